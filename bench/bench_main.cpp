@@ -1,0 +1,18 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char **argv)
+{
+    // Benchmarks never touch the operator's settings.
+    QTemporaryDir sandbox;
+    qputenv("XDG_DATA_HOME", (sandbox.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (sandbox.path() + "/config").toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the workbench on the simulated spectrometer.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/install-deps.sh"
+TARVEX_TARGETS=TarvexPlus "$top/scripts/build.sh"
+build="${TARVEX_BUILD_DIR:-$top/build}"
+if [ -z "${TARVEX_SIM_DEVICES:-}" ] && [ -f "$top/resources/sim/default.json" ]; then
+  export TARVEX_SIM_DEVICES="$top/resources/sim/default.json"
+fi
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$build/TarvexPlus" "$@"
+elif command -v xvfb-run >/dev/null 2>&1 && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  exec xvfb-run -a "$build/TarvexPlus" "$@"
+else
+  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$build/TarvexPlus" "$@"
+fi

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
+# The test programs named in tests/sanitize-targets.txt also run in an
+# AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/install-deps.sh"
+jobs="${TARVEX_JOBS:-$(nproc)}"
+"$top/scripts/build.sh"
+build="${TARVEX_BUILD_DIR:-$top/build}"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+targets=()
+if [ -f "$top/tests/sanitize-targets.txt" ]; then
+  while read -r t _; do
+    case "$t" in ""|\#*) ;; *) targets+=("$t") ;; esac
+  done < "$top/tests/sanitize-targets.txt"
+fi
+if [ "${TARVEX_SANITIZE:-1}" != "0" ] && [ ${#targets[@]} -gt 0 ]; then
+  export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+  for kind in address thread; do
+    sbuild="$top/build-$kind"
+    TARVEX_BUILD_DIR="$sbuild" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
+      -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    regex="$(IFS='|'; echo "${targets[*]}")"
+    echo "== $kind sanitizer: ${targets[*]}"
+    ctest --test-dir "$sbuild" --output-on-failure --parallel "$jobs" --timeout 900 -L "^($regex)$"
+  done
+fi

@@ -1,0 +1,3 @@
+#include "NormalizationType.h"
+
+std::atomic<int> NormalizationType{5};

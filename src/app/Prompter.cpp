@@ -1,0 +1,243 @@
+#include "Prompter.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+
+#include <atomic>
+
+namespace {
+std::atomic<Prompter *> installed{nullptr};
+
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
+{
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (buttons & bit)
+            return QMessageBox::StandardButton(bit);
+    }
+    return QMessageBox::NoButton;
+}
+} // namespace
+
+Prompter *Prompter::instance()
+{
+    static DialogPrompter real;
+    Prompter *p = installed.load();
+    return p ? p : &real;
+}
+
+void Prompter::setInstance(Prompter *prompter)
+{
+    installed.store(prompter);
+}
+
+// ---- real dialogs ------------------------------------------------------------------
+
+QMessageBox::StandardButton DialogPrompter::information(QWidget *parent, const QString &title, const QString &text,
+                                                        QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::information(parent, title, text, buttons);
+}
+
+QMessageBox::StandardButton DialogPrompter::warning(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::warning(parent, title, text, buttons);
+}
+
+QMessageBox::StandardButton DialogPrompter::critical(QWidget *parent, const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::critical(parent, title, text, buttons);
+}
+
+QMessageBox::StandardButton DialogPrompter::question(QWidget *parent, const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::question(parent, title, text, buttons);
+}
+
+QString DialogPrompter::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList DialogPrompter::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                             const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString DialogPrompter::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString DialogPrompter::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString DialogPrompter::getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+QString DialogPrompter::getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                                int current, bool *ok)
+{
+    return QInputDialog::getItem(parent, title, label, items, current, false, ok);
+}
+
+int DialogPrompter::getInt(QWidget *parent, const QString &title, const QString &label, int value, int min, int max, bool *ok)
+{
+    return QInputDialog::getInt(parent, title, label, value, min, max, 1, ok);
+}
+
+double DialogPrompter::getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min,
+                                 double max, int decimals, bool *ok)
+{
+    return QInputDialog::getDouble(parent, title, label, value, min, max, decimals, ok);
+}
+
+QColor DialogPrompter::getColor(QWidget *parent, const QColor &initial, const QString &title)
+{
+    return QColorDialog::getColor(initial, parent, title);
+}
+
+bool DialogPrompter::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+// ---- scripted answers ---------------------------------------------------------------
+
+QStringList ScriptedPrompter::titles() const
+{
+    QStringList out;
+    for (const Prompt &p : prompts)
+        out << p.title;
+    return out;
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const Prompt &p : prompts)
+        out << p.text;
+    return out;
+}
+
+QMessageBox::StandardButton ScriptedPrompter::answerButton(const QString &kind, const QString &title, const QString &text,
+                                                           QMessageBox::StandardButtons buttons)
+{
+    prompts.append({kind, title, text});
+    if (!buttonAnswers.isEmpty())
+        return buttonAnswers.takeFirst();
+    return firstButton(buttons);
+}
+
+QString ScriptedPrompter::answerPath(const QString &kind, const QString &caption)
+{
+    prompts.append({kind, caption, QString()});
+    return pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst();
+}
+
+QMessageBox::StandardButton ScriptedPrompter::information(QWidget *, const QString &title, const QString &text,
+                                                          QMessageBox::StandardButtons buttons)
+{
+    return answerButton("information", title, text, buttons);
+}
+
+QMessageBox::StandardButton ScriptedPrompter::warning(QWidget *, const QString &title, const QString &text,
+                                                      QMessageBox::StandardButtons buttons)
+{
+    return answerButton("warning", title, text, buttons);
+}
+
+QMessageBox::StandardButton ScriptedPrompter::critical(QWidget *, const QString &title, const QString &text,
+                                                       QMessageBox::StandardButtons buttons)
+{
+    return answerButton("critical", title, text, buttons);
+}
+
+QMessageBox::StandardButton ScriptedPrompter::question(QWidget *, const QString &title, const QString &text,
+                                                       QMessageBox::StandardButtons buttons)
+{
+    return answerButton("question", title, text, buttons);
+}
+
+QString ScriptedPrompter::getOpenFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    return answerPath("open", caption);
+}
+
+QStringList ScriptedPrompter::getOpenFileNames(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    const QString answer = answerPath("open", caption);
+    return answer.isEmpty() ? QStringList() : answer.split('\n');
+}
+
+QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    return answerPath("save", caption);
+}
+
+QString ScriptedPrompter::getExistingDirectory(QWidget *, const QString &caption, const QString &)
+{
+    return answerPath("dir", caption);
+}
+
+QString ScriptedPrompter::getText(QWidget *, const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    prompts.append({"text", title, label});
+    const bool accepted = !textAnswers.isEmpty();
+    if (ok)
+        *ok = accepted;
+    return accepted ? textAnswers.takeFirst() : text;
+}
+
+QString ScriptedPrompter::getItem(QWidget *, const QString &title, const QString &label, const QStringList &items,
+                                  int current, bool *ok)
+{
+    prompts.append({"item", title, label});
+    const bool accepted = !textAnswers.isEmpty();
+    if (ok)
+        *ok = accepted;
+    if (accepted)
+        return textAnswers.takeFirst();
+    return (current >= 0 && current < items.size()) ? items.at(current) : QString();
+}
+
+int ScriptedPrompter::getInt(QWidget *, const QString &title, const QString &label, int value, int, int, bool *ok)
+{
+    prompts.append({"int", title, label});
+    const bool accepted = !numberAnswers.isEmpty();
+    if (ok)
+        *ok = accepted;
+    return accepted ? int(numberAnswers.takeFirst()) : value;
+}
+
+double ScriptedPrompter::getDouble(QWidget *, const QString &title, const QString &label, double value, double, double,
+                                   int, bool *ok)
+{
+    prompts.append({"double", title, label});
+    const bool accepted = !numberAnswers.isEmpty();
+    if (ok)
+        *ok = accepted;
+    return accepted ? numberAnswers.takeFirst() : value;
+}
+
+QColor ScriptedPrompter::getColor(QWidget *, const QColor &, const QString &title)
+{
+    prompts.append({"color", title, QString()});
+    return colorAnswers.isEmpty() ? QColor() : colorAnswers.takeFirst();
+}
+
+bool ScriptedPrompter::openUrl(const QUrl &url)
+{
+    prompts.append({"url", url.toString(), QString()});
+    openedUrls.append(url);
+    return true;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+// Every modal question or notice of the workbench goes through the one prompter,
+// so tests can script the answers and read back what was asked.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    // The process-wide prompter: the real dialogs unless a test installed another.
+    static Prompter *instance();
+    // Installs a prompter (not owned); nullptr restores the real dialogs.
+    static void setInstance(Prompter *prompter);
+
+    virtual QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
+    virtual QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
+    virtual QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
+    virtual QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                 QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No) = 0;
+    // An empty result means the operator cancelled.
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    virtual QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) = 0;
+    virtual QString getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                            int current, bool *ok) = 0;
+    virtual int getInt(QWidget *parent, const QString &title, const QString &label, int value, int min, int max, bool *ok) = 0;
+    virtual double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min,
+                             double max, int decimals, bool *ok) = 0;
+    // An invalid colour means cancelled.
+    virtual QColor getColor(QWidget *parent, const QColor &initial, const QString &title) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The production prompter: Qt's own dialogs.
+class DialogPrompter : public Prompter
+{
+public:
+    QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
+    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) override;
+    QString getItem(QWidget *parent, const QString &title, const QString &label, const QStringList &items, int current,
+                    bool *ok) override;
+    int getInt(QWidget *parent, const QString &title, const QString &label, int value, int min, int max, bool *ok) override;
+    double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min, double max,
+                     int decimals, bool *ok) override;
+    QColor getColor(QWidget *parent, const QColor &initial, const QString &title) override;
+    bool openUrl(const QUrl &url) override;
+};
+
+// A prompter for tests: answers come from queues the test fills, and every
+// prompt is recorded. An empty queue answers with the default (the first
+// button offered, cancel for inputs).
+class ScriptedPrompter : public Prompter
+{
+public:
+    struct Prompt
+    {
+        QString kind; // "information", "warning", "critical", "question", "open", "save", "dir", "text", ...
+        QString title;
+        QString text;
+    };
+
+    QList<Prompt> prompts;
+    QList<QMessageBox::StandardButton> buttonAnswers;
+    QStringList pathAnswers;   // open, save and folder dialogs
+    QStringList textAnswers;   // getText and getItem; an answer is accepted
+    QList<double> numberAnswers;
+    QList<QColor> colorAnswers;
+    QList<QUrl> openedUrls;
+
+    // Titles and texts seen so far, in order.
+    QStringList titles() const;
+    QStringList texts() const;
+
+    QMessageBox::StandardButton information(QWidget *, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton warning(QWidget *, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton critical(QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton question(QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QString getOpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir) override;
+    QString getText(QWidget *, const QString &title, const QString &label, const QString &text, bool *ok) override;
+    QString getItem(QWidget *, const QString &title, const QString &label, const QStringList &items, int current,
+                    bool *ok) override;
+    int getInt(QWidget *, const QString &title, const QString &label, int value, int min, int max, bool *ok) override;
+    double getDouble(QWidget *, const QString &title, const QString &label, double value, double min, double max,
+                     int decimals, bool *ok) override;
+    QColor getColor(QWidget *, const QColor &initial, const QString &title) override;
+    bool openUrl(const QUrl &url) override;
+
+private:
+    QMessageBox::StandardButton answerButton(const QString &kind, const QString &title, const QString &text,
+                                             QMessageBox::StandardButtons buttons);
+    QString answerPath(const QString &kind, const QString &caption);
+};

@@ -1,0 +1,80 @@
+#include "FixedWaits.h"
+#include "NormalizationType.h"
+#include "Prompter.h"
+#include "SafeNames.h"
+#include "RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+TEST(SafeNames, SanitizedNamesAreOnePathComponent)
+{
+    const struct { QString in, out; } cases[] = {
+        {"QE65000-QEP01234", "QE65000-QEP01234"},
+        {"a/b", "a_b"},
+        {"a\\b", "a_b"},
+        {"C:evil", "C_evil"},
+        {"..", "__"},
+        {".", "_"},
+        {"", "_"},
+        {QString("tab\there"), "tab_here"},
+        {"中文设备", "中文设备"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sanitizeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SafeNames, SerialPortNamesInBothForms)
+{
+    for (const char *yes : {"COM3", "com12", "/dev/ttyUSB0", "/dev/ttyACM1", "/dev/pts/4", "/dev/ttyS0"})
+        EXPECT_TRUE(isSerialPortName(yes)) << yes;
+    for (const char *no : {"", "COM", "192.168.1.2::8000", "/dev/sda", "COMX", "/tmp/ttyUSB0"})
+        EXPECT_FALSE(isSerialPortName(no)) << no;
+}
+
+TEST(FixedWaits, ScaleShortensEveryWaitButNeverToZero)
+{
+    EXPECT_EQ(FixedWaits::ms(500), 500);
+    FixedWaits::setScale(0.01);
+    EXPECT_EQ(FixedWaits::ms(500), 5);
+    EXPECT_EQ(FixedWaits::ms(20), 1);
+    EXPECT_EQ(FixedWaits::ms(0), 0);
+    FixedWaits::setScale(1.0);
+    EXPECT_EQ(FixedWaits::ms(200), 200);
+}
+
+TEST(Prompter, ScriptedAnswersAndRecordedPrompts)
+{
+    ScriptedPrompter scripted;
+    Prompter::setInstance(&scripted);
+    scripted.buttonAnswers = {QMessageBox::No};
+    scripted.pathAnswers = QStringList{QStringLiteral("/tmp/out.csv")};
+    EXPECT_EQ(Prompter::instance()->question(nullptr, "问题", "关闭?"), QMessageBox::No);
+    EXPECT_EQ(Prompter::instance()->question(nullptr, "问题", "again?"), QMessageBox::Yes);
+    EXPECT_EQ(Prompter::instance()->getSaveFileName(nullptr, "保存", "/tmp", "*.csv"), "/tmp/out.csv");
+    EXPECT_TRUE(Prompter::instance()->getOpenFileName(nullptr, "打开", "/tmp", "*").isEmpty());
+    bool ok = true;
+    Prompter::instance()->getText(nullptr, "名称", "输入", "x", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(scripted.titles(), QStringList({"问题", "问题", "保存", "打开", "名称"}));
+    EXPECT_EQ(scripted.texts().first(), "关闭?");
+    Prompter::setInstance(nullptr);
+    EXPECT_NE(Prompter::instance(), &scripted);
+}
+
+TEST(NormalizationType, StartsAsNone)
+{
+    EXPECT_EQ(NormalizationType.load(), 5);
+}
+
+TEST(RegistryStore, MissingValueGivesDefaultAndWritesFlushAtOnce)
+{
+    RegistryStore reg;
+    EXPECT_EQ(reg.value("nothing", 7).toInt(), 7);
+    EXPECT_FALSE(reg.value("nothing").isValid());
+    reg.setValue("language", 3);
+    EXPECT_TRUE(QFile::exists(reg.fileName()));
+    RegistryStore again;
+    EXPECT_EQ(again.value("language").toInt(), 3);
+}

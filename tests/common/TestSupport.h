@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Helpers shared by every test program.
+namespace TestSupport {
+// The private temporary folder this test program runs in (HOME and the XDG folders lie below it).
+QString sandboxDir();
+// A fresh empty folder below the sandbox.
+QString makeTempDir(const QString &hint = QString("tmp"));
+// The project's source folder and the shared data folder beside the project.
+QString sourceDir();
+QString sharedDataDir();
+// Runs /usr/bin/python3 with the script text and arguments; returns its standard
+// output, and sets *ok to whether it exited 0 (stderr goes to the test log).
+QString runPython(const QString &script, const QStringList &args = QStringList(), bool *ok = nullptr);
+}

@@ -1,0 +1,36 @@
+// The shared main of every test program: a private HOME and XDG folders, so no
+// test touches the operator's settings, and a headless Qt application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir sandbox(QDir::tempPath() + "/tarvex-test-XXXXXX");
+    if (!sandbox.isValid())
+        return 2;
+    const QByteArray root = sandbox.path().toLocal8Bit();
+    const QByteArray runtime = root + "/runtime";
+    QDir().mkpath(QString::fromLocal8Bit(runtime));
+    QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("TARVEX_TEST_SANDBOX", root);
+    qputenv("HOME", root + "/home");
+    qputenv("XDG_DATA_HOME", root + "/home/.local/share");
+    qputenv("XDG_CONFIG_HOME", root + "/home/.config");
+    qputenv("XDG_CACHE_HOME", root + "/home/.cache");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    if (qEnvironmentVariableIsEmpty("TARVEX_APP_DIR")) {
+        QDir().mkpath(QString::fromLocal8Bit(root + "/app"));
+        qputenv("TARVEX_APP_DIR", root + "/app");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(QString::fromLocal8Bit(root + "/home"));
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
