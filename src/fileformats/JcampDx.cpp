@@ -397,7 +397,8 @@ void JcampDx::addDataLine(const std::string &line, const ReadState &state)
     if (labels.find("XYDATA") == labels.end() && labels.find("XYPOINTS") == labels.end())
         return;
     const std::vector<std::string> fields = splitAtBlanks(trimBlanks(line));
-    if (fields.size() < 2)
+    // A comment line inside a block ("$$ ...") holds no values.
+    if (fields.size() < 2 || fields[0].compare(0, 2, "$$") == 0)
         return;
     double step = deltaX;
     if (!state.deltaXRead && state.haveFirstX && state.haveLastX && state.haveNPoints && state.nPoints > 1)

@@ -103,6 +103,8 @@ TEST_F(JcampReader, DataLines)
         {"one field", "", "42", {}},
         {"empty", "", "", {}},
         {"exponents and signs", "", "+1e2 -5E-1 .25", {{100, -0.5}, {100 + d, 0.25}}},
+        {"comment line", "", "$$ no of bytes = 5", {}},
+        {"indented comment line", "", "  $$x 1 2", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
