@@ -3,6 +3,7 @@
 #include "ReplacementFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +30,20 @@ locale_t cLocale()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
+}
+
+// atof in the C locale of the NUL-terminated text at p (length n). The common
+// plain decimal number takes the fast exact parser; signs, hexadecimal, white
+// space and out-of-range values go to strtod, which defines the result.
+double parseNumberAt(const char *p, std::size_t n)
+{
+    if (n > 0 && p[0] != '+' && !std::isspace(static_cast<unsigned char>(p[0]))) {
+        double value = 0;
+        const auto result = std::from_chars(p, p + n, value, std::chars_format::general);
+        if (result.ec == std::errc() && result.ptr != p && *result.ptr != 'x' && *result.ptr != 'X')
+            return value;
+    }
+    return strtod_l(p, nullptr, cLocale());
 }
 
 // wchar_t holds UTF-32 here; file names are UTF-8 bytes.
@@ -90,23 +105,6 @@ std::vector<std::string> splitAtEquals(const std::string &text)
     return fields;
 }
 
-std::vector<std::string> splitAtBlanks(const std::string &text)
-{
-    std::vector<std::string> fields;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto start = text.find_first_not_of(' ', pos);
-        if (start == std::string::npos)
-            break;
-        auto end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        fields.push_back(text.substr(start, end - start));
-        pos = end;
-    }
-    return fields;
-}
-
 std::string localStamp(const std::tm &when, const char *format)
 {
     char buffer[20] = {0};
@@ -152,7 +150,7 @@ std::string JcampDx::formatFixed(double value)
 
 double JcampDx::parseNumber(const std::string &text)
 {
-    return strtod_l(text.c_str(), nullptr, cLocale());
+    return parseNumberAt(text.c_str(), text.size());
 }
 
 // ---- organisation ---------------------------------------------------------------
@@ -396,16 +394,40 @@ void JcampDx::addDataLine(const std::string &line, const ReadState &state)
 {
     if (labels.find("XYDATA") == labels.end() && labels.find("XYPOINTS") == labels.end())
         return;
-    const std::vector<std::string> fields = splitAtBlanks(trimBlanks(line));
+    // Fields are the runs between blanks; each reads as its numeric prefix.
+    const std::size_t size = line.size();
+    auto nextField = [&](std::size_t from, std::size_t &begin, std::size_t &end) {
+        begin = line.find_first_not_of(' ', from);
+        if (begin == std::string::npos)
+            return false;
+        end = line.find(' ', begin);
+        if (end == std::string::npos)
+            end = size;
+        return true;
+    };
+    auto fieldNumber = [&](std::size_t begin, std::size_t end) {
+        // A field never holds a blank, so the number cannot run past it, unless
+        // other white space at its start would let the parser skip into the next field.
+        if (std::isspace(static_cast<unsigned char>(line[begin])))
+            return parseNumber(line.substr(begin, end - begin));
+        return parseNumberAt(line.c_str() + begin, end - begin);
+    };
+    std::size_t begin = 0, end = 0;
+    if (!nextField(0, begin, end))
+        return;
     // A comment line inside a block ("$$ ...") holds no values.
-    if (fields.size() < 2 || fields[0].compare(0, 2, "$$") == 0)
+    if (line.compare(begin, 2, "$$") == 0)
+        return;
+    std::size_t valueBegin = 0, valueEnd = 0;
+    if (!nextField(end, valueBegin, valueEnd))
         return;
     double step = deltaX;
     if (!state.deltaXRead && state.haveFirstX && state.haveLastX && state.haveNPoints && state.nPoints > 1)
         step = (state.lastX - state.firstX) / (state.nPoints - 1);
-    const double first = parseNumber(fields[0]) * xFactor;
-    for (std::size_t j = 1; j < fields.size(); ++j) {
-        x.push_back(first + static_cast<double>(j - 1) * step);
-        y.push_back(parseNumber(fields[j]) * yFactor);
-    }
+    const double first = fieldNumber(begin, end) * xFactor;
+    std::size_t j = 0;
+    do {
+        x.push_back(first + static_cast<double>(j++) * step);
+        y.push_back(fieldNumber(valueBegin, valueEnd) * yFactor);
+    } while (nextField(valueEnd, valueBegin, valueEnd));
 }

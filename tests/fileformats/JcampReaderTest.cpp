@@ -288,7 +288,9 @@ TEST(JcampNumbers, ParseLikeAtof)
 {
     const struct { const char *text; double value; } cases[] = {
         {"12.5", 12.5}, {"  -3e2xyz", -300}, {"", 0}, {"abc", 0}, {".5", 0.5}, {"1,5", 1},
-        {"+7", 7}, {"\t8", 8}, {"0x10", 16}, {"1e-05", 1e-05},
+        {"+7", 7}, {"\t8", 8}, {"0x10", 16}, {"1e-05", 1e-05}, {"0X1p4", 16}, {"-0x8", -8},
+        {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"1e-400", 0}, {"inf", HUGE_VAL}, {"1e", 1}, {"5.", 5},
+        {"1.5e+3,", 1500}, {"00012", 12}, {"-", 0}, {".", 0}, {"e5", 0},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(JcampDx::parseNumber(c.text), c.value) << c.text;
