@@ -30,13 +30,14 @@ namespace {
 
 FileReaderManager *theManager = nullptr;
 
-// The organisation of exported JCAMP-DX files comes from the settings.
-void installJcampOrganisation()
-{
+// The organisation of exported JCAMP-DX files comes from the settings, from
+// program start on, whichever part of the program writes the first file.
+[[maybe_unused]] const bool jcampOrganisationInstalled = [] {
     JcampDx::setOrganisationNameProvider([] {
         return ConfigManager::getInstance()->getOrganisationName().toUtf8().toStdString();
     });
-}
+    return true;
+}();
 
 QString number6(double v)
 {
@@ -85,7 +86,6 @@ void FileReaderManager::resetInstance()
 FileReaderManager::FileReaderManager()
     : QObject(nullptr)
 {
-    installJcampOrganisation();
 }
 
 void FileReaderManager::setLaserWavelengthProvider(std::function<double()> provider)

@@ -1,5 +1,6 @@
 #include "FileReaderManager.h"
 #include "Prompter.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,6 @@
 #include <QFile>
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 using Matrix = QVector<QVector<double>>;
 
@@ -92,7 +80,7 @@ TEST_F(CsvText, ReadCsvFileOrientations)
 {
     // A ragged file with a caption, a blank line, a tab, CR LF and no final line end.
     const QString path = dir + "/ragged.csv";
-    writeBytes(path, "Wavelength,Count\r\n500,10\n501,12,7\n\n502\t-20000\r\n503");
+    ASSERT_TRUE(writeBytes(path, "Wavelength,Count\r\n500,10\n501,12,7\n\n502\t-20000\r\n503"));
     Matrix byColumn;
     ASSERT_TRUE(manager->readCsvFile(path, byColumn, 1));
     const Matrix columns{{0, 500, 501, 0, 502, 503}, {0, 10, 12, -10000}, {7}};
@@ -111,7 +99,7 @@ TEST_F(CsvText, ReadCsvFileOrientations)
 TEST_F(CsvText, ReadCsvFileWorkedExample)
 {
     const QString path = dir + "/spec.csv";
-    writeBytes(path, "Wavelength,Count\n500,10\n501,12\n");
+    ASSERT_TRUE(writeBytes(path, "Wavelength,Count\n500,10\n501,12\n"));
     Matrix m;
     ASSERT_TRUE(manager->readCsvFile(path, m, 1));
     EXPECT_EQ(m, (Matrix{{0, 500, 501}, {0, 10, 12}}));
@@ -120,7 +108,7 @@ TEST_F(CsvText, ReadCsvFileWorkedExample)
 TEST_F(CsvText, ReadCsvFileBlankLineAddsZeroToFirstColumnOnly)
 {
     const QString path = dir + "/blank.csv";
-    writeBytes(path, "1,2\n\n3,4\n");
+    ASSERT_TRUE(writeBytes(path, "1,2\n\n3,4\n"));
     Matrix m;
     ASSERT_TRUE(manager->readCsvFile(path, m, 1));
     EXPECT_EQ(m, (Matrix{{1, 0, 3}, {2, 4}}));
@@ -129,7 +117,7 @@ TEST_F(CsvText, ReadCsvFileBlankLineAddsZeroToFirstColumnOnly)
 TEST_F(CsvText, ReadCsvFileRefusals)
 {
     const QString upper = dir + "/data.CSV";
-    writeBytes(upper, "1,2\n");
+    ASSERT_TRUE(writeBytes(upper, "1,2\n"));
     Matrix untouched{{9}};
     EXPECT_FALSE(manager->readCsvFile(upper, untouched, 1));
     EXPECT_EQ(untouched, Matrix{{9}});
@@ -142,7 +130,7 @@ TEST_F(CsvText, ReadCsvFileRefusals)
 TEST_F(CsvText, ReadCsvFileSkipsAByteOrderMark)
 {
     const QString path = dir + "/bom.csv";
-    writeBytes(path, "\xEF\xBB\xBF" "500,10\n");
+    ASSERT_TRUE(writeBytes(path, "\xEF\xBB\xBF" "500,10\n"));
     Matrix m;
     ASSERT_TRUE(manager->readCsvFile(path, m, 0));
     EXPECT_EQ(m, (Matrix{{500, 10}}));
@@ -185,7 +173,7 @@ TEST_F(CsvText, BuildSpectrumTableRefusals)
 TEST_F(CsvText, SaveSpectrumTableWritesTheChosenFile)
 {
     const QString target = dir + "/table.csv";
-    writeBytes(target, "old content that is longer than the table\n");
+    ASSERT_TRUE(writeBytes(target, "old content that is longer than the table\n"));
     prompter.pathAnswers << target;
     ASSERT_TRUE(manager->saveSpectrumTable(1, {"样品"}, {100, 200}, {{5, 6}}, "CSV File(*.csv)"));
     EXPECT_EQ(readBytes(target), QString::fromUtf8("RAMAN,样品,\n100,5,\n200,6,\n").toUtf8());
@@ -209,7 +197,7 @@ TEST_F(CsvText, UnbuildableTableAsksNothing)
 TEST_F(CsvText, SaveTextFileWritesUtf8AndReplacesTheOldFile)
 {
     const QString target = dir + "/note.txt";
-    writeBytes(target, "a much longer old text that must disappear entirely");
+    ASSERT_TRUE(writeBytes(target, "a much longer old text that must disappear entirely"));
     prompter.pathAnswers << target;
     ASSERT_TRUE(manager->saveTextFile(QString::fromUtf8("拉曼位移,Count\n1,2\n"), "TXT File(*.txt)"));
     EXPECT_EQ(readBytes(target), QByteArray("\xE6\x8B\x89\xE6\x9B\xBC\xE4\xBD\x8D\xE7\xA7\xBB,Count\n1,2\n"));

@@ -1,6 +1,7 @@
 #include "ConfigManager.h"
 #include "FileReaderManager.h"
 #include "Prompter.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,7 @@ public:
 
 void touch(const QString &path)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("1,2\n");
+    ASSERT_TRUE(writeBytes(path, "1,2\n"));
 }
 
 class FolderHelpers : public ::testing::Test

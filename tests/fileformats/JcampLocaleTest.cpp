@@ -1,5 +1,6 @@
 #include "FileReaderManager.h"
 #include "JcampDx.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 #include <string>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A locale whose decimal separator is a comma: one of the machine's, or one
 // compiled into the sandbox from the system's locale sources.
@@ -74,10 +69,7 @@ Outcome writeAndRead(const QString &dir)
     result.deltaX = in.labels["DELTAX"];
     result.yFactor = in.yFactor;
 
-    QFile csv(dir + "/locale.csv");
-    EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("1.5,2.25\n-3.5e2,4\n");
-    csv.close();
+    EXPECT_TRUE(writeBytes(dir + "/locale.csv", "1.5,2.25\n-3.5e2,4\n"));
     EXPECT_TRUE(FileReaderManager::getInstance()->readCsvFile(dir + "/locale.csv", result.csv, 0));
     return result;
 }

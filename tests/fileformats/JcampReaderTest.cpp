@@ -1,4 +1,5 @@
 #include "JcampDx.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,7 @@ protected:
     JcampDx read(const QByteArray &text)
     {
         const QString path = dir + "/f" + QString::number(++count) + ".jdx";
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
+        EXPECT_TRUE(writeBytes(path, text));
         JcampDx file;
         EXPECT_TRUE(file.readFile(path.toStdWString()));
         return file;
@@ -219,10 +217,7 @@ TEST_F(JcampReader, NotJcampAtAllGivesNoPoint)
 TEST_F(JcampReader, PointsAreAppendedToThoseHeld)
 {
     const QString path = dir + "/append.jdx";
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("##TITLE=new\n##XYDATA=(X++(Y..Y))\n3 4\n");
-    f.close();
+    ASSERT_TRUE(writeBytes(path, "##TITLE=new\n##XYDATA=(X++(Y..Y))\n3 4\n"));
     JcampDx file;
     file.x = {1};
     file.y = {2};

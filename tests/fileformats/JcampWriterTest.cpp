@@ -1,6 +1,7 @@
 #include "ConfigManager.h"
 #include "FileReaderManager.h"
 #include "JcampDx.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QList<QByteArray> crlfLines(const QByteArray &bytes)
 {
@@ -45,7 +33,6 @@ class JcampWriter : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FileReaderManager::getInstance(); // installs the organisation setting
         ConfigManager::getInstance()->setOrganisationName(QString::fromUtf8("ORG"));
         dir = TestSupport::makeTempDir("jcamp-write");
     }
@@ -291,7 +278,7 @@ TEST_F(JcampWriter, FixedLinesWhateverTheSetters)
 
 TEST_F(JcampWriter, RefusesUnequalOrEmptyPointsAndKeepsTheOldFile)
 {
-    writeBytes(dir + "/kept.dx", "old");
+    ASSERT_TRUE(writeBytes(dir + "/kept.dx", "old"));
     JcampDx file;
     file.x = {1, 2, 3};
     file.y = {1, 2};
@@ -312,7 +299,7 @@ TEST_F(JcampWriter, UnwritableTargetsFail)
     const double v[] = {1};
     JcampDx file;
     file.setXYData(1, v, v);
-    writeBytes(dir + "/plain", "x");
+    ASSERT_TRUE(writeBytes(dir + "/plain", "x"));
     EXPECT_FALSE(file.writeFile(path("missing-folder/a.dx")));
     EXPECT_FALSE(file.writeFile(path("plain/a.dx")));
     EXPECT_FALSE(file.writeFile(path("")));
@@ -336,7 +323,7 @@ TEST_F(JcampWriter, WriteFailureIsReported)
 
 TEST_F(JcampWriter, ReplacingKeepsRightsAndLeavesNoTemporaryFiles)
 {
-    writeBytes(dir + "/r.dx", "old");
+    ASSERT_TRUE(writeBytes(dir + "/r.dx", "old"));
     QFile::setPermissions(dir + "/r.dx", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     const double v[] = {1, 2};
     JcampDx file;
@@ -383,4 +370,16 @@ TEST_F(JcampWriter, SetXYDataCopiesAndGuards)
     EXPECT_TRUE(file.setYValues(1, ys));
     EXPECT_EQ(file.x.size(), 3u);
     EXPECT_EQ(file.y.size(), 1u);
+}
+
+TEST_F(JcampWriter, ALinkedTargetKeepsItsLink)
+{
+    ASSERT_TRUE(writeBytes(dir + "/real.dx", "old"));
+    ASSERT_TRUE(QFile::link(dir + "/real.dx", dir + "/link.dx"));
+    const double v[] = {1};
+    JcampDx file;
+    file.setXYData(1, v, v);
+    ASSERT_TRUE(file.writeFile(path("link.dx")));
+    EXPECT_TRUE(QFileInfo(dir + "/link.dx").isSymLink());
+    EXPECT_TRUE(readBytes(dir + "/real.dx").startsWith("##TITLE = Untitle"));
 }

@@ -1,4 +1,5 @@
 #include "FileReaderManager.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,14 +156,9 @@ TEST_F(PdfReport, ExportedReportIsOneA4PageWithValuesAndImage)
 TEST_F(PdfReport, ExportReplacesAnOldReport)
 {
     const QString pdf = dir + "/old.pdf";
-    QFile old(pdf);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("not a pdf");
-    old.close();
+    ASSERT_TRUE(writeBytes(pdf, "not a pdf"));
     ASSERT_TRUE(manager->exportPdfReport(pdf, plotImage(200, 100), 5, 1.5, 532));
-    QFile now(pdf);
-    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(now.readAll().startsWith("%PDF"));
+    EXPECT_TRUE(readBytes(pdf).startsWith("%PDF"));
 }
 
 TEST_F(PdfReport, UnwritableTargetFailsAndLeavesNothing)
