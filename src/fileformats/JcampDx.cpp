@@ -327,7 +327,11 @@ bool JcampDx::writeFile(const std::wstring &path)
 
 bool JcampDx::readFile(const std::wstring &path)
 {
-    std::ifstream in(toPath(path), std::ios::in | std::ios::binary);
+    const fs::path file = toPath(path);
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return false; // a folder opens as a stream but holds no file to read
+    std::ifstream in(file, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return false;
     ReadState state;

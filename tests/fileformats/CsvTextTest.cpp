@@ -205,3 +205,31 @@ TEST_F(CsvText, SaveTextFileWritesUtf8AndReplacesTheOldFile)
     prompter.pathAnswers << dir + "/no-such-folder/note.txt";
     EXPECT_FALSE(manager->saveTextFile("x", "TXT File(*.txt)"));
 }
+
+// The program's own text layouts, read line by line (with their line ends) as the import does.
+TEST_F(CsvText, SpectrumTextLayoutsThroughTheLineParser)
+{
+    const struct { const char *layout; QByteArray text; int headerLines; } fixtures[] = {
+        {"SpectrumCsv", "Raman Shift,Count\n200,1000\n201.5,1500.25\n203,-20000\n", 1},
+        {"SpectrumTxt CR LF",
+         "##NAME:S1\r\n##X_AXIS:Raman Shift(cm-1)\r\n##Y_AXIS:ORIGINAL\r\n##DATE:2024-05-06\r\n##TIME:14:03:22\r\n"
+         "##LASERLENGTH:\r\n##LASERLEVEL:300\r\n##INTGRTIME:1000\r\n##>>>>>Begin Processed Spectral Data<<<<<\r\n"
+         "200,1000\r\n201.5,1500.25\r\n203,-20000\r\n##>>>>>End Processed Spectral Data<<<<<",
+         9},
+    };
+    for (const auto &f : fixtures) {
+        SCOPED_TRACE(f.layout);
+        const QString path = dir + "/fixture.txt";
+        ASSERT_TRUE(writeBytes(path, f.text));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QVector<double> xs, ys;
+        for (int line = 0; !file.atEnd(); ++line) {
+            const QString text = QString::fromUtf8(file.readLine());
+            if (line >= f.headerLines)
+                manager->parseXYLine(xs, ys, text);
+        }
+        EXPECT_EQ(xs, (QVector<double>{200, 201.5, 203}));
+        EXPECT_EQ(ys, (QVector<double>{1000, 1500.25, -10000}));
+    }
+}

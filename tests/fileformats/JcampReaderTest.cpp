@@ -204,6 +204,8 @@ TEST_F(JcampReader, EmptyAndMissingFiles)
     missing.x = {5};
     missing.y = {6};
     EXPECT_FALSE(missing.readFile((dir + "/none.jdx").toStdWString()));
+    EXPECT_FALSE(missing.readFile(dir.toStdWString()));
+    EXPECT_FALSE(missing.readFile(L""));
     EXPECT_EQ(missing.x, std::vector<double>{5});
 }
 
