@@ -211,6 +211,7 @@ TEST_F(CurrentLaserTest, OperationTable)
         EXPECT_EQ(op.call(backend, 5, false), UsbLaserResult::NoLaser) << op.name << " out of range";
         EXPECT_EQ(op.call(backend, -1, false), UsbLaserResult::NoLaser) << op.name << " negative";
         EXPECT_EQ(b.log.size(), mark) << op.name << " nothing sent to a closed or unknown laser";
+        EXPECT_TRUE(b.entries("unbounded wait").empty()) << op.name << ": every transfer has a time-out";
     }
 }
 

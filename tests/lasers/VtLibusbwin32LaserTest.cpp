@@ -176,6 +176,7 @@ TEST_F(OlderLaserTest, OperationTable)
         EXPECT_EQ(op.call(backend, 2, false), UsbLaserResult::NoLaser) << op.name << " out of range";
         EXPECT_EQ(op.call(backend, -1, false), UsbLaserResult::NoLaser) << op.name << " negative";
         EXPECT_EQ(b.log.size(), mark) << op.name;
+        EXPECT_TRUE(b.entries("unbounded wait").empty()) << op.name << ": every transfer has a time-out";
     }
 }
 
