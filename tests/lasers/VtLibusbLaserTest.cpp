@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -347,4 +348,28 @@ TEST_F(CurrentLaserTest, CoefficientVoltagesThatWouldWrapAreNotSent)
     values[3] = -1.9;
     EXPECT_EQ(laser->writeAllCoefVoltage(0, values), UsbLaserResult::TransferFailed);
     EXPECT_EQ(bus.log.size(), mark);
+}
+
+TEST_F(CurrentLaserTest, ValuesThatAreNotNumbersAreNotSent)
+{
+    SimLaser &l = openOne();
+    for (std::uint8_t c : {0xA4, 0xA6, 0xA8, 0xAA, 0xC1, 0xB7})
+        l.answer(c, std::vector<std::uint8_t>{0x01});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    double table[25] = {};
+    const std::size_t mark = bus.log.size();
+    EXPECT_EQ(laser->setPower(0, nan), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(laser->setPower(0, inf), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(laser->setVoltage(0, -inf), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(laser->setVoltageCoef(0, 1, 2, 3, nan, 5, 6, 7, 8), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(laser->setPowerCoef(0, 1, 2, 3, 4, 5, 6, 7, inf), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(laser->setTECTargetTemperature(0, nan), UsbLaserResult::TransferFailed);
+    table[24] = 1e39; // beyond float32
+    EXPECT_EQ(laser->writeAllLDVoltage(0, table), UsbLaserResult::TransferFailed);
+    EXPECT_EQ(bus.log.size(), mark);
+    // Large but finite values pass unchanged.
+    EXPECT_EQ(laser->setPower(0, -1e300), UsbLaserResult::Done);
+    table[24] = 3.0e38;
+    EXPECT_EQ(laser->writeAllLDVoltage(0, table), UsbLaserResult::Done);
 }

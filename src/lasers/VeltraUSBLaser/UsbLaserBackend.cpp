@@ -6,11 +6,21 @@
 #include "LaserSleeper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
 LaserRequest simple(LaserCommand code) { return LaserCodec::command(code); }
+
+// A value that is not a number, or does not fit the width it travels in, is
+// never written into a laser.
+bool sendable(const double *values, std::size_t count, bool asFloat32)
+{
+    return std::all_of(values, values + count, [asFloat32](double v) {
+        return asFloat32 ? std::isfinite(static_cast<float>(v)) : std::isfinite(v);
+    });
+}
 }
 
 UsbLaserBackend::UsbLaserBackend(LaserSleeper &sleeper) : m_sleeper(sleeper) {}
@@ -80,11 +90,14 @@ int UsbLaserBackend::run(int index, Operation op, const LaserRequest &request, E
     return UsbLaserResult::Done;
 }
 
-int UsbLaserBackend::plainExchange(int index, Operation op, const LaserRequest &request)
+int UsbLaserBackend::plainExchange(int index, Operation op, const LaserRequest &request, const double *values,
+                                   std::size_t count)
 {
     const int admitted = admit(index, op, true);
     if (admitted != Proceed)
         return admitted;
+    if (!sendable(values, count, false))
+        return UsbLaserResult::TransferFailed;
     Exchange exchange;
     return run(index, op, request, exchange);
 }
@@ -101,40 +114,37 @@ int UsbLaserBackend::readFloat64(int index, Operation op, const LaserRequest &re
     return code;
 }
 
-int UsbLaserBackend::readByte(int index, Operation op, std::uint8_t *out)
+int UsbLaserBackend::readByte(int index, Operation op, LaserCommand code, std::uint8_t *out)
 {
     const int admitted = admit(index, op, out != nullptr);
     if (admitted != Proceed)
         return admitted;
     Exchange exchange;
-    const LaserCommand code = op == Operation::GetStatus ? LaserCommand::GetStatus : LaserCommand::GetTECMode;
     const int result = run(index, op, simple(code), exchange);
     if (exchange.reads > 0)
         *out = exchange.reply(0).at(0);
     return result;
 }
 
-int UsbLaserBackend::readText(int index, Operation op, char *out)
+int UsbLaserBackend::readText(int index, Operation op, LaserCommand code, char *out)
 {
     const int admitted = admit(index, op, out != nullptr);
     if (admitted != Proceed)
         return admitted;
     Exchange exchange;
-    const LaserCommand code = op == Operation::GetModule ? LaserCommand::GetModule : LaserCommand::GetSerialNumber;
     const int result = run(index, op, simple(code), exchange);
     if (exchange.reads > 0)
         LaserCodec::textFrom(exchange.reply(0), out);
     return result;
 }
 
-int UsbLaserBackend::readCoefficients(int index, Operation op, double *const out[8])
+int UsbLaserBackend::readCoefficients(int index, Operation op, LaserCommand code, double *const out[8])
 {
     const bool present = std::all_of(out, out + 8, [](double *p) { return p != nullptr; });
     const int admitted = admit(index, op, present);
     if (admitted != Proceed)
         return admitted;
     Exchange exchange;
-    const LaserCommand code = op == Operation::GetVoltageCoef ? LaserCommand::GetVoltageCoef : LaserCommand::GetPowerCoef;
     const int result = run(index, op, simple(code), exchange);
     if (exchange.reads > 0) {
         double values[8];
@@ -170,12 +180,12 @@ int UsbLaserBackend::setEnable(int index, bool on)
 
 int UsbLaserBackend::getStatus(int index, std::uint8_t *status)
 {
-    return readByte(index, Operation::GetStatus, status);
+    return readByte(index, Operation::GetStatus, LaserCommand::GetStatus, status);
 }
 
 int UsbLaserBackend::setVoltage(int index, double voltage)
 {
-    return plainExchange(index, Operation::SetVoltage, LaserCodec::setVoltage(voltage, requestForm()));
+    return plainExchange(index, Operation::SetVoltage, LaserCodec::setVoltage(voltage, requestForm()), &voltage, 1);
 }
 
 int UsbLaserBackend::getVoltage(int index, double *voltage)
@@ -185,7 +195,7 @@ int UsbLaserBackend::getVoltage(int index, double *voltage)
 
 int UsbLaserBackend::setPower(int index, double power)
 {
-    return plainExchange(index, Operation::SetPower, LaserCodec::setPower(power, requestForm()));
+    return plainExchange(index, Operation::SetPower, LaserCodec::setPower(power, requestForm()), &power, 1);
 }
 
 int UsbLaserBackend::getPower(int index, double *power)
@@ -198,14 +208,14 @@ int UsbLaserBackend::setVoltageCoef(int index, double c0, double c1, double c2, 
 {
     const double coef[8] = {c0, c1, c2, c3, c4, c5, c6, c7};
     return plainExchange(index, Operation::SetVoltageCoef,
-                         LaserCodec::coefficients(LaserCommand::SetVoltageCoef, coef, requestForm()));
+                         LaserCodec::coefficients(LaserCommand::SetVoltageCoef, coef, requestForm()), coef, 8);
 }
 
 int UsbLaserBackend::getVoltageCoef(int index, double *c0, double *c1, double *c2, double *c3,
                                     double *c4, double *c5, double *c6, double *c7)
 {
     double *const out[8] = {c0, c1, c2, c3, c4, c5, c6, c7};
-    return readCoefficients(index, Operation::GetVoltageCoef, out);
+    return readCoefficients(index, Operation::GetVoltageCoef, LaserCommand::GetVoltageCoef, out);
 }
 
 int UsbLaserBackend::setPowerCoef(int index, double c0, double c1, double c2, double c3,
@@ -213,19 +223,19 @@ int UsbLaserBackend::setPowerCoef(int index, double c0, double c1, double c2, do
 {
     const double coef[8] = {c0, c1, c2, c3, c4, c5, c6, c7};
     return plainExchange(index, Operation::SetPowerCoef,
-                         LaserCodec::coefficients(LaserCommand::SetPowerCoef, coef, requestForm()));
+                         LaserCodec::coefficients(LaserCommand::SetPowerCoef, coef, requestForm()), coef, 8);
 }
 
 int UsbLaserBackend::getPowerCoef(int index, double *c0, double *c1, double *c2, double *c3,
                                   double *c4, double *c5, double *c6, double *c7)
 {
     double *const out[8] = {c0, c1, c2, c3, c4, c5, c6, c7};
-    return readCoefficients(index, Operation::GetPowerCoef, out);
+    return readCoefficients(index, Operation::GetPowerCoef, LaserCommand::GetPowerCoef, out);
 }
 
 int UsbLaserBackend::getTECMode(int index, std::uint8_t *mode)
 {
-    return readByte(index, Operation::GetTECMode, mode);
+    return readByte(index, Operation::GetTECMode, LaserCommand::GetTECMode, mode);
 }
 
 int UsbLaserBackend::setTECMode(int index, std::uint8_t mode)
@@ -246,7 +256,8 @@ int UsbLaserBackend::getTECTargetTemperature(int index, double *temperature)
 
 int UsbLaserBackend::setTECTargetTemperature(int index, double temperature)
 {
-    return plainExchange(index, Operation::SetTECTargetTemperature, LaserCodec::setTECTargetTemperature(temperature));
+    return plainExchange(index, Operation::SetTECTargetTemperature, LaserCodec::setTECTargetTemperature(temperature),
+                         &temperature, 1);
 }
 
 int UsbLaserBackend::getBottomTemperature(int index, double *temperature)
@@ -315,12 +326,12 @@ int UsbLaserBackend::getFactoryInfo(int index, FACTORY_INFORMATION *info)
 
 int UsbLaserBackend::getModule(int index, char *module)
 {
-    return readText(index, Operation::GetModule, module);
+    return readText(index, Operation::GetModule, LaserCommand::GetModule, module);
 }
 
 int UsbLaserBackend::getSerialNumber(int index, char *serialNumber)
 {
-    return readText(index, Operation::GetSerialNumber, serialNumber);
+    return readText(index, Operation::GetSerialNumber, LaserCommand::GetSerialNumber, serialNumber);
 }
 
 int UsbLaserBackend::getWavelength(int index, double *wavelength)
@@ -399,6 +410,8 @@ int UsbLaserBackend::writeAllLDVoltage(int index, const double *values25)
     const int admitted = admit(index, Operation::WriteAllLDVoltage, values25 != nullptr);
     if (admitted != Proceed)
         return admitted;
+    if (!sendable(values25, 25, true))
+        return UsbLaserResult::TransferFailed;
     Exchange exchange;
     const int code = run(index, Operation::WriteAllLDVoltage, LaserCodec::writeAllLDVoltage(values25), exchange);
     if (code != UsbLaserResult::Done)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LaserBackend.h"
+#include "LaserCommand.h"
 #include "LaserRequest.h"
 #include "LaserRequestForm.h"
 
@@ -125,11 +126,13 @@ private:
 
     int admit(int index, Operation op, bool outputsPresent) const;
     int run(int index, Operation op, const LaserRequest &request, Exchange &exchange);
-    int plainExchange(int index, Operation op, const LaserRequest &request);
+    // values: the numbers the request carries, refused (3, nothing sent) when not finite.
+    int plainExchange(int index, Operation op, const LaserRequest &request, const double *values = nullptr,
+                      std::size_t count = 0);
     int readFloat64(int index, Operation op, const LaserRequest &request, double *out);
-    int readByte(int index, Operation op, std::uint8_t *out);
-    int readText(int index, Operation op, char *out);
-    int readCoefficients(int index, Operation op, double *const out[8]);
+    int readByte(int index, Operation op, LaserCommand code, std::uint8_t *out);
+    int readText(int index, Operation op, LaserCommand code, char *out);
+    int readCoefficients(int index, Operation op, LaserCommand code, double *const out[8]);
     int switchPosition(int index, std::uint8_t *position, bool reportNoPosition);
     void pause();
 
