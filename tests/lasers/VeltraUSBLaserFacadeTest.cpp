@@ -324,6 +324,11 @@ TEST_F(SimulatedLibraryTest, ScanAndSwitchingCallsOfTheWorkbench)
     EXPECT_EQ(std::string(module) + "-" + std::string(serial), "RL785-SN00123456789ABC");
     for (int k = 16; k < 100; ++k)
         EXPECT_EQ(serial[k], 0) << "nothing copied past the 16-byte text";
+    // Bad indices and closed lasers answer 2 through the plain functions too.
+    EXPECT_EQ(veltrausblaser_get_module(2, module), 2);
+    EXPECT_EQ(veltrausblaser_get_module(-3, module), 2);
+    EXPECT_EQ(veltrausblaser_get_module(0, module), 2);
+    EXPECT_EQ(veltrausblaser_get_module(1, module), 2);
 
     // Enumerating while a laser is open closes it; the next call on it answers 2.
     ASSERT_EQ(veltrausblaser_open_device(0), 0);
