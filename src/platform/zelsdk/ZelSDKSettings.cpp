@@ -545,7 +545,7 @@ void ZelSDKWrapper::setTECTemperatureSetPoint(int index, int *err, double celsiu
 double ZelSDKWrapper::readTECSetPoint(int index, int *err)
 {
     double answer = kFailed;
-    deviceCall("readTECSetPoint", index, err, QString(), fetch("TECTemperatureSetPoint", 0.0, &answer));
+    deviceCall("readTECSetPoint", index, err, QString(), fetch("TECTemperatureSetPoint", 25.0, &answer));
     return answer;
 }
 
