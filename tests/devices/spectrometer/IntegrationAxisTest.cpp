@@ -195,3 +195,38 @@ TEST(SpectrumShift, OnlyShiftsInsideTheVector)
 }
 
 } // namespace
+
+namespace {
+
+class ColumnTest : public SpectrometerFixture
+{
+};
+
+TEST_F(ColumnTest, HardSegmentalColumnsAreSummed)
+{
+    const QString key = openUsb(0, script("SIM", "SIB~1", 8));
+    manager->setPauseFunction([](int) {});
+    QVector<double> column(4, -1.0);
+    EXPECT_EQ(manager->getColumnSpectrum(key, 5, column.data(), 4), 4);
+    EXPECT_EQ(column, QVector<double>({ 1000, 1001, 1002, 1003 }));
+    manager->setHardSegmentalCapable(key, true);
+    ASSERT_EQ(manager->setLongIntegration(key, SegmentalHard, 1000), 0);
+    ASSERT_EQ(manager->setIntegrationTime(key, 3500), 0);  // three whole slices
+    sdk->clearCallLog();
+    EXPECT_EQ(manager->getColumnSpectrum(key, 5, column.data(), 4), 4);
+    EXPECT_EQ(column, QVector<double>({ 3000, 3003, 3006, 3009 }));
+    EXPECT_EQ(sdk->callCount("getColumnSpectrum", 0), 3);
+    EXPECT_EQ(sdk->callLog().first().args, "column=5 count=4");
+    EXPECT_EQ(manager->getColumnSpectrum(key, 5, nullptr, 4), 0);
+}
+
+TEST_F(ColumnTest, BusReadTimeComesFromTheDevice)
+{
+    const QString key = openUsb(0, script("SIM", "SIB~1", 8));
+    QVector<double> out;
+    manager->getFormattedSpectrum(key, out);
+    EXPECT_GT(manager->getLastBUSReadTimeUS(key), 0.0);
+    EXPECT_EQ(sdk->callCount("getLastBUSReadTimeUS"), 1);
+}
+
+} // namespace
