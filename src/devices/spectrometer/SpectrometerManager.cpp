@@ -1,6 +1,10 @@
 #include "SpectrometerManager.h"
 
 #include "ConfigManager.h"
+#include "CorrectionCoefReaderThread.h"
+#include "DarkNoiseRecord.h"
+#include "NoiseFigure.h"
+#include "StrayLightMatrix.h"
 #include "DeviceLock.h"
 #include "DeviceLockGuard.h"
 #include "DeviceRecord.h"
@@ -50,7 +54,12 @@ SpectrometerManager::SpectrometerManager()
     strayLightEnabled.store(ConfigManager::getInstance()->getStrayLightCorrection());
 }
 
-SpectrometerManager::~SpectrometerManager() = default;
+SpectrometerManager::~SpectrometerManager()
+{
+    std::lock_guard<std::mutex> guard(readerMutex);
+    if (correctionReader)
+        correctionReader->wait();
+}
 
 QString SpectrometerManager::getSensorNameFromModelCode(char code)
 {
@@ -401,5 +410,6 @@ int SpectrometerManager::getFormattedSpectrumLength(const QString &key)
 
 void SpectrometerManager::readCorrectionDataForKey(const QString &key)
 {
-    Q_UNUSED(key);
+    getLaserLength(key);
+    readNonlinearCoefficients(key);
 }

@@ -100,14 +100,11 @@ void fillField(const QByteArray &text, char *out, int length)
     std::memcpy(out, text.constData(), size_t(std::min(int(text.size()), length)));
 }
 
-// A NUL-terminated text in a caller's buffer.
+// A NUL-terminated text in a caller's buffer: a field one byte longer than the text it may hold.
 void copyTerminated(const QByteArray &text, char *out, int length)
 {
-    if (!out || length <= 0)
-        return;
-    const int n = std::min(int(text.size()), length - 1);
-    std::memcpy(out, text.constData(), size_t(n));
-    out[n] = '\0';
+    if (length > 0)
+        fillField(text.left(length - 1), out, length);
 }
 
 // p(a*i + b) as a polynomial in i, coefficients in ascending powers.

@@ -197,7 +197,8 @@ public:
 
     // The next `count` calls of `method` on `index` fail with `code` (11: time-out).
     void failNext(int index, const QString &method, int code, int count = 1);
-    // The next `count` spectrum reads of `index` answer a flat frame / no values.
+    // The next `count` spectrum reads of `index` answer a flat frame (after the
+    // frames queued before) / no values (before any queued frame).
     void queueFlatFrames(int index, int count, double level = 1000.0);
     void queueZeroReads(int index, int count, int code = 0);
     // Frames the next reads return as they are (after them the generator resumes).

@@ -43,11 +43,6 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
         std::fill(out + m, out + count, 0.0);
         return count;
     }
-    if (flatFrames > 0) {
-        --flatFrames;
-        std::fill(out, out + count, flatLevel);
-        return count;
-    }
     const double tMs = integrationUs / 1000.0;
     const double ceiling = config.saturation();
     for (int i = 0; i < count; ++i) {
@@ -86,8 +81,8 @@ int64_t ZelSimDevice::readLatencyUs() const
 
 void ZelSimDevice::queueFlat(int count, double level)
 {
-    flatFrames = count;
-    flatLevel = level;
+    for (int i = 0; i < count; ++i)
+        scriptedFrames.push_back(QVector<double>(config.pixelCount, level));
 }
 
 void ZelSimDevice::queueZero(int count, int code)

@@ -39,6 +39,7 @@ public:
     // Sleep the read latency of one frame, in microseconds.
     int64_t readLatencyUs() const;
 
+    // Scripted, flat and empty reads come in the order they were queued.
     void queueFlat(int count, double level);
     void queueZero(int count, int code);
     void queueFrames(const QVector<QVector<double>> &frames);
@@ -51,8 +52,6 @@ private:
     std::mt19937 rng;
     std::normal_distribution<double> noise { 0.0, 1.0 };
     std::deque<QVector<double>> scriptedFrames;
-    int flatFrames = 0;
-    double flatLevel = 1000.0;
     int zeroReads = 0;
     int zeroReadCode = 0;
     int flatWavelengths = 0;

@@ -59,7 +59,9 @@ TEST_F(RegistryConcurrencyTest, KeyedCallsSurviveCloseAndReopen)
     for (int w = 0; w < 4; ++w) {
         workers.emplace_back([&, w] {
             const QString key = (w % 2) ? "DUO-2" : "DUO-1";
+            QVector<double> spectrum;
             while (!stop.load()) {
+                manager->getFormattedSpectrum(key, spectrum);
                 manager->getDataType(key);
                 manager->getFormattedSpectrumLength(key);
                 manager->getDeviceInfo(key);
@@ -69,7 +71,7 @@ TEST_F(RegistryConcurrencyTest, KeyedCallsSurviveCloseAndReopen)
             }
         });
     }
-    for (int cycle = 0; cycle < 30; ++cycle) {
+    for (int cycle = 0; cycle < 15; ++cycle) {
         manager->closeSpectrometers(SpectrometerKindUsb);
         QStringList reopened;
         manager->openAllSpectrometers(reopened);

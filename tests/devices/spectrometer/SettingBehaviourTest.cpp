@@ -4,6 +4,10 @@
 
 #include "SpectrometerReturnCodes.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class SettingBehaviourTest : public SpectrometerFixture
@@ -238,6 +242,45 @@ TEST_F(TwoChannelSettingTest, SettingsReachTheChannelOfTheirKey)
     EXPECT_EQ(manager->getAnalogGain("SIMX-C0"), 0);  // channel 0 was never set
     EXPECT_EQ(manager->getAnalogGain("SIMX-C1"), 4);
     EXPECT_EQ(sdk->callCount("setCurMulChanIndex", 4), 3);
+}
+
+// Settings from four threads on both channels of one device, binning changes
+// among them (each nesting a second keyed call): every thread finishes, the
+// device never sees two calls at once, and each channel keeps its own value.
+TEST_F(TwoChannelSettingTest, ConcurrentSettingsOnBothChannelsAreSerialised)
+{
+    ZelSimDeviceScript s = script("SIMX", "XXB~C0", 64);
+    s.channels = { { "SIMX", "XXB~C0" }, { "SIMX", "XXB~C1" } };
+    sdk->attachUsbDevice(4, s);
+    QStringList keys;
+    ASSERT_EQ(manager->openSpectrometer(4, keys), 0);
+    sdk->setCallDwellMicroseconds(20);
+
+    constexpr int kRounds = 60;
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            const QString key = (w % 2) ? "SIMX-C1" : "SIMX-C0";
+            const uint8_t gain = uint8_t(w % 2 ? 7 : 2);
+            for (int round = 0; round < kRounds; ++round) {
+                if (manager->setAnalogGain(key, gain) != 0 || manager->getAnalogGain(key) != gain)
+                    ++failures;
+                if (manager->setPixelBinningMode(key, uint16_t(round % 2)) != 0)
+                    ++failures;
+                const int pixels = manager->getFormattedSpectrumLength(key);
+                if (pixels != 64 && pixels != 32)
+                    ++failures;
+                manager->setLEDLightState(key, uint8_t(round % 2));
+            }
+        });
+    }
+    for (std::thread &t : workers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(sdk->violations().isEmpty()) << sdk->violations().join("\n").toStdString();
+    EXPECT_EQ(manager->getAnalogGain("SIMX-C0"), 2);
+    EXPECT_EQ(manager->getAnalogGain("SIMX-C1"), 7);
 }
 
 } // namespace

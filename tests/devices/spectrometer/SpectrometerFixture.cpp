@@ -2,6 +2,9 @@
 
 #include "FixedWaits.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QtGlobal>
 
 namespace {
@@ -33,6 +36,9 @@ void SpectrometerFixture::SetUp()
 
 void SpectrometerFixture::TearDown()
 {
+    // Device folders outlive the test; the next test starts without a matrix.
+    for (const QString &key : manager->getDeviceKeys())
+        QFile::remove(deviceDir(key) + "/sl_map.csv");
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
     qInstallMessageHandler(previousHandler);
@@ -44,8 +50,9 @@ ZelSimDeviceScript SpectrometerFixture::script(const QByteArray &model, const QB
     ZelSimDeviceScript s;
     s.channels = { { model, serial } };
     s.pixelCount = pixels;
-    s.darkLevel = 1000.0;
     s.darkSlope = 0.0;
+    for (int i = 0; i < pixels; ++i)
+        s.darkLevels << 1000.0 + i;  // not flat, so no frame is taken for a failed read
     return s;
 }
 
@@ -75,4 +82,19 @@ void SpectrometerFixture::clearLog()
 {
     std::lock_guard<std::mutex> guard(logMutex);
     capturedLines.clear();
+}
+
+bool SpectrometerFixture::readCorrectionData()
+{
+    manager->startCorrectionCoefReader();
+    QElapsedTimer bound;
+    bound.start();
+    while (!manager->isCoefficientsReady() && bound.elapsed() < 20000)
+        QThread::msleep(1);
+    return manager->isCoefficientsReady();
+}
+
+QString SpectrometerFixture::deviceDir(const QString &key)
+{
+    return ConfigManager::getInstance()->getDeviceDir(key);
 }

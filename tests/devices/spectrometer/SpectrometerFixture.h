@@ -18,10 +18,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A one-channel device script with a flat dark level and no noise.
+    // A one-channel device script, dark level 1000 + pixel index, no noise.
     static ZelSimDeviceScript script(const QByteArray &model, const QByteArray &serial, int pixels = 16);
     // Attaches and opens a USB device; answers its first key.
     QString openUsb(int index, const ZelSimDeviceScript &s);
+
+    // Starts the correction reader and waits (bounded) until it handed over.
+    bool readCorrectionData();
+    // The key's device folder of the settings store.
+    static QString deviceDir(const QString &key);
 
     // Log lines captured since the test began (or since clearLog).
     QStringList logLines() const;
