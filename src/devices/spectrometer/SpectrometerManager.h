@@ -31,8 +31,10 @@ struct NoiseFigure;
 // the channel selected first. Unknown keys answer -2 (see SpectrometerReturnCodes).
 //
 // The implementation is split by concern: SpectrometerManager.cpp (registry,
-// opening and closing, keys), and one further source file per group of device
-// operations, each following the keyed call pattern through enterDevice().
+// opening and closing, keys), SpectrometerReadPath.cpp, SpectrometerCorrectionData.cpp
+// and one further source file per group of device operations, each following the
+// keyed call pattern through enterDevice(). Record fields are read with
+// DeviceRecord::snapshot() and changed with DeviceRecord::update().
 class SpectrometerManager : public QObject
 {
     Q_OBJECT
@@ -140,7 +142,11 @@ public:
     QVector<DarkNoiseRecord> getDarkNoiseRecords(const QString &key) const;
     QVector<double> getLinearityBlock(const QString &key) const;
 
-    // ---- setting operations ------------------------------------------------------------
+    // ---- setting operations (SpectrometerSettings.cpp) ---------------------------------
+    // Triggers, averaging, boxcar, data format and binning, pins, LED, laser, TEC,
+    // clock, versions, EEPROM and raw transfers: each one keyed call through
+    // enterDevice() around the SDK method of the same name. getDataType (opening)
+    // and getCurrentTemperature (read path) are declared above.
 
 private:
     // The keyed call pattern: an empty session for an unknown key; otherwise the
