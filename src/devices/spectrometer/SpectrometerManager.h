@@ -31,8 +31,10 @@ struct NoiseFigure;
 // the channel selected first. Unknown keys answer -2 (see SpectrometerReturnCodes).
 //
 // The implementation is split by concern: SpectrometerManager.cpp (registry,
-// opening and closing, keys), and one further source file per group of device
-// operations, each following the keyed call pattern through enterDevice().
+// opening and closing, keys), SpectrometerReadPath.cpp, SpectrometerCorrectionData.cpp
+// and one further source file per group of device operations, each following the
+// keyed call pattern through enterDevice(). Record fields are read with
+// DeviceRecord::snapshot() and changed with DeviceRecord::update().
 class SpectrometerManager : public QObject
 {
     Q_OBJECT
