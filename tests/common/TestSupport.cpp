@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -50,6 +53,27 @@ QString runPython(const QString &script, const QStringList &args, bool *ok)
     if (ok)
         *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB)
+{
+    const QString a = dir + "/a";
+    const QString b = dir + "/b";
+    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    if (!socat.waitForStarted(10000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!(QFileInfo::exists(a) && QFileInfo::exists(b))) {
+        if (deadline.hasExpired() || socat.state() != QProcess::Running)
+            return false;
+        QThread::msleep(5);
+    }
+    if (endA)
+        *endA = a;
+    if (endB)
+        *endB = b;
+    return true;
 }
 
 } // namespace TestSupport

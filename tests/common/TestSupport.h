@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // Helpers shared by every test program.
 namespace TestSupport {
 // The private temporary folder this test program runs in (HOME and the XDG folders lie below it).
@@ -15,4 +17,8 @@ QString sharedDataDir();
 // Runs /usr/bin/python3 with the script text and arguments; returns its standard
 // output, and sets *ok to whether it exited 0 (stderr goes to the test log).
 QString runPython(const QString &script, const QStringList &args = QStringList(), bool *ok = nullptr);
+// Starts socat with two linked raw pseudo-terminals, reachable as dir + "/a" and
+// dir + "/b" (returned in *endA and *endB); false when they did not appear. The
+// pair lives as long as the process runs.
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB);
 }
