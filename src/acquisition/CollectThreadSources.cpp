@@ -1,0 +1,106 @@
+// How the acquisition thread reads its current source: SDK spectrometers alone
+// or in step, the serial spectrometer, or the simulated one.
+#include "CollectThread.h"
+
+#include "SerialSpectrometer.h"
+#include "SimulatedSpectrometer.h"
+#include "SpectrometerManager.h"
+
+#include <QElapsedTimer>
+
+bool CollectThread::readsInStep() const
+{
+    return syncMode.load() != 3 && deviceCount.load() > 1;
+}
+
+QStringList CollectThread::orderBySynchronisedSet(const QVector<double> &splicePoints, const QStringList &keys)
+{
+    // SYNCSET: rebuild the synchronised set from the splice points and take its order.
+    Q_UNUSED(splicePoints);
+    return keys;
+}
+
+QVector<double> CollectThread::readWavelengths()
+{
+    QVector<double> axis;
+    switch (sourceKind.load()) {
+    case SourceSdk: {
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        if (readsInStep()) {
+            // SYNCSET: the combined axis of the synchronised set.
+        } else {
+            manager->getWavelengths(getDeviceKey(), axis);
+        }
+        break;
+    }
+    case SourceSerial: {
+        // An unknown device reports 0 pixels.
+        const int count = serialSpectrometer->getPixelCount();
+        if (count > 0) {
+            axis.fill(0.0, count);
+            if (!serialSpectrometer->getWavelengths(axis.data(), count))
+                axis.clear();
+        }
+        break;
+    }
+    case SourceSimulated:
+        return SimulatedSpectrometer::getInstance()->getWavelengths();
+    default:
+        return axis;
+    }
+    if (axis.isEmpty())
+        Q_EMIT spectrometerNoFound();
+    return axis;
+}
+
+QVector<double> CollectThread::readSpectrum()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QVector<double> spectrum;
+    switch (sourceKind.load()) {
+    case SourceSdk: {
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        if (readsInStep()) {
+            // SYNCSET: one synchronised cycle.
+        } else {
+            const QString key = getDeviceKey();
+            const int result = manager->getFormattedSpectrum(key, spectrum, true);
+            if (result <= 0)
+                spectrum.clear();
+            if (!spectrum.isEmpty() && appendsFrameNumbers.load()) {
+                const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
+                frameNumbers[0].store(record.frameNumberA);
+                frameNumbers[1].store(record.frameNumberB);
+            }
+        }
+        break;
+    }
+    case SourceSerial: {
+        const int count = serialSpectrometer->getPixelCount();
+        if (count > 0) {
+            spectrum.fill(0.0, count);
+            if (!serialSpectrometer->getSpectrum(spectrum.data(), count))
+                spectrum.clear();
+        }
+        break;
+    }
+    case SourceSimulated:
+        spectrum = SimulatedSpectrometer::getInstance()->getSpectrum();
+        break;
+    default:
+        return spectrum;
+    }
+    if (spectrum.isEmpty()) {
+        Q_EMIT spectrometerNoFound();
+        return spectrum;
+    }
+    lastReadTimeMs.store(double(clock.nsecsElapsed()) / 1000.0 / 1000.0);
+    return spectrum;
+}
+
+uint32_t CollectThread::getFullScaleCount() const
+{
+    const SPECTROMETER_DEVICE_INFO record = SpectrometerManager::getInstance()->getDeviceInfo(getDeviceKey());
+    return record.wideRange ? 262144u : 65536u;
+}
