@@ -1,4 +1,6 @@
 #include "Baselines.h"
+#include "VectorToolbox.h"
+#include "WaveletPeaks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,3 +59,18 @@ void psalsaBench(benchmark::State &state)
 BENCHMARK(whittakerSmoothBench)->Name("processing_baselines/whittakerSmooth")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(airPlsBench)->Name("processing_baselines/computeAirPlsBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(psalsaBench)->Name("processing_baselines/computePsalsaBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Peak marking runs this on every redraw of the spectrum plot (budget about 50 ms).
+void findPeaksCwtBench(benchmark::State &state)
+{
+    const Eigen::VectorXd y = syntheticRaman(static_cast<int>(state.range(0)), 30, 4);
+    const Eigen::VectorXi widths = arange(1, static_cast<int>(state.range(1)) + 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findPeaksCwt(y, widths, 1000.0));
+}
+
+} // namespace
+
+BENCHMARK(findPeaksCwtBench)->Name("processing_cwt/findPeaksCwt")->Args({2048, 29})->Args({2048, 99})->Args({4096, 29})->Unit(benchmark::kMillisecond);

@@ -66,21 +66,30 @@ Eigen::VectorXd convolve(const Eigen::VectorXd &x, const Eigen::VectorXd &k, con
     std::copy(x.data(), x.data() + n, xPadded.begin());
     std::copy(k.data(), k.data() + m, kPadded.begin());
 
-    Eigen::FFT<double> fft;
-    std::vector<std::complex<double>> xSpectrum;
-    std::vector<std::complex<double>> kSpectrum;
-    fft.fwd(xSpectrum, xPadded);
-    fft.fwd(kSpectrum, kPadded);
-    for (size_t i = 0; i < xSpectrum.size(); ++i)
+    // The transform object caches twiddle factors per size; one per thread keeps the function
+    // reentrant while the wavelet transform's many same-sized convolutions share the tables.
+    thread_local Eigen::FFT<double> fft = [] {
+        Eigen::FFT<double> f;
+        f.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+        return f;
+    }();
+    // Real inputs: the spectrum's upper half mirrors the lower one, so only N/2 + 1 bins are formed,
+    // multiplied and transformed back to a real sequence (the inverse divides by N).
+    const size_t bins = static_cast<size_t>(fftSize / 2 + 1);
+    std::vector<std::complex<double>> xSpectrum(bins);
+    std::vector<std::complex<double>> kSpectrum(bins);
+    fft.fwd(xSpectrum.data(), xPadded.data(), fftSize);
+    fft.fwd(kSpectrum.data(), kPadded.data(), fftSize);
+    for (size_t i = 0; i < bins; ++i)
         xSpectrum[i] *= kSpectrum[i];
-    std::vector<std::complex<double>> product;
-    fft.inv(product, xSpectrum);
+    std::vector<double> product(static_cast<size_t>(fftSize));
+    fft.inv(product.data(), xSpectrum.data(), fftSize);
 
     const Eigen::Index offset = mode == "full" ? 0 : static_cast<Eigen::Index>(std::floor((m - 1) * 0.5));
     const Eigen::Index length = mode == "full" ? fullLength : n;
     Eigen::VectorXd result(length);
     for (Eigen::Index i = 0; i < length; ++i)
-        result[i] = product[static_cast<size_t>(offset + i)].real();
+        result[i] = product[static_cast<size_t>(offset + i)];
     return result;
 }
 

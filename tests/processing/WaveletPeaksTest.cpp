@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -283,5 +284,24 @@ TEST(WaveletPeaks, looselyAgreesWithScipyOnSeparatedPeaks)
                 }
             }
         }
+    }
+}
+
+TEST(WaveletPeaks, concurrentCallsAgreeWithASingleCall)
+{
+    ASSERT_TRUE(reference().ok());
+    const Eigen::VectorXd data = reference().vector("synthA");
+    const CwtPeakList expected = findPeaksCwt(data, arange(1, 30), 800.0);
+    std::vector<CwtPeakList> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&results, &data, t] { results[t] = findPeaksCwt(data, arange(1, 30), 800.0); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const CwtPeakList &result : results) {
+        EXPECT_EQ(result.positions, expected.positions);
+        EXPECT_EQ(result.heights, expected.heights);
+        EXPECT_EQ(result.leftBounds, expected.leftBounds);
+        EXPECT_EQ(result.rightBounds, expected.rightBounds);
     }
 }
