@@ -19,9 +19,9 @@ SparseMatrix differencePenalty(int n, int order, double lambda)
     return lambda * dtd;
 }
 
-// Solves a z = b with a fresh factorisation; false when the factorisation fails or the fit is not finite.
+// Solves a z = b with a new solver object and factorisation; false when the factorisation fails or the fit is not finite.
 template <typename Solver>
-bool solveWeighted(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::VectorXd *z)
+bool solveWithNewFactorisation(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::VectorXd *z)
 {
     Solver solver;
     solver.compute(a);
@@ -37,6 +37,14 @@ bool solveWeighted(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::Vecto
 using CholeskySolver = Eigen::SimplicialCholesky<SparseMatrix>;
 using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix>;
 
+// The weighted fit (W + penalty) z = w∘y; *z is left alone when it fails.
+template <typename Solver>
+bool fitWeighted(const Eigen::VectorXd &weights, const Eigen::VectorXd &y, const SparseMatrix &penalty, Eigen::VectorXd *z)
+{
+    const SparseMatrix a = sparseDiagonal(weights) + penalty;
+    return solveWithNewFactorisation<Solver>(a, weights.cwiseProduct(y), z);
+}
+
 } // namespace
 
 Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int order)
@@ -46,7 +54,7 @@ Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int ord
         return y;
     const SparseMatrix a = sparseIdentity(n) + differencePenalty(n, order, lambda);
     Eigen::VectorXd z;
-    if (!solveWeighted<CholeskySolver>(a, y, &z))
+    if (!solveWithNewFactorisation<CholeskySolver>(a, y, &z))
         return y;
     return z;
 }
@@ -78,11 +86,8 @@ Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, i
     Eigen::VectorXd z;
     bool anyFit = false;
     for (int k = 0; k < maxIterations; ++k) {
-        const SparseMatrix a = sparseDiagonal(weights) + penalty;
-        Eigen::VectorXd fit;
-        if (!solveWeighted<CholeskySolver>(a, weights.cwiseProduct(y), &fit))
+        if (!fitWeighted<CholeskySolver>(weights, y, penalty, &z))
             break;
-        z = std::move(fit);
         anyFit = true;
 
         const Eigen::VectorXd d = y - z;
@@ -124,11 +129,8 @@ Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, d
     Eigen::VectorXd z;
     bool anyFit = false;
     for (int pass = 0; pass < passes; ++pass) {
-        const SparseMatrix a = sparseDiagonal(weights) + penalty;
-        Eigen::VectorXd fit;
-        if (!solveWeighted<LdltSolver>(a, weights.cwiseProduct(y), &fit))
+        if (!fitWeighted<LdltSolver>(weights, y, penalty, &z))
             break;
-        z = std::move(fit);
         anyFit = true;
         for (int i = 0; i < n; ++i) {
             if (y[i] > z[i])

@@ -31,6 +31,16 @@ bool contains(const Eigen::VectorXi &v, int value)
     return (v.array() == value).any();
 }
 
+// Index of the entry whose peak lies at position p, -1 when none.
+int entryWithPeak(const RidgePeakLists &lists, int p)
+{
+    for (int k = 0; k < lists.size(); ++k) {
+        if (lists.peaks[k] == p)
+            return k;
+    }
+    return -1;
+}
+
 RidgeLine ridgeOf(int firstRow, const std::vector<int> &columns)
 {
     RidgeLine ridge;
@@ -135,11 +145,7 @@ TEST(WaveletPeaks, thresholdIsInclusiveOnTheLargestRidgeCoefficient)
     const Eigen::VectorXd data = gaussianPeak(400, 200.3, 5000, 4, 100);
     const Eigen::MatrixXd transform = cwtTransform(data, arange(1, 30), "haar");
     const RidgePeakLists lists = locatePeaksOnRidges(data, traceRidgeLines(transform), transform);
-    int t = -1;
-    for (int k = 0; k < lists.size(); ++k) {
-        if (lists.peaks[k] == 200)
-            t = k;
-    }
+    const int t = entryWithPeak(lists, 200);
     ASSERT_GE(t, 0);
     const double strength = computeRidgeStrength(transform, lists)[t];
     // The largest coefficient along the ridge, read off the transform independently.
@@ -181,11 +187,7 @@ TEST(WaveletPeaks, steadilyFallingLeftFlankKeepsTheRefinedBound)
         data[i] = i <= 60 ? 10.0 * i : (i <= 80 ? 600.0 - 25.0 * (i - 60) : 100.0 + 5.0 * (i - 80));
     const Eigen::MatrixXd transform = cwtTransform(data, arange(1, 30), "haar");
     const RidgePeakLists lists = locatePeaksOnRidges(data, traceRidgeLines(transform), transform);
-    int t = -1;
-    for (int k = 0; k < lists.size(); ++k) {
-        if (lists.peaks[k] == 60)
-            t = k;
-    }
+    const int t = entryWithPeak(lists, 60);
     ASSERT_GE(t, 0);
     // On a strictly increasing run no window of the first search has its minimum at q, so the
     // fall-back moves the bound 9 points left (or leaves it when that would pass index 0).
