@@ -172,22 +172,20 @@ Eigen::VectorXi findIndicesWhereInt(const Eigen::VectorXi &x, const std::string 
 
 Eigen::SparseMatrix<double> sparseIdentity(int n)
 {
-    Eigen::SparseMatrix<double> m(std::max(n, 0), std::max(n, 0));
-    m.reserve(Eigen::VectorXi::Constant(std::max(n, 0), 1));
-    for (int i = 0; i < n; ++i)
-        m.insert(i, i) = 1.0;
-    m.makeCompressed();
-    return m;
+    return sparseDiagonal(Eigen::VectorXd::Ones(std::max(n, 0)));
 }
 
 Eigen::SparseMatrix<double> sparseDiagonal(const Eigen::VectorXd &w)
 {
     const auto n = static_cast<int>(w.size());
     Eigen::SparseMatrix<double> m(n, n);
-    m.reserve(Eigen::VectorXi::Constant(n, 1));
-    for (int i = 0; i < n; ++i)
-        m.insert(i, i) = w[i];
-    m.makeCompressed();
+    // Written column by column in storage order, so the matrix is compressed from the start.
+    m.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        m.startVec(i);
+        m.insertBack(i, i) = w[i];
+    }
+    m.finalize();
     return m;
 }
 

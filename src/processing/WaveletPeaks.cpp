@@ -58,6 +58,17 @@ bool isWindowMinimum(const Eigen::VectorXd &data, int q, int from, int to)
     return any && data[q] == smallest;
 }
 
+bool insideTransform(const RidgeLine &ridge, const Eigen::MatrixXd &transform)
+{
+    if (ridge.rows.empty() || ridge.rows.size() != ridge.columns.size())
+        return false;
+    for (int k = 0; k < ridge.size(); ++k) {
+        if (ridge.rows[k] < 0 || ridge.rows[k] >= transform.rows() || ridge.columns[k] < 0 || ridge.columns[k] >= transform.cols())
+            return false;
+    }
+    return true;
+}
+
 int truncateToInt(double value)
 {
     if (std::isnan(value))
@@ -144,6 +155,8 @@ RidgePeakLists locatePeaksOnRidges(const Eigen::VectorXd &data, const std::vecto
     const Eigen::MatrixXi valleys = valleyMask(transform);
 
     for (const RidgeLine &ridge : ridges) {
+        if (!insideTransform(ridge, transform))
+            continue;
         const int length = ridge.size();
         std::vector<int> positiveColumns;
         for (int k = 0; k < length; ++k) {

@@ -29,7 +29,7 @@ Eigen::MatrixXi valleyMask(const Eigen::MatrixXd &transform);
 // column's first point; bounds from the valleys on the row of the ridge's largest coefficient.
 // A ridge without positive points searches its narrow half's columns widened by 3 and 4 instead.
 // Entries sharing a peak keep the longest ridge; a peak is kept only at 3 <= u < n-2 and strictly
-// above its two neighbours on each side.
+// above its two neighbours on each side. Ridges with points outside the transform are skipped.
 RidgePeakLists locatePeaksOnRidges(const Eigen::VectorXd &data, const std::vector<RidgeLine> &ridges,
                                    const Eigen::MatrixXd &transform);
 

@@ -16,6 +16,9 @@ template <typename Compare>
 Eigen::VectorXi relativeExtrema1D(const Eigen::VectorXd &values, int order, Compare strictlyBeyond)
 {
     const Eigen::Index n = values.size();
+    // Without a neighbour to compare with nothing is an extremum (not everything).
+    if (order < 1)
+        return Eigen::VectorXi::Zero(n);
     Eigen::VectorXi mask = Eigen::VectorXi::Ones(n);
     if (n == 0)
         return mask;

@@ -19,7 +19,8 @@ Eigen::VectorXd rickerWavelet(int points, double a);
 Eigen::MatrixXd cwtTransform(const Eigen::VectorXd &data, const Eigen::VectorXi &widths, const std::string &waveletName);
 
 // 1 where values[i] is strictly above (below) each of its neighbours up to distance order, the
-// neighbours read with clipping, so the first and last positions and NaN are never marked.
+// neighbours read with clipping, so the first and last positions and NaN are never marked
+// (nor anything when order < 1).
 Eigen::VectorXi relativeMaxima1D(const Eigen::VectorXd &values, int order);
 Eigen::VectorXi relativeMinima1D(const Eigen::VectorXd &values, int order);
 

@@ -130,9 +130,11 @@ TEST(WaveletPeaks, ridgeWithoutPositivePointsSearchesItsNarrowHalf)
     const int n = 60;
     const Eigen::VectorXd data = gaussianPeak(n, 33, 100, 2, 0);
     const Eigen::MatrixXd transform = Eigen::MatrixXd::Constant(10, n, -1.0);
-    // First half columns 30, 31, 32: window 27 .. 35 (hi excluded), largest sample at 33.
+    // First half columns 30, 31, 32: window 27 .. 35 (hi excluded), largest sample at 33. A ridge of
+    // two points gives nothing, nor do ridges reaching past the last row or column.
     const RidgeLine ridge = ridgeOf(1, {30, 31, 32, 32, 33, 33});
-    const RidgePeakLists lists = locatePeaksOnRidges(data, {ridge, ridgeOf(1, {40, 40})}, transform);
+    const RidgePeakLists lists =
+        locatePeaksOnRidges(data, {ridge, ridgeOf(1, {40, 40}), ridgeOf(8, {33, 33, 33}), ridgeOf(1, {59, 60, 60})}, transform);
     ASSERT_EQ(lists.size(), 1);
     EXPECT_EQ(lists.peaks[0], 33);
     EXPECT_EQ(lists.leftBounds[0], 27);

@@ -131,6 +131,7 @@ TEST(WaveletTransform, endsAndNaNAreNeverExtrema)
     expectedMinima << 0, 0, 0, 0, 1, 0;
     EXPECT_EQ(minima, expectedMinima);
     EXPECT_EQ(relativeMaxima1D(Eigen::VectorXd(), 1).size(), 0);
+    EXPECT_EQ(relativeMaxima1D(values, 0), Eigen::VectorXi::Zero(6));
 }
 
 TEST(RidgeTracing, singleRidges)
