@@ -309,3 +309,39 @@ TEST(WaveletPeaks, concurrentCallsAgreeWithASingleCall)
         EXPECT_EQ(result.rightBounds, expected.rightBounds);
     }
 }
+
+TEST(WaveletPeaks, tiesTakeTheSmallestModeColumnAndTheFirstLargestCoefficient)
+{
+    const int n = 40;
+    const Eigen::VectorXd data = gaussianPeak(n, 20, 100, 2, 0); // the only local maximum is at 20
+    struct Case {
+        const char *what;
+        std::vector<int> columns;   // ridge from row 1
+        int expectedLeft, expectedRight;
+    };
+    // Row 2 holds a hump topped by 5 at column 21 (valleys 17 and 25), row 4 one topped by 5 at
+    // column 20 (valleys 13 and 27). Searched around column 20, they give bounds 18/25 and 14/27.
+    const std::vector<Case> cases = {
+        // Ridge points (2,21) and (4,20) tie at 5: the first, row 2, gives the bounds.
+        {"columns 20 and 21 twice each: the mode is 20", {20, 21, 21, 20}, 18, 25},
+        // Largest ridge coefficient 4.75 at (4,21): row 4 gives the bounds; the peak comes from row 2.
+        {"the same columns in the other order", {21, 20, 20, 21}, 14, 27},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Eigen::MatrixXd transform = Eigen::MatrixXd::Constant(6, n, -1.0);
+        const RidgeLine ridge = ridgeOf(1, c.columns);
+        for (int k = 0; k < ridge.size(); ++k)
+            transform(ridge.rows[k], ridge.columns[k]) = 1.0;
+        for (int col = 18; col <= 24; ++col)
+            transform(2, col) = 5.0 - 0.5 * std::abs(col - 21);
+        for (int col = 14; col <= 26; ++col)
+            transform(4, col) = 5.0 - 0.25 * std::abs(col - 20);
+        const RidgePeakLists lists = locatePeaksOnRidges(data, {ridge}, transform);
+        // Had the mode been 21, the search on its first row would find peak 21, which is no local maximum.
+        ASSERT_EQ(lists.size(), 1);
+        EXPECT_EQ(lists.peaks[0], 20);
+        EXPECT_EQ(lists.leftBounds[0], c.expectedLeft);
+        EXPECT_EQ(lists.rightBounds[0], c.expectedRight);
+    }
+}
