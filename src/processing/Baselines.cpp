@@ -15,8 +15,19 @@ using SparseMatrix = Eigen::SparseMatrix<double>;
 SparseMatrix differencePenalty(int n, int order, double lambda)
 {
     const SparseMatrix d = sparseDifferenceMatrix(sparseIdentity(n), order, 1);
-    const SparseMatrix dtd = SparseMatrix(d.transpose()) * d;
-    return lambda * dtd;
+    SparseMatrix penalty = SparseMatrix(d.transpose()) * d;
+    penalty *= lambda;
+    return penalty;
+}
+
+// penalty + diag(w). Every column of D has an entry, so the diagonal of DᵀD is stored and the
+// weights are added in place instead of through a general sparse sum.
+SparseMatrix withDiagonalAdded(const SparseMatrix &penalty, const Eigen::VectorXd &w)
+{
+    SparseMatrix a = penalty;
+    for (Eigen::Index i = 0; i < w.size(); ++i)
+        a.coeffRef(i, i) += w[i];
+    return a;
 }
 
 // Solves a z = b with a new solver object and factorisation; false when the factorisation fails or the fit is not finite.
@@ -41,7 +52,7 @@ using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix>;
 template <typename Solver>
 bool fitWeighted(const Eigen::VectorXd &weights, const Eigen::VectorXd &y, const SparseMatrix &penalty, Eigen::VectorXd *z)
 {
-    const SparseMatrix a = sparseDiagonal(weights) + penalty;
+    const SparseMatrix a = withDiagonalAdded(penalty, weights);
     return solveWithNewFactorisation<Solver>(a, weights.cwiseProduct(y), z);
 }
 
@@ -52,7 +63,7 @@ Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int ord
     const auto n = static_cast<int>(y.size());
     if (order < 0 || n <= order)
         return y;
-    const SparseMatrix a = sparseIdentity(n) + differencePenalty(n, order, lambda);
+    const SparseMatrix a = withDiagonalAdded(differencePenalty(n, order, lambda), Eigen::VectorXd::Ones(n));
     Eigen::VectorXd z;
     if (!solveWithNewFactorisation<CholeskySolver>(a, y, &z))
         return y;
