@@ -15,12 +15,16 @@ CubicSpline::CubicSpline(const std::vector<double> &xIn, const std::vector<doubl
     if (n < 2)
         throw std::invalid_argument("At least two data points are required.");
 
-    std::vector<double> h(std::size_t(n - 1));
+    // Widths and slopes of the intervals, each division done once.
+    std::vector<double> h(std::size_t(n - 1)), slope(std::size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i) {
-        h[std::size_t(i)] = x[std::size_t(i + 1)] - x[std::size_t(i)];
-        if (!(h[std::size_t(i)] > 0.0))
+        const std::size_t k = std::size_t(i);
+        h[k] = x[k + 1] - x[k];
+        if (!(h[k] > 0.0))
             throw std::invalid_argument("x values must be in strictly ascending order.");
     }
+    for (std::size_t k = 0; k + 1 < std::size_t(n); ++k)
+        slope[k] = (y[k + 1] - y[k]) / h[k];
 
     // Natural ends: rows 0 and n-1 read c = 0.
     std::vector<double> sub(std::size_t(n), 0.0), diag(std::size_t(n), 1.0), super(std::size_t(n), 0.0),
@@ -30,7 +34,7 @@ CubicSpline::CubicSpline(const std::vector<double> &xIn, const std::vector<doubl
         sub[k] = h[k - 1];
         diag[k] = 2.0 * (h[k - 1] + h[k]);
         super[k] = h[k];
-        rhs[k] = 3.0 * ((y[k + 1] - y[k]) / h[k] - (y[k] - y[k - 1]) / h[k - 1]);
+        rhs[k] = 3.0 * (slope[k] - slope[k - 1]);
     }
     c = solveTridiagonal(sub, diag, super, rhs);
 
@@ -38,7 +42,7 @@ CubicSpline::CubicSpline(const std::vector<double> &xIn, const std::vector<doubl
     d.resize(std::size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i) {
         const std::size_t k = std::size_t(i);
-        b[k] = (y[k + 1] - y[k]) / h[k] - h[k] * (2.0 * c[k] + c[k + 1]) / 3.0;
+        b[k] = slope[k] - h[k] * (2.0 * c[k] + c[k + 1]) / 3.0;
         d[k] = (c[k + 1] - c[k]) / (3.0 * h[k]);
     }
 }

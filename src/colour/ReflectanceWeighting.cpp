@@ -15,10 +15,13 @@ bool isPlausibleReflectance(const std::vector<double> &values)
     for (double v : values)
         if (!std::isfinite(v))
             return false;
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const double m = sorted[3];
-    const double M = sorted[n - 4];
+    // The 4th smallest and the 4th largest value: what a full sort would put at
+    // positions 3 and n - 4, found in linear time.
+    std::vector<double> order = values;
+    std::nth_element(order.begin(), order.begin() + 3, order.end());
+    const double m = order[3];
+    std::nth_element(order.begin() + 4, order.begin() + long(n - 4), order.end());
+    const double M = order[n - 4];
     return !(m == M || m < -50.0 || M > 150.0);
 }
 

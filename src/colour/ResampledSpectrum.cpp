@@ -2,7 +2,7 @@
 
 #include "CubicSpline.h"
 
-ResampledSpectrum::ResampledSpectrum(std::vector<double> x, std::vector<double> y)
+ResampledSpectrum::ResampledSpectrum(const std::vector<double> &x, const std::vector<double> &y)
 {
     const CubicSpline spline(x, y);
     wavelengths.reserve(421);

@@ -8,7 +8,7 @@
 class ResampledSpectrum
 {
 public:
-    ResampledSpectrum(std::vector<double> x, std::vector<double> y);
+    ResampledSpectrum(const std::vector<double> &x, const std::vector<double> &y);
 
     std::vector<double> wavelengths;
     std::vector<double> values;
