@@ -15,22 +15,28 @@ CubicSpline::CubicSpline(const std::vector<double> &xIn, const std::vector<doubl
     if (n < 2)
         throw std::invalid_argument("At least two data points are required.");
 
+    // Working vectors kept between splines: a spectrum is splined for every
+    // finished frame, and fresh pages for each of them cost more than the arithmetic.
+    thread_local std::vector<double> h, slope, sub, diag, super, rhs;
+    const std::size_t m = std::size_t(n);
+    h.resize(m - 1);
+    slope.resize(m - 1);
+
     // Widths and slopes of the intervals, each division done once.
-    std::vector<double> h(std::size_t(n - 1)), slope(std::size_t(n - 1));
-    for (int i = 0; i + 1 < n; ++i) {
-        const std::size_t k = std::size_t(i);
+    for (std::size_t k = 0; k + 1 < m; ++k) {
         h[k] = x[k + 1] - x[k];
         if (!(h[k] > 0.0))
             throw std::invalid_argument("x values must be in strictly ascending order.");
     }
-    for (std::size_t k = 0; k + 1 < std::size_t(n); ++k)
+    for (std::size_t k = 0; k + 1 < m; ++k)
         slope[k] = (y[k + 1] - y[k]) / h[k];
 
     // Natural ends: rows 0 and n-1 read c = 0.
-    std::vector<double> sub(std::size_t(n), 0.0), diag(std::size_t(n), 1.0), super(std::size_t(n), 0.0),
-        rhs(std::size_t(n), 0.0);
-    for (int i = 1; i + 1 < n; ++i) {
-        const std::size_t k = std::size_t(i);
+    sub.assign(m, 0.0);
+    diag.assign(m, 1.0);
+    super.assign(m, 0.0);
+    rhs.assign(m, 0.0);
+    for (std::size_t k = 1; k + 1 < m; ++k) {
         sub[k] = h[k - 1];
         diag[k] = 2.0 * (h[k - 1] + h[k]);
         super[k] = h[k];

@@ -9,7 +9,8 @@ std::vector<double> solveTridiagonal(const std::vector<double> &sub, const std::
     if (n == 1)
         return {rhs[0] / diag[0]};
     // Forward elimination: cp holds c', z holds r' until the back substitution overwrites it.
-    std::vector<double> cp(n - 1);
+    thread_local std::vector<double> cp; // reused: the solver runs once per spectrum
+    cp.resize(n - 1);
     std::vector<double> z(n);
     cp[0] = super[0] / diag[0];
     z[0] = rhs[0] / diag[0];
