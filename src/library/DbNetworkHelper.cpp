@@ -274,8 +274,9 @@ int DbNetworkHelper::decodeSpectra(const QByteArray &body, int kind)
         const QString uuid = record.value("uuid").toString();
         QMutexLocker lock(&networkSyncMutex);
         currentRecord = record;
+        // A record without a uuid (a reply without data) never takes a summary's place.
         int j = -1;
-        for (int i = 0; i < spectraList.size(); ++i) {
+        for (int i = 0; i < spectraList.size() && !uuid.isEmpty(); ++i) {
             if (spectraList[i].value("uuid").toString() == uuid) {
                 j = i;
                 break;

@@ -4,6 +4,8 @@
 #include "LibraryTestSupport.h"
 #include "NetworkTestFixture.h"
 
+#include <QTimer>
+
 #include <atomic>
 
 using namespace LibraryTestSupport;
@@ -305,4 +307,13 @@ TEST_F(NetworkTest, FacadeInNetworkModeUsesTheClient)
     EXPECT_TRUE(manager.deleteSpectrum(1));
     EXPECT_TRUE(manager.networkClient()->spectraWorkingList().isEmpty());
     EXPECT_EQ(manager.getAllSpectra().size(), 1); // asks the server again
+}
+
+TEST_F(NetworkTest, ClientDeletedWhileItsRequestWaits)
+{
+    FixedWaits::setScale(0.005); // others 1.5 s
+    auto *c = new DbNetworkHelper;
+    server.answerSequence("/api/slow", QJsonArray{QJsonObject{{"silent", true}}});
+    QTimer::singleShot(50, [c] { delete c; });
+    EXPECT_EQ(c->post(url("/api/slow"), {}, 2, nullptr), 0);
 }

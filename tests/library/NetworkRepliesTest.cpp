@@ -226,6 +226,12 @@ TEST_F(NetworkTest, BatchDownloadsCountEveryAttempt)
     EXPECT_EQ(sent[0].formKeys(), QStringList({"id", "model", "serialnumber", "username"}));
     EXPECT_EQ(sent[0].formValue("id"), "1");
 
+    // A reply without data takes no summary's place.
+    c.getSpectraList();
+    server.answer("/api/spectrasync", QJsonObject{{"resultCode", 1}});
+    EXPECT_EQ(c.syncSpectrum(1, nullptr), 1);
+    EXPECT_EQ(c.spectraWorkingList()[0]["name"].toString(), "a");
+
     // A single download (no progress) changes no counter.
     server.answer("/api/spectrasync", downloaded(2, "u2"));
     EXPECT_EQ(c.syncSpectrum(2, nullptr), 1);
