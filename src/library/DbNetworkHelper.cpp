@@ -57,12 +57,22 @@ QString vectorText(const QVector<double> &values)
     return "[" + parts.join(",") + "]";
 }
 
-QJsonObject replyObject(const QByteArray &body, bool *ok)
+// The common start of the decoders: the reply's top-level object (a document
+// that is not an object reads as one without members). A body that is not
+// JSON is logged, with the kind when kind >= 0, and gives false.
+bool readReply(const QByteArray &body, int kind, QJsonObject *object)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    *ok = error.error == QJsonParseError::NoError && !document.isNull();
-    return document.isObject() ? document.object() : QJsonObject();
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        if (kind >= 0)
+            qDebug().noquote() << QString::fromUtf8("解析Json失败") << kind;
+        else
+            qDebug().noquote() << QString::fromUtf8("解析Json失败");
+        return false;
+    }
+    *object = document.isObject() ? document.object() : QJsonObject();
+    return true;
 }
 
 } // namespace
@@ -184,12 +194,9 @@ QByteArray DbNetworkHelper::jsonArrayToInt32s(const QJsonValue &value)
 
 int DbNetworkHelper::decodeGeneric(const QByteArray &body, int kind)
 {
-    bool ok = false;
-    const QJsonObject object = replyObject(body, &ok);
-    if (!ok) {
-        qDebug().noquote() << QString::fromUtf8("解析Json失败") << kind;
+    QJsonObject object;
+    if (!readReply(body, kind, &object))
         return 0;
-    }
     const QString message = NetworkReplyReader::readText(object.value("resultMsg"));
     if (message.contains(QString::fromUtf8("密码不正确")))
         return 2;
@@ -250,12 +257,9 @@ void DbNetworkHelper::showCloudSearchResult(const QList<QVariantMap> &summary)
 
 int DbNetworkHelper::decodeSpectra(const QByteArray &body, int kind)
 {
-    bool ok = false;
-    const QJsonObject object = replyObject(body, &ok);
-    if (!ok) {
-        qDebug().noquote() << QString::fromUtf8("解析Json失败") << kind;
+    QJsonObject object;
+    if (!readReply(body, kind, &object))
         return 0;
-    }
     const int code = NetworkReplyReader::readInt(object.value("resultCode"));
     if (code == 0)
         return 0;
@@ -299,12 +303,9 @@ int DbNetworkHelper::decodeSpectra(const QByteArray &body, int kind)
 
 int DbNetworkHelper::decodeSearch(const QByteArray &body, int kind)
 {
-    bool ok = false;
-    const QJsonObject object = replyObject(body, &ok);
-    if (!ok) {
-        qDebug().noquote() << QString::fromUtf8("解析Json失败");
+    QJsonObject object;
+    if (!readReply(body, -1, &object))
         return 0;
-    }
     const int code = NetworkReplyReader::readInt(object.value("resultCode"));
     if (code == 0)
         return 0;

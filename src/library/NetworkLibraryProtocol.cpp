@@ -104,77 +104,17 @@ QVariantMap NetworkLibraryProtocol::cloudSearchForm(const QVariantMap &s)
     return form;
 }
 
-QVariantMap NetworkLibraryProtocol::uploadForm(const QVariantMap &r, const QString &model,
-                                               const QString &serialNumber, const QString &userName)
-{
-    const QString blank = " ";
-    QVariantMap form;
-    form["average"] = r.value("average");
-    form["batch"] = blank;
-    form["casno"] = r.value("casno");
-    form["casnumber"] = r.value("casno");
-    form["cateid"] = r.value("cateid");
-    form["catename"] = r.value("catename");
-    form["catenumber"] = blank;
-    form["comment"] = r.value("comment");
-    form["createdate"] = r.value("createdate");
-    form["formula"] = r.value("formula");
-    form["gpsinfo"] = blank;
-    form["hsnumber"] = r.value("hsnumber");
-    form["images"] = blank;
-    form["incident_wavelength"] = r.value("laserlength");
-    form["inckikey"] = r.value("inchikey");
-    form["integrationtime"] = r.value("intgrtime");
-    form["intensity"] = r.value("intensity");
-    form["iupacname"] = r.value("iupacname");
-    form["laserpower"] = r.value("laserlevel");
-    form["materialbatch"] = blank;
-    form["materialcode"] = r.value("createdate").toString();
-    form["materialname"] = r.value("name");
-    form["model"] = model;
-    form["modifydate"] = r.value("modifydate");
-    form["molecular"] = r.value("molecular");
-    form["name"] = r.value("name");
-    form["peakindex"] = r.value("peakindex");
-    form["peakintensity"] = r.value("peak_intensity");
-    form["peaklength"] = r.value("peaklength");
-    form["peakshift"] = r.value("peak_shift");
-    form["pixelnumber"] = r.value("orglength");
-    form["property"] = blank;
-    form["provider"] = r.value("provider");
-    form["purity"] = 1;
-    form["purpose"] = blank;
-    form["ramanlength"] = r.value("prelength");
-    form["ramanshift"] = r.value("ramanshift");
-    form["ramanspec"] = r.value("ramanspec");
-    form["remark"] = blank;
-    form["reserve1"] = r.value("reserve1");
-    form["reserve2"] = blank;
-    form["reserve3"] = blank;
-    form["serialnumber"] = serialNumber;
-    form["storage"] = blank;
-    form["toxicology"] = blank;
-    form["userid"] = "1";
-    form["username"] = userName;
-    form["uuid"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    form["wavelength"] = r.value("wavelength");
-    form["weight"] = r.value("weight");
-    return form;
-}
+namespace {
 
-QVariantMap NetworkLibraryProtocol::updateForm(const QVariantMap &r, const QString &model,
-                                               const QString &serialNumber, const QString &userName)
+// The keys the upload and the update forms fill alike.
+QVariantMap spectrumFormCore(const QVariantMap &r, const QString &model, const QString &serialNumber,
+                             const QString &userName)
 {
+    static const QStringList same = {"average",   "cateid",    "catename",  "comment",   "createdate",
+                                     "formula",   "hsnumber",  "intensity", "iupacname", "modifydate",
+                                     "molecular", "name",      "peakindex", "peaklength", "ramanshift",
+                                     "ramanspec", "reserve1",  "wavelength", "weight"};
     QVariantMap form;
-    // Keys the record carries under the same name.
-    static const QStringList same = {"average",    "batch",      "casenumber",   "casnumber",   "cateid",
-                                     "catename",   "catenumber", "comment",      "createdate",  "formula",
-                                     "gpsinfo",    "hsnumber",   "id",           "images",      "inckikey",
-                                     "intensity",  "iupacname",  "materialbatch", "materialcode", "materialname",
-                                     "minPack",    "modifydate", "molecular",    "name",        "peakindex",
-                                     "peaklength", "property",   "purpose",      "ramanshift",  "ramanspec",
-                                     "remark",     "reserve1",   "reserve2",     "reserve3",    "storage",
-                                     "toxicology", "userid",     "uuid",         "wavelength",  "weight"};
     for (const QString &key : same)
         form[key] = r.value(key);
     form["incident_wavelength"] = r.value("laserlength");
@@ -188,5 +128,38 @@ QVariantMap NetworkLibraryProtocol::updateForm(const QVariantMap &r, const QStri
     form["ramanlength"] = r.value("prelength");
     form["serialnumber"] = serialNumber;
     form["username"] = userName;
+    return form;
+}
+
+} // namespace
+
+QVariantMap NetworkLibraryProtocol::uploadForm(const QVariantMap &r, const QString &model,
+                                               const QString &serialNumber, const QString &userName)
+{
+    QVariantMap form = spectrumFormCore(r, model, serialNumber, userName);
+    for (const char *key : {"batch", "catenumber", "gpsinfo", "images", "materialbatch", "property", "purpose",
+                            "remark", "reserve2", "reserve3", "storage", "toxicology"})
+        form[key] = " ";
+    form["casno"] = r.value("casno");
+    form["casnumber"] = r.value("casno");
+    form["inckikey"] = r.value("inchikey");
+    form["materialcode"] = r.value("createdate").toString();
+    form["materialname"] = r.value("name");
+    form["provider"] = r.value("provider");
+    form["userid"] = "1";
+    form["uuid"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return form;
+}
+
+QVariantMap NetworkLibraryProtocol::updateForm(const QVariantMap &r, const QString &model,
+                                               const QString &serialNumber, const QString &userName)
+{
+    QVariantMap form = spectrumFormCore(r, model, serialNumber, userName);
+    // A downloaded record carries the server's own names for the rest.
+    for (const char *key : {"batch",        "casenumber",   "casnumber", "catenumber", "gpsinfo",  "id",
+                            "images",       "inckikey",     "materialbatch", "materialcode", "materialname",
+                            "minPack",      "property",     "purpose",   "remark",     "reserve2", "reserve3",
+                            "storage",      "toxicology",   "userid",    "uuid"})
+        form[key] = r.value(key);
     return form;
 }

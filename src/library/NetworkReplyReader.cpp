@@ -72,37 +72,54 @@ double NetworkReplyReader::roundTo(double value, int decimals)
     return std::round(value * scale) / scale;
 }
 
+namespace {
+
+enum Kind { Int, Double, Text, Doubles, Int32s };
+
+struct Field
+{
+    const char *local;
+    const char *server;
+    Kind kind;
+};
+
+template <size_t N> void readFields(const QJsonObject &object, const Field (&fields)[N], QVariantMap &r)
+{
+    for (const Field &f : fields) {
+        const QJsonValue v = object.value(QLatin1String(f.server));
+        switch (f.kind) {
+        case Int: r[f.local] = NetworkReplyReader::readInt(v); break;
+        case Double: r[f.local] = NetworkReplyReader::readDouble(v); break;
+        case Text: r[f.local] = NetworkReplyReader::readText(v); break;
+        case Doubles: r[f.local] = NetworkReplyReader::jsonArrayToDoubles(v); break;
+        case Int32s: r[f.local] = NetworkReplyReader::jsonArrayToInt32s(v); break;
+        }
+    }
+}
+
+} // namespace
+
 QVariantMap NetworkReplyReader::category(const QJsonObject &e)
 {
+    static const Field fields[] = {{"name", "name", Text},           {"id", "id", Int},
+                                   {"description", "description", Text}, {"createdate", "createDate", Text},
+                                   {"modifydate", "modifyDate", Text}, {"symbol", "symbol", Text}};
     QVariantMap r;
-    r["name"] = readText(e.value("name"));
-    r["id"] = readInt(e.value("id"));
-    r["description"] = readText(e.value("description"));
-    r["createdate"] = readText(e.value("createDate"));
-    r["modifydate"] = readText(e.value("modifyDate"));
-    r["symbol"] = readText(e.value("symbol"));
+    readFields(e, fields, r);
     return r;
 }
 
 QVariantMap NetworkReplyReader::spectrumSummary(const QJsonObject &e)
 {
+    static const Field fields[] = {
+        {"id", "id", Int}, {"name", "name", Text}, {"cateid", "cateid", Int}, {"uuid", "uuid", Text}};
     QVariantMap r;
-    r["id"] = readInt(e.value("id"));
-    r["name"] = readText(e.value("name"));
-    r["cateid"] = readInt(e.value("cateid"));
-    r["uuid"] = readText(e.value("uuid"));
+    readFields(e, fields, r);
     return r;
 }
 
 QVariantMap NetworkReplyReader::downloadedSpectrum(const QJsonObject &d)
 {
-    enum Kind { Int, Double, Text, Doubles, Int32s };
-    struct Field
-    {
-        const char *local;
-        const char *server;
-        Kind kind;
-    };
     static const Field fields[] = {
         {"uuid", "uuid", Text},
         {"createdate", "createdate", Text},
@@ -154,68 +171,63 @@ QVariantMap NetworkReplyReader::downloadedSpectrum(const QJsonObject &d)
         {"peakintensity", "peakintensity", Doubles},
     };
     QVariantMap r;
-    for (const Field &f : fields) {
-        const QJsonValue v = d.value(QLatin1String(f.server));
-        switch (f.kind) {
-        case Int: r[f.local] = readInt(v); break;
-        case Double: r[f.local] = readDouble(v); break;
-        case Text: r[f.local] = readText(v); break;
-        case Doubles: r[f.local] = jsonArrayToDoubles(v); break;
-        case Int32s: r[f.local] = jsonArrayToInt32s(v); break;
-        }
-    }
+    readFields(d, fields, r);
     return r;
 }
 
 QVariantMap NetworkReplyReader::searchRecordSummary(const QJsonObject &e)
 {
+    static const Field fields[] = {{"id", "id", Int},
+                                   {"name", "name", Text},
+                                   {"result", "result", Text},
+                                   {"corrCoef", "corrCoef", Double},
+                                   {"createdate", "createDate", Text}};
     QVariantMap r;
-    r["id"] = readInt(e.value("id"));
-    r["name"] = readText(e.value("name"));
-    r["result"] = readText(e.value("result"));
-    r["corrCoef"] = roundTo(readDouble(e.value("corrCoef")), 2);
-    r["createdate"] = readText(e.value("createDate"));
+    readFields(e, fields, r);
+    r["corrCoef"] = roundTo(r["corrCoef"].toDouble(), 2);
     return r;
 }
 
 QVariantMap NetworkReplyReader::downloadedSearchRecord(const QJsonObject &d)
 {
+    static const Field fields[] = {
+        {"id", "id", Int},
+        {"name", "name", Text},
+        {"result", "result", Text},
+        {"createdate", "createdate", Text},
+        {"corrCoef", "corrCoef", Double},
+        {"hqiLevel", "requiredHqiLevel", Int},
+        {"laserlength", "incident_wavelength", Int},
+        {"username", "username", Text},
+        {"intgrtime", "integrationtime", Int},
+        {"orglength", "pixelnumber", Int},
+        {"prelength", "ramanlength", Int},
+        {"devicename", "model", Text},
+        {"serrialnumber", "serialnumber", Text},
+        {"modifydate", "modifydate", Text},
+        {"laserlevel", "laserpower", Int},
+        {"orgwavelength", "wavelength", Doubles},
+        {"orgintensity", "intensity", Doubles},
+        {"prewavelength", "ramanshift", Doubles},
+        {"preintensity", "ramanspec", Doubles},
+    };
     QVariantMap r;
-    r["id"] = readInt(d.value("id"));
-    r["name"] = readText(d.value("name"));
-    r["result"] = readText(d.value("result"));
-    r["createdate"] = readText(d.value("createdate"));
-    r["corrCoef"] = QString::number(roundTo(readDouble(d.value("corrCoef")), 3), 'f', 3);
-    r["hqiLevel"] = readInt(d.value("requiredHqiLevel"));
-    r["laserlength"] = readInt(d.value("incident_wavelength"));
-    r["username"] = readText(d.value("username"));
-    r["intgrtime"] = readInt(d.value("integrationtime"));
-    r["orglength"] = readInt(d.value("pixelnumber"));
-    r["prelength"] = readInt(d.value("ramanlength"));
-    r["devicename"] = readText(d.value("model"));
-    r["serrialnumber"] = readText(d.value("serialnumber"));
-    r["modifydate"] = readText(d.value("modifydate"));
-    r["laserlevel"] = readInt(d.value("laserpower"));
-    r["orgwavelength"] = jsonArrayToDoubles(d.value("wavelength"));
-    r["orgintensity"] = jsonArrayToDoubles(d.value("intensity"));
-    r["prewavelength"] = jsonArrayToDoubles(d.value("ramanshift"));
-    r["preintensity"] = jsonArrayToDoubles(d.value("ramanspec"));
+    readFields(d, fields, r);
+    r["corrCoef"] = QString::number(roundTo(r["corrCoef"].toDouble(), 3), 'f', 3);
     return r;
 }
 
 QVariantMap NetworkReplyReader::cloudSearchMatch(const QJsonObject &e)
 {
+    static const Field head[] = {{"name", "name", Text}, {"fcorr", "corrcoef", Double}};
+    static const Field arrays[] = {
+        {"orgwavelength", "wavelength", Doubles},   {"orgintensity", "intensity", Doubles},
+        {"prewavelength", "ramanshift", Doubles},   {"preintensity", "ramanspec", Doubles},
+        {"peakshift", "peakshift", Doubles},        {"peakrshitidx", "peakindex", Doubles},
+        {"peakintensity", "peakintensity", Doubles}};
     QVariantMap r;
-    r["name"] = readText(e.value("name"));
-    r["fcorr"] = readDouble(e.value("corrcoef"));
-    if (r["name"].toString().contains(QString::fromUtf8("未检出")))
-        return r;
-    r["orgwavelength"] = jsonArrayToDoubles(e.value("wavelength"));
-    r["orgintensity"] = jsonArrayToDoubles(e.value("intensity"));
-    r["prewavelength"] = jsonArrayToDoubles(e.value("ramanshift"));
-    r["preintensity"] = jsonArrayToDoubles(e.value("ramanspec"));
-    r["peakshift"] = jsonArrayToDoubles(e.value("peakshift"));
-    r["peakrshitidx"] = jsonArrayToDoubles(e.value("peakindex"));
-    r["peakintensity"] = jsonArrayToDoubles(e.value("peakintensity"));
+    readFields(e, head, r);
+    if (!r["name"].toString().contains(QString::fromUtf8("未检出")))
+        readFields(e, arrays, r);
     return r;
 }
