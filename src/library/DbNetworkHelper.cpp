@@ -403,7 +403,8 @@ bool DbNetworkHelper::login(const QString &server, const QString &user, const QS
     case 5: text = tr("用户设备被禁止登录！"); break;
     default: text = tr("未知的错误！") + QString::number(result); break;
     }
-    Prompter::instance()->information(nullptr, tr("警告"), text, QMessageBox::Ok);
+    const QString title = tr("警告");
+    onGuiThread([&title, &text] { Prompter::instance()->information(nullptr, title, text, QMessageBox::Ok); });
     return false;
 }
 

@@ -138,6 +138,7 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     db.setConnectOptions(connectOptions);
+    db.setDatabaseName(m_filePath);
 }
 
 DbSQLiteHelper::~DbSQLiteHelper()

@@ -103,7 +103,9 @@ TEST_F(LocalLibrary, NewFileHasExactlyTheThreeTablesAndTheirColumns)
         }
     }
     const QString schema = sql(".schema");
-    EXPECT_TRUE(schema.contains("autoincrement", Qt::CaseInsensitive));
+    EXPECT_EQ(schema.count("CREATE TABLE"), 4) << schema.toStdString(); // with sqlite_sequence
+    EXPECT_EQ(schema.count("CREATE INDEX"), 0);
+    EXPECT_EQ(schema.count("autoincrement", Qt::CaseInsensitive), 3);
     EXPECT_EQ(sql("select name from sqlite_master where type='table' order by name;"),
               "category\nspectra\nsqlite_sequence\nsurvey\n");
     EXPECT_EQ(sql("select count(*) from sqlite_master where type <> 'table';"), "0\n");
