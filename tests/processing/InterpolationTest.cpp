@@ -12,14 +12,6 @@ using Eigen::VectorXd;
 using namespace SmoothingOracle;
 
 namespace {
-VectorXd vec(std::initializer_list<double> v)
-{
-    VectorXd r(Eigen::Index(v.size()));
-    Eigen::Index i = 0;
-    for (double d : v)
-        r[i++] = d;
-    return r;
-}
 
 // Non-uniform ascending knots and queries inside and beyond them.
 void splineCase(VectorXd &x, VectorXd &y, VectorXd &q)

@@ -7,16 +7,6 @@
 using Eigen::VectorXd;
 using namespace SmoothingOracle;
 
-namespace {
-VectorXd vec(std::initializer_list<double> v)
-{
-    VectorXd r(Eigen::Index(v.size()));
-    Eigen::Index i = 0;
-    for (double d : v)
-        r[i++] = d;
-    return r;
-}
-} // namespace
 
 TEST(MovingWindow, ZeroPaddedBoxAlwaysDividedByTheWindow)
 {
