@@ -111,6 +111,9 @@ TEST(SavitzkyGolay, UnusableParametersReturnACopy)
         EXPECT_EQ(z, y) << c.order << "/" << c.window;
     }
     EXPECT_EQ(savitzkyGolaySmooth(VectorXd(), 2, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(5, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(-1, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(0, 0).size(), 0);
 }
 
 TEST(Derivative, AveragesNeighbouringSlopes)
