@@ -31,8 +31,10 @@ struct NoiseFigure;
 // the channel selected first. Unknown keys answer -2 (see SpectrometerReturnCodes).
 //
 // The implementation is split by concern: SpectrometerManager.cpp (registry,
-// opening and closing, keys), and one further source file per group of device
-// operations, each following the keyed call pattern through enterDevice().
+// opening and closing, keys), SpectrometerReadPath.cpp, SpectrometerCorrectionData.cpp
+// and one further source file per group of device operations, each following the
+// keyed call pattern through enterDevice(). Record fields are read with
+// DeviceRecord::snapshot() and changed with DeviceRecord::update().
 class SpectrometerManager : public QObject
 {
     Q_OBJECT
@@ -140,10 +142,13 @@ public:
     QVector<DarkNoiseRecord> getDarkNoiseRecords(const QString &key) const;
     QVector<double> getLinearityBlock(const QString &key) const;
 
-    // ---- setting operations ------------------------------------------------------------
-    // Each passes its arguments to the SDK method of the same name, under the
-    // keyed call pattern, and answers by one of the conventions of SettingAnswer.
-    // An unknown key answers -2 (byte answers 254) and reaches no device.
+    // ---- setting operations (SpectrometerSettings.cpp) ---------------------------------
+    // Triggers, averaging, boxcar, data format and binning, pins, LED, laser, TEC,
+    // clock, versions, EEPROM and raw transfers. Each passes its arguments to the
+    // SDK method of the same name through settingCall(), the keyed call pattern
+    // with one of the conventions of SettingAnswer; an unknown key answers -2
+    // (byte answers 254) and reaches no device. getDataType (opening) and
+    // getCurrentTemperature (read path) are declared above.
 
     // Triggers and timing.
     int setTriggerMode(const QString &key, int mode);
