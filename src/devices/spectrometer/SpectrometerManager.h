@@ -143,10 +143,147 @@ public:
     QVector<double> getLinearityBlock(const QString &key) const;
 
     // ---- setting operations (SpectrometerSettings.cpp) ---------------------------------
-    // Triggers, averaging, boxcar, data format and binning, pins, LED, laser, TEC,
-    // clock, versions, EEPROM and raw transfers: each one keyed call through
-    // enterDevice() around the SDK method of the same name. getDataType (opening)
-    // and getCurrentTemperature (read path) are declared above.
+    // Each passes its arguments to the SDK method of the same name, under the
+    // keyed call pattern, and answers by one of the conventions of SettingAnswer.
+    // An unknown key answers -2 (byte answers 254) and reaches no device.
+
+    // Triggers and timing.
+    int setTriggerMode(const QString &key, int mode);
+    int setTriggerDelay(const QString &key, int32_t delay, int32_t width, int edge);
+    int setTriggerHighLevelDelay(const QString &key, int32_t delay);
+    int setExternalTriggerInDelay(const QString &key, uint16_t a, uint16_t b, uint16_t c);
+    int setExternalTriggerOutDelay(const QString &key, uint16_t a, uint16_t b, uint16_t c);
+    int setExternalTriggerParameter(const QString &key, uint16_t a, uint16_t b, uint16_t c);
+    // Non-zero: the device saw the external trigger since the last poll.
+    int getRamanExternalTriggerSignal(const QString &key);
+    int setCCDDelay(const QString &key, uint32_t delay);
+    int cleanFrameNumber(const QString &key);
+
+    // Averaging, smoothing and data format.
+    // Hardware averaging; the count already stored answers 12 without a device call.
+    int setAverage(const QString &key, int n);
+    int getAverage(const QString &key);
+    int setAverageMode(const QString &key, uint8_t mode);
+    int getAverageMode(const QString &key, uint8_t *mode);
+    int cleanHardAvgFlag(const QString &key);
+    // The width already stored answers 0 without a device call.
+    int setBoxcar(const QString &key, int width);
+    int getBoxcar(const QString &key);
+    int setBoxcarMode(const QString &key, uint8_t mode);
+    uint8_t getBoxcarMode(const QString &key);
+    int setDataStretchMode(const QString &key, uint8_t mode);
+    uint8_t getDataStretchMode(const QString &key);
+    int setDataType(const QString &key, uint8_t type);
+    // A successful binning change forgets the axis and rereads the pixel count.
+    int setPixelBinningMode(const QString &key, uint16_t mode);
+    int getPixelBinningMode(const QString &key, uint16_t *mode);
+    int setTimeBinningMode(const QString &key, uint16_t mode);
+    int getTimeBinningMode(const QString &key, uint16_t *mode);
+    int setSpectralPixelOcclusion(const QString &key, uint16_t left, uint16_t right, uint8_t a, uint8_t b);
+    int getSpectralPixelOcclusion(const QString &key, uint16_t *left, uint16_t *right, uint8_t *a, uint8_t *b);
+    int setOddEvenAdjustConfig(const QString &key, uint16_t a, uint16_t b, uint8_t c, uint8_t d);
+    int getOddEvenAdjustConfig(const QString &key, uint16_t *a, uint16_t *b, uint8_t *c, uint8_t *d);
+    int set4402BalanceCommand(const QString &key, uint8_t value);
+    uint8_t get4402BalanceCommand(const QString &key);
+    int setAdjacentCellCalibrationEnable(const QString &key, uint8_t on);
+    uint8_t getAdjacentCellCalibrationEnable(const QString &key);
+    int setHardwareSubDarkLevelEnable(const QString &key, uint8_t on);
+    uint8_t getHardwareSubDarkLevelEnable(const QString &key);
+    int setLowpassFilterEnable(const QString &key, uint8_t on);
+    uint8_t getLowpassFilterEnable(const QString &key);
+    int setAnalogGain(const QString &key, uint8_t gain);
+    uint8_t getAnalogGain(const QString &key);
+    // Remembered whatever the device answers; the getter never asks the device (255: never set).
+    int setAutoBasingStatus(const QString &key, uint8_t status);
+    uint8_t getAutoBasingStatus(const QString &key);
+    // out is 1 until the device (or the cached value) gives the minimum.
+    int getMinIntegrationTimeMicrosec(const QString &key, int32_t *out);
+
+    // Interfaces, pins, LED and the built-in laser.
+    int set24PinSerialType(const QString &key, uint8_t type);
+    uint8_t get24PinSerialType(const QString &key);
+    int setSerialPortBaudrate(const QString &key, uint8_t port, uint32_t baud);
+    int getSerialPortBaudrate(const QString &key, uint8_t *port, uint32_t *baud);
+    int setGPIOX(const QString &key, int pin, int level);
+    int getGPIOX(const QString &key, int pin, int *level);
+    int setDACParam(const QString &key, uint8_t channel, float value);
+    int getADCParam(const QString &key, uint8_t channel, float *value);
+    int setPWMShutterStatus(const QString &key, int channel, int16_t state);
+    // LED operations answer 0 for success and 1 for a device error.
+    int setLEDLightState(const QString &key, uint8_t state);
+    int setLEDLightControl(const QString &key, uint8_t state, uint16_t brightness);
+    int setLaserPower(const QString &key, int power);
+    int getLaserPower(const QString &key);
+    int setLaserSwitch(const QString &key, int on);
+    int getLaserState(const QString &key);
+    int setGraceLaserClockHz(const QString &key, uint16_t hz);
+    int setGraceLaserEnable(const QString &key, uint8_t on);
+
+    // Temperatures and coolers. COB modules take at most five values.
+    double getTemperatureCompensatedDrift(const QString &key);
+    int setTemperatureCompensatedDrift(const QString &key, double drift);
+    int setTECTemperatureSetPoint(const QString &key, double celsius);
+    int readTECSetPoint(const QString &key, double *out);
+    int readTECTemperature(const QString &key, double *out);
+    int getTECModuleCount_COB(const QString &key);
+    int getTECEnable_COB(const QString &key, uint8_t *enabled);
+    int setTECEnable_COB(const QString &key, const QVector<uint8_t> &enabled);
+    int setTECTargetTemperatures_COB(const QString &key, const QVector<int16_t> &targets);
+    int getTECTargetTemperatures_COB(const QString &key, QVector<int16_t> &targets, QVector<uint8_t> &enabled);
+    int getTECTemperature_COB(const QString &key, QVector<double> &temperatures);
+    int getTECVersion_COB(const QString &key, QString &out);
+    int hasMultiChannelTECModule(const QString &key, uint8_t address);
+    int setMultiChannelTECAddress(const QString &key, uint8_t address);
+    int getMultiChannelTECFanCount(const QString &key, uint8_t address);
+    int getMultiChannelTECFanConfig(const QString &key, uint8_t address, uint8_t fans,
+                                    QVector<uint8_t> &modes, QVector<uint8_t> &speeds);
+    int setMultiChannelTECFanConfig(const QString &key, uint8_t address,
+                                    const QVector<uint8_t> &modes, const QVector<uint8_t> &speeds);
+    int getMultiChannelTECParam(const QString &key, uint8_t address, QVector<float> &values,
+                                QVector<char> &flags, int count);
+    int setMultiChannelTECParam(const QString &key, uint8_t address, const QVector<float> &values,
+                                const QByteArray &flags);
+    int getMultiChannelTECTemperature(const QString &key, uint8_t address, QVector<float> &temperatures, int count);
+    int getMultiChannelTECFirmwareVersion(const QString &key, uint8_t address, QString &out);
+
+    // Clock, versions, EEPROM, raw endpoints and dark coefficients. Transfers
+    // answer the bytes moved, 0 when the device reports an error.
+    int setDeviceRTCtime(const QString &key, int year, int month, int day, int hour, int minute, int second);
+    int getDeviceRTCtime(const QString &key, int *year, int *month, int *day, int *hour, int *minute, int *second);
+    int getFpgaVersion(const QString &key, char *text, int length);
+    int getStm32Version(const QString &key, char *text, int length);
+    int readEEPROMSlot(const QString &key, int slot, uint8_t *buffer, int length);
+    int writeEEPROMSlot(const QString &key, int slot, const uint8_t *buffer, int length);
+    int readRawData(const QString &key, uint8_t endpoint, uint8_t *buffer, uint32_t length, uint32_t timeoutMs);
+    int writeRawData(const QString &key, uint8_t endpoint, const uint8_t *buffer, uint32_t length);
+    int readDarkCoef(const QString &key, float *values, int n);
+    int writeDarkCoef(const QString &key, const float *values, int n);
+
+private:
+    // How a setting operation answers (an unknown key: -2, byte answers 254).
+    enum class SettingAnswer {
+        Err,         // the SDK error code
+        Value,       // the operation's value; the error code is not examined
+        ValueOrZero, // the value when the error code is 0, otherwise 0
+        Byte,        // a uint8 value
+        ByteOrZero,  // the uint8 value when the error code is 0, otherwise 0
+        ZeroOne,     // 0 when the error code is 0, otherwise 1
+        Bytes,       // bytes transferred, 0 when the error code is not 0
+    };
+    // What a setting call sees of its device while the device lock is held.
+    struct SettingDevice
+    {
+        ZelSDKWrapper &sdk;
+        int index;
+        int *err;
+        DeviceRecord &record;
+    };
+    // The keyed call pattern around one device call: `call` receives the
+    // SettingDevice, and its result (or the error code) becomes the answer.
+    template <SettingAnswer A, typename Call>
+    auto settingCall(const QString &key, Call &&call);
+    // After a binning change: forget the axis and pixel count, read the count again.
+    void forgetAxisAndRereadLength(const QString &key, DeviceRecord &record);
 
 private:
     // The keyed call pattern: an empty session for an unknown key; otherwise the

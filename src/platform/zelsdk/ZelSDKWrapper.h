@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zelsdk {
@@ -171,8 +173,9 @@ public:
     int writeEEPROMSlot(int index, int *err, int slot, const uint8_t *buffer, int length);
     int readRawData(int index, int *err, uint8_t endpoint, uint8_t *buffer, uint32_t length, uint32_t timeoutMs);
     int writeRawData(int index, int *err, uint8_t endpoint, const uint8_t *buffer, uint32_t length);
-    void readDarkCoef(int index, int *err, float *values, int n);
-    void writeDarkCoef(int index, int *err, const float *values, int n);
+    // Dark coefficient transfers answer the bytes moved.
+    int readDarkCoef(int index, int *err, float *values, int n);
+    int writeDarkCoef(int index, int *err, const float *values, int n);
 
     // ---- high-speed measurement ---------------------------------------------------
     void startHighSpeedMeasure(int index, int *err, void *reserved);
@@ -220,6 +223,20 @@ public:
     bool isDeviceOpen(int index) const;
     int selectedChannel(int index) const;
 
+    // ---- simulation of device settings ---------------------------------------------
+    // Settings are kept per device and channel (names in ZelSimSettings.h); a
+    // preset value is what the device reports until a setter changes it.
+    void presetSetting(int index, int channel, const QString &name, const QVariant &value);
+    QVariant settingValue(int index, int channel, const QString &name) const;
+    // The next polls of getRamanExternalTriggerSignal answer these values in order, then 0.
+    void queueExternalTriggers(int index, const QVector<int> &signalValues);
+    // One packet per readRawData on the endpoint; with none queued the read times out.
+    void queueRawInput(int index, uint8_t endpoint, const QByteArray &packet);
+    // The packets written to the endpoint, in order.
+    QVector<QByteArray> rawOutput(int index, uint8_t endpoint) const;
+    // As failNext, and the failing transfer still reports `bytes` moved.
+    void failNextTransfer(int index, const QString &method, int code, int bytes, int count = 1);
+
     // Opaque to callers; defined with the implementation.
     struct State;
     class Call;
@@ -229,6 +246,14 @@ private:
     ~ZelSDKWrapper();
     ZelSDKWrapper(const ZelSDKWrapper &) = delete;
     ZelSDKWrapper &operator=(const ZelSDKWrapper &) = delete;
+
+    // For methods defined outside ZelSDKWrapper.cpp: one logged call on the
+    // device at index; body gets the device (nullptr when none is attached) and
+    // the call's error code, which it may set.
+    void deviceCall(const char *method, int index, int *err, const QString &args,
+                    const std::function<void(ZelSimDevice *device, int &code)> &body);
+    // Runs f on the device at index, if any, under the SDK's state lock.
+    void withSimDevice(int index, const std::function<void(ZelSimDevice &device)> &f) const;
 
     std::unique_ptr<State> state;
 };

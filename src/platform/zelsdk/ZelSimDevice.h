@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZelSimDeviceScript.h"
+#include "ZelSimSettings.h"
 
 #include <QHash>
 #include <QVariant>
@@ -26,6 +27,7 @@ public:
     uint32_t integrationUs = 100000;
     uint32_t frameNumber = 0;
     QHash<QString, QVariant> values;  // settings remembered by set/get pairs
+    ZelSimSettings settings;          // the device settings, per channel
 
     // Fills up to n values of the next frame; answers the count (0 for a scripted
     // empty read, whose error code goes to *err).
