@@ -18,6 +18,7 @@
 #include <shared_mutex>
 
 class CorrectionCoefReaderThread;
+class DataSyncManager;
 class DeviceLock;
 class DeviceRecord;
 class StrayLightMatrix;
@@ -142,7 +143,7 @@ public:
     QVector<DarkNoiseRecord> getDarkNoiseRecords(const QString &key) const;
     QVector<double> getLinearityBlock(const QString &key) const;
 
-    // ---- setting operations ------------------------------------------------------------
+    // ---- setting operations (SpectrometerSettings.cpp) ---------------------------------
     // Each passes its arguments to the SDK method of the same name, under the
     // keyed call pattern, and answers by one of the conventions of SettingAnswer.
     // An unknown key answers -2 (byte answers 254) and reaches no device.
@@ -345,4 +346,22 @@ private:
     std::condition_variable readyChanged;
 
     std::function<void(int)> pauseFunction;
+
+    // ---- synchronised reading of several devices (SpectrometerSync.cpp) ----------------
+public:
+    // The synchronised set, or null while none was built. A shared reference: a
+    // rebuild never frees a manager that another thread is still reading.
+    std::shared_ptr<DataSyncManager> getDataSyncManager() const;
+    // Ends the current set (its threads stop once nobody holds it) and builds a new
+    // one from getDeviceKeys and the splice points.
+    void rebuildDataSyncManager(const QVector<double> &splicePoints);
+    // Drops the set, e.g. before its devices close.
+    void releaseDataSyncManager();
+    // 1: the first key runs in trigger mode 0 and is the master, every other key in
+    // mode 2; 2: every key in mode 2, no master; otherwise every key in mode 0, no master.
+    void setSyncMode(int mode);
+
+private:
+    mutable std::mutex dataSyncMutex;
+    std::shared_ptr<DataSyncManager> dataSyncManager;
 };
