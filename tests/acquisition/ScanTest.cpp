@@ -93,20 +93,19 @@ TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
 
 TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)
 {
+    // Exactly one entry on a machine without serial ports; ports of this
+    // machine's own follow it and make the serial spectrometer the source.
     offerPorts({});
+    const QStringList own = SerialSpectrometer::listSerialPorts();
     auto thread = makeThread();
     thread->sourceKind.store(CollectThread::SourceSimulated);
     QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
-    const int n = thread->scanSpectrometers();
+    EXPECT_EQ(thread->scanSpectrometers(), 1 + own.size());
     ASSERT_EQ(found.size(), 1);
-    const QStringList list = found[0][0].toStringList();
-    ASSERT_FALSE(list.isEmpty());
-    EXPECT_EQ(list.first(), "Simulated Spectrometer");
-    if (list.size() > 1)
-        GTEST_SKIP() << "this machine has serial ports of its own";
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(thread->deviceCount.load(), 1);
-    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSimulated)) << "left as it was";
+    EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own);
+    EXPECT_EQ(thread->deviceCount.load(), 1 + own.size());
+    EXPECT_EQ(thread->sourceKind.load(),
+              int(own.isEmpty() ? CollectThread::SourceSimulated : CollectThread::SourceSerial));
 }
 
 TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)
