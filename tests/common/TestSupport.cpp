@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -85,6 +88,27 @@ std::vector<double> pythonNumbers(const QString &script, const QStringList &args
             values.push_back(token.toDouble());
     }
     return values;
+}
+
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB)
+{
+    const QString a = dir + "/a";
+    const QString b = dir + "/b";
+    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    if (!socat.waitForStarted(10000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!(QFileInfo::exists(a) && QFileInfo::exists(b))) {
+        if (deadline.hasExpired() || socat.state() != QProcess::Running)
+            return false;
+        QThread::msleep(5);
+    }
+    if (endA)
+        *endA = a;
+    if (endB)
+        *endB = b;
+    return true;
 }
 
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <vector>
+class QProcess;
 
 // Helpers shared by every test program.
 namespace TestSupport {
@@ -22,4 +23,8 @@ QString writeNumbers(const QString &path, const std::vector<double> &values);
 // Runs the script and returns every whitespace-separated number it prints
 // ("nan", "inf" and "-inf" included); empty when the script fails.
 std::vector<double> pythonNumbers(const QString &script, const QStringList &args = QStringList());
+// Starts socat with two linked raw pseudo-terminals, reachable as dir + "/a" and
+// dir + "/b" (returned in *endA and *endB); false when they did not appear. The
+// pair lives as long as the process runs.
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB);
 }
