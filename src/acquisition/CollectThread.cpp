@@ -284,13 +284,6 @@ void CollectThread::collectSingleWithJointControl() {}
 void CollectThread::collectSingleWithLaser(int) {}
 void CollectThread::collectSingleTriggerSync() {}
 void CollectThread::collectDark() {}
-void CollectThread::collectContinuous() {}
-void CollectThread::collectContinuousWithJointControl() {}
-void CollectThread::collectContinuousTriggerSync() {}
-void CollectThread::collectContinuousWithLaser(bool) {}
-void CollectThread::collectContinuousWithLaserPort() {}
-void CollectThread::collectContinuousWithUsbLaser() {}
-void CollectThread::collectContinuousWithSerialLaser() {}
 void CollectThread::collectContinuousHighSpeed() {}
 void CollectThread::collectSuperSpeedNetwork() {}
 void CollectThread::collectSuperSpeedUsb() {}

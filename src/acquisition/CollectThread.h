@@ -2,6 +2,7 @@
 
 #include "JointControlRequest.h"
 #include "PinControl.h"
+#include "PriorityControl.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,10 +11,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class AcquisitionHost;
 class LaserSerialPortDriver;
+class LoopTiming;
 class SerialLaserDriver;
 class SerialSpectrometer;
 class UsbLaserDriver;
@@ -200,6 +203,69 @@ protected:
     static std::recursive_mutex &usbLaserLock();
     static std::recursive_mutex &laserSerialPortLock();
     static std::recursive_mutex &serialLaserLock();
+
+    // ==== continuous collection ==========================================================
+public:
+    // The clock and waits of the continuous loops; nullptr: the program's (LoopTiming::system).
+    void setLoopTiming(LoopTiming *timing);
+    // Raises the thread during timed collection; nullptr: the program's (PriorityControl::system).
+    void setPriorityControl(PriorityControl *control);
+
+protected:
+    // The state of one run of the plain loop (with or without joint control).
+    struct ContinuousRun
+    {
+        bool jointControl = false;
+        QVector<double> x;     // wavelength axis, read once
+        QVector<double> frame; // the latest frame
+        QVector<double> dark;  // travels with every emission
+        qint64 shownNs = 0;    // clock at the last external-trigger emission
+        int queuedSinceShown = 0;
+        bool darkPending = false;       // the shutter is closed for a dark frame
+        bool slotSizeReported = false;  // a frame that did not fit a store slot was logged
+    };
+    enum class FrameStep { Next, Ended };
+
+    // How a loop that averages its frames drives its light source: switched off
+    // for the dark, on for the frames, off at the end.
+    struct LightPlan
+    {
+        std::function<void()> switchOff;  // prepare the source and switch it off
+        int offWaitMs = 0;
+        bool darkOfPixelCount = false;    // the stored dark fits with P values, else with the axis
+        std::function<void()> switchOn;
+        int onWaitMs = 0;
+        bool batchExit = false;           // a running frame store ends the run after one frame
+        std::function<void()> release;    // switch off and release, on every way out
+        std::function<int()> finalCode;
+    };
+
+    // true closes the shutter for a dark read, false opens it.
+    void setShutter(bool level);
+    // Sets the pins of the switched-on requests of the current device to the level (DAC: value or 0).
+    void applyJointControls(bool level);
+
+    // True while the task asks a loop to go on (continuous or next frame as dark).
+    bool continuing() const;
+    // The plain loop; with jointControl the pin-control requests follow the light phases.
+    void collectPlainContinuous(bool jointControl);
+    // Everything after the read of one frame: dark frame, frame store, fast-save
+    // queue and display rules. Ended: the frame store ended the run.
+    FrameStep handleContinuousFrame(ContinuousRun &run, PriorityControl::Elevation &elevation);
+    // The loop of averaged frames behind the light-switching and trigger-fired loops.
+    void collectAveragedContinuous(const LightPlan &plan);
+    // Switches the spectrometer's own laser or LED (or the serial spectrometer's laser).
+    void switchOnBoardLight(bool useLed, bool on);
+    // The on-wait of the external lasers: the laser delay when it lies in 51 .. 599999 ms, else 50.
+    static int laserSwitchOnDelayMs();
+    LoopTiming *loopTiming() const;
+    PriorityControl *priorityControl() const;
+
+private:
+    void storeBatchFrame(ContinuousRun &run, int slot);
+    std::atomic<LoopTiming *> injectedTiming { nullptr };
+    std::atomic<PriorityControl *> injectedPriority { nullptr };
+    // ==== end of continuous collection ===================================================
 
 private:
     void runTask(int task);

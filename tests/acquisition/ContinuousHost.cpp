@@ -1,0 +1,57 @@
+#include "ContinuousHost.h"
+
+#include <QMutexLocker>
+
+void ContinuousHost::setBatchFrameIndex(int index)
+{
+    nextSlot.store(index);
+    if (onIndex)
+        onIndex(index);
+}
+
+double *ContinuousHost::batchFrame(int slot)
+{
+    if (slot < 0 || slot >= frameSlots.size())
+        return nullptr;
+    return frameSlots[slot].data();
+}
+
+void ContinuousHost::queueFastSave(qint64 stamp, const QVector<double> &spectrum)
+{
+    {
+        QMutexLocker guard(&queueMutex);
+        stamps.append(stamp);
+        spectra.append(spectrum);
+    }
+    const int n = ++appended;
+    if (onQueued)
+        onQueued(n);
+}
+
+void ContinuousHost::startStore(int count, int width)
+{
+    frameSlots = QVector<QVector<double>>(count, QVector<double>(width, 0.0));
+    slotWidth = width;
+    nextSlot.store(0);
+    storeState.store(1);
+}
+
+QList<qint64> ContinuousHost::queuedStamps() const
+{
+    QMutexLocker guard(&queueMutex);
+    return stamps;
+}
+
+QList<QVector<double>> ContinuousHost::queuedSpectra() const
+{
+    QMutexLocker guard(&queueMutex);
+    return spectra;
+}
+
+void ContinuousHost::clearQueue()
+{
+    QMutexLocker guard(&queueMutex);
+    stamps.clear();
+    spectra.clear();
+    appended.store(0);
+}
