@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace SmoothingOracle {
@@ -57,6 +58,15 @@ inline Eigen::VectorXd testSignal(int n, unsigned seed = 12345u)
         y[i] = 1000.0 * std::sin(i * 0.07) + 300.0 * std::exp(-0.002 * (i - n / 2.0) * (i - n / 2.0)) + 25.0 * noise;
     }
     return y;
+}
+
+inline Eigen::VectorXd vec(std::initializer_list<double> values)
+{
+    Eigen::VectorXd r(Eigen::Index(values.size()));
+    Eigen::Index i = 0;
+    for (double d : values)
+        r[i++] = d;
+    return r;
 }
 
 inline double maxAbs(const Eigen::VectorXd &v)

@@ -142,10 +142,13 @@ public:
     QVector<DarkNoiseRecord> getDarkNoiseRecords(const QString &key) const;
     QVector<double> getLinearityBlock(const QString &key) const;
 
-    // ---- setting operations ------------------------------------------------------------
-    // Each passes its arguments to the SDK method of the same name, under the
-    // keyed call pattern, and answers by one of the conventions of SettingAnswer.
-    // An unknown key answers -2 (byte answers 254) and reaches no device.
+    // ---- setting operations (SpectrometerSettings.cpp) ---------------------------------
+    // Triggers, averaging, boxcar, data format and binning, pins, LED, laser, TEC,
+    // clock, versions, EEPROM and raw transfers. Each passes its arguments to the
+    // SDK method of the same name through settingCall(), the keyed call pattern
+    // with one of the conventions of SettingAnswer; an unknown key answers -2
+    // (byte answers 254) and reaches no device. getDataType (opening) and
+    // getCurrentTemperature (read path) are declared above.
 
     // Triggers and timing.
     int setTriggerMode(const QString &key, int mode);

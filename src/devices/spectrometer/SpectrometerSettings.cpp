@@ -38,38 +38,26 @@ auto SpectrometerManager::settingCall(const QString &key, Call &&call)
     using Answer = SettingAnswer;
     using Value = std::invoke_result_t<Call &, SettingDevice &>;
     constexpr bool errOnly = A == Answer::Err || A == Answer::ZeroOne;
+    constexpr bool byteAnswer = A == Answer::Byte || A == Answer::ByteOrZero;
     static_assert(errOnly == std::is_void_v<Value>,
                   "Err and ZeroOne calls yield nothing; the other conventions yield the value");
+    using Result = std::conditional_t<byteAnswer, uint8_t,
+                                      std::conditional_t<errOnly || A == Answer::Bytes, int, Value>>;
 
-    if constexpr (A == Answer::Byte || A == Answer::ByteOrZero) {
-        using Result = uint8_t;
-        DeviceSession session = enterDevice(key);
-        if (!session)
-            return Result(SpectrometerReturnCodes::ByteNoDevice);
-        int err = 0;
-        SettingDevice device { *sdk, session.index, &err, *session.record };
-        const Result value = Result(call(device));
-        return (A == Answer::ByteOrZero && err != 0) ? Result(0) : value;
-    } else if constexpr (errOnly) {
-        DeviceSession session = enterDevice(key);
-        if (!session)
-            return int(SpectrometerReturnCodes::NoDevice);
-        int err = 0;
-        SettingDevice device { *sdk, session.index, &err, *session.record };
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return Result(byteAnswer ? SpectrometerReturnCodes::ByteNoDevice : SpectrometerReturnCodes::NoDevice);
+    int err = 0;
+    SettingDevice device { *sdk, session.index, &err, *session.record };
+    if constexpr (errOnly) {
         call(device);
         if constexpr (A == Answer::ZeroOne)
-            return err == 0 ? SpectrometerReturnCodes::SelectOk : SpectrometerReturnCodes::SelectFailed;
+            return Result(err == 0 ? SpectrometerReturnCodes::SelectOk : SpectrometerReturnCodes::SelectFailed);
         else
-            return err;
+            return Result(err);
     } else {
-        using Result = std::conditional_t<A == Answer::Bytes, int, Value>;
-        DeviceSession session = enterDevice(key);
-        if (!session)
-            return Result(SpectrometerReturnCodes::NoDevice);
-        int err = 0;
-        SettingDevice device { *sdk, session.index, &err, *session.record };
         const Result value = Result(call(device));
-        if constexpr (A == Answer::Value)
+        if constexpr (A == Answer::Value || A == Answer::Byte)
             return value;
         else
             return err == 0 ? value : Result(0);

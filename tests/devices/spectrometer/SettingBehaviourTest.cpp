@@ -214,6 +214,37 @@ TEST_F(SettingBehaviourTest, PixelBinningForgetsTheAxisAndRereadsTheLength)
     EXPECT_TRUE(sdk->violations().isEmpty());
 }
 
+// The axis read before a binning change is not used after it: the next read
+// asks the device for the binned axis; a refused change keeps axis and count.
+TEST_F(SettingBehaviourTest, BinningChangeMakesTheNextAxisReadAskTheDevice)
+{
+    QVector<double> before;
+    ASSERT_EQ(manager->getWavelengths(key, before), 0);
+    ASSERT_EQ(before.size(), 16);
+    EXPECT_EQ(manager->getWavelengths(key, before), 0);
+    EXPECT_EQ(sdk->callCount("getWavelengths", kIndex), 1);  // cached
+
+    sdk->failNext(kIndex, "setPixelBinningMode", 9);
+    EXPECT_EQ(manager->setPixelBinningMode(key, 1), 9);
+    QVector<double> unchanged;
+    EXPECT_EQ(manager->getWavelengths(key, unchanged), 0);
+    EXPECT_EQ(unchanged, before);
+    EXPECT_EQ(manager->getFormattedSpectrumLength(key), 16);
+    EXPECT_EQ(sdk->callCount("getWavelengths", kIndex), 1);
+
+    EXPECT_EQ(manager->setPixelBinningMode(key, 1), 0);
+    QVector<double> after;
+    EXPECT_EQ(manager->getWavelengths(key, after), 0);
+    EXPECT_EQ(sdk->callCount("getWavelengths", kIndex), 2);
+    ASSERT_EQ(after.size(), 8);
+    // Pairs of pixels: pixel i of the binned axis sits between unbinned pixels 2i and 2i+1.
+    for (int i = 0; i < after.size(); ++i)
+        EXPECT_NEAR(after[i], (before[2 * i] + before[2 * i + 1]) / 2.0, 1e-9) << i;
+    QVector<double> spectrum;
+    EXPECT_EQ(manager->getFormattedSpectrum(key, spectrum), 8);
+    EXPECT_EQ(spectrum.size(), 8);
+}
+
 class TwoChannelSettingTest : public SpectrometerFixture
 {
 };
