@@ -280,11 +280,6 @@ int CollectThread::currentRecordKind() const
 }
 
 // The collection procedures; each returns at once until it is built.
-void CollectThread::collectSingle() {}
-void CollectThread::collectSingleWithJointControl() {}
-void CollectThread::collectSingleWithLaser(int) {}
-void CollectThread::collectSingleTriggerSync() {}
-void CollectThread::collectDark() {}
 void CollectThread::collectContinuous() {}
 void CollectThread::collectContinuousWithJointControl() {}
 void CollectThread::collectContinuousTriggerSync() {}
@@ -295,7 +290,6 @@ void CollectThread::collectContinuousWithSerialLaser() {}
 void CollectThread::collectContinuousHighSpeed() {}
 void CollectThread::collectSuperSpeedNetwork() {}
 void CollectThread::collectSuperSpeedUsb() {}
-void CollectThread::collectRamanTriggerSequence() {}
 
 // ---- emission -----------------------------------------------------------------------------------
 
