@@ -174,23 +174,25 @@ INSTANTIATE_TEST_SUITE_P(RunningModes, LastSpectrumTest,
 
 TEST_F(SingleCollectTest, AFailedReadEndsWithoutAnEmission)
 {
+    // One thread for all cases: destroying it closes the devices.
+    auto thread = makeOneShotThread();
     for (int average : { 1, 3 }) {
-        auto thread = makeOneShotThread();
+        sdk->clearCallLog();
         thread->softAverageCount.store(average);
         EmissionReceiver receiver(thread.get());
         sdk->queueZeroReads(0, 1);
         runTask(thread.get(), CollectThread::TaskSingle);
         EXPECT_TRUE(receiver.emissions.isEmpty()) << average;
         EXPECT_EQ(receiver.noSpectrometer, 1) << average;
+        EXPECT_GE(readCount(), 1) << average;
     }
 }
 
 TEST_F(SingleCollectTest, NoSpectrometerEmitsOnlyThatSignal)
 {
+    auto thread = makeOneShotThread();
+    thread->deviceCount.store(0);
     for (bool laser : { false, true }) {
-        usbLaser.log.clear();
-        auto thread = makeOneShotThread();
-        thread->deviceCount.store(0);
         thread->laserMode.store(laser ? CollectThread::LaserAuto : CollectThread::LaserHeld);
         config->setLaser(1);
         EmissionReceiver receiver(thread.get());
@@ -462,20 +464,21 @@ TEST_F(LightTest, TheSerialSpectrometerSwitchesItsLaserWhileConnected)
 
 TEST_F(LightTest, FramesOfDifferentLengthEndWithTheLaserOffAndClosed)
 {
+    auto thread = makeOneShotThread();
+    thread->laserMode.store(CollectThread::LaserAuto);
     for (int laser : { 1, 0 }) {
         SCOPED_TRACE(laser);
         config->setLaser(laser);
         manager->setPixelBinningMode(key, 0);
         usbLaser.log.clear();
         sdk->clearCallLog();
-        auto thread = makeOneShotThread();
-        thread->laserMode.store(CollectThread::LaserAuto);
         // The device starts binning pixel pairs while the laser warms up.
         onWait = [this](int, int) { manager->setPixelBinningMode(key, 1); };
         EmissionReceiver receiver(thread.get());
         runTask(thread.get(), CollectThread::TaskSingle);
         onWait = nullptr;
 
+        EXPECT_EQ(readCount(), 2);
         EXPECT_TRUE(receiver.emissions.isEmpty());
         EXPECT_FALSE(anyLightOn());
         EXPECT_FALSE(anyLaserOpen());
