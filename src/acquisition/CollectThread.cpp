@@ -73,8 +73,7 @@ CollectThread::~CollectThread()
     deviceCount.store(0);
     const int laser = ConfigManager::getInstance()->getLaser();
     switchOffOnBoardLight(laser);
-    SpectrometerManager::getInstance()->closeSpectrometers(1);
-    serialSpectrometer->close();
+    closeAllDevices();
     switchOffExternalLaser(laser);
     // QThread must not be destroyed while running; with devices closed and the
     // laser off the task now ends at its next device call.
@@ -441,6 +440,8 @@ void CollectThread::closeLaser()
 
 void CollectThread::closeAllDevices()
 {
+    // The synchronised set reads the devices from threads of its own: it goes first.
+    SpectrometerManager::getInstance()->releaseDataSyncManager();
     SpectrometerManager::getInstance()->closeSpectrometers(1);
     serialSpectrometer->close();
 }

@@ -2,6 +2,7 @@
 // or in step, the serial spectrometer, or the simulated one.
 #include "CollectThread.h"
 
+#include "DataSyncManager.h"
 #include "SerialSpectrometer.h"
 #include "SimulatedSpectrometer.h"
 #include "SpectrometerManager.h"
@@ -15,9 +16,10 @@ bool CollectThread::readsInStep() const
 
 QStringList CollectThread::orderBySynchronisedSet(const QVector<double> &splicePoints, const QStringList &keys)
 {
-    // SYNCSET: rebuild the synchronised set from the splice points and take its order.
-    Q_UNUSED(splicePoints);
-    return keys;
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    manager->rebuildDataSyncManager(splicePoints);
+    const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
+    return sync ? sync->getDeviceKeys() : keys;
 }
 
 QVector<double> CollectThread::readWavelengths()
@@ -27,7 +29,8 @@ QVector<double> CollectThread::readWavelengths()
     case SourceSdk: {
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         if (readsInStep()) {
-            // SYNCSET: the combined axis of the synchronised set.
+            if (const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager())
+                sync->getWavelengths(axis);
         } else {
             manager->getWavelengths(getDeviceKey(), axis);
         }
@@ -62,7 +65,9 @@ QVector<double> CollectThread::readSpectrum()
     case SourceSdk: {
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         if (readsInStep()) {
-            // SYNCSET: one synchronised cycle.
+            const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
+            if (!sync || !sync->getSpectrum(spectrum))
+                spectrum.clear();
         } else {
             const QString key = getDeviceKey();
             const int result = manager->getFormattedSpectrum(key, spectrum, true);

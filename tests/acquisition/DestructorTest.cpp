@@ -2,6 +2,11 @@
 // light of the configured interface goes off.
 #include "AcquisitionFixture.h"
 
+#include "FixedWaits.h"
+
+#include <chrono>
+#include <thread>
+
 using DestructorTest = AcquisitionFixture;
 
 namespace {
@@ -75,4 +80,34 @@ TEST_F(DestructorTest, EachInterfaceHasItsLightSwitchedOff)
     makeThread().reset();
     EXPECT_EQ(serialLaser.log.calls(), (QStringList { "setLaserEnable(0,false)", "closeDevice(0)" }));
     EXPECT_FALSE(serialLaser.log.emitting());
+}
+
+TEST_F(DestructorTest, ATaskThatDoesNotStopInTimeStillHasTheLaserSwitchedOffUnderIt)
+{
+    config->setLaser(1);
+    const QString key = openUsb(0, script("SIM2048", "SIB~USB0001"));
+    FixedWaits::setScale(0.01);  // the bound on the wait, shortened
+    auto thread = std::make_unique<RecordingCollectThread>(&host, fakeDrivers(), &procedures, true, true);
+    thread->setDeviceKey(key);
+    thread->setTask(CollectThread::TaskContinuous);
+    thread->start();
+    procedures.started.acquire();
+
+    // Lets the hung procedure go once the laser is off, as a device call that
+    // finally returns would.
+    std::thread unblock([this] {
+        while (!usbLaser.log.calls().contains("closeDevice(0,true)"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        procedures.release.release();
+    });
+    thread.reset();
+    unblock.join();
+
+    const qint64 laserOff = usbLaser.log.callTimes().first();
+    EXPECT_LT(laserOff, procedures.times().last()) << "the laser went off while the task still ran";
+    EXPECT_FALSE(usbLaser.log.emitting());
+    bool logged = false;
+    for (const QString &line : logLines())
+        logged = logged || line.contains("did not end in time");
+    EXPECT_TRUE(logged);
 }

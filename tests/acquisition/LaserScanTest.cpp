@@ -116,3 +116,16 @@ TEST_F(LaserScanTest, CloseLaserSwitchesOffOnlyTheSerialPortLaser)
         EXPECT_EQ(port.open.load(), laser != 2) << laser;
     }
 }
+
+TEST_F(LaserScanTest, TheProgramsUsbLaserLibraryWithoutALaserListsOneEmptyEntry)
+{
+    // The library's default vendor id matches no device, so this machine has no USB laser.
+    config->setLaser(1);
+    CollectThread thread(&host);
+    QSignalSpy spy(&thread, &CollectThread::deviceLaserFound);
+    EXPECT_EQ(thread.scanLasers(), 0);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][0].toStringList(), QStringList { "" });
+    thread.setLaserPower(100);  // opening fails; nothing is switched on
+    EXPECT_EQ(thread.laserPower.load(), 100);
+}

@@ -19,6 +19,8 @@ public:
 
     // Released once when a blocking procedure has started.
     QSemaphore started;
+    // A procedure that ignores the task code waits for this.
+    QSemaphore release;
 
 private:
     mutable std::mutex lock;

@@ -5,13 +5,14 @@
 
 // A CollectThread whose collection procedures only write their names (and
 // argument) into a log. With `blockContinuous` the plain continuous loop runs
-// until the task code changes, as the real loop does.
+// until the task code changes, as the real loop does; with `ignoreStop` it runs
+// on until the log's release semaphore is given (a read that hangs).
 class RecordingCollectThread : public CollectThread
 {
 public:
     RecordingCollectThread(AcquisitionHost *host, const LaserDrivers &drivers, ProcedureLog *log,
-                           bool blockContinuous = false)
-        : CollectThread(host, drivers), log(log), blockContinuous(blockContinuous)
+                           bool blockContinuous = false, bool ignoreStop = false)
+        : CollectThread(host, drivers), log(log), blockContinuous(blockContinuous), ignoreStop(ignoreStop)
     {
     }
 
@@ -42,4 +43,5 @@ protected:
 private:
     ProcedureLog *const log;
     const bool blockContinuous;
+    const bool ignoreStop;
 };

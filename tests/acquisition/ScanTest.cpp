@@ -1,6 +1,7 @@
 // Task 0: what the scan lists and how it leaves the thread and the main window.
 #include "AcquisitionFixture.h"
 
+#include "DataSyncManager.h"
 #include "SerialSpectrometer.h"
 #include "TestSupport.h"
 
@@ -28,6 +29,49 @@ TEST_F(ScanTest, OneSpectrometerIsListedByItsKey)
     EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSdk));
 }
 
+TEST_F(ScanTest, OneSpectrometerBuildsNoSynchronisedSet)
+{
+    sdk->attachUsbDevice(0, script("SIM2048", "SIB~USB0001"));
+    config->setSplicePoint(1, 500.0);
+    auto thread = makeThread();
+    thread->scanSpectrometers();
+    EXPECT_EQ(manager->getDataSyncManager(), nullptr);
+}
+
+TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
+{
+    // Key order (SIMA before SIMB) is the reverse of wavelength order.
+    sdk->attachUsbDevice(0, script("SIMA", "SIB~USB0001", 600.0, 1024));
+    sdk->attachUsbDevice(1, script("SIMB", "SIB~USB0002", 300.0, 1024));
+    config->setSplicePoint(1, 700.0);
+    config->setSplicePoint(2, 900.0);  // a second point is not read for two devices
+    auto thread = makeThread();
+    QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
+    EXPECT_EQ(thread->scanSpectrometers(), 2);
+    EXPECT_EQ(manager->getDeviceKeys(), (QStringList { "SIMA-USB0001", "SIMB-USB0002" }));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), (QStringList { "SIMB-USB0002", "SIMA-USB0001" }));
+    const auto sync = manager->getDataSyncManager();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->getSplicePoints(), QVector<double> { 700.0 });
+    EXPECT_EQ(thread->deviceCount.load(), 2);
+    EXPECT_EQ(host.devices.load(), 2);
+
+    // Read in step unless each device is to be read by itself.
+    thread->setDeviceKey("SIMA-USB0001");
+    thread->syncMode.store(0);
+    QVector<double> combined;
+    sync->getWavelengths(combined);
+    ASSERT_FALSE(combined.isEmpty());
+    EXPECT_EQ(thread->readWavelengths(), combined);
+    EXPECT_EQ(thread->readSpectrum().size(), combined.size());
+    thread->syncMode.store(3);
+    const QVector<double> own = thread->readWavelengths();
+    ASSERT_EQ(own.size(), 1024);
+    EXPECT_EQ(own.first(), 600.0);
+    EXPECT_EQ(thread->readSpectrum().size(), 1024);
+}
+
 TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
 {
     // Ports of this machine come first; on a machine without any the list is
@@ -49,20 +93,19 @@ TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
 
 TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)
 {
+    // Exactly one entry on a machine without serial ports; ports of this
+    // machine's own follow it and make the serial spectrometer the source.
     offerPorts({});
+    const QStringList own = SerialSpectrometer::listSerialPorts();
     auto thread = makeThread();
     thread->sourceKind.store(CollectThread::SourceSimulated);
     QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
-    const int n = thread->scanSpectrometers();
+    EXPECT_EQ(thread->scanSpectrometers(), 1 + own.size());
     ASSERT_EQ(found.size(), 1);
-    const QStringList list = found[0][0].toStringList();
-    ASSERT_FALSE(list.isEmpty());
-    EXPECT_EQ(list.first(), "Simulated Spectrometer");
-    if (list.size() > 1)
-        GTEST_SKIP() << "this machine has serial ports of its own";
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(thread->deviceCount.load(), 1);
-    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSimulated)) << "left as it was";
+    EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own);
+    EXPECT_EQ(thread->deviceCount.load(), 1 + own.size());
+    EXPECT_EQ(thread->sourceKind.load(),
+              int(own.isEmpty() ? CollectThread::SourceSimulated : CollectThread::SourceSerial));
 }
 
 TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)

@@ -2,12 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <cstdio>
 
 namespace TestSupport {
@@ -53,6 +57,37 @@ QString runPython(const QString &script, const QStringList &args, bool *ok)
     if (ok)
         *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString writeNumbers(const QString &path, const std::vector<double> &values)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        for (double d : values)
+            f.write(QByteArray::number(d, 'g', 17) + "\n");
+    }
+    return path;
+}
+
+std::vector<double> pythonNumbers(const QString &script, const QStringList &args)
+{
+    bool ok = false;
+    const QString out = runPython(script, args, &ok);
+    std::vector<double> values;
+    if (!ok)
+        return values;
+    static const QRegularExpression space("\\s+");
+    for (const QString &token : out.split(space, Qt::SkipEmptyParts)) {
+        if (token == "nan")
+            values.push_back(NAN);
+        else if (token == "inf")
+            values.push_back(INFINITY);
+        else if (token == "-inf")
+            values.push_back(-INFINITY);
+        else
+            values.push_back(token.toDouble());
+    }
+    return values;
 }
 
 bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB)

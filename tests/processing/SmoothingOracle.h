@@ -15,36 +15,14 @@
 
 namespace SmoothingOracle {
 
-// Writes the values one a line with 17 significant digits, so Python reads them bit for bit.
 inline QString writeValues(const QString &dir, const QString &name, const Eigen::VectorXd &v)
 {
-    const QString path = dir + "/" + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    for (Eigen::Index i = 0; i < v.size(); ++i)
-        f.write(QByteArray::number(v[i], 'g', 17) + "\n");
-    return path;
+    return TestSupport::writeNumbers(dir + "/" + name, std::vector<double>(v.data(), v.data() + v.size()));
 }
 
-// Runs the script and returns every whitespace-separated number it prints.
 inline std::vector<double> python(const QString &script, const QStringList &args = {})
 {
-    bool ok = false;
-    const QString out = TestSupport::runPython(script, args, &ok);
-    std::vector<double> values;
-    if (!ok)
-        return values;
-    for (const QString &token : out.split(QRegExp("\\s+"), Qt::SkipEmptyParts)) {
-        if (token == "nan")
-            values.push_back(NAN);
-        else if (token == "inf")
-            values.push_back(INFINITY);
-        else if (token == "-inf")
-            values.push_back(-INFINITY);
-        else
-            values.push_back(token.toDouble());
-    }
-    return values;
+    return TestSupport::pythonNumbers(script, args);
 }
 
 // A smooth-plus-noise test signal from a fixed linear congruential sequence.

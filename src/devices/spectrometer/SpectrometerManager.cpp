@@ -56,6 +56,8 @@ SpectrometerManager::SpectrometerManager()
 
 SpectrometerManager::~SpectrometerManager()
 {
+    // The synchronised set's threads read through this object: they end first.
+    releaseDataSyncManager();
     std::lock_guard<std::mutex> guard(readerMutex);
     if (correctionReader)
         correctionReader->wait();

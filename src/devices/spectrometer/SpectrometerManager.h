@@ -18,6 +18,7 @@
 #include <shared_mutex>
 
 class CorrectionCoefReaderThread;
+class DataSyncManager;
 class DeviceLock;
 class DeviceRecord;
 class StrayLightMatrix;
@@ -348,4 +349,22 @@ private:
     std::condition_variable readyChanged;
 
     std::function<void(int)> pauseFunction;
+
+    // ---- synchronised reading of several devices (SpectrometerSync.cpp) ----------------
+public:
+    // The synchronised set, or null while none was built. A shared reference: a
+    // rebuild never frees a manager that another thread is still reading.
+    std::shared_ptr<DataSyncManager> getDataSyncManager() const;
+    // Ends the current set (its threads stop once nobody holds it) and builds a new
+    // one from getDeviceKeys and the splice points.
+    void rebuildDataSyncManager(const QVector<double> &splicePoints);
+    // Drops the set, e.g. before its devices close.
+    void releaseDataSyncManager();
+    // 1: the first key runs in trigger mode 0 and is the master, every other key in
+    // mode 2; 2: every key in mode 2, no master; otherwise every key in mode 0, no master.
+    void setSyncMode(int mode);
+
+private:
+    mutable std::mutex dataSyncMutex;
+    std::shared_ptr<DataSyncManager> dataSyncManager;
 };

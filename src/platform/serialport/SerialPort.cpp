@@ -218,31 +218,15 @@ void SerialPort::requireOpen() const
 
 QByteArray SerialPort::read(int maxBytes)
 {
-    std::lock_guard<std::recursive_mutex> op(opMutex);
-    requireOpen();
-    int timeout;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex);
-        timeout = readTimeoutMs;
-    }
-    QByteArray data;
-    QString error;
-    runInPortThread([&] {
-        QDeadlineTimer deadline(timeout);
-        while (port->bytesAvailable() < maxBytes && !deadline.hasExpired()) {
-            if (!port->waitForReadyRead(int(deadline.remainingTime())))
-                break;
-        }
-        data = port->read(maxBytes);
-        if (port->error() == QSerialPort::ResourceError)
-            error = port->errorString();
-    });
-    if (!error.isEmpty() && data.isEmpty())
-        throw SerialPortError(("serial read failed: " + error).toStdString());
-    return data;
+    return readWaiting(maxBytes, true);
 }
 
 QByteArray SerialPort::readAvailable(int maxBytes)
+{
+    return readWaiting(maxBytes, false);
+}
+
+QByteArray SerialPort::readWaiting(int maxBytes, bool untilAll)
 {
     std::lock_guard<std::recursive_mutex> op(opMutex);
     requireOpen();
@@ -254,8 +238,11 @@ QByteArray SerialPort::readAvailable(int maxBytes)
     QByteArray data;
     QString error;
     runInPortThread([&] {
-        if (port->bytesAvailable() == 0)
-            port->waitForReadyRead(timeout);
+        QDeadlineTimer deadline(timeout);
+        while ((untilAll ? port->bytesAvailable() < maxBytes : port->bytesAvailable() == 0) && !deadline.hasExpired()) {
+            if (!port->waitForReadyRead(int(deadline.remainingTime())))
+                break;
+        }
         data = port->read(maxBytes);
         if (port->error() == QSerialPort::ResourceError)
             error = port->errorString();

@@ -77,6 +77,7 @@ private:
     // Runs job in the port's thread and waits for it.
     void runInPortThread(const std::function<void()> &job) const;
     void requireOpen() const;
+    QByteArray readWaiting(int maxBytes, bool untilAll);
     void stopPortThread();
 
     mutable std::mutex settingsMutex;

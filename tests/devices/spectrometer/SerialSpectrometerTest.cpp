@@ -63,6 +63,18 @@ protected:
         ASSERT_EQ(said, "open serial ing...\nopen serial succes\n");
     }
 
+    // Learns the pixel count (an 'I' sensor: 256), then reads one spectrum; stdout is swallowed.
+    bool readSpectrum(std::vector<double> &spectrum)
+    {
+        char serial[16];
+        spectrum.assign(256, -1.0);
+        CaptureStdout();
+        spectrometer.getSerialNumber(serial, sizeof serial);
+        const bool ok = spectrometer.getSpectrum(spectrum.data(), 256);
+        GetCapturedStdout();
+        return ok;
+    }
+
     SerialDeviceSimulator device;
     SerialSpectrometer spectrometer;
 };
@@ -401,12 +413,8 @@ TEST_F(SerialSpectrometerTest, SpectrumIsReadAsBigEndianCountsEvenWhenEveryByteI
 {
     const std::vector<int> pixels = escapeRichPixels(256);
     openDevice(QJsonObject{{"serial", "I0001"}, {"spectrum", numbers(pixels)}});
-    char serial[16];
-    std::vector<double> spectrum(256, -1.0);
-    CaptureStdout();
-    spectrometer.getSerialNumber(serial, sizeof serial);
-    EXPECT_TRUE(spectrometer.getSpectrum(spectrum.data(), 256));
-    GetCapturedStdout();
+    std::vector<double> spectrum;
+    EXPECT_TRUE(readSpectrum(spectrum));
     for (int k = 0; k < 256; ++k)
         ASSERT_EQ(spectrum[k], double(pixels[k])) << k;
 }
@@ -414,12 +422,8 @@ TEST_F(SerialSpectrometerTest, SpectrumIsReadAsBigEndianCountsEvenWhenEveryByteI
 TEST_F(SerialSpectrometerTest, ShortReplyLeavesTheRestZero)
 {
     openDevice(QJsonObject{{"serial", "I0001"}, {"spectrum", numbers({1, 2, 3})}});
-    char serial[16];
-    std::vector<double> spectrum(256, -1.0);
-    CaptureStdout();
-    spectrometer.getSerialNumber(serial, sizeof serial);
-    EXPECT_TRUE(spectrometer.getSpectrum(spectrum.data(), 256));
-    GetCapturedStdout();
+    std::vector<double> spectrum;
+    EXPECT_TRUE(readSpectrum(spectrum));
     EXPECT_EQ(spectrum[2], 3.0);
     for (int k = 3; k < 256; ++k)
         ASSERT_EQ(spectrum[k], 0.0) << k;
@@ -430,12 +434,8 @@ TEST_F(SerialSpectrometerTest, ReplySplitOverSeveralReadsIsJoined)
     const std::vector<int> pixels = escapeRichPixels(256);
     openDevice(QJsonObject{{"serial", "I0001"}, {"spectrum", numbers(pixels)},
                            {"split", QJsonObject{{"0x20", QJsonArray{1, 3, 2, 200, 17}}}}});
-    char serial[16];
-    std::vector<double> spectrum(256, -1.0);
-    CaptureStdout();
-    spectrometer.getSerialNumber(serial, sizeof serial);
-    EXPECT_TRUE(spectrometer.getSpectrum(spectrum.data(), 256));
-    GetCapturedStdout();
+    std::vector<double> spectrum;
+    EXPECT_TRUE(readSpectrum(spectrum));
     for (int k = 0; k < 256; ++k)
         ASSERT_EQ(spectrum[k], double(pixels[k])) << k;
 }
