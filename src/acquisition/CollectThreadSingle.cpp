@@ -453,6 +453,7 @@ void CollectThread::collectDark()
     if (dark.size() < axis.size())
         return;
     setDarkSpectrum(dark);
+    updateTemperatureText();
     emitSpectrum(axis, dark, dark, TaskDark);
 }
 

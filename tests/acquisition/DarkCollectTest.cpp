@@ -36,6 +36,18 @@ TEST_F(DarkCollectTest, WithoutAShutterBothWaitsHappenAndTheDarkIsEmittedTwice)
     EXPECT_EQ(thread->getDarkSpectrum(), frame);
 }
 
+TEST_F(DarkCollectTest, TheTemperatureTextIsRefreshedBeforeTheEmission)
+{
+    host.liveTemperature.store(true);
+    sdk->setTemperature(0, 28.25f);
+    auto thread = makeOneShotThread();
+    EmissionReceiver receiver(thread.get());
+    runTask(thread.get(), CollectThread::TaskDark);
+    ASSERT_EQ(receiver.emissions.size(), 1);
+    EXPECT_FLOAT_EQ(host.temperature.load(), 28.25f);
+    EXPECT_EQ(host.temperatureTexts().size(), 1);
+}
+
 struct ShutterCase
 {
     int shutter;
