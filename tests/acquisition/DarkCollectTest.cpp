@@ -161,6 +161,18 @@ TEST_F(DarkCollectTest, TheProgramWaitKeepsTheWorkersEventsFlowing)
     EXPECT_TRUE(waited.load());
 }
 
+TEST_F(DarkCollectTest, WithoutAReplacementTheProgramsOwnWaitIsUsed)
+{
+    auto thread = makeOneShotThread();
+    thread->setWaitFunction(nullptr);
+    thread->shutterInterface.store(1);
+    EmissionReceiver receiver(thread.get());
+    runTask(thread.get(), CollectThread::TaskDark);
+    EXPECT_TRUE(waits().isEmpty());
+    ASSERT_EQ(receiver.emissions.size(), 1);
+    EXPECT_EQ(sdkCalls({ "setGPIOX" }), (QStringList { "setGPIOX pin=1 level=1", "setGPIOX pin=1 level=0" }));
+}
+
 TEST_F(DarkCollectTest, WaitsOfNoLengthReturnAtOnce)
 {
     QObject context;
