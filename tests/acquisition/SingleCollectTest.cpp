@@ -581,3 +581,41 @@ TEST_F(LightTest, SwitchingCallsOfEachInterface)
         EXPECT_EQ(logCount("激光器类型错误。"), known ? 0 : 1) << c.laser;
     }
 }
+
+// ---- light fired through the trigger mode ---------------------------------------------------
+
+TEST_F(SingleCollectTest, TriggerSyncReadsTheDarkInModeZeroAndTheSignalInModeOne)
+{
+    config->setLaser(6);
+    host.xenonBox.store(true);
+    auto thread = makeOneShotThread();
+    thread->softAverageCount.store(2);
+    thread->setDarkSpectrum(ramp(4, 0, 0));  // not of the axis length: a dark is read each time
+    EmissionReceiver receiver(thread.get());
+    sdk->queueFrames(0, { ramp(Pixels, 900, 1), ramp(Pixels, 4000, 2), ramp(Pixels, 950, 1),
+                          ramp(Pixels, 6000, 4) });
+    runTask(thread.get(), CollectThread::TaskSingle);
+
+    EXPECT_EQ(sdkCalls({ "setTriggerMode", "getFormattedSpectrum" }),
+              (QStringList { "setTriggerMode mode=0", "getFormattedSpectrum n=16", "setTriggerMode mode=1",
+                             "getFormattedSpectrum n=16", "setTriggerMode mode=0", "getFormattedSpectrum n=16",
+                             "setTriggerMode mode=1", "getFormattedSpectrum n=16" }));
+    ASSERT_EQ(receiver.emissions.size(), 1);
+    EXPECT_EQ(receiver.emissions[0].dark, ramp(Pixels, 950, 1)) << "the dark of the last repetition";
+    EXPECT_EQ(receiver.emissions[0].spectrum, ramp(Pixels, 5000, 3));
+    EXPECT_EQ(receiver.emissions[0].code, 1);
+    EXPECT_EQ(sdk->settingValue(0, 0, "TriggerMode").toInt(), 1) << "the trigger mode stays at 1";
+}
+
+TEST_F(SingleCollectTest, TriggerSyncWithTheBoxUntickedLeavesTheTriggerModeAlone)
+{
+    config->setLaser(6);
+    auto thread = makeOneShotThread();
+    const QVector<double> dark = ramp(Pixels, 800, 1);
+    thread->setDarkSpectrum(dark);
+    EmissionReceiver receiver(thread.get());
+    runTask(thread.get(), CollectThread::TaskSingle);
+    EXPECT_EQ(sdkCalls({ "setTriggerMode", "getFormattedSpectrum" }), QStringList { "getFormattedSpectrum n=16" });
+    ASSERT_EQ(receiver.emissions.size(), 1);
+    EXPECT_EQ(receiver.emissions[0].dark, dark);
+}
