@@ -279,15 +279,9 @@ int CollectThread::currentRecordKind() const
 }
 
 // The collection procedures; each returns at once until it is built.
-void CollectThread::collectSingle() {}
-void CollectThread::collectSingleWithJointControl() {}
-void CollectThread::collectSingleWithLaser(int) {}
-void CollectThread::collectSingleTriggerSync() {}
-void CollectThread::collectDark() {}
 void CollectThread::collectContinuousHighSpeed() {}
 void CollectThread::collectSuperSpeedNetwork() {}
 void CollectThread::collectSuperSpeedUsb() {}
-void CollectThread::collectRamanTriggerSequence() {}
 
 // ---- emission -----------------------------------------------------------------------------------
 

@@ -240,11 +240,6 @@ protected:
         std::function<int()> finalCode;
     };
 
-    // true closes the shutter for a dark read, false opens it.
-    void setShutter(bool level);
-    // Sets the pins of the switched-on requests of the current device to the level (DAC: value or 0).
-    void applyJointControls(bool level);
-
     // True while the task asks a loop to go on (continuous or next frame as dark).
     bool continuing() const;
     // The plain loop; with jointControl the pin-control requests follow the light phases.
@@ -256,8 +251,6 @@ protected:
     void collectAveragedContinuous(const LightPlan &plan);
     // Switches the spectrometer's own laser or LED (or the serial spectrometer's laser).
     void switchOnBoardLight(bool useLed, bool on);
-    // The on-wait of the external lasers: the laser delay when it lies in 51 .. 599999 ms, else 50.
-    static int laserSwitchOnDelayMs();
     LoopTiming *loopTiming() const;
     PriorityControl *priorityControl() const;
 
@@ -295,4 +288,50 @@ private:
     QVector<double> darkSpectrum;
     QVector<QVector<double>> linearityCoefficients;
     QVector<JointControlRequest> jointControlRequests;
+
+    // ==== light, pins, shutter and waits of the one-shot acquisitions =====================
+public:
+    // Switches the light source of a laser interface (the "laser" setting) on or
+    // off; the power sent is laserPower when on, 0 when off. Driver results are
+    // not examined: the drivers clamp the power to their range.
+    void setLaserEnabled(int laserInterface, bool on);
+    // Applies the pin requests of the current device that are switched on: a DAC
+    // channel gets its value (level 1) or 0, a GPIO pin the level. Failures are
+    // shown to the operator and do not stop the acquisition.
+    void applyJointControls(bool level);
+    // Drives the shutter output chosen by shutterInterface to level (1 closes the
+    // shutter for a dark read), then waits 200 ms while events keep flowing.
+    void setShutter(bool level);
+
+    // The one wait of the acquisition procedures: nominal milliseconds, while the
+    // worker's events keep flowing. The default waits the nominal time shortened
+    // by FixedWaits; a replacement (tests: set before start) gets the nominal
+    // milliseconds instead and decides itself.
+    using WaitFunction = std::function<void(int nominalMs)>;
+    void setWaitFunction(WaitFunction wait);
+    // Waits ms milliseconds on a monotonic clock while the calling thread keeps
+    // processing its events; ms <= 0 returns at once. Sleeps between events.
+    static void waitProcessingEvents(int ms);
+
+protected:
+    void waitWithEvents(int nominalMs);
+    // The laser switch-on delay: the current device's "laserdelayopen" when it
+    // lies in 51 .. 599999 ms, else 50 ms.
+    static int laserSwitchOnDelayMs();
+    // Opens the laser device of an interface for one acquisition (2: port scan,
+    // 3: USB-to-serial laser 0, 1: USB laser 0) and closes it again.
+    void openLaserDevice(int laserInterface);
+    void closeLaserDevice(int laserInterface);
+    // False after spectrometerNoFound() when no spectrometer is present.
+    bool requireSpectrometer();
+    // The mean of count reads (count > 1: of their first n values; count 1: the
+    // read as it is). False when a read fails or is shorter than n.
+    bool readMean(int count, int n, QVector<double> &mean);
+    // Keeps the result of a single acquisition in the running modes that use it.
+    void keepLastSpectrum(const QVector<double> &wavelengths, const QVector<double> &spectrum);
+    friend class LightSourceSession;
+
+private:
+    WaitFunction waitFunction;
+    // ==== end of the one-shot acquisitions' block ==========================================
 };

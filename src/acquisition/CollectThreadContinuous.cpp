@@ -4,12 +4,10 @@
 #include "CollectThread.h"
 
 #include "AcquisitionHost.h"
-#include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "LaserSerialPortDriver.h"
 #include "LoopTiming.h"
 #include "SerialLaserDriver.h"
-#include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
 #include "UsbLaserDriver.h"
 
@@ -31,6 +29,14 @@ constexpr qint64 ShowAtLeastEveryNs = 11'000 * NsPerMs;
 constexpr int StoreShowEvery = 200;
 // The free-run pause before a display while the workbench collects continuously.
 constexpr qint64 FreeRunPauseNs = 10 * NsPerMs;
+
+// Laser interfaces of the soft.ini setting "laser".
+constexpr int OnBoardLaserInterface = 0;
+constexpr int UsbLaserInterface = 1;
+constexpr int SerialPortLaserInterface = 2;
+constexpr int UsbToSerialLaserInterface = 3;
+constexpr int TriggerFiredLightInterface = 6;
+constexpr int LedLightInterface = 7;
 
 // Emission codes of the continuous loops.
 constexpr int CodeFinal = 1;
@@ -86,10 +92,8 @@ void CollectThread::collectContinuousWithJointControl()
 
 void CollectThread::collectPlainContinuous(bool jointControl)
 {
-    if (deviceCount.load() <= 0) {
-        Q_EMIT spectrometerNoFound();
+    if (!requireSpectrometer())
         return;
-    }
     PriorityControl::Elevation elevation(priorityControl());
     LoopTiming *timing = loopTiming();
     const std::function<bool()> stopped = [this] { return !continuing(); };
@@ -243,10 +247,8 @@ void CollectThread::storeBatchFrame(ContinuousRun &run, int slot)
 
 void CollectThread::collectAveragedContinuous(const LightPlan &plan)
 {
-    if (deviceCount.load() <= 0) {
-        Q_EMIT spectrometerNoFound();
+    if (!requireSpectrometer())
         return;
-    }
     LoopTiming *timing = loopTiming();
     const std::function<bool()> stopped = [this] { return !continuing(); };
     const int pixels = qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(getDeviceKey()));
@@ -338,38 +340,17 @@ void CollectThread::collectContinuousTriggerSync()
 {
     // The light source fires with every triggered read: trigger mode 0 for the
     // dark, 1 for the frames, and 1 stays after the run.
-    const auto setTrigger = [this](int mode) {
-        if (host->xenonFlashBoxChecked())
-            SpectrometerManager::getInstance()->setTriggerMode(getDeviceKey(), mode);
-    };
     LightPlan plan;
-    plan.switchOff = [setTrigger] { setTrigger(0); };
-    plan.switchOn = [setTrigger] { setTrigger(1); };
+    plan.switchOff = [this] { setLaserEnabled(TriggerFiredLightInterface, false); };
+    plan.switchOn = [this] { setLaserEnabled(TriggerFiredLightInterface, true); };
     collectAveragedContinuous(plan);
 }
 
 void CollectThread::switchOnBoardLight(bool useLed, bool on)
 {
-    const int power = on ? laserPower.load() : 0;
-    if (host->serialSpectrometerConnected()) {
-        serialSpectrometer->setLaserSwitch(on ? 1 : 0);
-        serialSpectrometer->setLaserPower(power);
-        return;
-    }
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const QString key = getDeviceKey();
-    if (useLed) {
-        manager->setLEDLightState(key, on ? 1 : 0);
-        return;
-    }
-    manager->setLaserSwitch(key, on ? 1 : 0);
-    manager->setLaserPower(key, power);
-}
-
-int CollectThread::laserSwitchOnDelayMs()
-{
-    const int d = ConfigManager::getInstance()->getLaserDelayOpen(QString());
-    return (d >= 51 && d <= 599999) ? d : 50;
+    // The serial spectrometer has a laser switch but no LED: its laser serves both.
+    const bool led = useLed && !host->serialSpectrometerConnected();
+    setLaserEnabled(led ? LedLightInterface : OnBoardLaserInterface, on);
 }
 
 void CollectThread::collectContinuousWithLaser(bool ledLight)
@@ -403,12 +384,7 @@ void CollectThread::collectContinuousWithUsbLaser()
         });
     };
     plan.offWaitMs = 50;
-    plan.switchOn = [this, laser, locked] {
-        locked([this, laser] {
-            laser->setEnable(0, true);
-            laser->setPower(0, double(laserPower.load()));
-        });
-    };
+    plan.switchOn = [this] { setLaserEnabled(UsbLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
     plan.release = [laser, locked] {
         locked([laser] {
@@ -440,12 +416,7 @@ void CollectThread::collectContinuousWithLaserPort()
         });
     };
     plan.offWaitMs = 20;
-    plan.switchOn = [this, laser, locked, state] {
-        locked([this, laser, state] {
-            laser->setEmission(state.get(), true);
-            laser->setPower(state.get(), laserPower.load());
-        });
-    };
+    plan.switchOn = [this] { setLaserEnabled(SerialPortLaserInterface, true); };
     plan.onWaitMs = 20;
     plan.release = [laser, locked, state] {
         locked([laser, state] {
@@ -477,12 +448,7 @@ void CollectThread::collectContinuousWithSerialLaser()
         });
     };
     plan.offWaitMs = 50;
-    plan.switchOn = [this, laser, locked] {
-        locked([this, laser] {
-            laser->setLaserEnable(0, true);
-            laser->setLaserPower(0, double(laserPower.load()));
-        });
-    };
+    plan.switchOn = [this] { setLaserEnabled(UsbToSerialLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
     plan.release = [laser, locked] {
         locked([laser] {

@@ -12,6 +12,9 @@ void ContinuousFixture::SetUp()
     thread = std::make_unique<CollectThread>(&store, fakeDrivers());
     thread->setLoopTiming(&timing);
     thread->setPriorityControl(&priority);
+    // The shutter's wait goes on the fake clock too.
+    FakeLoopTiming *fake = &timing;
+    thread->setWaitFunction([fake](int nominalMs) { fake->waitProcessingEvents(nominalMs, nullptr); });
     FrameReceiver *r = &receiver;
     QObject::connect(
         thread.get(), &CollectThread::singleSpecFinished, r,
