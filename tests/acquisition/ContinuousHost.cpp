@@ -55,3 +55,11 @@ void ContinuousHost::clearQueue()
     spectra.clear();
     appended.store(0);
 }
+
+bool ContinuousHost::showDeviceTemperature() const
+{
+    const int n = ++temperatureUpdates;
+    if (onTemperature)
+        onTemperature(n);
+    return FakeAcquisitionHost::showDeviceTemperature();
+}

@@ -22,6 +22,8 @@ public:
     double *batchFrame(int slot) override;
 
     bool fastSaveRunning() const override { return saving.load(); }
+    // Asked once per temperature update of a loop.
+    bool showDeviceTemperature() const override;
     void queueFastSave(qint64 stamp, const QVector<double> &spectrum) override;
 
     // Allocates `count` zeroed frameSlots of `width` values and sets the state to 1.
@@ -48,7 +50,9 @@ public:
     // far) and after each index change.
     std::function<void(int appended)> onQueued;
     std::function<void(int index)> onIndex;
+    std::function<void(int updates)> onTemperature;
 
 private:
     std::atomic<int> appended { 0 };
+    mutable std::atomic<int> temperatureUpdates { 0 };
 };

@@ -311,6 +311,32 @@ TEST_F(LightSwitchingTest, ARunningFrameStoreTakesOneFrameWithTheOnBoardLight)
     store.storeState.store(0);
 }
 
+TEST_F(LightSwitchingTest, WhileThePanelIsBusyFramesAreDroppedAndThePacingGoesOn)
+{
+    use(AllInterfaces[2]);
+    thread->setDarkSpectrum(QVector<double>(4, 0.0));
+    thread->frameIntervalMs.store(100);
+    store.busy.store(true);
+    store.liveTemperature.store(true);
+    sdk->queueFrames(0, numberedFrames(3, 4));
+    CollectThread *t = thread.get();
+    store.onTemperature = [t](int updates) {
+        if (updates == 3)
+            t->setTask(0);
+    };
+    runToEnd();
+    store.onTemperature = nullptr;
+    store.busy.store(false);
+    ASSERT_EQ(receiver.frames.size(), 1) << "only the result, which does not ask the panel";
+    EXPECT_EQ(receiver.frames[0].spectrum, numberedFrames(1, 4, 3).first());
+    EXPECT_EQ(store.temperatureTexts().size(), 3) << "the temperature still updates";
+    QVector<qint64> reads;
+    events(&reads);
+    ASSERT_EQ(reads.size(), 3);
+    for (int r = 1; r < reads.size(); ++r)
+        EXPECT_GE(timing.fakeAt(reads[r]) - timing.fakeAt(reads[r - 1]), 100 * 1000000LL);
+}
+
 TEST_F(LightSwitchingTest, OtherInterfacesIgnoreARunningFrameStore)
 {
     store.storeState.store(1);
