@@ -399,6 +399,9 @@ bool DbSQLiteHelper::updateSpectrum(const QVariantMap &record)
     for (const QString &field : fields)
         values << record.value(field);
     values << record.value("id");
+    // The file lock before the process-wide mutex, in every path, so a
+    // transaction on another thread cannot close a cycle with them.
+    WriteGuard writing(m_fileLock);
     QMutexLocker lock(&writeMutex());
     return runStatement(statement, &values);
 }
@@ -407,6 +410,7 @@ bool DbSQLiteHelper::insertCategory(const QVariantMap &record)
 {
     const QVariantList values = {record.value("id"),    record.value("name"),       record.value("desc"),
                                  record.value("image"), record.value("modifydate"), record.value("createdate")};
+    WriteGuard writing(m_fileLock);
     QMutexLocker lock(&writeMutex());
     const bool ok = runStatement(QString::fromLatin1(insertCategoryStatement), &values);
     if (!ok)

@@ -168,3 +168,37 @@ TEST(LibraryThreads, ClosingStopsOtherThreadsToo)
     ASSERT_TRUE(manager.login("", "", ""));
     EXPECT_EQ(countOnThread().first, 8);
 }
+
+TEST(LibraryThreads, TransactionAndCategoryWritersDoNotBlockEachOther)
+{
+    freshApplicationDir();
+    DbManager manager("speclib.db");
+    manager.open(1);
+    ASSERT_TRUE(manager.login("", "", ""));
+    ASSERT_TRUE(manager.insertSpectrum(storedSpectrum("s", 1)));
+    DbSQLiteHelper *store = manager.localStore();
+
+    // A thread inside a transaction updates spectra while others add categories.
+    std::unique_ptr<QThread> batch(QThread::create([store] {
+        store->transaction();
+        for (int i = 0; i < 20; ++i) {
+            QVariantMap change{{"id", 1}, {"name", QString("n%1").arg(i)}};
+            store->updateSpectrum(change);
+        }
+        store->commit();
+    }));
+    std::vector<std::unique_ptr<QThread>> adders;
+    for (int t = 0; t < 4; ++t)
+        adders.push_back(std::unique_ptr<QThread>(QThread::create([store, t] {
+            for (int i = 0; i < 5; ++i)
+                store->insertCategory(QVariantMap{{"name", QString("c%1-%2").arg(t).arg(i)}});
+        })));
+    batch->start();
+    for (auto &a : adders)
+        a->start();
+    ASSERT_TRUE(batch->wait(60000));
+    for (auto &a : adders)
+        ASSERT_TRUE(a->wait(60000));
+    EXPECT_EQ(manager.countRows("category"), 28);
+    EXPECT_EQ(manager.query("select name from spectra").value(0).value("name").toString(), "n19");
+}
