@@ -58,6 +58,9 @@ TEST(WaitProcessingEventsChild, WaitsAcrossMidnight)
 
 TEST(WaitProcessingEvents, AWaitStartedJustBeforeMidnightLastsItsFullLength)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "faketime's preloaded library cannot come before a sanitizer runtime";
+#endif
     const QString faketime = QStandardPaths::findExecutable("faketime");
     if (faketime.isEmpty())
         GTEST_SKIP() << "faketime is not installed";

@@ -137,6 +137,8 @@ void MainWindow::centreOnDesktop()
     if (!screen)
         return;
     const QRect desktop = screen->geometry();
+    // A workbench-sized normal geometry, for desktops that do not maximize.
+    resize(desktop.width() * 3 / 4, desktop.height() * 3 / 4);
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
 }
 
