@@ -616,6 +616,10 @@ void ConfigManager::setDeuteriumTungstenEnable(bool deuterium, bool tungsten)
     writeSoft("Radio", {{"deuterium_enable", deuterium}, {"tungsten_enable", tungsten}});
 }
 
+// ---- soft.ini, "Library" ----------------------------------------------------------
+
+SOFT_TEXT(OrganisationName, "Library", "organisation_name", "TarvexPlus")
+
 // ---- soft.ini, "Motor" ------------------------------------------------------------
 
 SOFT_PAIR(int, toInt, MotorBaudrate, "Motor", "motor_baudrate", 9600)

@@ -189,6 +189,11 @@ public:
     QString getRadiaUnit();
     void setRadiaUnit(const QString &unit);
 
+    // ---- soft.ini, group "Library" -------------------------------------------
+    // The organisation written as ORIGIN and OWNER of exported JCAMP-DX files.
+    QString getOrganisationName();
+    void setOrganisationName(const QString &name);
+
     // ---- soft.ini, group "Motor" ---------------------------------------------
     int getMotorBaudrate();
     void setMotorBaudrate(int baud);

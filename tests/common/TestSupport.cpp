@@ -28,6 +28,14 @@ QString sourceDir()
 
 QString sharedDataDir()
 {
+    // shared/ lies beside the checkout; a worktree may sit a level deeper.
+    QDir dir(sourceDir());
+    for (int up = 0; up < 4; ++up) {
+        if (QDir(dir.filePath("shared/data")).exists())
+            return QDir(dir.filePath("shared/data")).absolutePath();
+        if (!dir.cdUp())
+            break;
+    }
     return QDir(sourceDir() + "/../shared/data").absolutePath();
 }
 

@@ -1,0 +1,124 @@
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+QByteArray storedDoubles(int n, double scale)
+{
+    QVector<double> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = scale * std::sin(0.01 * i) + i;
+    return DbSQLiteHelper::swapDoubleBytes(
+        QByteArray(reinterpret_cast<const char *>(values.constData()), int(n * sizeof(double))));
+}
+
+QByteArray storedIndexes(int n)
+{
+    QVector<qint32> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = 100 * i;
+    return DbSQLiteHelper::swapInt32Bytes(
+        QByteArray(reinterpret_cast<const char *>(values.constData()), int(n * sizeof(qint32))));
+}
+
+// One library file per size, built once: 2,048-point spectra with 20 peaks.
+struct BenchLibrary
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DbManager> manager;
+
+    explicit BenchLibrary(int records)
+    {
+        // TARVEX_BENCH_KEEP keeps the files, to time other readers on the same file.
+        if (qEnvironmentVariableIsSet("TARVEX_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            qInfo("library file: %s/bench%d.db", qPrintable(dir.path()), records);
+        }
+        qputenv("TARVEX_APP_DIR", dir.path().toLocal8Bit());
+        manager = std::make_unique<DbManager>(QString("bench%1.db").arg(records));
+        manager->open(1);
+        manager->login("", "", "");
+        const int points = 2048, peaks = 20;
+        QVariantMap record;
+        record["cateid"] = 1;
+        record["orglength"] = points;
+        record["prelength"] = points;
+        record["orgwavelength"] = storedDoubles(points, 1.0);
+        record["orgintensity"] = storedDoubles(points, 1000.0);
+        record["prewavelength"] = storedDoubles(points, 2.0);
+        record["preintensity"] = storedDoubles(points, 500.0);
+        record["peakshift"] = storedDoubles(peaks, 3.0);
+        record["peakrshitidx"] = storedIndexes(peaks);
+        record["peakintensity"] = storedDoubles(peaks, 4.0);
+        record["createdate"] = "2024-01-01 00:00:00";
+        manager->execSql("BEGIN");
+        for (int i = 0; i < records; ++i) {
+            record["name"] = QString("spectrum %1").arg(i);
+            manager->insertSpectrum(record);
+        }
+        manager->execSql("COMMIT");
+    }
+};
+
+BenchLibrary &library(int records)
+{
+    static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
+    auto &slot = libraries[records];
+    if (!slot)
+        slot = std::make_unique<BenchLibrary>(records);
+    return *slot;
+}
+
+} // namespace
+
+// Identification reads the whole library per search: select, row maps, byte reversal.
+static void BM_QueryAllSpectra(benchmark::State &state)
+{
+    DbManager &manager = *library(int(state.range(0))).manager;
+    manager.getAllSpectra(); // warm cache
+    for (auto _ : state) {
+        const QList<QVariantMap> rows = manager.getAllSpectra();
+        if (rows.size() != state.range(0))
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QueryAllSpectra)->Name("library/query_all_spectra")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+static void BM_SwapDoubleBytes(benchmark::State &state)
+{
+    const QByteArray blob = storedDoubles(int(state.range(0)), 1.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DbSQLiteHelper::swapDoubleBytes(blob));
+    state.SetBytesProcessed(state.iterations() * blob.size());
+}
+BENCHMARK(BM_SwapDoubleBytes)->Name("library/swap_double_bytes")->Arg(2048);
+
+static void BM_ConvertRecordBlobs(benchmark::State &state)
+{
+    QVariantMap row;
+    for (const char *key : {"orgwavelength", "orgintensity", "prewavelength", "preintensity", "peakshift",
+                            "peakintensity"})
+        row[key] = storedDoubles(key[0] == 'p' && key[1] == 'e' ? 20 : 2048, 1.0);
+    row["peakrshitidx"] = storedIndexes(20);
+    for (auto _ : state) {
+        QVariantMap copy = row;
+        for (auto it = copy.begin(); it != copy.end(); ++it)
+            it.value() = QVariant(QByteArray(it.value().toByteArray().constData(), it.value().toByteArray().size()));
+        DbSQLiteHelper::convertRecordBlobs(copy);
+        benchmark::DoNotOptimize(copy.size());
+    }
+}
+BENCHMARK(BM_ConvertRecordBlobs)->Name("library/convert_record_blobs");

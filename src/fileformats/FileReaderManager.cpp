@@ -1,0 +1,439 @@
+#include "FileReaderManager.h"
+
+#include "ConfigManager.h"
+#include "JcampDx.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+FileReaderManager *theManager = nullptr;
+
+// The organisation of exported JCAMP-DX files comes from the settings, from
+// program start on, whichever part of the program writes the first file.
+[[maybe_unused]] const bool jcampOrganisationInstalled = [] {
+    JcampDx::setOrganisationNameProvider([] {
+        return ConfigManager::getInstance()->getOrganisationName().toUtf8().toStdString();
+    });
+    return true;
+}();
+
+QString number6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+double finiteOrNan(double v)
+{
+    return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+}
+
+// A report counts as written only when the PDF holds something.
+bool pdfWritten(const ReplacementFile &file)
+{
+    return QFileInfo(QString::fromStdString(file.workPath().string())).size() > 0;
+}
+
+void preparePdfPrinter(QPrinter &printer, const ReplacementFile &file)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.workPath().string()));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+}
+
+std::filesystem::path toFsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+FileReaderManager *FileReaderManager::getInstance()
+{
+    if (!theManager)
+        theManager = new FileReaderManager();
+    return theManager;
+}
+
+void FileReaderManager::resetInstance()
+{
+    delete theManager;
+    theManager = nullptr;
+}
+
+FileReaderManager::FileReaderManager()
+    : QObject(nullptr)
+{
+}
+
+void FileReaderManager::setLaserWavelengthProvider(std::function<double()> provider)
+{
+    laserWavelengthProvider = std::move(provider);
+}
+
+void FileReaderManager::setMainWindow(QObject *window)
+{
+    mainWindow = window;
+}
+
+double FileReaderManager::laserWavelength() const
+{
+    return laserWavelengthProvider ? laserWavelengthProvider() : 0.0;
+}
+
+void FileReaderManager::showTip(const QString &text, int ms)
+{
+    QObject *target = mainWindow.data();
+    if (!target && qApp) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("MainWindow")) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (!target || !QMetaObject::invokeMethod(target, "showTip", Q_ARG(QString, text), Q_ARG(int, ms)))
+        qDebug() << text;
+}
+
+// ---- x axes ---------------------------------------------------------------------------
+
+QVector<double> FileReaderManager::convertXAxis(QVector<double> x, int type)
+{
+    double laser = laserWavelength();
+    if (!(laser >= 1.0) || !std::isfinite(laser)) {
+        showTip(tr("未知的中心波长,将使用'785.0'nm计算."), 500);
+        laser = 785.0;
+    }
+    const double scale = 1e7;
+    const double laserWavenumber = scale / laser;
+    QVector<double> out;
+    out.reserve(x.size());
+    for (double v : x) {
+        double r;
+        if (type == 2)
+            r = laserWavenumber - scale / v;
+        else if (type == 3)
+            r = scale / v;
+        else
+            r = scale / (laserWavenumber - v);
+        out.append(finiteOrNan(r));
+    }
+    return out;
+}
+
+// ---- folders and pickers ------------------------------------------------------------------
+
+QStringList FileReaderManager::listDirectoryFiles(QString folder, QStringList nameFilters)
+{
+    if (folder.isEmpty())
+        return QStringList();
+    QDir dir(folder);
+    if (!dir.exists())
+        return QStringList();
+    QStringList names = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString FileReaderManager::selectDirectory(QWidget *parent)
+{
+    return selectDirectoryWithCaption(parent, QString(), QString());
+}
+
+QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder)
+{
+    if (caption.isEmpty())
+        caption = "select dir";
+    if (startFolder.isEmpty())
+        startFolder = ConfigManager::getInstance()->getLastExportPath();
+    return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);
+}
+
+QString FileReaderManager::getSaveFileName(QString nameFilter)
+{
+    return Prompter::instance()->getSaveFileName(nullptr, QString(), QString(), nameFilter);
+}
+
+bool FileReaderManager::makePath(QString path)
+{
+    if (path.isEmpty())
+        return false;
+    QFileInfo info(path);
+    if (info.exists())
+        return info.isDir();
+    return QDir().mkpath(path);
+}
+
+bool FileReaderManager::writeTextFile(const QString &path, const QString &text)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool FileReaderManager::saveTextFile(QString text, QString nameFilter)
+{
+    return writeTextFile(getSaveFileName(nameFilter), text);
+}
+
+// ---- images as text -------------------------------------------------------------------------
+
+QString FileReaderManager::pixmapToBase64(QPixmap image)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << image;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QPixmap FileReaderManager::pixmapFromBase64(QString text)
+{
+    QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    QPixmap image;
+    stream >> image;
+    return stream.status() == QDataStream::Ok ? image : QPixmap();
+}
+
+// ---- spectrum report ------------------------------------------------------------------------
+
+QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, int imageHeight, int integrationTime,
+                                           double laserPower, double laserWavelength)
+{
+    // A plot without width has no height to keep in proportion.
+    const double height = imageWidth > 0 ? 700.0 / imageWidth * imageHeight : 0.0;
+    QString html;
+    html += "<!DOCTYPE html>";
+    html += "<html lang=\"en\">";
+    html += "<head>";
+    html += "<meta charset = \"UTF-8\">";
+    html += "</head>";
+    html += "<body>";
+    html += "<table align=\"center\" border=\"0\" width=\"100%\"  cellpadding=\"0\">";
+    html += "<tr >";
+    html += "<td colspan = \"8\" align=\"left\">积分时间：";
+    html += QString::number(integrationTime);
+    html += "</td>";
+    html += "</tr>";
+    html += "<tr >";
+    html += "<td colspan = \"8\" align=\"left\">激光功率：";
+    html += number6(laserPower);
+    html += "</td>";
+    html += "</tr>";
+    html += "<tr >";
+    html += "<td colspan = \"8\" align=\"left\">中心波长：";
+    html += number6(laserWavelength);
+    html += "</td>";
+    html += "</tr>";
+    html += "<tr>";
+    html += "<td colspan = \"8\" align=\"left\">图谱图像：";
+    html += "</td>";
+    html += "</tr>";
+    html += "<tr>";
+    html += "<td colspan = \"8\" align=\"center\">";
+    html += " <img src = \"";
+    html += imagePath;
+    html += "\" ";
+    html += " width = \"";
+    html += "700";
+    html += "\" ";
+    html += " height = \" ";
+    html += number6(height);
+    html += " \" /> ";
+    html += "</td>";
+    html += "</tr>";
+    html += "</table>";
+    html += "</body>";
+    html += "</html>";
+    return html;
+}
+
+bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
+                                        double laserWavelength)
+{
+    if (pdfPath.isEmpty())
+        return false;
+    // The plot image lives only while the page is laid out, in a folder of its own,
+    // so a read-only working folder still gives a report with its image.
+    QTemporaryDir imageDir;
+    QString imagePath = "tmp.jpg";
+    if (imageDir.isValid())
+        imagePath = imageDir.filePath("tmp.jpg");
+    if (!imageDir.isValid() || !plot.save(imagePath))
+        qDebug() << "The plot image of the report could not be written.";
+
+    ReplacementFile target(toFsPath(pdfPath));
+    if (!target.prepare())
+        return false;
+    QPrinter printer(QPrinter::ScreenResolution);
+    preparePdfPrinter(printer, target);
+    QTextDocument document;
+    document.setHtml(buildReportHtml(imagePath, plot.width(), plot.height(), integrationTime, laserPower,
+                                     laserWavelength));
+    document.print(&printer);
+    if (!pdfWritten(target))
+        return false;
+    return target.commit();
+}
+
+bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
+                                       double laserWavelength)
+{
+    if (pdfPath.isEmpty())
+        return false;
+    ReplacementFile target(toFsPath(pdfPath));
+    if (!target.prepare())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    preparePdfPrinter(printer, target);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const int pageWidth = painter.viewport().width();
+    // A whole scale factor, as long as the plot fits the page at least once; a wider plot is shrunk to fit.
+    double scale = 1.0;
+    if (plot.width() > 0) {
+        const int whole = pageWidth / plot.width();
+        scale = whole > 0 ? whole : double(pageWidth) / plot.width();
+    }
+    painter.scale(scale, scale);
+    painter.drawPixmap(0, 0, plot);
+    // The texts stand in page coordinates just below the scaled plot.
+    painter.resetTransform();
+    const int top = int(scale * plot.height()) + 20;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QBrush(Qt::black, Qt::SolidPattern), 20, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    QFont font("黑体", 16);
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, top, 8000, 600), Qt::AlignLeft, "积分时间:" + QString::number(integrationTime));
+    painter.drawText(QRect(0, top + 700, 8000, 600), Qt::AlignLeft, "激光功率:" + number6(laserPower));
+    painter.drawText(QRect(0, top + 1400, 8000, 600), Qt::AlignLeft, "激光中心波长:" + number6(laserWavelength));
+    if (!painter.end())
+        return false;
+    if (!pdfWritten(target))
+        return false;
+    return target.commit();
+}
+
+// ---- CSV and TXT spectrum text -------------------------------------------------------------------
+
+double FileReaderManager::clampIntensity(double v)
+{
+    if (v > 65535)
+        return v;
+    return std::max(v, -10000.0);
+}
+
+void FileReaderManager::parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
+{
+    line.replace('\t', ' ');
+    QStringList fields;
+    if (line.contains(','))
+        fields = line.split(',', Qt::KeepEmptyParts);
+    if (line.contains(' '))
+        fields = line.split(' ', Qt::KeepEmptyParts);
+    if (fields.size() != 2)
+        return;
+    xs.append(fields.at(0).toDouble());
+    ys.append(clampIntensity(fields.at(1).toDouble()));
+}
+
+bool FileReaderManager::readCsvFile(QString path, QVector<QVector<double>> &matrix, int orientation)
+{
+    if (!path.contains(".csv"))
+        return false;
+    matrix.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Can't open the file!";
+        return false;
+    }
+    bool firstLine = true;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        if (firstLine && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        firstLine = false;
+        QString line = QString::fromUtf8(bytes);
+        line.replace('\t', ',');
+        const QStringList parts = line.split(',', Qt::KeepEmptyParts);
+        if (orientation == 0) {
+            QVector<double> row;
+            row.reserve(parts.size());
+            for (const QString &part : parts)
+                row.append(clampIntensity(part.toDouble()));
+            matrix.append(row);
+        } else if (orientation == 1) {
+            if (matrix.size() < parts.size())
+                matrix.resize(parts.size());
+            for (int i = 0; i < parts.size(); ++i)
+                matrix[i].append(clampIntensity(parts.at(i).toDouble()));
+        }
+    }
+    return true;
+}
+
+bool FileReaderManager::buildSpectrumTable(int kind, QStringList names, QVector<double> x,
+                                           QVector<QVector<double>> spectra, QString &text)
+{
+    static const char *const axisWords[] = {"PIXEL", "WAVELENGTH", "RAMAN"};
+    if (kind < -1 || kind > 1 || names.size() != spectra.size() || spectra.isEmpty() || x.isEmpty())
+        return false;
+    for (const QVector<double> &spectrum : spectra) {
+        if (spectrum.size() < x.size())
+            return false;
+    }
+    QString table = QString(axisWords[kind + 1]) + ",";
+    for (const QString &name : names)
+        table += name + ",";
+    table += "\n";
+    for (int i = 0; i < x.size(); ++i) {
+        table += number6(x.at(i)) + ",";
+        for (const QVector<double> &spectrum : spectra)
+            table += number6(spectrum.at(i)) + ",";
+        table += "\n";
+    }
+    text = table;
+    return true;
+}
+
+bool FileReaderManager::saveSpectrumTable(int kind, QStringList names, QVector<double> x,
+                                          QVector<QVector<double>> spectra, QString nameFilter)
+{
+    QString text;
+    if (!buildSpectrumTable(kind, names, x, spectra, text))
+        return false;
+    return writeTextFile(getSaveFileName(nameFilter), text);
+}

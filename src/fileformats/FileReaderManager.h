@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QPixmap;
+class QWidget;
+
+// The process-wide home of the spectrum file services: x-axis conversion,
+// folder and save pickers, folder helpers, image text conversions, the spectrum
+// PDF report, and the CSV/TXT line parser, matrix reader and table writer.
+// The operations keep no state between calls and run on the GUI thread.
+class FileReaderManager : public QObject
+{
+    Q_OBJECT
+public:
+    static FileReaderManager *getInstance();
+    // Drops the instance so the next getInstance starts afresh (tests).
+    static void resetInstance();
+
+    // ---- neighbours ---------------------------------------------------------------
+    // The excitation wavelength in nm, as the device panel's laser field holds it
+    // (0 when it is not a number). Without a provider it is 0.
+    void setLaserWavelengthProvider(std::function<double()> provider);
+    // The object whose "showTip(QString,int)" shows toasts; without one the
+    // top-level window of class MainWindow is used when there is one.
+    void setMainWindow(QObject *window);
+
+    // ---- x axes -------------------------------------------------------------------
+    // Per value, with L the laser wavelength (785 nm, and a toast, when below 1):
+    // type 2 wavelength → Raman shift 1e7/L − 1e7/x; type 3 wavelength ↔ wavenumber 1e7/x;
+    // any other type Raman shift → wavelength 1e7/(1e7/L − x) (= L·1e7/(1e7 − L·x)).
+    // A division by zero gives NaN, not an infinite value.
+    QVector<double> convertXAxis(QVector<double> x, int type);
+
+    // ---- folders and pickers -------------------------------------------------------
+    // Names of the readable, not hidden plain files matching a wildcard (any case), sorted case-sensitively.
+    QStringList listDirectoryFiles(QString folder, QStringList nameFilters);
+    QString selectDirectory(QWidget *parent);
+    // An empty caption is "select dir", an empty start folder the last export path.
+    QString selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder);
+    // Save dialog without parent, caption or start folder; empty when cancelled.
+    QString getSaveFileName(QString nameFilter);
+    // True when the folder exists or could be made with its missing parents.
+    bool makePath(QString path);
+    // Asks for the target and writes the text as UTF-8; false when cancelled or not written.
+    bool saveTextFile(QString text, QString nameFilter);
+
+    // ---- images as text -------------------------------------------------------------
+    QString pixmapToBase64(QPixmap image);
+    QPixmap pixmapFromBase64(QString text);
+
+    // ---- spectrum report -------------------------------------------------------------
+    QString buildReportHtml(QString imagePath, int imageWidth, int imageHeight, int integrationTime,
+                            double laserPower, double laserWavelength);
+    // The A4 report laid out from buildReportHtml; false when no complete PDF was written.
+    bool exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower, double laserWavelength);
+    // The painted variant: the plot scaled to the page width, the three values below it.
+    bool paintPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower, double laserWavelength);
+
+    // ---- CSV and TXT spectrum text ----------------------------------------------------
+    // Appends at most one (x, y) pair: fields split at blanks (tabs count as blanks)
+    // or else at commas; exactly two fields give a pair, y through clampIntensity.
+    void parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line);
+    // The intensity floor: values below −10000 become −10000, all others pass.
+    double clampIntensity(double v);
+    // Numeric matrix of a ".csv" file: orientation 0 one vector per line, 1 one per column.
+    // False for a path without ".csv" (matrix untouched) or a file that cannot be read (matrix emptied).
+    bool readCsvFile(QString path, QVector<QVector<double>> &matrix, int orientation);
+    // Asks for a target and writes buildSpectrumTable's text there.
+    bool saveSpectrumTable(int kind, QStringList names, QVector<double> x, QVector<QVector<double>> spectra,
+                           QString nameFilter);
+    // Header "PIXEL"/"WAVELENGTH"/"RAMAN" (kind −1/0/1) and the names, then one line per x;
+    // every line ends in ",\n". False (text untouched) for a kind outside −1..1, no spectra,
+    // names and spectra of different counts, an empty x or a spectrum shorter than x.
+    bool buildSpectrumTable(int kind, QStringList names, QVector<double> x, QVector<QVector<double>> spectra,
+                            QString &text);
+
+private:
+    FileReaderManager();
+    double laserWavelength() const;
+    void showTip(const QString &text, int ms);
+    bool writeTextFile(const QString &path, const QString &text);
+
+    std::function<double()> laserWavelengthProvider;
+    QPointer<QObject> mainWindow;
+};

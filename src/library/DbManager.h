@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class DbSQLiteHelper;
+class LibraryNetworkSide;
+
+// One spectral library ("speclib.db" Raman, "speclibNIR.db" near infrared) as
+// the rest of the program reaches it. In local mode (1) every operation goes to
+// the SQLite store of the file, in network mode (2) to the network library
+// client; operations the network library does not offer give fixed answers
+// there. Each side is created on first need and kept across mode switches.
+class DbManager : public QObject
+{
+    Q_OBJECT
+public:
+    using NetworkSideFactory = std::function<LibraryNetworkSide *()>;
+
+    DbManager(const QString &databaseName, QObject *parent = nullptr);
+    ~DbManager() override;
+
+    // The maker of network sides for managers that have none yet; the default
+    // makes the network library client. An empty factory restores the default.
+    static void setNetworkSideFactory(NetworkSideFactory factory);
+
+    QString databaseName() const { return m_databaseName; }
+    // 1 local, 2 network, 0 before the first open.
+    int mode() const { return m_mode; }
+    // 1 selects the local store, any other value the network side; returns the new mode.
+    int open(int mode);
+
+    // The two sides, for the synchronisation that drives them directly; null until created.
+    DbSQLiteHelper *localStore() const { return m_local.get(); }
+    LibraryNetworkSide *networkSide() const { return m_network.get(); }
+
+    // Local: opens (and on first use creates) the file; the texts are unused.
+    // Network: logs in to the server.
+    bool login(const QString &server, const QString &user, const QString &password);
+    void closeDatabase();
+    // Local: arrays in stored order. Network: uploads / updates on the server.
+    bool insertSpectrum(const QVariantMap &record);
+    bool updateSpectrum(const QVariantMap &record);
+    bool deleteSpectrum(int id);
+    bool deleteSpectra(const QVector<int> &ids);
+    bool insertCategory(const QVariantMap &record);
+    bool deleteCategory(int id);
+    bool deleteCategories(const QVector<int> &ids);
+    // The whole library with arrays in host order.
+    QList<QVariantMap> getAllSpectra();
+    QList<QVariantMap> getSpectraPage(int pageSize, int pageIndex);
+    QStringList getSpectrumNames();
+    QList<int> getCategoryIds();
+    QStringList getCategoryNames();
+    // Outside text goes in values, never in the statement.
+    QList<QVariantMap> query(const QString &statement, const QVariantList &values = QVariantList());
+    QList<QVariantMap> queryRows(const QString &statement, const QVariantList &values = QVariantList());
+    int countRows(const QString &table);
+    bool execSql(const QString &statement);
+    bool execUpdateSql(const QString &statement);
+    bool execUpdateSql(const QString &statement, const QVariantList &values);
+    bool execStatement(const QString &statement);
+    bool execSqlStatement(const QString &statement);
+    bool execPrepared(const QString &statement, const QVariantList &values);
+    QString lastErrorText();
+    bool registerUser(const QString &user, const QString &password);
+    void updateSpectraView();
+    // Identifies the current measurement against this library: the local hook
+    // in local mode, the network hook (the cloud search) in network mode.
+    void searchLibrary();
+    void setLocalSearchHook(std::function<void()> hook) { m_localSearch = std::move(hook); }
+    void setNetworkSearchHook(std::function<void()> hook) { m_networkSearch = std::move(hook); }
+    // Reaches the local store in both modes.
+    QList<QVariantMap> getSearchSpectra();
+
+private:
+    bool isLocal() const { return m_mode == 1 && m_local; }
+    bool isNetwork() const { return m_mode == 2 && m_network; }
+
+    QString m_databaseName;
+    std::unique_ptr<DbSQLiteHelper> m_local;
+    std::unique_ptr<LibraryNetworkSide> m_network;
+    int m_mode = 0;
+    std::function<void()> m_localSearch;
+    std::function<void()> m_networkSearch;
+};

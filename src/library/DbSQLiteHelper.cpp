@@ -1,0 +1,546 @@
+#include "DbSQLiteHelper.h"
+
+#include "AppPaths.h"
+#include "LibraryRecords.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Serialises category inserts and spectrum updates of every library in the process.
+QMutex &writeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::atomic<quint64> nextSerial{1};
+
+const char *const connectOptions = "QSQLITE_BUSY_TIMEOUT=5000";
+
+// The clone connections this thread opened; removed when the thread ends.
+struct ThreadConnections
+{
+    struct Entry
+    {
+        quint64 owner = 0;
+        int generation = -1;
+    };
+    QHash<QString, Entry> entries;
+
+    ~ThreadConnections()
+    {
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            QSqlDatabase::removeDatabase(it.key());
+    }
+};
+
+ThreadConnections &threadConnections()
+{
+    thread_local ThreadConnections connections;
+    return connections;
+}
+
+// Reverses the bytes of each element in place; false when the length is not a
+// positive multiple of the element size.
+template <typename T> bool reverseElements(QByteArray &bytes)
+{
+    const int n = bytes.size();
+    if (n <= 0 || n % int(sizeof(T)) != 0)
+        return false;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    char *data = bytes.data();
+    for (int offset = 0; offset < n; offset += int(sizeof(T))) {
+        T value;
+        std::memcpy(&value, data + offset, sizeof(T));
+        value = qbswap(value);
+        std::memcpy(data + offset, &value, sizeof(T));
+    }
+#endif
+    return true;
+}
+
+template <typename T> QByteArray swapped(const QByteArray &bytes)
+{
+    QByteArray copy(bytes.constData(), bytes.size());
+    if (!reverseElements<T>(copy))
+        return QByteArray();
+    return copy;
+}
+
+const QString allSpectraColumns = QStringLiteral(
+    "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+    "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+    "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+    "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+    "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+    "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+    "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+    "spectra.intgrtime AS intgrtime");
+
+const QString pageColumns = QStringLiteral(
+    "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+    "category.id AS cateid, spectra.orglength AS orglength, "
+    "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+    "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+    "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+    "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+    "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+    "spectra.intgrtime AS intgrtime");
+
+const char *const createSpectra =
+    "CREATE TABLE spectra (id INTEGER PRIMARY KEY autoincrement, peakshift blob, uuid text, catenumber text, "
+    "name nvarchar(50), iupacname nvarchar(50), cateid integer, catename text, casno nvarchar(50), "
+    "inchikey nvarchar(50), formula nvarchar(50), weight real, molecular nvarchar(500), provider nvarchar(50), "
+    "hsnumber TEXT, purity NUMERIC, properties TEXT, toxicology TEXT, purpose TEXT, storage TEXT, remark TEXT, "
+    "upload INTEGER, username TEXT, imgs TEXT, gpsinfo TEXT, laserlength real, laserlevel real, intgrtime real, "
+    "orglength integer, orgwavelength blob, orgintensity blob, prelength integer, prewavelength blob, "
+    "preintensity blob, peakrshitidx blob, peakintensity blob, feature nvarchar(20), devicename nvarchar(20), "
+    "serrialnumber nvarchar(20), comment nvarchar(200), modifydate date, createdate date)";
+
+const char *const createSurvey =
+    "CREATE TABLE survey (id INTEGER PRIMARY KEY autoincrement, name nvarchar(50), hqi float, "
+    "username nvarchar(50), result nvarchar(20), iupacname nvarchar(50), cateid integer, casno nvarchar(50), "
+    "inchikey nvarchar(50), formula nvarchar(50), weight real, molecular nvarchar(500), provider nvarchar(50), "
+    "laserlength real, laserlevel real, intgrtime real, corrcoeff real, orglength integer, orgwavelength blob, "
+    "orgintensity blob, prelength integer, prewavelength blob, preintensity blob, peaklength integer, "
+    "peakrshitidx blob, peakintensity blob, feature nvarchar(20), devicename nvarchar(20), "
+    "serrialnumber nvarchar(20), comment nvarchar(200), modifydate date, createdate date)";
+
+const char *const createCategory =
+    "CREATE TABLE category (id INTEGER PRIMARY KEY autoincrement, name nvarchar(20), desc nvarchar(20), "
+    "image navchar(20), modifydate date, createdate date)";
+
+const char *const insertCategoryStatement =
+    "INSERT INTO category(id,name, desc, image, modifydate, createdate) VALUES (?,?, ?, ?, ?, ?)";
+
+QString joinIds(const QVector<int> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(',');
+}
+
+} // namespace
+
+DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
+    : QObject(parent),
+      m_databaseName(databaseName),
+      m_connectionName("connection_" + databaseName),
+      m_filePath(AppPaths::applicationDir() + "/" + databaseName),
+      m_creatorThread(QThread::currentThread()),
+      m_serial(nextSerial.fetch_add(1))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
+    db.setConnectOptions(connectOptions);
+}
+
+DbSQLiteHelper::~DbSQLiteHelper()
+{
+    if (QThread::currentThread() == m_creatorThread)
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase DbSQLiteHelper::connection()
+{
+    const int generation = m_openGeneration.load();
+    if (QThread::currentThread() == m_creatorThread) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (!m_open.load()) {
+            if (db.isOpen())
+                db.close();
+        } else if (!db.isOpen() || m_mainGeneration != generation) {
+            db.close();
+            db.setDatabaseName(m_filePath);
+            db.open();
+            m_mainGeneration = generation;
+        }
+        return db;
+    }
+
+    ThreadConnections &mine = threadConnections();
+    const QString name = m_connectionName + "@" + QString::number(quintptr(QThread::currentThreadId()));
+    auto it = mine.entries.find(name);
+    if (it == mine.entries.end() || it->owner != m_serial) {
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
+        QSqlDatabase clone = QSqlDatabase::addDatabase("QSQLITE", name);
+        clone.setConnectOptions(connectOptions);
+        clone.setDatabaseName(m_filePath);
+        it = mine.entries.insert(name, ThreadConnections::Entry{m_serial, -1});
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!m_open.load()) {
+        if (db.isOpen())
+            db.close();
+    } else if (!db.isOpen() || it->generation != generation) {
+        db.close();
+        db.open();
+        it->generation = generation;
+    }
+    return db;
+}
+
+bool DbSQLiteHelper::openDatabase(const QString &, const QString &, const QString &)
+{
+    const bool existed = QFileInfo(m_filePath).isFile();
+    m_openGeneration.fetch_add(1);
+    m_open.store(true);
+    QSqlDatabase db = connection();
+    const bool opened = db.isOpen();
+    if (!opened) {
+        setLastError(db.lastError().text());
+        m_open.store(false);
+        return false;
+    }
+    if (existed)
+        return true;
+
+    // A failing statement does not stop the following ones.
+    QSqlQuery query(db);
+    for (const char *statement : {createSpectra, createSurvey, createCategory})
+        run(query, QString::fromLatin1(statement), nullptr);
+    struct Preset
+    {
+        int id;
+        const char *name;
+    };
+    static const Preset presets[] = {{-1, "未知"}, {0, "毒品"}, {1, "爆炸物"}, {2, "塑料"},
+                                     {3, "珠宝"},  {4, "矿石"}, {5, "有机物"}, {6, "药品"}};
+    for (const Preset &preset : presets) {
+        const QString name = QString::fromUtf8(preset.name);
+        const QVariantList values = {preset.id, name, QStringLiteral(" "), name + ".png", QString(""), QString("")};
+        run(query, QString::fromLatin1(insertCategoryStatement), &values);
+    }
+    return true;
+}
+
+void DbSQLiteHelper::close()
+{
+    m_open.store(false);
+    if (QThread::currentThread() == m_creatorThread) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+}
+
+void DbSQLiteHelper::setLastError(const QString &text)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_lastErrors.insert(QThread::currentThreadId(), text);
+}
+
+QString DbSQLiteHelper::lastErrorText() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_lastErrors.value(QThread::currentThreadId());
+}
+
+bool DbSQLiteHelper::run(QSqlQuery &query, const QString &statement, const QVariantList *values)
+{
+    bool ok;
+    if (!values) {
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement);
+        if (ok) {
+            for (const QVariant &value : *values)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        setLastError(query.lastError().text());
+    return ok;
+}
+
+bool DbSQLiteHelper::runStatement(const QString &statement, const QVariantList *values)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        setLastError(QStringLiteral("database not open"));
+        return false;
+    }
+    QSqlQuery query(db);
+    return run(query, statement, values);
+}
+
+bool DbSQLiteHelper::insertSpectrum(const QVariantMap &record)
+{
+    qDebug().noquote() << "Insert -> " + record.value("name").toString();
+    static const QString statement = [] {
+        const QStringList &columns = LibraryRecords::spectraInsertColumns();
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << "?";
+        return "INSERT INTO spectra (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    }();
+    QVariantList values;
+    for (const QString &column : LibraryRecords::spectraInsertColumns())
+        values << record.value(column);
+    return runStatement(statement, &values);
+}
+
+bool DbSQLiteHelper::updateSpectrum(const QVariantMap &record)
+{
+    static const QStringList fields = {"name",      "iupacname", "cateid",     "casno",    "inchikey",
+                                       "formula",   "weight",    "laserlevel", "intgrtime", "provider",
+                                       "comment",   "modifydate", "peakshift", "peakintensity", "peakrshitidx"};
+    static const QString statement = [] {
+        QStringList sets;
+        for (const QString &field : fields)
+            sets << field + " = ?";
+        return "UPDATE spectra SET " + sets.join(", ") + " WHERE id = ?";
+    }();
+    QVariantList values;
+    for (const QString &field : fields)
+        values << record.value(field);
+    values << record.value("id");
+    QMutexLocker lock(&writeMutex());
+    return runStatement(statement, &values);
+}
+
+bool DbSQLiteHelper::insertCategory(const QVariantMap &record)
+{
+    const QVariantList values = {record.value("id"),    record.value("name"),       record.value("desc"),
+                                 record.value("image"), record.value("modifydate"), record.value("createdate")};
+    QMutexLocker lock(&writeMutex());
+    const bool ok = runStatement(QString::fromLatin1(insertCategoryStatement), &values);
+    if (!ok)
+        qDebug().noquote() << "insertCategory:" + lastErrorText();
+    return ok;
+}
+
+bool DbSQLiteHelper::insertSurvey(const QVariantMap &record)
+{
+    static const QString statement = QStringLiteral(
+        "INSERT INTO survey (id, name, result, createdate, hqi, laserlength, username, intgrtime, orglength, "
+        "prelength, orgwavelength, orgintensity, prewavelength, preintensity, devicename, serrialnumber, "
+        "modifydate, laserlevel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values = {record.value("id"),
+                                 record.value("name"),
+                                 record.value("result"),
+                                 record.value("createdate"),
+                                 record.value("corrCoef"),
+                                 record.value("laserlength"),
+                                 record.value("username"),
+                                 record.value("intgrtime"),
+                                 record.value("orglength"),
+                                 record.value("prelength"),
+                                 swapDoubleBytes(record.value("orgwavelength").toByteArray()),
+                                 swapDoubleBytes(record.value("orgintensity").toByteArray()),
+                                 swapDoubleBytes(record.value("prewavelength").toByteArray()),
+                                 swapDoubleBytes(record.value("preintensity").toByteArray()),
+                                 record.value("devicename"),
+                                 record.value("serrialnumber"),
+                                 record.value("modifydate"),
+                                 record.value("laserlevel")};
+    return runStatement(statement, &values);
+}
+
+bool DbSQLiteHelper::deleteSpectrum(int id)
+{
+    return runStatement("delete from spectra where id = " + QString::number(id));
+}
+
+bool DbSQLiteHelper::deleteSpectra(const QVector<int> &ids)
+{
+    return runStatement("delete from spectra where id in (" + joinIds(ids) + ")");
+}
+
+bool DbSQLiteHelper::deleteCategory(int id)
+{
+    return runStatement("delete from category where id = " + QString::number(id));
+}
+
+bool DbSQLiteHelper::deleteCategories(const QVector<int> &ids)
+{
+    return runStatement("delete from category where id in (" + joinIds(ids) + ")");
+}
+
+QList<QVariantMap> DbSQLiteHelper::select(const QString &statement, const QVariantList *values,
+                                          bool substituteCategoryName)
+{
+    QList<QVariantMap> rows;
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        setLastError(QStringLiteral("database not open"));
+        return rows;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!run(query, statement, values))
+        return rows;
+
+    const QSqlRecord columns = query.record();
+    const int count = columns.count();
+    QStringList names;
+    int catename = -1;
+    int catename2 = -1;
+    for (int i = 0; i < count; ++i) {
+        names << columns.fieldName(i);
+        if (substituteCategoryName && names.last() == QLatin1String("catename"))
+            catename = i;
+        if (substituteCategoryName && names.last() == QLatin1String("catename2"))
+            catename2 = i;
+    }
+    while (query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < count; ++i) {
+            if (i == catename2)
+                continue;
+            QVariant value = query.value(i);
+            if (i == catename && value.toString().isEmpty())
+                value = catename2 >= 0 ? query.value(catename2) : QVariant();
+            row.insert(names.at(i), value);
+        }
+        convertRecordBlobs(row);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QVariantMap> DbSQLiteHelper::queryAllSpectra()
+{
+    static const QString statement = "SELECT " + allSpectraColumns +
+                                     " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
+                                     " ORDER BY spectra.id DESC";
+    return select(statement, nullptr, true);
+}
+
+QList<QVariantMap> DbSQLiteHelper::getSpectraPage(int pageSize, int pageIndex)
+{
+    if (pageSize == 0)
+        return queryAllSpectra();
+    static const QString statement = "SELECT " + pageColumns +
+                                     " FROM spectra INNER JOIN category ON spectra.cateid = category.id"
+                                     " ORDER BY spectra.id DESC LIMIT ? OFFSET ?";
+    const QVariantList values = {pageSize, qint64(pageSize) * qint64(pageIndex)};
+    return select(statement, &values, false);
+}
+
+QList<QVariantMap> DbSQLiteHelper::getSearchSpectra()
+{
+    static const QString statement = QStringLiteral(
+        "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.orglength AS orglength, spectra.prelength AS prelength, spectra.peakshift AS peakshift, "
+        "spectra.prewavelength AS prewavelength, spectra.preintensity AS preintensity, "
+        "spectra.peakrshitidx AS peakrshitidx, spectra.peakintensity AS peakintensity, "
+        "spectra.createdate AS createdate, spectra.orgwavelength AS orgwavelength, "
+        "spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime FROM spectra INNER JOIN category ON spectra.cateid = category.id "
+        "ORDER BY spectra.id DESC");
+    return select(statement, nullptr, false);
+}
+
+QStringList DbSQLiteHelper::getSpectrumNames()
+{
+    const QVariantList none;
+    QStringList names;
+    for (const QVariantMap &row : select(QStringLiteral("select name from spectra  order by id desc"), &none, false))
+        names << row.value("name").toString();
+    return names;
+}
+
+QList<QVariantMap> DbSQLiteHelper::getSurveyList()
+{
+    return select(QStringLiteral("SELECT id, name from survey "), nullptr, false);
+}
+
+QList<int> DbSQLiteHelper::getCategoryIds()
+{
+    QList<int> ids;
+    for (const QVariantMap &row : select(QStringLiteral("select id from category ORDER BY id"), nullptr, false))
+        ids << row.value("id").toInt();
+    return ids;
+}
+
+QStringList DbSQLiteHelper::getCategoryNames()
+{
+    QStringList names;
+    for (const QVariantMap &row : select(QStringLiteral("select name from category ORDER BY id"), nullptr, false))
+        names << row.value("name").toString();
+    return names;
+}
+
+int DbSQLiteHelper::countRows(const QString &table)
+{
+    static const QStringList tables = {"spectra", "survey", "category"};
+    if (!tables.contains(table))
+        return 0;
+    const QList<QVariantMap> rows = select("select count(id) AS n from " + table, nullptr, false);
+    return rows.isEmpty() ? 0 : rows.first().value("n").toInt();
+}
+
+QList<QVariantMap> DbSQLiteHelper::query(const QString &statement, const QVariantList &values)
+{
+    return select(statement, values.isEmpty() ? nullptr : &values, false);
+}
+
+QList<QVariantMap> DbSQLiteHelper::queryRows(const QString &statement, const QVariantList &values)
+{
+    return query(statement, values);
+}
+
+bool DbSQLiteHelper::execPrepared(const QString &statement, const QVariantList &values)
+{
+    return runStatement(statement, &values);
+}
+
+bool DbSQLiteHelper::execSql(const QString &statement)
+{
+    return runStatement(statement);
+}
+
+bool DbSQLiteHelper::execSqlText(const QString &statement)
+{
+    return runStatement(statement);
+}
+
+bool DbSQLiteHelper::execSqlStatement(const QString &statement)
+{
+    return runStatement(statement);
+}
+
+bool DbSQLiteHelper::execUpdateSql(const QString &statement)
+{
+    return runStatement(statement);
+}
+
+bool DbSQLiteHelper::execUpdateSql(const QString &statement, const QVariantList &values)
+{
+    return runStatement(statement, &values);
+}
+
+QByteArray DbSQLiteHelper::swapDoubleBytes(const QByteArray &bytes)
+{
+    return swapped<quint64>(bytes);
+}
+
+QByteArray DbSQLiteHelper::swapInt32Bytes(const QByteArray &bytes)
+{
+    return swapped<quint32>(bytes);
+}
+
+void DbSQLiteHelper::convertRecordBlobs(QVariantMap &row)
+{
+    for (const QString &key : LibraryRecords::arrayKeys()) {
+        // Taken out of the map, the bytes are not shared, so they turn in place.
+        QByteArray bytes = row.take(key).toByteArray();
+        const bool ok = key == QLatin1String("peakrshitidx") ? reverseElements<quint32>(bytes)
+                                                              : reverseElements<quint64>(bytes);
+        row.insert(key, ok ? bytes : QByteArray());
+    }
+}

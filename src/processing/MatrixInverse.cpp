@@ -1,0 +1,7 @@
+#include "MatrixInverse.h"
+
+Eigen::MatrixXd invertMatrix(const Eigen::MatrixXd &m)
+{
+    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(m);
+    return lu.inverse();
+}

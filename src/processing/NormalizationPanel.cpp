@@ -1,0 +1,21 @@
+#include "NormalizationPanel.h"
+
+namespace {
+NormalizationPanel *currentPanel = nullptr;
+}
+
+NormalizationPanel::~NormalizationPanel()
+{
+    if (currentPanel == this)
+        currentPanel = nullptr;
+}
+
+void NormalizationPanel::registerPanel(NormalizationPanel *panel)
+{
+    currentPanel = panel;
+}
+
+NormalizationPanel *NormalizationPanel::registeredPanel()
+{
+    return currentPanel;
+}

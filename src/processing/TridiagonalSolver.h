@@ -1,0 +1,10 @@
+#pragma once
+
+#include <vector>
+
+// Thomas algorithm without pivoting for a tridiagonal system whose row i reads
+// sub[i]·z[i-1] + diag[i]·z[i] + super[i]·z[i+1] = rhs[i] (sub[0] and the last
+// super are not read). Meant for diagonally dominant systems such as the
+// natural-spline equations. Returns the solution (empty for an empty system).
+std::vector<double> solveTridiagonal(const std::vector<double> &sub, const std::vector<double> &diag,
+                                     const std::vector<double> &super, const std::vector<double> &rhs);

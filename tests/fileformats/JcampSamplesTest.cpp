@@ -1,0 +1,188 @@
+// The public JCAMP-DX sample files (see samples/README.md beside them):
+//   fixinc2.jdx   AFFN (X++(Y..Y)), YFACTOR 0.0001            → same points as an independent AFFN reader
+//   blckpac1.jdx  multi-block LINK file, five AFFN blocks       → same points as an independent AFFN reader
+//   pktab1.jdx    PEAK TABLE without XYDATA/XYPOINTS            → labels only, no point
+//   pacdec1.jdx   PAC form (signs as separators)                → read without crash, one point per line
+//   jtpolysd.jdx  DIF/DUP form with Y checks, factors ≠ 1        → read without crash
+//   sqzdupd1.jdx  SQZ/DUP form, 18669 points                    → read without crash
+#include "JcampDx.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+// The shared data folder lies beside the project; a work tree one level deeper
+// finds it further up.
+QString samplesDir()
+{
+    QStringList candidates{TestSupport::sharedDataDir()};
+    QDir up(TestSupport::sourceDir());
+    while (up.cdUp())
+        candidates << up.filePath("shared/data");
+    for (const QString &dir : candidates) {
+        if (QFile::exists(dir + "/samples/jcamp"))
+            return dir + "/samples/jcamp/";
+    }
+    return TestSupport::sharedDataDir() + "/samples/jcamp/";
+}
+
+QString samplePath(const char *name)
+{
+    return samplesDir() + name;
+}
+
+// An AFFN reader written apart from the program's: it spaces the values of a
+// line by (LASTX − FIRSTX)/(NPOINTS − 1) of the current block.
+const char *affnReader = R"PY(
+import sys
+xf = yf = 1.0
+first = last = None
+n = None
+step = 0.0
+inblock = False
+out = []
+with open(sys.argv[1], encoding='latin-1') as fh:
+    for raw in fh:
+        line = raw.rstrip('\r\n')
+        if line.startswith('##'):
+            body = line[2:].split('$$')[0]
+            if '=' not in body:
+                continue
+            key, value = body.split('=', 1)
+            key = key.strip().upper()
+            value = value.strip()
+            if key == 'END':
+                inblock = False
+            elif key == 'XFACTOR':
+                xf = float(value)
+            elif key == 'YFACTOR':
+                yf = float(value)
+            elif key == 'FIRSTX':
+                first = float(value)
+            elif key == 'LASTX':
+                last = float(value)
+            elif key == 'NPOINTS':
+                n = int(float(value))
+            elif key == 'XYDATA':
+                inblock = value.replace(' ', '') == '(X++(Y..Y))'
+                step = (last - first) / (n - 1)
+            continue
+        if not inblock:
+            continue
+        fields = line.split('$$')[0].split()
+        if len(fields) < 2:
+            continue
+        x0 = float(fields[0]) * xf
+        for j, text in enumerate(fields[1:]):
+            out.append('%r %r' % (x0 + j * step, float(text) * yf))
+print('\n'.join(out))
+)PY";
+
+std::vector<std::pair<double, double>> independentPoints(const QString &path)
+{
+    bool ok = false;
+    const QString text = TestSupport::runPython(affnReader, {path}, &ok);
+    EXPECT_TRUE(ok);
+    std::vector<std::pair<double, double>> points;
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 2)
+            points.emplace_back(parts[0].toDouble(), parts[1].toDouble());
+    }
+    return points;
+}
+
+JcampDx readSample(const char *name)
+{
+    const QString path = samplePath(name);
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    JcampDx file;
+    EXPECT_TRUE(file.readFile(path.toStdWString()));
+    EXPECT_EQ(file.x.size(), file.y.size());
+    return file;
+}
+
+void expectSamePoints(const char *name)
+{
+    SCOPED_TRACE(name);
+    const JcampDx file = readSample(name);
+    const auto want = independentPoints(samplePath(name));
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(file.x.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        // Line x values agree with the even spacing to 0.01 units.
+        EXPECT_NEAR(file.x[i], want[i].first, 0.01) << i;
+        EXPECT_NEAR(file.y[i], want[i].second, 1e-9 * std::max(1.0, std::fabs(want[i].second))) << i;
+    }
+}
+
+} // namespace
+
+TEST(JcampSamples, AffnSamplesMatchAnIndependentReader)
+{
+    expectSamePoints("fixinc2.jdx");
+    expectSamePoints("blckpac1.jdx");
+}
+
+TEST(JcampSamples, AffnSingleBlockFigures)
+{
+    const JcampDx file = readSample("fixinc2.jdx");
+    ASSERT_EQ(file.x.size(), 3601u);
+    EXPECT_NEAR(file.x.front(), 400, 1e-9);
+    EXPECT_NEAR(file.x.back(), 4000, 1e-9);
+    EXPECT_NEAR(file.y.front(), 0.3487, 1e-12);
+    EXPECT_NEAR(file.y.back(), 0.1275, 1e-12);
+    EXPECT_NEAR(*std::min_element(file.y.begin(), file.y.end()), 0.0999, 1e-12);
+    EXPECT_NEAR(*std::max_element(file.y.begin(), file.y.end()), 3, 1e-12);
+    EXPECT_EQ(file.labels.at("TITLE"), "Indene  (fixinc2.jdx)");
+    EXPECT_EQ(file.labels.at("JCAMP-DX"), "4.24");
+    EXPECT_EQ(file.getXUnits(), "1/CM");
+    EXPECT_EQ(file.getYUnits(), "ABSORBANCE");
+}
+
+TEST(JcampSamples, MultiBlockFileAppendsEveryBlock)
+{
+    const JcampDx file = readSample("blckpac1.jdx");
+    ASSERT_EQ(file.x.size(), 880u);
+    const double firstY[] = {-0.00613605976, -0.00798201561, -0.00860404968, -0.00892102718, -0.00910508633};
+    const double lastY[] = {0.193442106, 0.181147099, 0.179311991, 0.177956104, 0.176864028};
+    for (int block = 0; block < 5; ++block) {
+        EXPECT_NEAR(file.x[block * 176], 700, 1e-9) << block;
+        EXPECT_NEAR(file.x[block * 176 + 175], 350, 1e-9) << block;
+        EXPECT_NEAR(file.y[block * 176], firstY[block], 1e-9) << block;
+        EXPECT_NEAR(file.y[block * 176 + 175], lastY[block], 1e-9) << block;
+    }
+    // The first TITLE (of the link block) stays.
+    EXPECT_EQ(file.labels.at("TITLE"), "Aquation of trans-[Co(en)2Cl2]+");
+}
+
+TEST(JcampSamples, PeakTableWithoutDataLabel)
+{
+    const JcampDx file = readSample("pktab1.jdx");
+    EXPECT_TRUE(file.x.empty());
+    EXPECT_EQ(file.labels.at("TITLE"), "Cholesterol (pktab1.jdx)");
+    EXPECT_EQ(file.labels.at("PEAK TABLE"), "(XY..XY)");
+    EXPECT_EQ(file.labels.at("JCAMP-DX"), "5");
+}
+
+TEST(JcampSamples, CompressedSamplesReadWithoutCrash)
+{
+    for (const char *name : {"pacdec1.jdx", "jtpolysd.jdx", "sqzdupd1.jdx"}) {
+        SCOPED_TRACE(name);
+        const JcampDx file = readSample(name);
+        EXPECT_EQ(file.labels.count("XYDATA"), 1u);
+        for (std::size_t i = 0; i < file.x.size(); ++i)
+            ASSERT_TRUE(std::isfinite(file.x[i]) && std::isfinite(file.y[i])) << i;
+    }
+    // PAC: one blank per line, so each line gives its x and its first value.
+    const JcampDx pac = readSample("pacdec1.jdx");
+    ASSERT_FALSE(pac.x.empty());
+    EXPECT_DOUBLE_EQ(pac.x.front(), 4000);
+    EXPECT_NEAR(pac.y.front(), 101.60, 1e-9);
+}

@@ -1,0 +1,444 @@
+// The local SQLite library: file layout, stored bytes, row maps, joins, paging,
+// categories and bound values, checked against the sqlite3 tool and Python.
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
+#include "LibraryTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <memory>
+
+using namespace LibraryTestSupport;
+
+namespace {
+
+class LocalLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appDir = freshApplicationDir();
+        manager = std::make_unique<DbManager>("speclib.db");
+        ASSERT_EQ(manager->open(1), 1);
+        ASSERT_TRUE(manager->login("", "", ""));
+        file = appDir + "/speclib.db";
+    }
+
+    QString sql(const QString &text)
+    {
+        bool ok = false;
+        const QString out = sqlite3(file, text, &ok);
+        EXPECT_TRUE(ok) << text.toStdString();
+        return out;
+    }
+
+    QString appDir;
+    QString file;
+    std::unique_ptr<DbManager> manager;
+};
+
+struct TableLayout
+{
+    const char *table;
+    QStringList columns; // "name type" per column, in order
+};
+
+} // namespace
+
+TEST_F(LocalLibrary, NewFileHasExactlyTheThreeTablesAndTheirColumns)
+{
+    const TableLayout layouts[] = {
+        {"spectra",
+         {"id INTEGER",          "peakshift blob",     "uuid text",           "catenumber text",
+          "name nvarchar(50)",   "iupacname nvarchar(50)", "cateid integer",   "catename text",
+          "casno nvarchar(50)",  "inchikey nvarchar(50)", "formula nvarchar(50)", "weight real",
+          "molecular nvarchar(500)", "provider nvarchar(50)", "hsnumber TEXT",  "purity NUMERIC",
+          "properties TEXT",     "toxicology TEXT",    "purpose TEXT",        "storage TEXT",
+          "remark TEXT",         "upload INTEGER",     "username TEXT",       "imgs TEXT",
+          "gpsinfo TEXT",        "laserlength real",   "laserlevel real",     "intgrtime real",
+          "orglength integer",   "orgwavelength blob", "orgintensity blob",   "prelength integer",
+          "prewavelength blob",  "preintensity blob",  "peakrshitidx blob",   "peakintensity blob",
+          "feature nvarchar(20)", "devicename nvarchar(20)", "serrialnumber nvarchar(20)",
+          "comment nvarchar(200)", "modifydate date",  "createdate date"}},
+        {"survey",
+         {"id INTEGER",          "name nvarchar(50)",  "hqi float",           "username nvarchar(50)",
+          "result nvarchar(20)", "iupacname nvarchar(50)", "cateid integer",  "casno nvarchar(50)",
+          "inchikey nvarchar(50)", "formula nvarchar(50)", "weight real",     "molecular nvarchar(500)",
+          "provider nvarchar(50)", "laserlength real", "laserlevel real",     "intgrtime real",
+          "corrcoeff real",      "orglength integer",  "orgwavelength blob",  "orgintensity blob",
+          "prelength integer",   "prewavelength blob", "preintensity blob",   "peaklength integer",
+          "peakrshitidx blob",   "peakintensity blob", "feature nvarchar(20)", "devicename nvarchar(20)",
+          "serrialnumber nvarchar(20)", "comment nvarchar(200)", "modifydate date", "createdate date"}},
+        {"category",
+         {"id INTEGER", "name nvarchar(20)", "desc nvarchar(20)", "image navchar(20)", "modifydate date",
+          "createdate date"}},
+    };
+    for (const TableLayout &layout : layouts) {
+        SCOPED_TRACE(layout.table);
+        const QStringList lines =
+            sql(QString("PRAGMA table_info(%1);").arg(layout.table)).split('\n', Qt::SkipEmptyParts);
+        QStringList got;
+        for (const QString &line : lines) {
+            const QStringList fields = line.split('|');
+            ASSERT_GE(fields.size(), 6);
+            got << fields[1] + " " + fields[2];
+            if (fields[1] == "id") {
+                EXPECT_EQ(fields[5], "1"); // the primary key
+            }
+        }
+        // The tool spells the standard type names in capitals; the schema text keeps them as declared.
+        EXPECT_EQ(got.join("\n").toLower().toStdString(), layout.columns.join("\n").toLower().toStdString());
+        const QString created =
+            sql(QString("select sql from sqlite_master where name = '%1';").arg(layout.table)).simplified();
+        for (const QString &column : layout.columns) {
+            if (!column.startsWith("id ")) {
+                EXPECT_TRUE(created.contains(" " + column + ",") || created.contains(" " + column + ")"))
+                    << column.toStdString() << " in " << created.toStdString();
+            }
+        }
+    }
+    const QString schema = sql(".schema");
+    EXPECT_TRUE(schema.contains("autoincrement", Qt::CaseInsensitive));
+    EXPECT_EQ(sql("select name from sqlite_master where type='table' order by name;"),
+              "category\nspectra\nsqlite_sequence\nsurvey\n");
+    EXPECT_EQ(sql("select count(*) from sqlite_master where type <> 'table';"), "0\n");
+
+    EXPECT_EQ(sql("select id, name, quote(desc), image, quote(modifydate), quote(createdate) from category order by id;"),
+              QString::fromUtf8("-1|未知|' '|未知.png|''|''\n"
+                                "0|毒品|' '|毒品.png|''|''\n"
+                                "1|爆炸物|' '|爆炸物.png|''|''\n"
+                                "2|塑料|' '|塑料.png|''|''\n"
+                                "3|珠宝|' '|珠宝.png|''|''\n"
+                                "4|矿石|' '|矿石.png|''|''\n"
+                                "5|有机物|' '|有机物.png|''|''\n"
+                                "6|药品|' '|药品.png|''|''\n"));
+
+    // Opening again (also through a second manager) adds nothing.
+    EXPECT_TRUE(manager->login("", "", ""));
+    manager.reset();
+    DbManager again("speclib.db");
+    again.open(1);
+    EXPECT_TRUE(again.login("", "", ""));
+    EXPECT_EQ(sql("select count(*) from category;"), "8\n");
+    EXPECT_EQ(sql("select count(*) from sqlite_master;"), "4\n");
+}
+
+TEST(LocalLibraryFile, ExistingFileWithoutTablesStaysWithoutThem)
+{
+    const QString dir = freshApplicationDir();
+    bool ok = false;
+    sqlite3(dir + "/speclibNIR.db", "create table other(x integer);", &ok);
+    ASSERT_TRUE(ok);
+    DbManager manager("speclibNIR.db");
+    manager.open(1);
+    EXPECT_TRUE(manager.login("", "", ""));
+    EXPECT_EQ(sqlite3(dir + "/speclibNIR.db", "select name from sqlite_master;"), "other\n");
+    EXPECT_TRUE(manager.getAllSpectra().isEmpty());
+    EXPECT_FALSE(manager.lastErrorText().isEmpty());
+}
+
+TEST_F(LocalLibrary, ArraysAreStoredBigEndian)
+{
+    QVariantMap record;
+    record["name"] = "one";
+    record["peakshift"] = DbSQLiteHelper::swapDoubleBytes(doubles({1.0}));
+    record["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(int32s({1}));
+    ASSERT_TRUE(manager->insertSpectrum(record));
+    EXPECT_EQ(sql("select hex(peakshift), hex(peakrshitidx) from spectra;"), "3FF0000000000000|00000001\n");
+    // Absent keys store NULL.
+    EXPECT_EQ(sql("select typeof(uuid), typeof(orgwavelength), typeof(cateid) from spectra;"), "null|null|null\n");
+
+    // A 2,048-point spectrum read back by Python's struct as big-endian doubles.
+    QVector<double> values;
+    for (int i = 0; i < 2048; ++i)
+        values << (i - 1000) * 0.123456789 + 1e-7 * i * i;
+    QVariantMap big;
+    big["name"] = "big";
+    big["preintensity"] = DbSQLiteHelper::swapDoubleBytes(doubles(values));
+    ASSERT_TRUE(manager->insertSpectrum(big));
+    bool ok = false;
+    const QString out = TestSupport::runPython(
+        "import sqlite3, struct, sys\n"
+        "con = sqlite3.connect(sys.argv[1])\n"
+        "blob = con.execute(\"select preintensity from spectra where name = 'big'\").fetchone()[0]\n"
+        "print(len(blob))\n"
+        "print('\\n'.join(repr(v) for v in struct.unpack('>2048d', blob)))\n",
+        {file}, &ok);
+    ASSERT_TRUE(ok);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2049);
+    EXPECT_EQ(lines[0], "16384");
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(lines[i + 1].toDouble(), values[i]) << i;
+
+    // And read back through the library in host order.
+    const QList<QVariantMap> rows = manager->query("select * from spectra where name = ?", {"big"});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(toDoubles(rows[0]["preintensity"].toByteArray()), values);
+}
+
+TEST(LibraryBlobs, ConvertersTakeWholeElementsOnly)
+{
+    struct Case
+    {
+        int bytes;
+        bool index;
+        int expectedBytes;
+    };
+    const Case cases[] = {{0, false, 0}, {6, false, 0}, {8, false, 8}, {12, false, 0}, {16, false, 16},
+                          {0, true, 0},  {4, true, 4},  {6, true, 0},  {8, true, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1 bytes, index %2").arg(c.bytes).arg(c.index).toStdString());
+        QByteArray input;
+        for (int i = 0; i < c.bytes; ++i)
+            input.append(char(i + 1));
+        const QByteArray original = input;
+        const QByteArray out = c.index ? DbSQLiteHelper::swapInt32Bytes(input) : DbSQLiteHelper::swapDoubleBytes(input);
+        EXPECT_EQ(input, original); // the input is left as it was
+        ASSERT_EQ(out.size(), c.expectedBytes);
+        const int element = c.index ? 4 : 8;
+        for (int i = 0; i < out.size(); ++i) {
+            const int group = i / element, within = i % element;
+            EXPECT_EQ(out[i], input[group * element + element - 1 - within]);
+        }
+        if (c.expectedBytes > 0) {
+            const QByteArray back =
+                c.index ? DbSQLiteHelper::swapInt32Bytes(out) : DbSQLiteHelper::swapDoubleBytes(out);
+            EXPECT_EQ(back, input);
+        }
+    }
+    // The worked example: 1.0 in host order and in stored order.
+    EXPECT_EQ(doubles({1.0}).toHex(), QByteArray("000000000000f03f"));
+    EXPECT_EQ(DbSQLiteHelper::swapDoubleBytes(doubles({1.0})).toHex(), QByteArray("3ff0000000000000"));
+    EXPECT_EQ(DbSQLiteHelper::swapInt32Bytes(int32s({1})).toHex(), QByteArray("00000001"));
+}
+
+TEST(LibraryBlobs, RowConversionFillsTheSevenArrayKeys)
+{
+    QVariantMap row;
+    row["id"] = 3;
+    row["peakshift"] = QVariant(QVariant::ByteArray); // NULL
+    row["peakrshitidx"] = QByteArray(6, '\1');        // bad length
+    row["orgintensity"] = DbSQLiteHelper::swapDoubleBytes(doubles({2.5, -1.0}));
+    DbSQLiteHelper::convertRecordBlobs(row);
+    EXPECT_EQ(row.size(), 8);
+    for (const char *key : {"peakshift", "orgwavelength", "prewavelength", "preintensity", "peakrshitidx",
+                            "peakintensity"}) {
+        ASSERT_TRUE(row.contains(key)) << key;
+        EXPECT_EQ(row[key].type(), QVariant::ByteArray) << key;
+        EXPECT_TRUE(row[key].toByteArray().isEmpty()) << key;
+    }
+    EXPECT_EQ(toDoubles(row["orgintensity"].toByteArray()), QVector<double>({2.5, -1.0}));
+}
+
+TEST_F(LocalLibrary, RowMapsFollowTheDriverAndTheColumnNames)
+{
+    QVariantMap record = storedSpectrum("numeric", 1);
+    record["intgrtime"] = QString("300");
+    record["laserlevel"] = QString("12.5");
+    ASSERT_TRUE(manager->insertSpectrum(record));
+    EXPECT_EQ(sql("select typeof(intgrtime), intgrtime, typeof(laserlevel) from spectra;"), "real|300.0|real\n");
+    const QList<QVariantMap> all = manager->getAllSpectra();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_DOUBLE_EQ(all[0]["intgrtime"].toDouble(), 300.0);
+    EXPECT_NE(all[0]["intgrtime"].type(), QVariant::String);
+
+    QVariantMap survey;
+    survey["id"] = 11;
+    survey["name"] = "s";
+    ASSERT_TRUE(manager->localStore()->insertSurvey(survey));
+    const QList<QVariantMap> surveys = manager->localStore()->getSurveyList();
+    ASSERT_EQ(surveys.size(), 1);
+    EXPECT_EQ(surveys[0].keys(), QStringList({"id", "name", "orgintensity", "orgwavelength", "peakintensity",
+                                              "peakrshitidx", "peakshift", "preintensity", "prewavelength"}));
+    for (const char *key : {"peakshift", "orgwavelength", "orgintensity", "prewavelength", "preintensity",
+                            "peakrshitidx", "peakintensity"})
+        EXPECT_TRUE(surveys[0][key].toByteArray().isEmpty()) << key;
+
+    // A later column of the same name replaces the earlier value.
+    const QList<QVariantMap> dup = manager->query("select 1 AS v, 2 AS v");
+    ASSERT_EQ(dup.size(), 1);
+    EXPECT_EQ(dup[0]["v"].toInt(), 2);
+}
+
+TEST_F(LocalLibrary, SurveyInsertConvertsItsArraysAndStoresTheScoreAsHqi)
+{
+    QVariantMap survey;
+    survey["id"] = 42;
+    survey["name"] = "x";
+    survey["corrCoef"] = 0.875;
+    survey["hqiLevel"] = 80;
+    survey["orgwavelength"] = doubles({1.0, 2.0});
+    survey["preintensity"] = doubles({-2.0});
+    ASSERT_TRUE(manager->localStore()->insertSurvey(survey));
+    EXPECT_EQ(sql("select id, hqi, hex(orgwavelength), hex(preintensity), typeof(orgintensity) from survey;"),
+              "42|0.875|3FF00000000000004000000000000000|C000000000000000|null\n");
+    // Same id again: refused by the primary key, nothing changes.
+    survey["name"] = "y";
+    EXPECT_FALSE(manager->localStore()->insertSurvey(survey));
+    EXPECT_EQ(sql("select name from survey;"), "x\n");
+}
+
+TEST_F(LocalLibrary, UpdateWritesItsFifteenFieldsOfTheRowWithTheId)
+{
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("a", 1)));
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("b", 1)));
+    QVariantMap change;
+    change["id"] = 1;
+    change["name"] = "renamed";
+    change["cateid"] = 4;
+    change["intgrtime"] = "250";
+    change["peakshift"] = DbSQLiteHelper::swapDoubleBytes(doubles({2.0}));
+    change["uuid"] = "ignored"; // not one of the fields updated
+    ASSERT_TRUE(manager->updateSpectrum(change));
+    EXPECT_EQ(sql("select id, name, cateid, intgrtime, hex(peakshift), typeof(peakintensity), typeof(uuid) "
+                  "from spectra order by id;"),
+              "1|renamed|4|250.0|4000000000000000|null|null\n"
+              "2|b|1||4059400000000000|blob|null\n");
+}
+
+TEST_F(LocalLibrary, DeletedCategoryKeepsItsSpectraInTheFullListOnly)
+{
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("kept", 3)));
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("other", 4)));
+    ASSERT_TRUE(manager->deleteCategory(3));
+    const QList<QVariantMap> all = manager->getAllSpectra();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]["name"].toString(), "other");
+    EXPECT_EQ(all[0]["catename"].toString(), QString::fromUtf8("矿石"));
+    EXPECT_EQ(all[0]["cateid"].toInt(), 4);
+    EXPECT_EQ(all[1]["name"].toString(), "kept");
+    EXPECT_EQ(all[1]["catename"].toString(), "stored-3");
+    EXPECT_TRUE(all[1]["cateid"].isNull());
+    EXPECT_FALSE(all[1].contains("catename2"));
+    EXPECT_EQ(toDoubles(all[1]["peakshift"].toByteArray()), QVector<double>({101.0}));
+    EXPECT_EQ(toInt32s(all[1]["peakrshitidx"].toByteArray()), QVector<qint32>({1}));
+
+    const QList<QVariantMap> page = manager->getSpectraPage(10, 0);
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page[0]["name"].toString(), "other");
+}
+
+TEST_F(LocalLibrary, PagingCountsNewestFirstAmongSpectraWithACategory)
+{
+    // 40 spectra; every fifth has a category that does not exist.
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_TRUE(manager->insertSpectrum(storedSpectrum(QString("s%1").arg(i), i % 5 == 0 ? 99 : i % 7 - 1)));
+    EXPECT_EQ(manager->getSpectraPage(0, 3), manager->getAllSpectra());
+
+    // Independent expectation: the ids with an existing category, newest first.
+    const QStringList ids =
+        sql("select spectra.id from spectra join category on spectra.cateid = category.id order by spectra.id desc;")
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(ids.size(), 32);
+    const QList<QVariantMap> page = manager->getSpectraPage(10, 2);
+    ASSERT_EQ(page.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(page[i]["id"].toString(), ids[20 + i]);
+    EXPECT_EQ(manager->getSpectraPage(10, 3).size(), 2);
+    EXPECT_TRUE(manager->getSpectraPage(10, 4).isEmpty());
+
+    const QStringList names = manager->getSpectrumNames();
+    ASSERT_EQ(names.size(), 40);
+    EXPECT_EQ(names.first(), "s40");
+    EXPECT_EQ(names.last(), "s1");
+}
+
+TEST_F(LocalLibrary, CategoriesShareOneOrderAndUserCategoriesStartAtSeven)
+{
+    const QStringList presets = {"未知", "毒品", "爆炸物", "塑料", "珠宝", "矿石", "有机物", "药品"};
+    QStringList expectedNames;
+    for (const QString &name : presets)
+        expectedNames << name;
+    EXPECT_EQ(manager->getCategoryNames(), expectedNames);
+    EXPECT_EQ(manager->getCategoryIds(), QList<int>({-1, 0, 1, 2, 3, 4, 5, 6}));
+
+    QVariantMap added;
+    added["name"] = "new";
+    added["desc"] = "d";
+    added["modifydate"] = "2024-01-01 00:00:00 Mon";
+    added["createdate"] = "2024-01-01 00:00:00 Mon";
+    ASSERT_TRUE(manager->insertCategory(added));
+    EXPECT_EQ(sql("select id, quote(image) from category where name = 'new';"), "7|NULL\n");
+    EXPECT_EQ(manager->getCategoryIds().last(), 7);
+    EXPECT_EQ(manager->getCategoryNames().last(), "new");
+
+    QVariantMap repeated;
+    repeated["id"] = 4;
+    repeated["name"] = "clash";
+    EXPECT_FALSE(manager->insertCategory(repeated));
+    EXPECT_FALSE(manager->lastErrorText().isEmpty());
+    EXPECT_EQ(sql("select name from category where id = 4;"), QString::fromUtf8("矿石\n"));
+
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("a", 1)));
+    EXPECT_TRUE(manager->deleteSpectra({}));
+    EXPECT_EQ(manager->countRows("spectra"), 1);
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("b", 1)));
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("c", 1)));
+    EXPECT_TRUE(manager->deleteSpectra({1, 3}));
+    EXPECT_EQ(sql("select name from spectra;"), "b\n");
+    EXPECT_TRUE(manager->deleteSpectrum(2));
+    EXPECT_EQ(manager->countRows("spectra"), 0);
+    EXPECT_TRUE(manager->deleteCategories({7, 6}));
+    EXPECT_EQ(manager->countRows("category"), 7);
+}
+
+TEST_F(LocalLibrary, OutsideTextStaysData)
+{
+    EXPECT_TRUE(manager->lastErrorText().isEmpty());
+    const QStringList hostile = {"x'; DROP TABLE spectra;--", "100%", "O'Brien", "%", "_"};
+    for (const QString &name : hostile) {
+        QVariantMap record = storedSpectrum(name, 1);
+        ASSERT_TRUE(manager->insertSpectrum(record));
+    }
+    for (const QString &name : hostile) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<QVariantMap> rows = manager->query("select name from spectra where name = ?", {name});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0]["name"].toString(), name);
+    }
+    // LIKE with a bound pattern matches the percent sign literally only where asked.
+    EXPECT_EQ(manager->query("select name from spectra where name like ?", {"%'%"}).size(), 2);
+
+    EXPECT_TRUE(manager->execPrepared("update spectra set comment = ? where name = ?",
+                                      {"'; DROP TABLE category;--", "O'Brien"}));
+    EXPECT_TRUE(manager->execUpdateSql("update spectra set remark = ? where name = ?", {"50%", "100%"}));
+    EXPECT_EQ(sql("select comment from spectra where name = 'O''Brien';"), "'; DROP TABLE category;--\n");
+    EXPECT_EQ(sql("select remark from spectra where name = '100%';"), "50%\n");
+
+    EXPECT_EQ(manager->countRows("spectra; drop table category"), 0);
+    EXPECT_EQ(manager->countRows("category"), 8);
+    EXPECT_EQ(manager->countRows("spectra"), 5);
+    EXPECT_EQ(manager->countRows("survey"), 0);
+    EXPECT_EQ(sql("select name from sqlite_master where type='table' order by name;"),
+              "category\nspectra\nsqlite_sequence\nsurvey\n");
+
+    EXPECT_TRUE(manager->lastErrorText().isEmpty());
+    EXPECT_FALSE(manager->execSql("select * from no_such_table"));
+    EXPECT_TRUE(manager->lastErrorText().contains("no such table")) << manager->lastErrorText().toStdString();
+}
+
+TEST_F(LocalLibrary, ClosedLibraryFailsUntilOpenedAgain)
+{
+    manager->closeDatabase();
+    EXPECT_FALSE(manager->insertSpectrum(storedSpectrum("late", 1)));
+    EXPECT_TRUE(manager->getAllSpectra().isEmpty());
+    EXPECT_FALSE(manager->lastErrorText().isEmpty());
+    ASSERT_TRUE(manager->login("", "", ""));
+    EXPECT_TRUE(manager->insertSpectrum(storedSpectrum("late", 1)));
+    EXPECT_EQ(manager->getAllSpectra().size(), 1);
+}
+
+TEST_F(LocalLibrary, SearchSpectraAreFreshOnEveryCall)
+{
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("a", 1)));
+    EXPECT_EQ(manager->getSearchSpectra().size(), 1);
+    EXPECT_EQ(manager->getSearchSpectra().size(), 1);
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("b", 99)));
+    EXPECT_EQ(manager->getSearchSpectra().size(), 1);
+}
