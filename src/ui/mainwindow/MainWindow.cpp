@@ -6,6 +6,8 @@
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
+#include "DataSource.h"
+#include "DbManager.h"
 #include "DevicePanel.h"
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
@@ -114,6 +116,8 @@ MainWindow::~MainWindow()
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends.
+    delete ramanLibrary;
+    delete nirLibrary;
     if (theWindow == this)
         theWindow = nullptr;
 }
@@ -122,13 +126,21 @@ MainWindow::~MainWindow()
 
 void MainWindow::openLibraries()
 {
-    // "speclib.db" (Raman) and "speclibNIR.db" (NIR) are opened here, in local
-    // mode, once the spectral library is part of the program.
+    // Local mode; logging in opens the SQLite file in the application folder,
+    // creating it with its tables on the first start.
+    ramanLibrary = new DbManager("speclib.db");
+    ramanLibrary->open(1);
+    ramanLibrary->login(QString(), QString(), QString());
+    nirLibrary = new DbManager("speclibNIR.db");
+    nirLibrary->open(1);
+    nirLibrary->login(QString(), QString(), QString());
 }
 
 void MainWindow::createDataSource()
 {
-    // The record model is created here once it is part of the program.
+    // Lives until the process ends; reads the display mode of whichever window is current.
+    dataSource = new DataSource(nullptr);
+    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode : 1; });
 }
 
 void MainWindow::centreOnDesktop()

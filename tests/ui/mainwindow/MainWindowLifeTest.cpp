@@ -3,6 +3,8 @@
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
 #include "CollectSettingWidget.h"
+#include "DataSource.h"
+#include "DbManager.h"
 #include "PinControlWidget.h"
 
 #include <QCloseEvent>
@@ -192,10 +194,9 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 TEST_F(MainWindowTest, DbManagerKinds)
 {
     MainWindow *w = open();
-    // Stand-ins for the two libraries; only their identity matters here.
-    int raman = 0, nir = 0;
-    w->ramanLibrary = reinterpret_cast<DbManager *>(&raman);
-    w->nirLibrary = reinterpret_cast<DbManager *>(&nir);
+    ASSERT_NE(w->ramanLibrary, nullptr);
+    ASSERT_NE(w->nirLibrary, nullptr);
+    ASSERT_NE(w->ramanLibrary, w->nirLibrary);
     const struct { RUNNING_MODE mode; int kind; DbManager *expected; } cases[] = {
         {RUNNING_MODE_RAMAN, 0, w->ramanLibrary},         {RUNNING_MODE_TRANSMISSION, 0, w->ramanLibrary},
         {RUNNING_MODE_RAMAN, 2, w->ramanLibrary},         {RUNNING_MODE_SPECTROMETER, 2, w->nirLibrary},
@@ -207,8 +208,39 @@ TEST_F(MainWindowTest, DbManagerKinds)
         w->runningMode = c.mode;
         EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
     }
-    w->ramanLibrary = nullptr;
-    w->nirLibrary = nullptr;
+}
+
+TEST_F(MainWindowTest, TheTwoLibrariesAreOpenedLocallyInTheApplicationFolder)
+{
+    MainWindow *w = open();
+    const QDir app(AppPaths::applicationDir());
+    EXPECT_EQ(w->ramanLibrary->databaseName(), "speclib.db");
+    EXPECT_EQ(w->nirLibrary->databaseName(), "speclibNIR.db");
+    EXPECT_EQ(w->ramanLibrary->mode(), 1);
+    EXPECT_EQ(w->nirLibrary->mode(), 1);
+    EXPECT_TRUE(app.exists("speclib.db"));
+    EXPECT_TRUE(app.exists("speclibNIR.db"));
+    // Their tables exist, so the files are libraries and not empty files.
+    for (const char *file : {"speclib.db", "speclibNIR.db"}) {
+        bool ok = false;
+        const QString tables = TestSupport::runPython(
+            "import sqlite3, sys\n"
+            "names = sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(\"select name from sqlite_master where type='table'\"))\n"
+            "print(' '.join(n for n in names if n in ('spectra', 'category', 'survey')))\n",
+            {app.filePath(file)}, &ok).trimmed();
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(tables, "category spectra survey") << file;
+    }
+}
+
+TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->dataSource, nullptr);
+    EXPECT_EQ(w->dataSource->count(), 0);
+    // An empty store answers with no x arrays whatever the display mode.
+    w->displayMode = 3;
+    EXPECT_TRUE(w->dataSource->getXAxisList(-1).isEmpty());
 }
 
 TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
