@@ -73,6 +73,10 @@ TEST(Toast, ShowsOverItsParentFadesAndDeletesItself)
     EXPECT_TRUE(toast->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(toast->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(toast->pos(), Toast::popupPosition(reference.geometry(), toast->size()));
+    // Fades in from transparent to opaque (the opacity is clamped at 1), then
+    // fades out and deletes itself.
+    EXPECT_EQ(toast->windowOpacity(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return toast.isNull() || toast->windowOpacity() == 1.0; }));
     EXPECT_TRUE(waitFor([&] { return toast.isNull(); })) << "the popup never deleted itself";
 }
 

@@ -388,3 +388,41 @@ TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
     QApplication::sendEvent(w, &f1);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
+
+namespace {
+// Asks for the window whenever the window under construction gains a child,
+// as a panel built during construction would.
+class AskDuringConstruction : public QObject
+{
+public:
+    QList<QObject *> constructing;
+    QList<MainWindow *> answers;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<MainWindow *>(watched)) {
+            constructing.append(watched);
+            answers.append(MainWindow::getInstance());
+        }
+        return false;
+    }
+};
+}
+
+TEST_F(MainWindowTest, APanelAskingForTheWindowDuringConstructionGetsThisOne)
+{
+    AskDuringConstruction probe;
+    qApp->installEventFilter(&probe);
+    MainWindow *w = open();
+    qApp->removeEventFilter(&probe);
+    ASSERT_FALSE(probe.answers.isEmpty());
+    for (int i = 0; i < probe.answers.size(); ++i) {
+        EXPECT_EQ(probe.constructing[i], w);
+        EXPECT_EQ(probe.answers[i], w);
+    }
+    int windows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        windows += qobject_cast<MainWindow *>(top) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+}
