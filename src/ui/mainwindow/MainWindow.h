@@ -76,6 +76,8 @@ public:
     RUNNING_MODE runningMode = RUNNING_MODE_SPECTROMETER;
     std::atomic<int> collectState{COLLECT_IDLE};
     int triggerMode = 0;
+    // The number of listed spectrometers (set by the device scan).
+    int deviceCount = 0;
     int displayMode = 1;  // 1 raw, 2 dark-subtracted, 3 processed
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
     bool axisRescalePending = true;
