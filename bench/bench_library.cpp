@@ -1,10 +1,14 @@
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
+#include "NetworkReplyReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -122,3 +126,23 @@ static void BM_ConvertRecordBlobs(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ConvertRecordBlobs)->Name("library/convert_record_blobs");
+
+// A downloaded library spectrum: JSON text of four 2,048-point arrays to a record.
+static void BM_DecodeDownloadedSpectrum(benchmark::State &state)
+{
+    QJsonArray axis, values;
+    for (int i = 0; i < 2048; ++i) {
+        axis << 200.0 + 0.75 * i;
+        values << 1000.0 * std::sin(0.01 * i);
+    }
+    const QByteArray body = QJsonDocument(QJsonObject{
+        {"resultCode", 1},
+        {"data", QJsonObject{{"uuid", "u"}, {"name", "n"}, {"wavelength", axis}, {"intensity", values},
+                             {"ramanshift", axis}, {"ramanspec", values}}}}).toJson(QJsonDocument::Compact);
+    for (auto _ : state) {
+        const QJsonObject data = QJsonDocument::fromJson(body).object().value("data").toObject();
+        benchmark::DoNotOptimize(NetworkReplyReader::downloadedSpectrum(data).size());
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_DecodeDownloadedSpectrum)->Name("library/decode_downloaded_spectrum")->Unit(benchmark::kMicrosecond);

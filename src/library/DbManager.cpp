@@ -1,5 +1,6 @@
 #include "DbManager.h"
 
+#include "DbNetworkHelper.h"
 #include "DbSQLiteHelper.h"
 #include "LibraryNetworkSide.h"
 #include "NullLibraryNetworkSide.h"
@@ -14,7 +15,7 @@ DbManager::NetworkSideFactory &networkFactory()
 
 LibraryNetworkSide *makeDefaultNetworkSide()
 {
-    return new NullLibraryNetworkSide;
+    return new DbNetworkHelper(nullptr);
 }
 
 } // namespace
@@ -233,6 +234,11 @@ void DbManager::searchLibrary()
         if (m_networkSearch)
             m_networkSearch();
     }
+}
+
+DbNetworkHelper *DbManager::networkClient() const
+{
+    return dynamic_cast<DbNetworkHelper *>(m_network.get());
 }
 
 QList<QVariantMap> DbManager::getSearchSpectra()

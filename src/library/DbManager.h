@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class DbNetworkHelper;
 class DbSQLiteHelper;
 class LibraryNetworkSide;
 
@@ -29,7 +30,8 @@ public:
     ~DbManager() override;
 
     // The maker of network sides for managers that have none yet; the default
-    // makes the network library client. An empty factory restores the default.
+    // makes the network library client (DbNetworkHelper). An empty factory
+    // restores the default.
     static void setNetworkSideFactory(NetworkSideFactory factory);
 
     QString databaseName() const { return m_databaseName; }
@@ -41,6 +43,8 @@ public:
     // The two sides, for the synchronisation that drives them directly; null until created.
     DbSQLiteHelper *localStore() const { return m_local.get(); }
     LibraryNetworkSide *networkSide() const { return m_network.get(); }
+    // The network library client when the network side is one; null otherwise.
+    DbNetworkHelper *networkClient() const;
 
     // Local: opens (and on first use creates) the file; the texts are unused.
     // Network: logs in to the server.

@@ -88,15 +88,8 @@ const QString allSpectraColumns = QStringLiteral(
     "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
     "spectra.intgrtime AS intgrtime");
 
-const QString pageColumns = QStringLiteral(
-    "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
-    "category.id AS cateid, spectra.orglength AS orglength, "
-    "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
-    "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
-    "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
-    "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
-    "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
-    "spectra.intgrtime AS intgrtime");
+// The paged select lists the same columns without the stored category name.
+const QString pageColumns = QString(allSpectraColumns).remove(QStringLiteral("spectra.catename AS catename2, "));
 
 const char *const createSpectra =
     "CREATE TABLE spectra (id INTEGER PRIMARY KEY autoincrement, peakshift blob, uuid text, catenumber text, "
@@ -145,6 +138,7 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     db.setConnectOptions(connectOptions);
+    db.setDatabaseName(m_filePath);
 }
 
 DbSQLiteHelper::~DbSQLiteHelper()

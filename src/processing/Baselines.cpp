@@ -15,13 +15,24 @@ using SparseMatrix = Eigen::SparseMatrix<double>;
 SparseMatrix differencePenalty(int n, int order, double lambda)
 {
     const SparseMatrix d = sparseDifferenceMatrix(sparseIdentity(n), order, 1);
-    const SparseMatrix dtd = SparseMatrix(d.transpose()) * d;
-    return lambda * dtd;
+    SparseMatrix penalty = SparseMatrix(d.transpose()) * d;
+    penalty *= lambda;
+    return penalty;
 }
 
-// Solves a z = b with a fresh factorisation; false when the factorisation fails or the fit is not finite.
+// penalty + diag(w). Every column of D has an entry, so the diagonal of DᵀD is stored and the
+// weights are added in place instead of through a general sparse sum.
+SparseMatrix withDiagonalAdded(const SparseMatrix &penalty, const Eigen::VectorXd &w)
+{
+    SparseMatrix a = penalty;
+    for (Eigen::Index i = 0; i < w.size(); ++i)
+        a.coeffRef(i, i) += w[i];
+    return a;
+}
+
+// Solves a z = b with a new solver object and factorisation; false when the factorisation fails or the fit is not finite.
 template <typename Solver>
-bool solveWeighted(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::VectorXd *z)
+bool solveWithNewFactorisation(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::VectorXd *z)
 {
     Solver solver;
     solver.compute(a);
@@ -37,6 +48,14 @@ bool solveWeighted(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::Vecto
 using CholeskySolver = Eigen::SimplicialCholesky<SparseMatrix>;
 using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix>;
 
+// The weighted fit (W + penalty) z = w∘y; *z is left alone when it fails.
+template <typename Solver>
+bool fitWeighted(const Eigen::VectorXd &weights, const Eigen::VectorXd &y, const SparseMatrix &penalty, Eigen::VectorXd *z)
+{
+    const SparseMatrix a = withDiagonalAdded(penalty, weights);
+    return solveWithNewFactorisation<Solver>(a, weights.cwiseProduct(y), z);
+}
+
 } // namespace
 
 Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int order)
@@ -44,9 +63,9 @@ Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int ord
     const auto n = static_cast<int>(y.size());
     if (order < 0 || n <= order)
         return y;
-    const SparseMatrix a = sparseIdentity(n) + differencePenalty(n, order, lambda);
+    const SparseMatrix a = withDiagonalAdded(differencePenalty(n, order, lambda), Eigen::VectorXd::Ones(n));
     Eigen::VectorXd z;
-    if (!solveWeighted<CholeskySolver>(a, y, &z))
+    if (!solveWithNewFactorisation<CholeskySolver>(a, y, &z))
         return y;
     return z;
 }
@@ -78,11 +97,8 @@ Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, i
     Eigen::VectorXd z;
     bool anyFit = false;
     for (int k = 0; k < maxIterations; ++k) {
-        const SparseMatrix a = sparseDiagonal(weights) + penalty;
-        Eigen::VectorXd fit;
-        if (!solveWeighted<CholeskySolver>(a, weights.cwiseProduct(y), &fit))
+        if (!fitWeighted<CholeskySolver>(weights, y, penalty, &z))
             break;
-        z = std::move(fit);
         anyFit = true;
 
         const Eigen::VectorXd d = y - z;
@@ -124,11 +140,8 @@ Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, d
     Eigen::VectorXd z;
     bool anyFit = false;
     for (int pass = 0; pass < passes; ++pass) {
-        const SparseMatrix a = sparseDiagonal(weights) + penalty;
-        Eigen::VectorXd fit;
-        if (!solveWeighted<LdltSolver>(a, weights.cwiseProduct(y), &fit))
+        if (!fitWeighted<LdltSolver>(weights, y, penalty, &z))
             break;
-        z = std::move(fit);
         anyFit = true;
         for (int i = 0; i < n; ++i) {
             if (y[i] > z[i])

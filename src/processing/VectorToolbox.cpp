@@ -66,21 +66,30 @@ Eigen::VectorXd convolve(const Eigen::VectorXd &x, const Eigen::VectorXd &k, con
     std::copy(x.data(), x.data() + n, xPadded.begin());
     std::copy(k.data(), k.data() + m, kPadded.begin());
 
-    Eigen::FFT<double> fft;
-    std::vector<std::complex<double>> xSpectrum;
-    std::vector<std::complex<double>> kSpectrum;
-    fft.fwd(xSpectrum, xPadded);
-    fft.fwd(kSpectrum, kPadded);
-    for (size_t i = 0; i < xSpectrum.size(); ++i)
+    // The transform object caches twiddle factors per size; one per thread keeps the function
+    // reentrant while the wavelet transform's many same-sized convolutions share the tables.
+    thread_local Eigen::FFT<double> fft = [] {
+        Eigen::FFT<double> f;
+        f.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+        return f;
+    }();
+    // Real inputs: the spectrum's upper half mirrors the lower one, so only N/2 + 1 bins are formed,
+    // multiplied and transformed back to a real sequence (the inverse divides by N).
+    const size_t bins = static_cast<size_t>(fftSize / 2 + 1);
+    std::vector<std::complex<double>> xSpectrum(bins);
+    std::vector<std::complex<double>> kSpectrum(bins);
+    fft.fwd(xSpectrum.data(), xPadded.data(), fftSize);
+    fft.fwd(kSpectrum.data(), kPadded.data(), fftSize);
+    for (size_t i = 0; i < bins; ++i)
         xSpectrum[i] *= kSpectrum[i];
-    std::vector<std::complex<double>> product;
-    fft.inv(product, xSpectrum);
+    std::vector<double> product(static_cast<size_t>(fftSize));
+    fft.inv(product.data(), xSpectrum.data(), fftSize);
 
     const Eigen::Index offset = mode == "full" ? 0 : static_cast<Eigen::Index>(std::floor((m - 1) * 0.5));
     const Eigen::Index length = mode == "full" ? fullLength : n;
     Eigen::VectorXd result(length);
     for (Eigen::Index i = 0; i < length; ++i)
-        result[i] = product[static_cast<size_t>(offset + i)].real();
+        result[i] = product[static_cast<size_t>(offset + i)];
     return result;
 }
 
@@ -163,58 +172,73 @@ Eigen::VectorXi findIndicesWhereInt(const Eigen::VectorXi &x, const std::string 
 
 Eigen::SparseMatrix<double> sparseIdentity(int n)
 {
-    Eigen::SparseMatrix<double> m(std::max(n, 0), std::max(n, 0));
-    m.reserve(Eigen::VectorXi::Constant(std::max(n, 0), 1));
-    for (int i = 0; i < n; ++i)
-        m.insert(i, i) = 1.0;
-    m.makeCompressed();
-    return m;
+    return sparseDiagonal(Eigen::VectorXd::Ones(std::max(n, 0)));
 }
 
 Eigen::SparseMatrix<double> sparseDiagonal(const Eigen::VectorXd &w)
 {
     const auto n = static_cast<int>(w.size());
     Eigen::SparseMatrix<double> m(n, n);
-    m.reserve(Eigen::VectorXi::Constant(n, 1));
-    for (int i = 0; i < n; ++i)
-        m.insert(i, i) = w[i];
-    m.makeCompressed();
+    // Written column by column in storage order, so the matrix is compressed from the start.
+    m.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        m.startVec(i);
+        m.insertBack(i, i) = w[i];
+    }
+    m.finalize();
     return m;
 }
 
+namespace {
+
+using SparseEntries = std::vector<std::pair<Eigen::Index, double>>;
+
+// One pass of u[k] = v[k+1] - v[k] over the stored entries (ascending) of a vector of the given
+// length: a stored v[k] feeds +v[k] to position k-1 and -v[k] to position k.
+void forwardDifferencePass(const SparseEntries &in, Eigen::Index length, SparseEntries *out)
+{
+    const Eigen::Index outLength = length - 1;
+    out->clear();
+    for (const auto &entry : in) {
+        const Eigen::Index k = entry.first;
+        if (k >= 1) {
+            if (!out->empty() && out->back().first == k - 1)
+                out->back().second += entry.second;
+            else
+                out->emplace_back(k - 1, entry.second);
+        }
+        if (k < outLength)
+            out->emplace_back(k, -entry.second);
+    }
+}
+
+// d passes; *work is scratch space. Returns the entries of the result (in *entries).
+void forwardDifference(SparseEntries *entries, SparseEntries *work, Eigen::Index length, int d)
+{
+    for (int pass = 0; pass < d; ++pass, --length) {
+        forwardDifferencePass(*entries, length, work);
+        entries->swap(*work);
+    }
+}
+
+} // namespace
+
 Eigen::SparseVector<double> sparseVectorDiff(const Eigen::SparseVector<double> &v, int d)
 {
-    Eigen::SparseVector<double> current = v;
-    for (int pass = 0; pass < d && current.size() > 0; ++pass) {
-        const Eigen::Index length = current.size() - 1;
-        Eigen::SparseVector<double> next(length);
-        // Stored entries arrive in ascending order; each feeds positions k-1 (as v[k+1]) and k (as -v[k]).
-        std::vector<std::pair<Eigen::Index, double>> entries;
-        for (Eigen::SparseVector<double>::InnerIterator it(current); it; ++it)
-            entries.emplace_back(it.index(), it.value());
-        std::vector<std::pair<Eigen::Index, double>> out;
-        out.reserve(entries.size() * 2);
-        for (size_t e = 0; e < entries.size(); ++e) {
-            const Eigen::Index k = entries[e].first;
-            const double value = entries[e].second;
-            // Position k-1 receives +v[k]; merge with a -v[k-1] already written there.
-            if (k >= 1) {
-                if (!out.empty() && out.back().first == k - 1)
-                    out.back().second += value;
-                else
-                    out.emplace_back(k - 1, value);
-            }
-            if (k < length)
-                out.emplace_back(k, -value);
-        }
-        next.reserve(static_cast<Eigen::Index>(out.size()));
-        for (const auto &entry : out)
-            next.insertBack(entry.first) = entry.second;
-        current = next;
-    }
-    if (d > 0 && v.size() <= d)
+    if (d < 0)
+        return v;
+    if (v.size() <= d)
         return Eigen::SparseVector<double>(0);
-    return current;
+    SparseEntries entries;
+    SparseEntries work;
+    for (Eigen::SparseVector<double>::InnerIterator it(v); it; ++it)
+        entries.emplace_back(it.index(), it.value());
+    forwardDifference(&entries, &work, v.size(), d);
+    Eigen::SparseVector<double> result(v.size() - d);
+    result.reserve(static_cast<Eigen::Index>(entries.size()));
+    for (const auto &entry : entries)
+        result.insertBack(entry.first) = entry.second;
+    return result;
 }
 
 Eigen::SparseMatrix<double> sparseDifferenceMatrix(const Eigen::SparseMatrix<double> &m, int d, int axis)
@@ -226,17 +250,21 @@ Eigen::SparseMatrix<double> sparseDifferenceMatrix(const Eigen::SparseMatrix<dou
     }
     if (d < 0 || d >= m.rows())
         return Eigen::SparseMatrix<double>();
-    const Eigen::Index rows = m.rows() - d;
-    Eigen::SparseMatrix<double> result(rows, m.cols());
-    std::vector<Eigen::Triplet<double>> triplets;
-    triplets.reserve(static_cast<size_t>(m.nonZeros()) * static_cast<size_t>(d + 1));
+    Eigen::SparseMatrix<double> result(m.rows() - d, m.cols());
+    result.reserve(m.nonZeros() * (d + 1));
+    SparseEntries entries;
+    SparseEntries work;
+    // Columns are differenced one by one along the row index and written in storage order.
     for (Eigen::Index c = 0; c < m.cols(); ++c) {
-        const Eigen::SparseVector<double> column = m.col(c);
-        const Eigen::SparseVector<double> diffed = sparseVectorDiff(column, d);
-        for (Eigen::SparseVector<double>::InnerIterator it(diffed); it; ++it)
-            triplets.emplace_back(static_cast<int>(it.index()), static_cast<int>(c), it.value());
+        entries.clear();
+        for (Eigen::SparseMatrix<double>::InnerIterator it(m, c); it; ++it)
+            entries.emplace_back(it.row(), it.value());
+        forwardDifference(&entries, &work, m.rows(), d);
+        result.startVec(c);
+        for (const auto &entry : entries)
+            result.insertBack(entry.first, c) = entry.second;
     }
-    result.setFromTriplets(triplets.begin(), triplets.end());
+    result.finalize();
     return result;
 }
 

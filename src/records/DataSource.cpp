@@ -168,6 +168,11 @@ QList<QVector<double>> DataSource::getXAxisList(int dataKind) const
 
 QList<QVector<double>> &DataSource::getYDataList(int dataKind)
 {
+    return const_cast<QList<QVector<double>> &>(static_cast<const DataSource *>(this)->getYDataList(dataKind));
+}
+
+const QList<QVector<double>> &DataSource::getYDataList(int dataKind) const
+{
     switch (resolveKind(dataKind)) {
     case rawKind:
         return rawSpectra;

@@ -65,6 +65,7 @@ public:
     // The store's own list of intensities: rawSpectra for kind 1, darkSubtractedSpectra for 2,
     // processedSpectra otherwise. Kind -1 is the main window's display mode.
     QList<QVector<double>> &getYDataList(int dataKind = -1);
+    const QList<QVector<double>> &getYDataList(int dataKind = -1) const;
 
     // Ids of the points of a mapping group, in store order: with an empty row every record of the
     // group except one carrying the group's own id; otherwise the one at that row and column text.

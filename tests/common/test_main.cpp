@@ -23,6 +23,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", root + "/home/.config");
     qputenv("XDG_CACHE_HOME", root + "/home/.cache");
     qputenv("XDG_RUNTIME_DIR", runtime);
+    // A private temporary folder, so tests that look at temporary files see only their own.
+    QDir().mkpath(QString::fromLocal8Bit(root + "/tmp"));
+    qputenv("TMPDIR", root + "/tmp");
     if (qEnvironmentVariableIsEmpty("TARVEX_APP_DIR")) {
         QDir().mkpath(QString::fromLocal8Bit(root + "/app"));
         qputenv("TARVEX_APP_DIR", root + "/app");

@@ -80,3 +80,39 @@ QVariantMap storedSpectrum(const QString &name, int cateid, int points)
 }
 
 } // namespace LibraryTestSupport
+
+#include <QMutex>
+
+namespace {
+QMutex captureMutex;
+QStringList capturedLines;
+}
+
+MessageCapture::MessageCapture()
+{
+    QMutexLocker lock(&captureMutex);
+    capturedLines.clear();
+    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        QMutexLocker lock(&captureMutex);
+        capturedLines << message;
+    });
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+QStringList MessageCapture::lines() const
+{
+    QMutexLocker lock(&captureMutex);
+    return capturedLines;
+}
+
+bool MessageCapture::contains(const QString &text) const
+{
+    for (const QString &line : lines())
+        if (line.contains(text))
+            return true;
+    return false;
+}

@@ -33,3 +33,18 @@ inline void PrintTo(const QStringList &texts, std::ostream *os)
 {
     *os << '[' << texts.join("|").toStdString() << ']';
 }
+
+#include <QtGlobal>
+
+// Collects the program's debug and warning lines while it lives.
+class MessageCapture
+{
+public:
+    MessageCapture();
+    ~MessageCapture();
+    QStringList lines() const;
+    bool contains(const QString &text) const;
+
+private:
+    QtMessageHandler m_previous;
+};

@@ -103,7 +103,9 @@ TEST_F(LocalLibrary, NewFileHasExactlyTheThreeTablesAndTheirColumns)
         }
     }
     const QString schema = sql(".schema");
-    EXPECT_TRUE(schema.contains("autoincrement", Qt::CaseInsensitive));
+    EXPECT_EQ(schema.count("CREATE TABLE"), 4) << schema.toStdString(); // with sqlite_sequence
+    EXPECT_EQ(schema.count("CREATE INDEX"), 0);
+    EXPECT_EQ(schema.count("autoincrement", Qt::CaseInsensitive), 3);
     EXPECT_EQ(sql("select name from sqlite_master where type='table' order by name;"),
               "category\nspectra\nsqlite_sequence\nsurvey\n");
     EXPECT_EQ(sql("select count(*) from sqlite_master where type <> 'table';"), "0\n");
@@ -146,9 +148,15 @@ TEST_F(LocalLibrary, ArraysAreStoredBigEndian)
 {
     QVariantMap record;
     record["name"] = "one";
+    record["id"] = 500; // never bound: the library numbers its rows
     record["peakshift"] = DbSQLiteHelper::swapDoubleBytes(doubles({1.0}));
     record["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(int32s({1}));
-    ASSERT_TRUE(manager->insertSpectrum(record));
+    {
+        MessageCapture capture;
+        ASSERT_TRUE(manager->insertSpectrum(record));
+        EXPECT_EQ(capture.lines(), QStringList{"Insert -> one"});
+    }
+    EXPECT_EQ(sql("select id from spectra;"), "1\n");
     EXPECT_EQ(sql("select hex(peakshift), hex(peakrshitidx) from spectra;"), "3FF0000000000000|00000001\n");
     // Absent keys store NULL.
     EXPECT_EQ(sql("select typeof(uuid), typeof(orgwavelength), typeof(cateid) from spectra;"), "null|null|null\n");
@@ -371,7 +379,13 @@ TEST_F(LocalLibrary, CategoriesShareOneOrderAndUserCategoriesStartAtSeven)
     QVariantMap repeated;
     repeated["id"] = 4;
     repeated["name"] = "clash";
-    EXPECT_FALSE(manager->insertCategory(repeated));
+    {
+        MessageCapture capture;
+        EXPECT_FALSE(manager->insertCategory(repeated));
+        ASSERT_EQ(capture.lines().size(), 1);
+        EXPECT_TRUE(capture.lines()[0].startsWith("insertCategory:UNIQUE constraint failed"))
+            << capture.lines()[0].toStdString();
+    }
     EXPECT_FALSE(manager->lastErrorText().isEmpty());
     EXPECT_EQ(sql("select name from category where id = 4;"), QString::fromUtf8("矿石\n"));
 

@@ -159,6 +159,9 @@ TEST_F(DataSourceTest, yDataListIsTheStoresOwnList)
         displayMode = c.mode;
         EXPECT_EQ(&store.getYDataList(c.kind), &(store.*c.expected)) << "mode " << c.mode << " kind " << c.kind;
     }
+    const DataSource &reader = store;
+    displayMode = 2;
+    EXPECT_EQ(&reader.getYDataList(), &store.darkSubtractedSpectra);
     // A reference: writing through it changes the store.
     store.getYDataList(1)[0][0] = -7.0;
     EXPECT_EQ(store.rawSpectra[0][0], -7.0);

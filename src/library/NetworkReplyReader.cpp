@@ -1,0 +1,233 @@
+#include "NetworkReplyReader.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+int NetworkReplyReader::readInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min()) ||
+        d > double(std::numeric_limits<int>::max()))
+        return 0;
+    return int(d);
+}
+
+double NetworkReplyReader::readDouble(const QJsonValue &value)
+{
+    return value.isDouble() ? value.toDouble() : 0.0;
+}
+
+QString NetworkReplyReader::readText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+QByteArray NetworkReplyReader::jsonArrayToDoubles(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return QByteArray();
+    const QJsonArray array = value.toArray();
+    QByteArray bytes(array.size() * int(sizeof(double)), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QJsonValue &element : array) {
+        const double d = readDouble(element);
+        std::memcpy(out, &d, sizeof d);
+        out += sizeof d;
+    }
+    return bytes;
+}
+
+QByteArray NetworkReplyReader::jsonArrayToInt32s(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return QByteArray();
+    const QJsonArray array = value.toArray();
+    QByteArray bytes(array.size() * int(sizeof(qint32)), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QJsonValue &element : array) {
+        const double d = std::trunc(readDouble(element));
+        qint32 i = 0;
+        if (std::isnan(d))
+            i = 0;
+        else if (d <= double(std::numeric_limits<qint32>::min()))
+            i = std::numeric_limits<qint32>::min();
+        else if (d >= double(std::numeric_limits<qint32>::max()))
+            i = std::numeric_limits<qint32>::max();
+        else
+            i = qint32(d);
+        std::memcpy(out, &i, sizeof i);
+        out += sizeof i;
+    }
+    return bytes;
+}
+
+double NetworkReplyReader::roundTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+namespace {
+
+enum Kind { Int, Double, Text, Doubles, Int32s };
+
+struct Field
+{
+    const char *local;
+    const char *server;
+    Kind kind;
+};
+
+template <size_t N> void readFields(const QJsonObject &object, const Field (&fields)[N], QVariantMap &r)
+{
+    for (const Field &f : fields) {
+        const QJsonValue v = object.value(QLatin1String(f.server));
+        switch (f.kind) {
+        case Int: r[f.local] = NetworkReplyReader::readInt(v); break;
+        case Double: r[f.local] = NetworkReplyReader::readDouble(v); break;
+        case Text: r[f.local] = NetworkReplyReader::readText(v); break;
+        case Doubles: r[f.local] = NetworkReplyReader::jsonArrayToDoubles(v); break;
+        case Int32s: r[f.local] = NetworkReplyReader::jsonArrayToInt32s(v); break;
+        }
+    }
+}
+
+} // namespace
+
+QVariantMap NetworkReplyReader::category(const QJsonObject &e)
+{
+    static const Field fields[] = {{"name", "name", Text},           {"id", "id", Int},
+                                   {"description", "description", Text}, {"createdate", "createDate", Text},
+                                   {"modifydate", "modifyDate", Text}, {"symbol", "symbol", Text}};
+    QVariantMap r;
+    readFields(e, fields, r);
+    return r;
+}
+
+QVariantMap NetworkReplyReader::spectrumSummary(const QJsonObject &e)
+{
+    static const Field fields[] = {
+        {"id", "id", Int}, {"name", "name", Text}, {"cateid", "cateid", Int}, {"uuid", "uuid", Text}};
+    QVariantMap r;
+    readFields(e, fields, r);
+    return r;
+}
+
+QVariantMap NetworkReplyReader::downloadedSpectrum(const QJsonObject &d)
+{
+    static const Field fields[] = {
+        {"uuid", "uuid", Text},
+        {"createdate", "createdate", Text},
+        {"laserlength", "incident_wavelength", Int},
+        {"devicename", "model", Text},
+        {"serrialnumber", "serialnumber", Text},
+        {"name", "name", Text},
+        {"laserlevel", "laserpower", Int},
+        {"intgrtime", "integrationtime", Int},
+        {"orglength", "pixelnumber", Int},
+        {"prelength", "ramanlength", Int},
+        {"catename", "catename", Text},
+        {"cateid", "cateid", Int},
+        {"purity", "purity", Int},
+        {"weight", "weight", Double},
+        {"hsnumber", "hsnumber", Text},
+        {"catenumber", "catenumber", Text},
+        {"formula", "formula", Text},
+        {"modifydate", "modifydate", Text},
+        {"storage", "storage", Text},
+        {"remark", "remark", Text},
+        {"username", "username", Text},
+        {"toxicology", "toxicology", Text},
+        {"prorerty", "prorerty", Text},
+        {"purpose", "purpose", Text},
+        {"gpsinfo", "gpsinfo", Text},
+        {"id", "id", Int},
+        {"average", "average", Int},
+        {"materialbatch", "materialbatch", Text},
+        {"materialname", "materialname", Text},
+        {"materialcode", "materialcode", Text},
+        {"batch", "batch", Text},
+        {"molecular", "molecular", Text},
+        {"casenumber", "casenumber", Text},
+        {"casnumber", "casnumber", Text},
+        {"inckikey", "inckikey", Text},
+        {"property", "property", Text},
+        {"reserve1", "reserve1", Text},
+        {"reserve2", "reserve2", Text},
+        {"reserve3", "reserve3", Text},
+        {"comment", "comment", Text},
+        {"minPack", "minPack", Text},
+        {"orgwavelength", "wavelength", Doubles},
+        {"orgintensity", "intensity", Doubles},
+        {"prewavelength", "ramanshift", Doubles},
+        {"preintensity", "ramanspec", Doubles},
+        {"peakshift", "peakshift", Doubles},
+        {"peakrshitidx", "peakindex", Int32s},
+        {"peakintensity", "peakintensity", Doubles},
+    };
+    QVariantMap r;
+    readFields(d, fields, r);
+    return r;
+}
+
+QVariantMap NetworkReplyReader::searchRecordSummary(const QJsonObject &e)
+{
+    static const Field fields[] = {{"id", "id", Int},
+                                   {"name", "name", Text},
+                                   {"result", "result", Text},
+                                   {"corrCoef", "corrCoef", Double},
+                                   {"createdate", "createDate", Text}};
+    QVariantMap r;
+    readFields(e, fields, r);
+    r["corrCoef"] = roundTo(r["corrCoef"].toDouble(), 2);
+    return r;
+}
+
+QVariantMap NetworkReplyReader::downloadedSearchRecord(const QJsonObject &d)
+{
+    static const Field fields[] = {
+        {"id", "id", Int},
+        {"name", "name", Text},
+        {"result", "result", Text},
+        {"createdate", "createdate", Text},
+        {"corrCoef", "corrCoef", Double},
+        {"hqiLevel", "requiredHqiLevel", Int},
+        {"laserlength", "incident_wavelength", Int},
+        {"username", "username", Text},
+        {"intgrtime", "integrationtime", Int},
+        {"orglength", "pixelnumber", Int},
+        {"prelength", "ramanlength", Int},
+        {"devicename", "model", Text},
+        {"serrialnumber", "serialnumber", Text},
+        {"modifydate", "modifydate", Text},
+        {"laserlevel", "laserpower", Int},
+        {"orgwavelength", "wavelength", Doubles},
+        {"orgintensity", "intensity", Doubles},
+        {"prewavelength", "ramanshift", Doubles},
+        {"preintensity", "ramanspec", Doubles},
+    };
+    QVariantMap r;
+    readFields(d, fields, r);
+    r["corrCoef"] = QString::number(roundTo(r["corrCoef"].toDouble(), 3), 'f', 3);
+    return r;
+}
+
+QVariantMap NetworkReplyReader::cloudSearchMatch(const QJsonObject &e)
+{
+    static const Field head[] = {{"name", "name", Text}, {"fcorr", "corrcoef", Double}};
+    static const Field arrays[] = {
+        {"orgwavelength", "wavelength", Doubles},   {"orgintensity", "intensity", Doubles},
+        {"prewavelength", "ramanshift", Doubles},   {"preintensity", "ramanspec", Doubles},
+        {"peakshift", "peakshift", Doubles},        {"peakrshitidx", "peakindex", Doubles},
+        {"peakintensity", "peakintensity", Doubles}};
+    QVariantMap r;
+    readFields(e, head, r);
+    if (!r["name"].toString().contains(QString::fromUtf8("未检出")))
+        readFields(e, arrays, r);
+    return r;
+}
