@@ -47,9 +47,9 @@ int main(int argc, char *argv[])
     window->setWindowTitle("TarvexPLUS");
     window->show();
 
-    // For start-up timing from outside: end as soon as the first window is shown.
+    // For start-up timing from outside: end cleanly as soon as the first window is shown.
     if (qEnvironmentVariableIsSet("TARVEX_QUIT_AFTER_SHOW"))
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(0, window, &MainWindow::quit);
 
     return app.exec();
 }
