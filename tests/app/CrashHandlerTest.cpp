@@ -147,6 +147,39 @@ TEST(CrashHandler, UnderADebuggerNothingIsWritten)
     EXPECT_TRUE(reportsIn(dir + "/fallback").isEmpty());
 }
 
+TEST(CrashHandler, AReportReplacesAnEarlierOneOfTheSameSecond)
+{
+    if (sanitizerBuild())
+        GTEST_SKIP() << "the sanitizers own the fatal signals in their builds";
+    // Earlier reports lie under every name the child could use in the next minute.
+    const QString dir = TestSupport::makeTempDir("crash-same-second");
+    const std::time_t now = std::time(nullptr);
+    const long offset = QDateTime::currentDateTime().offsetFromUtc();
+    QStringList earlier;
+    for (int k = -2; k < 60; ++k) {
+        const QString name = CrashHandler::crashDumpFileName(now + k, offset);
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier report that is much longer than any header line of a new one\n");
+        earlier << name;
+    }
+    const ChildRun run = runCrashingChild(dir, "segv");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, QProcess::CrashExit);
+    EXPECT_EQ(reportsIn(dir).size(), earlier.size());
+    int replaced = 0;
+    for (const QString &name : earlier) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        if (text.contains("SIGSEGV")) {
+            ++replaced;
+            EXPECT_FALSE(text.contains("an earlier report")) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(replaced, 1);
+}
+
 TEST(CrashHandler, NotTracedWhileTestsRun)
 {
     // gdb runs of the test program itself would make this fail; ctest never does that.
