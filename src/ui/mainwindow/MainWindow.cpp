@@ -8,6 +8,8 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DbManager.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
 #include "DevicePanel.h"
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -225,7 +228,14 @@ void MainWindow::initState()
 
 void MainWindow::initLastAcquisition()
 {
-    lastAcquisitionId = QUuid();
+    // The live record the plots draw while collecting; the record panel takes
+    // it into its tree once that panel is part of the window.
+    lastAcquisitionId = QUuid::createUuid();
+    SpectrumRecord record;
+    record.insert(RecordKey::Name, tr("采集图谱"));
+    record.insert(RecordKey::PlotColor, QColor(Qt::blue));
+    record.insert(RecordKey::Id, lastAcquisitionId);
+    dataSource->setLastAcquisition(SpectrumArraySet(), record);
 }
 
 void MainWindow::applyRunningModeTabs()

@@ -5,6 +5,7 @@
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DbManager.h"
+#include "SpectrumRecord.h"
 #include "PinControlWidget.h"
 
 #include <QCloseEvent>
@@ -238,6 +239,12 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     MainWindow *w = open();
     ASSERT_NE(w->dataSource, nullptr);
     EXPECT_EQ(w->dataSource->count(), 0);
+    // The live record is ready for the first acquisition.
+    EXPECT_FALSE(w->lastAcquisitionId.isNull());
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
+    EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     // An empty store answers with no x arrays whatever the display mode.
     w->displayMode = 3;
     EXPECT_TRUE(w->dataSource->getXAxisList(-1).isEmpty());
