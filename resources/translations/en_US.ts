@@ -59,6 +59,10 @@
         <source>时序图</source>
         <translation>Time series</translation>
     </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>Acquired spectrum</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>

@@ -59,6 +59,10 @@
         <source>时序图</source>
         <translation>时序图</translation>
     </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>采集图谱</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>

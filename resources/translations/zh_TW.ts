@@ -59,6 +59,10 @@
         <source>时序图</source>
         <translation>時序圖</translation>
     </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>採集圖譜</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
