@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 int main(int argc, char **argv)
@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (sandbox.path() + "/data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (sandbox.path() + "/config").toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "ChromaticityDiagramPainter.h"
 
+#include "ColourTables.h"
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -93,6 +95,7 @@ void ChromaticityDiagramPainter::loadLocus(const QString &path)
 {
     locusXY.clear();
     wavelengths.clear();
+    initColourResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;

@@ -45,8 +45,10 @@ bool solveWithNewFactorisation(const SparseMatrix &a, const Eigen::VectorXd &b, 
     return true;
 }
 
-using CholeskySolver = Eigen::SimplicialCholesky<SparseMatrix>;
-using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix>;
+// The systems are banded (2·order + 1 diagonals), so the natural order already
+// factorises without fill; a fill-reducing reordering would only cost time.
+using CholeskySolver = Eigen::SimplicialCholesky<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>;
 
 // The weighted fit (W + penalty) z = w∘y; *z is left alone when it fails.
 template <typename Solver>

@@ -12,6 +12,7 @@ namespace {
 constexpr int gaussianBins = 5001;
 constexpr int offsetFirst = 1999;
 constexpr int offsetLast = 2349;
+constexpr int maxSpectrumLength = 1 << 26;
 
 struct KernelCache
 {
@@ -139,6 +140,8 @@ int DforgFilter::convolveWithDforgKernel(const double *y, int n, int N, double W
         return -1;
     if (n <= 0)
         return 0;
+    if (n > maxSpectrumLength)
+        return -1; // the transform length would no longer fit an int
     KernelCache &c = cache();
     const int size = transformLength(n);
 

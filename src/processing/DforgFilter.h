@@ -18,8 +18,8 @@ public:
     static constexpr int maxRetainedBins = 1000000;
 
     // Replaces the spectrum by its filtered form (same length) and returns 0.
-    // N outside 1 … 1,000,000 or Wg not a finite positive number return -1 and
-    // leave the spectrum unchanged.
+    // N outside 1 … 1,000,000, Wg not a finite positive number, or a spectrum of
+    // more than 2^26 points return -1 and leave the spectrum unchanged.
     static int applyDforgFilter(QVector<double> &spectrum, int N, double Wg);
     // Makes sure the cache holds the kernel for (N, Wg); -1 for rejected parameters.
     static int buildDforgKernel(int N, double Wg);

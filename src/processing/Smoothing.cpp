@@ -28,6 +28,8 @@ Eigen::VectorXd smoothMovingWindow(const Eigen::VectorXd &y, int window)
 
 Eigen::MatrixXd savitzkyGolayProjection(int order, int window)
 {
+    if (window < 1 || order < 0 || order >= window)
+        return Eigen::MatrixXd();
     const int h = (window - 1) / 2;
     const Eigen::VectorXd x = linspaceFillKernel(-h, h, window, false);
     Eigen::MatrixXd vander(window, window);

@@ -13,6 +13,7 @@ Eigen::VectorXd smoothMovingWindow(const Eigen::VectorXd &y, int window);
 
 // The w x w least-squares projection B = J (JᵀJ)⁻¹ Jᵀ with J[k][j] = x_k^j over the
 // abscissae -h .. h (h = (w - 1) / 2); row i gives the fitted value at position i.
+// Empty for a window below 1, a negative order or order >= window.
 Eigen::MatrixXd savitzkyGolayProjection(int order, int window);
 
 // Savitzky-Golay smoothing: the first and last h values come from the polynomial

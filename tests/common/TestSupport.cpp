@@ -1,10 +1,17 @@
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <cstdio>
 
 namespace TestSupport {
@@ -50,6 +57,58 @@ QString runPython(const QString &script, const QStringList &args, bool *ok)
     if (ok)
         *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString writeNumbers(const QString &path, const std::vector<double> &values)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        for (double d : values)
+            f.write(QByteArray::number(d, 'g', 17) + "\n");
+    }
+    return path;
+}
+
+std::vector<double> pythonNumbers(const QString &script, const QStringList &args)
+{
+    bool ok = false;
+    const QString out = runPython(script, args, &ok);
+    std::vector<double> values;
+    if (!ok)
+        return values;
+    static const QRegularExpression space("\\s+");
+    for (const QString &token : out.split(space, Qt::SkipEmptyParts)) {
+        if (token == "nan")
+            values.push_back(NAN);
+        else if (token == "inf")
+            values.push_back(INFINITY);
+        else if (token == "-inf")
+            values.push_back(-INFINITY);
+        else
+            values.push_back(token.toDouble());
+    }
+    return values;
+}
+
+bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB)
+{
+    const QString a = dir + "/a";
+    const QString b = dir + "/b";
+    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    if (!socat.waitForStarted(10000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!(QFileInfo::exists(a) && QFileInfo::exists(b))) {
+        if (deadline.hasExpired() || socat.state() != QProcess::Running)
+            return false;
+        QThread::msleep(5);
+    }
+    if (endA)
+        *endA = a;
+    if (endB)
+        *endB = b;
+    return true;
 }
 
 } // namespace TestSupport

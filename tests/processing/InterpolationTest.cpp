@@ -12,14 +12,6 @@ using Eigen::VectorXd;
 using namespace SmoothingOracle;
 
 namespace {
-VectorXd vec(std::initializer_list<double> v)
-{
-    VectorXd r(Eigen::Index(v.size()));
-    Eigen::Index i = 0;
-    for (double d : v)
-        r[i++] = d;
-    return r;
-}
 
 // Non-uniform ascending knots and queries inside and beyond them.
 void splineCase(VectorXd &x, VectorXd &y, VectorXd &q)
@@ -183,4 +175,41 @@ for v in np.linalg.inv(np.array([[0,2,1],[3,-1,4],[5,6,-2]], dtype=float)).ravel
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(inv(r, c), expected[size_t(3 * r + c)], 1e-14);
+}
+
+TEST(LinearInterpolation, MovingIndexEqualsThePlainScanBitForBit)
+{
+    // The rule written out as a plain scan over the table for every query.
+    auto plainScan = [](const std::vector<double> &xp, const std::vector<double> &fp, double q) {
+        if (q < xp.front())
+            return fp.front();
+        if (q > xp.back())
+            return fp.back();
+        if (q == xp.front())
+            return fp.front();
+        for (size_t k = 1; k < xp.size(); ++k)
+            if (q <= xp[k])
+                return fp[k - 1] + (q - xp[k - 1]) / (xp[k] - xp[k - 1]) * (fp[k] - fp[k - 1]);
+        return fp.back();
+    };
+    const int n = 4096;
+    std::vector<double> xp(n), fp(n), ascending(n), unordered(n);
+    unsigned state = 3u;
+    double at = 200.0;
+    for (int i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        at += 0.05 + 0.3 * double(state >> 8) / double(1u << 24);
+        xp[size_t(i)] = at;
+        fp[size_t(i)] = std::sin(i * 0.013) * 1000.0;
+    }
+    for (int i = 0; i < n; ++i) {
+        ascending[size_t(i)] = i % 7 == 0 ? xp[size_t(i)] : 190.0 + (at - 180.0) * i / n;
+        unordered[size_t(n - 1 - i)] = ascending[size_t(i)] + (i % 2 ? 3.0 : -3.0);
+    }
+    for (const auto *queries : {&ascending, &unordered}) {
+        const std::vector<double> r = interpolateLinear(xp, fp, *queries);
+        ASSERT_EQ(r.size(), queries->size());
+        for (size_t i = 0; i < r.size(); ++i)
+            ASSERT_EQ(r[i], plainScan(xp, fp, (*queries)[i])) << i;
+    }
 }

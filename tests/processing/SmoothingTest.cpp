@@ -7,16 +7,6 @@
 using Eigen::VectorXd;
 using namespace SmoothingOracle;
 
-namespace {
-VectorXd vec(std::initializer_list<double> v)
-{
-    VectorXd r(Eigen::Index(v.size()));
-    Eigen::Index i = 0;
-    for (double d : v)
-        r[i++] = d;
-    return r;
-}
-} // namespace
 
 TEST(MovingWindow, ZeroPaddedBoxAlwaysDividedByTheWindow)
 {
@@ -121,6 +111,9 @@ TEST(SavitzkyGolay, UnusableParametersReturnACopy)
         EXPECT_EQ(z, y) << c.order << "/" << c.window;
     }
     EXPECT_EQ(savitzkyGolaySmooth(VectorXd(), 2, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(5, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(-1, 5).size(), 0);
+    EXPECT_EQ(savitzkyGolayProjection(0, 0).size(), 0);
 }
 
 TEST(Derivative, AveragesNeighbouringSlopes)

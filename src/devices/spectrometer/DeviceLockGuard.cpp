@@ -1,0 +1,16 @@
+#include "DeviceLockGuard.h"
+
+#include "DeviceLock.h"
+
+DeviceLockGuard::DeviceLockGuard(std::shared_ptr<DeviceLock> lock)
+    : held(std::move(lock))
+{
+    if (held)
+        held->lock();
+}
+
+DeviceLockGuard::~DeviceLockGuard()
+{
+    if (held)
+        held->unlock();  // the owner releases, so this cannot throw
+}

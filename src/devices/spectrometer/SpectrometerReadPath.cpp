@@ -1,0 +1,567 @@
+// The read path of SpectrometerManager: averaged, corrected spectra and what
+// they depend on (pixel count, wavelength axis, integration time, noise figure).
+#include "SpectrometerManager.h"
+
+#include "DeviceRecord.h"
+#include "FixedWaits.h"
+#include "NoiseFigure.h"
+#include "SpectrometerReturnCodes.h"
+#include "StrayLightMatrix.h"
+#include "ZelSDKWrapper.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+constexpr int64_t kFlatFrameGraceNs = 2000000000;  // after a trigger cancellation flat frames are real
+constexpr int kIntegrationPauseMs = 100;
+constexpr int kReaderWaitMs = 200;
+
+int64_t systemSteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<int64_t (*)()> steadyClock { &systemSteadyNs };
+// When the last external trigger wait was cancelled (steady clock, ns); process-wide.
+std::atomic<int64_t> lastTriggerCancelTime { 0 };
+
+bool allEqual(const QVector<double> &v, int count)
+{
+    for (int i = 1; i < count; ++i)
+        if (v[i] != v[0])
+            return false;
+    return true;
+}
+
+QString segmentalLabel(int mode)
+{
+    if (mode == SegmentalHard)
+        return "hard segmental";
+    if (mode == SegmentalSoft)
+        return "soft segmental";
+    return "disable segmental";
+}
+} // namespace
+
+void SpectrometerManager::setSteadyClock(int64_t (*clock)())
+{
+    steadyClock.store(clock ? clock : &systemSteadyNs);
+}
+
+void SpectrometerManager::setPauseFunction(std::function<void(int)> pauseMs)
+{
+    pauseFunction = std::move(pauseMs);
+}
+
+void SpectrometerManager::pause(int nominalMs)
+{
+    if (pauseFunction)
+        pauseFunction(nominalMs);
+    else
+        QThread::msleep(ulong(FixedWaits::ms(nominalMs)));
+}
+
+// ---- one corrected spectrum ---------------------------------------------------------------
+
+int SpectrometerManager::getFormattedSpectrum(const QString &key, QVector<double> &out, bool allowSoftSegmental)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    DeviceRecord &record = *session.record;
+    record.terminateRequested.store(false);  // a stop request ends the read in flight only
+
+    if (record.snapshot().pixelCount == -1)
+        getFormattedSpectrumLength(key);
+    const SPECTROMETER_DEVICE_INFO info = record.snapshot();
+    if (info.pixelCount < 1)
+        return 0;  // the device reports no pixels: nothing to size buffers for
+
+    int answer = 0;
+    const bool softSegmental = allowSoftSegmental && info.segmentalMode == SegmentalSoft
+        && info.sliceTimeUs >= 1 && uint32_t(info.sliceTimeUs) < info.integrationTimeUs;
+    if (softSegmental) {
+        const uint32_t n = info.integrationTimeUs / uint32_t(info.sliceTimeUs);
+        QVector<double> sum(info.pixelCount, 0.0);
+        QVector<double> work(info.pixelCount, 0.0);
+        for (uint32_t k = 1; k <= n; ++k) {
+            qDebug() << QString("segmental collect [%1/%2]").arg(k).arg(n);
+            answer = __getFormattedSpectrumAvg(key, info, work);
+            if (answer == 0) {
+                qDebug() << "SpectrometerManager::getFormattedSpectrum" << "Data reading exception";
+                record.terminateRequested.store(false);
+                return 0;
+            }
+            if (record.terminateRequested.load()) {
+                qDebug() << "segmental collect terminated";
+                break;
+            }
+            for (int i = 0; i < info.pixelCount; ++i)
+                sum[i] += work[i];
+        }
+        out = sum;
+    } else {
+        answer = __getFormattedSpectrumAvg(key, info, out);
+    }
+    record.terminateRequested.store(false);
+    if (answer == 0)
+        return 0;  // out was left as it was; there is nothing to subtract from
+    applyNoiseFigure(key, out, info);
+    return answer;
+}
+
+int SpectrometerManager::readOneFrame(DeviceRecord &record, const SPECTROMETER_DEVICE_INFO &info,
+                                      QVector<double> &frame, int *err)
+{
+    const int n = frame.size();
+    int count;
+    if (info.floatFormat) {
+        count = sdk->getFloatFormattedSpectrum(record.deviceIndex, err, frame.data(), n);
+    } else if (info.hasFrameNumbers) {
+        uint16_t a = 0, b = 0;
+        count = sdk->getFormattedAppendFrameNumberSpectrum(record.deviceIndex, err, frame.data(), n, &a, &b);
+        record.update([a, b](SPECTROMETER_DEVICE_INFO &r) {
+            r.frameNumberA = a;
+            r.frameNumberB = b;
+        });
+    } else {
+        count = sdk->getFormattedSpectrum(record.deviceIndex, err, frame.data(), n);
+    }
+    count = std::clamp(count, 0, n);
+    std::fill(frame.begin() + count, frame.end(), 0.0);  // a short read leaves no stale values
+    return count;
+}
+
+int SpectrometerManager::__getFormattedSpectrumAvg(const QString &key, const SPECTROMETER_DEVICE_INFO &info,
+                                                   QVector<double> &out)
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    QVector<double> sum(info.pixelCount, 0.0);
+    if (!record || info.softAverage < 1) {
+        out = sum;
+        return 0;
+    }
+    QVector<double> frame(info.pixelCount, 0.0);
+    int added = 0;
+    int lastCount = 0;
+    for (int k = 1; k <= info.softAverage; ++k) {
+        qDebug() << QString("soft average collect [%1/%2]").arg(k).arg(info.softAverage);
+        bool reread = false;
+        for (;;) {
+            int err = 0;
+            lastCount = readOneFrame(*record, info, frame, &err);
+            if (lastCount == 0) {
+                qDebug() << "SpectrometerManager::__getFormattedSpectrumAvg"
+                         << "Data reading exception,readLen=0,err:" << err;
+                return 0;
+            }
+            // Soon after a trigger wait was cancelled a flat frame is a real (dark) frame.
+            const int64_t sinceCancel = steadyClock.load()() - lastTriggerCancelTime.load();
+            if (sinceCancel < kFlatFrameGraceNs || !allEqual(frame, lastCount))
+                break;
+            qDebug() << key << "Formatted Spectrum read faild. retry:" << reread;
+            if (reread)
+                break;
+            reread = true;
+        }
+        if (record->terminateRequested.load()) {
+            qDebug() << "avg collect terminated";
+            break;
+        }
+        strayLightCorrection(key, frame);
+        nonlinearCorrection(key, info, frame);
+        for (int i = 0; i < info.pixelCount; ++i)
+            sum[i] += frame[i];
+        ++added;
+    }
+    if (added > 1)
+        for (double &v : sum)
+            v /= added;
+    out = sum;
+    return lastCount;
+}
+
+void SpectrometerManager::strayLightCorrection(const QString &key, QVector<double> &frame)
+{
+    if (!strayLightEnabled.load())
+        return;
+    if (!coefficientsReady.load(std::memory_order_acquire)) {
+        if (readerExists.load()) {
+            std::unique_lock<std::mutex> guard(readyMutex);
+            readyChanged.wait_for(guard, std::chrono::milliseconds(FixedWaits::ms(kReaderWaitMs)),
+                                  [this] { return coefficientsReady.load(std::memory_order_acquire); });
+        }
+        if (!coefficientsReady.load(std::memory_order_acquire)) {
+            qDebug() << "strayLightCorrection:: CorrectionCoefReaderThread finished but coef not Ready";
+            return;
+        }
+    }
+    std::shared_ptr<const StrayLightMatrix> matrix;
+    {
+        std::shared_lock<std::shared_mutex> guard(registryLock);
+        matrix = strayLightMatrices.value(key);
+    }
+    if (!matrix) {
+        qDebug() << "strayLightCorrection:: The correction parameter does not exist";
+        return;
+    }
+    if (!matrix->fits(frame.size())) {
+        qWarning() << "错误：向量 A 的大小与矩阵 B 的行大小不匹配！";
+        return;
+    }
+    matrix->correct(frame);
+}
+
+void SpectrometerManager::nonlinearCorrection(const QString &key, const SPECTROMETER_DEVICE_INFO &record,
+                                              QVector<double> &frame)
+{
+    if (!record.nonlinearEnabled)
+        return;
+    QVector<double> c;
+    {
+        std::shared_lock<std::shared_mutex> guard(registryLock);
+        c = nonlinearCoefficients.value(key);
+    }
+    if (c.size() < 8) {
+        qDebug() << "nonlinearCorrection:: The correction parameter does not exist";
+        return;
+    }
+    const double upper = record.wideRange ? 220000.0 : 54000.0;
+    for (double &x : frame) {
+        if (!(x > 5000.0 && x < upper))
+            continue;
+        double y = c[1] * x + c[0] + c[2] * std::pow(x, 2) + c[3] * std::pow(x, 3) + c[4] * std::pow(x, 4)
+            + c[5] * std::pow(x, 5) + c[6] * std::pow(x, 6) + c[7] * std::pow(x, 7);
+        if (record.wideRange) {
+            if (y > 262143.0)
+                y = 262144.0;
+        } else if (y > 65535.0) {
+            y = 65535.0;
+        }
+        x = y;
+    }
+    qDebug() << "nonlinearCorrection";
+}
+
+// ---- noise figure ----------------------------------------------------------------------------
+
+int SpectrometerManager::setNoiseFigure(const QString &key, QVector<double> slope, QVector<double> offset)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    const int pixels = session.record->snapshot().pixelCount;
+    if (slope.size() != pixels || offset.size() != pixels)
+        return SpectrometerReturnCodes::NoiseFigureLengthMismatch;
+    auto figure = std::make_shared<NoiseFigure>(NoiseFigure { std::move(slope), std::move(offset) });
+    std::unique_lock<std::shared_mutex> guard(registryLock);
+    noiseFigureMap.insert(key, figure);
+    return SpectrometerReturnCodes::Success;
+}
+
+int SpectrometerManager::clearNoiseFigure(const QString &key)
+{
+    std::unique_lock<std::shared_mutex> guard(registryLock);
+    noiseFigureMap.remove(key);
+    return SpectrometerReturnCodes::Success;
+}
+
+void SpectrometerManager::applyNoiseFigure(const QString &key, QVector<double> &spectrum,
+                                           const SPECTROMETER_DEVICE_INFO &record)
+{
+    std::shared_ptr<NoiseFigure> figure;
+    {
+        std::shared_lock<std::shared_mutex> guard(registryLock);
+        figure = noiseFigureMap.value(key);
+    }
+    if (!figure || record.autoBasingStatus == 0)
+        return;
+    if (spectrum.size() != figure->slope.size() || spectrum.size() != figure->offset.size()) {
+        qDebug() << key + ":The noise figure length is not too";
+        return;
+    }
+    uint32_t t = record.integrationTimeUs;
+    uint32_t s = 1;
+    if ((record.segmentalMode == SegmentalHard || record.segmentalMode == SegmentalSoft)
+        && record.sliceTimeUs >= 1 && uint32_t(record.sliceTimeUs) < t) {
+        s = t / uint32_t(record.sliceTimeUs);
+        t = uint32_t(record.sliceTimeUs);
+    }
+    const double tMs = double(t / 1000);
+    for (int i = 0; i < spectrum.size(); ++i)
+        spectrum[i] -= (tMs * figure->slope[i] + figure->offset[i]) * s;
+}
+
+// ---- axis, columns, integration ---------------------------------------------------------------
+
+int SpectrometerManager::getWavelengths(const QString &key, QVector<double> &out)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    if (info.pixelCount >= 1 && info.wavelengths.size() == info.pixelCount) {
+        out = info.wavelengths;
+        return SpectrometerReturnCodes::Success;
+    }
+    if (info.pixelCount == -1)
+        getFormattedSpectrumLength(key);
+    info = session.record->snapshot();
+    if (info.pixelCount < 1)
+        return ZelSDKWrapper::ErrNoDevice;  // no pixels to read an axis for
+    int err = 0;
+    for (bool reread = false;; reread = true) {
+        QVector<double> axis(info.pixelCount, 0.0);
+        err = 0;
+        sdk->getWavelengths(session.index, &err, axis.data(), axis.size());
+        if (!allEqual(axis, axis.size())) {
+            session.record->update([&axis](SPECTROMETER_DEVICE_INFO &r) { r.wavelengths = axis; });
+            out = axis;
+            return err;
+        }
+        qDebug() << key << "Wavelength read faild. retry:" << reread;
+        if (reread)
+            return err;
+    }
+}
+
+int SpectrometerManager::getColumnSpectrum(const QString &key, int column, double *out, int count)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    if (!out || count < 1)
+        return 0;
+    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    int err = 0;
+    if (info.segmentalMode == SegmentalHard && info.sliceTimeUs >= 1
+        && uint32_t(info.sliceTimeUs) < info.integrationTimeUs) {
+        const uint32_t n = info.integrationTimeUs / uint32_t(info.sliceTimeUs);
+        QVector<double> sum(count, 0.0), work(count, 0.0);
+        int result = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            result = sdk->getColumnSpectrum(session.index, &err, column, work.data(), count);
+            for (int i = 0; i < count; ++i)
+                sum[i] += work[i];
+        }
+        std::copy(sum.constBegin(), sum.constEnd(), out);
+        return result;
+    }
+    return sdk->getColumnSpectrum(session.index, &err, column, out, count);
+}
+
+int SpectrometerManager::setIntegrationTime(const QString &key, uint32_t us)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    if (us == info.integrationTimeUs) {
+        qDebug() << "integration time repeat";
+        return SpectrometerReturnCodes::Repeat;
+    }
+    session.record->update([us](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = us; });
+    int err = 0;
+    if (info.segmentalMode == SegmentalSoft && info.sliceTimeUs >= 1 && uint32_t(info.sliceTimeUs) < us) {
+        sdk->setIntegrationTimeMicrosec(session.index, &err, uint32_t(info.sliceTimeUs));
+        qDebug() << key << info.sliceTimeUs << "us";
+    } else {
+        sdk->setIntegrationTimeMicrosec(session.index, &err, us);
+        qDebug() << key << us << "us";
+        if (info.segmentalMode == SegmentalSoft && info.hardSegmentalCapable == 1) {
+            int infoErr = 0;
+            sdk->setLongIntegralInfo(session.index, &infoErr, 1, uint32_t(info.sliceTimeUs));
+        }
+    }
+    pause(kIntegrationPauseMs);  // the device needs the pause before the new time holds
+    return err;
+}
+
+int SpectrometerManager::setLongIntegration(const QString &key, int16_t mode, int sliceUs)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    if (mode == info.segmentalMode && sliceUs == info.sliceTimeUs) {
+        qDebug() << "long integration repeat";
+        return SpectrometerReturnCodes::LongIntegrationRepeat;
+    }
+    if (mode == SegmentalHard && info.hardSegmentalCapable != 1) {
+        qDebug() << key + "hard not support long integration";
+        return SpectrometerReturnCodes::HardSegmentalUnsupported;
+    }
+    if ((mode == SegmentalHard || mode == SegmentalSoft) && sliceUs < 1)
+        return SpectrometerReturnCodes::InvalidSliceTime;  // every later division is by the slice
+
+    int err = 0;
+    if (mode == SegmentalSoft)
+        sdk->setIntegrationTimeMicrosec(session.index, &err, uint32_t(sliceUs));
+    else if (mode != SegmentalHard && info.segmentalMode == SegmentalSoft)
+        sdk->setIntegrationTimeMicrosec(session.index, &err, info.integrationTimeUs);
+    session.record->update([mode, sliceUs](SPECTROMETER_DEVICE_INFO &r) {
+        r.segmentalMode = mode;
+        r.sliceTimeUs = sliceUs;
+    });
+    qDebug() << key << ":" << segmentalLabel(mode) << " slice:" << sliceUs << "us";
+    if (info.hardSegmentalCapable == 1)
+        sdk->setLongIntegralInfo(session.index, &err, mode == SegmentalHard ? 1 : 0, uint32_t(std::max(sliceUs, 0)));
+    return err;
+}
+
+int SpectrometerManager::getLongIntegration(const QString &key, int16_t *mode, int *sliceUs)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    if (mode)
+        *mode = info.segmentalMode;
+    if (sliceUs)
+        *sliceUs = info.sliceTimeUs;
+    return SpectrometerReturnCodes::Success;
+}
+
+int SpectrometerManager::setHardSegmentalCapable(const QString &key, bool capable)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    session.record->update([capable](SPECTROMETER_DEVICE_INFO &r) { r.hardSegmentalCapable = capable ? 1 : 0; });
+    return SpectrometerReturnCodes::Success;
+}
+
+uint32_t SpectrometerManager::getEffectiveIntegrationTime(const QString &key) const
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    if (!record)
+        return 1;
+    const SPECTROMETER_DEVICE_INFO info = record->snapshot();
+    const uint32_t t = info.integrationTimeUs;
+    if ((info.segmentalMode == SegmentalHard || info.segmentalMode == SegmentalSoft) && info.sliceTimeUs >= 1
+        && uint32_t(info.sliceTimeUs) <= t)
+        return t - t % uint32_t(info.sliceTimeUs);
+    return t;  // a slice longer than the time is not used: the device integrates t
+}
+
+int SpectrometerManager::cancelExternalTrigger(const QString &key)
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    if (!record)
+        return SpectrometerReturnCodes::NoDevice;
+    int err = 0;
+    sdk->cancelExternalTrigger(record->deviceIndex, &err);
+    lastTriggerCancelTime.store(steadyClock.load()());
+    return err;
+}
+
+int SpectrometerManager::setSoftAverage(const QString &key, int n)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    session.record->update([n](SPECTROMETER_DEVICE_INFO &r) { r.softAverage = n; });
+    return SpectrometerReturnCodes::Success;
+}
+
+int SpectrometerManager::stopCollect(const QString &key)
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    if (!record)
+        return SpectrometerReturnCodes::NoDevice;
+    record->terminateRequested.store(true);
+    return SpectrometerReturnCodes::Success;
+}
+
+bool SpectrometerManager::setNonlinearCorrectionEnabled(const QString &key, bool on)
+{
+    const std::shared_ptr<DeviceRecord> record = findRecord(key);
+    if (!record)
+        return false;
+    bool present;
+    {
+        std::shared_lock<std::shared_mutex> guard(registryLock);
+        present = nonlinearCoefficients.contains(key);
+    }
+    const bool enabled = on && present;
+    record->update([enabled](SPECTROMETER_DEVICE_INFO &r) { r.nonlinearEnabled = enabled ? 1 : 0; });
+    return enabled;
+}
+
+int SpectrometerManager::getFrameNumbers(const QString &key, int16_t *a, int16_t *b)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    const SPECTROMETER_DEVICE_INFO info = session.record->snapshot();
+    if (!info.hasFrameNumbers)
+        return SpectrometerReturnCodes::NoFrameNumbers;
+    if (a)
+        *a = int16_t(info.frameNumberA);
+    if (b)
+        *b = int16_t(info.frameNumberB);
+    return SpectrometerReturnCodes::Success;
+}
+
+double SpectrometerManager::getLastBUSReadTimeUS(const QString &key)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return -2.0;
+    return sdk->getLastBUSReadTimeUS();
+}
+
+// ---- temperature shift ---------------------------------------------------------------------------
+
+int SpectrometerManager::getCurrentTemperature(const QString &key, float *out)
+{
+    DeviceSession session = enterDevice(key);
+    if (!session)
+        return SpectrometerReturnCodes::NoDevice;
+    int err = 0;
+    const float t = sdk->getCurrentTemperatureforfloat(session.index, &err);
+    if (out)
+        *out = t;
+    return err;
+}
+
+int SpectrometerManager::compensateTemperatureShift(const QString &key, QVector<double> &spectrum)
+{
+    float t = 0.0f;
+    const int err = getCurrentTemperature(key, &t);
+    if (err != 0)
+        return err;  // no temperature, no shift
+    if (t <= 20.5f)
+        shiftSpectrumRight(spectrum, 2);
+    else if (t <= 24.0f)
+        shiftSpectrumRight(spectrum, 1);
+    else if (t <= 30.0f)
+        ;
+    else if (t <= 34.5f)
+        shiftSpectrumLeft(spectrum, 1);
+    else
+        shiftSpectrumLeft(spectrum, 2);
+    return SpectrometerReturnCodes::Success;
+}
+
+void SpectrometerManager::shiftSpectrumLeft(QVector<double> &v, int n)
+{
+    if (n <= 0 || n >= v.size())
+        return;
+    for (int i = 0; i + n < v.size(); ++i)
+        v[i] = v[i + n];
+}
+
+void SpectrometerManager::shiftSpectrumRight(QVector<double> &v, int n)
+{
+    if (n <= 0 || n >= v.size())
+        return;
+    for (int i = v.size() - 1; i >= n; --i)
+        v[i] = v[i - n];
+}

@@ -1,0 +1,318 @@
+#include "SerialPort.h"
+
+#include "SerialPortError.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QObject>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSet>
+#include <QThread>
+
+namespace {
+// A device that keeps sending while nobody reads cannot grow our buffer without end.
+constexpr qint64 ReadBufferLimit = 1 << 20;
+
+QString hardwareIdOf(const QSerialPortInfo &info)
+{
+    if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
+        return QString();
+    QString id = QString("USB VID:PID=%1:%2")
+                     .arg(info.vendorIdentifier(), 4, 16, QChar('0'))
+                     .arg(info.productIdentifier(), 4, 16, QChar('0'));
+    if (!info.serialNumber().isEmpty())
+        id += " SNR=" + info.serialNumber();
+    return id;
+}
+}
+
+SerialPort::SerialPort() = default;
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+QList<SerialPortInfo> SerialPort::listPorts()
+{
+    QList<SerialPortInfo> ports;
+    QSet<QString> seen;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString location = info.systemLocation();
+        if (seen.contains(location))
+            continue;
+        seen.insert(location);
+        ports.append(SerialPortInfo{location, info.description(), hardwareIdOf(info)});
+    }
+    const QString extra = QString::fromLocal8Bit(qgetenv("TARVEX_EXTRA_SERIAL_PORTS"));
+    for (const QString &entry : extra.split(':', Qt::SkipEmptyParts)) {
+        const QString location = entry.trimmed();
+        if (location.isEmpty() || seen.contains(location))
+            continue;
+        seen.insert(location);
+        ports.append(SerialPortInfo{location, QString(), QString()});
+    }
+    return ports;
+}
+
+QStringList SerialPort::listPortNames()
+{
+    QStringList names;
+    for (const SerialPortInfo &info : listPorts())
+        names.append(info.portName);
+    return names;
+}
+
+void SerialPort::setPortName(const QString &portName)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    name = portName;
+}
+
+QString SerialPort::portName() const
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return name;
+}
+
+void SerialPort::setBaudRate(int rate)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    baud = rate;
+}
+
+int SerialPort::baudRate() const
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return baud;
+}
+
+void SerialPort::setDataBits(int bits)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    dataBits = bits;
+}
+
+void SerialPort::setParity(Parity p)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    parity = p;
+}
+
+void SerialPort::setStopBits(int bits)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    stopBits = bits;
+}
+
+void SerialPort::setTimeouts(int readMs, int writeMs)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    readTimeoutMs = readMs < 0 ? 0 : readMs;
+    writeTimeoutMs = writeMs < 0 ? 0 : writeMs;
+}
+
+void SerialPort::runInPortThread(const std::function<void()> &job) const
+{
+    if (QThread::currentThread() == thread) {
+        job();
+        return;
+    }
+    QMetaObject::invokeMethod(context, job, Qt::BlockingQueuedConnection);
+}
+
+void SerialPort::open()
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    if (port)
+        throw SerialPortError("serial port already open");
+    QString portName;
+    int rate, bits, stop;
+    Parity par;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        portName = name;
+        rate = baud;
+        bits = dataBits;
+        stop = stopBits;
+        par = parity;
+    }
+    if (portName.isEmpty())
+        throw SerialPortError("serial port has no name");
+
+    thread = new QThread;
+    thread->setObjectName("serial port");
+    context = new QObject;
+    context->moveToThread(thread);
+    thread->start();
+
+    QString error;
+    QSerialPort *opened = nullptr;
+    runInPortThread([&] {
+        auto *p = new QSerialPort;
+        p->setPortName(portName);
+        p->setReadBufferSize(ReadBufferLimit);
+        bool ok = p->open(QIODevice::ReadWrite);
+        // Line settings after opening: Qt applies them to the open descriptor.
+        ok = ok && p->setBaudRate(rate);
+        ok = ok && p->setDataBits(bits == 5 ? QSerialPort::Data5 : bits == 6 ? QSerialPort::Data6
+                                  : bits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+        ok = ok && p->setParity(par == EvenParity ? QSerialPort::EvenParity
+                                : par == OddParity ? QSerialPort::OddParity : QSerialPort::NoParity);
+        ok = ok && p->setStopBits(stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+        ok = ok && p->setFlowControl(QSerialPort::NoFlowControl);
+        if (!ok) {
+            error = p->errorString();
+            if (p->isOpen())
+                p->close();
+            delete p;
+            return;
+        }
+        opened = p;
+    });
+    if (!opened) {
+        stopPortThread();
+        throw SerialPortError(("cannot open serial port " + portName + ": " + error).toStdString());
+    }
+    port = opened;
+}
+
+bool SerialPort::isOpen() const
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    return port != nullptr;
+}
+
+void SerialPort::close()
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    if (!thread)
+        return;
+    runInPortThread([this] {
+        if (port) {
+            port->close();
+            delete port;
+        }
+        port = nullptr;
+    });
+    stopPortThread();
+}
+
+void SerialPort::stopPortThread()
+{
+    thread->quit();
+    thread->wait();
+    // The thread has ended, so its context object can go from here.
+    delete context;
+    context = nullptr;
+    delete thread;
+    thread = nullptr;
+}
+
+void SerialPort::requireOpen() const
+{
+    if (!port)
+        throw SerialPortError("serial port is not open");
+}
+
+QByteArray SerialPort::read(int maxBytes)
+{
+    return readWaiting(maxBytes, true);
+}
+
+QByteArray SerialPort::readAvailable(int maxBytes)
+{
+    return readWaiting(maxBytes, false);
+}
+
+QByteArray SerialPort::readWaiting(int maxBytes, bool untilAll)
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    int timeout;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        timeout = readTimeoutMs;
+    }
+    QByteArray data;
+    QString error;
+    runInPortThread([&] {
+        QDeadlineTimer deadline(timeout);
+        while ((untilAll ? port->bytesAvailable() < maxBytes : port->bytesAvailable() == 0) && !deadline.hasExpired()) {
+            if (!port->waitForReadyRead(int(deadline.remainingTime())))
+                break;
+        }
+        data = port->read(maxBytes);
+        if (port->error() == QSerialPort::ResourceError)
+            error = port->errorString();
+    });
+    if (!error.isEmpty() && data.isEmpty())
+        throw SerialPortError(("serial read failed: " + error).toStdString());
+    return data;
+}
+
+void SerialPort::write(const QByteArray &bytes)
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    int timeout;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        timeout = writeTimeoutMs;
+    }
+    QString error;
+    runInPortThread([&] {
+        if (port->write(bytes) != bytes.size()) {
+            error = port->errorString();
+            return;
+        }
+        QDeadlineTimer deadline(timeout);
+        while (port->bytesToWrite() > 0) {
+            if (deadline.hasExpired() || !port->waitForBytesWritten(int(deadline.remainingTime()))) {
+                error = port->bytesToWrite() > 0 ? QString("write time-out") : QString();
+                break;
+            }
+        }
+    });
+    if (!error.isEmpty())
+        throw SerialPortError(("serial write failed: " + error).toStdString());
+}
+
+int SerialPort::bytesAvailable()
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    qint64 n = 0;
+    runInPortThread([&] { n = port->bytesAvailable(); });
+    return int(n);
+}
+
+void SerialPort::flushInput()
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    runInPortThread([&] {
+        // Bytes the kernel holds and bytes Qt has already taken in both go.
+        port->clear(QSerialPort::Input);
+        port->readAll();
+    });
+}
+
+bool SerialPort::setDataTerminalReady(bool on)
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    bool ok = false;
+    runInPortThread([&] { ok = port->setDataTerminalReady(on); });
+    return ok;
+}
+
+bool SerialPort::setRequestToSend(bool on)
+{
+    std::lock_guard<std::recursive_mutex> op(opMutex);
+    requireOpen();
+    bool ok = false;
+    runInPortThread([&] { ok = port->setRequestToSend(on); });
+    return ok;
+}

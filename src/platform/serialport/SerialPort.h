@@ -1,0 +1,97 @@
+#pragma once
+
+#include "SerialPortInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+class QSerialPort;
+class QThread;
+
+// One serial line, usable from any thread. The port object of Qt lives in a
+// thread of its own while the port is open, and every operation runs there, so
+// a line opened by the GUI thread can be read by the acquisition thread.
+// Operations on one object are serialised; a driver that needs a request and its
+// reply to stay together holds its own lock around both.
+//
+// Created closed with no port name: 9600 baud, 8 data bits, no parity, 1 stop bit,
+// no flow control, read and write time-outs of 1000 ms. Line settings take effect
+// at the next open. Reading or writing a closed port, and an input/output failure,
+// raise SerialPortError.
+class SerialPort
+{
+public:
+    enum Parity { NoParity, EvenParity, OddParity };
+
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    // The machine's serial ports in enumeration order, followed by the names in the
+    // environment variable TARVEX_EXTRA_SERIAL_PORTS (colon-separated; pseudo-terminals
+    // the enumeration cannot see), each name once.
+    static QList<SerialPortInfo> listPorts();
+    static QStringList listPortNames();
+
+    void setPortName(const QString &name);
+    QString portName() const;
+    void setBaudRate(int baud);
+    int baudRate() const;
+    void setDataBits(int bits);
+    void setParity(Parity parity);
+    void setStopBits(int bits);
+    // Read: how long a read waits for bytes; write: how long a write waits until sent.
+    void setTimeouts(int readMs, int writeMs);
+
+    // Opens the named port with the settings above; raises SerialPortError when
+    // the port is already open, has no name or cannot be opened.
+    void open();
+    bool isOpen() const;
+    void close();
+
+    // Waits until maxBytes have arrived or the read time-out has passed; returns
+    // what arrived, possibly nothing.
+    QByteArray read(int maxBytes);
+    // Waits until at least one byte has arrived or the read time-out has passed;
+    // returns what has arrived by then, at most maxBytes, possibly nothing.
+    QByteArray readAvailable(int maxBytes);
+    // Writes all bytes; raises SerialPortError when they are not sent within the write time-out.
+    void write(const QByteArray &bytes);
+    // Bytes received and not yet read.
+    int bytesAvailable();
+    // Drops every byte received and not yet read.
+    void flushInput();
+    // Modem lines; false when the line cannot be set (a pseudo-terminal has none).
+    bool setDataTerminalReady(bool on);
+    bool setRequestToSend(bool on);
+
+private:
+    // Runs job in the port's thread and waits for it.
+    void runInPortThread(const std::function<void()> &job) const;
+    void requireOpen() const;
+    QByteArray readWaiting(int maxBytes, bool untilAll);
+    void stopPortThread();
+
+    mutable std::mutex settingsMutex;
+    QString name;
+    int baud = 9600;
+    int dataBits = 8;
+    Parity parity = NoParity;
+    int stopBits = 1;
+    int readTimeoutMs = 1000;
+    int writeTimeoutMs = 1000;
+
+    // Serialises the operations; the port thread exists only while the port is open.
+    mutable std::recursive_mutex opMutex;
+    QThread *thread = nullptr;
+    QObject *context = nullptr;
+    QSerialPort *port = nullptr;
+};

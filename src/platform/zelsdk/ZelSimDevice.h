@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ZelSimDeviceScript.h"
+#include "ZelSimSettings.h"
+
+#include <QHash>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <deque>
+#include <random>
+
+// The running state of one simulated spectrometer: its script, whether it is
+// open, the selected channel, the integration time, frame numbers and the
+// queues of scripted frames. Not locked itself: the SDK object serialises access.
+class ZelSimDevice
+{
+public:
+    explicit ZelSimDevice(const ZelSimDeviceScript &script);
+
+    const ZelSimDeviceScript &script() const { return config; }
+    ZelSimDeviceScript &script() { return config; }
+
+    bool open = false;
+    int channel = 0;
+    uint32_t integrationUs = 100000;
+    uint32_t frameNumber = 0;
+    QHash<QString, QVariant> values;  // settings remembered by set/get pairs
+    ZelSimSettings settings;          // the device settings, per channel
+
+    // Fills up to n values of the next frame; answers the count (0 for a scripted
+    // empty read, whose error code goes to *err).
+    int readFrame(double *out, int n, int *err);
+    // The wavelength of pixel i from the polynomial.
+    double wavelength(int pixel) const;
+    // Fills up to n wavelengths (flat when one was queued); answers the count.
+    int readWavelengths(double *out, int n);
+    // Sleep the read latency of one frame, in microseconds.
+    int64_t readLatencyUs() const;
+
+    // Scripted, flat and empty reads come in the order they were queued.
+    void queueFlat(int count, double level);
+    void queueZero(int count, int code);
+    void queueFrames(const QVector<QVector<double>> &frames);
+    void queueFlatWavelengths(int count);
+
+private:
+    double darkAt(int i, double tMs) const;
+
+    ZelSimDeviceScript config;
+    std::mt19937 rng;
+    std::normal_distribution<double> noise { 0.0, 1.0 };
+    std::deque<QVector<double>> scriptedFrames;
+    int zeroReads = 0;
+    int zeroReadCode = 0;
+    int flatWavelengths = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+// How one simulated spectrometer behaves: what it reports about itself and how
+// its frames are made. Intensity of pixel i for an integration of t ms:
+//   darkLevel_i + darkSlope_i * t + t * sum_p countsPerMs_p * exp(-(λ_i - nm_p)² / (2 width_p²)) + noise
+// clamped to [0, saturation]; saturation is 2^18 for float-format devices and
+// 65535 otherwise, and integer devices report whole counts.
+struct ZelSimDeviceScript
+{
+    struct Channel
+    {
+        QByteArray model;
+        QByteArray serial;  // raw text, may carry a prefix ending in "~"
+    };
+    struct Peak
+    {
+        double nm = 0;
+        double width = 1;
+        double countsPerMs = 0;
+    };
+
+    QVector<Channel> channels { Channel { "SIM2048", "SIB~SIM0001" } };
+    int pixelCount = 2048;
+    QVector<double> wavelengthPolynomial { 200.0, 0.4 };  // ascending powers of the pixel index
+    uint8_t dataType = 0;                                 // 1: float format
+    uint8_t frameNumberStatus = 0;                        // 1: frames carry two frame numbers
+    double darkLevel = 1000.0;                            // b_i when darkLevels is empty
+    double darkSlope = 0.5;                               // k_i (counts per ms) when darkSlopes is empty
+    QVector<double> darkLevels;
+    QVector<double> darkSlopes;
+    QVector<Peak> peaks;
+    double noiseSigma = 0.0;
+    uint32_t seed = 1;
+    float temperature = 25.0f;
+    double readLatencyFactor = 0.0;  // a read sleeps integration time × factor
+    QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
+
+    double saturation() const { return dataType == 1 ? 262144.0 : 65535.0; }
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ZelSimDeviceScript.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// Reads a JSON scenario of simulated spectrometers:
+// {"devices":[{"usb":0, "channels":[{"model":"…","serial":"…"}], "pixelCount":2048,
+//   "wavelengthPolynomial":[c0,c1,…], "dataType":0, "frameNumbers":false,
+//   "darkLevel":1000, "darkSlope":0.5, "noise":3, "seed":1, "temperature":25,
+//   "readLatencyFactor":1, "peaks":[{"nm":546.1,"width":1.2,"countsPerMs":40}],
+//   "eeprom":{"16":"L:785.0"}},
+//  {"ip":"192.168.1.20","port":8888, …}]}
+// A device has either "usb" (0..31) or "ip" and "port".
+class ZelSimScenario
+{
+public:
+    static bool parse(const QByteArray &json, QMap<int, ZelSimDeviceScript> *usb,
+                      QMap<QString, ZelSimDeviceScript> *network, QString *error);
+};

@@ -1,0 +1,70 @@
+#include "SerialDeviceSimulator.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+
+SerialDeviceSimulator::~SerialDeviceSimulator()
+{
+    stop();
+}
+
+bool SerialDeviceSimulator::start(const QJsonObject &config)
+{
+    const QString dir = TestSupport::makeTempDir("serial-device");
+    QString deviceEnd;
+    if (!TestSupport::startPtyPair(socat, dir, &programEnd, &deviceEnd))
+        return false;
+    const QString configPath = dir + "/config.json";
+    QFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    logPath = dir + "/requests.log";
+    device.setProcessChannelMode(QProcess::SeparateChannels);
+    device.setReadChannel(QProcess::StandardOutput);
+    device.start("/usr/bin/python3",
+                 QStringList{TestSupport::sourceDir() + "/tests/devices/spectrometer/serial_spectrometer_device.py",
+                             deviceEnd, configPath, logPath});
+    if (!device.waitForStarted(10000))
+        return false;
+    while (!device.canReadLine()) {
+        if (!device.waitForReadyRead(10000))
+            return false;
+    }
+    return device.readLine().trimmed() == "ready";
+}
+
+void SerialDeviceSimulator::stop()
+{
+    if (device.state() != QProcess::NotRunning) {
+        device.kill();
+        device.waitForFinished();
+    }
+    if (socat.state() != QProcess::NotRunning) {
+        socat.kill();
+        socat.waitForFinished();
+    }
+}
+
+QStringList SerialDeviceSimulator::requests() const
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList SerialDeviceSimulator::waitForRequests(int n) const
+{
+    // No limit of its own: ctest bounds a test that never gets there.
+    QStringList seen = requests();
+    while (seen.size() < n) {
+        QThread::msleep(2);
+        seen = requests();
+    }
+    return seen;
+}

@@ -1,0 +1,147 @@
+#include "SerialPort.h"
+#include "SerialPortError.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+// Two linked pseudo-terminals from socat, one SerialPort open on each end.
+class PtyPairTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("pty"), &nameA, &nameB));
+        a.setPortName(nameA);
+        b.setPortName(nameB);
+        a.setBaudRate(115200);
+        b.setBaudRate(115200);
+        a.setTimeouts(200, 200);
+        b.setTimeouts(200, 200);
+        ASSERT_NO_THROW(a.open());
+        ASSERT_NO_THROW(b.open());
+    }
+
+    void TearDown() override
+    {
+        a.close();
+        b.close();
+        socat.kill();
+        socat.waitForFinished();
+    }
+
+    // Waits (without a time limit of its own: ctest bounds the test) until n bytes wait on port.
+    static void waitForBytes(SerialPort &port, int n)
+    {
+        while (port.bytesAvailable() < n)
+            QThread::msleep(2);
+    }
+
+    QProcess socat;
+    QString nameA, nameB;
+    SerialPort a, b;
+};
+
+TEST(SerialPortList, ExtraPortsFollowTheEnumerationEachOnce)
+{
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/ptyX::/tmp/ptyY:/tmp/ptyX:");
+    const QStringList names = SerialPort::listPortNames();
+    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"/tmp/ptyX", "/tmp/ptyY"}));
+    EXPECT_EQ(names.count("/tmp/ptyX"), 1);
+    const QList<SerialPortInfo> infos = SerialPort::listPorts();
+    for (const SerialPortInfo &info : infos)
+        EXPECT_NE(info.portName, "/tmp/ptyX");
+}
+
+TEST(SerialPortClosed, ReadsAndWritesRaiseErrors)
+{
+    SerialPort port;
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(port.portName().isEmpty());
+    EXPECT_EQ(port.baudRate(), 9600);
+    EXPECT_THROW(port.read(1), SerialPortError);
+    EXPECT_THROW(port.readAvailable(1), SerialPortError);
+    EXPECT_THROW(port.write("x"), SerialPortError);
+    EXPECT_THROW(port.flushInput(), SerialPortError);
+    EXPECT_THROW(port.open(), SerialPortError);   // no name
+    port.setPortName(TestSupport::makeTempDir("none") + "/no-such-port");
+    EXPECT_THROW(port.open(), SerialPortError);
+    EXPECT_FALSE(port.isOpen());
+    port.close();   // closing a closed port is harmless
+}
+
+TEST_F(PtyPairTest, BytesTravelBothWays)
+{
+    a.write("hello");
+    EXPECT_EQ(b.read(5), QByteArray("hello"));
+    const QByteArray binary = QByteArray::fromHex("00bdbedbff0a0d");
+    b.write(binary);
+    EXPECT_EQ(a.read(binary.size()), binary);
+}
+
+TEST_F(PtyPairTest, ReadReturnsWhatArrivedWhenTheTimeOutPasses)
+{
+    a.write("abc");
+    EXPECT_EQ(b.read(100), QByteArray("abc"));
+    EXPECT_TRUE(b.read(10).isEmpty());
+    EXPECT_TRUE(b.readAvailable(10).isEmpty());
+}
+
+TEST_F(PtyPairTest, ReadAvailableStopsAtItsMaximum)
+{
+    a.write("0123456789");
+    waitForBytes(b, 10);
+    EXPECT_EQ(b.readAvailable(4), QByteArray("0123"));
+    EXPECT_EQ(b.readAvailable(100), QByteArray("456789"));
+}
+
+TEST_F(PtyPairTest, FlushInputDropsStaleBytes)
+{
+    a.write("stale");
+    waitForBytes(b, 5);
+    b.flushInput();
+    EXPECT_EQ(b.bytesAvailable(), 0);
+    a.write("fresh");
+    EXPECT_EQ(b.read(5), QByteArray("fresh"));
+}
+
+TEST_F(PtyPairTest, OpenedInOneThreadUsedFromAnother)
+{
+    QByteArray received;
+    std::thread reader([&] { received = b.read(6); });
+    a.write("across");
+    reader.join();
+    EXPECT_EQ(received, QByteArray("across"));
+}
+
+TEST_F(PtyPairTest, SecondOpenOfAnOpenPortFails)
+{
+    EXPECT_THROW(a.open(), SerialPortError);
+    EXPECT_TRUE(a.isOpen());
+    a.close();
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_THROW(a.read(1), SerialPortError);
+}
+
+TEST_F(PtyPairTest, LostPeerIsAnErrorNotACrash)
+{
+    socat.kill();
+    socat.waitForFinished();
+    // The line is gone: reading either ends in an error or in nothing at all.
+    try {
+        EXPECT_TRUE(a.read(1).isEmpty());
+    } catch (const SerialPortError &) {
+    }
+    a.close();
+    EXPECT_FALSE(a.isOpen());
+}
+
+} // namespace
