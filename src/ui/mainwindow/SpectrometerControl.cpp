@@ -1,30 +1,28 @@
 #include "SpectrometerControl.h"
 
-#include "CallTrace.h"
+#include "SpectrometerManager.h"
 
 namespace {
-class RecordingSpectrometerControl : public SpectrometerControl
+class RegistrySpectrometerControl : public SpectrometerControl
 {
 public:
     int setTriggerMode(const QString &key, int mode) override
     {
-        CallTrace::record(QString("SpectrometerManager::setTriggerMode(%1,%2)").arg(key).arg(mode));
-        return 0;
+        return SpectrometerManager::getInstance()->setTriggerMode(key, mode);
     }
     int closeSpectrometers(int kind) override
     {
-        CallTrace::record(QString("SpectrometerManager::closeSpectrometers(%1)").arg(kind));
-        return 0;
+        return SpectrometerManager::getInstance()->closeSpectrometers(kind);
     }
 };
 
-RecordingSpectrometerControl defaultControl;
+RegistrySpectrometerControl registryControl;
 SpectrometerControl *installed = nullptr;
 }
 
 SpectrometerControl *SpectrometerControl::instance()
 {
-    return installed ? installed : &defaultControl;
+    return installed ? installed : &registryControl;
 }
 
 void SpectrometerControl::setInstance(SpectrometerControl *control)

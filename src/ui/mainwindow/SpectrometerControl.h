@@ -3,16 +3,16 @@
 #include <QString>
 
 // The two spectrometer-registry operations the main window needs at shutdown.
-// Until the window is wired to the spectrometer registry, the default form only
-// records the calls (CallTrace); tests may install their own.
+// The default instance hands them to SpectrometerManager; tests may install
+// their own to watch the shutdown order.
 class SpectrometerControl
 {
 public:
     virtual ~SpectrometerControl() = default;
 
-    // The process-wide instance (the default form unless one was installed).
+    // The process-wide instance (the registry unless one was installed).
     static SpectrometerControl *instance();
-    // Installs an instance (not owned); nullptr restores the default.
+    // Installs an instance (not owned); nullptr restores the registry.
     static void setInstance(SpectrometerControl *control);
 
     // Sets the trigger mode of the device with this key; 0 on success.

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "SpectrometerControl.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
@@ -24,6 +25,22 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
+// Records the registry calls of the shutdown beside the other neighbours' calls.
+class RecordingSpectrometerControl : public SpectrometerControl
+{
+public:
+    int setTriggerMode(const QString &key, int mode) override
+    {
+        CallTrace::record(QString("SpectrometerManager::setTriggerMode(%1,%2)").arg(key).arg(mode));
+        return 0;
+    }
+    int closeSpectrometers(int kind) override
+    {
+        CallTrace::record(QString("SpectrometerManager::closeSpectrometers(%1)").arg(kind));
+        return 0;
+    }
+};
+
 // Each test gets fresh settings folders, a scripted prompter and a new window.
 class MainWindowTest : public ::testing::Test
 {
@@ -38,6 +55,7 @@ protected:
         // The chooser stays out of the way unless a test asks for it.
         store->setShowNotice(0);
         Prompter::setInstance(&prompter);
+        SpectrometerControl::setInstance(&spectrometers);
         CallTrace::clear();
     }
 
@@ -48,6 +66,7 @@ protected:
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
         Prompter::setInstance(nullptr);
+        SpectrometerControl::setInstance(nullptr);
         ConfigManager::resetInstance();
         CallTrace::clear();
     }
@@ -72,5 +91,6 @@ protected:
     QString root;
     ConfigManager *store = nullptr;
     ScriptedPrompter prompter;
+    RecordingSpectrometerControl spectrometers;
     MainWindow *window = nullptr;
 };
