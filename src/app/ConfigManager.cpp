@@ -628,6 +628,10 @@ SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
 
+// ---- soft.ini, no group: directly wired network spectrometers --------------------
+
+SOFT_TEXT(DirectLinkSubnet, NoGroup, "direct_link_subnet", QString())
+
 // ---- device.ini -------------------------------------------------------------------
 
 DEVICE_PAIR(quint64, toULongLong, UsIntegration, NoGroup, "us_integration", 50000ull)

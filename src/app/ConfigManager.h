@@ -206,6 +206,11 @@ public:
     double getMaxZPosition();
     void setMaxZPosition(double pos);
 
+    // ---- soft.ini, no group: directly wired network spectrometers ----------------
+    // First three octets of their /24 subnet ("192.168.10"); empty: none wired.
+    QString getDirectLinkSubnet();
+    void setDirectLinkSubnet(const QString &subnet);
+
     // ---- device.ini of a spectrometer ----------------------------------------
     quint64 getUsIntegration(const QString &name = QString());
     void setUsIntegration(quint64 us, const QString &name = QString());

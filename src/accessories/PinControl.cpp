@@ -1,0 +1,6 @@
+#include "PinControl.h"
+
+void PinControl::registerMetaTypes()
+{
+    qRegisterMetaType<PinControl::EIOType>("PinControl::EIOType");
+}

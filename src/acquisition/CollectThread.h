@@ -1,0 +1,279 @@
+#pragma once
+
+#include "JointControlRequest.h"
+#include "PinControl.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class AcquisitionHost;
+class LaserSerialPortDriver;
+class SerialLaserDriver;
+class SerialSpectrometer;
+class UsbLaserDriver;
+
+// The one worker that performs every acquisition of the workbench. The device
+// panel sets the parameters, stores a task and starts the thread; run() executes
+// that one task and returns. Spectra leave only through emitSpectrum, queued to
+// the GUI thread as copies.
+//
+// Scalars shared with the GUI thread are atomics; the vectors sit behind one
+// mutex and are reached through copy accessors.
+class CollectThread : public QThread
+{
+    Q_OBJECT
+public:
+    enum ETaskType {
+        TaskScan = 0,
+        TaskSingle = 1,
+        TaskContinuous = 2,
+        TaskDark = 3,
+        TaskDarkNextFrame = 7,
+        TaskSuperSpeed = 17,
+        TaskRamanTriggerSequence = 21,
+    };
+    enum ESourceKind {
+        SourceSdk = 1,        // SDK spectrometers through SpectrometerManager
+        SourceSerial = 2,     // the serial spectrometer
+        SourceSimulated = 3,  // the simulated spectrometer
+    };
+    enum ELaserMode {
+        LaserAuto = 1,  // switched on for each acquisition and off after it
+        LaserHeld = 2,  // left as the operator set it
+    };
+
+    // The laser drivers of interfaces 1, 2 and 3; nullptr: no driver, no laser.
+    struct LaserDrivers
+    {
+        UsbLaserDriver *usbLaser = nullptr;
+        LaserSerialPortDriver *laserSerialPort = nullptr;
+        SerialLaserDriver *serialLaser = nullptr;
+    };
+    // The program's drivers: the USB laser library; the serial lasers have none yet.
+    static LaserDrivers programLaserDrivers();
+
+    CollectThread(AcquisitionHost *host, QObject *parent = nullptr);
+    CollectThread(AcquisitionHost *host, const LaserDrivers &drivers, QObject *parent = nullptr);
+    // Stops a running task and waits for it (bounded), closes the devices and
+    // switches off the laser of the configured interface.
+    ~CollectThread() override;
+
+    // ---- members written by the device panel and the main window ---------------------
+    std::atomic<int> taskType { TaskScan };
+    // Spectra delivered one after another by one read (0 = one spectrum).
+    std::atomic<int> multiSpectrumCount { 0 };
+    // N of the external-trigger display rule.
+    std::atomic<uint16_t> displayEveryNFrames { 0 };
+    std::atomic<bool> superSpeedFinished { false };
+    // Frame numbers of the last spectrum of a device that appends them.
+    std::atomic<uint16_t> frameNumbers[2] { { 0 }, { 0 } };
+    std::atomic<int> deviceIndex { 0 };
+    std::atomic<bool> linearityCorrectionEnabled { false };
+    std::atomic<int> deviceCount { 0 };
+    std::atomic<int> softAverageCount { 1 };
+    std::atomic<int> triggerDelay[3] { { 0 }, { 0 }, { 0 } };
+    std::atomic<int> ccdDelay { 0 };
+    // Duration of the last successful read, in ms.
+    std::atomic<double> lastReadTimeMs { 0.0 };
+    std::atomic<int> sourceKind { SourceSdk };
+    std::atomic<int> shutterInterface { 0 };
+    std::atomic<int> laserMode { LaserHeld };
+    std::atomic<int> laserPower { 320 };
+    std::atomic<double> laserWavelength { 785.0 };
+    std::atomic<bool> appendsFrameNumbers { false };
+    // Minimum pause between two frames of a continuous loop, in ms.
+    std::atomic<unsigned int> frameIntervalMs { 0 };
+    // SyncMode; 3 = each device by itself.
+    std::atomic<int> syncMode { 3 };
+    std::atomic<bool> jointControlEnabled { false };
+
+    // ---- guarded members, reached by copy ----------------------------------------------
+    QString getDeviceKey() const;
+    void setDeviceKey(const QString &key);
+    QVector<double> getDarkSpectrum() const;
+    void setDarkSpectrum(const QVector<double> &dark);
+    // One row of 8 coefficients per pixel, highest power first.
+    QVector<QVector<double>> getLinearityCoefficients() const;
+    void setLinearityCoefficients(const QVector<QVector<double>> &rows);
+    QVector<double> getLastSpectrum() const;
+    QVector<double> getLastWavelengths() const;
+    void setLastSpectrum(const QVector<double> &wavelengths, const QVector<double> &spectrum);
+    QVector<JointControlRequest> getJointControlRequests() const;
+
+    // ---- commands ----------------------------------------------------------------------------
+    // The next task; while a continuous loop runs, any code but 2 and 7 stops it.
+    void setTask(int code);
+    bool isCollecting() const { return collecting.load(); }
+
+    // ---- setters (GUI thread) ------------------------------------------------------------
+    void setDeviceIndex(int index);
+    void setIntegrationTime(int us, short segmentalMode, int sliceUs);
+    void setAverage(int n);
+    void setSoftAverage(int n);
+    void setBoxcar(int width);
+    void setLaserWavelength(double nm);
+    void setLaserPower(int power);
+    void setShutterInterface(int interface);
+    void setTriggerMode(int mode);
+    void setTriggerDelay(int a, int b, int c);
+    void setCCDDelay(int delay);
+
+    // Refreshes the device temperature and the main window's temperature text.
+    void updateTemperatureText();
+
+    // ---- the emission path ---------------------------------------------------------------
+    // The one path by which spectra leave the thread: linearity correction, then
+    // one emission, or one per part when the read holds multiSpectrumCount spectra.
+    void emitSpectrum(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code);
+    // Pixels with an 8-value row and a count strictly inside (5000, 54000) become the
+    // row's polynomial of the count (highest power first), at most 60000.
+    void correctNonlinearity(QVector<double> &spectrum) const;
+
+    // ---- reading the current source ----------------------------------------------------
+    // Empty after spectrometerNoFound() when the axis cannot be read.
+    QVector<double> readWavelengths();
+    // One spectrum; empty after spectrometerNoFound() when the read fails.
+    QVector<double> readSpectrum();
+    // Saturation level: 2^18 for wide-range devices, else 2^16.
+    uint32_t getFullScaleCount() const;
+
+    // ---- scan ----------------------------------------------------------------------------------
+    // Probes the direct-link network, opens every SDK spectrometer and lists them
+    // (or the simulated spectrometer and the serial ports); returns the entries listed.
+    int scanSpectrometers();
+    // Registers a network spectrometer answering at ip on TCP 8888 (pool threads).
+    static void probeNetworkAddress(const QString &ip);
+    // Lists the laser of the configured interface; 1 when one is listed for 0, 2, 4 or 3.
+    int scanLasers();
+    // Switches the serial-port laser off and closes its port (interface 2 only).
+    void closeLaser();
+    void closeAllDevices();
+
+Q_SIGNALS:
+    void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    void deviceSpecFound(QStringList keys);
+    void deviceLaserFound(QStringList lasers);
+    void spectrometerNoFound();
+
+public Q_SLOTS:
+    // Records a pin change for joint control: the first request with the same key,
+    // type and channel takes the new state; otherwise a request switched on is added.
+    void onJointCtrlChanged(QString key, PinControl::EIOType type, uchar channel, bool on, float value);
+
+protected:
+    void run() override;
+
+    // The collection procedures run() dispatches to.
+    virtual void collectSingle();
+    virtual void collectSingleWithJointControl();
+    virtual void collectSingleWithLaser(int laserInterface);
+    virtual void collectSingleTriggerSync();
+    virtual void collectDark();
+    virtual void collectContinuous();
+    virtual void collectContinuousWithJointControl();
+    virtual void collectContinuousTriggerSync();
+    virtual void collectContinuousWithLaser(bool ledLight);
+    virtual void collectContinuousWithLaserPort();
+    virtual void collectContinuousWithUsbLaser();
+    virtual void collectContinuousWithSerialLaser();
+    virtual void collectContinuousHighSpeed();
+    virtual void collectSuperSpeedNetwork();
+    virtual void collectSuperSpeedUsb();
+    virtual void collectRamanTriggerSequence();
+
+    // Hands an operator tip to the main window in the GUI thread.
+    void showTip(const QString &text, int ms = 1000);
+
+    AcquisitionHost *const host;
+    SerialSpectrometer *const serialSpectrometer;
+    UsbLaserDriver *const usbLaser;
+    LaserSerialPortDriver *const laserSerialPort;
+    SerialLaserDriver *const serialLaser;
+
+    // Laser driver calls of the GUI and worker threads take the driver's lock.
+    static std::recursive_mutex &usbLaserLock();
+    static std::recursive_mutex &laserSerialPortLock();
+    static std::recursive_mutex &serialLaserLock();
+
+private:
+    void runTask(int task);
+    void dispatchSingle();
+    void dispatchContinuous();
+    void dispatchSuperSpeed();
+    // Kind of the current device's record (0 when the key is unknown).
+    int currentRecordKind() const;
+    // Several SDK devices read in step.
+    bool readsInStep() const;
+    // Rebuilds the synchronised set from the splice points; its device order
+    // (ascending first wavelength), or the keys as they are without a set.
+    QStringList orderBySynchronisedSet(const QVector<double> &splicePoints, const QStringList &keys);
+    // The laser of the configured interface off, before and after the devices close.
+    void switchOffOnBoardLight(int laserInterface);
+    void switchOffExternalLaser(int laserInterface);
+    // Runs f in the thread that owns this object (queued from the worker).
+    template <typename F>
+    void inOwnerThread(F &&f);
+
+    std::atomic<bool> collecting { false };
+
+    mutable std::mutex dataLock;
+    QString deviceKey;
+    QVector<double> lastSpectrum;
+    QVector<double> lastWavelengths;
+    QVector<double> darkSpectrum;
+    QVector<QVector<double>> linearityCoefficients;
+    QVector<JointControlRequest> jointControlRequests;
+
+    // ==== light, pins, shutter and waits of the one-shot acquisitions =====================
+public:
+    // Switches the light source of a laser interface (the "laser" setting) on or
+    // off; the power sent is laserPower when on, 0 when off. Driver results are
+    // not examined: the drivers clamp the power to their range.
+    void setLaserEnabled(int laserInterface, bool on);
+    // Applies the pin requests of the current device that are switched on: a DAC
+    // channel gets its value (level 1) or 0, a GPIO pin the level. Failures are
+    // shown to the operator and do not stop the acquisition.
+    void applyJointControls(bool level);
+    // Drives the shutter output chosen by shutterInterface to level (1 closes the
+    // shutter for a dark read), then waits 200 ms while events keep flowing.
+    void setShutter(bool level);
+
+    // The one wait of the acquisition procedures: nominal milliseconds, while the
+    // worker's events keep flowing. The default waits the nominal time shortened
+    // by FixedWaits; a replacement (tests: set before start) gets the nominal
+    // milliseconds instead and decides itself.
+    using WaitFunction = std::function<void(int nominalMs)>;
+    void setWaitFunction(WaitFunction wait);
+    // Waits ms milliseconds on a monotonic clock while the calling thread keeps
+    // processing its events; ms <= 0 returns at once. Sleeps between events.
+    static void waitProcessingEvents(int ms);
+
+protected:
+    void waitWithEvents(int nominalMs);
+    // The laser switch-on delay: the current device's "laserdelayopen" when it
+    // lies in 51 .. 599999 ms, else 50 ms.
+    static int laserSwitchOnDelayMs();
+    // Opens the laser device of an interface for one acquisition (2: port scan,
+    // 3: USB-to-serial laser 0, 1: USB laser 0) and closes it again.
+    void openLaserDevice(int laserInterface);
+    void closeLaserDevice(int laserInterface);
+    // False after spectrometerNoFound() when no spectrometer is present.
+    bool requireSpectrometer();
+    // The mean of count reads (count > 1: of their first n values; count 1: the
+    // read as it is). False when a read fails or is shorter than n.
+    bool readMean(int count, int n, QVector<double> &mean);
+    // Keeps the result of a single acquisition in the running modes that use it.
+    void keepLastSpectrum(const QVector<double> &wavelengths, const QVector<double> &spectrum);
+    friend class LightSourceSession;
+
+private:
+    WaitFunction waitFunction;
+    // ==== end of the one-shot acquisitions' block ==========================================
+};

@@ -1,0 +1,161 @@
+// The scan task of the acquisition thread: network probe, spectrometers, lasers.
+#include "CollectThread.h"
+
+#include "AcquisitionHost.h"
+#include "ConfigManager.h"
+#include "DirectLinkAddress.h"
+#include "FixedWaits.h"
+#include "LaserSerialPortDriver.h"
+#include "SerialLaserDriver.h"
+#include "SerialSpectrometer.h"
+#include "SpectrometerManager.h"
+#include "UsbLaserDriver.h"
+
+#include <QDebug>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <cstring>
+
+namespace {
+
+constexpr int NetworkSpectrometerPort = 8888;
+constexpr const char *NetworkSpectrometerModel = "LX8840";
+constexpr int ProbeConnectWaitMs = 300;
+// Host numbers probed on the direct-link subnet.
+constexpr int FirstProbedHost = 10;
+constexpr int LastProbedHost = 254;
+
+// Text of a zero-filled driver buffer, whether or not the driver terminated it.
+QString bufferText(const char *buffer, size_t size)
+{
+    return QString::fromLatin1(buffer, int(strnlen(buffer, size)));
+}
+
+} // namespace
+
+int CollectThread::scanSpectrometers()
+{
+    ConfigManager *config = ConfigManager::getInstance();
+    const QString prefix = DirectLinkAddress::validPrefix(config->getDirectLinkSubnet());
+    QStringList addresses;
+    for (int host = FirstProbedHost; host <= LastProbedHost; ++host)
+        addresses.append(prefix + '.' + QString::number(host));
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(qMax(50, QThread::idealThreadCount()));
+    QtConcurrent::blockingMap(addresses, [](const QString &ip) { probeNetworkAddress(ip); });
+
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    QStringList opened;
+    manager->openAllSpectrometers(opened);
+    QStringList list = manager->getDeviceKeys();
+    int n = list.size();
+    if (n >= 1)
+        manager->startCorrectionCoefReader();
+    if (n >= 2) {
+        QVector<double> splicePoints;
+        for (int i = 1; i < n; ++i)
+            splicePoints.append(config->getSplicePoint(i));
+        list = orderBySynchronisedSet(splicePoints, list);
+    }
+    if (n == 0) {
+        const QStringList ports = SerialSpectrometer::listSerialPorts();
+        list = QStringList { QStringLiteral("Simulated Spectrometer") } + ports;
+        n = list.size();
+        if (!ports.isEmpty())
+            sourceKind.store(SourceSerial);
+    }
+    Q_EMIT deviceSpecFound(list);
+    deviceCount.store(n);
+    host->setDeviceCount(n);
+    return n;
+}
+
+void CollectThread::probeNetworkAddress(const QString &ip)
+{
+    const QHostAddress local = DirectLinkAddress::get();
+    if (local.isNull()) {
+        qDebug().noquote() << QStringLiteral("找不到直连网卡，跳过扫描");
+        return;
+    }
+    QTcpSocket socket;
+    if (!socket.bind(local, 0)) {
+        qDebug().noquote() << QStringLiteral("绑定失败：") + socket.errorString();
+        return;
+    }
+    socket.connectToHost(ip, NetworkSpectrometerPort);
+    if (!socket.waitForConnected(FixedWaits::ms(ProbeConnectWaitMs)))
+        return;
+    socket.abort();
+    SpectrometerManager::getInstance()->addTCPIPv4Device(NetworkSpectrometerModel, ip.toLatin1().constData(),
+                                                         NetworkSpectrometerPort);
+    qDebug().noquote() << QStringLiteral("发现设备：") + ip;
+}
+
+int CollectThread::scanLasers()
+{
+    QString text;
+    int found = 0;
+    switch (ConfigManager::getInstance()->getLaser()) {
+    case 0:
+        text = QStringLiteral("ZelSDK Laser");
+        found = 1;
+        break;
+    case 1:
+        if (usbLaser) {
+            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+            if (usbLaser->enumerateDevices() > 0) {
+                char module[100] = {};
+                char serial[100] = {};
+                usbLaser->openDevice(0);
+                usbLaser->getModule(0, module);
+                usbLaser->getSerialNumber(0, serial);
+                usbLaser->closeDevice(0, true);
+                text = bufferText(module, sizeof module) + '-' + bufferText(serial, sizeof serial);
+            }
+        }
+        break;
+    case 2:
+        if (laserSerialPort) {
+            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+            int state = 0;
+            if (laserSerialPort->isPortOpen())
+                laserSerialPort->setEmission(&state, false);
+            laserSerialPort->switchOffAndClose();
+            if (state == 0)
+                text = QStringLiteral("Serial Laser");
+            found = 1;
+        }
+        break;
+    case 3:
+        if (serialLaser) {
+            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+            if (serialLaser->enumerateDevices() >= 1) {
+                text = QStringLiteral("STM Laser");
+                found = 1;
+                char module[100] = {};
+                char serial[100] = {};
+                double wavelength = 0.0;
+                serialLaser->openDevice(0);
+                serialLaser->getLaserModule(0, module);
+                serialLaser->getLaserSerialNumber(0, serial);
+                serialLaser->getLaserWavelength(0, &wavelength);
+                serialLaser->closeDevice(0);
+                const QString name = bufferText(module, sizeof module);
+                if (!name.isEmpty())
+                    text += ',' + QStringLiteral("%1:L%2").arg(name).arg(wavelength);
+            }
+        }
+        break;
+    case 4:
+        text = QStringLiteral("Manual Laser");
+        found = 1;
+        break;
+    default:
+        break;
+    }
+    Q_EMIT deviceLaserFound(text.split(',', Qt::KeepEmptyParts));
+    return found;
+}

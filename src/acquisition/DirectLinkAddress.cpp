@@ -1,0 +1,94 @@
+#include "DirectLinkAddress.h"
+
+#include "ConfigManager.h"
+
+#include <QNetworkAddressEntry>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace {
+
+std::mutex cacheLock;
+bool cached = false;
+QHostAddress cachedAddress;
+DirectLinkAddress::InterfaceLister injectedLister;
+
+QList<DirectLinkAddress::LocalInterface> systemInterfaces()
+{
+    QList<DirectLinkAddress::LocalInterface> list;
+    const auto all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &card : all) {
+        DirectLinkAddress::LocalInterface entry;
+        entry.name = card.name();
+        entry.loopback = card.flags().testFlag(QNetworkInterface::IsLoopBack);
+        const auto entries = card.addressEntries();
+        for (const QNetworkAddressEntry &address : entries)
+            entry.addresses.append(address.ip());
+        list.append(entry);
+    }
+    return list;
+}
+
+} // namespace
+
+QString DirectLinkAddress::validPrefix(const QString &text)
+{
+    static const QRegularExpression octets(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = octets.match(text.trimmed());
+    if (!match.hasMatch())
+        return QString();
+    QStringList parts;
+    for (int i = 1; i <= 3; ++i) {
+        const int value = match.captured(i).toInt();
+        if (value > 255)
+            return QString();
+        parts.append(QString::number(value));
+    }
+    return parts.join('.');
+}
+
+QHostAddress DirectLinkAddress::select(const QList<LocalInterface> &interfaces, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return QHostAddress();
+    // The dot keeps "192.168.1" from matching 192.168.10.x.
+    const QString start = prefix + '.';
+    for (const LocalInterface &card : interfaces) {
+        if (card.loopback || card.name.contains(QLatin1String("tun")))
+            continue;
+        for (const QHostAddress &address : card.addresses) {
+            if (address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            if (address.toString().startsWith(start))
+                return address;
+        }
+    }
+    return QHostAddress();
+}
+
+QHostAddress DirectLinkAddress::get()
+{
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (!cached) {
+        const QString prefix = validPrefix(ConfigManager::getInstance()->getDirectLinkSubnet());
+        const QList<LocalInterface> interfaces = injectedLister ? injectedLister() : systemInterfaces();
+        cachedAddress = select(interfaces, prefix);
+        cached = true;
+    }
+    return cachedAddress;
+}
+
+void DirectLinkAddress::setInterfaceLister(InterfaceLister lister)
+{
+    std::lock_guard<std::mutex> guard(cacheLock);
+    injectedLister = std::move(lister);
+}
+
+void DirectLinkAddress::reset()
+{
+    std::lock_guard<std::mutex> guard(cacheLock);
+    cached = false;
+    cachedAddress = QHostAddress();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The laser on a serial port (laser interface 2) as the acquisition thread uses
+// it. The operations report through the state out-argument; a closed port leaves
+// the state unchanged and sends nothing.
+class LaserSerialPortDriver
+{
+public:
+    virtual ~LaserSerialPortDriver() = default;
+
+    // With an empty port name probes every serial port and keeps the first that
+    // answers open (state 0); state 12 when none opens.
+    virtual void scanPorts(int *state, const std::string &port) = 0;
+    // Emission on or off; -1 for a reply that is not a laser frame, else the
+    // state mapped from the reply.
+    virtual void setEmission(int *state, bool on) = 0;
+    // Returns the reply's state byte.
+    virtual int setPower(int *state, int power) = 0;
+    // Sends emission off (reply ignored) and closes the port; nothing when closed.
+    virtual void switchOffAndClose() = 0;
+    virtual bool isPortOpen() const = 0;
+};

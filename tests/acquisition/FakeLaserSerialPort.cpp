@@ -1,0 +1,53 @@
+#include "FakeLaserSerialPort.h"
+
+void FakeLaserSerialPort::scanPorts(int *state, const std::string &port)
+{
+    log.call(QString("scanPorts(%1)").arg(QString::fromStdString(port)));
+    if (answering.load()) {
+        open.store(true);
+        *state = 0;
+    } else {
+        *state = 12;
+    }
+}
+
+void FakeLaserSerialPort::setEmission(int *state, bool on)
+{
+    log.call(QString("setEmission(%1)").arg(on ? "true" : "false"));
+    if (!open.load())
+        return;
+    emission = on;
+    log.level(emission, power);
+    switch (replyState.load()) {
+    case -1: *state = -1; break;
+    case 0: *state = 42; break;
+    case 1: *state = 41; break;
+    case 2: *state = 31; break;
+    case 3: *state = 32; break;
+    case 4: *state = 33; break;
+    case 7: *state = 34; break;
+    default: break;
+    }
+}
+
+int FakeLaserSerialPort::setPower(int *state, int value)
+{
+    log.call(QString("setPower(%1)").arg(value));
+    if (!open.load())
+        return 0;
+    power = value;
+    log.level(emission, power);
+    const int reply = replyState.load();
+    *state = reply == 0 ? 0 : reply;
+    return reply;
+}
+
+void FakeLaserSerialPort::switchOffAndClose()
+{
+    log.call("switchOffAndClose");
+    if (!open.load())
+        return;
+    emission = false;
+    log.level(emission, power);
+    open.store(false);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "LaserCallLog.h"
+#include "LaserSerialPortDriver.h"
+
+#include <atomic>
+
+// A laser on a serial port. `replyState` is the state byte the laser answers
+// (-1: a reply that is not a laser frame); a closed port answers nothing.
+class FakeLaserSerialPort : public LaserSerialPortDriver
+{
+public:
+    void scanPorts(int *state, const std::string &port) override;
+    void setEmission(int *state, bool on) override;
+    int setPower(int *state, int power) override;
+    void switchOffAndClose() override;
+    bool isPortOpen() const override { return open.load(); }
+
+    std::atomic<bool> answering { true };
+    std::atomic<bool> open { false };
+    std::atomic<int> replyState { 0 };
+    LaserCallLog log;
+
+private:
+    bool emission = false;
+    double power = 0.0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LaserCallLog.h"
+#include "UsbLaserDriver.h"
+
+#include <QByteArray>
+
+#include <atomic>
+
+// A USB laser library with `found` lasers; device 0 answers the module and serial texts.
+class FakeUsbLaser : public UsbLaserDriver
+{
+public:
+    int enumerateDevices() override;
+    int openDevice(int index) override;
+    int closeDevice(int index, bool switchOff) override;
+    int setEnable(int index, bool on) override;
+    int setPower(int index, double power) override;
+    int getModule(int index, char *out) override;
+    int getSerialNumber(int index, char *out) override;
+
+    std::atomic<int> found { 1 };
+    QByteArray module = "VL785";
+    QByteArray serial = "SN0042";
+    std::atomic<bool> open { false };
+    LaserCallLog log;
+
+private:
+    bool emission = false;
+    double power = 0.0;
+};

@@ -1,0 +1,147 @@
+// Task 0: what the scan lists and how it leaves the thread and the main window.
+#include "AcquisitionFixture.h"
+
+#include "DataSyncManager.h"
+#include "SerialSpectrometer.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+class ScanTest : public AcquisitionFixture
+{
+protected:
+    // Serial port names offered to the port list; the files need not be ports.
+    void offerPorts(const QStringList &names) { qputenv("TARVEX_EXTRA_SERIAL_PORTS", names.join(':').toLocal8Bit()); }
+};
+
+TEST_F(ScanTest, OneSpectrometerIsListedByItsKey)
+{
+    sdk->attachUsbDevice(3, script("SIM2048", "SIB~USB0003"));
+    offerPorts({ "/dev/ttyFAKE0" });
+    auto thread = makeThread();
+    QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
+    EXPECT_EQ(thread->scanSpectrometers(), 1);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), QStringList { "SIM2048-USB0003" });
+    EXPECT_EQ(thread->deviceCount.load(), 1);
+    EXPECT_EQ(host.devices.load(), 1);
+    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSdk));
+}
+
+TEST_F(ScanTest, OneSpectrometerBuildsNoSynchronisedSet)
+{
+    sdk->attachUsbDevice(0, script("SIM2048", "SIB~USB0001"));
+    config->setSplicePoint(1, 500.0);
+    auto thread = makeThread();
+    thread->scanSpectrometers();
+    EXPECT_EQ(manager->getDataSyncManager(), nullptr);
+}
+
+TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
+{
+    // Key order (SIMA before SIMB) is the reverse of wavelength order.
+    sdk->attachUsbDevice(0, script("SIMA", "SIB~USB0001", 600.0, 1024));
+    sdk->attachUsbDevice(1, script("SIMB", "SIB~USB0002", 300.0, 1024));
+    config->setSplicePoint(1, 700.0);
+    config->setSplicePoint(2, 900.0);  // a second point is not read for two devices
+    auto thread = makeThread();
+    QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
+    EXPECT_EQ(thread->scanSpectrometers(), 2);
+    EXPECT_EQ(manager->getDeviceKeys(), (QStringList { "SIMA-USB0001", "SIMB-USB0002" }));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), (QStringList { "SIMB-USB0002", "SIMA-USB0001" }));
+    const auto sync = manager->getDataSyncManager();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->getSplicePoints(), QVector<double> { 700.0 });
+    EXPECT_EQ(thread->deviceCount.load(), 2);
+    EXPECT_EQ(host.devices.load(), 2);
+
+    // Read in step unless each device is to be read by itself.
+    thread->setDeviceKey("SIMA-USB0001");
+    thread->syncMode.store(0);
+    QVector<double> combined;
+    sync->getWavelengths(combined);
+    ASSERT_FALSE(combined.isEmpty());
+    EXPECT_EQ(thread->readWavelengths(), combined);
+    EXPECT_EQ(thread->readSpectrum().size(), combined.size());
+    thread->syncMode.store(3);
+    const QVector<double> own = thread->readWavelengths();
+    ASSERT_EQ(own.size(), 1024);
+    EXPECT_EQ(own.first(), 600.0);
+    EXPECT_EQ(thread->readSpectrum().size(), 1024);
+}
+
+TEST_F(ScanTest, WithoutSpectrometersTheSimulatedOneAndTheSerialPortsAreListed)
+{
+    // Ports of this machine come first; on a machine without any the list is
+    // exactly the simulated spectrometer and the two offered ports.
+    offerPorts({});
+    const QStringList own = SerialSpectrometer::listSerialPorts();
+    const QStringList ports { "/dev/ttyFAKE0", "/dev/ttyFAKE1" };
+    offerPorts(ports);
+    auto thread = makeThread();
+    QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
+    const int expected = 3 + own.size();
+    EXPECT_EQ(thread->scanSpectrometers(), expected);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own + ports);
+    EXPECT_EQ(thread->deviceCount.load(), expected);
+    EXPECT_EQ(host.devices.load(), expected);
+    EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
+}
+
+TEST_F(ScanTest, WithNothingAttachedOnlyTheSimulatedSpectrometerIsListed)
+{
+    // Exactly one entry on a machine without serial ports; ports of this
+    // machine's own follow it and make the serial spectrometer the source.
+    offerPorts({});
+    const QStringList own = SerialSpectrometer::listSerialPorts();
+    auto thread = makeThread();
+    thread->sourceKind.store(CollectThread::SourceSimulated);
+    QSignalSpy found(thread.get(), &CollectThread::deviceSpecFound);
+    EXPECT_EQ(thread->scanSpectrometers(), 1 + own.size());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toStringList(), QStringList { "Simulated Spectrometer" } + own);
+    EXPECT_EQ(thread->deviceCount.load(), 1 + own.size());
+    EXPECT_EQ(thread->sourceKind.load(),
+              int(own.isEmpty() ? CollectThread::SourceSimulated : CollectThread::SourceSerial));
+}
+
+TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)
+{
+    config->setLaser(2);
+    laserPort.open = true;
+    sdk->attachUsbDevice(0, script("SIM2048", "SIB~USB0001"));
+    QStringList keys;
+    manager->openSpectrometer(0, keys);
+    sdk->clearCallLog();
+    auto thread = makeThread();
+    QSignalSpy devices(thread.get(), &CollectThread::deviceSpecFound);
+    QSignalSpy lasers(thread.get(), &CollectThread::deviceLaserFound);
+    thread->setTask(CollectThread::TaskScan);
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_TRUE(procedures.entries().isEmpty());
+    ASSERT_EQ(laserPort.log.calls().value(0), "switchOffAndClose") << "the laser port is closed first";
+    QStringList sdkOrder;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.method == "closeSpectrometer" || call.method == "openSpectrometer")
+            sdkOrder << call.method + QString::number(call.index);
+    EXPECT_EQ(sdkOrder.value(0), "closeSpectrometer0");
+    EXPECT_TRUE(sdkOrder.contains("openSpectrometer0"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0][0].toStringList(), QStringList { "SIM2048-USB0001" });
+    ASSERT_EQ(lasers.size(), 1);
+    EXPECT_EQ(lasers[0][0].toStringList(), QStringList { "Serial Laser" });
+}
+
+TEST_F(ScanTest, CloseAllDevicesClosesTheSdkDevicesAndTheSerialSpectrometer)
+{
+    const QString key = openUsb(0, script("SIM2048", "SIB~USB0001"));
+    auto thread = makeThread();
+    thread->closeAllDevices();
+    EXPECT_FALSE(sdk->isDeviceOpen(0));
+    EXPECT_TRUE(manager->getDeviceKeys().isEmpty());
+}

@@ -1,0 +1,68 @@
+#include "SerialModule.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+SerialModule::~SerialModule()
+{
+    stop();
+}
+
+bool SerialModule::start(const QJsonObject &config)
+{
+    const QString dir = TestSupport::makeTempDir("serial-module");
+    QString deviceEnd;
+    if (!TestSupport::startPtyPair(socat, dir, &programEnd, &deviceEnd))
+        return false;
+    const QString configPath = dir + "/config.json";
+    QFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    logPath = dir + "/requests.log";
+    device.setProcessChannelMode(QProcess::SeparateChannels);
+    device.setReadChannel(QProcess::StandardOutput);
+    device.start("/usr/bin/python3",
+                 QStringList { TestSupport::sourceDir() + "/tests/devices/spectrometer/serial_spectrometer_device.py",
+                               deviceEnd, configPath, logPath });
+    if (!device.waitForStarted(10000))
+        return false;
+    while (!device.canReadLine()) {
+        if (!device.waitForReadyRead(10000))
+            return false;
+    }
+    return device.readLine().trimmed() == "ready";
+}
+
+void SerialModule::stop()
+{
+    if (device.state() != QProcess::NotRunning) {
+        device.kill();
+        device.waitForFinished();
+    }
+    if (socat.state() != QProcess::NotRunning) {
+        socat.kill();
+        socat.waitForFinished();
+    }
+}
+
+QStringList SerialModule::requests() const
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList SerialModule::requests(int command) const
+{
+    const QString prefix = QString("bd%1").arg(command, 2, 16, QChar('0'));
+    QStringList out;
+    for (const QString &frame : requests())
+        if (frame.startsWith(prefix))
+            out << frame;
+    return out;
+}
