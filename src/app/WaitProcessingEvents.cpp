@@ -1,8 +1,8 @@
 #include "WaitProcessingEvents.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 void waitProcessingEvents(int ms)
 {
@@ -10,10 +10,16 @@ void waitProcessingEvents(int ms)
         return;
     QElapsedTimer clock; // monotonic where the platform has one
     clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const qint64 left = ms - clock.elapsed();
-        if (left > 0)
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, 1)));
+    // The local loop sleeps in the thread's event dispatcher until an event or
+    // the timer arrives, so the thread's slots and timers run during the wait
+    // and nothing spins.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+        timer.start(int(left));
+        loop.exec();
     }
 }
