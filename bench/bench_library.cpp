@@ -66,12 +66,12 @@ struct BenchLibrary
         record["peakrshitidx"] = storedIndexes(peaks);
         record["peakintensity"] = storedDoubles(peaks, 4.0);
         record["createdate"] = "2024-01-01 00:00:00";
-        manager->execSql("BEGIN");
+        manager->localStore()->transaction();
         for (int i = 0; i < records; ++i) {
             record["name"] = QString("spectrum %1").arg(i);
             manager->insertSpectrum(record);
         }
-        manager->execSql("COMMIT");
+        manager->localStore()->commit();
     }
 };
 

@@ -5,6 +5,8 @@
 // they share.
 #include "CollectThread.h"
 
+#include "WaitProcessingEvents.h"
+
 #include "AcquisitionHost.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
@@ -55,21 +57,7 @@ bool keepsLastSpectrum(int runningMode)
 
 void CollectThread::waitProcessingEvents(int ms)
 {
-    if (ms <= 0)
-        return;
-    QElapsedTimer clock;  // monotonic
-    clock.start();
-    // The local loop sleeps in the thread's event dispatcher until an event or
-    // the timer arrives, so the thread's slots and timers run during the wait.
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
-        timer.start(int(left));
-        loop.exec();
-    }
+    ::waitProcessingEvents(ms);
 }
 
 void CollectThread::setWaitFunction(WaitFunction wait)

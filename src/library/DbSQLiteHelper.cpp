@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QReadWriteLock>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +26,69 @@ QMutex &writeMutex()
 }
 
 std::atomic<quint64> nextSerial{1};
+
+// Statements on one file from this process: writes one at a time, reads
+// together. Threads then queue on this lock instead of competing through
+// SQLite's busy retries, which are not fair and can starve a statement past
+// the busy time-out. Recursive, so a transaction can hold it across its statements.
+QReadWriteLock *fileLock(const QString &filePath)
+{
+    static QMutex registryMutex;
+    static QHash<QString, QReadWriteLock *> locks;
+    QMutexLocker lock(&registryMutex);
+    QReadWriteLock *&slot = locks[filePath];
+    if (!slot)
+        slot = new QReadWriteLock(QReadWriteLock::Recursive); // lives for the process, like the libraries
+    return slot;
+}
+
+// How often this thread holds each file lock for writing: its reads then need no read lock
+// (Qt's recursive lock does not let a writer lock again for reading).
+QHash<QReadWriteLock *, int> &writeDepth()
+{
+    thread_local QHash<QReadWriteLock *, int> depth;
+    return depth;
+}
+
+void lockForWrite(QReadWriteLock *lock)
+{
+    lock->lockForWrite();
+    ++writeDepth()[lock];
+}
+
+void unlockWrite(QReadWriteLock *lock)
+{
+    --writeDepth()[lock];
+    lock->unlock();
+}
+
+class ReadGuard
+{
+public:
+    explicit ReadGuard(QReadWriteLock *lock) : m_lock(writeDepth().value(lock) > 0 ? nullptr : lock)
+    {
+        if (m_lock)
+            m_lock->lockForRead();
+    }
+    ~ReadGuard()
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+
+private:
+    QReadWriteLock *m_lock;
+};
+
+class WriteGuard
+{
+public:
+    explicit WriteGuard(QReadWriteLock *lock) : m_lock(lock) { lockForWrite(m_lock); }
+    ~WriteGuard() { unlockWrite(m_lock); }
+
+private:
+    QReadWriteLock *m_lock;
+};
 
 const char *const connectOptions = "QSQLITE_BUSY_TIMEOUT=5000";
 
@@ -134,7 +198,8 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
       m_connectionName("connection_" + databaseName),
       m_filePath(AppPaths::applicationDir() + "/" + databaseName),
       m_creatorThread(QThread::currentThread()),
-      m_serial(nextSerial.fetch_add(1))
+      m_serial(nextSerial.fetch_add(1)),
+      m_fileLock(fileLock(m_filePath))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     db.setConnectOptions(connectOptions);
@@ -267,8 +332,40 @@ bool DbSQLiteHelper::runStatement(const QString &statement, const QVariantList *
         setLastError(QStringLiteral("database not open"));
         return false;
     }
+    WriteGuard writing(m_fileLock);
     QSqlQuery query(db);
-    return run(query, statement, values);
+    const bool ok = run(query, statement, values);
+    query.finish();
+    return ok;
+}
+
+bool DbSQLiteHelper::transaction()
+{
+    lockForWrite(m_fileLock);
+    if (runStatement(QStringLiteral("BEGIN")))
+        return true;
+    unlockWrite(m_fileLock);
+    return false;
+}
+
+bool DbSQLiteHelper::commit()
+{
+    if (writeDepth().value(m_fileLock) == 0)
+        return false; // no transaction of this thread
+    const bool ok = runStatement(QStringLiteral("COMMIT"));
+    if (!ok)
+        runStatement(QStringLiteral("ROLLBACK"));
+    unlockWrite(m_fileLock);
+    return ok;
+}
+
+bool DbSQLiteHelper::rollback()
+{
+    if (writeDepth().value(m_fileLock) == 0)
+        return false;
+    const bool ok = runStatement(QStringLiteral("ROLLBACK"));
+    unlockWrite(m_fileLock);
+    return ok;
 }
 
 bool DbSQLiteHelper::insertSpectrum(const QVariantMap &record)
@@ -302,6 +399,9 @@ bool DbSQLiteHelper::updateSpectrum(const QVariantMap &record)
     for (const QString &field : fields)
         values << record.value(field);
     values << record.value("id");
+    // The file lock before the process-wide mutex, in every path, so a
+    // transaction on another thread cannot close a cycle with them.
+    WriteGuard writing(m_fileLock);
     QMutexLocker lock(&writeMutex());
     return runStatement(statement, &values);
 }
@@ -310,6 +410,7 @@ bool DbSQLiteHelper::insertCategory(const QVariantMap &record)
 {
     const QVariantList values = {record.value("id"),    record.value("name"),       record.value("desc"),
                                  record.value("image"), record.value("modifydate"), record.value("createdate")};
+    WriteGuard writing(m_fileLock);
     QMutexLocker lock(&writeMutex());
     const bool ok = runStatement(QString::fromLatin1(insertCategoryStatement), &values);
     if (!ok)
@@ -373,6 +474,7 @@ QList<QVariantMap> DbSQLiteHelper::select(const QString &statement, const QVaria
         setLastError(QStringLiteral("database not open"));
         return rows;
     }
+    ReadGuard reading(m_fileLock);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!run(query, statement, values))

@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+class QReadWriteLock;
 class QSqlDatabase;
 class QSqlQuery;
 class QThread;
@@ -43,6 +44,13 @@ public:
                       const QString &password = QString());
     // Closes the library for every thread until openDatabase.
     void close();
+
+    // Many writes in one transaction, on the calling thread: other threads'
+    // statements on the file wait until commit or rollback, which must follow
+    // on the same thread. A failed commit rolls back.
+    bool transaction();
+    bool commit();
+    bool rollback();
 
     // Arrays of the record in stored (big-endian) order; an absent key stores NULL.
     bool insertSpectrum(const QVariantMap &record);
@@ -108,6 +116,7 @@ private:
     std::atomic<int> m_openGeneration{0};
     int m_mainGeneration = -1; // touched by the creating thread only
     quint64 m_serial;
+    QReadWriteLock *m_fileLock;
 
     mutable QMutex m_stateMutex;
     QHash<Qt::HANDLE, QString> m_lastErrors;

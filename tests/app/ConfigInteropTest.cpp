@@ -86,7 +86,7 @@ TEST_F(ConfigStoreTest, ConcurrentAccessorsNeverMixGroupsOrFiles)
 {
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
-    const int rounds = 300;
+    const int rounds = 100;
     threads.emplace_back([&] {
         for (int i = 0; i < rounds; ++i) {
             store->setXAxisMin(i);

@@ -94,7 +94,10 @@ bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *e
 {
     const QString a = dir + "/a";
     const QString b = dir + "/b";
-    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Not the test's own stderr: socat outliving a crashed test must not hold
+    // the test runner's output open.
+    socat.setStandardOutputFile(QProcess::nullDevice());
+    socat.setStandardErrorFile(dir + "/socat-errors.log");
     socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
     if (!socat.waitForStarted(10000))
         return false;

@@ -13,7 +13,9 @@ FakeLibraryServer::FakeLibraryServer() : m_dir(new QTemporaryDir(TestSupport::ma
 {
     writeScenario();
     const QString script = TestSupport::sourceDir() + "/tests/library/fake_library_server.py";
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its errors go to a file, not to the test's own stderr: a server outliving a
+    // crashed test must not hold the test runner's output open.
+    m_process.setStandardErrorFile(m_dir->path() + "/server-errors.log");
     m_process.start("/usr/bin/python3", {script, m_dir->path()});
     if (!m_process.waitForStarted(10000))
         return;

@@ -456,3 +456,21 @@ TEST_F(LocalLibrary, SearchSpectraAreFreshOnEveryCall)
     ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("b", 99)));
     EXPECT_EQ(manager->getSearchSpectra().size(), 1);
 }
+
+TEST_F(LocalLibrary, TransactionsCommitOrRollBackAsOne)
+{
+    DbSQLiteHelper *store = manager->localStore();
+    ASSERT_TRUE(store->transaction());
+    ASSERT_TRUE(store->insertSpectrum(storedSpectrum("t1", 1)));
+    ASSERT_TRUE(store->insertSpectrum(storedSpectrum("t2", 1)));
+    EXPECT_EQ(store->countRows("spectra"), 2); // reads inside the transaction see its rows
+    ASSERT_TRUE(store->rollback());
+    EXPECT_EQ(store->countRows("spectra"), 0);
+
+    ASSERT_TRUE(store->transaction());
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(store->insertSpectrum(storedSpectrum(QString("c%1").arg(i), 1)));
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(sql("select count(*) from spectra;"), "50\n");
+    EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
+}

@@ -1,0 +1,78 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>关闭?</source>
+        <translation>关闭?</translation>
+    </message>
+    <message>
+        <source>关闭前先保存数据，是否现在关闭？</source>
+        <translation>关闭前先保存数据，是否现在关闭？</translation>
+    </message>
+    <message>
+        <source>更换语言</source>
+        <translation>更换语言</translation>
+    </message>
+    <message>
+        <source>界面语言将在软件重启后生效</source>
+        <translation>界面语言将在软件重启后生效</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名称</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>输入新名称：</translation>
+    </message>
+    <message>
+        <source>远程控制</source>
+        <translation>远程控制</translation>
+    </message>
+    <message>
+        <source>多台光谱仪</source>
+        <translation>多台光谱仪</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>测试功能</source>
+        <translation>测试功能</translation>
+    </message>
+    <message>
+        <source>时序图</source>
+        <translation>时序图</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>采集图谱</translation>
+    </message>
+</context>
+<context>
+    <name>ToastClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
+</TS>

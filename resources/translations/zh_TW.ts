@@ -1,0 +1,78 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>关闭?</source>
+        <translation>關閉?</translation>
+    </message>
+    <message>
+        <source>关闭前先保存数据，是否现在关闭？</source>
+        <translation>關閉前先儲存資料，是否現在關閉？</translation>
+    </message>
+    <message>
+        <source>更换语言</source>
+        <translation>更換語言</translation>
+    </message>
+    <message>
+        <source>界面语言将在软件重启后生效</source>
+        <translation>介面語言將在軟體重啟後生效</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名稱</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>輸入新名稱：</translation>
+    </message>
+    <message>
+        <source>远程控制</source>
+        <translation>遠端控制</translation>
+    </message>
+    <message>
+        <source>多台光谱仪</source>
+        <translation>多台光譜儀</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>测试功能</source>
+        <translation>測試功能</translation>
+    </message>
+    <message>
+        <source>时序图</source>
+        <translation>時序圖</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>採集圖譜</translation>
+    </message>
+</context>
+<context>
+    <name>ToastClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,6 @@
+#include "PinControlWidget.h"
+
+PinControlWidget::PinControlWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}

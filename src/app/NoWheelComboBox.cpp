@@ -1,0 +1,13 @@
+#include "NoWheelComboBox.h"
+
+#include <QWheelEvent>
+
+NoWheelComboBox::NoWheelComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+void NoWheelComboBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}

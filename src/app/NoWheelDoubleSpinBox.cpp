@@ -1,0 +1,13 @@
+#include "NoWheelDoubleSpinBox.h"
+
+#include <QWheelEvent>
+
+NoWheelDoubleSpinBox::NoWheelDoubleSpinBox(QWidget *parent)
+    : QDoubleSpinBox(parent)
+{
+}
+
+void NoWheelDoubleSpinBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}

@@ -1,0 +1,13 @@
+#include "NoWheelSpinBox.h"
+
+#include <QWheelEvent>
+
+NoWheelSpinBox::NoWheelSpinBox(QWidget *parent)
+    : QSpinBox(parent)
+{
+}
+
+void NoWheelSpinBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}

@@ -1,0 +1,118 @@
+#include "Toast.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+Toast::ReferenceProvider referenceProvider = nullptr;
+
+QRect referenceGeometry(QWidget *parent)
+{
+    QWidget *reference = parent;
+    if (!reference && referenceProvider)
+        reference = referenceProvider();
+    if (!reference)
+        reference = QApplication::activeWindow();
+    if (reference)
+        return reference->geometry();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry();
+    return QRect();
+}
+}
+
+Toast::Toast(QWidget *parent)
+    : QWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName("ToastClass");
+    resize(211, 70);
+    setWindowTitle(QCoreApplication::translate("ToastClass", "Form"));
+    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *layout = new QGridLayout(this);
+    layout->setObjectName("gridLayout");
+    textLabel = new QLabel(this);
+    textLabel->setObjectName("label");
+    textLabel->setMinimumSize(QSize(0, 52));
+    textLabel->setMaximumSize(QSize(16777215, 52));
+    textLabel->setCursor(QCursor(Qt::UpArrowCursor));
+    textLabel->setLayoutDirection(Qt::LeftToRight);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setText(QCoreApplication::translate("ToastClass", "TextLabel"));
+    textLabel->setStyleSheet("background-color: rgba(0,0,0,0.80);\n"
+                             "border-radius: 26px;\n"
+                             "color: #FFFFFF;\n"
+                             "font-family: microsoft yahei;\n"
+                             "font-size: 16px;\n"
+                             "padding-left:25px;\n"
+                             "padding-right:25px;");
+    layout->addWidget(textLabel, 0, 0, 1, 1);
+}
+
+void Toast::setReferenceProvider(ReferenceProvider provider)
+{
+    referenceProvider = provider;
+}
+
+QPoint Toast::popupPosition(const QRect &reference, const QSize &popupSize)
+{
+    // Integer arithmetic truncating toward zero, as the layout expects.
+    return QPoint(reference.left() + (reference.width() - popupSize.width()) / 2,
+                  reference.top() + (reference.height() * 6) / 10);
+}
+
+int Toast::holdTime(int ms)
+{
+    return ms < 1 ? 500 : ms;
+}
+
+void Toast::showTip(const QString &text, int ms, QWidget *parent)
+{
+    auto *toast = new Toast(parent);
+    toast->setWindowFlags(toast->windowFlags() | Qt::WindowStaysOnTopHint);
+    toast->textLabel->setText(text);
+    toast->adjustSize();
+    toast->move(popupPosition(referenceGeometry(parent), toast->size()));
+
+    // The opacity runs 0 -> 10 and is clamped at 1: transparent for the first
+    // tenth of the second, then opaque.
+    auto *fadeIn = new QPropertyAnimation(toast, "windowOpacity");
+    fadeIn->setDuration(1000);
+    fadeIn->setStartValue(0);
+    fadeIn->setEndValue(10);
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+    toast->show();
+
+    toast->holdMs = holdTime(ms);
+    QTimer::singleShot(toast->holdMs, toast, [toast] { toast->startFadeOut(); });
+}
+
+void Toast::startFadeOut()
+{
+    // 10 -> 0: opaque for nine tenths of the second, then gone.
+    auto *fadeOut = new QPropertyAnimation(this, "windowOpacity");
+    fadeOut->setDuration(1000);
+    fadeOut->setStartValue(10);
+    fadeOut->setEndValue(0);
+    connect(fadeOut, &QPropertyAnimation::finished, this, [this] {
+        close();
+        deleteLater();
+    });
+    fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Toast::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 0));
+    painter.drawRect(rect());
+}

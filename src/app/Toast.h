@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// A transient message: a white-on-dark pill shown over the main window (or a
+// given widget), held for a while, faded out and then deleted. GUI thread only;
+// other threads go through the main window's invokable "showTip".
+class Toast : public QWidget
+{
+    Q_OBJECT
+public:
+    // Where a tip without a parent is centred (the main window once it exists).
+    using ReferenceProvider = QWidget *(*)();
+
+    explicit Toast(QWidget *parent = nullptr);
+
+    // Shows text in a new popup, held ms milliseconds (500 when ms < 1) before
+    // its one-second fade-out; parent is the Qt parent and the widget the popup
+    // is centred over (null: the main window).
+    static void showTip(const QString &text, int ms = 500, QWidget *parent = nullptr);
+
+    // Set by the main window so a tip without a parent lands over it; without a
+    // provider the active window, else the primary screen, is the reference.
+    static void setReferenceProvider(ReferenceProvider provider);
+
+    // Where a popup of the given size goes over a reference rectangle:
+    // centred horizontally, its top at 60 % of the reference's height.
+    static QPoint popupPosition(const QRect &reference, const QSize &popupSize);
+
+    // The hold time actually used for a requested one.
+    static int holdTime(int ms);
+
+    QLabel *label() const { return textLabel; }
+    // The hold time this popup was shown with (0 before showTip).
+    int holdMilliseconds() const { return holdMs; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void startFadeOut();
+
+    QLabel *textLabel = nullptr;
+    int holdMs = 0;
+};

@@ -1,0 +1,521 @@
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "AppPaths.h"
+#include "BigCameraWidget.h"
+#include "CameraStandardization.h"
+#include "CollectSettingWidget.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DbManager.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
+#include "DevicePanel.h"
+#include "FixedWaits.h"
+#include "NoWheelComboBox.h"
+#include "PanoramaCamera.h"
+#include "PinControlWidget.h"
+#include "Prompter.h"
+#include "PythonProcess.h"
+#include "SpectrometerControl.h"
+#include "Toast.h"
+#include "ToupCameraThread.h"
+#include "WelcomeDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimerEvent>
+#include <QToolBar>
+
+namespace {
+MainWindow *theWindow = nullptr;
+
+// How long a confirmed close waits for the acquisition thread before it
+// closes the devices anyway.
+constexpr int CollectStopWaitMs = 5000;
+
+QWidget *mainWindowForTips()
+{
+    return MainWindow::getInstance();
+}
+
+// A tip without a parent is centred over the main window.
+struct TipReferenceRegistration
+{
+    TipReferenceRegistration() { Toast::setReferenceProvider(&mainWindowForTips); }
+} tipReferenceRegistration;
+}
+
+MainWindow *MainWindow::getInstance()
+{
+    if (!theWindow)
+        new MainWindow(); // the constructor publishes itself before it builds the panels
+    return theWindow;
+}
+
+void MainWindow::resetInstance()
+{
+    delete theWindow;
+    theWindow = nullptr;
+}
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    // A panel that asks for the window while it is being built gets this one.
+    if (!theWindow)
+        theWindow = this;
+
+    // Relative file names (the libraries, "newWave.txt", "darkspec.spc")
+    // resolve against the application folder.
+    QDir::setCurrent(AppPaths::applicationDir());
+
+    openLibraries();
+    createDataSource();
+
+    setDockNestingEnabled(true);
+    centreOnDesktop();
+
+    runningMode = RUNNING_MODE(ConfigManager::getInstance()->getRunningMode());
+
+    initWidgets();
+    initActions();
+    initMenus();
+    initToolBars();
+    initStatusBar();
+    initState();
+    initLastAcquisition();
+
+    showMaximized();
+
+    applyRunningModeTabs();
+    connectPinControl();
+
+    panoramaCamera = new PanoramaCamera(nullptr);
+
+    cacheExportSettings();
+    startAnalysisService();
+
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+MainWindow::~MainWindow()
+{
+    if (startupTimerId)
+        killTimer(startupTimerId);
+    // The libraries are the window's; the record model and the panorama window
+    // live until the process ends.
+    delete ramanLibrary;
+    delete nirLibrary;
+    if (theWindow == this)
+        theWindow = nullptr;
+}
+
+// ---- construction steps -----------------------------------------------------------
+
+void MainWindow::openLibraries()
+{
+    // Local mode; logging in opens the SQLite file in the application folder,
+    // creating it with its tables on the first start.
+    ramanLibrary = new DbManager("speclib.db");
+    ramanLibrary->open(1);
+    ramanLibrary->login(QString(), QString(), QString());
+    nirLibrary = new DbManager("speclibNIR.db");
+    nirLibrary->open(1);
+    nirLibrary->login(QString(), QString(), QString());
+}
+
+void MainWindow::createDataSource()
+{
+    // Lives until the process ends; reads the display mode of whichever window is current.
+    dataSource = new DataSource(nullptr);
+    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode : 1; });
+}
+
+void MainWindow::centreOnDesktop()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->geometry();
+    // A workbench-sized normal geometry, for desktops that do not maximize.
+    resize(desktop.width() * 3 / 4, desktop.height() * 3 / 4);
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+}
+
+void MainWindow::initWidgets()
+{
+    plotTabWidget = new QTabWidget(this);
+    setCentralWidget(plotTabWidget);
+    devicePanel = new DevicePanel(this);
+    devicePanel->hide();
+    collectSettingWidget = new CollectSettingWidget(this);
+    collectSettingWidget->setMinimumWidth(260);
+    collectSettingWidget->hide();
+    pinControlWidget = new PinControlWidget(this);
+    pinControlWidget->hide();
+    cameraStandardization = new CameraStandardization(nullptr);
+}
+
+void MainWindow::initActions()
+{
+    testFunctionAct = new QAction(tr("测试功能"), this);
+    testFunctionAct->setCheckable(true);
+    addAction(testFunctionAct);
+}
+
+void MainWindow::initMenus()
+{
+    remoteMenu = new QMenu(tr("远程控制"), this);
+    multiSpectrometerMenu = new QMenu(tr("多台光谱仪"), this);
+    settingMenu = new QMenu(tr("设置"), this);
+    toolsMenu = new QMenu(tr("工具"), this);
+    helpMenu = menuBar()->addMenu(tr("帮助"));
+    connect(testFunctionAct, &QAction::triggered, this, [this] { toggleTestFunctions(toolsMenu); });
+}
+
+void MainWindow::initToolBars()
+{
+    QToolBar *bar = addToolBar("About");
+    bar->setObjectName("About");
+    progressBar = new QProgressBar(this);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    bar->addWidget(progressBar);
+}
+
+void MainWindow::initStatusBar()
+{
+    statusTextLabel = new QLabel(this);
+    temperatureLabel = new QLabel(this);
+    statusBar()->addWidget(statusTextLabel);
+    statusBar()->addPermanentWidget(temperatureLabel);
+}
+
+void MainWindow::initState()
+{
+    if (runningMode == RUNNING_MODE_RAMAN) {
+        displayMode = 3;
+        if (plotTabWidget->count() > 2) {
+            const bool blocked = plotTabWidget->blockSignals(true);
+            plotTabWidget->setCurrentIndex(2);
+            plotTabWidget->blockSignals(blocked);
+        }
+    } else {
+        displayMode = 1;
+    }
+    startupTimerId = startTimer(100, Qt::CoarseTimer);
+    triggerMode = 0;
+    collectState.store(COLLECT_IDLE);
+    plotScaleMode = 1;
+    axisRescalePending = true;
+    ramanCalibrationStandard = 0;
+}
+
+void MainWindow::initLastAcquisition()
+{
+    // The live record the plots draw while collecting; the record panel takes
+    // it into its tree once that panel is part of the window.
+    lastAcquisitionId = QUuid::createUuid();
+    SpectrumRecord record;
+    record.insert(RecordKey::Name, tr("采集图谱"));
+    record.insert(RecordKey::PlotColor, QColor(Qt::blue));
+    record.insert(RecordKey::Id, lastAcquisitionId);
+    dataSource->setLastAcquisition(SpectrumArraySet(), record);
+}
+
+void MainWindow::applyRunningModeTabs()
+{
+    laserUseSeconds = 0;
+    // The clean-exit mark: 0 here means the previous run did not end through a
+    // confirmed close or quit, so the automatic processing is switched off.
+    ConfigManager *store = ConfigManager::getInstance();
+    if (store->getNormalExit() != 0) {
+        store->setNormalExit(0);
+    } else if (collectSettingWidget && collectSettingWidget->autoProcessBox->isChecked()) {
+        collectSettingWidget->autoProcessBox->setChecked(false);
+    }
+}
+
+void MainWindow::connectPinControl()
+{
+    connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
+            [this](const QString &, int, int, bool on, double) {
+                if (on)
+                    ++jointControlPinCount;
+                else if (jointControlPinCount > 0)
+                    --jointControlPinCount;
+            });
+}
+
+void MainWindow::cacheExportSettings()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    exportXClipEnabled = store->getXAxisClip(&exportXClipStart, &exportXClipEnd);
+    exportYRoundingEnabled = store->getYAxisRounding(&exportYRoundingMode);
+    store->getXRadiationDataRange(&radiationRangeStart, &radiationRangeEnd);
+}
+
+void MainWindow::startAnalysisService()
+{
+    const QString path = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    PythonProcess *service = PythonProcess::getInstance();
+    service->setPyExePath(path);
+    service->start(QThread::InheritPriority);
+}
+
+// ---- window-level commands ----------------------------------------------------------
+
+DbManager *MainWindow::dbManager(int kind)
+{
+    if (kind == 0)
+        return ramanLibrary;
+    if (kind == 2)
+        return runningMode == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
+    return nirLibrary;
+}
+
+void MainWindow::showTip(QString text, int ms)
+{
+    Toast::showTip(text, ms, nullptr);
+}
+
+void MainWindow::showTip(QString text)
+{
+    Toast::showTip(text, 500, nullptr);
+}
+
+void MainWindow::quit()
+{
+    // The same shutdown as a confirmed close: the laser is never left on.
+    storeLaserTime();
+    shutdownDevices();
+    ConfigManager::getInstance()->setNormalExit(1);
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::about()
+{
+    auto *dialog = new AboutDialog(nullptr);
+    dialog->setModal(true);
+    dialog->exec();
+}
+
+void MainWindow::viewSimplifiedChinese()
+{
+    setLanguage(1);
+}
+
+void MainWindow::viewTraditionalChinese()
+{
+    setLanguage(2);
+}
+
+void MainWindow::viewEnglish()
+{
+    setLanguage(3);
+}
+
+void MainWindow::setLanguage(int language)
+{
+    ConfigManager::getInstance()->setLanguage(language);
+    Prompter::instance()->information(this, tr("更换语言"), tr("界面语言将在软件重启后生效"), QMessageBox::Ok);
+}
+
+void MainWindow::updateProgress(int value)
+{
+    progressBar->setValue(value);
+    if (value >= progressBar->maximum())
+        statusTextLabel->setText(tr("操作完成"));
+}
+
+void MainWindow::editRadiaUnit()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    bool ok = false;
+    const QString unit = Prompter::instance()->getText(nullptr, tr("更改名称"), tr("输入新名称："), store->getRadiaUnit(), &ok);
+    if (!ok)
+        return;
+    if (runningMode == RUNNING_MODE_RADIOMETRY && displayMode == 3)
+        setProcessedAxisUnit(unit);
+    store->setRadiaUnit(unit);
+}
+
+void MainWindow::toggleTestFunctions(QMenu *tools)
+{
+    testFunctionsShown = !testFunctionsShown;
+    QMenu *menus[] = {remoteMenu, multiSpectrometerMenu, settingMenu, tools};
+    if (testFunctionsShown) {
+        for (QMenu *menu : menus) {
+            if (menu)
+                menuBar()->insertMenu(helpMenu->menuAction(), menu);
+        }
+    } else {
+        for (QMenu *menu : menus) {
+            if (menu)
+                menuBar()->removeAction(menu->menuAction());
+        }
+        for (int i = 0; i < plotTabWidget->count(); ++i) {
+            if (plotTabWidget->tabText(i) == tr("时序图")) {
+                plotTabWidget->removeTab(i);
+                break;
+            }
+        }
+        plotTabWidget->setCurrentIndex(0);
+    }
+    QAction *trigger = qobject_cast<QAction *>(sender());
+    if (!trigger)
+        trigger = testFunctionAct;
+    if (trigger)
+        trigger->setChecked(testFunctionsShown);
+}
+
+void MainWindow::startFillPeakTimer()
+{
+    if (fillPeakTimerId == 0)
+        fillPeakTimerId = startTimer(5);
+}
+
+// ---- life: close, timers, keys --------------------------------------------------------
+
+void MainWindow::storeLaserTime()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const qint64 used = laserUseSeconds > 0 ? laserUseSeconds : 0;
+    store->setLaserTime(store->getLaserTime(QString()) + quint64(used), QString());
+    laserUseSeconds = 0;
+}
+
+void MainWindow::shutdownDevices()
+{
+    PythonProcess::getInstance()->stopPyExe();
+
+    // The acquisition thread ends before the light source and the devices are
+    // touched, so nothing reads a device that is being closed.
+    const int state = collectState.load();
+    if (state == COLLECT_SINGLE || state == COLLECT_CONTINUOUS)
+        devicePanel->stopCollect();
+    devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
+
+    // The light source goes off while the spectrometer that may carry it is still open.
+    devicePanel->setLaserOff(true);
+
+    SpectrometerControl *spectrometers = SpectrometerControl::instance();
+    spectrometers->setTriggerMode(devicePanel->deviceCombo->currentText(), 0);
+    spectrometers->closeSpectrometers(1);
+    spectrometers->closeSpectrometers(2);
+
+    ToupCameraThread::getInstance()->closeCamera();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (exitTimerId)
+        return; // already closing
+    storeLaserTime();
+
+    const QMessageBox::StandardButton answer = Prompter::instance()->question(
+        this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    shutdownDevices();
+    exitTimerId = startTimer(500, Qt::CoarseTimer);
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    if (id == startupTimerId) {
+        runStartupLibrarySearch();
+        killTimer(startupTimerId);
+        startupTimerId = 0;
+        if (!bigCameraWidget)
+            bigCameraWidget = new BigCameraWidget(nullptr);
+        cameraStandardization->cameraPictureRuler();
+    }
+    if (id == exitTimerId) {
+        killTimer(exitTimerId);
+        exitTimerId = 0;
+        ConfigManager::getInstance()->setNormalExit(1);
+        QCoreApplication::exit(0);
+        return;
+    }
+    showChooserWhileNoticed();
+    if (id == fillPeakTimerId) {
+        // The rainbow fill of the current record is drawn here once the plots
+        // are part of the window.
+        killTimer(fillPeakTimerId);
+        fillPeakTimerId = 0;
+    }
+}
+
+void MainWindow::showChooserWhileNoticed()
+{
+    if (ConfigManager::getInstance()->getShowNotice() != 1)
+        return;
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    if (chooser->isVisible())
+        return;
+    chooser->setModal(true);
+    chooser->show();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        redrawSelectedWithRescaledAxes();
+        resetPointAndPlotSelection();
+        break;
+    case Qt::Key_F1:
+        runParameterFileDialog();
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+        break;
+    }
+}
+
+// ---- steps that the panels of the window fill in ------------------------------------------
+
+void MainWindow::runStartupLibrarySearch()
+{
+    // The database panel's first library search runs here once the panel exists.
+}
+
+void MainWindow::redrawSelectedWithRescaledAxes()
+{
+    axisRescalePending = true;
+}
+
+void MainWindow::resetPointAndPlotSelection()
+{
+    // The point table's current point (-1) and the plot's selected position
+    // (-1, -1) are reset here once the plots are part of the window.
+}
+
+void MainWindow::runParameterFileDialog()
+{
+    // The parameter-file writer runs here, modally, once the device layer offers it.
+}
+
+void MainWindow::setProcessedAxisUnit(const QString &)
+{
+    // The processed-spectrum plot's y-axis title is set here once the plots exist.
+}

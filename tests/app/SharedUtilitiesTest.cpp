@@ -1,0 +1,310 @@
+#include "AddressCheck.h"
+#include "AppPaths.h"
+#include "ByteOrder.h"
+#include "CalibrationFolders.h"
+#include "Crc16Modbus.h"
+#include "FileUtilities.h"
+#include "ReferenceSpectrumFile.h"
+#include "TestSupport.h"
+#include "VectorText.h"
+#include "XRangeCrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// ---- reference spectrum files -------------------------------------------------------
+
+TEST(ReferenceSpectrumFile, TheWorkedExampleIsTwentyBytes)
+{
+    const QString path = TestSupport::makeTempDir("ref") + "/sub/dir/trans-whiteboard.vt";
+    ASSERT_TRUE(writeDoubleVectorFile(path, {1.5, -2}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.toHex(), QByteArray("02000000"
+                                        "000000000000f83f"
+                                        "00000000000000c0"));
+    QVector<double> back;
+    ASSERT_TRUE(readDoubleVectorFile(path, back));
+    EXPECT_EQ(back, QVector<double>({1.5, -2}));
+}
+
+TEST(ReferenceSpectrumFile, LayoutAgreesWithNumpyBothWays)
+{
+    const QString dir = TestSupport::makeTempDir("ref-numpy");
+    const QVector<double> ours = {0.0, -1e-300, 3.141592653589793, 65535.0, 1e300, -0.5, 532.123456789};
+    ASSERT_TRUE(writeDoubleVectorFile(dir + "/ours.vt", ours));
+
+    bool ok = false;
+    const QString out = TestSupport::runPython(
+        "import sys, numpy as np\n"
+        "raw = np.fromfile(sys.argv[1], dtype='<i4', count=1)\n"
+        "vals = np.fromfile(sys.argv[1], dtype='<f8', offset=4)\n"
+        "print(int(raw[0]), len(vals), ' '.join(repr(float(v)) for v in vals))\n"
+        "theirs = np.array([2.5, -7.25, 1e-9, 4096.0], dtype='<f8')\n"
+        "with open(sys.argv[2], 'wb') as f:\n"
+        "    np.array([len(theirs)], dtype='<i4').tofile(f)\n"
+        "    theirs.tofile(f)\n",
+        {dir + "/ours.vt", dir + "/theirs.vt"}, &ok);
+    ASSERT_TRUE(ok);
+    const QStringList fields = out.trimmed().split(' ');
+    ASSERT_EQ(fields.size(), 2 + ours.size());
+    EXPECT_EQ(fields[0].toInt(), ours.size());
+    EXPECT_EQ(fields[1].toInt(), ours.size());
+    for (int i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(fields[2 + i].toDouble(), ours[i]) << i;
+
+    QVector<double> theirs;
+    ASSERT_TRUE(readDoubleVectorFile(dir + "/theirs.vt", theirs));
+    EXPECT_EQ(theirs, QVector<double>({2.5, -7.25, 1e-9, 4096.0}));
+}
+
+TEST(ReferenceSpectrumFile, DamagedFilesAreRefused)
+{
+    const QString dir = TestSupport::makeTempDir("ref-bad");
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"count zero", QByteArray::fromHex("00000000")},
+        {"count negative", QByteArray::fromHex("ffffffff") + QByteArray(8, '\0')},
+        {"shorter than announced", QByteArray::fromHex("03000000") + QByteArray(16, '\0')},
+        {"huge count", QByteArray::fromHex("ffffff7f") + QByteArray(8, '\0')},
+        {"no count", QByteArray::fromHex("0100")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir + "/" + QString(c.name).replace(' ', '_');
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QVector<double> values{42.0};
+        EXPECT_FALSE(readDoubleVectorFile(path, values)) << c.name;
+        EXPECT_TRUE(values.isEmpty()) << c.name;
+    }
+    QVector<double> values{1.0};
+    EXPECT_FALSE(readDoubleVectorFile(dir + "/missing.vt", values));
+    EXPECT_TRUE(values.isEmpty());
+}
+
+TEST(ReferenceSpectrumFile, TrailingBytesAreIgnored)
+{
+    const QString path = TestSupport::makeTempDir("ref-trail") + "/t.vt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("01000000000000000000f03f") + "junk");
+    file.close();
+    QVector<double> values;
+    ASSERT_TRUE(readDoubleVectorFile(path, values));
+    EXPECT_EQ(values, QVector<double>({1.0}));
+}
+
+TEST(ReferenceSpectrumFile, AFailedWriteLeavesTheOldFile)
+{
+    const QString path = TestSupport::makeTempDir("ref-keep") + "/keep.vt";
+    ASSERT_TRUE(writeDoubleVectorFile(path, {7.0}));
+    EXPECT_FALSE(writeDoubleVectorFile(path, {}));
+    QVector<double> values;
+    ASSERT_TRUE(readDoubleVectorFile(path, values));
+    EXPECT_EQ(values, QVector<double>({7.0}));
+    // A folder where the file should be cannot be written over.
+    const QString blocked = TestSupport::makeTempDir("ref-blocked") + "/is-a-folder.vt";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    EXPECT_FALSE(writeDoubleVectorFile(blocked, {1.0}));
+}
+
+// ---- vector text ------------------------------------------------------------------------
+
+TEST(VectorText, DoublesMatchPrintfG)
+{
+    const QVector<QVector<double>> cases = {
+        {785, 0.000123456789},
+        {532.123, 1.5e6, -0.0, 1e-5, 123456, 1234567, 0.1 + 0.2},
+        {1e100, -2.5e-300, 99999.95, 999999.5, 0.0001, 0.00001},
+        {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()},
+        {3},
+    };
+    for (const auto &values : cases) {
+        QStringList reprs;
+        for (double v : values)
+            reprs << (std::isinf(v) ? (v > 0 ? "float('inf')" : "float('-inf')") : QString::number(v, 'e', 17));
+        bool ok = false;
+        const QString expected = TestSupport::runPython(
+            "import sys\n"
+            "vals = [eval(a) for a in sys.argv[1:]]\n"
+            "print('[' + ','.join('%g' % v for v in vals) + ']')\n",
+            reprs, &ok).trimmed();
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(vectorDoubleToString(values), expected);
+    }
+    EXPECT_EQ(vectorDoubleToString({785, 0.000123456789}), "[785,0.000123457]");
+    EXPECT_EQ(vectorDoubleToString({}), "");
+}
+
+TEST(VectorText, Integers)
+{
+    EXPECT_EQ(vectorIntToString({1, 2, 3}), "[1,2,3]");
+    EXPECT_EQ(vectorIntToString({-7}), "[-7]");
+    EXPECT_EQ(vectorIntToString({std::numeric_limits<int>::min(), 0}), "[-2147483648,0]");
+    EXPECT_EQ(vectorIntToString({}), "");
+}
+
+// ---- calibration folders ----------------------------------------------------------------
+
+TEST(CalibrationFolders, LieBesideTheProgramAndAreCreated)
+{
+    const QString app = AppPaths::applicationDir();
+    const struct { QString name; QString file; } cases[] = {
+        {"", "default.txt"},
+        {"QE65000-QEP01234", "QE65000-QEP01234.txt"},
+        {"../escape", ".._escape.txt"}, // one file name, never a climb out
+    };
+    for (const auto &c : cases) {
+        const QString path = ramanCalibrationFilePath(c.name);
+        EXPECT_EQ(path.toStdString(), (app + "/RamanCalibration/" + c.file).toStdString());
+        EXPECT_TRUE(QFileInfo(app + "/RamanCalibration").isDir());
+    }
+    EXPECT_EQ(radiometricCalibrationDir(), app + "/RadiometricCalibration/");
+    EXPECT_TRUE(QFileInfo(app + "/RadiometricCalibration").isDir());
+}
+
+// ---- folders and names ------------------------------------------------------------------
+
+TEST(FileUtilities, RemoveDirectoryRecursively)
+{
+    const QString root = TestSupport::makeTempDir("rm");
+    QDir().mkpath(root + "/scan/a/b");
+    QFile(root + "/scan/x.txt").open(QIODevice::WriteOnly);
+    QFile(root + "/scan/a/b/y.txt").open(QIODevice::WriteOnly);
+    // A link to a folder outside must be removed, not followed.
+    QDir().mkpath(root + "/outside");
+    QFile(root + "/outside/keep.txt").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(root + "/outside", root + "/scan/link"));
+
+    EXPECT_TRUE(removeDirectoryRecursively(root + "/scan"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/scan"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/outside/keep.txt"));
+
+    EXPECT_TRUE(removeDirectoryRecursively(root + "/never-there"));
+    EXPECT_FALSE(removeDirectoryRecursively(""));
+    EXPECT_FALSE(removeDirectoryRecursively("/"));
+    EXPECT_FALSE(removeDirectoryRecursively(QDir::homePath()));
+
+    // A hidden file is not listed, so its folder stays and the call says so.
+    QDir().mkpath(root + "/hidden");
+    QFile(root + "/hidden/.dot").open(QIODevice::WriteOnly);
+    EXPECT_FALSE(removeDirectoryRecursively(root + "/hidden"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/hidden/.dot"));
+}
+
+TEST(FileUtilities, IsValidFileName)
+{
+    const struct { QString name; bool valid; } cases[] = {
+        {"a.b-c_d", true}, {"", false}, {QString::fromUtf8("拉曼《1》"), false}, {QString::fromUtf8("a》"), false},
+        {"a\\b", false}, {"a/b", false}, {"a:b", false}, {"a*b", false}, {"a?b", false}, {"a\"b", false},
+        {"a<b", false}, {"a>b", false}, {"a|b", false}, {QString::fromUtf8("光谱 1"), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isValidFileName(c.name), c.valid) << c.name.toStdString();
+}
+
+TEST(FileUtilities, ReplaceFileExtension)
+{
+    const struct { QString path, extension, expected; } cases[] = {
+        {"d/x.csv", "txt", "d/x.txt"}, {"d/x.csv", ".txt", "d/x.txt"}, {"d/x", "txt", "d/x.txt"},
+        {"a.b/x", "txt", "a.txt"},     {"x.tar.gz", "zip", "x.tar.zip"}, {"", "txt", ".txt"},
+    };
+    for (const auto &c : cases) {
+        QString path = c.path;
+        replaceFileExtension(path, c.extension);
+        EXPECT_EQ(path, c.expected) << c.path.toStdString() << " " << c.extension.toStdString();
+    }
+}
+
+TEST(AddressCheck, ValidateIpAndPort)
+{
+    const struct { const char *address, *port; int expected; } cases[] = {
+        {"192.168.1.300", "502", 1}, {"10.0.0", "502", 1},    {"10.0.0.1", "0", 2},
+        {"10.0.0.1", "65536", 2},    {"10.0.0.1", "502", 0},  {"10.0.0.1", "65535", 0},
+        {"10.0.0.1", "1", 0},        {"10..0.1", "502", 1},   {"10.0.0.1.", "502", 1},
+        {"a.b.c.d", "502", 1},       {"10.0.0.1", "x", 2},    {"10.0.0.1", "", 2},
+        {"255.255.255.255", "9235", 0}, {"256.0.0.1", "9235", 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(validateIpAndPort(c.address, c.port), c.expected) << c.address << " " << c.port;
+}
+
+// ---- bytes --------------------------------------------------------------------------------
+
+TEST(ByteOrder, SwapsEveryGroup)
+{
+    EXPECT_EQ(swapDoubleByteOrder(QByteArray::fromHex("0102030405060708" "1112131415161718")).toHex(),
+              QByteArray("0807060504030201" "1817161514131211"));
+    EXPECT_TRUE(swapDoubleByteOrder(QByteArray(12, 'a')).isEmpty());
+    EXPECT_TRUE(swapDoubleByteOrder(QByteArray()).isEmpty());
+    EXPECT_EQ(swapInt32ByteOrder(QByteArray::fromHex("0102030405060708")).toHex(), QByteArray("0403020108070605"));
+    EXPECT_TRUE(swapInt32ByteOrder(QByteArray(6, 'a')).isEmpty());
+
+    // A big-endian double (as struct.pack('>d') writes it) becomes the native value.
+    bool ok = false;
+    const QString hex = TestSupport::runPython("import struct; print(struct.pack('>dd', 785.5, -1e-3).hex())", {}, &ok).trimmed();
+    ASSERT_TRUE(ok);
+    const QByteArray native = swapDoubleByteOrder(QByteArray::fromHex(hex.toLatin1()));
+    ASSERT_EQ(native.size(), 16);
+    double values[2];
+    std::memcpy(values, native.constData(), 16);
+    EXPECT_EQ(values[0], 785.5);
+    EXPECT_EQ(values[1], -1e-3);
+}
+
+TEST(Crc16Modbus, AgreesWithTheCheckValueAndCrcmod)
+{
+    const QByteArray check("123456789");
+    EXPECT_EQ(crc16Modbus(reinterpret_cast<const uint8_t *>(check.constData()), std::size_t(check.size())), 0x4B37);
+    EXPECT_EQ(crc16Modbus(nullptr, 0), 0xFFFF);
+
+    const QList<QByteArray> inputs = {QByteArray::fromHex("01030000000a"), QByteArray(1, '\0'), QByteArray(300, '\xA5'),
+                                      QByteArray::fromHex("fefd0102030405060708090a")};
+    for (const QByteArray &input : inputs) {
+        bool ok = false;
+        const QString expected = TestSupport::runPython(
+            "import sys, crcmod.predefined\n"
+            "print(crcmod.predefined.mkCrcFun('modbus')(bytes.fromhex(sys.argv[1])))\n",
+            {QString::fromLatin1(input.toHex())}, &ok).trimmed();
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(crc16Modbus(reinterpret_cast<const uint8_t *>(input.constData()), std::size_t(input.size())),
+                  expected.toUInt())
+            << input.toHex().constData();
+    }
+}
+
+// ---- x-range crop ---------------------------------------------------------------------------
+
+TEST(XRangeCrop, KeepsThePointsInside)
+{
+    const QVector<double> x = {1, 2, 3, 4};
+    const QVector<double> y = {10, 20, 30, 40};
+    const struct { double start, end; QVector<double> xs, ys; } cases[] = {
+        {2, 3, {2, 3}, {20, 30}},       {0, 10, {1, 2, 3, 4}, {10, 20, 30, 40}},
+        {2.5, 3.5, {3}, {30}},          {3, 2, {}, {}},
+        {5, 6, {}, {}},                 {4, 4, {4}, {40}},
+        {-5, 0.5, {}, {}},
+    };
+    for (const auto &c : cases) {
+        QVector<double> xs{99}, ys{99};
+        cropToXRange(x, y, c.start, c.end, xs, ys);
+        EXPECT_EQ(xs, c.xs) << c.start << " " << c.end;
+        EXPECT_EQ(ys, c.ys) << c.start << " " << c.end;
+    }
+    // Lengths that differ or are 0 leave the outputs as they were.
+    QVector<double> xs{99}, ys{98};
+    cropToXRange(x, {1, 2}, 0, 10, xs, ys);
+    EXPECT_EQ(xs, QVector<double>({99}));
+    cropToXRange({}, {}, 0, 10, xs, ys);
+    EXPECT_EQ(ys, QVector<double>({98}));
+}

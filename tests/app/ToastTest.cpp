@@ -1,0 +1,116 @@
+#include "Toast.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+QList<Toast *> liveToasts()
+{
+    QList<Toast *> found;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *toast = qobject_cast<Toast *>(w))
+            found.append(toast);
+    }
+    return found;
+}
+
+// Processes events until the condition holds or a generous limit passes.
+bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
+{
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        if (condition())
+            return true;
+        QTest::qWait(10);
+    }
+    return condition();
+}
+
+void dropAllToasts()
+{
+    for (Toast *t : liveToasts())
+        delete t;
+}
+}
+
+TEST(Toast, PlacedCentredWithItsTopAtSixTenthsOfTheReference)
+{
+    const struct { QRect reference; QSize popup; QPoint expected; } cases[] = {
+        {QRect(0, 0, 1000, 500), QSize(200, 70), QPoint(400, 300)},
+        {QRect(100, 200, 800, 600), QSize(211, 70), QPoint(100 + 294, 200 + 360)},
+        {QRect(0, 0, 101, 9), QSize(100, 70), QPoint(0, 5)},   // 1/2 -> 0, 54/10 -> 5
+        {QRect(0, 0, 100, 100), QSize(301, 70), QPoint(-100, 60)}, // -201/2 truncates toward zero
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Toast::popupPosition(c.reference, c.popup), c.expected);
+}
+
+TEST(Toast, HoldTimeDefaultsTo500)
+{
+    const struct { int asked, used; } cases[] = {{0, 500}, {-20, 500}, {1, 1}, {500, 500}, {1500, 1500}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Toast::holdTime(c.asked), c.used) << c.asked;
+}
+
+TEST(Toast, ShowsOverItsParentFadesAndDeletesItself)
+{
+    dropAllToasts();
+    QWidget reference;
+    reference.setGeometry(100, 200, 800, 600);
+    reference.show();
+    Toast::showTip("hello", 1, &reference);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    QPointer<Toast> toast = toasts.first();
+    EXPECT_EQ(toast->label()->text(), "hello");
+    EXPECT_EQ(toast->holdMilliseconds(), 1);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(toast->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(toast->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(toast->pos(), Toast::popupPosition(reference.geometry(), toast->size()));
+    // Fades in from transparent to opaque (the opacity is clamped at 1), then
+    // fades out and deletes itself.
+    EXPECT_EQ(toast->windowOpacity(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return toast.isNull() || toast->windowOpacity() == 1.0; }));
+    EXPECT_TRUE(waitFor([&] { return toast.isNull(); })) << "the popup never deleted itself";
+}
+
+TEST(Toast, LongTextWidensThePillButNotItsHeight)
+{
+    dropAllToasts();
+    QWidget reference;
+    reference.setGeometry(0, 0, 1200, 800);
+    Toast::showTip("short", 1000, &reference);
+    Toast::showTip("a much, much longer message for the operator to read", 1000, &reference);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 2);
+    Toast *shortOne = toasts[0]->label()->text() == "short" ? toasts[0] : toasts[1];
+    Toast *longOne = shortOne == toasts[0] ? toasts[1] : toasts[0];
+    EXPECT_GT(longOne->width(), shortOne->width());
+    EXPECT_EQ(longOne->label()->height(), 52);
+    EXPECT_EQ(shortOne->label()->height(), 52);
+    // Two popups lie at the same height.
+    EXPECT_EQ(longOne->y(), shortOne->y());
+    EXPECT_EQ(longOne->holdMilliseconds(), 1000);
+    dropAllToasts();
+}
+
+TEST(Toast, FormMatchesItsDesign)
+{
+    Toast toast;
+    EXPECT_EQ(toast.objectName(), "ToastClass");
+    EXPECT_EQ(toast.label()->objectName(), "label");
+    EXPECT_EQ(toast.label()->minimumHeight(), 52);
+    EXPECT_EQ(toast.label()->maximumHeight(), 52);
+    EXPECT_EQ(toast.label()->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(toast.label()->styleSheet(),
+              "background-color: rgba(0,0,0,0.80);\nborder-radius: 26px;\ncolor: #FFFFFF;\n"
+              "font-family: microsoft yahei;\nfont-size: 16px;\npadding-left:25px;\npadding-right:25px;");
+    EXPECT_TRUE(toast.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(toast.windowFlags() & Qt::Tool);
+}

@@ -1,0 +1,435 @@
+#include "MainWindowFixture.h"
+
+#include "AppPaths.h"
+#include "BigCameraWidget.h"
+#include "CollectSettingWidget.h"
+#include "DataSource.h"
+#include "DbManager.h"
+#include "SpectrumRecord.h"
+#include "PinControlWidget.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+// Runs the application's event loop until something ends it; returns its exit
+// code (-1 after the limit). The application's own loop, because an ended
+// application refuses to run nested loops until it runs its own again.
+int runEventLoop(int limitMs = 10000)
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(limitMs);
+    return QCoreApplication::exec();
+}
+
+const QStringList ShutdownWithoutStop = {
+    "PythonProcess::stopPyExe()",
+    "DevicePanel::waitForCollectStop(5000)",
+    "DevicePanel::setLaserOff(true)",
+    "SpectrometerManager::setTriggerMode(,0)",
+    "SpectrometerManager::closeSpectrometers(1)",
+    "SpectrometerManager::closeSpectrometers(2)",
+    "ToupCameraThread::closeCamera()",
+};
+
+QStringList shutdownWithStop()
+{
+    QStringList calls = ShutdownWithoutStop;
+    calls.insert(1, "DevicePanel::stopCollect()");
+    return calls;
+}
+}
+
+TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
+{
+    store->setXAxisClip(true, 200, 3100);
+    store->setYAxisRounding(true, 1);
+    store->setXRadiationDataRange(380, 780);
+    MainWindow *w = open();
+    EXPECT_EQ(MainWindow::getInstance(), w);
+    EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_TRUE(w->acceptDrops());
+    EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
+
+    // The panorama window comes before the analysis service, which is handed its path and started.
+    const QStringList calls = CallTrace::calls();
+    const int panorama = calls.indexOf("PanoramaCamera::PanoramaCamera()");
+    const QString servicePath = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    const int service = calls.indexOf("PythonProcess::setPyExePath(" + servicePath + ")");
+    ASSERT_GE(panorama, 0) << calls.join("\n").toStdString();
+    ASSERT_GE(service, 0) << calls.join("\n").toStdString();
+    EXPECT_LT(panorama, service);
+    EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isFinished(); }));
+
+    // Settings cached for the writers.
+    EXPECT_TRUE(w->exportXClipEnabled);
+    EXPECT_EQ(w->exportXClipStart, 200);
+    EXPECT_EQ(w->exportXClipEnd, 3100);
+    EXPECT_TRUE(w->exportYRoundingEnabled);
+    EXPECT_EQ(w->exportYRoundingMode, 1);
+    EXPECT_EQ(w->radiationRangeStart, 380);
+    EXPECT_EQ(w->radiationRangeEnd, 780);
+
+    // The idle state.
+    EXPECT_EQ(w->collectState.load(), COLLECT_IDLE);
+    EXPECT_EQ(w->triggerMode, 0);
+    EXPECT_EQ(w->plotScaleMode, 1);
+    EXPECT_TRUE(w->axisRescalePending);
+    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_NE(w->startupTimerId, 0);
+}
+
+TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
+{
+    const struct { int mode; int display; } cases[] = {{1, 3}, {0, 1}, {11, 1}, {31, 1}};
+    for (const auto &c : cases) {
+        store->setRunningMode(c.mode);
+        MainWindow *w = open();
+        EXPECT_EQ(int(w->runningMode), c.mode);
+        EXPECT_EQ(w->displayMode, c.display) << c.mode;
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(MainWindowTest, CleanExitMark)
+{
+    const struct { const char *name; int storedMark; bool boxBefore; int markAfter; bool boxAfter; } cases[] = {
+        {"after a confirmed close", 1, true, 0, true},
+        {"after a confirmed close, box off", 1, false, 0, false},
+        {"after a crash", 0, true, 0, false},
+        {"after a crash, box off", 0, false, 0, false},
+    };
+    for (const auto &c : cases) {
+        store->setNormalExit(c.storedMark);
+        store->setAutoPress(c.boxBefore);
+        MainWindow *w = open();
+        EXPECT_EQ(store->getNormalExit(), c.markAfter) << c.name;
+        EXPECT_EQ(w->collectSettingWidget->autoProcessBox->isChecked(), c.boxAfter) << c.name;
+        EXPECT_EQ(store->getAutoPress(), c.boxAfter) << c.name;
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
+{
+    const quint64 storedBefore = store->getLaserTime(QString());
+    MainWindow *w = open();
+    CallTrace::clear();
+    prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
+
+    w->laserUseSeconds = 30;
+    w->collectState.store(COLLECT_CONTINUOUS);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "question");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
+    EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 30);
+    EXPECT_EQ(w->laserUseSeconds, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(CallTrace::calls().isEmpty()) << CallTrace::calls().join("\n").toStdString();
+    EXPECT_EQ(w->exitTimerId, 0);
+
+    // The second request adds only the seconds used since the first.
+    w->laserUseSeconds = 12;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
+    EXPECT_EQ(CallTrace::calls(), shutdownWithStop());
+    EXPECT_NE(w->exitTimerId, 0);
+    EXPECT_EQ(store->getNormalExit(), 0);
+
+    // The exit timer writes the clean-exit mark and ends the event loop with 0.
+    EXPECT_EQ(runEventLoop(), 0);
+    EXPECT_EQ(store->getNormalExit(), 1);
+    EXPECT_EQ(w->exitTimerId, 0);
+}
+
+TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
+{
+    const struct { int state; bool stops; } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {9, false}};
+    for (const auto &c : cases) {
+        MainWindow *w = open();
+        CallTrace::clear();
+        prompter.buttonAnswers = {QMessageBox::Yes};
+        w->collectState.store(c.state);
+        w->close();
+        EXPECT_EQ(CallTrace::calls(), c.stops ? shutdownWithStop() : ShutdownWithoutStop) << c.state;
+        // A second request while the exit timer runs asks nothing.
+        w->close();
+        EXPECT_TRUE(prompter.buttonAnswers.isEmpty());
+        EXPECT_EQ(prompter.prompts.size(), 1);
+        prompter.prompts.clear();
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
+{
+    MainWindow *w = open();
+    CallTrace::clear();
+    w->laserUseSeconds = 7;
+    const quint64 before = store->getLaserTime(QString());
+    QTimer::singleShot(0, w, &MainWindow::quit);
+    EXPECT_EQ(runEventLoop(), 0);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(CallTrace::calls(), ShutdownWithoutStop);
+    EXPECT_EQ(store->getNormalExit(), 1);
+    EXPECT_EQ(store->getLaserTime(QString()), before + 7);
+}
+
+TEST_F(MainWindowTest, DbManagerKinds)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->ramanLibrary, nullptr);
+    ASSERT_NE(w->nirLibrary, nullptr);
+    ASSERT_NE(w->ramanLibrary, w->nirLibrary);
+    const struct { RUNNING_MODE mode; int kind; DbManager *expected; } cases[] = {
+        {RUNNING_MODE_RAMAN, 0, w->ramanLibrary},         {RUNNING_MODE_TRANSMISSION, 0, w->ramanLibrary},
+        {RUNNING_MODE_RAMAN, 2, w->ramanLibrary},         {RUNNING_MODE_SPECTROMETER, 2, w->nirLibrary},
+        {RUNNING_MODE_TRANSMISSION, 2, w->nirLibrary},    {RUNNING_MODE_REFLECTION, 2, w->nirLibrary},
+        {RUNNING_MODE_RADIOMETRY, 2, w->nirLibrary},      {RUNNING_MODE_RAMAN, 1, w->nirLibrary},
+        {RUNNING_MODE_RAMAN, 5, w->nirLibrary},           {RUNNING_MODE_SPECTROMETER, -1, w->nirLibrary},
+    };
+    for (const auto &c : cases) {
+        w->runningMode = c.mode;
+        EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
+    }
+}
+
+TEST_F(MainWindowTest, TheTwoLibrariesAreOpenedLocallyInTheApplicationFolder)
+{
+    MainWindow *w = open();
+    const QDir app(AppPaths::applicationDir());
+    EXPECT_EQ(w->ramanLibrary->databaseName(), "speclib.db");
+    EXPECT_EQ(w->nirLibrary->databaseName(), "speclibNIR.db");
+    EXPECT_EQ(w->ramanLibrary->mode(), 1);
+    EXPECT_EQ(w->nirLibrary->mode(), 1);
+    EXPECT_TRUE(app.exists("speclib.db"));
+    EXPECT_TRUE(app.exists("speclibNIR.db"));
+    // Their tables exist, so the files are libraries and not empty files.
+    for (const char *file : {"speclib.db", "speclibNIR.db"}) {
+        bool ok = false;
+        const QString tables = TestSupport::runPython(
+            "import sqlite3, sys\n"
+            "names = sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(\"select name from sqlite_master where type='table'\"))\n"
+            "print(' '.join(n for n in names if n in ('spectra', 'category', 'survey')))\n",
+            {app.filePath(file)}, &ok).trimmed();
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(tables, "category spectra survey") << file;
+    }
+}
+
+TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->dataSource, nullptr);
+    EXPECT_EQ(w->dataSource->count(), 0);
+    // The live record is ready for the first acquisition.
+    EXPECT_FALSE(w->lastAcquisitionId.isNull());
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
+    EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
+    // An empty store answers with no x arrays whatever the display mode.
+    w->displayMode = 3;
+    EXPECT_TRUE(w->dataSource->getXAxisList(-1).isEmpty());
+}
+
+TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
+{
+    MainWindow *w = open();
+    w->setWindowTitle("TarvexPLUS");
+    const struct { void (MainWindow::*slot)(); int stored; } cases[] = {
+        {&MainWindow::viewTraditionalChinese, 2},
+        {&MainWindow::viewEnglish, 3},
+        {&MainWindow::viewSimplifiedChinese, 1},
+    };
+    for (const auto &c : cases) {
+        prompter.prompts.clear();
+        (w->*c.slot)();
+        EXPECT_EQ(store->getLanguage(), c.stored);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "information");
+        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更换语言"));
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("界面语言将在软件重启后生效"));
+        // Nothing is re-translated while running.
+        EXPECT_EQ(QCoreApplication::translate("MainWindow", "关闭?"), QString::fromUtf8("关闭?"));
+        EXPECT_EQ(w->windowTitle(), "TarvexPLUS");
+        EXPECT_EQ(w->helpMenu->title(), QString::fromUtf8("帮助"));
+    }
+}
+
+TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndTheChooserReturnsWhileNoticed)
+{
+    store->setShowNotice(1);
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    EXPECT_NE(w->bigCameraWidget, nullptr);
+    EXPECT_TRUE(CallTrace::calls().contains("CameraStandardization::cameraPictureRuler()"));
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_TRUE(chooser->isModal());
+
+    // Closed while show_notice is still 1, it comes back with the next fill-peak redraw.
+    chooser->close();
+    EXPECT_FALSE(chooser->isVisible());
+    w->startFillPeakTimer();
+    EXPECT_NE(w->fillPeakTimerId, 0);
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    EXPECT_TRUE(chooser->isVisible());
+
+    // With show_notice 0 it stays closed.
+    chooser->close();
+    store->setShowNotice(0);
+    w->startFillPeakTimer();
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)
+{
+    MainWindow *w = open();
+    w->startFillPeakTimer();
+    const int first = w->fillPeakTimerId;
+    w->startFillPeakTimer();
+    w->startFillPeakTimer();
+    EXPECT_EQ(w->fillPeakTimerId, first);
+}
+
+TEST_F(MainWindowTest, ProgressReportsCompletionAtTheMaximum)
+{
+    MainWindow *w = open();
+    w->updateProgress(40);
+    EXPECT_EQ(w->progressBar->value(), 40);
+    EXPECT_EQ(w->statusTextLabel->text(), "");
+    w->updateProgress(w->progressBar->maximum());
+    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("操作完成"));
+}
+
+TEST_F(MainWindowTest, EditRadiaUnit)
+{
+    MainWindow *w = open();
+    const struct { const char *name; bool accept; QString answer; int mode; QString stored; } cases[] = {
+        {"cancelled", false, "", 31, "W/cm2/nm"},
+        {"accepted in radiometry", true, "mW/cm2/nm", 31, "mW/cm2/nm"},
+        {"accepted in another mode", true, "uW/cm2/nm", 0, "uW/cm2/nm"},
+        {"empty text stored as it is", true, "", 1, ""},
+    };
+    for (const auto &c : cases) {
+        prompter.prompts.clear();
+        prompter.textAnswers.clear();
+        if (c.accept)
+            prompter.textAnswers << c.answer;
+        w->runningMode = RUNNING_MODE(c.mode);
+        w->displayMode = 3;
+        w->editRadiaUnit();
+        ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
+        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更改名称")) << c.name;
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("输入新名称：")) << c.name;
+        EXPECT_EQ(store->getRadiaUnit(), c.stored) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
+{
+    MainWindow *w = open();
+    auto barTitles = [w] {
+        QStringList titles;
+        for (QAction *a : w->menuBar()->actions())
+            titles << a->text();
+        return titles;
+    };
+    const QStringList hidden = {QString::fromUtf8("帮助")};
+    EXPECT_EQ(barTitles(), hidden);
+
+    w->testFunctionAct->trigger();
+    EXPECT_TRUE(w->testFunctionsShown);
+    EXPECT_TRUE(w->testFunctionAct->isChecked());
+    EXPECT_EQ(barTitles(), QStringList({QString::fromUtf8("远程控制"), QString::fromUtf8("多台光谱仪"),
+                                        QString::fromUtf8("设置"), QString::fromUtf8("工具"), QString::fromUtf8("帮助")}));
+
+    w->plotTabWidget->addTab(new QWidget, QString::fromUtf8("谱图"));
+    w->plotTabWidget->addTab(new QWidget, QString::fromUtf8("时序图"));
+    w->plotTabWidget->setCurrentIndex(1);
+    w->testFunctionAct->trigger();
+    EXPECT_FALSE(w->testFunctionsShown);
+    EXPECT_FALSE(w->testFunctionAct->isChecked());
+    EXPECT_EQ(barTitles(), hidden);
+    EXPECT_EQ(w->plotTabWidget->count(), 1);
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
+{
+    MainWindow *w = open();
+    const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
+    for (const auto &s : steps) {
+        Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", 0, 1, s.on, 1.0);
+        EXPECT_EQ(int(w->jointControlPinCount), s.count);
+    }
+}
+
+TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
+{
+    MainWindow *w = open();
+    w->axisRescalePending = false;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &escape);
+    EXPECT_TRUE(w->axisRescalePending);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w, &f1);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+namespace {
+// Asks for the window whenever the window under construction gains a child,
+// as a panel built during construction would.
+class AskDuringConstruction : public QObject
+{
+public:
+    QList<QObject *> constructing;
+    QList<MainWindow *> answers;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && qobject_cast<MainWindow *>(watched)) {
+            constructing.append(watched);
+            answers.append(MainWindow::getInstance());
+        }
+        return false;
+    }
+};
+}
+
+TEST_F(MainWindowTest, APanelAskingForTheWindowDuringConstructionGetsThisOne)
+{
+    AskDuringConstruction probe;
+    qApp->installEventFilter(&probe);
+    MainWindow *w = open();
+    qApp->removeEventFilter(&probe);
+    ASSERT_FALSE(probe.answers.isEmpty());
+    for (int i = 0; i < probe.answers.size(); ++i) {
+        EXPECT_EQ(probe.constructing[i], w);
+        EXPECT_EQ(probe.answers[i], w);
+    }
+    int windows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        windows += qobject_cast<MainWindow *>(top) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+}

@@ -1,0 +1,86 @@
+#include "MainWindowFixture.h"
+
+#include "Toast.h"
+
+#include <QLabel>
+#include <QThread>
+
+namespace {
+QList<Toast *> liveToasts()
+{
+    QList<Toast *> found;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *toast = qobject_cast<Toast *>(w))
+            found.append(toast);
+    }
+    return found;
+}
+
+void dropAllToasts()
+{
+    for (Toast *t : liveToasts())
+        delete t;
+}
+}
+
+TEST_F(MainWindowTest, TheOneArgumentTipLasts500Ms)
+{
+    dropAllToasts();
+    MainWindow *w = open();
+    const struct { std::function<void()> show; int hold; } cases[] = {
+        {[w] { w->showTip("saved"); }, 500},
+        {[w] { w->showTip("saved", 1500); }, 1500},
+        {[w] { w->showTip("saved", 0); }, 500},
+    };
+    for (const auto &c : cases) {
+        c.show();
+        const QList<Toast *> toasts = liveToasts();
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts.first()->holdMilliseconds(), c.hold);
+        EXPECT_EQ(toasts.first()->label()->text(), "saved");
+        dropAllToasts();
+    }
+}
+
+TEST_F(MainWindowTest, ATipWithoutParentIsCentredOverTheWindow)
+{
+    dropAllToasts();
+    MainWindow *w = open();
+    const QRect reference = w->geometry();
+    Toast::showTip("over the window", 1000, nullptr);
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first()->pos(), Toast::popupPosition(reference, toasts.first()->size()));
+    dropAllToasts();
+}
+
+TEST_F(MainWindowTest, ATipWithoutParentCreatesTheWindow)
+{
+    dropAllToasts();
+    Toast::showTip("first", 1000, nullptr);
+    window = MainWindow::getInstance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(liveToasts().size(), 1);
+    dropAllToasts();
+}
+
+TEST_F(MainWindowTest, ShowTipInvokedByNameFromAWorkerRunsOnTheGuiThread)
+{
+    dropAllToasts();
+    MainWindow *w = open();
+    bool invoked = false;
+    QThread *worker = QThread::create([w, &invoked] {
+        invoked = QMetaObject::invokeMethod(w, "showTip", Qt::AutoConnection, Q_ARG(QString, QString::fromUtf8("采集完成")),
+                                            Q_ARG(int, 1000));
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    delete worker;
+    EXPECT_TRUE(invoked);
+    ASSERT_TRUE(waitFor([] { return !liveToasts().isEmpty(); }));
+    Toast *toast = liveToasts().first();
+    EXPECT_EQ(toast->thread(), QApplication::instance()->thread());
+    EXPECT_EQ(toast->label()->text(), QString::fromUtf8("采集完成"));
+    EXPECT_EQ(toast->holdMilliseconds(), 1000);
+    dropAllToasts();
+}
