@@ -46,6 +46,18 @@ constexpr int CollectStateSingle = 1;
 // collectState while the workbench collects continuously.
 constexpr int CollectStateContinuous = 2;
 
+// A step on a laser driver under the driver's lock; nothing without a driver.
+template <typename Driver, typename Step>
+std::function<void()> underLock(Driver *driver, std::recursive_mutex &lock, Step step)
+{
+    return [driver, &lock, step] {
+        if (!driver)
+            return;
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        step(driver);
+    };
+}
+
 } // namespace
 
 // ---- injected timing and priority ------------------------------------------------------
@@ -368,63 +380,41 @@ void CollectThread::collectContinuousWithLaser(bool ledLight)
 
 void CollectThread::collectContinuousWithUsbLaser()
 {
-    UsbLaserDriver *laser = usbLaser;
-    const auto locked = [laser](const std::function<void()> &f) {
-        if (!laser)
-            return;
-        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-        f();
-    };
     LightPlan plan;
-    plan.switchOff = [laser, locked] {
-        locked([laser] {
-            laser->openDevice(0);
-            laser->setPower(0, 0.0);
-            laser->setEnable(0, false);
-        });
-    };
+    plan.switchOff = underLock(usbLaser, usbLaserLock(), [](UsbLaserDriver *laser) {
+        laser->openDevice(0);
+        laser->setPower(0, 0.0);
+        laser->setEnable(0, false);
+    });
     plan.offWaitMs = 50;
     plan.switchOn = [this] { setLaserEnabled(UsbLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
-    plan.release = [laser, locked] {
-        locked([laser] {
-            laser->setPower(0, 0.0);
-            laser->setEnable(0, false);
-            laser->closeDevice(0, true);
-        });
-    };
+    plan.release = underLock(usbLaser, usbLaserLock(), [](UsbLaserDriver *laser) {
+        laser->setPower(0, 0.0);
+        laser->setEnable(0, false);
+        laser->closeDevice(0, true);
+    });
     collectAveragedContinuous(plan);
 }
 
 void CollectThread::collectContinuousWithLaserPort()
 {
-    LaserSerialPortDriver *laser = laserSerialPort;
-    const auto locked = [laser](const std::function<void()> &f) {
-        if (!laser)
-            return;
-        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        f();
-    };
     // The drivers report through it; nothing here reads it.
     auto state = std::make_shared<int>(0);
     LightPlan plan;
-    plan.switchOff = [laser, locked, state] {
-        locked([laser, state] {
-            laser->scanPorts(state.get(), std::string());
-            laser->setPower(state.get(), 0);
-            laser->setEmission(state.get(), false);
-        });
-    };
+    plan.switchOff = underLock(laserSerialPort, laserSerialPortLock(), [state](LaserSerialPortDriver *laser) {
+        laser->scanPorts(state.get(), std::string());
+        laser->setPower(state.get(), 0);
+        laser->setEmission(state.get(), false);
+    });
     plan.offWaitMs = 20;
     plan.switchOn = [this] { setLaserEnabled(SerialPortLaserInterface, true); };
     plan.onWaitMs = 20;
-    plan.release = [laser, locked, state] {
-        locked([laser, state] {
-            laser->setPower(state.get(), 0);
-            laser->setEmission(state.get(), false);
-            laser->switchOffAndClose();
-        });
-    };
+    plan.release = underLock(laserSerialPort, laserSerialPortLock(), [state](LaserSerialPortDriver *laser) {
+        laser->setPower(state.get(), 0);
+        laser->setEmission(state.get(), false);
+        laser->switchOffAndClose();
+    });
     // The panel's stop stores 0, and that is what the last emission carries.
     plan.finalCode = [this] { return taskType.load(); };
     collectAveragedContinuous(plan);
@@ -432,30 +422,19 @@ void CollectThread::collectContinuousWithLaserPort()
 
 void CollectThread::collectContinuousWithSerialLaser()
 {
-    SerialLaserDriver *laser = serialLaser;
-    const auto locked = [laser](const std::function<void()> &f) {
-        if (!laser)
-            return;
-        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-        f();
-    };
     LightPlan plan;
-    plan.switchOff = [laser, locked] {
-        locked([laser] {
-            laser->openDevice(0);
-            laser->setLaserEnable(0, false);
-            laser->setLaserPower(0, 0.0);
-        });
-    };
+    plan.switchOff = underLock(serialLaser, serialLaserLock(), [](SerialLaserDriver *laser) {
+        laser->openDevice(0);
+        laser->setLaserEnable(0, false);
+        laser->setLaserPower(0, 0.0);
+    });
     plan.offWaitMs = 50;
     plan.switchOn = [this] { setLaserEnabled(UsbToSerialLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
-    plan.release = [laser, locked] {
-        locked([laser] {
-            laser->setLaserPower(0, 0.0);
-            laser->setLaserEnable(0, false);
-            laser->closeDevice(0);
-        });
-    };
+    plan.release = underLock(serialLaser, serialLaserLock(), [](SerialLaserDriver *laser) {
+        laser->setLaserPower(0, 0.0);
+        laser->setLaserEnable(0, false);
+        laser->closeDevice(0);
+    });
     collectAveragedContinuous(plan);
 }

@@ -1,6 +1,6 @@
 #include "LoopTiming.h"
 
-#include <QCoreApplication>
+#include "WaitProcessingEvents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,28 +23,29 @@ public:
 
     void sleepUntil(qint64 deadlineNs, const std::function<bool()> &stop) override
     {
-        sleepSliced(deadlineNs, stop, false);
-    }
-
-    void waitProcessingEvents(int ms, const std::function<bool()> &stop) override
-    {
-        if (ms <= 0)
-            return;
-        sleepSliced(nowNs() + qint64(ms) * 1'000'000, stop, true);
-    }
-
-private:
-    void sleepSliced(qint64 deadlineNs, const std::function<bool()> &stop, bool events)
-    {
         for (;;) {
-            if (events && QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (stop && stop())
                 return;
             const qint64 left = deadlineNs - nowNs();
             if (left <= 0)
                 return;
             std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, SliceNs)));
+        }
+    }
+
+    void waitProcessingEvents(int ms, const std::function<bool()> &stop) override
+    {
+        if (ms <= 0)
+            return;
+        const qint64 deadlineNs = nowNs() + qint64(ms) * 1'000'000;
+        for (;;) {
+            if (stop && stop())
+                return;
+            const qint64 left = deadlineNs - nowNs();
+            if (left <= 0)
+                return;
+            // The program's one event-processing wait, in passes short enough to see a stop.
+            ::waitProcessingEvents(int((std::min(left, SliceNs) + 999'999) / 1'000'000));
         }
     }
 };
