@@ -11,16 +11,22 @@ build="${TARVEX_BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
-targets=()
-if [ -f "$top/tests/sanitize-targets.txt" ]; then
-  while read -r t _; do
-    case "$t" in ""|\#*) ;; *) targets+=("$t") ;; esac
+# Lines of tests/sanitize-targets.txt: a test program, then optionally the one
+# sanitizer (address or thread) it runs under; without it, both.
+sanitized_targets() {
+  local kind="$1" t only
+  [ -f "$top/tests/sanitize-targets.txt" ] || return 0
+  while read -r t only _; do
+    case "$t" in ""|\#*) continue ;; esac
+    if [ -z "$only" ] || [ "$only" = "$kind" ]; then echo "$t"; fi
   done < "$top/tests/sanitize-targets.txt"
-fi
-if [ "${TARVEX_SANITIZE:-1}" != "0" ] && [ ${#targets[@]} -gt 0 ]; then
+}
+if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
   for kind in address thread; do
+    mapfile -t targets < <(sanitized_targets "$kind")
+    [ ${#targets[@]} -gt 0 ] || continue
     sbuild="$top/build-$kind"
     TARVEX_BUILD_DIR="$sbuild" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
       -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
