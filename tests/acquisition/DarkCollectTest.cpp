@@ -1,7 +1,7 @@
 // The dark acquisition behind the shutter and the shutter outputs.
 #include "OneShotFixture.h"
 
-#include "SerialModule.h"
+#include "SerialDeviceSimulator.h"
 #include "SerialSpectrometer.h"
 
 #include <QCoreApplication>
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DarkCollectTest, WithTheSerialSpectrometerConnectedTheShutterPinsGoThroughIt)
 {
-    SerialModule module;
+    SerialDeviceSimulator module;
     ASSERT_TRUE(module.start());
     ASSERT_TRUE(SerialSpectrometer::getInstance()->open(module.portName(), 115200));
     host.serialConnected.store(true);

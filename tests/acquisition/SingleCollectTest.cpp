@@ -3,7 +3,7 @@
 // reads, and the light switched around the laser-on frame for every interface.
 #include "OneShotFixture.h"
 
-#include "SerialModule.h"
+#include "SerialDeviceSimulator.h"
 #include "SerialSpectrometer.h"
 #include "SimulatedSpectrometer.h"
 
@@ -438,7 +438,7 @@ using LightTest = LightFixture;
 
 TEST_F(LightTest, TheSerialSpectrometerSwitchesItsLaserWhileConnected)
 {
-    SerialModule module;
+    SerialDeviceSimulator module;
     ASSERT_TRUE(module.start());
     ASSERT_TRUE(SerialSpectrometer::getInstance()->open(module.portName(), 115200));
     host.serialConnected.store(true);

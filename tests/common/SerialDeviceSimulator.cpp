@@ -58,6 +58,16 @@ QStringList SerialDeviceSimulator::requests() const
     return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
+QStringList SerialDeviceSimulator::requests(int command) const
+{
+    const QString prefix = QString("bd%1").arg(command, 2, 16, QChar('0'));
+    QStringList out;
+    for (const QString &frame : requests())
+        if (frame.startsWith(prefix))
+            out << frame;
+    return out;
+}
+
 QStringList SerialDeviceSimulator::waitForRequests(int n) const
 {
     // No limit of its own: ctest bounds a test that never gets there.

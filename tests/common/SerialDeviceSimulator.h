@@ -13,12 +13,14 @@ public:
     ~SerialDeviceSimulator();
     // Starts the pair and the module with the given configuration (see the script);
     // false when either did not come up.
-    bool start(const QJsonObject &config);
+    bool start(const QJsonObject &config = QJsonObject());
     void stop();
     // The end the program opens.
     QString portName() const { return programEnd; }
     // Every request frame the module received so far, as lower-case hex, in order.
     QStringList requests() const;
+    // The requests of one command byte, in order.
+    QStringList requests(int command) const;
     // Waits until the module has received at least n requests, then returns them all.
     QStringList waitForRequests(int n) const;
 
