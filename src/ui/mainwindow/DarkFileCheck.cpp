@@ -1,0 +1,24 @@
+#include "DarkFileCheck.h"
+
+#include "DarkCalibrationFile.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "NoWheelComboBox.h"
+#include "SpectrometerManager.h"
+
+bool isDarkFileMatchingDevice(const QString &key)
+{
+    const int stored = readDarkCalibrationPixelCount();
+    if (stored < 1)
+        return false;
+    return SpectrometerManager::getInstance()->getFormattedSpectrumLength(key) == stored;
+}
+
+bool isDarkFileMatchingCurrentDevice()
+{
+    MainWindow *window = MainWindow::getInstance();
+    const QString key = (window->devicePanel && window->devicePanel->deviceCombo)
+                            ? window->devicePanel->deviceCombo->currentText()
+                            : QString();
+    return isDarkFileMatchingDevice(key);
+}

@@ -1,0 +1,101 @@
+// The dark-noise calibration fits the selected spectrometer only when it was
+// made for as many pixels as the device delivers.
+#include "MainWindowFixture.h"
+
+#include "DarkCalibrationFile.h"
+#include "DarkFileCheck.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "SpectrometerManager.h"
+#include "ZelSDKWrapper.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void writeDarkFile(const QString &deviceDir, const QByteArray &text)
+{
+    QDir().mkpath(deviceDir);
+    QFile f(deviceDir + "/newdark.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+class DarkFileCheckTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ZelSDKWrapper::getInstance()->resetSimulation();
+        SpectrometerManager::resetInstance();
+    }
+    void TearDown() override
+    {
+        SpectrometerManager::resetInstance();
+        ZelSDKWrapper::getInstance()->resetSimulation();
+        MainWindowTest::TearDown();
+    }
+
+    // Opens a simulated USB spectrometer of the given pixel count; returns its key.
+    QString openDevice(int pixels)
+    {
+        ZelSimDeviceScript s;
+        s.channels = {{"DKM", "DK~0007"}};
+        s.pixelCount = pixels;
+        s.wavelengthPolynomial = {400.0, 0.25};
+        ZelSDKWrapper::getInstance()->attachUsbDevice(0, s);
+        QStringList keys;
+        EXPECT_EQ(SpectrometerManager::getInstance()->openSpectrometer(0, keys), 0);
+        return keys.value(0);
+    }
+};
+
+TEST_F(DarkFileCheckTest, StoredPixelCountIsTheFirstIntegerOfTheFile)
+{
+    const struct { QByteArray text; int expected; } cases[] = {
+        {"2048\n1.5,2.5\n", 2048},
+        {"  1024 7\r\n", 1024},
+        {"512", 512},
+        {"pixels 2048\n", 0},
+        {"", 0},
+    };
+    for (const auto &c : cases) {
+        writeDarkFile(store->getDeviceDir(QString()), c.text);
+        EXPECT_EQ(readDarkCalibrationPixelCount(), c.expected) << c.text.constData();
+    }
+    QFile::remove(store->getDeviceDir(QString()) + "/newdark.txt");
+    EXPECT_EQ(readDarkCalibrationPixelCount(), 0);
+}
+
+TEST_F(DarkFileCheckTest, MatchesOnlyTheSelectedDevicesPixelCount)
+{
+    const QString key = openDevice(2048);
+    ASSERT_FALSE(key.isEmpty());
+    store->setCurrentDevice(key);
+    EXPECT_FALSE(isDarkFileMatchingDevice(key)) << "no calibration yet";
+
+    writeDarkFile(store->getDeviceDir(QString()), "2048\n");
+    EXPECT_TRUE(isDarkFileMatchingDevice(key));
+    EXPECT_FALSE(isDarkFileMatchingDevice("NOT-A-DEVICE"));
+
+    writeDarkFile(store->getDeviceDir(QString()), "1024\n");
+    EXPECT_FALSE(isDarkFileMatchingDevice(key));
+}
+
+TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
+{
+    const QString key = openDevice(1024);
+    store->setCurrentDevice(key);
+    writeDarkFile(store->getDeviceDir(QString()), "1024\n");
+    MainWindow *w = open();
+    ASSERT_NE(w->devicePanel, nullptr);
+    w->devicePanel->deviceCombo->clear();
+    EXPECT_FALSE(isDarkFileMatchingCurrentDevice());
+    w->devicePanel->deviceCombo->addItem(key);
+    w->devicePanel->deviceCombo->setCurrentText(key);
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice());
+}
