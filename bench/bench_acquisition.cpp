@@ -1,4 +1,4 @@
-#include "AcquisitionHost.h"
+#include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
 
 #include <benchmark/benchmark.h>
@@ -7,36 +7,6 @@
 
 namespace {
 
-// The neighbours of the thread, all idle.
-struct IdleHost : AcquisitionHost
-{
-    int triggerMode() const override { return 0; }
-    void setTriggerMode(int) override {}
-    int collectState() const override { return 0; }
-    void setCollectState(int) override {}
-    int displayMode() const override { return 1; }
-    void setDeviceCount(int) override {}
-    bool showDeviceTemperature() const override { return false; }
-    bool timeSeriesTemperatureEnabled() const override { return false; }
-    void setDeviceTemperature(float) override {}
-    void setTemperatureText(const QString &) override {}
-    void showTip(const QString &, int) override {}
-    bool spectrumInProcessing() const override { return false; }
-    bool serialSpectrometerConnected() const override { return false; }
-    bool xenonFlashBoxChecked() const override { return false; }
-    int batchState() const override { return 0; }
-    int batchFrameCount() const override { return 0; }
-    int batchFrameIndex() const override { return 0; }
-    void setBatchFrameIndex(int) override {}
-    int batchPixelCount() const override { return 0; }
-    double *batchFrame(int) override { return nullptr; }
-    void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
-    int efficiencyUpdateIndex() const override { return 0; }
-    void superSpeedStart() override {}
-    void superSpeedFinish(qint64) override {}
-    bool fastSaveRunning() const override { return false; }
-    void queueFastSave(qint64, const QVector<double> &) override {}
-};
 
 // Every pixel inside the correction window, one near-identity row each.
 void prepare(CollectThread &thread, int pixels, QVector<double> &frame)
@@ -55,7 +25,7 @@ void prepare(CollectThread &thread, int pixels, QVector<double> &frame)
 // The per-frame cost of the intensity linearity correction (Horner, 7 multiply-adds a pixel).
 static void BM_LinearityCorrection(benchmark::State &state)
 {
-    IdleHost host;
+    IdleAcquisitionHost host;
     CollectThread thread(&host, CollectThread::LaserDrivers());
     QVector<double> frame;
     prepare(thread, int(state.range(0)), frame);
@@ -71,7 +41,7 @@ BENCHMARK(BM_LinearityCorrection)->Arg(2048)->Arg(4096);
 // One frame through the emission path: correction and a two-part split (no receiver).
 static void BM_EmitSpectrumTwoParts(benchmark::State &state)
 {
-    IdleHost host;
+    IdleAcquisitionHost host;
     CollectThread thread(&host, CollectThread::LaserDrivers());
     QVector<double> frame;
     prepare(thread, int(state.range(0)), frame);

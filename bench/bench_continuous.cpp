@@ -3,7 +3,7 @@
 // never busy. Per-frame cost of the external-trigger branch (read excluded),
 // frames per second in free run against the 10 ms pause, CPU spent by the
 // pacing wait at a 100 ms interval, and the emission with the linearity correction.
-#include "AcquisitionHost.h"
+#include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
 #include "SpectrometerManager.h"
 #include "ZelSDKWrapper.h"
@@ -24,33 +24,14 @@ namespace {
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // The neighbours as plain values; the fast-save queue is emptied now and then.
-class BenchHost : public AcquisitionHost
+class BenchHost : public IdleAcquisitionHost
 {
 public:
     int triggerMode() const override { return trigger.load(); }
     void setTriggerMode(int mode) override { trigger.store(mode); }
     int collectState() const override { return state.load(); }
     void setCollectState(int value) override { state.store(value); }
-    int displayMode() const override { return 1; }
-    void setDeviceCount(int) override {}
-    bool showDeviceTemperature() const override { return false; }
-    bool timeSeriesTemperatureEnabled() const override { return false; }
-    void setDeviceTemperature(float) override {}
-    void setTemperatureText(const QString &) override {}
-    void showTip(const QString &, int) override {}
     bool spectrumInProcessing() const override { return busy.load(); }
-    bool serialSpectrometerConnected() const override { return false; }
-    bool xenonFlashBoxChecked() const override { return false; }
-    int batchState() const override { return 0; }
-    int batchFrameCount() const override { return 0; }
-    int batchFrameIndex() const override { return 0; }
-    void setBatchFrameIndex(int) override {}
-    int batchPixelCount() const override { return 0; }
-    double *batchFrame(int) override { return nullptr; }
-    void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
-    int efficiencyUpdateIndex() const override { return 0; }
-    void superSpeedStart() override {}
-    void superSpeedFinish(qint64) override {}
     bool fastSaveRunning() const override { return true; }
     void queueFastSave(qint64 stamp, const QVector<double> &spectrum) override
     {

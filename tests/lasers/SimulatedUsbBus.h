@@ -70,6 +70,11 @@ public:
     SimLaser &addCurrentLaser(std::uint16_t vendorId);
 
     std::vector<std::string> log;
+    // The log entries written after the mark (an earlier log.size()).
+    std::vector<std::string> logSince(std::size_t mark) const
+    {
+        return std::vector<std::string>(log.begin() + static_cast<long>(mark), log.end());
+    }
     bool initFails = false;
     bool deviceListFails = false;
     std::vector<std::string> requests() const;         // the "out" entries, without the prefix

@@ -23,10 +23,7 @@ protected:
     void SetUp() override { laser = std::make_unique<VtLibusbLaser>(bus, bus, kVendor); }
     void TearDown() override { laser.reset(); }
 
-    std::vector<std::string> logSince(std::size_t mark) const
-    {
-        return std::vector<std::string>(bus.log.begin() + static_cast<long>(mark), bus.log.end());
-    }
+    std::vector<std::string> logSince(std::size_t mark) const { return bus.logSince(mark); }
     // Enumerates one good laser and opens it.
     SimLaser &openOne()
     {

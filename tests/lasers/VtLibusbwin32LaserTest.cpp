@@ -22,10 +22,7 @@ protected:
     void SetUp() override { laser = std::make_unique<VtLibusbwin32Laser>(bus, bus, kVendor); }
     void TearDown() override { laser.reset(); }
 
-    std::vector<std::string> logSince(std::size_t mark) const
-    {
-        return std::vector<std::string>(bus.log.begin() + static_cast<long>(mark), bus.log.end());
-    }
+    std::vector<std::string> logSince(std::size_t mark) const { return bus.logSince(mark); }
     SimLaser &openOne(std::uint16_t product = 0x1082)
     {
         SimLaser &l = bus.addDevice(kVendor, product);
