@@ -86,7 +86,7 @@ TEST(JcampLocale, CommaDecimalLocaleChangesNothing)
 
     if (!switchToCommaLocale()) {
         std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no comma-decimal locale on this machine";
+        FAIL() << "no comma-decimal locale: localedef (package locales) is missing; scripts/install-deps.sh installs it";
     }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 1.5);
