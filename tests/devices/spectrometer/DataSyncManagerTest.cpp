@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -414,11 +414,20 @@ TEST_F(DataSyncTest, DeviceThatStopsAnsweringFailsTheCycleWithinItsBound)
     // device now takes 150 times its integration time.
     sdk->setReadLatencyFactor(1, 150.0);
     QVector<double> spectrum { 1.0 };
-    QElapsedTimer timer;
-    timer.start();
+    sdk->clearCallLog();
     EXPECT_FALSE(sync.getSpectrum(spectrum));
-    EXPECT_LT(timer.elapsed(), 1000);
+    const qint64 failedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
     EXPECT_TRUE(spectrum.isEmpty());
+    // The cycle gave up before the device answered: its read began at most
+    // one cycle earlier and takes 1.5 s, ten times the bound.
+    qint64 lateReadNs = -1;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.index == 1 && call.method == "getFormattedSpectrum")
+            lateReadNs = call.monotonicNs;
+    ASSERT_GE(lateReadNs, 0) << "the slow device was never read";
+    EXPECT_LT(failedAtNs, lateReadNs + qint64(1500) * 1000 * 1000) << "the cycle waited for the late read";
+    EXPECT_TRUE(logContains("did not answer within"));
     sdk->setReadLatencyFactor(1, 0.0);
     // Cycles fail while the late read is still on its way; once it has landed
     // (in its own cycle) the set is whole again.
