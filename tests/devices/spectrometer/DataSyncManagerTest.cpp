@@ -429,6 +429,7 @@ TEST_F(DataSyncTest, DeviceThatStopsAnsweringFailsTheCycleWithinItsBound)
     EXPECT_LT(failedAtNs, lateReadNs + qint64(1500) * 1000 * 1000) << "the cycle waited for the late read";
     EXPECT_TRUE(logContains("did not answer within"));
     sdk->setReadLatencyFactor(1, 0.0);
+    FixedWaits::setScale(1.0);  // the devices answer again: the full margin
     // Cycles fail while the late read is still on its way; once it has landed
     // (in its own cycle) the set is whole again.
     int failed = 0;
@@ -442,7 +443,7 @@ TEST_F(DataSyncTest, ConstructedAndDestroyedAtOnceOrAfterACycleNeverHangs)
 {
     const QString a = device(0, "A", 400, 1, 16);
     const QString b = device(1, "B", 410, 1, 16);
-    FixedWaits::setScale(0.1);   // the master's head start, 10 ms
+    // Full waits: every cycle here must complete, so its bound keeps its margin.
     for (int i = 0; i < 100; ++i) {
         auto sync = std::make_unique<DataSyncManager>(QStringList{ a, b }, QVector<double>{ 0 });
         sync.reset();
