@@ -65,6 +65,7 @@ TEST(ThreadPool, SlicesCoverTheRangeFirstRemainderSlicesLonger)
 
 TEST(ThreadPool, ZeroWorkersFailsItsCheck)
 {
+    const unsigned before = get_thread_num();
     try {
         set_thread_num(0);
         FAIL();
@@ -72,7 +73,7 @@ TEST(ThreadPool, ZeroWorkersFailsItsCheck)
         EXPECT_EQ(failure.function(), "EasyCNN::set_thread_num");
         EXPECT_EQ(failure.message(), "number of thread must be larger than 0");
     }
-    EXPECT_EQ(get_thread_num(), 4u);
+    EXPECT_EQ(get_thread_num(), before);
 }
 
 TEST(ThreadPool, SameCountKeepsTheWorkers)
