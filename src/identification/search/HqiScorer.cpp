@@ -9,6 +9,14 @@
 namespace {
 
 const int peakTableSize = 200;
+
+// The record keys, made once (a lookup by a char literal would build a QString each time).
+const QString &key(int which)
+{
+    static const QString keys[] = {"prewavelength", "preintensity", "prelength", "peakrshitidx", "peakintensity"};
+    return keys[which];
+}
+enum { WavelengthKey, IntensityKey, LengthKey, IndexKey, PeakIntensityKey };
 const int pretestByteLimit = 600;
 
 // trunc(x) as an int when it is representable; false otherwise.
@@ -37,11 +45,11 @@ HqiScorer::HqiScorer(const QVector<double> &sampleX, const QVector<double> &samp
 HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
 {
     Result result;
-    const QVariant wavelength = record.value("prewavelength");
-    const QVariant intensity = record.value("preintensity");
+    const QVariant wavelength = record.value(key(WavelengthKey));
+    const QVariant intensity = record.value(key(IntensityKey));
     if (LibraryArrays::isZeroValue(wavelength) || LibraryArrays::isZeroValue(intensity))
         return result;
-    const int len = record.value("prelength").toInt();
+    const int len = record.value(key(LengthKey)).toInt();
     if (len < 0 || wavelength.type() != QVariant::ByteArray
         || qint64(wavelength.toByteArray().size()) != qint64(len) * qint64(sizeof(double)))
         return result;
@@ -56,8 +64,8 @@ HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
             return result;
 
     // Peak pre-test, for records with short peak lists only.
-    const QVariant indexValue = record.value("peakrshitidx");
-    const QVariant peakIntensity = record.value("peakintensity");
+    const QVariant indexValue = record.value(key(IndexKey));
+    const QVariant peakIntensity = record.value(key(PeakIntensityKey));
     const QByteArray indexBytes = indexValue.toByteArray();
     if (indexBytes.size() < pretestByteLimit && peakIntensity.toByteArray().size() < pretestByteLimit) {
         qint32 table[peakTableSize] = {};
@@ -90,18 +98,27 @@ HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
         return result;
     const int bins = end - start;
     result.stage = Scored;
-    const QVector<double> sampleGrid = resampleOntoGrid(m_x.constData(), m_y.constData(), m_x.size(), start, bins);
-    const QVector<double> libraryGrid = resampleOntoGrid(libX.constData(), libY.constData(), len, start, bins);
+    thread_local QVector<double> sampleGrid, libraryGrid;
+    resampleInto(m_x.constData(), m_y.constData(), m_x.size(), start, bins, &sampleGrid);
+    resampleInto(libX.constData(), libY.constData(), len, start, bins, &libraryGrid);
     result.score = hqiOfGrids(sampleGrid, libraryGrid);
     return result;
 }
 
 QVector<double> HqiScorer::resampleOntoGrid(const double *x, const double *y, int n, int start, int bins)
 {
-    QVector<double> grid(std::max(bins, 0), 0.0);
+    QVector<double> grid;
+    resampleInto(x, y, n, start, bins, &grid);
+    return grid;
+}
+
+void HqiScorer::resampleInto(const double *x, const double *y, int n, int start, int bins, QVector<double> *grid)
+{
+    grid->resize(std::max(bins, 0));
+    std::fill(grid->begin(), grid->end(), 0.0);
     int prev = 0;
     double last = 0.0;
-    double *g = grid.data();
+    double *g = grid->data();
     for (int i = 0; i < n; ++i) {
         int t;
         if (!truncToInt(x[i], &t))
@@ -122,7 +139,6 @@ QVector<double> HqiScorer::resampleOntoGrid(const double *x, const double *y, in
         prev = b;
         last = g[b];
     }
-    return grid;
 }
 
 double HqiScorer::hqiOfGrids(const QVector<double> &sample, const QVector<double> &library)

@@ -50,6 +50,8 @@ public:
     static double hqiOfGrids(const QVector<double> &sample, const QVector<double> &library);
 
 private:
+    static void resampleInto(const double *x, const double *y, int n, int start, int bins, QVector<double> *grid);
+
     QVector<double> m_x;
     QVector<double> m_y;
     QVector<int> m_peaks;

@@ -212,7 +212,10 @@ void SearchResultWidget::algoComboChanged(int index)
 
 void SearchResultWidget::setSearchHandler(int runningMode, int algorithmId, std::function<void()> handler)
 {
-    m_handlers[{runningMode, algorithmId}] = std::move(handler);
+    // Only the pairs the dispatch knows can be replaced; every other id runs nothing.
+    const auto key = qMakePair(runningMode, algorithmId);
+    if (m_handlers.contains(key))
+        m_handlers[key] = std::move(handler);
 }
 
 bool SearchResultWidget::search(int runningMode)

@@ -58,7 +58,7 @@ public:
     void searchNirCosine();
     void searchNirSvm();
 
-    // Replaces what search() runs for (running mode, algorithm id).
+    // Replaces what search() runs for one of the dispatched (running mode, algorithm id) pairs.
     void setSearchHandler(int runningMode, int algorithmId, std::function<void()> handler);
 
     // The progress timer of the service searches: 200 ms ticks, +4 % each, at most 99.
