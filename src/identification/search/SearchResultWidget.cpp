@@ -34,6 +34,9 @@
 namespace {
 
 const int progressTickMs = 200;
+// The running modes that have a search (Raman and reflection, as in the settings' running_mode).
+const int ramanMode = 1;
+const int reflectionMode = 21;
 
 QHBoxLayout *row(QWidget *label, QWidget *field)
 {
@@ -60,13 +63,13 @@ QString libraryGraphName(const QVariantMap &record)
 
 SearchResultWidget::SearchResultWidget(int type, QWidget *parent) : QTabWidget(parent)
 {
-    m_handlers[{1, 0}] = [this] { searchHqi(); };
-    m_handlers[{1, 1}] = [this] { searchReversePeakMatch(); };
-    m_handlers[{1, 2}] = [this] { searchMixture(); };
-    m_handlers[{1, 3}] = [this] { searchPythonMixture(); };
-    m_handlers[{1, 4}] = [this] { searchCnn(); };
-    m_handlers[{21, 0}] = [this] { searchNirCosine(); };
-    m_handlers[{21, 1}] = [this] { searchNirSvm(); };
+    m_handlers[{ramanMode, SearchHqi}] = [this] { searchHqi(); };
+    m_handlers[{ramanMode, SearchReversePeakMatch}] = [this] { searchReversePeakMatch(); };
+    m_handlers[{ramanMode, SearchMixture}] = [this] { searchMixture(); };
+    m_handlers[{ramanMode, SearchServiceMixture}] = [this] { searchPythonMixture(); };
+    m_handlers[{ramanMode, SearchCnn}] = [this] { searchCnn(); };
+    m_handlers[{reflectionMode, SearchNirCosine}] = [this] { searchNirCosine(); };
+    m_handlers[{reflectionMode, SearchNirSvm}] = [this] { searchNirSvm(); };
 
     buildUi();
     searchType = 2;
@@ -149,16 +152,16 @@ void SearchResultWidget::buildUi()
 
 void SearchResultWidget::fillAlgorithmList(int type)
 {
-    if (type == 0) {
-        algorithmCombo->addItem(tr("HQI相似度"), 0);
-        algorithmCombo->addItem(tr("逆检索峰位匹配"), 1);
-        algorithmCombo->addItem(tr("混合物谱析"), 2);
-        algorithmCombo->addItem(tr("CNN识别"), 4);
+    if (type == SearchTypeRaman) {
+        algorithmCombo->addItem(tr("HQI相似度"), int(SearchHqi));
+        algorithmCombo->addItem(tr("逆检索峰位匹配"), int(SearchReversePeakMatch));
+        algorithmCombo->addItem(tr("混合物谱析"), int(SearchMixture));
+        algorithmCombo->addItem(tr("CNN识别"), int(SearchCnn));
         if (PyMixtureDBHelper::instance()->opened)
-            algorithmCombo->addItem(tr("混合物定量(Python)"), 3);
-    } else if (type == 1) {
-        algorithmCombo->addItem(tr("余弦相似度"), 0);
-        algorithmCombo->addItem(tr("SVM"), 1);
+            algorithmCombo->addItem(tr("混合物定量(Python)"), int(SearchServiceMixture));
+    } else if (type == SearchTypeNir) {
+        algorithmCombo->addItem(tr("余弦相似度"), int(SearchNirCosine));
+        algorithmCombo->addItem(tr("SVM"), int(SearchNirSvm));
     }
 }
 
@@ -185,17 +188,17 @@ void SearchResultWidget::algoComboChanged(int index)
 {
     ConfigManager::getInstance()->setIdentifyAlgorithm(index);
     const unsigned id = algorithmCombo->itemData(index, Qt::UserRole).toUInt();
-    const bool raman = searchType != 1;
+    const bool raman = searchType != SearchTypeNir;
     bool tolerance, threshold, mixture, maximum;
-    if (id == 0) {
+    if (id == SearchHqi) { // and the cosine search
         tolerance = false, threshold = true, mixture = false, maximum = true;
-    } else if (raman && id == 1) {
+    } else if (raman && id == SearchReversePeakMatch) {
         tolerance = true, threshold = false, mixture = false, maximum = true;
-    } else if (raman && id == 2) {
+    } else if (raman && id == SearchMixture) {
         tolerance = false, threshold = false, mixture = true, maximum = false;
-    } else if (raman && id == 4) {
+    } else if (raman && id == SearchCnn) {
         tolerance = false, threshold = true, mixture = false, maximum = false;
-    } else if ((raman && id == 3) || (!raman && id == 1)) {
+    } else if ((raman && id == SearchServiceMixture) || (!raman && id == SearchNirSvm)) {
         tolerance = false, threshold = false, mixture = false, maximum = false;
     } else {
         return;
@@ -228,7 +231,7 @@ bool SearchResultWidget::search(int runningMode)
                                 mixtureCountCombo->currentText().toUInt(nullptr, 10));
         return false;
     }
-    if (runningMode != 1 && runningMode != 21)
+    if (runningMode != ramanMode && runningMode != reflectionMode)
         return false;
     const int id = algorithmCombo->currentData(Qt::UserRole).toInt();
     const auto handler = m_handlers.value({runningMode, id});
@@ -352,7 +355,7 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
 
     const int id = currentAlgorithmId();
     QString text;
-    if (id == 2 || id == 4) {
+    if (id == SearchMixture || id == SearchCnn) {
         auto line = [](const QVariantMap &r) {
             return r.value("name").toString() + " " + r.value("purity").toString() + "%";
         };
@@ -364,7 +367,7 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
                 text += line(r) + "\n";
             plotResultComponents();
         }
-    } else if (id == 3) {
+    } else if (id == SearchServiceMixture) {
         for (const QVariantMap &r : records)
             text += r.value("name").toString() + QString::fromUtf8("、");
         text.chop(1);
@@ -452,7 +455,7 @@ void SearchResultWidget::plotResultComponents()
 
 void SearchResultWidget::itemChanged(int row, int)
 {
-    if (currentAlgorithmId() != 3 && row >= 0 && row < results.size())
+    if (currentAlgorithmId() != SearchServiceMixture && row >= 0 && row < results.size())
         plotLibraryRecord(results.at(row));
 }
 

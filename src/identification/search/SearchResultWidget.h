@@ -21,6 +21,21 @@ class QLineEdit;
 class QTableWidget;
 struct SearchPanelHost;
 
+// The item data of the algorithm list. The Raman list holds 0, 1, 2, 4 and
+// (with the feature database) 3; the near-infrared list reuses 0 (cosine) and 1 (SVM).
+enum SearchAlgorithmId {
+    SearchHqi = 0,
+    SearchReversePeakMatch = 1,
+    SearchMixture = 2,
+    SearchServiceMixture = 3,
+    SearchCnn = 4,
+    SearchNirCosine = 0,
+    SearchNirSvm = 1,
+};
+
+// Which list the algorithm combo holds.
+enum SearchType { SearchTypeRaman = 0, SearchTypeNir = 1 };
+
 // One search hit: a copy of a library record with "fcorr" (score, percent)
 // and "purity" (content, percent; the int 100 for a single substance).
 using SearchResultRecord = QVariantMap;
