@@ -4,10 +4,12 @@
 #include "BigCameraWidget.h"
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
 
+#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -238,16 +240,23 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
 {
     MainWindow *w = open();
     ASSERT_NE(w->dataSource, nullptr);
-    EXPECT_EQ(w->dataSource->count(), 0);
+    // The live record is committed through the record page: record 0 and the pinned first item.
+    ASSERT_EQ(w->dataSource->count(), 1);
+    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    ASSERT_NE(w->dataSourcePanel, nullptr);
+    ASSERT_EQ(w->dataSourcePanel->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSourcePanel->treeWidget->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
     EXPECT_FALSE(w->lastAcquisitionId.isNull());
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
-    // An empty store answers with no x arrays whatever the display mode.
+    // The live record holds no x values yet, whatever the display mode.
     w->displayMode = 3;
-    EXPECT_TRUE(w->dataSource->getXAxisList(-1).isEmpty());
+    ASSERT_EQ(w->dataSource->getXAxisList(-1).size(), 1);
+    EXPECT_TRUE(w->dataSource->getXAxisList(-1).at(0).isEmpty());
 }
 
 TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)

@@ -1,0 +1,3 @@
+#include "RecordPageHost.h"
+
+RecordPageHost::~RecordPageHost() = default;
