@@ -23,6 +23,7 @@ public:
     }
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return nullptr; }
+    PeakMarkingControls *peakControls() override { return nullptr; }
     QCustomPlot *currentPlot() override { return &plot; }
     void resetCurrentPlotItems() override { plot.clearItems(); }
     int currentDisplayMode() const override { return 3; }

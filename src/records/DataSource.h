@@ -109,6 +109,12 @@ public:
     // hands the list to the peak table; returns the measured peaks.
     QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                   bool fillTable);
+    // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
+    void computePeakCentres(PeakRecord &peak);
+    // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
+    // maximum and at 10 %, and the transform-limited pulse length
+    // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
+    void computeFwhm(const QVector<double> &x, const QVector<double> &y);
 
     QList<SpectrumRecord> records;
     QList<QVector<double>> wavenumbers;

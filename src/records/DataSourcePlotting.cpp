@@ -239,13 +239,3 @@ void DataSource::clearPlot(QCustomPlot *plot)
         pageHost->resetCurrentPlotItems();
     plot->replot(QCustomPlot::rpRefreshHint);
 }
-
-QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                          bool fillTable)
-{
-    markedX = x;
-    markedY = y;
-    Q_UNUSED(plot);
-    Q_UNUSED(fillTable);
-    return QVector<PeakRecord>();
-}

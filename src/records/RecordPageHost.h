@@ -5,6 +5,7 @@
 
 class DataSource;
 class DataSourcePanel;
+class PeakMarkingControls;
 class QCustomPlot;
 
 // What the record page and the record plotting need of the window that holds them. The main
@@ -19,6 +20,8 @@ public:
     virtual DataSource *recordStore() = 0;
     // The record page, once it exists.
     virtual DataSourcePanel *recordPanel() = 0;
+    // The peak table page's marking controls, once it exists.
+    virtual PeakMarkingControls *peakControls() = 0;
     // The plot of the current display mode, on which records are drawn and peaks marked (null
     // while there is none).
     virtual QCustomPlot *currentPlot() = 0;

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "PeakMarkingControls.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "TestSupport.h"
@@ -15,6 +16,38 @@
 
 #include <functional>
 #include <memory>
+
+// The peak table's side for the marking: switches as plain values, calls counted.
+class FakeControls : public PeakMarkingControls
+{
+public:
+    bool isPeakMarkingChecked() const override { return marking; }
+    bool isSnrSelected() const override { return snrSelected; }
+    QString snrText() const override { return snr; }
+    QString minPeakText() const override { return minPeak; }
+    bool isDynamicPeakChecked() const override { return dynamic; }
+    void updatePeakTable(QVector<PeakRecord> peaks) override
+    {
+        ++tableUpdates;
+        lastPeaks = peaks;
+    }
+    void showDynamicPeakInfo(double centre, double position, double intensity, double fwhm, double width10,
+                             double fs) override
+    {
+        ++dynamicCalls;
+        shown = {centre, position, intensity, fwhm, width10, fs};
+    }
+
+    bool marking = true;
+    bool snrSelected = true;
+    QString snr = "10";
+    QString minPeak = "0";
+    bool dynamic = true;
+    int tableUpdates = 0;
+    int dynamicCalls = 0;
+    QVector<PeakRecord> lastPeaks;
+    QVector<double> shown;
+};
 
 // The window side of the record page for tests: a bare offscreen plot of fixed size, the store,
 // and the window's state as plain values.
@@ -31,6 +64,7 @@ public:
 
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return panel; }
+    PeakMarkingControls *peakControls() override { return controls; }
     QCustomPlot *currentPlot() override { return &plot; }
     void resetCurrentPlotItems() override
     {
@@ -55,6 +89,7 @@ public:
     DataSource store;
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
+    PeakMarkingControls *controls = nullptr;
     int displayMode = 3;
     int scaleMode = 1;
     QUuid liveId = QUuid::createUuid();

@@ -15,6 +15,7 @@
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
+#include "PeakTableWidget.h"
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
@@ -175,6 +176,9 @@ void MainWindow::initWidgets()
     cameraStandardization = new CameraStandardization(nullptr);
     dataSourcePanel = new DataSourcePanel(this, this);
     dataSourcePanel->hide();
+    peakTableWidget = new PeakTableWidget(this, this);
+    peakTableWidget->setMinimumWidth(170);
+    peakTableWidget->hide();
 }
 
 void MainWindow::initActions()
@@ -537,6 +541,11 @@ DataSource *MainWindow::recordStore()
 DataSourcePanel *MainWindow::recordPanel()
 {
     return dataSourcePanel;
+}
+
+PeakMarkingControls *MainWindow::peakControls()
+{
+    return peakTableWidget;
 }
 
 QCustomPlot *MainWindow::currentPlot()

@@ -18,6 +18,7 @@ class DataSourcePanel;
 class DbManager;
 class DevicePanel;
 class PanoramaCamera;
+class PeakTableWidget;
 class PinControlWidget;
 class QAction;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     DataSource *dataSource = nullptr;
     // The record page "记录".
     DataSourcePanel *dataSourcePanel = nullptr;
+    // The peak table page "峰位".
+    PeakTableWidget *peakTableWidget = nullptr;
 
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
@@ -132,6 +135,7 @@ public:
     // ---- what the record page reads of the window -------------------------------------
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
+    PeakMarkingControls *peakControls() override;
     QCustomPlot *currentPlot() override;
     void resetCurrentPlotItems() override;
     int currentDisplayMode() const override;
