@@ -19,6 +19,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "SearchPanelHost.h"
+#include "SearchResultWidget.h"
 #include "SpectrometerControl.h"
 #include "Toast.h"
 #include "ToupCameraThread.h"
@@ -123,6 +125,9 @@ MainWindow::~MainWindow()
     // live until the process ends, without a window to draw into.
     if (dataSource && dataSource->host() == this)
         dataSource->setHost(nullptr);
+    delete searchResultWidget;
+    searchResultWidget = nullptr;
+    SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
     delete nirLibrary;
     if (theWindow == this)
@@ -173,6 +178,10 @@ void MainWindow::initWidgets()
     collectSettingWidget->hide();
     pinControlWidget = new PinControlWidget(this);
     pinControlWidget->hide();
+    installSearchPanelHost();
+    searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+    searchResultWidget->hide();
+    searchResultWidget->registerForCloudSearch();
     cameraStandardization = new CameraStandardization(nullptr);
     dataSourcePanel = new DataSourcePanel(this, this);
     dataSourcePanel->hide();
@@ -287,6 +296,16 @@ void MainWindow::startAnalysisService()
     PythonProcess *service = PythonProcess::getInstance();
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
+}
+
+void MainWindow::installSearchPanelHost()
+{
+    // What the search panels reach of the window; the parts of panels that are
+    // not built yet (sample selection, plots, remote link) answer "nothing there".
+    SearchPanelHost host;
+    host.library = [this] { return dbManager(2); };
+    host.updateProgress = [this](int value) { updateProgress(value); };
+    SearchPanelHost::install(host);
 }
 
 // ---- window-level commands ----------------------------------------------------------
