@@ -59,6 +59,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     store->setYAxisRounding(true, 1);
     store->setXRadiationDataRange(380, 780);
     MainWindow *w = open();
+    // The start-up timer runs until the first event processing lets it fire.
+    EXPECT_NE(w->startupTimerId, 0);
     EXPECT_EQ(MainWindow::getInstance(), w);
     EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
     EXPECT_TRUE(w->isVisible());
@@ -92,7 +94,6 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(w->axisRescalePending);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
     EXPECT_EQ(w->laserUseSeconds, 0);
-    EXPECT_NE(w->startupTimerId, 0);
 }
 
 TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
@@ -183,6 +184,8 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
 TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 {
     MainWindow *w = open();
+    // The start-up steps have run, so only the shutdown is traced.
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     CallTrace::clear();
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
