@@ -22,10 +22,15 @@ set(TARVEX_PCH_EIGEN <Eigen/Dense>)
 set(TARVEX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QCoreApplication> <QApplication> <QProcess> <QTest>
     <QSignalSpy> <QTemporaryDir>)
 
-# Precompiles the header sets that fit what the target links (named in LINKS).
+# A precompiled header costs about as much as compiling a few sources that use
+# it, so only targets with at least this many sources get one.
+set(TARVEX_PCH_MIN_SOURCES 8 CACHE STRING "Fewest .cpp files of a target that gets a precompiled header")
+
+# Precompiles the header sets that fit what the target links (named in LINKS)
+# for a target of SOURCES .cpp files.
 function(tarvex_precompile target)
-  cmake_parse_arguments(ARG "TEST" "" "LINKS" ${ARGN})
-  if(NOT TARVEX_PCH)
+  cmake_parse_arguments(ARG "TEST" "SOURCES" "LINKS" ${ARGN})
+  if(NOT TARVEX_PCH OR ARG_SOURCES LESS TARVEX_PCH_MIN_SOURCES)
     return()
   endif()
   set(headers)
@@ -72,7 +77,9 @@ function(tarvex_subsystem name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
-  tarvex_precompile(${name} LINKS ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  tarvex_precompile(${name} SOURCES ${count} LINKS ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
 endfunction()
 
 # One GoogleTest program per subsystem: every .cpp of the test folder, with the
@@ -82,7 +89,8 @@ function(tarvex_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tarvex_testmain ${ARG_LIBS})
-  tarvex_precompile(${name} TEST LINKS ${ARG_LIBS})
+  list(LENGTH sources count)
+  tarvex_precompile(${name} TEST SOURCES ${count} LINKS ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
