@@ -176,11 +176,13 @@ TEST_F(NetworkTest, TokenRefreshStartsWithTheFirstSuccessfulLogin)
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requestsTo("/api/gettoken").isEmpty());
 
-    FixedWaits::setScale(0.05); // login time-out 500 ms, others 15 s
+    // The server must answer this login: its time-out stays at full length.
+    FixedWaits::setScale(0.05); // refresh every 4.5 s, fixed when the client is made
     DbNetworkHelper &d = makeClient();
-    FixedWaits::setScale(0.002);
+    FixedWaits::setScale(1.0);
     server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok-1"}});
     ASSERT_TRUE(d.login(server.address(), "user", "pw"));
+    FixedWaits::setScale(0.002);
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/gettoken").size() >= 2; }));
     const auto refreshes = server.requestsTo("/api/gettoken");
     EXPECT_EQ(refreshes[0].formValue("username"), "user");

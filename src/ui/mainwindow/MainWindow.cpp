@@ -12,6 +12,7 @@
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
 #include "FixedWaits.h"
+#include "LoginDialog.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
 #include "PinControlWidget.h"
@@ -86,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
+    DbManager::setRunningModeLibraryProvider([this] { return dbManager(2); });
     createDataSource();
 
     setDockNestingEnabled(true);
@@ -121,8 +123,11 @@ MainWindow::~MainWindow()
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends.
+    delete loginDialog;
+    loginDialog = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
+    DbManager::setRunningModeLibraryProvider({});
     SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
     delete nirLibrary;
@@ -306,6 +311,15 @@ DbManager *MainWindow::dbManager(int kind)
     if (kind == 2)
         return runningMode == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
     return nirLibrary;
+}
+
+int MainWindow::loginNetworkDB()
+{
+    // One dialog for the window's life, made without a parent on first use.
+    if (!loginDialog)
+        loginDialog = new LoginDialog(nullptr);
+    loginDialog->beforeShow();
+    return loginDialog->exec();
 }
 
 void MainWindow::showTip(QString text, int ms)

@@ -15,6 +15,7 @@ class CollectSettingWidget;
 class DataSource;
 class DbManager;
 class DevicePanel;
+class LoginDialog;
 class PanoramaCamera;
 class PinControlWidget;
 class QAction;
@@ -63,6 +64,8 @@ public:
     QTabWidget *plotTabWidget = nullptr;
     // The identification panel every library search runs on (page "检测").
     SearchResultWidget *searchResultWidget = nullptr;
+    // The network-library login, made on first use and kept (no parent).
+    LoginDialog *loginDialog = nullptr;
 
     // ---- menus, bars and status -------------------------------------------------
     QMenu *remoteMenu = nullptr;            // "远程控制"
@@ -109,6 +112,8 @@ public:
     double radiationRangeEnd = 0.0;
 
 public Q_SLOTS:
+    // "登录云端数据库": shows the login dialog modally; returns its result code.
+    int loginNetworkDB();
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
     // and ends the event loop with 0.
     void quit();
