@@ -162,8 +162,10 @@ void SynNetworkDbThread::downloadSearchRecords()
 
 void SynNetworkDbThread::storeSpectra()
 {
-    DbSQLiteHelper *store = m_store;
-    DbNetworkHelper *client = m_client;
+    // Outside a pass (a caller storing on its own) the sides come from the library.
+    DbManager *library = m_library ? m_library : DbManager::runningModeLibrary();
+    DbSQLiteHelper *store = m_store ? m_store : (library ? library->localStore() : nullptr);
+    DbNetworkHelper *client = m_client ? m_client : (library ? library->networkClient() : nullptr);
     if (!store || !client)
         return;
     static const QStringList doubleKeys = {"orgwavelength", "orgintensity", "prewavelength",
