@@ -28,9 +28,10 @@ TEST_F(NetworkTest, LoginOutcomesAndTheirMessages)
         {"device", QJsonArray{QJsonObject{{"json", QJsonObject{{"resultMsg", QString::fromUtf8("用户对应的设备被禁止")}}}}}, false, "用户设备被禁止登录！"},
         {"code 7", QJsonArray{QJsonObject{{"json", QJsonObject{{"resultCode", 7}}}}}, false, "未知的错误！7"},
     };
-    FixedWaits::setScale(0.02);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
+        // Only the silent server's wait is shortened; a server that answers gets the full time-out.
+        FixedWaits::setScale(QString(k.what) == "silent" ? 0.02 : 1.0);
         prompter.prompts.clear();
         DbNetworkHelper &c = makeClient();
         server.answerSequence("/api/login", k.answer);

@@ -181,6 +181,12 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
 TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 {
     MainWindow *w = open();
+    // The start-up work (100 ms after construction) is not what this checks; on a
+    // busy machine it could fire before the quit does.
+    if (w->startupTimerId) {
+        w->killTimer(w->startupTimerId);
+        w->startupTimerId = 0;
+    }
     CallTrace::clear();
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
