@@ -49,6 +49,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(CameraSettings, Soft, "", "camerasettings", "0,6,6235,1104,0,0,0,0,1", "1,2,3,4,5,6,7,8,9", toString),
         PLAIN(Collect, Soft, "", "collect", 0, 3, toInt),
         PLAIN(ConcentrationParam, Soft, "", "concentrationparam", "sample,263,10,10", "water,532,5,7", toString),
+        PLAIN(DefaultServer, Soft, "Library", "default_server", "", "127.0.0.1:8080", toString),
         PLAIN(FwhmShift, Soft, "", "FWHM_shift", 0.0, 12.5, toDouble),
         PLAIN(FwhmWavelength, Soft, "", "FWHM_wavelength", 0.0, 1.25, toDouble),
         PLAIN(FastSavePath, Soft, "", "fastsavepath", "", "/tmp/fast save", toString),
