@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QWidget>
@@ -49,10 +48,15 @@ double finiteOrNan(double v)
     return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
-// A report counts as written only when the PDF holds something.
+// A report counts as written only when the PDF is complete: it ends with its
+// trailer's end mark, which a full disk or a file size limit cuts off.
 bool pdfWritten(const ReplacementFile &file)
 {
-    return QFileInfo(QString::fromStdString(file.workPath().string())).size() > 0;
+    QFile pdf(QString::fromStdString(file.workPath().string()));
+    if (!pdf.open(QIODevice::ReadOnly) || pdf.size() <= 0)
+        return false;
+    pdf.seek(std::max<qint64>(0, pdf.size() - 64));
+    return pdf.readAll().contains("%%EOF");
 }
 
 void preparePdfPrinter(QPrinter &printer, const ReplacementFile &file)
@@ -91,6 +95,11 @@ FileReaderManager::FileReaderManager()
 void FileReaderManager::setLaserWavelengthProvider(std::function<double()> provider)
 {
     laserWavelengthProvider = std::move(provider);
+}
+
+QString FileReaderManager::lastError() const
+{
+    return failure;
 }
 
 void FileReaderManager::setMainWindow(QObject *window)
@@ -189,17 +198,18 @@ bool FileReaderManager::makePath(QString path)
 
 bool FileReaderManager::writeTextFile(const QString &path, const QString &text)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (path.isEmpty()) {
+        failure = tr("no file chosen");
         return false;
     }
-    return file.commit();
+    const QByteArray bytes = text.toUtf8();
+    std::string error;
+    if (!ReplacementFile::writeWhole(toFsPath(path), bytes.constData(), std::size_t(bytes.size()), &error)) {
+        failure = QString::fromStdString(error);
+        qWarning().noquote() << "not written:" << failure;
+        return false;
+    }
+    return true;
 }
 
 bool FileReaderManager::saveTextFile(QString text, QString nameFilter)

@@ -30,6 +30,8 @@ public:
     // The object whose "showTip(QString,int)" shows toasts; without one the
     // top-level window of class MainWindow is used when there is one.
     void setMainWindow(QObject *window);
+    // Why the last write, or the last CSV read, failed.
+    QString lastError() const;
 
     // ---- x axes -------------------------------------------------------------------
     // Per value, with L the laser wavelength (785 nm, and a toast, when below 1):
@@ -88,5 +90,6 @@ private:
     bool writeTextFile(const QString &path, const QString &text);
 
     std::function<double()> laserWavelengthProvider;
+    QString failure;
     QPointer<QObject> mainWindow;
 };

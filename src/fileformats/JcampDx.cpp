@@ -250,8 +250,11 @@ void JcampDx::fillDefaults()
 
 bool JcampDx::writeFile(const std::wstring &path)
 {
-    if (x.empty() || y.empty() || x.size() != y.size())
+    lastError.clear();
+    if (x.empty() || y.empty() || x.size() != y.size()) {
+        lastError = "no points to write";
         return false;
+    }
     fillDefaults();
 
     const char *end = "\r\n";
@@ -296,19 +299,7 @@ bool JcampDx::writeFile(const std::wstring &path)
     }
     line("END", "");
 
-    ReplacementFile target(toPath(path));
-    if (!target.prepare())
-        return false;
-    std::ofstream out(target.workPath(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    const bool written = out.good();
-    out.close();
-    if (!written || out.fail())
-        return false;
-    return target.commit();
+    return ReplacementFile::writeWhole(toPath(path), text.data(), text.size(), &lastError);
 }
 
 // ---- reader -----------------------------------------------------------------------
@@ -720,27 +711,27 @@ private:
 
 bool JcampDx::readFile(const std::wstring &path)
 {
-    readError.clear();
+    lastError.clear();
     const fs::path file = toPath(path);
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (ec || !fs::exists(status)) {
-        readError = "the file does not exist";
+        lastError = "the file does not exist";
         return false;
     }
     // A folder, device or pipe holds no spectrum file, and a pipe would never end.
     if (!fs::is_regular_file(status)) {
-        readError = "not a regular file";
+        lastError = "not a regular file";
         return false;
     }
     std::ifstream in(file, std::ios::in | std::ios::binary);
     if (!in.is_open()) {
-        readError = "the file cannot be opened";
+        lastError = "the file cannot be opened";
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        readError = "the file cannot be read";
+        lastError = "the file cannot be read";
         return false;
     }
     return readText(text);
@@ -748,13 +739,13 @@ bool JcampDx::readFile(const std::wstring &path)
 
 bool JcampDx::readText(const std::string &text)
 {
-    readError.clear();
+    lastError.clear();
     // Read into copies, so a file that fails leaves the object as it was.
     std::map<std::string, std::string> newLabels = labels;
     double newDeltaX = deltaX, newXFactor = xFactor, newYFactor = yFactor;
     Reader reader(newLabels, newDeltaX, newXFactor, newYFactor);
     if (!reader.read(text)) {
-        readError = reader.error;
+        lastError = reader.error;
         return false;
     }
     labels.swap(newLabels);
@@ -775,5 +766,5 @@ bool JcampDx::readText(const std::string &text)
 
 const std::string &JcampDx::errorString() const
 {
-    return readError;
+    return lastError;
 }

@@ -60,7 +60,7 @@ public:
 
     // Writes the spectrum (CR LF line ends); false when there is nothing to write
     // or the file could not be written completely. An existing file is replaced
-    // only by a complete new one.
+    // only by a complete new one; a target that is not a regular file is refused.
     bool writeFile(const std::wstring &path);
     // Adds the labels and points of the file to this object. False, with the object
     // unchanged and errorString() naming the cause, when the file cannot be read or
@@ -73,7 +73,7 @@ public:
     bool readFile(const std::wstring &path);
     // The same for the text of a file.
     bool readText(const std::string &text);
-    // Why the last read failed; empty after a read that succeeded.
+    // Why the last read or write failed; empty after one that succeeded.
     const std::string &errorString() const;
 
     // The organisation written as ORIGIN and OWNER when no setter gave them.
@@ -90,5 +90,5 @@ public:
 private:
     void fillDefaults();
 
-    std::string readError;
+    std::string lastError;
 };
