@@ -709,6 +709,8 @@ void ConfigManager::setDeuteriumTungstenEnable(bool deuterium, bool tungsten)
 // ---- soft.ini, "Library" ----------------------------------------------------------
 
 SOFT_TEXT(OrganisationName, "Library", "organisation_name", "TarvexPlus")
+// Far above the largest real reply (a batch of full spectra is a few MB).
+SOFT_PAIR(int, toInt, NetworkReplyMaxBytes, "Library", "network_reply_max_bytes", 64 * 1024 * 1024)
 
 // ---- soft.ini, "Motor" ------------------------------------------------------------
 

@@ -201,6 +201,9 @@ public:
     // The organisation written as ORIGIN and OWNER of exported JCAMP-DX files.
     QString getOrganisationName();
     void setOrganisationName(const QString &name);
+    // The largest network-library reply, in bytes, that is read and parsed (64 MB).
+    int getNetworkReplyMaxBytes();
+    void setNetworkReplyMaxBytes(int bytes);
 
     // ---- soft.ini, group "Motor" ---------------------------------------------
     int getMotorBaudrate();

@@ -86,6 +86,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(MotorZPos, 8000.0, 7000.0, toDouble),
         PLAIN(MaxZPosition, 0.0, 6500.0, toDouble),
         PLAIN(DirectLinkSubnet, "", "192.168.10", toString),
+        PLAIN(NetworkReplyMaxBytes, 67108864, 1048576, toInt),
         // device.ini
         DEVICE(UsIntegration, quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, 1, 8, toInt),
