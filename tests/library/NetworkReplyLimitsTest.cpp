@@ -1,12 +1,18 @@
 // Replies a hostile or broken library server may send: too large, a key repeated
 // inside one object at any level, nesting deeper than the parser goes. They are
 // refused before Qt's JSON parser builds them. The AddressSanitizer build runs
-// these with its leak detector on (scripts/test.sh).
+// these with its leak detector on (scripts/test.sh), checking for leaks right
+// after the hostile replies.
 #include "NetworkReplyReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TARVEX_LEAK_CHECK 1
+#endif
 
 TEST(NetworkReplyLimits, RepeatedKeysAreRefusedAtAnyLevel)
 {
@@ -80,5 +86,10 @@ TEST(NetworkReplyLimits, ManyHostileRepliesLeaveNothingBehind)
         QJsonDocument document;
         QString error;
         ASSERT_FALSE(NetworkReplyReader::parseDocument(body, 1 << 20, &document, &error));
+        ASSERT_FALSE(NetworkReplyReader::parseDocument(R"({"a":[1],"a":[2]})", 1 << 20, &document, &error));
     }
+#ifdef TARVEX_LEAK_CHECK
+    // Without the leak detector (detect_leaks=0) this checks nothing and answers 0.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
