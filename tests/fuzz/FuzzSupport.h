@@ -17,13 +17,18 @@
         }                                                                                       \
     } while (0)
 
-// One file of this process under a private temporary folder, rewritten with each input,
+// One file of this process under a private temporary folder, rewritten with each input
+// (the folder is left behind: libFuzzer ends the process with _exit),
 // for the readers that take a path.
 inline std::string fuzzFile(const char *name, const uint8_t *data, size_t size)
 {
     static std::string folder = [] {
-        char pattern[] = "/tmp/tarvex-fuzz-XXXXXX";
-        const char *made = ::mkdtemp(pattern);
+        // Memory-backed when the machine has it: a disk file per input is slow.
+        char shm[] = "/dev/shm/tarvex-fuzz-XXXXXX";
+        char tmp[] = "/tmp/tarvex-fuzz-XXXXXX";
+        const char *made = ::mkdtemp(shm);
+        if (!made)
+            made = ::mkdtemp(tmp);
         if (!made)
             std::abort();
         return std::string(made);
