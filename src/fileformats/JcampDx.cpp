@@ -10,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -729,7 +728,9 @@ bool JcampDx::readFile(const std::wstring &path)
         lastError = "the file cannot be opened";
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
     if (in.bad()) {
         lastError = "the file cannot be read";
         return false;
