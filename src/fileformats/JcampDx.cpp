@@ -444,6 +444,7 @@ public:
 
     bool read(const std::string &text)
     {
+        textSize = text.size();
         std::size_t pos = 0;
         while (pos < text.size() && error.empty()) {
             std::size_t end = text.find('\n', pos);
@@ -538,6 +539,12 @@ private:
             current = Block();
             current.form = dataFormOf(value);
             current.labelLine = lineNumber;
+            if (block.haveNPoints) {
+                // Room for the announced points, within what the rest of the text can hold.
+                const std::size_t room = std::min(block.nPoints, textSize / 2 + 1);
+                current.xs.reserve(room);
+                current.ys.reserve(room);
+            }
             if (readsData && current.form == DataForm::Unsupported)
                 return fail(atLine(lineNumber) + "the data table form \"" + value + "\" is not supported");
         }
@@ -684,6 +691,11 @@ private:
                 return;
             total += b.xs.size();
         }
+        if (blocks.size() == 1) {
+            xs.swap(blocks.front().xs);
+            ys.swap(blocks.front().ys);
+            return;
+        }
         xs.reserve(total);
         ys.reserve(total);
         for (const Block &b : blocks) {
@@ -697,6 +709,7 @@ private:
     double &xFactor;
     double &yFactor;
     std::size_t lineNumber = 0;
+    std::size_t textSize = 0;
     bool inBlock = false;
     bool readsData = false;
     bool sawDataLabel = false;
@@ -728,9 +741,13 @@ bool JcampDx::readFile(const std::wstring &path)
         lastError = "the file cannot be opened";
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    std::string text;
+    const auto size = fs::file_size(file, ec);
+    if (!ec)
+        text.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         lastError = "the file cannot be read";
         return false;
@@ -753,8 +770,13 @@ bool JcampDx::readText(const std::string &text)
     deltaX = newDeltaX;
     xFactor = newXFactor;
     yFactor = newYFactor;
-    x.insert(x.end(), reader.xs.begin(), reader.xs.end());
-    y.insert(y.end(), reader.ys.begin(), reader.ys.end());
+    if (x.empty() && y.empty()) {
+        x.swap(reader.xs);
+        y.swap(reader.ys);
+    } else {
+        x.insert(x.end(), reader.xs.begin(), reader.xs.end());
+        y.insert(y.end(), reader.ys.begin(), reader.ys.end());
+    }
     // The points are held with their factors applied, so a file written from this
     // object must not apply them a second time.
     for (const char *factor : {"XFACTOR", "YFACTOR"}) {
