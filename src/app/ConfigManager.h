@@ -204,6 +204,10 @@ public:
     // The largest network-library reply, in bytes, that is read and parsed (64 MB).
     int getNetworkReplyMaxBytes();
     void setNetworkReplyMaxBytes(int bytes);
+    // The network library server the login dialog offers first ("default_server",
+    // empty by default: no built-in address).
+    QString getDefaultServer();
+    void setDefaultServer(const QString &server);
 
     // ---- soft.ini, group "Motor" ---------------------------------------------
     int getMotorBaudrate();
