@@ -104,6 +104,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
+        PLAIN(NetworkReplyMaxBytes, Soft, "Library", "network_reply_max_bytes", 67108864, 1048576, toInt),
         // device.ini
         DEVICE(UsIntegration, Device, "", "us_integration", quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, Device, "", "avgcount", 1, 8, toInt),

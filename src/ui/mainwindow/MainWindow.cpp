@@ -117,6 +117,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
+
+    // A settings file that cannot be written is told to the operator.
+    connect(ConfigManager::getInstance(), &ConfigManager::settingsNotSaved, this,
+            [this](const QString &text) { showTip(text, 3000); });
 }
 
 MainWindow::~MainWindow()
