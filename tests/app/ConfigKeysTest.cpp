@@ -86,6 +86,9 @@ std::vector<KeyCase> allKeys()
         PLAIN(MotorZPos, 8000.0, 7000.0, toDouble),
         PLAIN(MaxZPosition, 0.0, 6500.0, toDouble),
         PLAIN(DirectLinkSubnet, "", "192.168.10", toString),
+        // Remote
+        PLAIN(RemoteListenAddress, "127.0.0.1", "0.0.0.0", toString),
+        PLAIN(RemoteAllowedPeers, "", "192.168.1.20,192.168.1.21", toString),
         // device.ini
         DEVICE(UsIntegration, quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, 1, 8, toInt),
