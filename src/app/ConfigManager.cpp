@@ -721,6 +721,11 @@ SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
 
+// ---- soft.ini, "Remote" -----------------------------------------------------------
+
+SOFT_TEXT(RemoteListenAddress, "Remote", "listen_address", "127.0.0.1")
+SOFT_TEXT(RemoteAllowedPeers, "Remote", "allowed_peers", QString())
+
 // ---- soft.ini, no group: directly wired network spectrometers --------------------
 
 SOFT_TEXT(DirectLinkSubnet, NoGroup, "direct_link_subnet", QString())

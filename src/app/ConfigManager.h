@@ -221,6 +221,14 @@ public:
     double getMaxZPosition();
     void setMaxZPosition(double pos);
 
+    // ---- soft.ini, group "Remote" --------------------------------------------
+    // The address the remote-control server listens on (default "127.0.0.1").
+    QString getRemoteListenAddress();
+    void setRemoteListenAddress(const QString &address);
+    // Further peers (comma-separated addresses) the server accepts besides loopback; default none.
+    QString getRemoteAllowedPeers();
+    void setRemoteAllowedPeers(const QString &peers);
+
     // ---- soft.ini, no group: directly wired network spectrometers ----------------
     // First three octets of their /24 subnet ("192.168.10"); empty: none wired.
     QString getDirectLinkSubnet();

@@ -105,6 +105,9 @@ std::vector<KeyCase> allKeys()
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
         PLAIN(NetworkReplyMaxBytes, Soft, "Library", "network_reply_max_bytes", 67108864, 1048576, toInt),
+        // Remote
+        PLAIN(RemoteListenAddress, Soft, "Remote", "listen_address", "127.0.0.1", "0.0.0.0", toString),
+        PLAIN(RemoteAllowedPeers, Soft, "Remote", "allowed_peers", "", "192.168.1.20,192.168.1.21", toString),
         // device.ini
         DEVICE(UsIntegration, Device, "", "us_integration", quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, Device, "", "avgcount", 1, 8, toInt),
