@@ -1,10 +1,14 @@
 // The network library's hot paths: convolutions, the fully connected product,
 // the worker dispatch, and (as they arrive) the layers and the whole network.
+#include "ActivationLayer.h"
 #include "NumericKernels.h"
+#include "PoolingLayer.h"
+#include "SoftmaxLayer.h"
 #include "ThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -96,6 +100,71 @@ void BM_Convolution2dDispatched(benchmark::State &state)
     set_thread_num(4);
 }
 
+// ---- parameter-free layers ----
+
+std::shared_ptr<DataBucket> benchBucket(const DataSize &size, unsigned seed, float low = -1.0f)
+{
+    auto bucket = std::make_shared<DataBucket>(size);
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<float> uniform(low, 1.0f);
+    for (size_t i = 0; i < size.totalSize(); ++i)
+        bucket->values()[i] = uniform(engine);
+    return bucket;
+}
+
+void runPooling(benchmark::State &state, uint32_t channels, uint32_t width, uint32_t height)
+{
+    const DataSize in(8, channels, width, height);
+    PoolingLayer layer;
+    layer.setParamaters(MaxPooling, 1, channels, 2, 2, 2, 2, Same);
+    layer.setInputSize(in);
+    layer.solveInnerParams();
+    auto prev = benchBucket(in, 7, 0.0f);
+    auto next = std::make_shared<DataBucket>(layer.getOutputSize());
+    BucketPtr prevDiff = std::make_shared<DataBucket>(in);
+    BucketPtr nextDiff = benchBucket(layer.getOutputSize(), 8);
+    for (auto _ : state) {
+        layer.forward(prev, next);
+        layer.backward(prev, next, prevDiff, nextDiff);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_PoolingLayer2(benchmark::State &state) { runPooling(state, 6, 1801, 4); }
+void BM_PoolingLayer5(benchmark::State &state) { runPooling(state, 12, 901, 2); }
+
+void BM_SoftmaxBackward(benchmark::State &state)
+{
+    const DataSize size(8, 4525, 1, 1);
+    SoftmaxLayer layer;
+    layer.setInputSize(size);
+    layer.solveInnerParams();
+    auto prev = benchBucket(size, 9);
+    auto next = std::make_shared<DataBucket>(size);
+    layer.forward(prev, next);
+    BucketPtr prevDiff = std::make_shared<DataBucket>(size), nextDiff = benchBucket(size, 10);
+    for (auto _ : state) {
+        layer.backward(prev, next, prevDiff, nextDiff);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ReluForwardBackward(benchmark::State &state)
+{
+    set_thread_num(4);
+    const DataSize size(8, 6, 1801, 4);
+    ReluLayer layer;
+    layer.setInputSize(size);
+    layer.solveInnerParams();
+    auto prev = benchBucket(size, 11);
+    auto next = std::make_shared<DataBucket>(size);
+    BucketPtr prevDiff = std::make_shared<DataBucket>(size), nextDiff = benchBucket(size, 12);
+    for (auto _ : state) {
+        layer.forward(prev, next);
+        layer.backward(prev, next, prevDiff, nextDiff);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Convolution2dSameLayer2)->Unit(benchmark::kMicrosecond);
@@ -103,3 +172,7 @@ BENCHMARK(BM_Convolution2dSameLayer5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullconnectProduct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchEmpty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Convolution2dDispatched)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PoolingLayer2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoolingLayer5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftmaxBackward)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReluForwardBackward)->Unit(benchmark::kMicrosecond)->UseRealTime();

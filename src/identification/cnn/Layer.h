@@ -10,7 +10,7 @@
 
 namespace EasyCNN {
 
-enum Phase : int32_t { Train = 0, Test = 1 };
+enum Phase : int32_t { TrainPhase = 0, TestPhase = 1 };
 enum PaddingType : int32_t { Valid = 0, Same = 1 };
 enum PoolingType : int32_t { MaxPooling = 0, MeanPooling = 1 };
 
@@ -65,7 +65,7 @@ public:
 protected:
     BucketList diffs;
     BucketList params;
-    Phase phase = Train;
+    Phase phase = TrainPhase;
     DataSize inputSize;
     DataSize outputSize;
 };
