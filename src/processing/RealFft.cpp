@@ -106,9 +106,3 @@ RealFft::Buffers RealFft::threadBuffers(int length)
     thread_local std::map<int, std::unique_ptr<AlignedBuffers>> store;
     return buffersFrom(store, length);
 }
-
-RealFft::Buffers RealFft::threadBuffers2(int length)
-{
-    thread_local std::map<int, std::unique_ptr<AlignedBuffers>> store;
-    return buffersFrom(store, length);
-}

@@ -34,8 +34,6 @@ public:
         std::complex<double> *spectrum = nullptr;
     };
     static Buffers threadBuffers(int length);
-    // A second set, for a second operand of the same length.
-    static Buffers threadBuffers2(int length);
 
     RealFft(const RealFft &) = delete;
     RealFft &operator=(const RealFft &) = delete;

@@ -1,6 +1,6 @@
 #include "VectorToolbox.h"
 
-#include "RealFft.h"
+#include <unsupported/Eigen/FFT>
 
 #include <algorithm>
 #include <cassert>
@@ -57,26 +57,33 @@ Eigen::VectorXd convolve(const Eigen::VectorXd &x, const Eigen::VectorXd &k, con
         return Eigen::VectorXd();
 
     const Eigen::Index fullLength = n + m - 1;
-    // Powers of two (at least two points): the few lengths of the wavelet transform's many
-    // convolutions share one plan each.
+    // Eigen's kissfft back end crashes on a one-point transform; two points give the same product.
     const auto fftSize = std::max<Eigen::Index>(
         2, static_cast<Eigen::Index>(std::pow(2.0, std::ceil(std::log2(static_cast<double>(fullLength))))));
 
-    // Real inputs: only the n/2 + 1 bins of the lower half are formed, multiplied and
-    // transformed back (FFTW's inverse is not divided by the length, so the product is).
-    const int size = static_cast<int>(fftSize);
-    const RealFft &fft = RealFft::forLength(size);
-    const RealFft::Buffers xWork = RealFft::threadBuffers(size);
-    const RealFft::Buffers kWork = RealFft::threadBuffers2(size);
-    std::fill(std::copy(x.data(), x.data() + n, xWork.real), xWork.real + size, 0.0);
-    std::fill(std::copy(k.data(), k.data() + m, kWork.real), kWork.real + size, 0.0);
-    fft.forward(xWork.real, xWork.spectrum);
-    fft.forward(kWork.real, kWork.spectrum);
-    const double scale = 1.0 / double(size);
-    for (int i = 0; i < fft.bins(); ++i)
-        xWork.spectrum[i] *= kWork.spectrum[i] * scale;
-    const double *product = xWork.real;
-    fft.inverse(xWork.spectrum, xWork.real);
+    std::vector<double> xPadded(static_cast<size_t>(fftSize), 0.0);
+    std::vector<double> kPadded(static_cast<size_t>(fftSize), 0.0);
+    std::copy(x.data(), x.data() + n, xPadded.begin());
+    std::copy(k.data(), k.data() + m, kPadded.begin());
+
+    // The transform object caches twiddle factors per size; one per thread keeps the function
+    // reentrant while the wavelet transform's many same-sized convolutions share the tables.
+    thread_local Eigen::FFT<double> fft = [] {
+        Eigen::FFT<double> f;
+        f.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+        return f;
+    }();
+    // Real inputs: the spectrum's upper half mirrors the lower one, so only N/2 + 1 bins are formed,
+    // multiplied and transformed back to a real sequence (the inverse divides by N).
+    const size_t bins = static_cast<size_t>(fftSize / 2 + 1);
+    std::vector<std::complex<double>> xSpectrum(bins);
+    std::vector<std::complex<double>> kSpectrum(bins);
+    fft.fwd(xSpectrum.data(), xPadded.data(), fftSize);
+    fft.fwd(kSpectrum.data(), kPadded.data(), fftSize);
+    for (size_t i = 0; i < bins; ++i)
+        xSpectrum[i] *= kSpectrum[i];
+    std::vector<double> product(static_cast<size_t>(fftSize));
+    fft.inv(product.data(), xSpectrum.data(), fftSize);
 
     const Eigen::Index offset = mode == "full" ? 0 : static_cast<Eigen::Index>(std::floor((m - 1) * 0.5));
     const Eigen::Index length = mode == "full" ? fullLength : n;
