@@ -71,6 +71,10 @@ std::vector<KeyCase> allKeys()
         // algorithms
         PLAIN(AutoPress, false, true, toBool),
         PLAIN(Derivative, false, true, toBool),
+        PLAIN(InterpMethod, 0, 1, toInt),
+        PLAIN(InterpStep, 0, 2, toInt),
+        PLAIN(SmoothMethod, 0, 3, toInt),
+        PLAIN(DerivativeOrder, 0, 1, toInt),
         PLAIN(DisplayNormalization, false, true, toBool),
         PLAIN(MultipleScattering, 2, 5, toInt),
         // OFS

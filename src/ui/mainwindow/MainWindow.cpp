@@ -12,6 +12,8 @@
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
+#include "ExportDataFotmatDlg.h"
+#include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
@@ -125,6 +127,8 @@ MainWindow::~MainWindow()
     // live until the process ends, without a window to draw into.
     if (dataSource && dataSource->host() == this)
         dataSource->setHost(nullptr);
+    if (NormalizationPanel::registeredPanel() == collectSettingWidget)
+        NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
     SearchPanelHost::install(SearchPanelHost());
@@ -176,6 +180,7 @@ void MainWindow::initWidgets()
     collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
     collectSettingWidget->hide();
+    NormalizationPanel::registerPanel(collectSettingWidget);
     pinControlWidget = new PinControlWidget(this);
     pinControlWidget->hide();
     installSearchPanelHost();
@@ -188,6 +193,11 @@ void MainWindow::initWidgets()
     peakTableWidget = new PeakTableWidget(this, this);
     peakTableWidget->setMinimumWidth(170);
     peakTableWidget->hide();
+    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
+        peakTableWidget->setFindPeakBoxDisabled(disabled);
+    };
+    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
+    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
 }
 
 void MainWindow::initActions()
@@ -565,6 +575,31 @@ DataSourcePanel *MainWindow::recordPanel()
 PeakMarkingControls *MainWindow::peakControls()
 {
     return peakTableWidget;
+}
+
+ProcessingChainPanel *MainWindow::processingPanel()
+{
+    return collectSettingWidget;
+}
+
+QString MainWindow::centreWavelengthText() const
+{
+    // The device panel's "中心波长(nm):" field arrives with the device panel.
+    return QString();
+}
+
+bool MainWindow::exportRounding(int *mode) const
+{
+    if (mode)
+        *mode = exportYRoundingMode;
+    return exportYRoundingEnabled;
+}
+
+void MainWindow::onExportDataFotmatActTriggered()
+{
+    ExportDataFotmatDlg dialog(nullptr);
+    dialog.exec();
+    cacheExportSettings();
 }
 
 QCustomPlot *MainWindow::currentPlot()
