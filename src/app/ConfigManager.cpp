@@ -530,6 +530,11 @@ SOFT_PAIR(bool, toBool, AutoPress, "algorithms", "AutoPress", false)
 SOFT_PAIR(bool, toBool, Derivative, "algorithms", "Derivative", false)
 SOFT_PAIR(bool, toBool, DisplayNormalization, "algorithms", "DisplayNormalization", false)
 SOFT_PAIR(int, toInt, MultipleScattering, "algorithms", "MultipleScattering", 2)
+// The chosen items of the processing panel's method boxes, so a restart runs the same chain.
+SOFT_PAIR(int, toInt, InterpMethod, "algorithms", "interp_method", 0)
+SOFT_PAIR(int, toInt, InterpStep, "algorithms", "interp_step", 0)
+SOFT_PAIR(int, toInt, SmoothMethod, "algorithms", "smooth_method", 0)
+SOFT_PAIR(int, toInt, DerivativeOrder, "algorithms", "derivative_order", 0)
 
 // Step families read their parameters first and the state key last.
 int ConfigManager::getBaseline(double *lambda, double *order)

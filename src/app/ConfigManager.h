@@ -157,6 +157,16 @@ public:
     void setBaseline(int state, double lambda, double order);
     bool getDerivative();
     void setDerivative(bool on);
+    // Item indices of the processing panel's boxes "插值算法:", "插值间隔:", "平滑算法:" and
+    // "处理方法:" (derivative); 0 (the first item) by default.
+    int getInterpMethod();
+    void setInterpMethod(int index);
+    int getInterpStep();
+    void setInterpStep(int index);
+    int getSmoothMethod();
+    void setSmoothMethod(int index);
+    int getDerivativeOrder();
+    void setDerivativeOrder(int index);
     int getDforg(int *n, double *wg);
     void setDforg(int state, int n, double wg);
     bool getDisplayNormalization();

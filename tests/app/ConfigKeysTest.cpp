@@ -87,6 +87,10 @@ std::vector<KeyCase> allKeys()
         // algorithms
         PLAIN(AutoPress, Soft, "algorithms", "AutoPress", false, true, toBool),
         PLAIN(Derivative, Soft, "algorithms", "Derivative", false, true, toBool),
+        PLAIN(InterpMethod, Soft, "algorithms", "interp_method", 0, 1, toInt),
+        PLAIN(InterpStep, Soft, "algorithms", "interp_step", 0, 2, toInt),
+        PLAIN(SmoothMethod, Soft, "algorithms", "smooth_method", 0, 3, toInt),
+        PLAIN(DerivativeOrder, Soft, "algorithms", "derivative_order", 0, 1, toInt),
         PLAIN(DisplayNormalization, Soft, "algorithms", "DisplayNormalization", false, true, toBool),
         PLAIN(MultipleScattering, Soft, "algorithms", "MultipleScattering", 2, 5, toInt),
         // OFS
