@@ -42,10 +42,10 @@ bool SerialDeviceSimulator::start(const QJsonObject &config, const QString &scri
     device.start("/usr/bin/python3",
                  QStringList{TestSupport::sourceDir() + "/" + script,
                              deviceEnd, configPath, logPath});
-    if (!device.waitForStarted(10000))
+    if (!device.waitForStarted(TestSupport::waitCeilingMs))
         return false;
     while (!device.canReadLine()) {
-        if (!device.waitForReadyRead(10000))
+        if (!device.waitForReadyRead(TestSupport::waitCeilingMs))
             return false;
     }
     return device.readLine().trimmed() == "ready";
