@@ -1,4 +1,4 @@
-// The public JCAMP-DX sample files (tests/data/samples, see the README there):
+// The public JCAMP-DX sample files (see tests/data/README.md):
 //   fixinc2.jdx   AFFN (X++(Y..Y)), YFACTOR 0.0001            → same points as an independent AFFN reader
 //   blckpac1.jdx  multi-block LINK file, five AFFN blocks       → same points as an independent AFFN reader
 //   pktab1.jdx    PEAK TABLE without XYDATA/XYPOINTS            → fails: no spectrum
@@ -19,7 +19,7 @@ namespace {
 
 QString samplesDir()
 {
-    return TestSupport::sourceDir() + "/tests/data/samples/jcamp/";
+    return TestSupport::testDataDir() + "/samples/jcamp/";
 }
 
 QString samplePath(const char *name)
