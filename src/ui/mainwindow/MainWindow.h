@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CollectState.h"
-#include "RunningMode.h"
+#include "WorkbenchCodes.h"
 
 #include <QMainWindow>
 #include <QString>
