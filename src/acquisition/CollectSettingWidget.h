@@ -5,9 +5,9 @@
 class QGroupBox;
 class QMainWindow;
 
-// The automatic-processing settings panel. This form carries the master switch
-// "数据处理[采集数据后自动数据处理]" (stored as "AutoPress"); the five step boxes and
-// their parameters arrive with the panel itself.
+// The automatic-processing settings panel. This form carries only the master
+// switch "数据处理[采集数据后自动数据处理]" (stored as "AutoPress"); it has no step
+// boxes, so the automatic processing it switches applies no step.
 class CollectSettingWidget : public QWidget
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "FixedWaits.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QThread>
 #include <QtGlobal>
@@ -32,6 +33,8 @@ void SpectrometerFixture::SetUp()
     manager = SpectrometerManager::getInstance();
     clearLog();
     previousHandler = qInstallMessageHandler(captureMessage);
+    // The read path's per-frame notes are off unless asked for; the tests read them.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarvex.spectrometer.read.debug=true"));
 }
 
 void SpectrometerFixture::TearDown()
@@ -41,6 +44,7 @@ void SpectrometerFixture::TearDown()
         QFile::remove(deviceDir(key) + "/sl_map.csv");
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previousHandler);
     FixedWaits::setScale(1.0);
 }
