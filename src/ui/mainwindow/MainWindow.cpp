@@ -17,6 +17,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "SearchPanelHost.h"
+#include "SearchResultWidget.h"
 #include "SpectrometerControl.h"
 #include "Toast.h"
 #include "ToupCameraThread.h"
@@ -119,6 +121,9 @@ MainWindow::~MainWindow()
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends.
+    delete searchResultWidget;
+    searchResultWidget = nullptr;
+    SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
     delete nirLibrary;
     if (theWindow == this)
@@ -168,6 +173,10 @@ void MainWindow::initWidgets()
     collectSettingWidget->hide();
     pinControlWidget = new PinControlWidget(this);
     pinControlWidget->hide();
+    installSearchPanelHost();
+    searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+    searchResultWidget->hide();
+    searchResultWidget->registerForCloudSearch();
     cameraStandardization = new CameraStandardization(nullptr);
 }
 
@@ -276,6 +285,16 @@ void MainWindow::startAnalysisService()
     PythonProcess *service = PythonProcess::getInstance();
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
+}
+
+void MainWindow::installSearchPanelHost()
+{
+    // What the search panels reach of the window; the parts of panels that are
+    // not built yet (sample selection, plots, remote link) answer "nothing there".
+    SearchPanelHost host;
+    host.library = [this] { return dbManager(2); };
+    host.updateProgress = [this](int value) { updateProgress(value); };
+    SearchPanelHost::install(host);
 }
 
 // ---- window-level commands ----------------------------------------------------------

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class SearchResultWidget;
 
 // The workbench window: one per process. It owns the two spectral libraries,
 // the record model and every panel, and holds the state they share (running
@@ -59,6 +60,8 @@ public:
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
     QTabWidget *plotTabWidget = nullptr;
+    // The identification panel every library search runs on (page "检测").
+    SearchResultWidget *searchResultWidget = nullptr;
 
     // ---- menus, bars and status -------------------------------------------------
     QMenu *remoteMenu = nullptr;            // "远程控制"
@@ -141,6 +144,7 @@ private:
     void connectPinControl();
     void cacheExportSettings();
     void startAnalysisService();
+    void installSearchPanelHost();
 
     // Adds the seconds of laser use to the current device's stored laser time.
     void storeLaserTime();

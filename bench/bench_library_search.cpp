@@ -1,0 +1,110 @@
+// Library search scoring: HQI and reverse peak matching of a 2,000-point
+// sample against in-memory libraries of 2,000-point records, as
+// DbManager::getAllSpectra returns them. Scoring only (no database, no display).
+#include "HqiScorer.h"
+#include "ReversePeakMatcher.h"
+#include "SamplePeaks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+const int points = 2000;
+
+QByteArray bytesOf(const QVector<double> &v)
+{
+    return QByteArray(reinterpret_cast<const char *>(v.constData()), v.size() * int(sizeof(double)));
+}
+
+QVector<double> spectrum(const QVector<double> &x, const QVector<double> &centres)
+{
+    QVector<double> y(x.size(), 0.0);
+    for (int i = 0; i < x.size(); ++i)
+        for (double c : centres) {
+            const double d = (x[i] - c) / 6.0;
+            y[i] += 10000.0 / (1.0 + d * d);
+        }
+    return y;
+}
+
+struct Library
+{
+    QVector<double> sampleX, sampleY;
+    QVector<int> samplePeaks;
+    QList<QVariantMap> records;
+};
+
+const Library &library(int size)
+{
+    static QMap<int, Library> made;
+    if (made.contains(size))
+        return made[size];
+    Library &lib = made[size];
+    for (int i = 0; i < points; ++i)
+        lib.sampleX << 200.0 + i * 0.9;
+    lib.sampleY = spectrum(lib.sampleX, {520, 1000, 1450});
+    lib.samplePeaks = samplePeakIndices(lib.sampleY);
+    QVector<double> x;
+    for (int i = 0; i < points; ++i)
+        x << 180.0 + i * 1.0;
+    for (int k = 0; k < size; ++k) {
+        // Every record shares a peak with the sample, so each passes the pre-test and is scored in full.
+        const QVector<double> centres{520.0 + (k % 7), 700.0 + (k % 900), 1300.0 + (k % 500)};
+        QVector<qint32> idx;
+        QVector<double> shifts, heights;
+        const QVector<double> y = spectrum(x, centres);
+        for (double c : centres) {
+            const int p = int(c - 180.0);
+            idx << p;
+            shifts << x[p];
+            heights << y[p];
+        }
+        QVariantMap r;
+        r["name"] = QString("r%1").arg(k);
+        r["prelength"] = points;
+        r["prewavelength"] = bytesOf(x);
+        r["preintensity"] = bytesOf(y);
+        r["peakrshitidx"] = QByteArray(reinterpret_cast<const char *>(idx.constData()), idx.size() * 4);
+        r["peakshift"] = bytesOf(shifts);
+        r["peakintensity"] = bytesOf(heights);
+        lib.records << r;
+    }
+    return lib;
+}
+
+void hqiScoring(benchmark::State &state)
+{
+    const Library &lib = library(int(state.range(0)));
+    QList<QVariantMap> records = lib.records;
+    const HqiScorer scorer(lib.sampleX, lib.sampleY, lib.samplePeaks);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scorer.scoreLibrary(records));
+    state.SetItemsProcessed(state.iterations() * records.size());
+    state.counters["us_per_record"] = benchmark::Counter(double(records.size()) * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate
+                                                             | benchmark::Counter::kInvert);
+}
+
+void reverseScoring(benchmark::State &state)
+{
+    const Library &lib = library(int(state.range(0)));
+    const ReversePeakMatcher matcher(lib.sampleX, lib.samplePeaks, 5.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(matcher.scoreLibrary(lib.records));
+    state.SetItemsProcessed(state.iterations() * lib.records.size());
+    state.counters["us_per_record"] = benchmark::Counter(double(lib.records.size()) * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate
+                                                             | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(hqiScoring)->Name("library_search/hqi")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(reverseScoring)->Name("library_search/reverse")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

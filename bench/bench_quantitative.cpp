@@ -1,0 +1,115 @@
+#include "PlsModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace {
+Eigen::MatrixXd trainingSpectra(Eigen::Index n, Eigen::Index p)
+{
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> dist(100.0, 1000.0);
+    Eigen::MatrixXd X(n, p);
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < p; ++j)
+            X(i, j) = dist(gen);
+    return X;
+}
+
+Eigen::VectorXd trainingConcentrations(Eigen::Index n)
+{
+    std::mt19937 gen(6);
+    std::uniform_real_distribution<double> dist(0.0, 100.0);
+    Eigen::VectorXd y(n);
+    for (Eigen::Index i = 0; i < n; ++i)
+        y[i] = dist(gen);
+    return y;
+}
+
+// The peer a user would reach for: scikit-learn's PLSRegression without scaling,
+// on the same matrix, timed by the script itself (median of its repetitions).
+const char *peerScript = R"PY(
+import sys, time, warnings, numpy as np
+warnings.simplefilter("ignore")
+from sklearn.cross_decomposition import PLSRegression
+n, p = int(sys.argv[3]), int(sys.argv[4])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+y = np.fromfile(sys.argv[2])
+times = []
+for _ in range(7):
+    t0 = time.perf_counter()
+    PLSRegression(n_components=20, scale=False).fit(X, y)
+    times.append(time.perf_counter() - t0)
+print(sorted(times)[len(times) // 2])
+)PY";
+} // namespace
+
+// The fit of the building thread: 200 spectra of 2048 points, 20 latent variables.
+static void BM_QuantitativePlsFit(benchmark::State &state)
+{
+    const Eigen::MatrixXd X = trainingSpectra(200, 2048);
+    const Eigen::VectorXd y = trainingConcentrations(200);
+    for (auto _ : state) {
+        PlsModel m = fitPlsModel(X, y, 20);
+        benchmark::DoNotOptimize(m.coefficients.data());
+    }
+}
+BENCHMARK(BM_QuantitativePlsFit)->Unit(benchmark::kMillisecond);
+
+// scikit-learn on the same matrix, in the same run (its own process).
+static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
+{
+    const Eigen::MatrixXd X = trainingSpectra(200, 2048);
+    const Eigen::VectorXd y = trainingConcentrations(200);
+    const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> rowMajor = X;
+    QTemporaryDir dir;
+    QFile xf(dir.filePath("X.bin")), yf(dir.filePath("y.bin"));
+    if (!xf.open(QIODevice::WriteOnly) || !yf.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the peer's input");
+        return;
+    }
+    xf.write(reinterpret_cast<const char *>(rowMajor.data()), qint64(rowMajor.size() * sizeof(double)));
+    yf.write(reinterpret_cast<const char *>(y.data()), qint64(y.size() * sizeof(double)));
+    xf.close();
+    yf.close();
+    QProcess python;
+    // The machine's OpenBLAS overrides slow a current numpy down: the peer runs as its users run it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("OPENBLAS_CORETYPE");
+    env.remove("OPENBLAS_L2_SIZE");
+    python.setProcessEnvironment(env);
+    python.start("/usr/bin/python3", {"-c", peerScript, xf.fileName(), yf.fileName(), "200", "2048"});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        state.SkipWithError("the scikit-learn peer did not run");
+        return;
+    }
+    bool ok = false;
+    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok) {
+        state.SkipWithError("the scikit-learn peer printed no time");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+}
+BENCHMARK(BM_QuantitativePlsFitScikitLearnPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One prediction per spectrum of a folder, the coefficients formed once per analysis.
+static void BM_QuantitativePlsPredictPerSpectrum(benchmark::State &state)
+{
+    const Eigen::MatrixXd X = trainingSpectra(200, 2048);
+    const PlsModel model = fitPlsModel(X, trainingConcentrations(200), 20);
+    const Eigen::VectorXd coefficients = plsRegressionCoefficients(model, 20);
+    QVector<double> spectrum(2048);
+    for (int j = 0; j < 2048; ++j)
+        spectrum[j] = X(7, j);
+    for (auto _ : state) {
+        double c = predictPlsConcentration(coefficients, spectrum);
+        benchmark::DoNotOptimize(c);
+    }
+}
+BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);

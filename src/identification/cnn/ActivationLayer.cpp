@@ -1,0 +1,66 @@
+#include "ActivationLayer.h"
+
+#include "EasyCnnLog.h"
+#include "NumericKernels.h"
+#include "ThreadPool.h"
+
+namespace EasyCNN {
+
+void ActivationLayer::activate(const BucketPtr &prev, const BucketPtr &next, Routine function)
+{
+    const size_t perSample = prev->getSize().sampleSize();
+    const float *in = prev->values();
+    float *out = next->values();
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            function(in + start * perSample, out + start * perSample, unsigned((stop - start) * perSample));
+        },
+        prev->getSize().number);
+}
+
+void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev, const BucketPtr &next,
+                                BucketPtr &prevDiff, const BucketPtr &nextDiff, Routine derivative) const
+{
+    EASYCNN_CHECK(functionName, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(functionName, next->getSize() == prev->getSize(), "size must be equal!");
+    EASYCNN_CHECK(functionName, prevDiff->getSize() == prev->getSize(),
+                  "size of prevDiff and size of prev must be equals");
+    EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
+                  "size of nextDiff and size of next must be equals");
+    prevDiff->fillData(0.0f);
+    const size_t perSample = prev->getSize().sampleSize();
+    const float *out = next->values();
+    const float *g = nextDiff->values();
+    float *d = prevDiff->values();
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            const size_t offset = start * perSample;
+            const unsigned count = unsigned((stop - start) * perSample);
+            derivative(out + offset, d + offset, count);
+            multiply_in_place(d + offset, g + offset, count);
+        },
+        prev->getSize().number);
+}
+
+std::string ReluLayer::getLayerType() const { return LayerTypeName::Relu; }
+void ReluLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, relu_forward); }
+void ReluLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    propagate("EasyCNN::ReluLayer::backward", prev, next, prevDiff, nextDiff, relu_derivative);
+}
+
+std::string SigmodLayer::getLayerType() const { return LayerTypeName::Sigmod; }
+void SigmodLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, sigmoid_forward); }
+void SigmodLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    propagate("EasyCNN::SigmodLayer::backward", prev, next, prevDiff, nextDiff, sigmoid_derivative);
+}
+
+std::string TanhLayer::getLayerType() const { return LayerTypeName::Tanh; }
+void TanhLayer::forward(BucketPtr prev, BucketPtr next) { activate(prev, next, tanh_forward); }
+void TanhLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    propagate("EasyCNN::TanhLayer::backward", prev, next, prevDiff, nextDiff, tanh_derivative);
+}
+
+} // namespace EasyCNN

@@ -1,0 +1,73 @@
+#pragma once
+
+// The abstract layer of the network library and the words the layers share.
+
+#include "DataBucket.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace EasyCNN {
+
+enum Phase : int32_t { TrainPhase = 0, TestPhase = 1 };
+enum PaddingType : int32_t { Valid = 0, Same = 1 };
+enum PoolingType : int32_t { MaxPooling = 0, MeanPooling = 1 };
+
+// The type names each layer reports and its model-file line begins with;
+// compared exactly and case-sensitively (the misspelt "SigmodLayer" is the name).
+namespace LayerTypeName {
+inline const std::string Relu = "ReluLayer";
+inline const std::string Sigmod = "SigmodLayer";
+inline const std::string Tanh = "TanhLayer";
+inline const std::string BatchNormalization = "BatchNormalizationLayer";
+inline const std::string Convolution = "ConvolutionLayer";
+inline const std::string Dropout = "DropoutLayer";
+inline const std::string Fullconnect = "FullconnectLayer";
+inline const std::string Input = "InputLayer";
+inline const std::string Pooling = "PoolingLayer";
+inline const std::string Softmax = "SoftmaxLayer";
+} // namespace LayerTypeName
+
+using BucketPtr = std::shared_ptr<DataBucket>;
+using BucketList = std::vector<BucketPtr>;
+
+class Layer
+{
+public:
+    Layer() = default;
+    Layer(const Layer &) = delete;
+    Layer &operator=(const Layer &) = delete;
+    virtual ~Layer();
+
+    virtual std::string getLayerType() const = 0;
+    // The model-file line; the base writes the bare type name.
+    virtual std::string serializeToString() const;
+    // Reads the layer's fields from its model-file line; the base ignores the line.
+    virtual void serializeFromString(const std::string &line);
+    // Fixes outputSize from inputSize and creates missing parameter buckets;
+    // the base copies the input size.
+    virtual void solveInnerParams();
+    virtual void forward(BucketPtr prev, BucketPtr next) = 0;
+    // prevDiff receives the gradient of the loss with respect to prev, given
+    // nextDiff, the gradient with respect to next. Train phase only.
+    virtual void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) = 0;
+
+    // The learnable parameter buckets and their gradients, pair by pair.
+    const BucketList &getParams() const { return params; }
+    const BucketList &getDiffs() const { return diffs; }
+    Phase getPhase() const { return phase; }
+    void setPhase(Phase value) { phase = value; }
+    DataSize getInputSize() const { return inputSize; }
+    void setInputSize(const DataSize &size) { inputSize = size; }
+    DataSize getOutputSize() const { return outputSize; }
+
+protected:
+    BucketList diffs;
+    BucketList params;
+    Phase phase = TrainPhase;
+    DataSize inputSize;
+    DataSize outputSize;
+};
+
+} // namespace EasyCNN

@@ -1,0 +1,47 @@
+#include "Optimizer.h"
+
+#include "EasyCnnLog.h"
+
+namespace EasyCNN {
+
+Optimizer::~Optimizer() = default;
+
+void SGD::update(std::vector<std::shared_ptr<DataBucket>> params, std::vector<std::shared_ptr<DataBucket>> grads)
+{
+    EASYCNN_CHECK("EasyCNN::SGD::update", params.size() == grads.size(), "size of param and size of diff must be equals.");
+    for (size_t i = 0; i < params.size(); ++i) {
+        EASYCNN_CHECK("EasyCNN::SGD::update", params[i]->getSize() == grads[i]->getSize(),
+                      "size of param[i] and size of diff[i] must be equals.");
+        float *p = params[i]->values();
+        const float *g = grads[i]->values();
+        const size_t total = params[i]->getSize().totalSize();
+        for (size_t k = 0; k < total; ++k)
+            p[k] -= g[k] * learningRate;
+    }
+}
+
+void SGDWithMomentum::update(std::vector<std::shared_ptr<DataBucket>> params,
+                             std::vector<std::shared_ptr<DataBucket>> grads)
+{
+    EASYCNN_CHECK("EasyCNN::SGDWithMomentum::update", params.size() == grads.size(),
+                  "size of param and size of gradient must be equals.");
+    velocities.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!velocities[i] || velocities[i]->getSize() != params[i]->getSize()) {
+            velocities[i] = std::make_shared<DataBucket>(params[i]->getSize());
+            velocities[i]->fillData(0.0f);
+        }
+        EASYCNN_CHECK("EasyCNN::SGDWithMomentum::update", params[i]->getSize() == grads[i]->getSize(),
+                      "size of param[i] and size of gradient[i] must be equals.");
+        float *p = params[i]->values();
+        float *v = velocities[i]->values();
+        const float *g = grads[i]->values();
+        const size_t total = params[i]->getSize().totalSize();
+        for (size_t k = 0; k < total; ++k) {
+            v[k] = momentum * v[k] + g[k];
+            p[k] -= learningRate * v[k];
+        }
+    }
+}
+
+} // namespace EasyCNN

@@ -1,0 +1,50 @@
+#pragma once
+
+// Changes the parameter buckets of a layer from their gradient buckets.
+
+#include "DataBucket.h"
+
+#include <memory>
+#include <vector>
+
+namespace EasyCNN {
+
+class Optimizer
+{
+public:
+    explicit Optimizer(float learningRate) : learningRate(learningRate) {}
+    virtual ~Optimizer();
+    // params[i] changes by its gradient grads[i]; the lists pair by position.
+    virtual void update(std::vector<std::shared_ptr<DataBucket>> params,
+                        std::vector<std::shared_ptr<DataBucket>> grads) = 0;
+    void setLearningRate(float rate) { learningRate = rate; }
+    float getLearningRate() const { return learningRate; }
+
+protected:
+    float learningRate;
+};
+
+// param -= learningRate * grad
+class SGD : public Optimizer
+{
+public:
+    explicit SGD(float learningRate) : Optimizer(learningRate) {}
+    void update(std::vector<std::shared_ptr<DataBucket>> params,
+                std::vector<std::shared_ptr<DataBucket>> grads) override;
+};
+
+// v = momentum * v + grad; param -= learningRate * v. Velocities are matched to
+// the parameters by position and restart at 0 when a parameter's size changes.
+class SGDWithMomentum : public Optimizer
+{
+public:
+    SGDWithMomentum(float learningRate, float momentum) : Optimizer(learningRate), momentum(momentum) {}
+    void update(std::vector<std::shared_ptr<DataBucket>> params,
+                std::vector<std::shared_ptr<DataBucket>> grads) override;
+
+private:
+    float momentum;
+    std::vector<std::shared_ptr<DataBucket>> velocities;
+};
+
+} // namespace EasyCNN

@@ -1,0 +1,182 @@
+#include "PoolingLayer.h"
+
+#include "EasyCnnLog.h"
+#include "ModelLine.h"
+
+#include <cmath>
+
+namespace EasyCNN {
+
+std::string PoolingLayer::getLayerType() const
+{
+    return LayerTypeName::Pooling;
+}
+
+void PoolingLayer::setParamaters(PoolingType poolingType, uint32_t kernelCount, uint32_t channels,
+                                 uint32_t kernelWidth, uint32_t kernelHeight, uint32_t strideWidth,
+                                 uint32_t strideHeight, PaddingType paddingType)
+{
+    EASYCNN_CHECK("EasyCNN::PoolingLayer::setParamaters",
+                  kernelCount == 1 && channels > 0 && kernelWidth >= 2 && kernelHeight >= 2 && strideWidth > 0
+                      && strideHeight > 0,
+                  "parameters invalidate.");
+    this->poolingType = poolingType;
+    this->kernelCount = kernelCount;
+    this->channels = channels;
+    this->kernelWidth = kernelWidth;
+    this->kernelHeight = kernelHeight;
+    this->strideWidth = strideWidth;
+    this->strideHeight = strideHeight;
+    this->paddingType = paddingType;
+}
+
+std::string PoolingLayer::serializeToString() const
+{
+    std::string line = getLayerType() + " ";
+    ModelLine::appendInt(line, poolingType);
+    ModelLine::appendUnsigned(line, kernelCount);
+    ModelLine::appendUnsigned(line, channels);
+    ModelLine::appendUnsigned(line, kernelWidth);
+    ModelLine::appendUnsigned(line, kernelHeight);
+    ModelLine::appendUnsigned(line, strideWidth);
+    ModelLine::appendUnsigned(line, strideHeight);
+    ModelLine::appendInt(line, paddingType);
+    return line;
+}
+
+void PoolingLayer::serializeFromString(const std::string &line)
+{
+    static const char *function = "EasyCNN::PoolingLayer::serializeFromString";
+    ModelLine reader(line);
+    std::string type;
+    reader.readToken(type);
+    EASYCNN_CHECK(function, type == getLayerType(), "layer type is invalidate.");
+    const bool complete = reader.readInt(poolingType) && reader.readUnsigned(kernelCount)
+                          && reader.readUnsigned(channels) && reader.readUnsigned(kernelWidth)
+                          && reader.readUnsigned(kernelHeight) && reader.readUnsigned(strideWidth)
+                          && reader.readUnsigned(strideHeight) && reader.readInt(paddingType) && reader.atEnd();
+    EASYCNN_CHECK(function, complete, "model line is invalidate.");
+    EASYCNN_CHECK(function, poolingType == MaxPooling || poolingType == MeanPooling, "pooling type is invalidate.");
+    solveInnerParams();
+}
+
+void PoolingLayer::solveInnerParams()
+{
+    static const char *function = "EasyCNN::PoolingLayer::solveInnerParams";
+    EASYCNN_CHECK(function, kernelCount > 0 && channels > 0 && kernelWidth >= 2 && kernelHeight >= 2,
+                  "poolingKernelSize parameters invalidate.");
+    kernelCount = 1;
+    channels = inputSize.channels;
+    EASYCNN_CHECK(function,
+                  inputSize.number > 0 && inputSize.width >= kernelWidth && inputSize.height >= kernelHeight,
+                  "poolingKernelSize parameters invalidate.");
+    // A stride of 0 read from a model line would divide by zero below.
+    EASYCNN_CHECK(function, strideWidth > 0 && strideHeight > 0, "poolingKernelSize parameters invalidate.");
+    outputSize.number = inputSize.number;
+    outputSize.channels = inputSize.channels;
+    if (paddingType == Valid) {
+        outputSize.width = (inputSize.width - kernelWidth) / strideWidth + 1;
+        outputSize.height = (inputSize.height - kernelHeight) / strideHeight + 1;
+    } else if (paddingType == Same) {
+        outputSize.width = uint32_t(std::ceil(float(inputSize.width) / float(strideWidth)));
+        outputSize.height = uint32_t(std::ceil(float(inputSize.height) / float(strideHeight)));
+    } else {
+        outputSize.width = 0;
+        outputSize.height = 0;
+    }
+    if (phase == TrainPhase && poolingType == MaxPooling)
+        indexBucket = std::make_shared<DataBucket>(outputSize);
+}
+
+void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
+{
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    if (phase == TrainPhase && poolingType == MaxPooling) {
+        // Also when the phase changed to train after the layer was added.
+        if (!indexBucket || indexBucket->getSize().number != in.number || indexBucket->getSize().sampleSize() != out.sampleSize())
+            indexBucket = std::make_shared<DataBucket>(in.number, out.channels, out.width, out.height);
+    }
+    // Positions are kept only in a bucket that has room for this batch.
+    float *positions = (indexBucket && indexBucket->getSize().totalSize() >= out.totalSize()
+                        && indexBucket->getSize().sampleSize() == out.sampleSize())
+                           ? indexBucket->values()
+                           : nullptr;
+    const float windowSize = float(kernelWidth * kernelHeight);
+    for (uint32_t n = 0; n < out.number; ++n) {
+        for (uint32_t c = 0; c < out.channels; ++c) {
+            const float *plane = prev->values() + (size_t(n) * in.channels + c) * in.height * in.width;
+            for (uint32_t y = 0; y < out.height; ++y) {
+                for (uint32_t x = 0; x < out.width; ++x) {
+                    const size_t outIndex = ((size_t(n) * out.channels + c) * out.height + y) * out.width + x;
+                    const uint32_t top = y * strideHeight, left = x * strideWidth;
+                    float result = 0.0f;
+                    if (poolingType == MaxPooling) {
+                        float best = 0.0f;
+                        uint32_t position = 0;
+                        for (uint32_t ky = 0; ky < kernelHeight && top + ky < in.height; ++ky) {
+                            for (uint32_t kx = 0; kx < kernelWidth && left + kx < in.width; ++kx) {
+                                const float v = plane[size_t(top + ky) * in.width + left + kx];
+                                if (v > best) {
+                                    best = v;
+                                    position = ky * kernelWidth + kx;
+                                }
+                            }
+                        }
+                        result = best;
+                        if (positions)
+                            positions[outIndex] = float(position);
+                    } else if (poolingType == MeanPooling) {
+                        float sum = 0.0f;
+                        for (uint32_t ky = 0; ky < kernelHeight && top + ky < in.height; ++ky)
+                            for (uint32_t kx = 0; kx < kernelWidth && left + kx < in.width; ++kx)
+                                sum += plane[size_t(top + ky) * in.width + left + kx];
+                        result = sum / windowSize;
+                    }
+                    next->values()[outIndex] = result;
+                }
+            }
+        }
+    }
+}
+
+void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    static const char *function = "EasyCNN::PoolingLayer::backward";
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    EASYCNN_CHECK(function, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(function, prevDiff->getSize() == in, "size of prevDiff and size of prev must be equals");
+    if (poolingType == MaxPooling) {
+        EASYCNN_CHECK(function,
+                      indexBucket && indexBucket->getSize().sampleSize() == out.sampleSize()
+                          && indexBucket->getSize().number >= out.number,
+                      "idx size must equals with next data.");
+    }
+    prevDiff->fillData(0.0f);
+    const float windowSize = float(kernelWidth * kernelHeight);
+    for (uint32_t n = 0; n < out.number; ++n) {
+        for (uint32_t c = 0; c < out.channels; ++c) {
+            float *plane = prevDiff->values() + (size_t(n) * in.channels + c) * in.height * in.width;
+            for (uint32_t y = 0; y < out.height; ++y) {
+                for (uint32_t x = 0; x < out.width; ++x) {
+                    const size_t outIndex = ((size_t(n) * out.channels + c) * out.height + y) * out.width + x;
+                    const float g = nextDiff->values()[outIndex];
+                    const uint32_t top = y * strideHeight, left = x * strideWidth;
+                    if (poolingType == MaxPooling) {
+                        const uint32_t position = uint32_t(indexBucket->values()[outIndex]);
+                        const uint32_t iy = top + position / kernelWidth, ix = left + position % kernelWidth;
+                        if (iy < in.height && ix < in.width)
+                            plane[size_t(iy) * in.width + ix] += g;
+                    } else if (poolingType == MeanPooling) {
+                        for (uint32_t ky = 0; ky < kernelHeight && top + ky < in.height; ++ky)
+                            for (uint32_t kx = 0; kx < kernelWidth && left + kx < in.width; ++kx)
+                                plane[size_t(top + ky) * in.width + left + kx] += g / windowSize;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace EasyCNN

@@ -1,0 +1,63 @@
+#pragma once
+
+// The process-wide worker pool that spreads the per-sample work of a layer's
+// pass over long-lived threads, and the dispatch that slices a sample range.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace EasyCNN {
+
+// A slice task: the start and the (exclusive) end of its sample range.
+using SliceTask = std::function<void(unsigned start, unsigned end)>;
+
+class ThreadPool
+{
+public:
+    // The one pool of the process, created with 2 workers on first use.
+    static ThreadPool &instance();
+
+    explicit ThreadPool(unsigned count);
+    ThreadPool(const ThreadPool &) = delete;
+    ThreadPool &operator=(const ThreadPool &) = delete;
+    virtual ~ThreadPool();
+
+    // Queues task(start, end) first in first out and wakes one worker; throws
+    // std::runtime_error "enqueue on stopped ThreadPool" after stopWorkers.
+    std::future<void> enqueue(SliceTask task, unsigned start, unsigned end);
+    // Clears the stop flag and starts count workers.
+    void startWorkers(unsigned count);
+    // Stops the pool and joins every worker; tasks queued before have all run
+    // when it returns.
+    void stopWorkers();
+    unsigned workerCount() const { return runningWorkers.load(); }
+    std::vector<std::thread::id> workerIds() const;
+
+private:
+    void workerLoop();
+
+    std::vector<std::thread> workers;
+    mutable std::mutex workersMutex;
+    std::atomic<unsigned> runningWorkers{0};
+    std::deque<std::function<void()>> tasks;
+    std::mutex queueMutex;
+    std::condition_variable condition;
+    bool stop = false;
+};
+
+// Sets the number of workers (restarting the pool only on a change) and
+// returns it; waits for dispatches in flight. count 0 fails a check.
+unsigned set_thread_num(unsigned count);
+unsigned get_thread_num();
+// Runs task over [0, count) in one slice per worker (the first count % workers
+// slices one longer), waits for every slice and rethrows the first exception a
+// slice raised. count 1 or a single worker runs on the calling thread; count 0 nothing.
+void dispatch_worker(const SliceTask &task, unsigned count);
+
+} // namespace EasyCNN

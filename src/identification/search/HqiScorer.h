@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+
+// Hit-quality index of a library record against a sample spectrum: both are
+// put on a common integer Raman-shift grid and scored as the squared
+// normalised inner product of their non-negative parts,
+//   HQI = (Σ s·l)² / (Σ s² · Σ l²) · 100.
+// A cheap peak pre-test first gives 0 to records whose listed peaks hardly
+// meet the sample's peaks. The pre-test radius is 10 cm-1 for the HQI search
+// and 30 cm-1 for mixture analysis; everything else is the same routine.
+class HqiScorer
+{
+public:
+    // How far a record got.
+    enum Stage {
+        BadArrays,     // "prewavelength"/"preintensity" missing or of the wrong size
+        PreTestFailed, // fewer than 10 % of its listed peaks meet a sample peak
+        NoOverlap,     // empty axis or no common grid
+        Scored,        // scored on the grid (the score may still be 0)
+    };
+    struct Result
+    {
+        double score = 0.0; // percent, 0 … 100; never NaN or infinite
+        Stage stage = BadArrays;
+    };
+
+    // samplePeaks: indices into the sample (findPeaksCwt of its intensities).
+    HqiScorer(const QVector<double> &sampleX, const QVector<double> &sampleY, const QVector<int> &samplePeaks,
+              double pretestRadius = 10.0);
+
+    Result score(const QVariantMap &record) const;
+
+    // Scores every record in order, writing "fcorr" (a double) into each;
+    // progress(i × 100 / n) before record i. Returns the scores in record order.
+    QVector<double> scoreLibrary(QList<QVariantMap> &library, const std::function<void(int)> &progress = {}) const;
+
+    // One spectrum on the grid of bins start, start+1, …, start+bins−1: each
+    // point goes to bin trunc(x) − start (points outside are passed over), gaps
+    // are filled linearly from the last written bin, a point falling into the
+    // bin last written (or an earlier one) is averaged with it. The state starts
+    // at bin 0 with value 0. Points with a non-finite x are passed over.
+    static QVector<double> resampleOntoGrid(const double *x, const double *y, int n, int start, int bins);
+    // (Σ s·l)² / (Σ s² · Σ l²) · 100 over the non-negative parts; 0 when a sum is 0,
+    // when the value exceeds 100, or when it is not finite.
+    static double hqiOfGrids(const QVector<double> &sample, const QVector<double> &library);
+
+private:
+    static void resampleInto(const double *x, const double *y, int n, int start, int bins, QVector<double> *grid);
+
+    QVector<double> m_x;
+    QVector<double> m_y;
+    QVector<int> m_peaks;
+    double m_radius;
+};
+
+// The selection rule of the ranking searches: walk the order, stop after
+// maxResults positions, pass over scores below the threshold, and append a
+// copy of each accepted record with "purity" = the int 100.
+QList<QVariantMap> selectRankedResults(const QList<QVariantMap> &library, const QVector<double> &scores,
+                                       const QVector<int> &order, int threshold, int maxResults);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QVector>
+
+#include <functional>
+
+class DbManager;
+class QCustomPlot;
+
+// What the search panel reaches of the rest of the workbench, as narrow
+// callables the main window plugs in (tests plug in fakes). An unset entry
+// answers "nothing there": no library, no sample, no plot, grade 0, no remote link.
+struct SearchPanelHost
+{
+    // The library of the running mode (MainWindow::dbManager(2)).
+    std::function<DbManager *()> library;
+    // The selected record's display x and y; false when there is none.
+    std::function<bool(QVector<double> *x, QVector<double> *y)> sample;
+    // The plot of the current display panel.
+    std::function<QCustomPlot *()> plot;
+    // The device panel's quality grade of the last spectrum (0 to 10).
+    std::function<double()> qualityGrade;
+    // The status-bar progress (MainWindow::updateProgress).
+    std::function<void(int)> updateProgress;
+    // Switches the library panel to its last page ("匹配结果").
+    std::function<void()> showLibraryResultsPage;
+    // MainWindow::detection.
+    std::function<void()> detection;
+
+    // The remote-control endpoint: role, link and the forwarded search.
+    std::function<bool()> remoteIsClient;
+    std::function<bool()> remoteIsServer;
+    std::function<bool()> remoteIsConnected;
+    std::function<bool(unsigned algorithm, unsigned threshold, unsigned maxResults, unsigned tolerance,
+                       unsigned mixtureCount)>
+        detectionSpectrum;
+
+    // The process-wide host every search panel uses.
+    static void install(const SearchPanelHost &host);
+    static const SearchPanelHost &current();
+};

@@ -1,0 +1,518 @@
+#include "SearchResultWidget.h"
+
+#include "ConfigManager.h"
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "FixedWaits.h"
+#include "GradeProgressBar.h"
+#include "HqiScorer.h"
+#include "LibraryArrays.h"
+#include "Prompter.h"
+#include "PyMixtureDBHelper.h"
+#include "ReversePeakMatcher.h"
+#include "SamplePeaks.h"
+#include "SearchPanelHost.h"
+#include "SearchRanking.h"
+#include "SpectrumNormalization.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+const int progressTickMs = 200;
+// The running modes that have a search (Raman and reflection, as in the settings' running_mode).
+const int ramanMode = 1;
+const int reflectionMode = 21;
+
+QHBoxLayout *row(QWidget *label, QWidget *field)
+{
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return layout;
+}
+
+// x and y of a library record's processed spectrum; false when the arrays are short.
+bool processedSpectrum(const QVariantMap &record, QVector<double> *x, QVector<double> *y)
+{
+    const int n = record.value("prelength").toInt();
+    return LibraryArrays::readDoubles(record.value("prewavelength"), n, x)
+           && LibraryArrays::readDoubles(record.value("preintensity"), n, y);
+}
+
+QString libraryGraphName(const QVariantMap &record)
+{
+    return QObject::tr("数据库") + record.value("name").toString() + QObject::tr("图谱");
+}
+
+} // namespace
+
+SearchResultWidget::SearchResultWidget(int type, QWidget *parent) : QTabWidget(parent)
+{
+    m_handlers[{ramanMode, SearchHqi}] = [this] { searchHqi(); };
+    m_handlers[{ramanMode, SearchReversePeakMatch}] = [this] { searchReversePeakMatch(); };
+    m_handlers[{ramanMode, SearchMixture}] = [this] { searchMixture(); };
+    m_handlers[{ramanMode, SearchServiceMixture}] = [this] { searchPythonMixture(); };
+    m_handlers[{ramanMode, SearchCnn}] = [this] { searchCnn(); };
+    m_handlers[{reflectionMode, SearchNirCosine}] = [this] { searchNirCosine(); };
+    m_handlers[{reflectionMode, SearchNirSvm}] = [this] { searchNirSvm(); };
+
+    buildUi();
+    searchType = 2;
+    setSearchType(type);
+    connect(algorithmCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SearchResultWidget::algoComboChanged);
+}
+
+SearchResultWidget::~SearchResultWidget()
+{
+    if (m_cloudRegistered)
+        DbNetworkHelper::setCloudSearchView(nullptr);
+}
+
+const SearchPanelHost &SearchResultWidget::host() const
+{
+    return SearchPanelHost::current();
+}
+
+void SearchResultWidget::buildUi()
+{
+    resultTable = new QTableWidget(this);
+    resultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    resultTable->horizontalHeader()->setCascadingSectionResizes(true);
+    resultTable->setColumnCount(2);
+    resultTable->setHorizontalHeaderLabels({tr("物质名称"), tr("物质含量")});
+    resultTable->resizeColumnsToContents();
+    connect(resultTable, &QTableWidget::cellClicked, this, &SearchResultWidget::itemChanged);
+
+    resultLabel = new QLabel(this);
+    QFont labelFont = resultLabel->font();
+    labelFont.setPointSize(16);
+    resultLabel->setFont(labelFont);
+    resultLabel->setWordWrap(true);
+    resultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    gradeBar = new GradeProgressBar(this);
+    resultGroup = new QGroupBox(this);
+    auto *resultLayout = new QVBoxLayout(resultGroup);
+    resultLayout->addWidget(resultLabel, 1);
+    resultLayout->addWidget(gradeBar, 1);
+
+    algorithmGroup = new QGroupBox(tr("算法模块"), this);
+    autoDetectCheck = new QCheckBox(tr("自动检测"), this);
+    autoDetectCheck->setChecked(false);
+    algorithmCombo = new QComboBox(this);
+    thresholdLabel = new QLabel(tr("匹配阈值(%):"), this);
+    thresholdEdit = new QLineEdit("80", this);
+    toleranceLabel = new QLabel(tr("容差范围(波数):"), this);
+    toleranceEdit = new QLineEdit("5", this);
+    mixtureCountLabel = new QLabel(tr("混合物个数:"), this);
+    mixtureCountCombo = new QComboBox(this);
+    mixtureCountCombo->addItems({"2", "3", "4", "5"});
+    maxResultsLabel = new QLabel(tr("最大匹配结果数量:"), this);
+    maxResultsEdit = new QLineEdit("1", this);
+    auto *algorithmLayout = new QVBoxLayout(algorithmGroup);
+    algorithmLayout->addWidget(autoDetectCheck);
+    algorithmLayout->addLayout(row(new QLabel(tr("当前的算法:"), this), algorithmCombo));
+    algorithmLayout->addLayout(row(thresholdLabel, thresholdEdit));
+    algorithmLayout->addLayout(row(toleranceLabel, toleranceEdit));
+    algorithmLayout->addLayout(row(mixtureCountLabel, mixtureCountCombo));
+    algorithmLayout->addLayout(row(maxResultsLabel, maxResultsEdit));
+    toleranceLabel->hide();
+    toleranceEdit->hide();
+
+    fillAlgorithmList(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(algorithmGroup);
+    layout->addWidget(new QLabel(tr("匹配物质列表"), this));
+    layout->addWidget(resultTable);
+    layout->addWidget(new QLabel(tr("匹配结果"), this));
+    layout->addWidget(resultGroup);
+
+    algorithmCombo->setCurrentIndex(ConfigManager::getInstance()->getIdentifyAlgorithm());
+}
+
+void SearchResultWidget::fillAlgorithmList(int type)
+{
+    if (type == SearchTypeRaman) {
+        algorithmCombo->addItem(tr("HQI相似度"), int(SearchHqi));
+        algorithmCombo->addItem(tr("逆检索峰位匹配"), int(SearchReversePeakMatch));
+        algorithmCombo->addItem(tr("混合物谱析"), int(SearchMixture));
+        algorithmCombo->addItem(tr("CNN识别"), int(SearchCnn));
+        if (PyMixtureDBHelper::instance()->opened)
+            algorithmCombo->addItem(tr("混合物定量(Python)"), int(SearchServiceMixture));
+    } else if (type == SearchTypeNir) {
+        algorithmCombo->addItem(tr("余弦相似度"), int(SearchNirCosine));
+        algorithmCombo->addItem(tr("SVM"), int(SearchNirSvm));
+    }
+}
+
+void SearchResultWidget::setSearchType(int type)
+{
+    if (type == searchType)
+        return;
+    searchType = type;
+    algorithmCombo->clear();
+    fillAlgorithmList(type);
+    int index = ConfigManager::getInstance()->getIdentifyAlgorithm();
+    if (index >= algorithmCombo->count() || index < 0)
+        index = 0;
+    algorithmCombo->setCurrentIndex(index);
+    algoComboChanged(index);
+}
+
+int SearchResultWidget::currentAlgorithmId() const
+{
+    return algorithmCombo->currentData(Qt::UserRole).toInt();
+}
+
+void SearchResultWidget::algoComboChanged(int index)
+{
+    ConfigManager::getInstance()->setIdentifyAlgorithm(index);
+    const unsigned id = algorithmCombo->itemData(index, Qt::UserRole).toUInt();
+    const bool raman = searchType != SearchTypeNir;
+    bool tolerance, threshold, mixture, maximum;
+    if (id == SearchHqi) { // and the cosine search
+        tolerance = false, threshold = true, mixture = false, maximum = true;
+    } else if (raman && id == SearchReversePeakMatch) {
+        tolerance = true, threshold = false, mixture = false, maximum = true;
+    } else if (raman && id == SearchMixture) {
+        tolerance = false, threshold = false, mixture = true, maximum = false;
+    } else if (raman && id == SearchCnn) {
+        tolerance = false, threshold = true, mixture = false, maximum = false;
+    } else if ((raman && id == SearchServiceMixture) || (!raman && id == SearchNirSvm)) {
+        tolerance = false, threshold = false, mixture = false, maximum = false;
+    } else {
+        return;
+    }
+    toleranceLabel->setVisible(tolerance);
+    toleranceEdit->setVisible(tolerance);
+    thresholdLabel->setVisible(threshold);
+    thresholdEdit->setVisible(threshold);
+    mixtureCountLabel->setVisible(mixture);
+    mixtureCountCombo->setVisible(mixture);
+    maxResultsLabel->setVisible(maximum);
+    maxResultsEdit->setVisible(maximum);
+}
+
+void SearchResultWidget::setSearchHandler(int runningMode, int algorithmId, std::function<void()> handler)
+{
+    // Only the pairs the dispatch knows can be replaced; every other id runs nothing.
+    const auto key = qMakePair(runningMode, algorithmId);
+    if (m_handlers.contains(key))
+        m_handlers[key] = std::move(handler);
+}
+
+bool SearchResultWidget::search(int runningMode)
+{
+    const SearchPanelHost &h = host();
+    if (h.remoteIsClient && h.remoteIsConnected && h.remoteIsClient() && h.remoteIsConnected()) {
+        if (h.detectionSpectrum)
+            h.detectionSpectrum(unsigned(algorithmCombo->currentIndex()), thresholdEdit->text().toUInt(nullptr, 10),
+                                maxResultsEdit->text().toUInt(nullptr, 10), toleranceEdit->text().toUInt(nullptr, 10),
+                                mixtureCountCombo->currentText().toUInt(nullptr, 10));
+        return false;
+    }
+    if (runningMode != ramanMode && runningMode != reflectionMode)
+        return false;
+    const int id = algorithmCombo->currentData(Qt::UserRole).toInt();
+    const auto handler = m_handlers.value({runningMode, id});
+    if (handler)
+        handler();
+    return true;
+}
+
+bool SearchResultWidget::servingRemoteClient() const
+{
+    const SearchPanelHost &h = host();
+    return h.remoteIsConnected && h.remoteIsServer && h.remoteIsConnected() && h.remoteIsServer();
+}
+
+bool SearchResultWidget::readLibrary()
+{
+    results.clear();
+    DbManager *library = host().library ? host().library() : nullptr;
+    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
+    if (!libraryRecords.isEmpty())
+        return true;
+    if (!servingRemoteClient())
+        Prompter::instance()->information(this, tr("失败"), tr("没有找到任何标准库图谱"), QMessageBox::Ok);
+    return false;
+}
+
+void SearchResultWidget::takeSample(QVector<double> *x, QVector<double> *y) const
+{
+    x->clear();
+    y->clear();
+    if (host().sample && !host().sample(x, y)) {
+        x->clear();
+        y->clear();
+    }
+}
+
+void SearchResultWidget::reportProgress(int value) const
+{
+    if (host().updateProgress)
+        host().updateProgress(value);
+}
+
+void SearchResultWidget::searchHqi()
+{
+    if (!readLibrary())
+        return;
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    const HqiScorer scorer(x, y, samplePeakIndices(y), 10.0);
+    const QVector<double> scores = scorer.scoreLibrary(libraryRecords, [this](int p) { reportProgress(p); });
+    const QVector<int> order = argsortIndices(scores, true);
+    results = selectRankedResults(libraryRecords, scores, order, thresholdEdit->text().toInt(nullptr, 10),
+                                  maxResultsEdit->text().toInt(nullptr, 10));
+    setSampleData(x, y);
+    showSearchResults(results);
+    if (host().showLibraryResultsPage)
+        host().showLibraryResultsPage();
+    reportProgress(100);
+}
+
+void SearchResultWidget::searchReversePeakMatch()
+{
+    if (!readLibrary())
+        return;
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    bool ok = false;
+    const double tolerance = toleranceEdit->text().toDouble(&ok);
+    if (!ok) {
+        if (!servingRemoteClient())
+            Prompter::instance()->information(this, tr("错误"), tr("容差范围输入错误"), QMessageBox::Ok);
+        return;
+    }
+    const ReversePeakMatcher matcher(x, samplePeakIndices(y), tolerance);
+    ReversePeakMatcher::Ranking ranking = matcher.scoreLibrary(libraryRecords, [this](int p) { reportProgress(p); });
+    ReversePeakMatcher::rankDescending(&ranking);
+    results = ReversePeakMatcher::selectResults(libraryRecords, ranking, maxResultsEdit->text().toInt(nullptr, 10));
+    showSearchResults(results);
+    reportProgress(100);
+}
+
+// The searches below are built with their own services; until then they tell
+// the log they are not available and leave the display as it is.
+void SearchResultWidget::searchMixture()
+{
+    qDebug() << "mixture analysis is not available in this build";
+}
+
+void SearchResultWidget::searchPythonMixture()
+{
+    qDebug() << "service mixture quantification is not available in this build";
+}
+
+void SearchResultWidget::searchCnn()
+{
+    qDebug() << "network identification is not available in this build";
+}
+
+void SearchResultWidget::searchNirCosine()
+{
+    qDebug() << "near-infrared cosine search is not available in this build";
+}
+
+void SearchResultWidget::searchNirSvm()
+{
+    qDebug() << "near-infrared classifier is not available in this build";
+}
+
+void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
+{
+    // Every caller stores the list first; holding it here too keeps the
+    // component plot in step when a caller (the cloud search) does not.
+    if (&records != &results)
+        results = records;
+    resultLabel->setText(tr("未知"));
+    gradeBar->setGrade(host().qualityGrade ? host().qualityGrade() : 0.0);
+    resultTable->clearContents();
+    resultTable->setRowCount(0);
+    if (records.isEmpty())
+        return;
+
+    const int id = currentAlgorithmId();
+    QString text;
+    if (id == SearchMixture || id == SearchCnn) {
+        auto line = [](const QVariantMap &r) {
+            return r.value("name").toString() + " " + r.value("purity").toString() + "%";
+        };
+        if (records.size() == 1) {
+            text = line(records.first());
+            plotLibraryRecord(records.first());
+        } else {
+            for (const QVariantMap &r : records)
+                text += line(r) + "\n";
+            plotResultComponents();
+        }
+    } else if (id == SearchServiceMixture) {
+        for (const QVariantMap &r : records)
+            text += r.value("name").toString() + QString::fromUtf8("、");
+        text.chop(1);
+        text += tr("混合物");
+    } else {
+        const QVariantMap &best = records.first();
+        const double score = std::round(best.value("fcorr").toDouble() * 100.0) / 100.0;
+        text = best.value("name").toString() + " " + QString::number(score, 'g', 6) + "%";
+    }
+    resultLabel->setText(text);
+    fillResultTable(records);
+}
+
+void SearchResultWidget::clearResults()
+{
+    resultTable->setRowCount(0);
+    resultLabel->setText(QString());
+}
+
+void SearchResultWidget::fillResultTable(const QList<SearchResultRecord> &records)
+{
+    const QFont font("Tahoma", 8);
+    for (const QVariantMap &record : records) {
+        const int r = resultTable->rowCount();
+        resultTable->insertRow(r);
+        auto *name = new QTableWidgetItem(record.value("name").toString());
+        auto *content = new QTableWidgetItem(QString::number(record.value("purity").toDouble(), 'f', 1) + "%");
+        for (QTableWidgetItem *item : {name, content}) {
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            item->setFont(font);
+        }
+        resultTable->setItem(r, 0, name);
+        resultTable->setItem(r, 1, content);
+    }
+}
+
+void SearchResultWidget::setSampleData(const QVector<double> &x, const QVector<double> &y)
+{
+    sampleX = x;
+    sampleY = y;
+}
+
+void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
+{
+    QCustomPlot *plot = host().plot ? host().plot() : nullptr;
+    QVector<double> x, y;
+    if (!plot || !processedSpectrum(record, &x, &y))
+        return;
+    applyDisplayNormalization(x, y);
+    QCPGraph *graph = nullptr;
+    if (plot->graphCount() >= 2) {
+        const QString name = plot->graph(1)->name();
+        if (name != tr("采集图谱") && name != "line")
+            graph = plot->graph(1);
+        else if (name == "line")
+            plot->removeGraph(1);
+    }
+    if (!graph)
+        graph = plot->addGraph();
+    graph->setData(x, y);
+    graph->setPen(QPen(QColor(Qt::darkRed)));
+    graph->setName(libraryGraphName(record));
+    plot->rescaleAxes(true);
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void SearchResultWidget::plotResultComponents()
+{
+    QCustomPlot *plot = host().plot ? host().plot() : nullptr;
+    if (!plot)
+        return;
+    static const Qt::GlobalColor colours[] = {Qt::darkRed, Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::darkBlue};
+    for (int i = 0; i < results.size(); ++i) {
+        QVector<double> x, y;
+        if (!processedSpectrum(results[i], &x, &y))
+            continue;
+        QCPGraph *graph = plot->addGraph();
+        graph->setData(x, y);
+        // A sixth or later component starts the colour list again.
+        graph->setPen(QPen(QColor(colours[i % 5])));
+        graph->setName(libraryGraphName(results[i]));
+        plot->replot();
+    }
+}
+
+void SearchResultWidget::itemChanged(int row, int)
+{
+    if (currentAlgorithmId() != SearchServiceMixture && row >= 0 && row < results.size())
+        plotLibraryRecord(results.at(row));
+}
+
+void SearchResultWidget::updatePlot(int row)
+{
+    // Reads the entry; nothing is drawn from it.
+    if (row >= 0 && row < viewRecords.size()) {
+        const QVariantMap record = viewRecords.at(row);
+        Q_UNUSED(record);
+    }
+}
+
+void SearchResultWidget::localSearch()
+{
+    if (host().detection)
+        host().detection();
+}
+
+void SearchResultWidget::startProgressTimer()
+{
+    stopProgressTimer();
+    progressElapsedMs = 0;
+    progressTimerId = startTimer(FixedWaits::ms(progressTickMs), Qt::CoarseTimer);
+}
+
+void SearchResultWidget::stopProgressTimer()
+{
+    if (progressTimerId != 0)
+        killTimer(progressTimerId);
+    progressTimerId = 0;
+}
+
+void SearchResultWidget::timerEvent(QTimerEvent *event)
+{
+    if (progressTimerId == 0 || event->timerId() != progressTimerId) {
+        QTabWidget::timerEvent(event);
+        return;
+    }
+    progressElapsedMs += progressTickMs;
+    float p = float(progressElapsedMs) / 5000.0f * 100.0f;
+    if (p >= 100.0f)
+        p = 99.0f;
+    reportProgress(int(p));
+}
+
+void SearchResultWidget::registerForCloudSearch()
+{
+    DbNetworkHelper::setCloudSearchView(this);
+    m_cloudRegistered = true;
+}
+
+void SearchResultWidget::setAutoDetect(bool on)
+{
+    autoDetectCheck->setChecked(on);
+}
+
+void SearchResultWidget::selectFirstAlgorithm()
+{
+    algorithmCombo->setCurrentIndex(0);
+}

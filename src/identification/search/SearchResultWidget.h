@@ -1,0 +1,141 @@
+#pragma once
+
+#include "CloudSearchView.h"
+#include "SearchRanking.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QTabWidget>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+
+class GradeProgressBar;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+struct SearchPanelHost;
+
+// The item data of the algorithm list. The Raman list holds 0, 1, 2, 4 and
+// (with the feature database) 3; the near-infrared list reuses 0 (cosine) and 1 (SVM).
+enum SearchAlgorithmId {
+    SearchHqi = 0,
+    SearchReversePeakMatch = 1,
+    SearchMixture = 2,
+    SearchServiceMixture = 3,
+    SearchCnn = 4,
+    SearchNirCosine = 0,
+    SearchNirSvm = 1,
+};
+
+// Which list the algorithm combo holds.
+enum SearchType { SearchTypeRaman = 0, SearchTypeNir = 1 };
+
+// One search hit: a copy of a library record with "fcorr" (score, percent)
+// and "purity" (content, percent; the int 100 for a single substance).
+using SearchResultRecord = QVariantMap;
+
+// The identification panel: the algorithm choice and its parameters, the
+// search entry (forwarded to a remote workbench or dispatched to the chosen
+// search), and the display of a result list as a text line, a table and
+// overlays on the main plot. The scoring lives in plain classes (HqiScorer,
+// ReversePeakMatcher); the panel reads its fields, runs them and shows the answer.
+class SearchResultWidget : public QTabWidget, public CloudSearchView
+{
+    Q_OBJECT
+public:
+    // searchType 0 Raman, 1 near infrared.
+    SearchResultWidget(int searchType, QWidget *parent = nullptr);
+    ~SearchResultWidget() override;
+
+    // True when a local search ran; false when it went to a remote server or the mode has none.
+    bool search(int runningMode);
+    void showSearchResults(const QList<QVariantMap> &records) override;
+    void clearResults();
+    void setSearchType(int type);
+    void setSampleData(const QVector<double> &x, const QVector<double> &y);
+    void plotLibraryRecord(const SearchResultRecord &record);
+    void plotResultComponents();
+    void fillResultTable(const QList<SearchResultRecord> &records);
+
+    // The searches; each clears results first and ends in showSearchResults.
+    void searchHqi();
+    void searchReversePeakMatch();
+    // Searches built elsewhere reach these until they arrive.
+    void searchMixture();
+    void searchPythonMixture();
+    void searchCnn();
+    void searchNirCosine();
+    void searchNirSvm();
+
+    // Replaces what search() runs for one of the dispatched (running mode, algorithm id) pairs.
+    void setSearchHandler(int runningMode, int algorithmId, std::function<void()> handler);
+
+    // The progress timer of the service searches: 200 ms ticks, +4 % each, at most 99.
+    void startProgressTimer();
+    void stopProgressTimer();
+
+    // Makes this panel the one the network library's cloud search drives.
+    void registerForCloudSearch();
+
+    // CloudSearchView
+    void setAutoDetect(bool on) override;
+    void selectFirstAlgorithm() override;
+
+    // The item data of the current algorithm (SearchAlgorithmId); 0 when none.
+    int currentAlgorithmId() const;
+
+    // ---- fields ---------------------------------------------------------------
+    QLineEdit *thresholdEdit = nullptr;
+    QLineEdit *maxResultsEdit = nullptr;
+    QTableWidget *resultTable = nullptr;
+    QList<QVariantMap> libraryRecords;
+    QCheckBox *autoDetectCheck = nullptr;
+    QLabel *resultLabel = nullptr;
+    QGroupBox *algorithmGroup = nullptr;
+    QComboBox *algorithmCombo = nullptr;
+    QGroupBox *resultGroup = nullptr;
+    QVector<double> sampleX;
+    QVector<double> sampleY;
+    QList<QVariantMap> viewRecords;
+    QLabel *thresholdLabel = nullptr;
+    QLabel *maxResultsLabel = nullptr;
+    QLabel *toleranceLabel = nullptr;
+    QLabel *mixtureCountLabel = nullptr;
+    GradeProgressBar *gradeBar = nullptr;
+    QLineEdit *toleranceEdit = nullptr;
+    QComboBox *mixtureCountCombo = nullptr;
+    QList<SearchResultRecord> results;
+    int trainedRecordCount = 0;
+    int searchType = 2;
+    int progressTimerId = 0;
+    int progressElapsedMs = 0;
+
+public Q_SLOTS:
+    void itemChanged(int row, int column);
+    void updatePlot(int row);
+    void algoComboChanged(int index);
+    void localSearch();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void buildUi();
+    void fillAlgorithmList(int type);
+    // Clears results and reads the running mode's library; false (after the
+    // message, unless serving a remote client) when it is empty.
+    bool readLibrary();
+    bool servingRemoteClient() const;
+    void takeSample(QVector<double> *x, QVector<double> *y) const;
+    void reportProgress(int value) const;
+    const SearchPanelHost &host() const;
+
+    QMap<QPair<int, int>, std::function<void()>> m_handlers;
+    bool m_cloudRegistered = false;
+};

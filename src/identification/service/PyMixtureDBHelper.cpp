@@ -1,0 +1,214 @@
+#include "PyMixtureDBHelper.h"
+
+#include "AppPaths.h"
+#include "ByteOrder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <cstring>
+
+const char *const PyMixtureDBHelper::connectionName = "connection_21FDF9FC-4E2E-4C09-8AD9-0246DD455976";
+
+namespace {
+PyMixtureDBHelper *theInstance = nullptr;
+} // namespace
+
+PyMixtureDBHelper *PyMixtureDBHelper::instance()
+{
+    if (!theInstance)
+        theInstance = new PyMixtureDBHelper;
+    return theInstance;
+}
+
+void PyMixtureDBHelper::resetInstance()
+{
+    delete theInstance;
+    theInstance = nullptr;
+}
+
+PyMixtureDBHelper::PyMixtureDBHelper()
+{
+    database = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+    databasePath = QDir(AppPaths::applicationDir()).filePath("PyService/db/speclib-feature-mix.db");
+    if (QFileInfo(databasePath).isFile()) {
+        database.setDatabaseName(databasePath);
+        opened = database.open();
+        if (opened)
+            database.close();
+    } else {
+        opened = false;
+        qDebug().noquote() << QString::fromUtf8("混合物数据库不存在。");
+    }
+}
+
+PyMixtureDBHelper::~PyMixtureDBHelper()
+{
+    database.close();
+    database = QSqlDatabase();
+    const QString prefix = QString::fromLatin1(connectionName);
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name == prefix || name.startsWith(prefix + "@"))
+            QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase PyMixtureDBHelper::connection()
+{
+    if (QThread::currentThread() == thread())
+        return database;
+    // Another thread (the similar-feature check): a clone of its own, removed when the thread ends.
+    const QString name = QString::fromLatin1(connectionName) + "@"
+                         + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    QSqlDatabase clone = QSqlDatabase::cloneDatabase(database, name);
+    QThread *worker = QThread::currentThread();
+    QObject::connect(worker, &QThread::finished, worker, [name] { QSqlDatabase::removeDatabase(name); },
+                     Qt::DirectConnection);
+    return clone;
+}
+
+void PyMixtureDBHelper::logFailure(const char *label, const QSqlQuery &query, const QSqlDatabase &db)
+{
+    qDebug().noquote() << label << query.lastError().driverText() << "|" << db.lastError().text();
+}
+
+QByteArray PyMixtureDBHelper::featureBlob(const QVector<double> &data)
+{
+    QByteArray host(reinterpret_cast<const char *>(data.constData()), data.size() * int(sizeof(double)));
+    return data.isEmpty() ? QByteArray() : swapDoubleByteOrder(host);
+}
+
+QVector<double> PyMixtureDBHelper::decodeFeatureBlob(const QByteArray &blob)
+{
+    const QByteArray host = swapDoubleByteOrder(blob);
+    QVector<double> out(host.size() / int(sizeof(double)));
+    if (!out.isEmpty())
+        std::memcpy(out.data(), host.constData(), size_t(host.size()));
+    return out;
+}
+
+QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaks(int pageSize, int page)
+{
+    QList<FeaturePeak> peaks;
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        const QString statement = QString("SELECT id,featureStart, featureEnd, featureData, info FROM feature limit %1,%2")
+                                      .arg(qint64(pageSize) * page)
+                                      .arg(pageSize);
+        if (!query.exec(statement)) {
+            logFailure("getFeaturePeaks faild:", query, db);
+        } else {
+            qDebug() << query.size();
+            while (query.next()) {
+                FeaturePeak peak;
+                peak.id = query.value(0).toInt();
+                peak.startShift = query.value(1).toDouble();
+                peak.endShift = query.value(2).toDouble();
+                peak.data = decodeFeatureBlob(query.value(3).toByteArray());
+                peak.info = query.value(4).toString();
+                peaks << peak;
+            }
+        }
+    }
+    db.close();
+    return peaks;
+}
+
+QString PyMixtureDBHelper::getSubstanceNameFormDBID(int id)
+{
+    QString name;
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QString("SELECT name FROM substance WHERE id=%1").arg(id)))
+            logFailure("getSubstanceNameFormDBID faild:", query, db);
+        else if (query.next())
+            name = query.value(0).toString();
+    }
+    db.close();
+    return name;
+}
+
+QStringList PyMixtureDBHelper::getSubstanceNameFormDBIDs(const QVector<int> &ids)
+{
+    QStringList names;
+    if (ids.isEmpty())
+        return names;
+    QString statement = "SELECT name FROM substance ";
+    statement += QString("WHERE id=%1").arg(ids.first());
+    for (int i = 1; i < ids.size(); ++i)
+        statement += QString(" OR id=%1").arg(ids[i]);
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            logFailure("getSubstanceNameFormDBIDs faild:", query, db);
+        } else {
+            while (query.next())
+                names << query.value(0).toString();
+        }
+    }
+    db.close();
+    return names;
+}
+
+int PyMixtureDBHelper::insert(const char *label, const QString &statement,
+                              const QList<QPair<QString, QVariant>> &values)
+{
+    int id = -1;
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        bool ok = query.prepare(statement);
+        if (ok) {
+            for (const auto &value : values)
+                query.bindValue(value.first, value.second);
+            ok = query.exec();
+        }
+        if (!ok) {
+            logFailure(label, query, db);
+        } else {
+            bool converted = false;
+            const int newId = query.lastInsertId().toInt(&converted);
+            id = converted ? newId : -1;
+        }
+    }
+    db.close();
+    return id;
+}
+
+int PyMixtureDBHelper::insertSubstance(const QString &name)
+{
+    return insert("insertSubstance faild:", "INSERT INTO substance (name) VALUES(:name)", {{":name", name}});
+}
+
+int PyMixtureDBHelper::insertFeaturePeak(int laserLevel, int laserWave, int intgrTime, const FeaturePeak &feature)
+{
+    return insert("insertFeaturePeak faild:",
+                  "INSERT INTO feature (laserLevel, laserWave, intgrTime, featureStart, featureEnd, featureData, info) "
+                  "VALUES(:laserLevel, :laserWave, :intgrTime, :featureStart, :featureEnd, :featureData, :info)",
+                  {{":laserLevel", laserLevel},
+                   {":laserWave", laserWave},
+                   {":intgrTime", intgrTime},
+                   {":featureStart", feature.startShift},
+                   {":featureEnd", feature.endShift},
+                   {":featureData", featureBlob(feature.data)},
+                   {":info", feature.info}});
+}
+
+int PyMixtureDBHelper::insertFeatureCombination(int substanceId, int featureId)
+{
+    return insert("insertFeatureCombination faild:",
+                  "INSERT INTO featureCombination (substanceId, featureId) VALUES(:substanceId, :featureId)",
+                  {{":substanceId", substanceId}, {":featureId", featureId}});
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FeaturePeak.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QSqlQuery;
+
+// The mixture feature database that the workbench shares with the analysis
+// service: <application folder>/PyService/db/speclib-feature-mix.db with the
+// tables substance, feature and featureCombination. The workbench never creates
+// the file or its tables. One operation per statement; each opens the
+// connection, runs its statement and closes the connection again. Values from
+// outside are bound, never spliced.
+//
+// A Qt connection belongs to the thread that made it: the creating thread uses
+// the named connection, any other thread a clone "<name>@<thread id>" of its own.
+class PyMixtureDBHelper : public QObject
+{
+    Q_OBJECT
+public:
+    static const char *const connectionName;
+
+    // The process-wide object, made on first use.
+    static PyMixtureDBHelper *instance();
+    // Deletes the object so the next instance() looks at the file anew (tests).
+    static void resetInstance();
+
+    // Decided once at creation: the file existed and opened.
+    bool opened = false;
+
+    QString path() const { return databasePath; }
+
+    QList<FeaturePeak> getFeaturePeaks(int pageSize, int page);
+    QString getSubstanceNameFormDBID(int id);
+    QStringList getSubstanceNameFormDBIDs(const QVector<int> &ids);
+    // The new row's id, -1 on failure.
+    int insertSubstance(const QString &name);
+    int insertFeaturePeak(int laserLevel, int laserWave, int intgrTime, const FeaturePeak &feature);
+    int insertFeatureCombination(int substanceId, int featureId);
+
+    // Intensities as big-endian IEEE doubles, no header.
+    static QByteArray featureBlob(const QVector<double> &data);
+    // Empty unless the length is a positive multiple of 8.
+    static QVector<double> decodeFeatureBlob(const QByteArray &blob);
+
+private:
+    PyMixtureDBHelper();
+    ~PyMixtureDBHelper() override;
+
+    QSqlDatabase connection();
+    void logFailure(const char *label, const QSqlQuery &query, const QSqlDatabase &db);
+    int insert(const char *label, const QString &statement, const QList<QPair<QString, QVariant>> &values);
+
+    QSqlDatabase database;
+    QString databasePath;
+};

@@ -1,0 +1,86 @@
+#include "PlsLearnThread.h"
+
+#include "PlsModelFile.h"
+
+#include "FileReaderManager.h"
+
+PlsLearnThread::PlsLearnThread(const PlsTrainingSet &set, const QString &path, QObject *parent)
+    : QThread(parent)
+    , trainingSet(set)
+    , modelPath(path)
+{
+    // The file reader is made here, in the creating thread, so the run only uses it.
+    FileReaderManager::getInstance();
+}
+
+void PlsLearnThread::run()
+{
+    sortPlsTrainingSet(trainingSet);
+    emit stateChange(QStringLiteral("开始计算"));
+    learnPlsModel();
+}
+
+bool PlsLearnThread::fail(const QString &subject)
+{
+    success = false;
+    failedAt = subject;
+    return false;
+}
+
+void PlsLearnThread::learnPlsModel()
+{
+    success = false;
+    failedAt.clear();
+    if (trainingSet.isEmpty()) {
+        fail(QString());
+        return;
+    }
+    QVector<double> concentrations;
+    QVector<QVector<double>> allSpectra;
+    for (const auto &entry : qAsConst(trainingSet)) {
+        const QString &folder = entry.second;
+        emit stateChange(QStringLiteral("读取光谱文件:") + folder);
+        // The file reader keeps no state between calls, so the thread may use it.
+        const QStringList names =
+            FileReaderManager::getInstance()->listDirectoryFiles(folder, QStringList() << "*.csv");
+        if (!checkPlsFolder(folder, names)) {
+            fail(folder);
+            return;
+        }
+        QVector<QVector<double>> spectra;
+        QString failedPath;
+        if (!readPlsFolderSpectra(folder, names, spectra, &failedPath)) {
+            fail(failedPath);
+            return;
+        }
+        for (int i = 0; i < spectra.size(); ++i) {
+            // Every row of X must be one whole spectrum of the first spectrum's length.
+            const int expected = allSpectra.isEmpty() ? spectra.first().size() : allSpectra.first().size();
+            if (spectra.at(i).isEmpty() || spectra.at(i).size() != expected) {
+                fail(folder.endsWith('/') ? folder + names.at(i) : folder + "/" + names.at(i));
+                return;
+            }
+            allSpectra.append(spectra.at(i));
+            concentrations.append(entry.first);
+        }
+    }
+    emit stateChange(QStringLiteral("光谱文件读取完成"));
+    const Eigen::VectorXd y = Eigen::Map<const Eigen::VectorXd>(concentrations.constData(), concentrations.size());
+    emit stateChange(QStringLiteral("解析光谱文件"));
+    const Eigen::Index p = allSpectra.first().size();
+    Eigen::MatrixXd X(allSpectra.size(), p);
+    for (int i = 0; i < allSpectra.size(); ++i)
+        X.row(i) = Eigen::Map<const Eigen::RowVectorXd>(allSpectra.at(i).constData(), p);
+    emit stateChange(QStringLiteral("建立模型"));
+    const PlsModel model = fitPlsModel(X, y, 20);
+    if (!savePlsModel(model)) {
+        fail(modelPath);
+        return;
+    }
+    success = true;
+}
+
+bool PlsLearnThread::savePlsModel(const PlsModel &model)
+{
+    return savePlsModelFile(model, modelPath, [this](const QString &text) { emit stateChange(text); });
+}

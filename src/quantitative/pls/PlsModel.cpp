@@ -1,0 +1,124 @@
+#include "PlsModel.h"
+
+#include "MatrixInverse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+void PlsModel::clear()
+{
+    *this = PlsModel();
+}
+
+namespace {
+// A later component is only made while its size stays above this share of the
+// first one's; below it the residual is rounding noise.
+constexpr double relativeRankTolerance = 1e-12;
+
+bool stillIndependent(double value, double first)
+{
+    // Written so that a NaN, a zero first value and an exhausted residual all stop.
+    return value > relativeRankTolerance * first;
+}
+}
+
+PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int maxComponents)
+{
+    PlsModel model;
+    const Eigen::Index n = X.rows();
+    const Eigen::Index p = X.cols();
+    const Eigen::Index maxA = std::max<Eigen::Index>(0, std::min<Eigen::Index>(p, maxComponents));
+
+    model.sumSquaresX = X.size() ? X.squaredNorm() : 0.0;
+    model.sumSquaresY = y.size() ? y.squaredNorm() : 0.0;
+
+    Eigen::MatrixXd Xk = X;
+    Eigen::VectorXd yk = y;
+    Eigen::MatrixXd W(p, maxA), T(n, maxA), P(p, maxA);
+    Eigen::VectorXd q(maxA), ex(maxA), ey(maxA);
+    Eigen::VectorXd w(p), t(n), pk(p);
+
+    Eigen::Index made = 0;
+    double firstNorm = 0.0, firstTT = 0.0;
+    if (y.size() == n) {
+        for (Eigen::Index k = 0; k < maxA; ++k) {
+            w.noalias() = Xk.transpose() * yk;
+            const double norm = w.norm();
+            if (k == 0)
+                firstNorm = norm;
+            if (!stillIndependent(norm, firstNorm))
+                break;
+            w /= norm;
+            t.noalias() = Xk * w;
+            const double tt = t.squaredNorm();
+            if (k == 0)
+                firstTT = tt;
+            if (!stillIndependent(tt, firstTT))
+                break;
+            pk.noalias() = Xk.transpose() * t;
+            pk /= tt;
+            const double qk = yk.dot(t) / tt;
+            Xk.noalias() -= t * pk.transpose();
+            yk -= qk * t;
+            ex[k] = tt * pk.squaredNorm() / model.sumSquaresX;
+            ey[k] = tt * qk * qk / model.sumSquaresY;
+            W.col(k) = w;
+            T.col(k) = t;
+            P.col(k) = pk;
+            q[k] = qk;
+            made = k + 1;
+        }
+    }
+
+    model.scores = T.leftCols(made);
+    model.xLoadings = P.leftCols(made);
+    model.weights = W.leftCols(made);
+    model.yLoadings = q.head(made);
+    model.explainedX.resize(made);
+    model.explainedY.resize(made);
+    double sumX = 0.0, sumY = 0.0;
+    for (Eigen::Index k = 0; k < made; ++k) {
+        sumX += ex[k];
+        sumY += ey[k];
+        model.explainedX[k] = 100.0 * sumX;
+        model.explainedY[k] = 100.0 * sumY;
+    }
+    model.coefficients = plsRegressionCoefficients(model, int(made));
+    return model;
+}
+
+Eigen::VectorXd plsRegressionCoefficients(const PlsModel &model, int components)
+{
+    const Eigen::Index p = model.weights.rows();
+    Eigen::Index a = std::min<Eigen::Index>(components, model.weights.cols());
+    a = std::min<Eigen::Index>(a, model.xLoadings.cols());
+    a = std::min<Eigen::Index>(a, model.yLoadings.size());
+    Eigen::VectorXd B = Eigen::VectorXd::Zero(p);
+    if (a <= 0 || p == 0 || model.xLoadings.rows() != p)
+        return B;
+    const auto Wa = model.weights.leftCols(a);
+    const auto Pa = model.xLoadings.leftCols(a);
+    Eigen::MatrixXd M(a, a);
+    M.noalias() = Pa.transpose() * Wa;
+    const Eigen::MatrixXd Minv = invertMatrix(M);
+    Eigen::MatrixXd WMinv(p, a);
+    WMinv.noalias() = Wa * Minv;
+    B.noalias() = WMinv * model.yLoadings.head(a);
+    return B;
+}
+
+double predictPlsConcentration(const Eigen::VectorXd &coefficients, const QVector<double> &spectrum)
+{
+    const Eigen::Index p = coefficients.size();
+    if (spectrum.size() < p)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (p == 0)
+        return 0.0;
+    return Eigen::Map<const Eigen::VectorXd>(spectrum.constData(), p).dot(coefficients);
+}
+
+double predictPlsConcentration(const PlsModel &model, const QVector<double> &spectrum, int components)
+{
+    return predictPlsConcentration(plsRegressionCoefficients(model, components), spectrum);
+}

@@ -1,0 +1,178 @@
+#include "PlsPred.h"
+
+#include "PlsModelFile.h"
+
+#include "ConfigManager.h"
+#include "FileReaderManager.h"
+#include "Prompter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// The panel always predicts with this many latent variables (fewer when the model holds fewer).
+constexpr int predictionComponents = 20;
+}
+
+void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<double> &ys)
+{
+    QString text = line;
+    text.replace('\t', ' ');
+    QStringList parts;
+    if (text.contains(','))
+        parts = text.split(',', Qt::KeepEmptyParts);
+    if (text.contains(' '))
+        parts = text.split(' ', Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return;
+    xs.append(parts.at(0).trimmed().toDouble());
+    ys.append(parts.at(1).trimmed().toDouble());
+}
+
+PlsPred::PlsPred(QWidget *parent)
+    : QDialog(parent)
+{
+    initUi();
+}
+
+void PlsPred::initUi()
+{
+    setWindowTitle(QStringLiteral("PLS定量分析"));
+    setFixedWidth(500);
+
+    auto *modelRow = new QHBoxLayout;
+    modelRow->addWidget(new QLabel(QStringLiteral("加载PLS模型:")));
+    modelEdit = new QLineEdit;
+    modelEdit->setEnabled(false);
+    modelRow->addWidget(modelEdit);
+    modelButton = new QPushButton(QStringLiteral("..."));
+    modelRow->addWidget(modelButton);
+
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("需预测的光谱数据文件夹: ")));
+    folderEdit = new QLineEdit;
+    folderEdit->setEnabled(false);
+    folderRow->addWidget(folderEdit);
+    folderButton = new QPushButton(QStringLiteral("..."));
+    folderRow->addWidget(folderButton);
+
+    table = new QTableWidget;
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setCascadingSectionResizes(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setColumnCount(2);
+    table->setColumnWidth(0, 200);
+    table->setHorizontalHeaderLabels({QStringLiteral("文件名"), QStringLiteral("分析结果(含量)")});
+
+    startButton = new QPushButton(QStringLiteral("启动定量分析"));
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(modelRow);
+    main->addLayout(folderRow);
+    main->addWidget(table);
+    main->addWidget(startButton);
+
+    connect(modelButton, &QPushButton::clicked, this, &PlsPred::importLearnFile);
+    connect(folderButton, &QPushButton::clicked, this, &PlsPred::importPredFile);
+    connect(startButton, &QPushButton::clicked, this, &PlsPred::calcPLSPred);
+}
+
+QString PlsPred::formatResult(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+bool PlsPred::loadModelFile(const QString &path)
+{
+    PlsModel read;
+    const PlsModelFile::ReadError error = PlsModelFile::read(path, &read);
+    if (error != PlsModelFile::ReadError::None) {
+        Prompter::instance()->warning(this, QStringLiteral("错误"), PlsModelFile::readErrorText(error));
+        return false;
+    }
+    model = read;
+    modelLoaded = true;
+    return true;
+}
+
+void PlsPred::importLearnFile()
+{
+    ConfigManager *config = ConfigManager::getInstance();
+    const QString path = Prompter::instance()->getOpenFileName(this, QStringLiteral("加载PLS模型"),
+                                                               config->getLastImportPath(),
+                                                               QStringLiteral("dat File(*.dat)"));
+    if (path.isEmpty())
+        return;
+    config->setLastImportPath(path);
+    modelEdit->setText(path);
+    loadModelFile(path);
+}
+
+void PlsPred::loadSpectraFolder(const QString &folder)
+{
+    fileNames = FileReaderManager::getInstance()->listDirectoryFiles(folder, QStringList() << "*.csv");
+    if (fileNames.isEmpty()) {
+        Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("文件夹为空！"));
+        return;
+    }
+    spectra.clear();
+    spectra.resize(fileNames.size());
+    for (int i = 0; i < fileNames.size(); ++i) {
+        QFile file(folder + "/" + fileNames.at(i));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qDebug() << "Can't open the file!";
+            continue;
+        }
+        QVector<double> xs, ys;
+        while (!file.atEnd())
+            parsePlsSpectrumLine(QString::fromUtf8(file.readLine()), xs, ys);
+        spectra[i] = ys;
+    }
+}
+
+void PlsPred::importPredFile()
+{
+    ConfigManager *config = ConfigManager::getInstance();
+    const QString folder =
+        Prompter::instance()->getExistingDirectory(this, QStringLiteral("选择文件夹"), config->getLastImportPath());
+    if (folder.isEmpty())
+        return;
+    config->setLastImportPath(folder);
+    folderEdit->setText(folder);
+    loadSpectraFolder(folder);
+}
+
+void PlsPred::calcPLSPred()
+{
+    if (!modelLoaded) {
+        Prompter::instance()->warning(this, QStringLiteral("警告"), QStringLiteral("请先加载PLS模型"));
+        return;
+    }
+    table->clear();
+    table->setHorizontalHeaderLabels({QStringLiteral("文件名"), QStringLiteral("分析结果(含量)")});
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setRowCount(fileNames.size());
+    table->setColumnWidth(0, 200);
+    // One set of coefficients serves every file of the analysis.
+    const Eigen::VectorXd coefficients = plsRegressionCoefficients(model, predictionComponents);
+    for (int i = 0; i < fileNames.size(); ++i) {
+        const QVector<double> spectrum = i < spectra.size() ? spectra.at(i) : QVector<double>();
+        const double c = predictPlsConcentration(coefficients, spectrum);
+        table->setItem(i, 0, new QTableWidgetItem(fileNames.at(i)));
+        table->setItem(i, 1, new QTableWidgetItem(std::isnan(c) && spectrum.size() < coefficients.size()
+                                                      ? QStringLiteral("数据点数不足")
+                                                      : formatResult(c)));
+    }
+}

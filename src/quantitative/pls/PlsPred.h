@@ -1,0 +1,63 @@
+#pragma once
+
+#include "PlsModel.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVector>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// Appends one (x, y) pair when the line holds exactly two fields: tabs count as
+// blanks; a line with a blank is split at blanks, else one with "," at commas;
+// a field that is not a number gives 0.
+void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<double> &ys);
+
+// Applies a stored PLS model to a folder of "*.csv" spectra, one predicted
+// concentration per file.
+class PlsPred : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PlsPred(QWidget *parent = nullptr);
+
+    const PlsModel &currentModel() const { return model; }
+    bool hasModel() const { return modelLoaded; }
+    const QStringList &spectrumFileNames() const { return fileNames; }
+    const QVector<QVector<double>> &folderSpectra() const { return spectra; }
+    QTableWidget *resultTable() const { return table; }
+    QLineEdit *modelPathEdit() const { return modelEdit; }
+    QLineEdit *folderPathEdit() const { return folderEdit; }
+    QPushButton *modelButtonWidget() const { return modelButton; }
+    QPushButton *folderButtonWidget() const { return folderButton; }
+    QPushButton *startButtonWidget() const { return startButton; }
+
+    // Loads a model file; on any refusal the box names the cause and the loaded model stays.
+    bool loadModelFile(const QString &path);
+    // Lists and reads the folder's "*.csv" spectra.
+    void loadSpectraFolder(const QString &folder);
+
+    // The text of a result cell: 6 significant digits.
+    static QString formatResult(double value);
+
+public slots:
+    void importLearnFile();
+    void importPredFile();
+    void calcPLSPred();
+
+private:
+    void initUi();
+
+    PlsModel model;
+    bool modelLoaded = false;
+    QVector<QVector<double>> spectra;
+    QStringList fileNames;
+    QLineEdit *modelEdit = nullptr;
+    QPushButton *modelButton = nullptr;
+    QLineEdit *folderEdit = nullptr;
+    QPushButton *folderButton = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *startButton = nullptr;
+};

@@ -1,0 +1,295 @@
+// The hit-quality index: the pre-test, the common grid and the score, checked
+// against worked cases and a NumPy reading of the same rule.
+#include "HqiScorer.h"
+#include "SearchTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace SearchTestSupport;
+
+namespace {
+
+// A sample on 200..1800 with peaks at the given shifts; its peak list is the
+// nearest index of each peak (what the peak finder would report).
+struct Sample
+{
+    QVector<double> x, y;
+    QVector<int> peaks;
+};
+
+Sample makeSample(const QVector<double> &centres)
+{
+    Sample s;
+    s.x = axis(200.0, 1.0, 1601);
+    s.y = lorentzians(s.x, centres);
+    for (double c : centres)
+        s.peaks << int(c - 200.0);
+    return s;
+}
+
+// A record on the same axis whose listed peaks sit at the given shifts.
+QVariantMap recordWithListedPeaks(const Sample &s, const QVector<double> &listedShifts)
+{
+    QVector<qint32> idx;
+    for (double shift : listedShifts)
+        idx << qint32(shift - 200.0);
+    QVariantMap r = libraryRecord("r", s.x, s.y, idx);
+    // Only the index list decides; a short intensity list keeps the pre-test on.
+    r["peakintensity"] = QByteArray(8, '\0');
+    return r;
+}
+
+} // namespace
+
+TEST(HqiScorerTest, IdenticalSpectrumScoresHundred)
+{
+    const Sample s = makeSample({500, 900, 1300});
+    const HqiScorer scorer(s.x, s.y, s.peaks);
+    const HqiScorer::Result r = scorer.score(libraryRecord("same", s.x, s.y, {300, 700, 1100}));
+    EXPECT_EQ(r.stage, HqiScorer::Scored);
+    EXPECT_DOUBLE_EQ(r.score, 100.0);
+}
+
+TEST(HqiScorerTest, PeakPreTestTable)
+{
+    const Sample s = makeSample({500, 900, 1300});
+    struct Case
+    {
+        const char *what;
+        int listed;
+        int paired;
+        HqiScorer::Stage stage;
+    };
+    const Case cases[] = {
+        {"0 of 5 paired", 5, 0, HqiScorer::PreTestFailed},
+        {"1 of 10 paired (10 %)", 10, 1, HqiScorer::Scored},
+        {"9 of 100 paired (9 %)", 100, 9, HqiScorer::PreTestFailed},
+        {"10 of 100 paired", 100, 10, HqiScorer::Scored},
+    };
+    for (const Case &c : cases) {
+        QVector<double> shifts;
+        // Paired peaks sit 3 cm-1 from the sample peak at 900; the others far from every sample peak.
+        for (int i = 0; i < c.paired; ++i)
+            shifts << 897.0;
+        for (int i = c.paired; i < c.listed; ++i)
+            shifts << 250.0 + (i % 10);
+        const HqiScorer scorer(s.x, s.y, {s.peaks[1]});
+        const HqiScorer::Result r = scorer.score(recordWithListedPeaks(s, shifts));
+        EXPECT_EQ(r.stage, c.stage) << c.what;
+        if (c.stage == HqiScorer::PreTestFailed)
+            EXPECT_EQ(r.score, 0.0) << c.what;
+        else
+            EXPECT_GT(r.score, 0.0) << c.what;
+    }
+}
+
+TEST(HqiScorerTest, PeakRadiusIsAParameter)
+{
+    const Sample s = makeSample({900});
+    // Listed peak 20 cm-1 from the sample peak: outside 10, inside 30.
+    const QVariantMap record = recordWithListedPeaks(s, {920});
+    EXPECT_EQ(HqiScorer(s.x, s.y, s.peaks, 10.0).score(record).stage, HqiScorer::PreTestFailed);
+    EXPECT_EQ(HqiScorer(s.x, s.y, s.peaks, 30.0).score(record).stage, HqiScorer::Scored);
+}
+
+TEST(HqiScorerTest, LargePeakArraysSkipThePreTest)
+{
+    const Sample s = makeSample({500, 900});
+    // 150 indices (600 bytes) none of which meets a sample peak.
+    QVector<double> shifts;
+    for (int i = 0; i < 150; ++i)
+        shifts << 250.0 + i % 20;
+    QVariantMap byIndices = recordWithListedPeaks(s, shifts);
+    byIndices["peakintensity"] = QByteArray(8, '\0');
+    EXPECT_EQ(HqiScorer(s.x, s.y, s.peaks).score(byIndices).stage, HqiScorer::Scored);
+
+    QVariantMap byIntensities = recordWithListedPeaks(s, {250, 251});
+    byIntensities["peakintensity"] = QByteArray(600, '\0');
+    EXPECT_EQ(HqiScorer(s.x, s.y, s.peaks).score(byIntensities).stage, HqiScorer::Scored);
+
+    // 149 indices (596 bytes): the pre-test runs and fails.
+    QVariantMap justBelow = recordWithListedPeaks(s, shifts.mid(0, 149));
+    justBelow["peakintensity"] = QByteArray(8, '\0');
+    EXPECT_EQ(HqiScorer(s.x, s.y, s.peaks).score(justBelow).stage, HqiScorer::PreTestFailed);
+}
+
+// The grid and the score of a sample on 200.4 … 1800 against a record on
+// 200 … 2000, compared bin by bin with a NumPy reading of the rule.
+TEST(HqiScorerTest, GridAndScoreMatchNumpyReference)
+{
+    QVector<double> sx = axis(200.4, 0.8, 2000); // 200.4 … 1799.6
+    sx << 1800.0;
+    QVector<double> sy = lorentzians(sx, {420.3, 1001.7, 1555.5}, 9.0);
+    for (int i = 0; i < sy.size(); ++i)
+        sy[i] += 300.0 * std::sin(i * 0.01) - 150.0; // some negative stretches
+    QVector<double> lx = axis(200.0, 1.3, 1539); // 200 … 1999.4
+    QVector<double> ly = lorentzians(lx, {421.0, 1000.0, 1560.0}, 11.0);
+    for (int i = 0; i < ly.size(); ++i)
+        ly[i] -= 200.0 * std::cos(i * 0.02);
+
+    const int start = 200, bins = 1600; // trunc(max(200.0, 200.4)) and trunc(min(1999.4, 1800)) − 200
+    const QVector<double> sg = HqiScorer::resampleOntoGrid(sx.constData(), sy.constData(), sx.size(), start, bins);
+    const QVector<double> lg = HqiScorer::resampleOntoGrid(lx.constData(), ly.constData(), lx.size(), start, bins);
+    ASSERT_EQ(sg.size(), 1600);
+    // The first points of both fall into bin 0 and are averaged with the starting 0.
+    EXPECT_DOUBLE_EQ(sg[0], sy[0] / 2);
+    EXPECT_DOUBLE_EQ(lg[0], ly[0] / 2);
+
+    const QString dir = TestSupport::makeTempDir("hqi");
+    auto put = [&dir](const char *name, const QVector<double> &v) {
+        return TestSupport::writeNumbers(dir + "/" + name, std::vector<double>(v.begin(), v.end()));
+    };
+    const QStringList args = {put("sx", sx), put("sy", sy), put("lx", lx), put("ly", ly)};
+    const char *script = R"PY(
+import sys, math
+import numpy as np
+sx, sy, lx, ly = (np.loadtxt(p) for p in sys.argv[1:5])
+start = int(math.trunc(max(lx[0], sx[0])))
+end = int(math.trunc(min(lx[-1], sx[-1])))
+n = end - start
+def grid(x, y):
+    g = np.zeros(n)
+    prev, last = 0, 0.0
+    for xv, v in zip(x, y):
+        b = int(math.trunc(xv)) - start
+        if b < 0 or b >= n:
+            continue
+        if b - prev >= 1:
+            k = np.arange(1, b - prev)
+            g[prev + k] = last + k * (v - last) / (b - prev)
+            g[b] = v
+        else:
+            g[b] = (g[b] + v) / 2
+        prev, last = b, g[b]
+    return g
+s = np.maximum(grid(sx, sy), 0)
+l = np.maximum(grid(lx, ly), 0)
+score = np.dot(s, l) ** 2 / (np.dot(s, s) * np.dot(l, l)) * 100
+print(n)
+print(score)
+print(" ".join(repr(v) for v in grid(sx, sy)))
+print(" ".join(repr(v) for v in grid(lx, ly)))
+)PY";
+    const std::vector<double> out = TestSupport::pythonNumbers(script, args);
+    ASSERT_EQ(out.size(), size_t(2 + 2 * 1600));
+    EXPECT_EQ(out[0], 1600.0);
+    for (int k = 0; k < 1600; ++k) {
+        EXPECT_NEAR(sg[k], out[2 + k], 1e-9 * (1 + std::fabs(out[2 + k]))) << "sample bin " << k;
+        EXPECT_NEAR(lg[k], out[2 + 1600 + k], 1e-9 * (1 + std::fabs(out[2 + 1600 + k]))) << "library bin " << k;
+    }
+
+    const HqiScorer scorer(sx, sy, {}); // no sample peaks and no listed peaks: no pre-test verdict
+    const HqiScorer::Result r = scorer.score(libraryRecord("ref", lx, ly));
+    EXPECT_EQ(r.stage, HqiScorer::Scored);
+    EXPECT_NEAR(r.score, out[1], 1e-9);
+    EXPECT_GT(r.score, 0.0);
+    EXPECT_LT(r.score, 100.0);
+}
+
+TEST(HqiScorerTest, NegativeIntensitiesCountAsZero)
+{
+    const Sample s = makeSample({600, 1200});
+    QVector<double> y = s.y;
+    QVector<double> negatives = s.y;
+    for (int i = 0; i < negatives.size(); i += 3)
+        negatives[i] = -5000.0; // only points of the record itself go negative
+    for (int i = 0; i < y.size(); i += 3)
+        y[i] = 0.0;
+    const HqiScorer scorer(s.x, s.y, {});
+    EXPECT_DOUBLE_EQ(scorer.score(libraryRecord("neg", s.x, negatives)).score,
+                     scorer.score(libraryRecord("zero", s.x, y)).score);
+}
+
+TEST(HqiScorerTest, DamagedRecordsScoreZero)
+{
+    const Sample s = makeSample({600, 1200});
+    const HqiScorer scorer(s.x, s.y, {});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char *what;
+        QVariantMap record;
+    };
+    QList<Case> cases;
+    for (double bad : {nan, inf, -inf}) {
+        QVector<double> y = s.y;
+        y[700] = bad;
+        cases << Case{"bad intensity", libraryRecord("bad", s.x, y)};
+        QVector<double> x = s.x;
+        x[0] = bad;
+        cases << Case{"bad axis", libraryRecord("bad", x, s.y)};
+    }
+    QVariantMap shortIntensity = libraryRecord("short", s.x, s.y);
+    shortIntensity["preintensity"] = doubleBytes(s.y.mid(0, 100));
+    cases << Case{"short preintensity", shortIntensity};
+    QVariantMap wrongLength = libraryRecord("len", s.x, s.y);
+    wrongLength["prelength"] = 1602;
+    cases << Case{"prelength larger than the axis", wrongLength};
+    QVariantMap missing = libraryRecord("missing", s.x, s.y);
+    missing.remove("prewavelength");
+    cases << Case{"no axis", missing};
+    QVariantMap zero = libraryRecord("zero", s.x, s.y);
+    zero["preintensity"] = 0;
+    cases << Case{"intensity 0", zero};
+    QVariantMap empty = libraryRecord("empty", {}, {});
+    cases << Case{"empty arrays", empty};
+    QVariantMap apart = libraryRecord("apart", axis(3000, 1, 100), lorentzians(axis(3000, 1, 100), {3050}));
+    cases << Case{"no overlap", apart};
+    for (const Case &c : cases) {
+        const HqiScorer::Result r = scorer.score(c.record);
+        EXPECT_EQ(r.score, 0.0) << c.what;
+        EXPECT_NE(r.stage, HqiScorer::PreTestFailed) << c.what;
+    }
+}
+
+TEST(HqiScorerTest, ScoreLibraryWritesFcorrAndReportsProgress)
+{
+    const Sample s = makeSample({600, 1200});
+    QList<QVariantMap> library{libraryRecord("a", s.x, s.y), libraryRecord("b", {}, {}), libraryRecord("c", s.x, s.y)};
+    QVector<int> progress;
+    const QVector<double> scores = HqiScorer(s.x, s.y, {}).scoreLibrary(library, [&](int p) { progress << p; });
+    EXPECT_EQ(progress, (QVector<int>{0, 33, 66}));
+    ASSERT_EQ(scores.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(library[i].contains("fcorr"));
+        EXPECT_EQ(library[i]["fcorr"].toDouble(), scores[i]);
+    }
+    EXPECT_EQ(scores[1], 0.0);
+}
+
+TEST(HqiScorerTest, SelectionThresholdAndMaximum)
+{
+    QList<QVariantMap> library;
+    for (const char *name : {"a", "b", "c", "d"})
+        library << QVariantMap{{"name", name}};
+    const QVector<double> scores{79.99, 80.0, 95.0, 10.0};
+    const QVector<int> order{2, 1, 0, 3};
+    struct Case
+    {
+        int threshold, maximum;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {80, 1, {"c"}},
+        {80, 3, {"c", "b"}}, // 80 passes, 79.99 does not
+        {96, 1, {}},
+        {0, 10, {"c", "b", "a", "d"}},
+        {80, 0, {}},
+        {80, -1, {}},
+    };
+    for (const Case &c : cases) {
+        const QList<QVariantMap> results = selectRankedResults(library, scores, order, c.threshold, c.maximum);
+        QStringList names;
+        for (const QVariantMap &r : results) {
+            names << r["name"].toString();
+            EXPECT_EQ(r["purity"].type(), QVariant::Int);
+            EXPECT_EQ(r["purity"].toInt(), 100);
+        }
+        EXPECT_EQ(names, c.names) << c.threshold << " " << c.maximum;
+    }
+}

@@ -1,0 +1,270 @@
+// The two Raman searches run by the panel: the shared frame (library of the
+// running mode, empty-library message, progress, display) and an end-to-end
+// run over a real library file; the cloud search of the network library
+// showing its answer on the panel.
+#include "PanelFixture.h"
+#include "SearchTestSupport.h"
+
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "DbSQLiteHelper.h"
+#include "FakeLibraryServer.h"
+#include "GradeProgressBar.h"
+#include "NetworkLibraryProtocol.h"
+#include "SamplePeaks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTableWidget>
+
+#include <cmath>
+
+using namespace SearchTestSupport;
+
+namespace {
+
+const QVector<double> ramanAxis = axis(200.0, 1.0, 1601);
+
+// The peak centres of synthetic substance k (deterministic).
+QVector<double> centresOf(int k)
+{
+    QRandomGenerator generator{quint32(1000 + k)};
+    QVector<double> centres;
+    const int count = 3 + k % 3;
+    for (int i = 0; i < count; ++i)
+        centres << 260.0 + generator.bounded(1480);
+    return centres;
+}
+
+// The record as the library dialogs store it (arrays in stored order).
+QVariantMap storedRecord(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                         const QVector<qint32> &peaks)
+{
+    QVariantMap r = LibraryTestSupport::storedSpectrum(name, 1, 4);
+    QVector<double> shifts, heights;
+    for (qint32 p : peaks) {
+        shifts << x[p];
+        heights << y[p];
+    }
+    r["orglength"] = x.size();
+    r["prelength"] = x.size();
+    r["orgwavelength"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(x));
+    r["orgintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(y));
+    r["prewavelength"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(x));
+    r["preintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(y));
+    r["peakshift"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(shifts));
+    r["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(intBytes(peaks));
+    r["peakintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(heights));
+    return r;
+}
+
+class SearchRunTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        manager = std::make_unique<DbManager>("speclib.db");
+        manager->open(1);
+        ASSERT_TRUE(manager->login(QString(), QString(), QString()));
+        library = manager.get();
+    }
+    void TearDown() override
+    {
+        library = nullptr;
+        manager.reset();
+        PanelTest::TearDown();
+    }
+
+    void addSubstance(const QString &name, const QVector<double> &centres)
+    {
+        const QVector<double> y = lorentzians(ramanAxis, centres);
+        QVector<qint32> peaks;
+        for (double c : centres)
+            peaks << qint32(std::lround(c - 200.0));
+        ASSERT_TRUE(manager->insertSpectrum(storedRecord(name, ramanAxis, y, peaks)));
+    }
+
+    std::unique_ptr<DbManager> manager;
+};
+
+} // namespace
+
+TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
+{
+    struct Case
+    {
+        bool server, connected;
+        int prompts;
+    };
+    const Case cases[] = {{false, false, 1}, {true, false, 1}, {false, true, 1}, {true, true, 0}};
+    for (const Case &c : cases) {
+        for (int id : {0, 1}) {
+            prompter.prompts.clear();
+            remoteServer = c.server;
+            remoteConnected = c.connected;
+            SearchResultWidget panel(0);
+            panel.results = {QVariantMap{{"name", "old"}}};
+            panel.resultLabel->setText("before");
+            panel.algorithmCombo->setCurrentIndex(id);
+            panel.search(1);
+            ASSERT_EQ(prompter.prompts.size(), c.prompts) << id;
+            if (c.prompts) {
+                EXPECT_EQ(prompter.prompts[0].kind, "information");
+                EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("失败"));
+                EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到任何标准库图谱"));
+            }
+            EXPECT_TRUE(panel.results.isEmpty());
+            EXPECT_EQ(panel.resultLabel->text(), "before");
+            EXPECT_TRUE(progress.isEmpty());
+        }
+    }
+    // Without any library at all the same message is shown.
+    remoteServer = remoteConnected = false;
+    library = nullptr;
+    prompter.prompts.clear();
+    SearchResultWidget panel(0);
+    panel.search(1);
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("没有找到任何标准库图谱")});
+}
+
+TEST_F(SearchRunTest, HqiFrame)
+{
+    addSubstance("one", {500, 900});
+    addSubstance("two", {700, 1300});
+    sampleX = ramanAxis;
+    sampleY = lorentzians(ramanAxis, {500, 900});
+    grade = 8.0;
+    SearchResultWidget panel(0);
+    panel.thresholdEdit->setText("80");
+    panel.maxResultsEdit->setText("2");
+    ASSERT_TRUE(panel.search(1));
+    EXPECT_EQ(progress, (QVector<int>{0, 50, 100}));
+    EXPECT_EQ(libraryPageSwitches, 1);
+    ASSERT_EQ(panel.results.size(), 1);
+    EXPECT_EQ(panel.results[0]["name"].toString(), "one");
+    EXPECT_EQ(panel.results[0]["purity"].toInt(), 100);
+    EXPECT_DOUBLE_EQ(panel.results[0]["fcorr"].toDouble(), 100.0);
+    EXPECT_EQ(panel.resultLabel->text(), "one 100%");
+    EXPECT_EQ(panel.resultTable->rowCount(), 1);
+    EXPECT_EQ(panel.sampleX, sampleX);
+    EXPECT_EQ(panel.sampleY, sampleY);
+    ASSERT_EQ(panel.libraryRecords.size(), 2);
+    for (const QVariantMap &r : panel.libraryRecords)
+        EXPECT_TRUE(r.contains("fcorr"));
+    EXPECT_EQ(panel.gradeBar->grade(), 8.0);
+
+    // A maximum of 0 lists nothing: the label says "未知".
+    panel.maxResultsEdit->setText("0");
+    panel.search(1);
+    EXPECT_TRUE(panel.results.isEmpty());
+    EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("未知"));
+}
+
+TEST_F(SearchRunTest, ReverseFrame)
+{
+    addSubstance("three of four", {500, 830, 1150, 1700});
+    addSubstance("all three", {500, 830, 1150});
+    addSubstance("none", {300});
+    sampleX = ramanAxis;
+    sampleY = lorentzians(ramanAxis, {500, 830, 1150});
+    ASSERT_EQ(samplePeakIndices(sampleY).size(), 3);
+    SearchResultWidget panel(0);
+    panel.algorithmCombo->setCurrentIndex(1);
+    panel.maxResultsEdit->setText("5");
+    ASSERT_TRUE(panel.search(1));
+    EXPECT_EQ(progress, (QVector<int>{0, 33, 66, 100}));
+    EXPECT_EQ(libraryPageSwitches, 0);
+    EXPECT_TRUE(panel.sampleX.isEmpty());
+    QStringList names;
+    for (const QVariantMap &r : panel.results)
+        names << r["name"].toString();
+    EXPECT_EQ(names, (QStringList{"all three", "three of four"}));
+    EXPECT_EQ(panel.resultLabel->text(), "all three 100%");
+    EXPECT_EQ(panel.resultTable->item(1, 1)->text(), "100.0%");
+
+    panel.maxResultsEdit->setText("1");
+    sampleY = lorentzians(ramanAxis, {500, 830, 1700});
+    panel.search(1);
+    EXPECT_EQ(panel.resultLabel->text(), "three of four 75%");
+
+    // A tolerance that is no number: the message, nothing else.
+    progress.clear();
+    panel.toleranceEdit->setText("abc");
+    panel.search(1);
+    EXPECT_EQ(prompter.titles(), QStringList{QString::fromUtf8("错误")});
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("容差范围输入错误")});
+    EXPECT_TRUE(panel.results.isEmpty());
+    EXPECT_EQ(panel.resultLabel->text(), "three of four 75%");
+    EXPECT_TRUE(progress.isEmpty());
+
+    // Serving a remote client: silent.
+    remoteServer = remoteConnected = true;
+    panel.search(1);
+    EXPECT_EQ(prompter.prompts.size(), 1);
+}
+
+// 50 substances in a real "speclib.db"; a noisy measurement of one of them is
+// named first by the HQI search.
+TEST_F(SearchRunTest, HqiFindsTheMeasuredSubstanceInAFiftyRecordLibrary)
+{
+    for (int k = 0; k < 50; ++k)
+        addSubstance(QString("substance-%1").arg(k), centresOf(k));
+    ASSERT_EQ(manager->getAllSpectra().size(), 50);
+    for (int target : {7, 23, 41}) {
+        QRandomGenerator noise{quint32(target)};
+        sampleX = ramanAxis;
+        sampleY = lorentzians(ramanAxis, centresOf(target));
+        for (double &v : sampleY)
+            v += 150.0 * (noise.generateDouble() - 0.5) + 40.0;
+        progress.clear();
+        SearchResultWidget panel(0);
+        panel.maxResultsEdit->setText("3");
+        panel.thresholdEdit->setText("0");
+        ASSERT_TRUE(panel.search(1));
+        ASSERT_FALSE(panel.results.isEmpty());
+        EXPECT_EQ(panel.results[0]["name"].toString(), QString("substance-%1").arg(target));
+        EXPECT_GT(panel.results[0]["fcorr"].toDouble(), 90.0);
+        for (int i = 1; i < panel.results.size(); ++i)
+            EXPECT_LE(panel.results[i]["fcorr"].toDouble(), panel.results[i - 1]["fcorr"].toDouble());
+        EXPECT_EQ(progress.size(), 51);
+        EXPECT_EQ(progress.last(), 100);
+    }
+}
+
+TEST_F(SearchRunTest, CloudSearchFillsThePanel)
+{
+    FakeLibraryServer server;
+    ASSERT_TRUE(server.isRunning());
+    DbNetworkHelper client;
+    server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok-1"}});
+    server.answer("/api/categorysync", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
+    server.answer("/api/getyunsearchlist", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
+    ASSERT_TRUE(client.login(server.address(), "u", "p"));
+    server.answer("/api/yunsearch",
+                  QJsonObject{{"resultCode", 1},
+                              {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", 91.234}},
+                                                  QJsonObject{{"name", QString::fromUtf8("甲醇")}, {"corrcoef", 70.0}}}}});
+    {
+        SearchResultWidget panel(0);
+        panel.registerForCloudSearch();
+        panel.algorithmCombo->setCurrentIndex(2);
+        panel.thresholdEdit->setText("75");
+        client.cloudSearch(client.buildSearchRequest());
+        EXPECT_EQ(panel.algorithmCombo->currentIndex(), 0);
+        EXPECT_FALSE(panel.autoDetectCheck->isChecked());
+        ASSERT_EQ(panel.resultTable->rowCount(), 1);
+        EXPECT_EQ(panel.resultTable->item(0, 0)->text(), QString::fromUtf8("乙醇"));
+        EXPECT_EQ(panel.resultTable->item(0, 1)->text(), "100.0%");
+        EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("乙醇 91.23%"));
+        EXPECT_EQ(server.requestsTo("/api/yunsearch").size(), 1);
+    }
+    // The panel is gone: the next answer reaches no view and nothing breaks.
+    client.cloudSearch(client.buildSearchRequest());
+    EXPECT_EQ(server.requestsTo("/api/yunsearch").size(), 2);
+}

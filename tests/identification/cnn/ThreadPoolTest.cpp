@@ -1,0 +1,175 @@
+// The worker pool and the dispatch that slices a sample range over it.
+#include "EasyCnnLog.h"
+#include "ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace EasyCNN;
+
+namespace {
+using Slices = std::vector<std::pair<unsigned, unsigned>>;
+
+Slices slicesOf(unsigned count, bool *onCaller = nullptr)
+{
+    std::mutex mutex;
+    Slices slices;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool allOnCaller = true;
+    dispatch_worker(
+        [&](unsigned start, unsigned end) {
+            std::lock_guard<std::mutex> lock(mutex);
+            slices.emplace_back(start, end);
+            allOnCaller = allOnCaller && std::this_thread::get_id() == caller;
+        },
+        count);
+    std::sort(slices.begin(), slices.end());
+    if (onCaller)
+        *onCaller = allOnCaller;
+    return slices;
+}
+} // namespace
+
+TEST(ThreadPool, SlicesCoverTheRangeFirstRemainderSlicesLonger)
+{
+    ASSERT_EQ(set_thread_num(4), 4u);
+    EXPECT_EQ(get_thread_num(), 4u);
+    struct Case { unsigned count; Slices expected; bool onCaller; };
+    const Case cases[] = {
+        {10, {{0, 3}, {3, 6}, {6, 8}, {8, 10}}, false},
+        {3, {{0, 1}, {1, 2}, {2, 3}}, false},
+        {1, {{0, 1}}, true},
+        {0, {}, true},
+    };
+    for (const Case &c : cases) {
+        bool onCaller = false;
+        EXPECT_EQ(slicesOf(c.count, &onCaller), c.expected) << "count " << c.count;
+        if (c.count > 0) {
+            EXPECT_EQ(onCaller, c.onCaller) << "count " << c.count;
+        }
+    }
+    ASSERT_EQ(set_thread_num(1), 1u);
+    bool onCaller = false;
+    EXPECT_EQ(slicesOf(7, &onCaller), (Slices{{0, 7}}));
+    EXPECT_TRUE(onCaller);
+    ASSERT_EQ(set_thread_num(4), 4u);
+}
+
+TEST(ThreadPool, ZeroWorkersFailsItsCheck)
+{
+    const unsigned before = get_thread_num();
+    try {
+        set_thread_num(0);
+        FAIL();
+    } catch (const CheckFailure &failure) {
+        EXPECT_EQ(failure.function(), "EasyCNN::set_thread_num");
+        EXPECT_EQ(failure.message(), "number of thread must be larger than 0");
+    }
+    EXPECT_EQ(get_thread_num(), before);
+}
+
+TEST(ThreadPool, SameCountKeepsTheWorkers)
+{
+    set_thread_num(4);
+    const auto before = ThreadPool::instance().workerIds();
+    EXPECT_EQ(before.size(), 4u);
+    EXPECT_EQ(set_thread_num(4), 4u);
+    EXPECT_EQ(ThreadPool::instance().workerIds(), before);
+}
+
+TEST(ThreadPool, ConcurrentCallersEachGetTheirOwnResults)
+{
+    set_thread_num(4);
+    std::vector<std::vector<unsigned>> results(4, std::vector<unsigned>(1000, 0));
+    std::vector<std::thread> callers;
+    for (unsigned t = 0; t < 4; ++t) {
+        callers.emplace_back([&results, t]() {
+            for (int round = 0; round < 20; ++round) {
+                dispatch_worker(
+                    [&results, t, round](unsigned start, unsigned end) {
+                        for (unsigned i = start; i < end; ++i)
+                            results[t][i] = t * 100000 + unsigned(round) * 1000 + i;
+                    },
+                    1000);
+            }
+        });
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+    for (unsigned t = 0; t < 4; ++t)
+        for (unsigned i = 0; i < 1000; ++i)
+            ASSERT_EQ(results[t][i], t * 100000 + 19 * 1000 + i);
+}
+
+TEST(ThreadPool, RestartWhileAnotherThreadDispatchesLosesNoSlice)
+{
+    set_thread_num(4);
+    std::atomic<bool> failed{false};
+    std::atomic<unsigned long> covered{0};
+    std::thread dispatcher([&]() {
+        for (int round = 0; round < 300; ++round) {
+            try {
+                dispatch_worker([&](unsigned start, unsigned end) { covered += end - start; }, 64);
+            } catch (...) {
+                failed = true;
+            }
+        }
+    });
+    for (int i = 0; i < 30; ++i)
+        set_thread_num(i % 2 ? 4 : 3);
+    dispatcher.join();
+    EXPECT_FALSE(failed.load());
+    EXPECT_EQ(covered.load(), 300ul * 64);
+    set_thread_num(4);
+}
+
+TEST(ThreadPool, StopRunsEveryQueuedTaskAndRefusesNewOnes)
+{
+    ThreadPool pool(2);
+    std::atomic<int> ran{0};
+    std::vector<std::future<void>> futures;
+    for (int i = 0; i < 40; ++i)
+        futures.push_back(pool.enqueue(
+            [&ran](unsigned, unsigned) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++ran;
+            },
+            0, 1));
+    pool.stopWorkers();
+    EXPECT_EQ(ran.load(), 40);
+    EXPECT_EQ(pool.workerCount(), 0u);
+    try {
+        pool.enqueue([](unsigned, unsigned) {}, 0, 1);
+        FAIL();
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "enqueue on stopped ThreadPool");
+    }
+}
+
+TEST(ThreadPool, ExceptionInASliceReachesTheCallerAfterEverySliceEnded)
+{
+    set_thread_num(4);
+    std::atomic<int> finished{0};
+    try {
+        dispatch_worker(
+            [&finished](unsigned start, unsigned) {
+                if (start == 0)
+                    throw std::runtime_error("slice failed");
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                ++finished;
+            },
+            8);
+        FAIL() << "the slice's exception must reach the caller";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "slice failed");
+        EXPECT_EQ(finished.load(), 3);
+    }
+}
