@@ -33,19 +33,26 @@ CollectThread::LaserDrivers CollectThread::programLaserDrivers()
 }
 
 CollectThread::CollectThread(AcquisitionHost *host, QObject *parent)
-    : CollectThread(host, programLaserDrivers(), parent)
+    : CollectThread(host, host, programLaserDrivers(), parent)
 {
 }
 
 CollectThread::CollectThread(AcquisitionHost *host, const LaserDrivers &drivers, QObject *parent)
+    : CollectThread(host, host, drivers, parent)
+{
+}
+
+CollectThread::CollectThread(const AcquisitionView *view, AcquisitionSink *sink, const LaserDrivers &drivers,
+                             QObject *parent)
     : QThread(parent),
-      host(host),
+      view(view),
+      sink(sink),
       serialSpectrometer(SerialSpectrometer::getInstance()),
       usbLaser(drivers.usbLaser),
       laserSerialPort(drivers.laserSerialPort),
       serialLaser(drivers.serialLaser)
 {
-    Q_ASSERT(host);
+    Q_ASSERT(view && sink);
     PinControl::registerMetaTypes();
     qRegisterMetaType<QVector<double>>("QVector<double>");
     syncMode.store(ConfigManager::getInstance()->getSpecParallelMode());
@@ -244,7 +251,7 @@ void CollectThread::dispatchContinuous()
         collectContinuousTriggerSync();
         return;
     }
-    if (currentRecordKind() == SpectrometerKindNetwork && isHighSpeedTriggerMode(host->triggerMode()))
+    if (currentRecordKind() == SpectrometerKindNetwork && isHighSpeedTriggerMode(view->triggerMode()))
         collectContinuousHighSpeed();
     else if (jointControlEnabled.load())
         collectContinuousWithJointControl();
@@ -337,20 +344,20 @@ void CollectThread::inOwnerThread(F &&f)
 
 void CollectThread::showTip(const QString &text, int ms)
 {
-    AcquisitionHost *target = host;
+    AcquisitionSink *target = sink;
     inOwnerThread([target, text, ms] { target->showTip(text, ms); });
 }
 
 void CollectThread::updateTemperatureText()
 {
-    AcquisitionHost *target = host;
-    if (!host->showDeviceTemperature() && !host->timeSeriesTemperatureEnabled()) {
+    AcquisitionSink *target = sink;
+    if (!view->showDeviceTemperature() && !view->timeSeriesTemperatureEnabled()) {
         inOwnerThread([target] { target->setTemperatureText(QString()); });
         return;
     }
     float t = 0.0f;  // a failed read shows 0
     SpectrometerManager::getInstance()->getCurrentTemperature(getDeviceKey(), &t);
-    host->setDeviceTemperature(t);
+    sink->setDeviceTemperature(t);
     const QString text = tr("当前温度:") + QString::number(double(t), 'g', 6) + QStringLiteral("℃");
     inOwnerThread([target, text] { target->setTemperatureText(text); });
 }
@@ -362,7 +369,7 @@ std::unique_ptr<LightSource> CollectThread::createLight(int laserInterface) cons
     LightSourceContext context;
     context.drivers = LaserDrivers { usbLaser, laserSerialPort, serialLaser };
     context.deviceKey = [this] { return getDeviceKey(); };
-    AcquisitionHost *neighbours = host;
+    const AcquisitionView *neighbours = view;
     context.serialSpectrometerConnected = [neighbours] { return neighbours->serialSpectrometerConnected(); };
     context.xenonFlashBoxChecked = [neighbours] { return neighbours->xenonFlashBoxChecked(); };
     return createLightSource(laserInterface, context);
@@ -475,12 +482,12 @@ void CollectThread::setTriggerDelay(int a, int b, int c)
 
 void CollectThread::setTriggerMode(int mode)
 {
-    host->setTriggerMode(mode);
+    sink->setTriggerMode(mode);
     if (sourceKind.load() != SourceSdk) {
         serialSpectrometer->setTriggerMode(mode);
         return;
     }
-    const bool xenon = host->xenonFlashBoxChecked();
+    const bool xenon = view->xenonFlashBoxChecked();
     const bool ccd = usesCcdDelay(mode);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QStringList keys = manager->getDeviceKeys();
@@ -496,7 +503,7 @@ void CollectThread::setTriggerMode(int mode)
 void CollectThread::setCCDDelay(int delay)
 {
     ccdDelay.store(delay);
-    if (!usesCcdDelay(host->triggerMode()))
+    if (!usesCcdDelay(view->triggerMode()))
         return;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QStringList keys = manager->getDeviceKeys();

@@ -18,6 +18,8 @@
 #include <mutex>
 
 class AcquisitionHost;
+class AcquisitionSink;
+class AcquisitionView;
 class LightSource;
 class LoopTiming;
 struct LightSourceContext;
@@ -58,8 +60,13 @@ public:
     // The program's drivers: the USB laser library; the serial lasers have none yet.
     static LaserDrivers programLaserDrivers();
 
-    CollectThread(AcquisitionHost *host, QObject *parent = nullptr);
+    // Reads the view and sends every effect of a run to the sink (neither owned;
+    // both outlive the thread).
+    CollectThread(const AcquisitionView *view, AcquisitionSink *sink, const LaserDrivers &drivers,
+                  QObject *parent = nullptr);
+    // With an owner that is view and sink at once.
     CollectThread(AcquisitionHost *host, const LaserDrivers &drivers, QObject *parent = nullptr);
+    CollectThread(AcquisitionHost *host, QObject *parent = nullptr);
     // Stops a running task and waits for it (bounded), closes the devices and
     // switches off the light of the configured interface (a light the
     // spectrometer carries while it is still open).
@@ -188,7 +195,7 @@ protected:
     virtual void collectSuperSpeedUsb();
     virtual void collectRamanTriggerSequence();
 
-    // Hands an operator tip to the main window in the GUI thread.
+    // Hands an operator tip to the sink in the GUI thread.
     void showTip(const QString &text, int ms = 1000);
 
     // The light source of a laser interface, over this thread's drivers and device.
@@ -197,7 +204,8 @@ protected:
     // of a failed read), when the light is a laser with no driver in this program.
     bool lightSourcePresent(const LightSource &light);
 
-    AcquisitionHost *const host;
+    const AcquisitionView *const view;
+    AcquisitionSink *const sink;
     SerialSpectrometer *const serialSpectrometer;
     UsbLaserDriver *const usbLaser;
     LaserSerialPortDriver *const laserSerialPort;

@@ -3,7 +3,8 @@
 // switch a light source off for the dark and on for the frames.
 #include "CollectThread.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "FixedWaits.h"
 #include "FrameMean.h"
 #include "FramePacer.h"
@@ -13,6 +14,8 @@
 #include "SpectrometerManager.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QDebug>
 
 namespace {
@@ -147,11 +150,11 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
         run.darkPending = true;
     }
 
-    if (host->batchState() != BatchIdle) {
-        const int slot = host->batchFrameIndex();
-        if (slot >= host->batchFrameCount() || host->batchState() != BatchRunning) {
+    if (view->batchState() != BatchIdle) {
+        const int slot = view->batchFrameIndex();
+        if (slot >= view->batchFrameCount() || view->batchState() != BatchRunning) {
             taskType.store(TaskSingle);
-            host->setCollectState(COLLECT_SINGLE);
+            sink->setCollectState(COLLECT_SINGLE);
             if (run.jointControl)
                 applyJointControls(false);
             elevation.release();
@@ -160,18 +163,18 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
         }
         storeBatchFrame(run, slot);
         const int next = slot + 1;
-        host->setBatchFrameIndex(next);
-        if (next % StoreShowEvery == 0 && !host->spectrumInProcessing())
+        sink->setBatchFrameIndex(next);
+        if (next % StoreShowEvery == 0 && !view->spectrumInProcessing())
             emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFrame);
         return FrameStep::Next;
     }
 
     LoopTiming *timing = loopTiming();
-    if (isExternalTriggerMode(host->triggerMode())) {
-        if (host->fastSaveRunning())
-            host->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
+    if (isExternalTriggerMode(view->triggerMode())) {
+        if (view->fastSaveRunning())
+            sink->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
         ++run.queuedSinceShown;
-        if (host->spectrumInProcessing())
+        if (view->spectrumInProcessing())
             return FrameStep::Next;
         const qint64 now = timing->nowNs();
         if ((run.queuedSinceShown & 0xFFFF) > int(displayEveryNFrames.load()) || now - run.shownNs >= ShowAtLeastEveryNs) {
@@ -182,9 +185,9 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
         return FrameStep::Next;
     }
 
-    if (host->spectrumInProcessing())
+    if (view->spectrumInProcessing())
         return FrameStep::Next;
-    if (host->collectState() == COLLECT_CONTINUOUS)
+    if (view->collectState() == COLLECT_CONTINUOUS)
         timing->sleepUntil(timing->nowNs() + FreeRunPauseNs, nullptr);
     updateTemperatureText();
     emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFrame);
@@ -193,9 +196,8 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
 
 void CollectThread::storeBatchFrame(ContinuousRun &run, int slot)
 {
-    double *values = host->batchFrame(slot);
-    const int width = host->batchPixelCount();
-    if (!values || width <= 0)
+    const int width = view->batchPixelCount();
+    if (slot < 0 || width <= 0)
         return;
     const QVector<double> &frame = run.frame;
     if (frame.size() != width && !run.slotSizeReported) {
@@ -207,11 +209,18 @@ void CollectThread::storeBatchFrame(ContinuousRun &run, int slot)
     }
     const int copied = qMin(frame.size(), width);
     const QVector<double> stored = getDarkSpectrum();
-    const bool subtract = host->displayMode() != DISPLAY_RAW && stored.size() == frame.size();
-    for (int i = 0; i < copied; ++i)
-        values[i] = subtract ? frame[i] - stored[i] : frame[i];
-    for (int i = copied; i < width; ++i)
-        values[i] = 0.0;
+    const bool subtract = view->displayMode() != DISPLAY_RAW && stored.size() == frame.size();
+    QVector<double> values(width, 0.0);
+    double *out = values.data();
+    const double *in = frame.constData();
+    if (subtract) {
+        const double *dark = stored.constData();
+        for (int i = 0; i < copied; ++i)
+            out[i] = in[i] - dark[i];
+    } else {
+        std::copy(in, in + copied, out);
+    }
+    sink->storeBatchFrame(slot, std::move(values));
 }
 
 // ---- loops of averaged frames -------------------------------------------------------------
@@ -275,14 +284,14 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
             int expected = TaskDarkNextFrame;
             taskType.compare_exchange_strong(expected, TaskContinuous);
         }
-        if (plan.batchExit && host->batchState() != BatchIdle) {
+        if (plan.batchExit && view->batchState() != BatchIdle) {
             taskType.store(TaskSingle);
-            host->setCollectState(COLLECT_SINGLE);
+            sink->setCollectState(COLLECT_SINGLE);
             release();
             emitSpectrum(x, dark, frame, SpectrumCodeFinal);
             return;
         }
-        if (!host->spectrumInProcessing())
+        if (!view->spectrumInProcessing())
             emitSpectrum(x, dark, frame, SpectrumCodeFrame);
         updateTemperatureText();
         pacer.mark();

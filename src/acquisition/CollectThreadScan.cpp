@@ -1,7 +1,8 @@
 // The scan task of the acquisition thread: network probe, spectrometers, lasers.
 #include "CollectThread.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "ConfigManager.h"
 #include "DirectLinkAddress.h"
 #include "FixedWaits.h"
@@ -69,7 +70,7 @@ int CollectThread::scanSpectrometers()
     }
     Q_EMIT deviceSpecFound(list);
     deviceCount.store(n);
-    host->setDeviceCount(n);
+    sink->setDeviceCount(n);
     return n;
 }
 

@@ -7,7 +7,8 @@
 
 #include "WaitProcessingEvents.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "FrameMean.h"
@@ -112,7 +113,7 @@ void CollectThread::applyJointControls(bool level)
 void CollectThread::setShutter(bool level)
 {
     const int value = level ? 1 : 0;
-    const bool serial = host->serialSpectrometerConnected();
+    const bool serial = view->serialSpectrometerConnected();
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const int output = shutterInterface.load();
     switch (output) {

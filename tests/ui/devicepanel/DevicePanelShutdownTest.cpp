@@ -38,13 +38,13 @@ struct IdleHost : AcquisitionHost
     int batchFrameIndex() const override { return 0; }
     void setBatchFrameIndex(int) override {}
     int batchPixelCount() const override { return 0; }
-    double *batchFrame(int) override { return nullptr; }
+    void storeBatchFrame(int, QVector<double>) override {}
     void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
     int efficiencyUpdateIndex() const override { return 0; }
     void superSpeedStart() override {}
     void superSpeedFinish(qint64) override {}
     bool fastSaveRunning() const override { return false; }
-    void queueFastSave(qint64, const QVector<double> &) override {}
+    void queueFastSave(qint64, QVector<double>) override {}
 };
 
 // An acquisition whose single read hangs until released.
