@@ -1,6 +1,11 @@
 // The network library's hot paths: convolutions, the fully connected product,
 // the worker dispatch, and (as they arrive) the layers and the whole network.
 #include "ActivationLayer.h"
+#include "ConvolutionLayer.h"
+#include "EasyCnnLog.h"
+#include "FullconnectLayer.h"
+#include "InputLayer.h"
+#include "NetWork.h"
 #include "NumericKernels.h"
 #include "PoolingLayer.h"
 #include "SoftmaxLayer.h"
@@ -8,9 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace EasyCNN;
 
@@ -165,6 +175,126 @@ void BM_ReluForwardBackward(benchmark::State &state)
     }
 }
 
+// ---- convolution layers and the whole classifier ----
+
+// Convolution layer 2 (1 x 1801 x 4 -> 6) or 5 (6 x 901 x 2 -> 12) of the classifier; args: batch, workers.
+void runConvolutionLayer(benchmark::State &state, const ConvShape &shape, bool backward)
+{
+    const uint32_t batch = uint32_t(state.range(0));
+    set_thread_num(unsigned(state.range(1)));
+    const DataSize in(batch, shape.channels, shape.width, shape.height);
+    ConvolutionLayer layer;
+    layer.setParamaters(DataSize(shape.kernels, shape.channels, 3, 3), 1, 1, true, Same);
+    layer.setInputSize(in);
+    layer.solveInnerParams();
+    auto prev = benchBucket(in, 13);
+    auto next = std::make_shared<DataBucket>(layer.getOutputSize());
+    BucketPtr prevDiff = std::make_shared<DataBucket>(in), nextDiff = benchBucket(layer.getOutputSize(), 14);
+    layer.forward(prev, next);
+    for (auto _ : state) {
+        if (backward)
+            layer.backward(prev, next, prevDiff, nextDiff);
+        else
+            layer.forward(prev, next);
+        benchmark::ClobberMemory();
+    }
+    set_thread_num(4);
+}
+void BM_ConvolutionLayer2Forward(benchmark::State &state) { runConvolutionLayer(state, layer2, false); }
+void BM_ConvolutionLayer2Backward(benchmark::State &state) { runConvolutionLayer(state, layer2, true); }
+void BM_ConvolutionLayer5Forward(benchmark::State &state) { runConvolutionLayer(state, layer5, false); }
+void BM_ConvolutionLayer5Backward(benchmark::State &state) { runConvolutionLayer(state, layer5, true); }
+
+void buildBenchClassifier(NetWork &net, uint32_t batch, uint32_t classes)
+{
+    net.setInputSize(batch, 1, 1801, 4);
+    net.addayer(std::make_shared<InputLayer>());
+    for (const ConvShape &s : {layer2, layer5}) {
+        auto conv = std::make_shared<ConvolutionLayer>();
+        conv->setParamaters(DataSize(s.kernels, s.channels, 3, 3), 1, 1, true, Same);
+        net.addayer(conv);
+        net.addayer(std::make_shared<ReluLayer>());
+        auto pool = std::make_shared<PoolingLayer>();
+        pool->setParamaters(MaxPooling, 1, s.kernels, 2, 2, 2, 2, Same);
+        net.addayer(pool);
+    }
+    auto fc1 = std::make_shared<FullconnectLayer>();
+    fc1->setParamaters(DataSize(1, 128, 1, 1), true);
+    net.addayer(fc1);
+    net.addayer(std::make_shared<ReluLayer>());
+    auto fc2 = std::make_shared<FullconnectLayer>();
+    fc2->setParamaters(DataSize(1, classes, 1, 1), true);
+    net.addayer(fc2);
+    net.addayer(std::make_shared<SoftmaxLayer>());
+    net.setLossFunctor(std::make_shared<CrossEntropyFunctor>());
+    net.setOptimizer(std::make_shared<SGD>(0.01f));
+}
+
+// The classifier with 200 classes at batch 8; arg: workers.
+void runClassifier(benchmark::State &state, bool train)
+{
+    set_thread_num(unsigned(state.range(0)));
+    setLogLevel(1);
+    const uint32_t batch = 8, classes = 200;
+    NetWork net;
+    buildBenchClassifier(net, batch, classes);
+    auto input = benchBucket(DataSize(batch, 1, 1801, 4), 15, 0.0f);
+    auto label = std::make_shared<DataBucket>(batch, classes, 1, 1);
+    label->fillData(0.0f);
+    for (uint32_t n = 0; n < batch; ++n)
+        label->values()[n * classes + n * 17] = 1.0f;
+    for (auto _ : state) {
+        if (train)
+            benchmark::DoNotOptimize(net.trainBatch(input, label));
+        else
+            benchmark::DoNotOptimize(net.testBatch(input));
+    }
+    state.counters["samples/s"] = benchmark::Counter(double(batch), benchmark::Counter::kIsIterationInvariantRate);
+    set_thread_num(4);
+}
+void BM_ClassifierForward(benchmark::State &state) { runClassifier(state, false); }
+void BM_ClassifierTrainBatch(benchmark::State &state) { runClassifier(state, true); }
+
+struct ModelFolder
+{
+    ModelFolder()
+    {
+        char pattern[] = "/tmp/tarvex-bench-model-XXXXXX";
+        path = ::mkdtemp(pattern) ? std::string(pattern) : std::string("/tmp");
+    }
+    ~ModelFolder()
+    {
+        ::unlink((path + "/Raman.modelx").c_str());
+        ::rmdir(path.c_str());
+    }
+    std::string path;
+};
+
+void BM_SaveModel(benchmark::State &state)
+{
+    setLogLevel(1);
+    ModelFolder folder;
+    NetWork net;
+    buildBenchClassifier(net, 1, 200);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(net.saveModel(folder.path + "/Raman.modelx"));
+}
+
+void BM_LoadModel(benchmark::State &state)
+{
+    setLogLevel(1);
+    ModelFolder folder;
+    {
+        NetWork net;
+        buildBenchClassifier(net, 1, 200);
+        net.saveModel(folder.path + "/Raman.modelx");
+    }
+    for (auto _ : state) {
+        NetWork net;
+        benchmark::DoNotOptimize(net.loadModel(folder.path + "/Raman.modelx"));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Convolution2dSameLayer2)->Unit(benchmark::kMicrosecond);
@@ -176,3 +306,11 @@ BENCHMARK(BM_PoolingLayer2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PoolingLayer5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftmaxBackward)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReluForwardBackward)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ConvolutionLayer2Forward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvolutionLayer2Backward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvolutionLayer5Forward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvolutionLayer5Backward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClassifierForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClassifierTrainBatch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->UseRealTime();

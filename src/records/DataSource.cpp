@@ -2,6 +2,8 @@
 
 #include "ConfigManager.h"
 
+#include <qcustomplot.h>
+
 #include <algorithm>
 
 namespace {
@@ -12,6 +14,7 @@ constexpr int processedKind = 3;
 
 DataSource::DataSource(QObject *parent)
     : QObject(parent)
+    , axisTicker(new QCPAxisTicker)
 {
 }
 
@@ -236,4 +239,14 @@ SpectrumArraySet DataSource::arraysAt(int i) const
 void DataSource::setDisplayModeProvider(std::function<int()> provider)
 {
     displayModeProvider = std::move(provider);
+}
+
+void DataSource::setHost(RecordPageHost *host)
+{
+    pageHost = host;
+}
+
+RecordPageHost *DataSource::host() const
+{
+    return pageHost;
 }

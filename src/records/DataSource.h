@@ -1,15 +1,21 @@
 #pragma once
 
+#include "PeakRecord.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 
 #include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QUuid>
 #include <QVector>
 
 #include <array>
 #include <functional>
+
+class QCPAxisTicker;
+class QCustomPlot;
+class RecordPageHost;
 
 // The store of every spectrum the record tree shows: records[i] and element i of each of the
 // twelve lists belong together, and every operation keeps the thirteen lists the same length.
@@ -83,6 +89,33 @@ public:
     // 3 processed); without one, kind -1 reads processed data.
     void setDisplayModeProvider(std::function<int()> provider);
 
+    // The window that holds the plots and the record page; without one nothing is drawn.
+    void setHost(RecordPageHost *host);
+    RecordPageHost *host() const;
+
+    // ---- plotting ---------------------------------------------------------------------------
+    // Draws the records with these ids in list order (the live record's raw and dark-subtracted
+    // curves too while their switches are ticked), rescales the axes on request by the setting
+    // xaxis_type and the window's scale mode, then marks the peaks of the current record.
+    // A call that arrives while another draws returns at once.
+    void plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale);
+    // The intensity range of the records as displayed: finite values only, points outside
+    // xFrom..xTo skipped when xFrom != xTo (a bound <= 0 is open), widened by an eighth of the span.
+    // With no usable point: -1000 .. 60000 (250000 when hi > 65535).
+    void computeYRange(const QList<QUuid> &ids, double xFrom, double xTo, double &lo, double &hi);
+    // Removes every graph and the items of the current plot, then replots.
+    void clearPlot(QCustomPlot *plot);
+    // Marks the peaks of the shown spectrum on the plot and, with fillTable, measures each one and
+    // hands the list to the peak table; returns the measured peaks.
+    QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                  bool fillTable);
+    // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
+    void computePeakCentres(PeakRecord &peak);
+    // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
+    // maximum and at 10 %, and the transform-limited pulse length
+    // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
+    void computeFwhm(const QVector<double> &x, const QVector<double> &y);
+
     QList<SpectrumRecord> records;
     QList<QVector<double>> wavenumbers;
     QList<QVector<double>> processedWavenumbers;
@@ -102,6 +135,12 @@ public:
 
     // Set while the record plotting redraws.
     bool plotting = false;
+    // The x-axis ticker every record plot uses.
+    QSharedPointer<QCPAxisTicker> axisTicker;
+
+    // The data last given to markPeaks.
+    QVector<double> markedX;
+    QVector<double> markedY;
 
 private:
     using ArrayList = QList<QVector<double>>;
@@ -110,4 +149,5 @@ private:
     int resolveKind(int dataKind) const;
 
     std::function<int()> displayModeProvider;
+    RecordPageHost *pageHost = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
@@ -14,6 +15,7 @@
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
+#include "PeakTableWidget.h"
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
@@ -120,7 +122,9 @@ MainWindow::~MainWindow()
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
-    // live until the process ends.
+    // live until the process ends, without a window to draw into.
+    if (dataSource && dataSource->host() == this)
+        dataSource->setHost(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
     SearchPanelHost::install(SearchPanelHost());
@@ -149,6 +153,7 @@ void MainWindow::createDataSource()
     // Lives until the process ends; reads the display mode of whichever window is current.
     dataSource = new DataSource(nullptr);
     dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode : 1; });
+    dataSource->setHost(this);
 }
 
 void MainWindow::centreOnDesktop()
@@ -178,6 +183,11 @@ void MainWindow::initWidgets()
     searchResultWidget->hide();
     searchResultWidget->registerForCloudSearch();
     cameraStandardization = new CameraStandardization(nullptr);
+    dataSourcePanel = new DataSourcePanel(this, this);
+    dataSourcePanel->hide();
+    peakTableWidget = new PeakTableWidget(this, this);
+    peakTableWidget->setMinimumWidth(170);
+    peakTableWidget->hide();
 }
 
 void MainWindow::initActions()
@@ -237,14 +247,15 @@ void MainWindow::initState()
 
 void MainWindow::initLastAcquisition()
 {
-    // The live record the plots draw while collecting; the record panel takes
-    // it into its tree once that panel is part of the window.
+    // The live record: committed through the record page, it becomes record 0
+    // and the pinned first item of the tree.
     lastAcquisitionId = QUuid::createUuid();
     SpectrumRecord record;
     record.insert(RecordKey::Name, tr("采集图谱"));
     record.insert(RecordKey::PlotColor, QColor(Qt::blue));
     record.insert(RecordKey::Id, lastAcquisitionId);
     dataSource->setLastAcquisition(SpectrumArraySet(), record);
+    dataSourcePanel->commitLastAcquisition();
 }
 
 void MainWindow::applyRunningModeTabs()
@@ -537,4 +548,67 @@ void MainWindow::runParameterFileDialog()
 void MainWindow::setProcessedAxisUnit(const QString &)
 {
     // The processed-spectrum plot's y-axis title is set here once the plots exist.
+}
+
+// ---- what the record page reads of the window -----------------------------------------------
+
+DataSource *MainWindow::recordStore()
+{
+    return dataSource;
+}
+
+DataSourcePanel *MainWindow::recordPanel()
+{
+    return dataSourcePanel;
+}
+
+PeakMarkingControls *MainWindow::peakControls()
+{
+    return peakTableWidget;
+}
+
+QCustomPlot *MainWindow::currentPlot()
+{
+    // The spectrum plots arrive with the central layout.
+    return nullptr;
+}
+
+void MainWindow::resetCurrentPlotItems()
+{
+}
+
+int MainWindow::currentDisplayMode() const
+{
+    return displayMode;
+}
+
+int MainWindow::currentPlotScaleMode() const
+{
+    return plotScaleMode;
+}
+
+QUuid MainWindow::liveRecordId() const
+{
+    return lastAcquisitionId;
+}
+
+int MainWindow::currentRunningMode() const
+{
+    return runningMode;
+}
+
+bool MainWindow::wideRangeDevice() const
+{
+    // The device panel tells once it knows the open spectrometer's range.
+    return false;
+}
+
+void MainWindow::setSaveFileName(const QString &fileName)
+{
+    saveFileName = fileName;
+}
+
+void MainWindow::showNotice(const QString &text, int ms)
+{
+    showTip(text, ms);
 }

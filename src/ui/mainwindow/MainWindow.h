@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordPageHost.h"
 #include "WorkbenchCodes.h"
 
 #include <QMainWindow>
@@ -12,9 +13,11 @@ class BigCameraWidget;
 class CameraStandardization;
 class CollectSettingWidget;
 class DataSource;
+class DataSourcePanel;
 class DbManager;
 class DevicePanel;
 class PanoramaCamera;
+class PeakTableWidget;
 class PinControlWidget;
 class QAction;
 class QLabel;
@@ -28,7 +31,7 @@ class SearchResultWidget;
 // mode, acquisition state, display mode). Other code reaches it through
 // getInstance(); other threads only through queued signals and invocation by
 // name ("showTip").
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public RecordPageHost
 {
     Q_OBJECT
 public:
@@ -51,6 +54,10 @@ public:
     DbManager *ramanLibrary = nullptr; // "speclib.db"
     DbManager *nirLibrary = nullptr;   // "speclibNIR.db"
     DataSource *dataSource = nullptr;
+    // The record page "记录".
+    DataSourcePanel *dataSourcePanel = nullptr;
+    // The peak table page "峰位".
+    PeakTableWidget *peakTableWidget = nullptr;
 
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
@@ -88,6 +95,8 @@ public:
     int laserUseSeconds = 0;
     quint16 jointControlPinCount = 0;
     QUuid lastAcquisitionId;
+    // The file the device panel saves acquisitions into (chosen on the record page).
+    QString saveFileName;
     bool showDeviceTemperature = false;
     bool timeSeriesTemperatureEnabled = false;
     float deviceTemperature = 0.0f;
@@ -122,7 +131,22 @@ public Q_SLOTS:
     // Shows or hides the test-function menus (the tools menu among them).
     void toggleTestFunctions(QMenu *tools);
     // Asks for one rainbow-fill redraw a moment later (one timer per burst).
-    void startFillPeakTimer();
+    void startFillPeakTimer() override;
+
+public:
+    // ---- what the record page reads of the window -------------------------------------
+    DataSource *recordStore() override;
+    DataSourcePanel *recordPanel() override;
+    PeakMarkingControls *peakControls() override;
+    QCustomPlot *currentPlot() override;
+    void resetCurrentPlotItems() override;
+    int currentDisplayMode() const override;
+    int currentPlotScaleMode() const override;
+    QUuid liveRecordId() const override;
+    int currentRunningMode() const override;
+    bool wideRangeDevice() const override;
+    void setSaveFileName(const QString &fileName) override;
+    void showNotice(const QString &text, int ms) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

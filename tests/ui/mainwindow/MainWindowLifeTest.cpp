@@ -4,10 +4,12 @@
 #include "BigCameraWidget.h"
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
 
+#include <QTreeWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -57,6 +59,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     store->setYAxisRounding(true, 1);
     store->setXRadiationDataRange(380, 780);
     MainWindow *w = open();
+    // The start-up timer runs until the first event processing lets it fire.
+    EXPECT_NE(w->startupTimerId, 0);
     EXPECT_EQ(MainWindow::getInstance(), w);
     EXPECT_EQ(QDir::currentPath(), QDir(AppPaths::applicationDir()).absolutePath());
     EXPECT_TRUE(w->isVisible());
@@ -90,7 +94,6 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(w->axisRescalePending);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
     EXPECT_EQ(w->laserUseSeconds, 0);
-    EXPECT_NE(w->startupTimerId, 0);
 }
 
 TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
@@ -181,6 +184,8 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
 TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 {
     MainWindow *w = open();
+    // The start-up steps have run, so only the shutdown is traced.
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     CallTrace::clear();
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
@@ -238,16 +243,23 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
 {
     MainWindow *w = open();
     ASSERT_NE(w->dataSource, nullptr);
-    EXPECT_EQ(w->dataSource->count(), 0);
+    // The live record is committed through the record page: record 0 and the pinned first item.
+    ASSERT_EQ(w->dataSource->count(), 1);
+    EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
+    ASSERT_NE(w->dataSourcePanel, nullptr);
+    ASSERT_EQ(w->dataSourcePanel->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->lastAcquisitionId);
+    EXPECT_EQ(w->dataSourcePanel->treeWidget->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
     EXPECT_FALSE(w->lastAcquisitionId.isNull());
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
-    // An empty store answers with no x arrays whatever the display mode.
+    // The live record holds no x values yet, whatever the display mode.
     w->displayMode = 3;
-    EXPECT_TRUE(w->dataSource->getXAxisList(-1).isEmpty());
+    ASSERT_EQ(w->dataSource->getXAxisList(-1).size(), 1);
+    EXPECT_TRUE(w->dataSource->getXAxisList(-1).at(0).isEmpty());
 }
 
 TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)

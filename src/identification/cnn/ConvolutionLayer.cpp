@@ -1,0 +1,200 @@
+#include "ConvolutionLayer.h"
+
+#include "EasyCnnLog.h"
+#include "ModelLine.h"
+#include "NumericKernels.h"
+#include "RandomFill.h"
+#include "ThreadPool.h"
+
+namespace EasyCNN {
+
+namespace {
+bool countsValid(const DataSize &kernel, uint32_t strideWidth, uint32_t strideHeight)
+{
+    return kernel.number > 0 && kernel.channels > 0 && kernel.width > 0 && kernel.height > 0 && strideWidth > 0
+           && strideHeight > 0;
+}
+} // namespace
+
+std::string ConvolutionLayer::getLayerType() const
+{
+    return LayerTypeName::Convolution;
+}
+
+void ConvolutionLayer::setParamaters(const DataSize &kernelSize, uint32_t strideWidth, uint32_t strideHeight,
+                                     bool enableBias, PaddingType paddingType)
+{
+    EASYCNN_CHECK("EasyCNN::ConvolutionLayer::setParamaters", countsValid(kernelSize, strideWidth, strideHeight),
+                  "kernel size or step is invalidate.");
+    this->kernelSize = kernelSize;
+    this->strideWidth = strideWidth;
+    this->strideHeight = strideHeight;
+    this->enableBias = enableBias;
+    this->paddingType = paddingType;
+}
+
+void ConvolutionLayer::solveInnerParams()
+{
+    static const char *function = "EasyCNN::ConvolutionLayer::solveInnerParams";
+    kernelSize.channels = inputSize.channels;
+    EASYCNN_CHECK(function,
+                  inputSize.number > 0 && inputSize.channels > 0 && inputSize.width > 0 && inputSize.height > 0,
+                  "input size is invalidate.");
+    EASYCNN_CHECK(function, countsValid(kernelSize, strideWidth, strideHeight), "kernel size or step is invalidate.");
+    uint32_t width = 0, height = 0;
+    if (paddingType == Valid) {
+        // An input smaller than the kernel has no whole window.
+        if (inputSize.width >= kernelSize.width && inputSize.height >= kernelSize.height) {
+            width = (inputSize.width - kernelSize.width) / strideWidth + 1;
+            height = (inputSize.height - kernelSize.height) / strideHeight + 1;
+        }
+    } else if (paddingType == Same) {
+        width = inputSize.width;
+        height = inputSize.height;
+    }
+    outputSize = DataSize(inputSize.number, kernelSize.number, width, height);
+    EASYCNN_CHECK(function, outputSize.number > 0 && outputSize.channels > 0 && width > 0 && height > 0,
+                  "output size is invalidate.");
+    // Existing buckets keep their values (a second call changes no parameter),
+    // unless the input's channels no longer match them.
+    if (!kernelData || kernelData->getSize() != kernelSize) {
+        kernelData = std::make_shared<DataBucket>(kernelSize);
+        normal_random_fill(kernelData->values(), unsigned(kernelSize.totalSize()), 0.0f, 0.1f);
+    }
+    if (!kernelDiff || kernelDiff->getSize() != kernelSize) {
+        kernelDiff = std::make_shared<DataBucket>(kernelSize);
+        kernelDiff->fillData(0.0f);
+    }
+    const DataSize biasSize(kernelSize.number, 1, 1, 1);
+    if (enableBias) {
+        if (!biasData || biasData->getSize() != biasSize) {
+            biasData = std::make_shared<DataBucket>(biasSize);
+            biasData->fillData(0.0f);
+        }
+        if (!biasDiff || biasDiff->getSize() != biasSize) {
+            biasDiff = std::make_shared<DataBucket>(biasSize);
+            biasDiff->fillData(0.0f);
+        }
+    }
+    params = {kernelData};
+    diffs = {kernelDiff};
+    if (enableBias) {
+        params.push_back(biasData);
+        diffs.push_back(biasDiff);
+    }
+}
+
+void ConvolutionLayer::forward(BucketPtr prev, BucketPtr next)
+{
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    const size_t inSample = in.sampleSize(), outSample = out.sampleSize();
+    const float *input = prev->values();
+    float *output = next->values();
+    const float *kernels = kernelData->values();
+    const float *bias = enableBias ? biasData->values() : nullptr;
+    const DataSize k = kernelSize;
+    const uint32_t sw = strideWidth, sh = strideHeight;
+    const int padding = paddingType;
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            convolution2d(input + start * inSample, kernels, bias, output + start * outSample, stop - start,
+                          in.channels, in.width, in.height, k.number, k.width, k.height, sw, sh, out.width,
+                          out.height, padding);
+        },
+        in.number);
+}
+
+void ConvolutionLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    static const char *function = "EasyCNN::ConvolutionLayer::backward";
+    EASYCNN_CHECK(function, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(function, prevDiff->getSize() == prev->getSize(), "size of prevDiff and size of prev must be equals");
+    prevDiff->fillData(0.0f);
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    const size_t inSample = in.sampleSize(), outSample = out.sampleSize();
+    const float *outGrad = nextDiff->values();
+    float *inGrad = prevDiff->values();
+    const float *kernels = kernelData->values();
+    const DataSize k = kernelSize;
+    const uint32_t sw = strideWidth, sh = strideHeight;
+    const int padding = paddingType;
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            convolution2d_input_gradient(kernels, outGrad + start * outSample, inGrad + start * inSample,
+                                         stop - start, in.channels, in.width, in.height, k.number, k.width,
+                                         k.height, sw, sh, out.width, out.height, padding);
+        },
+        in.number);
+
+    const float batch = static_cast<float>(out.number);
+    kernelDiff->fillData(0.0f);
+    convolution2d_kernel_gradient(prev->values(), outGrad, kernelDiff->values(), out.number, in.channels, in.width,
+                                  in.height, k.number, k.width, k.height, sw, sh, out.width, out.height, padding);
+    divide_by_scalar(kernelDiff->values(), batch, unsigned(kernelDiff->getSize().totalSize()));
+    if (enableBias) {
+        biasDiff->fillData(0.0f);
+        float *b = biasDiff->values();
+        const size_t plane = size_t(out.width) * out.height;
+        for (uint32_t n = 0; n < out.number; ++n)
+            for (uint32_t kernel = 0; kernel < out.channels; ++kernel) {
+                const float *g = outGrad + (size_t(n) * out.channels + kernel) * plane;
+                float sum = 0.0f;
+                for (size_t i = 0; i < plane; ++i)
+                    sum += g[i];
+                b[kernel] += sum;
+            }
+        divide_by_scalar(b, batch, unsigned(biasDiff->getSize().totalSize()));
+    }
+}
+
+std::string ConvolutionLayer::serializeToString() const
+{
+    std::string line = getLayerType() + " ";
+    ModelLine::appendUnsigned(line, kernelSize.number);
+    ModelLine::appendUnsigned(line, kernelSize.channels);
+    ModelLine::appendUnsigned(line, kernelSize.width);
+    ModelLine::appendUnsigned(line, kernelSize.height);
+    ModelLine::appendUnsigned(line, strideWidth);
+    ModelLine::appendUnsigned(line, strideHeight);
+    ModelLine::appendUnsigned(line, enableBias ? 1 : 0);
+    ModelLine::appendInt(line, paddingType);
+    if (kernelData)
+        ModelLine::appendFloats(line, kernelData->values(), kernelData->getSize().totalSize());
+    if (enableBias && biasData)
+        ModelLine::appendFloats(line, biasData->values(), biasData->getSize().totalSize());
+    return line;
+}
+
+void ConvolutionLayer::serializeFromString(const std::string &line)
+{
+    static const char *function = "EasyCNN::ConvolutionLayer::serializeFromString";
+    ModelLine reader(line);
+    std::string type;
+    reader.readToken(type);
+    EASYCNN_CHECK(function, type == getLayerType(), "layer type is invalidate.");
+    DataSize kernel;
+    uint32_t sw = 0, sh = 0;
+    bool bias = false;
+    int32_t padding = 0;
+    const bool fields = reader.readUnsigned(kernel.number) && reader.readUnsigned(kernel.channels)
+                        && reader.readUnsigned(kernel.width) && reader.readUnsigned(kernel.height)
+                        && reader.readUnsigned(sw) && reader.readUnsigned(sh) && reader.readFlag(bias)
+                        && reader.readInt(padding);
+    EASYCNN_CHECK(function, fields, "model line is invalidate.");
+    // The stored channels must be the input's, or the values would be read into the wrong places.
+    EASYCNN_CHECK(function, kernel.channels == inputSize.channels, "model line is invalidate.");
+    kernelSize = kernel;
+    strideWidth = sw;
+    strideHeight = sh;
+    enableBias = bias;
+    paddingType = padding;
+    solveInnerParams();
+    const bool values = reader.readFloats(kernelData->values(), kernelData->getSize().totalSize())
+                        && (!enableBias || reader.readFloats(biasData->values(), biasData->getSize().totalSize()))
+                        && reader.atEnd();
+    EASYCNN_CHECK(function, values, "model line is invalidate.");
+}
+
+} // namespace EasyCNN

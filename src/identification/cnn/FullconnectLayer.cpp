@@ -1,0 +1,155 @@
+#include "FullconnectLayer.h"
+
+#include "EasyCnnLog.h"
+#include "ModelLine.h"
+#include "NumericKernels.h"
+#include "RandomFill.h"
+#include "ThreadPool.h"
+
+namespace EasyCNN {
+
+std::string FullconnectLayer::getLayerType() const
+{
+    return LayerTypeName::Fullconnect;
+}
+
+void FullconnectLayer::setParamaters(const DataSize &outputSize, bool enableBias)
+{
+    outSize = outputSize;
+    this->outputSize = outputSize;
+    this->enableBias = enableBias;
+}
+
+void FullconnectLayer::solveInnerParams()
+{
+    static const char *function = "EasyCNN::FullconnectLayer::solveInnerParams";
+    outputSize.number = inputSize.number;
+    EASYCNN_CHECK(function,
+                  inputSize.number > 0 && inputSize.channels > 0 && inputSize.width > 0 && inputSize.height > 0,
+                  "input size or step is invalidate.");
+    EASYCNN_CHECK(function,
+                  outputSize.number > 0 && outputSize.channels > 0 && outputSize.width == 1 && outputSize.height == 1,
+                  "output size is invalidate.");
+    const size_t inputs = inputSize.sampleSize();
+    const DataSize weightSize(1, uint32_t(inputs * outputSize.channels), 1, 1);
+    // Existing buckets keep their values unless the input no longer matches them.
+    if (!weightData || weightData->getSize() != weightSize) {
+        weightData = std::make_shared<DataBucket>(weightSize);
+        normal_random_fill(weightData->values(), unsigned(weightSize.totalSize()), 0.0f, 0.1f);
+    }
+    if (!weightDiff || weightDiff->getSize() != weightSize) {
+        weightDiff = std::make_shared<DataBucket>(weightSize);
+        weightDiff->fillData(0.0f);
+    }
+    if (enableBias) {
+        const DataSize biasSize(1, outputSize.channels, 1, 1);
+        if (!biasData || biasData->getSize() != biasSize) {
+            biasData = std::make_shared<DataBucket>(biasSize);
+            biasData->fillData(0.0f);
+        }
+        if (!biasDiff || biasDiff->getSize() != biasSize) {
+            biasDiff = std::make_shared<DataBucket>(biasSize);
+            biasDiff->fillData(0.0f);
+        }
+    }
+    params = {weightData};
+    diffs = {weightDiff};
+    if (enableBias) {
+        params.push_back(biasData);
+        diffs.push_back(biasDiff);
+    }
+}
+
+void FullconnectLayer::forward(BucketPtr prev, BucketPtr next)
+{
+    const unsigned inputs = unsigned(prev->getSize().sampleSize());
+    const unsigned outputs = unsigned(next->getSize().sampleSize());
+    const float *input = prev->values();
+    const float *weights = weightData->values();
+    const float *bias = enableBias ? biasData->values() : nullptr;
+    float *output = next->values();
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            fullconnect_product(input + size_t(start) * inputs, weights, bias, output + size_t(start) * outputs,
+                                stop - start, inputs, outputs);
+        },
+        prev->getSize().number);
+}
+
+void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
+{
+    static const char *function = "EasyCNN::FullconnectLayer::backward";
+    const DataSize in = prev->getSize();
+    const DataSize out = next->getSize();
+    EASYCNN_CHECK(function, phase == TrainPhase, "backward only in train phase.");
+    EASYCNN_CHECK(function, out.width == 1 && out.height == 1, "use channel only!");
+    EASYCNN_CHECK(function, weightData->getSize().totalSize() == in.sampleSize() * out.sampleSize(),
+                  "weight size is invalidate!");
+    if (enableBias)
+        EASYCNN_CHECK(function, biasData->getSize().totalSize() == out.sampleSize(), "bias size is invalidate!");
+    EASYCNN_CHECK(function, prevDiff->getSize() == in, "size of prevDiff and size of prev must be equals");
+    prevDiff->fillData(0.0f);
+    const unsigned inputs = unsigned(in.sampleSize());
+    const unsigned outputs = out.channels;
+    const float *weights = weightData->values();
+    const float *outGrad = nextDiff->values();
+    float *inGrad = prevDiff->values();
+    dispatch_worker(
+        [=](unsigned start, unsigned stop) {
+            fullconnect_input_gradient(weights, outGrad + size_t(start) * outputs, inGrad + size_t(start) * inputs,
+                                       stop - start, inputs, outputs);
+        },
+        in.number);
+    const float batch = static_cast<float>(out.number);
+    weightDiff->fillData(0.0f);
+    fullconnect_weight_gradient(prev->values(), outGrad, weightDiff->values(), out.number, inputs, outputs);
+    divide_by_scalar(weightDiff->values(), batch, unsigned(weightDiff->getSize().totalSize()));
+    if (enableBias) {
+        biasDiff->fillData(0.0f);
+        float *b = biasDiff->values();
+        for (uint32_t n = 0; n < out.number; ++n)
+            for (unsigned i = 0; i < outputs; ++i)
+                b[i] += outGrad[size_t(n) * outputs + i];
+        divide_by_scalar(b, batch, outputs);
+    }
+}
+
+std::string FullconnectLayer::serializeToString() const
+{
+    std::string line = getLayerType() + " ";
+    ModelLine::appendUnsigned(line, outSize.number);
+    ModelLine::appendUnsigned(line, outSize.channels);
+    ModelLine::appendUnsigned(line, outSize.width);
+    ModelLine::appendUnsigned(line, outSize.height);
+    ModelLine::appendUnsigned(line, enableBias ? 1 : 0);
+    if (weightData)
+        ModelLine::appendFloats(line, weightData->values(), weightData->getSize().totalSize());
+    if (enableBias && biasData)
+        ModelLine::appendFloats(line, biasData->values(), biasData->getSize().totalSize());
+    return line;
+}
+
+void FullconnectLayer::serializeFromString(const std::string &line)
+{
+    static const char *function = "EasyCNN::FullconnectLayer::serializeFromString";
+    ModelLine reader(line);
+    std::string type;
+    reader.readToken(type);
+    EASYCNN_CHECK(function, type == getLayerType(), "layer type is invalidate.");
+    DataSize size;
+    bool bias = false;
+    const bool fields = reader.readUnsigned(size.number) && reader.readUnsigned(size.channels)
+                        && reader.readUnsigned(size.width) && reader.readUnsigned(size.height)
+                        && reader.readFlag(bias);
+    EASYCNN_CHECK(function, fields, "model line is invalidate.");
+    outSize = size;
+    enableBias = bias;
+    outputSize = outSize;
+    solveInnerParams();
+    const bool values = reader.readFloats(weightData->values(), weightData->getSize().totalSize())
+                        && (!enableBias || reader.readFloats(biasData->values(), biasData->getSize().totalSize()))
+                        && reader.atEnd();
+    EASYCNN_CHECK(function, values, "model line is invalidate.");
+}
+
+} // namespace EasyCNN

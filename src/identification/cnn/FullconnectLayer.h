@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Layer.h"
+
+namespace EasyCNN {
+
+// Maps each sample's whole input (as one vector of `inputs` values) to
+// `outputs` channels: weight (o, j) at o * inputs + j, plus a bias per output.
+// Model line: "FullconnectLayer", the configured output size (its number as
+// configured), the bias flag, the weights and the biases, each followed by a blank.
+class FullconnectLayer : public Layer
+{
+public:
+    std::string getLayerType() const override;
+    // outputSize: channels = output count, width and height 1.
+    void setParamaters(const DataSize &outputSize, bool enableBias);
+    // Weights N(0, 0.1), biases and gradients 0, for the buckets that are missing.
+    void solveInnerParams() override;
+    void forward(BucketPtr prev, BucketPtr next) override;
+    // prevDiff per sample; weight and bias gradients are batch means.
+    void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) override;
+    std::string serializeToString() const override;
+    void serializeFromString(const std::string &line) override;
+
+    BucketPtr getWeightData() const { return weightData; }
+    BucketPtr getWeightDiff() const { return weightDiff; }
+    BucketPtr getBiasData() const { return biasData; }
+    BucketPtr getBiasDiff() const { return biasDiff; }
+
+private:
+    DataSize outSize;
+    BucketPtr weightData;
+    BucketPtr weightDiff;
+    bool enableBias = false;
+    BucketPtr biasData;
+    BucketPtr biasDiff;
+};
+
+} // namespace EasyCNN

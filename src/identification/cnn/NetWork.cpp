@@ -1,0 +1,174 @@
+#include "NetWork.h"
+
+#include "EasyCnnLog.h"
+
+namespace EasyCNN {
+
+NetWork::NetWork()
+{
+    logVerbose("NetWork constructed.");
+}
+
+NetWork::~NetWork()
+{
+    logVerbose("NetWork destructed.");
+    optimizer.reset();
+    lossFunctor.reset();
+    diffBuckets.clear();
+    dataBuckets.clear();
+    layers.clear();
+}
+
+void NetWork::setInputSize(uint32_t number, uint32_t channels, uint32_t width, uint32_t height)
+{
+    static const char *function = "EasyCNN::NetWork::setInputSize";
+    logVerbose("NetWork setInputSize begin.");
+    EASYCNN_CHECK(function, number > 0 && channels > 0 && width > 0 && height > 0, "parameter invalidate.");
+    EASYCNN_CHECK(function, dataBuckets.empty(), "dataBuckets must be empty now!");
+    dataBuckets.push_back(std::make_shared<DataBucket>(number, channels, width, height));
+    diffBuckets.push_back(std::make_shared<DataBucket>(number, channels, width, height));
+    logVerbose("NetWork setInputSize end.");
+}
+
+void NetWork::addayer(std::shared_ptr<Layer> layer)
+{
+    static const char *function = "EasyCNN::NetWork::addayer";
+    logVerbose("NetWork addayer begin , type : %s", layer->getLayerType().c_str());
+    layers.push_back(layer);
+    EASYCNN_CHECK(function, dataBuckets.size() >= 1, "bucket count is less than 1.");
+    const std::shared_ptr<DataBucket> previous = dataBuckets.back();
+    EASYCNN_CHECK(function, previous != nullptr, "previous bucket is null.");
+    layer->setPhase(phase);
+    layer->setInputSize(previous->getSize());
+    layer->solveInnerParams();
+    dataBuckets.push_back(std::make_shared<DataBucket>(layer->getOutputSize()));
+    diffBuckets.push_back(std::make_shared<DataBucket>(layer->getOutputSize()));
+    logVerbose("NetWork addayer end. add data bucket done.");
+}
+
+void NetWork::setLossFunctor(std::shared_ptr<LossFunctor> functor)
+{
+    lossFunctor = std::move(functor);
+}
+
+void NetWork::setOptimizer(std::shared_ptr<Optimizer> value)
+{
+    logVerbose("NetWork setOptimizer begin.");
+    optimizer = std::move(value);
+    logVerbose("NetWork setOptimizer end.");
+}
+
+void NetWork::setLearningRate(float rate)
+{
+    EASYCNN_CHECK("EasyCNN::NetWork::setLearningRate", optimizer != nullptr, "optimizer can't be empty!");
+    optimizer->setLearningRate(rate);
+}
+
+void NetWork::setPhase(Phase value)
+{
+    logVerbose("NetWork setPhase begin.");
+    phase = value;
+    // Every layer follows, so a loaded network classifies in the test phase
+    // (a dropout layer then passes its input unchanged).
+    for (const std::shared_ptr<Layer> &layer : layers)
+        layer->setPhase(value);
+    logVerbose("NetWork setPhase end.");
+}
+
+void NetWork::checkLayers(const char *function) const
+{
+    EASYCNN_CHECK(function, layers.size() >= 2, "layer count is less than 2.");
+    EASYCNN_CHECK(function, layers[0]->getLayerType() == LayerTypeName::Input, "first layer is not input layer.");
+}
+
+std::shared_ptr<DataBucket> NetWork::forward(const std::shared_ptr<DataBucket> &input)
+{
+    static const char *function = "EasyCNN::NetWork::forward";
+    logVerbose("NetWork forward begin.");
+    checkLayers(function);
+    EASYCNN_CHECK(function, !dataBuckets.empty(), "data buckets is not ready.");
+    // Only the batch number may differ from the input size the network was built for.
+    const DataSize in = input->getSize();
+    const DataSize built = dataBuckets[0]->getSize();
+    EASYCNN_CHECK(function, in.channels == built.channels && in.width == built.width && in.height == built.height,
+                  "input size must equals with network input.");
+    if (built.number != in.number) {
+        for (std::shared_ptr<DataBucket> &bucket : dataBuckets) {
+            const DataSize s = bucket->getSize();
+            bucket = std::make_shared<DataBucket>(in.number, s.channels, s.width, s.height);
+        }
+    }
+    input->cloneTo(dataBuckets[0]);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const std::string typeName = layers[i]->getLayerType();
+        logVerbose("NetWork layer[%d](%s) forward begin.", int(i), typeName.c_str());
+        if (i + 1 < layers.size())
+            dataBuckets[i + 1]->fillData(0.0f);
+        layers[i]->forward(dataBuckets[i], dataBuckets[i + 1]);
+        logVerbose("NetWork layer[%d](%s) forward end.", int(i), typeName.c_str());
+    }
+    logVerbose("NetWork forward end.");
+    return dataBuckets.back();
+}
+
+float NetWork::backward(const std::shared_ptr<DataBucket> &label)
+{
+    static const char *function = "EasyCNN::NetWork::backward";
+    EASYCNN_CHECK(function, phase == TrainPhase, "phase must be train!");
+    logVerbose("NetWork backward begin.");
+    checkLayers(function);
+    EASYCNN_CHECK(function, lossFunctor != nullptr, "loss functor can't be empty!");
+    EASYCNN_CHECK(function, optimizer != nullptr, "optimizer can't be empty!");
+    const std::shared_ptr<DataBucket> output = dataBuckets.back();
+    EASYCNN_CHECK(function, output->getSize() == label->getSize(), "last data bucket's size must be equals with label.");
+    const float loss = lossFunctor->getLoss(label, output);
+
+    if (diffBuckets.size() != layers.size() + 1)
+        diffBuckets.push_back(std::make_shared<DataBucket>(label->getSize()));
+    for (size_t i = 0; i < dataBuckets.size() && i < diffBuckets.size(); ++i) {
+        if (diffBuckets[i]->getSize() != dataBuckets[i]->getSize())
+            diffBuckets[i] = std::make_shared<DataBucket>(dataBuckets[i]->getSize());
+    }
+    if (diffBuckets.back()->getSize() != label->getSize())
+        diffBuckets.back() = std::make_shared<DataBucket>(label->getSize());
+    lossFunctor->getDiff(label, output, diffBuckets.back());
+
+    for (size_t i = layers.size(); i-- > 0;) {
+        const std::string typeName = layers[i]->getLayerType();
+        logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
+        diffBuckets[i]->fillData(0.0f);
+        layers[i]->backward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
+        logVerbose("NetWork layer[%d](%s) backward end.", int(i), typeName.c_str());
+    }
+    for (size_t i = layers.size(); i-- > 0;) {
+        const std::string typeName = layers[i]->getLayerType();
+        logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
+        optimizer->update(layers[i]->getParams(), layers[i]->getDiffs());
+        logVerbose("NetWork layer[%d](%s) backward end.", int(i), typeName.c_str());
+    }
+    logVerbose("NetWork backward end.");
+    return loss;
+}
+
+float NetWork::trainBatch(const std::shared_ptr<DataBucket> &input, const std::shared_ptr<DataBucket> &label)
+{
+    setPhase(TrainPhase);
+    logVerbose("NetWork trainBatch begin.");
+    forward(input);
+    const float loss = backward(label);
+    logVerbose("NetWork trainBatch end.");
+    return loss;
+}
+
+std::shared_ptr<DataBucket> NetWork::testBatch(const std::shared_ptr<DataBucket> &input)
+{
+    setPhase(TestPhase);
+    return forward(input);
+}
+
+float NetWork::getLoss(const std::shared_ptr<DataBucket> &label, const std::shared_ptr<DataBucket> &output)
+{
+    return lossFunctor ? lossFunctor->getLoss(label, output) : 0.0f;
+}
+
+} // namespace EasyCNN

@@ -1,0 +1,222 @@
+// Peak marking on the shown spectrum, peak centres, and the single-peak values of an acquisition.
+#include "DataSource.h"
+
+#include "ConfigManager.h"
+#include "PeakMarkingControls.h"
+#include "PeakMeasurement.h"
+#include "RecordPageHost.h"
+#include "VectorToolbox.h"
+#include "WaveletPeaks.h"
+
+#include <QDebug>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The finder's ridge threshold when peaks are filtered by height instead.
+constexpr double HeightFilterThreshold = 1000.0;
+constexpr double SpeedOfLight = 299792458.0;
+// Time-bandwidth product of a transform-limited Gaussian pulse.
+constexpr double TimeBandwidthProduct = 0.441;
+
+void setPositionFields(PeakRecord &peak, int axisType, double left, double centre, double right)
+{
+    switch (axisType) {
+    case 2:
+        peak.leftRamanShift = left;
+        peak.peakRamanShift = centre;
+        peak.rightRamanShift = right;
+        break;
+    case 0:
+        peak.leftIndex = qint32(left);
+        peak.peakIndex = qint32(centre);
+        peak.rightIndex = qint32(right);
+        break;
+    case 3:
+        peak.leftWavenumber = left;
+        peak.peakWavenumber = centre;
+        peak.rightWavenumber = right;
+        break;
+    default:
+        peak.leftWavelength = left;
+        peak.peakWavelength = centre;
+        peak.rightWavelength = right;
+        break;
+    }
+}
+
+// The first point nearest to level before the first maximum (0 when the maximum is first), and
+// the first nearest at or after it.
+void boundsAtLevel(const QVector<double> &y, int n, int imax, double level, int &left, int &right)
+{
+    const auto nearest = [&](int from, int to) {
+        int best = from;
+        double distance = std::fabs(y[from] - level);
+        for (int i = from + 1; i < to; ++i) {
+            const double d = std::fabs(y[i] - level);
+            if (d < distance) {
+                distance = d;
+                best = i;
+            }
+        }
+        return best;
+    };
+    left = imax == 0 ? 0 : nearest(0, imax);
+    right = nearest(imax, n);
+}
+} // namespace
+
+QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                          bool fillTable)
+{
+    markedX = x;
+    markedY = y;
+    QVector<PeakRecord> peaks;
+    PeakMarkingControls *controls = pageHost ? pageHost->peakControls() : nullptr;
+    if (!plot || !controls || !controls->isPeakMarkingChecked())
+        return peaks;
+    const int n = std::min(x.size(), y.size());
+    if (n == 0 || std::none_of(y.cbegin(), y.cbegin() + n, [](double v) { return v > 0; }))
+        return peaks;
+
+    bool heightFilter = false;
+    double threshold = 0.0;
+    double minimumHeight = 0.0;
+    if (controls->isSnrSelected()) {
+        threshold = controls->snrText().toDouble();
+    } else {
+        threshold = HeightFilterThreshold;
+        heightFilter = true;
+        minimumHeight = controls->minPeakText().toDouble();
+    }
+
+    const Eigen::VectorXd data = Eigen::Map<const Eigen::VectorXd>(y.constData(), n);
+    const CwtPeakList found = findPeaksCwt(data, arange(1, 30), threshold);
+
+    ConfigManager *settings = ConfigManager::getInstance();
+    const int axisType = settings->getXAxisType();
+    const bool showX = settings->getShowPeakX() == 1;
+    const bool showY = settings->getShowPeakY() == 1;
+    const bool showLine = settings->getShowPeakLine() == 1;
+
+    for (int k = 0; k < found.size(); ++k) {
+        const int i = found.positions[k];
+        const int l = found.leftBounds[k];
+        const int r = found.rightBounds[k];
+        if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n)
+            continue;
+        const double pixelY = plot->yAxis->coordToPixel(y[i]);
+        if (heightFilter && minimumHeight > y[i])
+            continue;
+
+        if (fillTable) {
+            PeakRecord peak;
+            peak.leftIndex = l;
+            peak.peakIndex = i;
+            peak.rightIndex = r;
+            peak.leftIntensity = y[l];
+            peak.peakIntensity = y[i];
+            peak.rightIntensity = y[r];
+            setPositionFields(peak, axisType, x[l], x[i], x[r]);
+            fitLorentzPeak(x, y, peak);
+            computePeakCentres(peak);
+            peaks.append(peak);
+        }
+
+        auto *label = new QCPItemText(plot);
+        label->setText(QString());
+        label->setRotation(90);
+        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+        const QPointF anchor(x[i], plot->yAxis->pixelToCoord(double(int(pixelY))));
+        if (showX) {
+            label->position->setCoords(anchor);
+            label->setText(QString::asprintf("%.2f", x[i]));
+        }
+        if (showY) {
+            label->position->setCoords(anchor);
+            QString text = label->text();
+            if (!text.isEmpty())
+                text += ",";
+            label->setText(text + QString::asprintf("%.2f", y[i]));
+        }
+        if (showLine) {
+            auto *line = new QCPItemLine(plot);
+            line->start->setCoords(x[i], y[i]);
+            line->end->setCoords(x[i], 0);
+            line->setPen(QPen(QColor(255, 0, 0)));
+        }
+    }
+
+    plot->replot(QCustomPlot::rpRefreshHint);
+    if (fillTable)
+        controls->updatePeakTable(peaks);
+    return peaks;
+}
+
+void DataSource::computePeakCentres(PeakRecord &peak)
+{
+    const int n = std::min(markedX.size(), markedY.size());
+    const int l = peak.leftIndex;
+    const int p = peak.peakIndex;
+    const int r = peak.rightIndex;
+    if (l < 0 || p < l || r < p || r >= n)
+        return;
+    QVector<double> XL, YL, XR, YR;
+    resampleToStep(markedX.mid(l, p - l + 1), markedY.mid(l, p - l + 1), XL, YL);
+    resampleToStep(markedX.mid(p, r - p + 1), markedY.mid(p, r - p + 1), XR, YR);
+    if (YL.isEmpty() || YR.isEmpty())
+        return;
+
+    const double h = (peak.peakIntensity - peak.leftIntensity) / 2 + peak.leftIntensity;
+    const auto nearestToHalf = [h](const QVector<double> &values) {
+        int best = 0;
+        for (int j = 1; j < values.size(); ++j) {
+            if (std::fabs(h - values[j]) < std::fabs(h - values[best]))
+                best = j;
+        }
+        return best;
+    };
+    peak.centre = (XL[nearestToHalf(YL)] + XR[nearestToHalf(YR)]) / 2;
+
+    // The lowest tenth of each flank's points is left out of the centroid.
+    double weighted = 0.0;
+    double sum = 0.0;
+    for (int j = int(std::floor(0.1 * YL.size())); j < YL.size(); ++j) {
+        weighted += YL[j] * XL[j];
+        sum += YL[j];
+    }
+    for (int k = int(std::floor(0.1 * YR.size())); k < YR.size(); ++k) {
+        weighted += YR[k] * XR[k];
+        sum += YR[k];
+    }
+    peak.centroid = weighted / sum;
+}
+
+void DataSource::computeFwhm(const QVector<double> &x, const QVector<double> &y)
+{
+    PeakMarkingControls *controls = pageHost ? pageHost->peakControls() : nullptr;
+    if (!controls || !controls->isDynamicPeakChecked())
+        return;
+    // Nothing can be measured without a value for every x.
+    if (x.isEmpty() || y.size() < x.size())
+        return;
+    const int n = x.size();
+    const QVector<double> ys = y.mid(0, n);
+
+    const double centroid = peakCentroidAboveFifth(ys, x);
+    const int imax = int(std::max_element(ys.cbegin(), ys.cend()) - ys.cbegin());
+    const int imin = int(std::min_element(ys.cbegin(), ys.cend()) - ys.cbegin());
+    const double top = ys[imax];
+    const double bottom = ys[imin];
+    int left = 0, right = 0;
+    boundsAtLevel(ys, n, imax, bottom + (top - bottom) / 2, left, right);
+    qDebug() << x[left] << "   " << x[right];
+    // Negative on a decreasing axis, as the samples run.
+    const double fwhm = x[right] - x[left];
+    boundsAtLevel(ys, n, imax, bottom + 0.1 * (top - bottom), left, right);
+    const double width10 = x[right] - x[left];
+    const double fs = TimeBandwidthProduct * centroid * centroid / (fwhm * 1e-6 * SpeedOfLight);
+    controls->showDynamicPeakInfo(centroid, x[imax], top, fwhm, width10, fs);
+}

@@ -1,0 +1,7 @@
+#include "RecordPageHost.h"
+
+RecordPageHost::~RecordPageHost() = default;
+
+#include "PeakMarkingControls.h"
+
+PeakMarkingControls::~PeakMarkingControls() = default;

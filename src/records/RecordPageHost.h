@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+class DataSource;
+class DataSourcePanel;
+class PeakMarkingControls;
+class QCustomPlot;
+
+// What the record page and the record plotting need of the window that holds them. The main
+// window implements it; tests implement it around a bare plot, so the page runs without the
+// whole window.
+class RecordPageHost
+{
+public:
+    virtual ~RecordPageHost();
+
+    // The record store (never null).
+    virtual DataSource *recordStore() = 0;
+    // The record page, once it exists.
+    virtual DataSourcePanel *recordPanel() = 0;
+    // The peak table page's marking controls, once it exists.
+    virtual PeakMarkingControls *peakControls() = 0;
+    // The plot of the current display mode, on which records are drawn and peaks marked (null
+    // while there is none).
+    virtual QCustomPlot *currentPlot() = 0;
+    // Removes every item of the current plot and re-creates the plot's own cursor items.
+    virtual void resetCurrentPlotItems() = 0;
+    // 1 raw, 2 dark-subtracted, 3 processed spectra shown.
+    virtual int currentDisplayMode() const = 0;
+    // 1 fixed intensity ranges, 2 fit, 3 fit or stored axis ranges.
+    virtual int currentPlotScaleMode() const = 0;
+    // The id of the live acquisition record.
+    virtual QUuid liveRecordId() const = 0;
+    virtual int currentRunningMode() const = 0;
+    // The open spectrometer delivers values above 65535 (false while no device panel exists).
+    virtual bool wideRangeDevice() const = 0;
+    // Asks for the fill under the curves of the current record a moment later.
+    virtual void startFillPeakTimer() = 0;
+    // The file the device panel saves acquisitions into, chosen on the record page.
+    virtual void setSaveFileName(const QString &fileName) = 0;
+    // A transient notice over the window.
+    virtual void showNotice(const QString &text, int ms) = 0;
+};

@@ -1,0 +1,359 @@
+#include "PeakTableWidget.h"
+
+#include "ConfigManager.h"
+#include "DataSourcePanel.h"
+#include "Prompter.h"
+#include "RecordPageHost.h"
+#include "ReplacementFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ColumnCount = 6;
+constexpr int PositionColumnWidth = 70;
+constexpr double DefaultFwhmShift = 50.0;
+constexpr double DefaultFwhmWavelength = 20.0;
+
+// The axis whose widths are kept as "FWHM_shift"; every other one uses "FWHM_wavelength".
+constexpr int RamanShiftAxis = 2;
+constexpr int PixelAxis = 0;
+constexpr int WavenumberAxis = 3;
+
+QLabel *valueLabel(QWidget *parent)
+{
+    return new QLabel("0", parent);
+}
+
+bool writeText(const QString &path, const QByteArray &bytes)
+{
+    // A device, pipe or folder of that name is no file to export into.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return false;
+    ReplacementFile replacement(path.toStdString());
+    if (!replacement.prepare())
+        return false;
+    QFile file(QString::fromStdString(replacement.workPath().string()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && replacement.commit();
+}
+} // namespace
+
+PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
+    : QTabWidget(parent)
+    , host(host)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+
+    dynamicPeakBox = new QGroupBox(tr("动态标峰"), this);
+    dynamicPeakBox->setCheckable(true);
+    dynamicPeakBox->setChecked(false);
+    auto *dynamicForm = new QFormLayout(dynamicPeakBox);
+    peakIntensityLabel = valueLabel(dynamicPeakBox);
+    peakPositionLabel = valueLabel(dynamicPeakBox);
+    centreLabel = valueLabel(dynamicPeakBox);
+    fwhmValueLabel = valueLabel(dynamicPeakBox);
+    width10Label = valueLabel(dynamicPeakBox);
+    fsLabel = valueLabel(dynamicPeakBox);
+    dynamicForm->addRow(tr("峰值强度:"), peakIntensityLabel);
+    dynamicForm->addRow(tr("峰值波长:"), peakPositionLabel);
+    dynamicForm->addRow(tr("中心波长:"), centreLabel);
+    dynamicForm->addRow(tr("半峰宽:"), fwhmValueLabel);
+    dynamicForm->addRow(tr("10%峰宽;"), width10Label);
+    dynamicForm->addRow(tr("fs:"), fsLabel);
+    dynamicPeakBox->hide();
+
+    findPeakBox = new QGroupBox(tr("标峰"), this);
+    findPeakBox->setCheckable(true);
+    findPeakBox->setChecked(false);
+    snrRadio = new QRadioButton(tr("信噪比"), findPeakBox);
+    snrRadio->setChecked(true);
+    minPeakRadio = new QRadioButton(tr("最小峰Y值"), findPeakBox);
+    snr = settings->getSnr();
+    minPeak = settings->getMinPeak();
+    snrEdit = new QLineEdit(QString::number(snr), findPeakBox);
+    minPeakEdit = new QLineEdit(QString::number(minPeak), findPeakBox);
+    minPeakEdit->setEnabled(false);
+    maxFwhmLabel = new QLabel(findPeakBox);
+    maxFwhmEdit = new QLineEdit(findPeakBox);
+    auto *radios = new QHBoxLayout;
+    radios->addWidget(snrRadio);
+    radios->addWidget(minPeakRadio);
+    auto *thresholds = new QFormLayout;
+    thresholds->addRow(tr("信噪比:    "), snrEdit);
+    thresholds->addRow(tr("最小峰值:    "), minPeakEdit);
+    thresholds->addRow(maxFwhmLabel, maxFwhmEdit);
+    auto *findLayout = new QVBoxLayout(findPeakBox);
+    findLayout->addLayout(radios);
+    findLayout->addLayout(thresholds);
+    showMaxFwhm(false);
+
+    table = new QTableWidget(this);
+    table->setColumnCount(ColumnCount);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setCascadingSectionResizes(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, PositionColumnWidth);
+    table->setColumnWidth(1, PositionColumnWidth);
+    setHeaders(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    exportButton = new QPushButton(tr("导出"), this);
+    deleteButton = new QPushButton(tr("删除"), this);
+    recalcButton = new QPushButton(tr("重算"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(exportButton);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(recalcButton);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(dynamicPeakBox);
+    layout->addWidget(findPeakBox);
+    layout->addWidget(table);
+    layout->addLayout(buttons);
+    setLayout(layout);
+
+    connect(snrEdit, &QLineEdit::textEdited, this, &PeakTableWidget::snrValueChanged);
+    connect(minPeakEdit, &QLineEdit::textEdited, this, &PeakTableWidget::minPeakValueChanged);
+    connect(maxFwhmEdit, &QLineEdit::textEdited, this, &PeakTableWidget::fwhmValueChanged);
+    connect(snrRadio, &QRadioButton::toggled, this, &PeakTableWidget::snrRadioClick);
+    connect(minPeakRadio, &QRadioButton::toggled, this, &PeakTableWidget::minRadioPeakClick);
+    connect(exportButton, &QPushButton::clicked, this, &PeakTableWidget::exportPeakInfo);
+    connect(deleteButton, &QPushButton::clicked, this, &PeakTableWidget::delPeakInfo);
+    connect(recalcButton, &QPushButton::clicked, this, &PeakTableWidget::calcPeakInfo);
+    // The operator's own click on "标峰" redraws at once, so the marks appear or vanish.
+    connect(findPeakBox, &QGroupBox::clicked, this, [this] {
+        if (DataSourcePanel *panel = this->host ? this->host->recordPanel() : nullptr)
+            panel->viewSelSpectrum();
+    });
+}
+
+void PeakTableWidget::setHeaders(bool afterUpdate)
+{
+    QStringList headers;
+    switch (ConfigManager::getInstance()->getXAxisType()) {
+    case RamanShiftAxis:
+        headers = QStringList{tr("拉曼位移(cm-1)"), tr("峰强"), tr("半峰宽(cm-1)"), tr("峰面积(cm-1)"), tr("中心波长(cm-1)"),
+                   tr("质心波长(cm-1)")};
+        break;
+    case WavenumberAxis:
+        headers = QStringList{tr("波数(cm-1)"), tr("峰强"), tr("半峰宽(cm-1)"), tr("峰面积(cm-1)"), tr("中心波长(cm-1)"),
+                   tr("质心波长(cm-1)")};
+        break;
+    case PixelAxis:
+        headers = QStringList{tr("像素"), tr("峰强"), afterUpdate ? tr("半峰宽(像素)") : tr("半峰宽"), tr("峰面积"),
+                   tr("中心波长(nm)"), tr("质心波长(nm)")};
+        break;
+    default:
+        headers = QStringList{tr("波长(nm)"), tr("峰强"), tr("半峰宽(nm)"), tr("峰面积(nm)"), tr("中心波长(nm)"),
+                   tr("质心波长(nm)")};
+        break;
+    }
+    table->setHorizontalHeaderLabels(headers);
+}
+
+void PeakTableWidget::showMaxFwhm(bool afterUpdate)
+{
+    // One rule for showing and for saving: the Raman-shift axis keeps its own maximum width.
+    ConfigManager *settings = ConfigManager::getInstance();
+    const bool ramanShift = settings->getXAxisType() == RamanShiftAxis;
+    maxFwhmLabel->setText(ramanShift ? tr("最大半峰宽(cm-1):") : tr("最大半峰宽(nm):"));
+    double value = ramanShift ? settings->getFwhmShift() : settings->getFwhmWavelength();
+    if (afterUpdate) {
+        maxFwhmEdit->setText(QString::number(value, 'f', 3));
+        return;
+    }
+    if (value == 0.0)
+        value = ramanShift ? DefaultFwhmShift : DefaultFwhmWavelength;
+    maxFwhmEdit->setText(QString::number(value, 'g', 6));
+}
+
+void PeakTableWidget::updatePeakTable(QVector<PeakRecord> peaks)
+{
+    table->clearContents();
+    table->setRowCount(0);
+    setHeaders(true);
+    showMaxFwhm(true);
+
+    QFont font("Tahoma", 8);
+    for (const PeakRecord &peak : peaks) {
+        const int axis = ConfigManager::getInstance()->getXAxisType();
+        double position = peak.peakWavelength;
+        QString width = QString::number(peak.fwhm, 'f', 3);
+        switch (axis) {
+        case RamanShiftAxis:
+            position = peak.peakRamanShift;
+            width = QString::number(peak.crossingWidth, 'f', 3);
+            break;
+        case PixelAxis:
+            position = peak.peakIndex;
+            width = QString::number(qint64(peak.indexWidth));
+            break;
+        case WavenumberAxis:
+            position = peak.peakWavenumber;
+            break;
+        default:
+            break;
+        }
+        const QStringList cells = {QString::number(position, 'g', 6),
+                                   QString::number(peak.peakIntensity, 'g', 6),
+                                   width,
+                                   QString::number(peak.area, 'f', 3),
+                                   QString::number(peak.centre, 'f', 3),
+                                   QString::number(peak.centroid, 'f', 3)};
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setFont(font);
+            table->setItem(row, c, item);
+        }
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    peakList = peaks;
+}
+
+void PeakTableWidget::showDynamicPeakInfo(double centre, double position, double intensity, double fwhm,
+                                          double width10, double fs)
+{
+    peakIntensityLabel->setText(QString::number(intensity, 'g', 6));
+    peakPositionLabel->setText(QString::number(position, 'g', 6));
+    centreLabel->setText(QString::number(centre, 'g', 6));
+    fwhmValueLabel->setText(QString::number(fwhm, 'g', 6));
+    width10Label->setText(QString::number(width10, 'g', 6));
+    fsLabel->setText(QString::number(fs, 'g', 6));
+}
+
+void PeakTableWidget::setFindPeakBoxDisabled(bool disabled)
+{
+    findPeakBox->setEnabled(!disabled);
+    findPeakBox->setChecked(!disabled);
+}
+
+bool PeakTableWidget::isPeakMarkingChecked() const
+{
+    return findPeakBox->isChecked();
+}
+
+bool PeakTableWidget::isSnrSelected() const
+{
+    return snrRadio->isChecked();
+}
+
+QString PeakTableWidget::snrText() const
+{
+    return snrEdit->text();
+}
+
+QString PeakTableWidget::minPeakText() const
+{
+    return minPeakEdit->text();
+}
+
+bool PeakTableWidget::isDynamicPeakChecked() const
+{
+    return dynamicPeakBox->isChecked();
+}
+
+void PeakTableWidget::snrRadioClick(bool on)
+{
+    if (!on)
+        return;
+    snrEdit->setEnabled(true);
+    minPeakEdit->setEnabled(false);
+}
+
+void PeakTableWidget::minRadioPeakClick(bool on)
+{
+    if (!on)
+        return;
+    snrEdit->setEnabled(false);
+    minPeakEdit->setEnabled(true);
+}
+
+void PeakTableWidget::snrValueChanged()
+{
+    snr = snrEdit->text().toInt(nullptr, 10);
+    ConfigManager::getInstance()->setSnr(snr);
+}
+
+void PeakTableWidget::minPeakValueChanged()
+{
+    minPeak = minPeakEdit->text().toInt(nullptr, 10);
+    ConfigManager::getInstance()->setMinPeak(minPeak);
+}
+
+void PeakTableWidget::fwhmValueChanged()
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    const double value = maxFwhmEdit->text().toDouble();
+    if (settings->getXAxisType() == RamanShiftAxis)
+        settings->setFwhmShift(value);
+    else
+        settings->setFwhmWavelength(value);
+}
+
+void PeakTableWidget::exportPeakInfo()
+{
+    Prompter *prompter = Prompter::instance();
+    if (table->rowCount() == 0) {
+        prompter->information(this, tr("问题"), tr("当前选择的光谱没有数据"));
+        return;
+    }
+    ConfigManager *settings = ConfigManager::getInstance();
+    const QString fileName =
+        prompter->getSaveFileName(this, tr("保存文件"), settings->getLastExportPath(), "CSV File(*.csv)");
+    if (fileName.isEmpty()) {
+        prompter->information(this, tr("问题"), tr("文件名为空"));
+        return;
+    }
+    QString text = settings->getXAxisType() == RamanShiftAxis
+                       ? " Raman Shift, Intensity, Half-Peak Width, Peak Area, Center, Centroid\n"
+                       : " Wavelength, Intensity, Half-Peak Width, Peak Area, Center, Centroid\n";
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < ColumnCount; ++c) {
+            QTableWidgetItem *item = table->item(row, c);
+            cells << (item ? item->text() : QString());
+        }
+        text += cells.join(",") + "\n";
+    }
+    if (!writeText(fileName, text.toUtf8())) {
+        prompter->information(this, tr("保存失败"), tr("无法写入文件：") + fileName);
+        return;
+    }
+    prompter->information(this, tr("成功"), tr("图谱导出成功"));
+}
+
+void PeakTableWidget::delPeakInfo()
+{
+    const int row = table->currentRow();
+    if (row < 0) {
+        Prompter::instance()->information(this, tr("问题"), tr("当前未选择任何峰位"), QMessageBox::Ok);
+        return;
+    }
+    table->removeRow(row);
+}
+
+void PeakTableWidget::calcPeakInfo()
+{
+    if (DataSourcePanel *panel = host ? host->recordPanel() : nullptr)
+        panel->viewCurSpectrum();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "PeakMarkingControls.h"
+#include "PeakRecord.h"
+
+#include <QTabWidget>
+#include <QVector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class RecordPageHost;
+
+// The page "峰位": the controls the peak marking reads, the table of the peaks it found on the
+// shown spectrum, the live single-peak box "动态标峰", and export, delete and recalculate. It finds
+// no peaks itself; the marking hands it the finished list.
+class PeakTableWidget : public QTabWidget, public PeakMarkingControls
+{
+    Q_OBJECT
+public:
+    explicit PeakTableWidget(RecordPageHost *host, QWidget *parent = nullptr);
+
+    // Replaces table and stored list as a whole; headers and the maximum-FWHM field follow the axis.
+    void updatePeakTable(QVector<PeakRecord> peaks) override;
+    void showDynamicPeakInfo(double centre, double position, double intensity, double fwhm, double width10,
+                             double fs) override;
+    // true: "标峰" disabled and unticked; false: enabled and ticked.
+    void setFindPeakBoxDisabled(bool disabled);
+
+    bool isPeakMarkingChecked() const override;
+    bool isSnrSelected() const override;
+    QString snrText() const override;
+    QString minPeakText() const override;
+    bool isDynamicPeakChecked() const override;
+
+    // The list last handed over; deleting a row leaves it whole.
+    QVector<PeakRecord> peakList;
+    int snr = 0;
+    int minPeak = 0;
+
+    QGroupBox *dynamicPeakBox = nullptr; // "动态标峰"
+    QLabel *peakIntensityLabel = nullptr; // "峰值强度:"
+    QLabel *peakPositionLabel = nullptr;  // "峰值波长:"
+    QLabel *centreLabel = nullptr;        // "中心波长:"
+    QLabel *fwhmValueLabel = nullptr;     // "半峰宽:"
+    QLabel *width10Label = nullptr;       // "10%峰宽;"
+    QLabel *fsLabel = nullptr;            // "fs:"
+    QGroupBox *findPeakBox = nullptr;     // "标峰"
+    QRadioButton *snrRadio = nullptr;     // "信噪比"
+    QRadioButton *minPeakRadio = nullptr; // "最小峰Y值"
+    QLineEdit *snrEdit = nullptr;
+    QLineEdit *minPeakEdit = nullptr;
+    QLabel *maxFwhmLabel = nullptr;
+    QLineEdit *maxFwhmEdit = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *exportButton = nullptr; // "导出"
+    QPushButton *deleteButton = nullptr; // "删除"
+    QPushButton *recalcButton = nullptr; // "重算"
+
+public Q_SLOTS:
+    void snrRadioClick(bool on);
+    void minRadioPeakClick(bool on);
+    void snrValueChanged();
+    void minPeakValueChanged();
+    void fwhmValueChanged();
+    void exportPeakInfo();
+    void delPeakInfo();
+    void calcPeakInfo();
+
+private:
+    void setHeaders(bool afterUpdate);
+    void showMaxFwhm(bool afterUpdate);
+
+    RecordPageHost *host;
+};

@@ -1,0 +1,295 @@
+#include "PeakTableWidget.h"
+
+#include "../../records/RecordTestHost.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class PeakTableTest : public RecordPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordPageFixture::SetUp();
+        makePage();
+    }
+    void TearDown() override
+    {
+        host->controls = nullptr;
+        delete page;
+        RecordPageFixture::TearDown();
+    }
+    void makePage()
+    {
+        delete page;
+        page = new PeakTableWidget(host.get());
+        host->controls = page;
+    }
+    QStringList headers() const
+    {
+        QStringList out;
+        for (int c = 0; c < page->table->columnCount(); ++c)
+            out << page->table->horizontalHeaderItem(c)->text();
+        return out;
+    }
+    QStringList row(int r) const
+    {
+        QStringList out;
+        for (int c = 0; c < page->table->columnCount(); ++c)
+            out << page->table->item(r, c)->text();
+        return out;
+    }
+    static PeakRecord peak(double position, double intensity)
+    {
+        PeakRecord p;
+        p.peakWavelength = p.peakRamanShift = p.peakWavenumber = position;
+        p.peakIndex = int(position);
+        p.peakIntensity = intensity;
+        p.fwhm = 1.25;
+        p.crossingWidth = 1.5;
+        p.indexWidth = 7;
+        p.area = 2.5;
+        p.centre = position + 0.1;
+        p.centroid = position + 0.2;
+        return p;
+    }
+
+    PeakTableWidget *page = nullptr;
+};
+
+} // namespace
+
+TEST_F(PeakTableTest, pageIsBuiltWithItsControls)
+{
+    EXPECT_TRUE(page->dynamicPeakBox->isHidden());
+    EXPECT_TRUE(page->dynamicPeakBox->isCheckable());
+    EXPECT_FALSE(page->dynamicPeakBox->isChecked());
+    for (QLabel *label : {page->peakIntensityLabel, page->peakPositionLabel, page->centreLabel,
+                          page->fwhmValueLabel, page->width10Label, page->fsLabel})
+        EXPECT_EQ(label->text(), "0");
+    EXPECT_EQ(page->findPeakBox->title(), "标峰");
+    EXPECT_FALSE(page->findPeakBox->isChecked());
+    EXPECT_TRUE(page->snrRadio->isChecked());
+    EXPECT_EQ(page->minPeakRadio->text(), "最小峰Y值");
+    // Fields inside the unticked box are greyed with it; their own state shows once it is ticked.
+    page->findPeakBox->setChecked(true);
+    EXPECT_TRUE(page->snrEdit->isEnabled());
+    EXPECT_FALSE(page->minPeakEdit->isEnabled());
+    EXPECT_EQ(page->table->columnCount(), 6);
+    EXPECT_EQ(page->table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(page->table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(page->exportButton->text(), "导出");
+    EXPECT_EQ(page->deleteButton->text(), "删除");
+    EXPECT_EQ(page->recalcButton->text(), "重算");
+}
+
+TEST_F(PeakTableTest, headersByAxis)
+{
+    struct Case {
+        int axis;
+        QStringList construction;
+        QString widthAfterUpdate;
+    };
+    const std::vector<Case> cases = {
+        {2, {"拉曼位移(cm-1)", "峰强", "半峰宽(cm-1)", "峰面积(cm-1)", "中心波长(cm-1)", "质心波长(cm-1)"}, "半峰宽(cm-1)"},
+        {3, {"波数(cm-1)", "峰强", "半峰宽(cm-1)", "峰面积(cm-1)", "中心波长(cm-1)", "质心波长(cm-1)"}, "半峰宽(cm-1)"},
+        {0, {"像素", "峰强", "半峰宽", "峰面积", "中心波长(nm)", "质心波长(nm)"}, "半峰宽(像素)"},
+        {1, {"波长(nm)", "峰强", "半峰宽(nm)", "峰面积(nm)", "中心波长(nm)", "质心波长(nm)"}, "半峰宽(nm)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.axis);
+        ConfigManager::getInstance()->setXAxisType(c.axis);
+        makePage();
+        EXPECT_EQ(headers(), c.construction);
+        page->updatePeakTable({});
+        EXPECT_EQ(page->table->rowCount(), 0);
+        EXPECT_TRUE(page->peakList.isEmpty());
+        EXPECT_EQ(headers()[2], c.widthAfterUpdate);
+    }
+}
+
+TEST_F(PeakTableTest, cellFormats)
+{
+    struct Case {
+        int axis;
+        QStringList cells;
+    };
+    const std::vector<Case> cases = {
+        {1, {"532.25", "1.23457e+07", "1.250", "2.500", "532.350", "532.450"}},
+        {2, {"532.25", "1.23457e+07", "1.500", "2.500", "532.350", "532.450"}},
+        {0, {"532", "1.23457e+07", "7", "2.500", "532.350", "532.450"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.axis);
+        ConfigManager::getInstance()->setXAxisType(c.axis);
+        page->updatePeakTable({peak(532.25, 12345678)});
+        ASSERT_EQ(page->table->rowCount(), 1);
+        EXPECT_EQ(row(0), c.cells);
+        EXPECT_EQ(page->table->item(0, 3)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(page->table->item(0, 3)->font().family(), "Tahoma");
+        EXPECT_EQ(page->table->item(0, 3)->font().pointSize(), 8);
+    }
+}
+
+TEST_F(PeakTableTest, maximumWidthFieldShowsAndSavesTheSameSetting)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    // Construction shows the defaults while nothing is stored; an update shows the stored 0.
+    settings->setXAxisType(2);
+    makePage();
+    EXPECT_EQ(page->maxFwhmLabel->text(), "最大半峰宽(cm-1):");
+    EXPECT_EQ(page->maxFwhmEdit->text(), "50");
+    page->updatePeakTable({});
+    EXPECT_EQ(page->maxFwhmEdit->text(), "0.000");
+    settings->setXAxisType(1);
+    makePage();
+    EXPECT_EQ(page->maxFwhmLabel->text(), "最大半峰宽(nm):");
+    EXPECT_EQ(page->maxFwhmEdit->text(), "20");
+
+    for (int axis : {0, 1, 2, 3}) {
+        SCOPED_TRACE(axis);
+        settings->setXAxisType(axis);
+        makePage();
+        page->findPeakBox->setChecked(true);
+        page->maxFwhmEdit->clear();
+        QTest::keyClicks(page->maxFwhmEdit, QString::number(10 + axis) + ".5");
+        page->updatePeakTable({});
+        EXPECT_EQ(page->maxFwhmEdit->text(), QString::number(10 + axis) + ".500");
+        makePage();
+        EXPECT_EQ(page->maxFwhmEdit->text(), QString::number(10 + axis) + ".5");
+    }
+    EXPECT_DOUBLE_EQ(settings->getFwhmShift(), 12.5);
+    EXPECT_DOUBLE_EQ(settings->getFwhmWavelength(), 13.5);
+}
+
+TEST_F(PeakTableTest, thresholdFieldsAndRadios)
+{
+    page->findPeakBox->setChecked(true);
+    page->snrEdit->clear();
+    QTest::keyClicks(page->snrEdit, "25");
+    EXPECT_EQ(page->snr, 25);
+    EXPECT_EQ(ConfigManager::getInstance()->getSnr(), 25);
+    page->minPeakRadio->setChecked(true);
+    EXPECT_FALSE(page->snrEdit->isEnabled());
+    EXPECT_TRUE(page->minPeakEdit->isEnabled());
+    page->minPeakEdit->clear();
+    QTest::keyClicks(page->minPeakEdit, "abc");
+    EXPECT_EQ(ConfigManager::getInstance()->getMinPeak(), 0);
+    page->minPeakEdit->clear();
+    QTest::keyClicks(page->minPeakEdit, "700");
+    EXPECT_EQ(ConfigManager::getInstance()->getMinPeak(), 700);
+    page->snrRadio->setChecked(true);
+    EXPECT_TRUE(page->snrEdit->isEnabled());
+    EXPECT_FALSE(page->minPeakEdit->isEnabled());
+    makePage();
+    EXPECT_EQ(page->snrEdit->text(), "25");
+    EXPECT_EQ(page->minPeakEdit->text(), "700");
+}
+
+TEST_F(PeakTableTest, deletedRowLeavesTheExportButNotTheList)
+{
+    ConfigManager::getInstance()->setXAxisType(2);
+    page->updatePeakTable({peak(100, 10), peak(200, 20), peak(300, 30)});
+    page->deleteButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "问题");
+    EXPECT_EQ(prompter.prompts[0].text, "当前未选择任何峰位");
+
+    page->table->setCurrentCell(1, 0);
+    page->deleteButton->click();
+    EXPECT_EQ(page->table->rowCount(), 2);
+    EXPECT_EQ(page->peakList.size(), 3);
+
+    const QString file = root + "/peaks.csv";
+    prompter.pathAnswers << file;
+    page->exportButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, "成功");
+    EXPECT_EQ(prompter.prompts.last().text, "图谱导出成功");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, QByteArray(" Raman Shift, Intensity, Half-Peak Width, Peak Area, Center, Centroid\n"
+                                "100,10,1.500,2.500,100.100,100.200\n"
+                                "300,30,1.500,2.500,300.100,300.200\n"));
+    // Python's csv module reads the same rows.
+    const QString rows = TestSupport::runPython(
+        "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')): print('|'.join(r))", {file});
+    EXPECT_EQ(rows, " Raman Shift| Intensity| Half-Peak Width| Peak Area| Center| Centroid\n"
+                    "100|10|1.500|2.500|100.100|100.200\n300|30|1.500|2.500|300.100|300.200\n");
+}
+
+TEST_F(PeakTableTest, exportRefusals)
+{
+    page->exportButton->click();
+    EXPECT_EQ(prompter.prompts.last().text, "当前选择的光谱没有数据");
+    page->updatePeakTable({peak(100, 10)});
+    page->exportButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, "问题");
+    EXPECT_EQ(prompter.prompts.last().text, "文件名为空");
+
+    // A folder that does not exist, and a device, cannot take the file.
+    for (const QString &target : {root + "/missing/peaks.csv", QString("/dev/null")}) {
+        prompter.pathAnswers << target;
+        page->exportButton->click();
+        EXPECT_EQ(prompter.prompts.last().title, "保存失败");
+        EXPECT_TRUE(prompter.prompts.last().text.contains(target));
+    }
+    EXPECT_FALSE(QFile::exists(root + "/missing/peaks.csv"));
+}
+
+TEST_F(PeakTableTest, dynamicBoxAndFindPeakSwitch)
+{
+    page->showDynamicPeakInfo(800.123456, 799.5, 65535, 10.0001, 18.2321, 94.1456);
+    EXPECT_EQ(page->centreLabel->text(), "800.123");
+    EXPECT_EQ(page->peakPositionLabel->text(), "799.5");
+    EXPECT_EQ(page->peakIntensityLabel->text(), "65535");
+    EXPECT_EQ(page->fwhmValueLabel->text(), "10.0001");
+    EXPECT_EQ(page->width10Label->text(), "18.2321");
+    EXPECT_EQ(page->fsLabel->text(), "94.1456");
+
+    page->setFindPeakBoxDisabled(true);
+    EXPECT_FALSE(page->findPeakBox->isEnabled());
+    EXPECT_FALSE(page->isPeakMarkingChecked());
+    page->setFindPeakBoxDisabled(false);
+    EXPECT_TRUE(page->findPeakBox->isEnabled());
+    EXPECT_TRUE(page->isPeakMarkingChecked());
+}
+
+TEST_F(PeakTableTest, recalculateRedrawsTheCurrentRecordAndRefillsTheTable)
+{
+    ConfigManager::getInstance()->setXAxisType(1);
+    SpectrumArraySet arrays;
+    for (int i = 0; i < 2048; ++i) {
+        arrays.wavelengths.append(400 + 0.25 * i);
+        double v = 200;
+        for (double centre : {500.0, 1000.0, 1500.0})
+            v += 3000 * std::exp(-0.5 * std::pow((i - centre) / 6, 2));
+        arrays.rawSpectra.append(v);
+    }
+    arrays.processedWavelengths = arrays.processedRamanShifts = arrays.wavelengths;
+    arrays.processedSpectra = arrays.resampledSpectra = arrays.rawSpectra;
+    addRecord(arrays, makeRecord("peaks"));
+    page->findPeakBox->setChecked(true);
+    page->recalcButton->click();
+    EXPECT_EQ(page->table->rowCount(), 3);
+    EXPECT_EQ(page->peakList.size(), 3);
+    EXPECT_EQ(row(0)[0], "525");
+    // The operator's click on "标峰" redraws the ticked records: marks vanish with it.
+    panel->treeWidget->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    page->findPeakBox->setChecked(false);
+    Q_EMIT page->findPeakBox->clicked(false);
+    int labels = 0;
+    for (int i = 0; i < host->plot.itemCount(); ++i)
+        labels += qobject_cast<QCPItemText *>(host->plot.item(i)) ? 1 : 0;
+    EXPECT_EQ(labels, 0);
+    EXPECT_EQ(host->plot.graphCount(), 1);
+}
