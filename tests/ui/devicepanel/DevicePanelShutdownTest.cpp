@@ -1,6 +1,6 @@
 // What the device panel answers the main window's shutdown: waiting for the
 // acquisition thread, with a bound, and switching the configured light off.
-#include "AcquisitionHost.h"
+#include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -15,37 +15,6 @@
 #include <QSemaphore>
 
 namespace {
-
-// The neighbours of the acquisition thread, idle.
-struct IdleHost : AcquisitionHost
-{
-    int triggerMode() const override { return 0; }
-    void setTriggerMode(int) override {}
-    int collectState() const override { return 0; }
-    void setCollectState(int) override {}
-    int displayMode() const override { return 1; }
-    void setDeviceCount(int) override {}
-    bool showDeviceTemperature() const override { return false; }
-    bool timeSeriesTemperatureEnabled() const override { return false; }
-    void setDeviceTemperature(float) override {}
-    void setTemperatureText(const QString &) override {}
-    void showTip(const QString &, int) override {}
-    bool spectrumInProcessing() const override { return false; }
-    bool serialSpectrometerConnected() const override { return false; }
-    bool xenonFlashBoxChecked() const override { return false; }
-    int batchState() const override { return 0; }
-    int batchFrameCount() const override { return 0; }
-    int batchFrameIndex() const override { return 0; }
-    void setBatchFrameIndex(int) override {}
-    int batchPixelCount() const override { return 0; }
-    void storeBatchFrame(int, QVector<double>) override {}
-    void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
-    int efficiencyUpdateIndex() const override { return 0; }
-    void superSpeedStart() override {}
-    void superSpeedFinish(qint64) override {}
-    bool fastSaveRunning() const override { return false; }
-    void queueFastSave(qint64, QVector<double>) override {}
-};
 
 // An acquisition whose single read hangs until released.
 class HangingThread : public CollectThread
@@ -109,7 +78,7 @@ protected:
     }
 
     ZelSDKWrapper *sdk = nullptr;
-    IdleHost host;
+    IdleAcquisitionHost host;
 };
 
 } // namespace

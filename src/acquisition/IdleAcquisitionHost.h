@@ -5,7 +5,8 @@
 #include <QVector>
 
 // The acquisition thread's neighbours, all idle: no trigger mode, no batch, no
-// fast save, a device panel that is never busy. Benchmarks override what they drive.
+// fast save, a device panel that is never busy, and a sink that keeps nothing.
+// For a thread without a window (benchmarks, tests); they override what they drive.
 struct IdleAcquisitionHost : AcquisitionHost
 {
     int triggerMode() const override { return 0; }
