@@ -53,29 +53,91 @@ double fieldValue(const char *begin, const char *end)
 }
 
 // Fields 2 to the last of a comma-separated line, the non-empty ones read as numbers.
-QVector<double> lineValues(const QByteArray &line, bool clamp, FileReaderManager *reader)
+QVector<double> lineValues(const char *p, const char *end, bool clamp, FileReaderManager *reader)
 {
     QVector<double> values;
-    const char *p = line.constData();
-    const char *end = p + line.size();
     const char *comma = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
     if (!comma)
         return values;
-    values.reserve(int(std::count(p, end, ',')));
+    const int fields = int(std::count(comma, end, ','));
+    values.reserve(fields); // exactly: a resize alone would reserve room to grow
+    values.resize(fields);
+    double *out = values.data();
+    int count = 0;
     p = comma + 1;
     while (true) {
         const char *next = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
         const char *fieldEnd = next ? next : end;
         if (fieldEnd > p) {
             const double v = fieldValue(p, fieldEnd);
-            values.append(clamp ? reader->clampIntensity(v) : v);
+            out[count++] = clamp ? reader->clampIntensity(v) : v;
         }
         if (!next)
             break;
         p = next + 1;
     }
+    values.resize(count);
     return values;
 }
+
+// The lines of a file read in large blocks, without their line ends (LF, or CR LF as a
+// text-mode read gives them). A scan file of a large grid is read at the speed of the
+// number parsing, not of a read call and a buffer per line.
+class LineBlocks
+{
+public:
+    explicit LineBlocks(QFile &file) : file(file), block(1 << 20, Qt::Uninitialized) {}
+
+    // The next line as [begin, end); false at the end of the file.
+    bool next(const char *&begin, const char *&end)
+    {
+        while (true) {
+            const char *nl = static_cast<const char *>(memchr(block.constData() + pos, '\n', size_t(filled - pos)));
+            if (nl) {
+                const char *start = block.constData() + pos;
+                pos = int(nl - block.constData()) + 1;
+                if (carry.isEmpty()) {
+                    begin = start;
+                    end = nl;
+                } else {
+                    carry.append(start, int(nl - start));
+                    joined.swap(carry);
+                    carry.clear();
+                    begin = joined.constData();
+                    end = begin + joined.size();
+                }
+                if (end > begin && end[-1] == '\r')
+                    --end;
+                return true;
+            }
+            carry.append(block.constData() + pos, filled - pos);
+            pos = filled = 0;
+            const qint64 got = atEnd ? 0 : file.read(block.data(), block.size());
+            if (got <= 0) {
+                atEnd = true;
+                if (carry.isEmpty())
+                    return false;
+                joined.swap(carry);
+                carry.clear();
+                begin = joined.constData();
+                end = begin + joined.size();
+                if (end > begin && end[-1] == '\r')
+                    --end;
+                return true;
+            }
+            filled = int(got);
+        }
+    }
+
+private:
+    QFile &file;
+    QByteArray block;
+    QByteArray carry;
+    QByteArray joined;
+    int pos = 0;
+    int filled = 0;
+    bool atEnd = false;
+};
 
 void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const QVector<double> &wavelengths,
                   const QVector<double> &ramanShifts, const QVector<double> &extra, const QVector<double> &y,
@@ -312,7 +374,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
     DataSourcePanel *panel = host->recordPanel();
     for (const QString &path : paths) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             qDebug() << "Can't open the file!";
             continue;
         }
@@ -334,13 +396,13 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
         AxisSet axes;
         QVector<double> x;
 
-        QByteArray line;
-        while (!file.atEnd()) {
-            line = file.readLine();
-            if (line.endsWith('\n'))
-                line.chop(1);
+        LineBlocks lines(file);
+        const char *lineBegin = nullptr;
+        const char *lineEnd = nullptr;
+        while (lines.next(lineBegin, lineEnd)) {
+            const QByteArray line = QByteArray::fromRawData(lineBegin, int(lineEnd - lineBegin));
             if (line.contains("##")) {
-                QString text = QString::fromUtf8(line);
+                QString text = QString::fromUtf8(lineBegin, int(lineEnd - lineBegin));
                 auto take = [&text, &base](const char *marker, const char *label, const char *key) {
                     if (!text.contains(QLatin1String(marker)))
                         return;
@@ -378,7 +440,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
                     return false;
                 }
                 begin = false;
-                x = lineValues(line, false, this);
+                x = lineValues(lineBegin, lineEnd, false, this);
                 axes = axisSet(x, axis == MicAxis::Wavelength ? 1 : 2);
                 SpectrumRecord group = base;
                 group[RecordKey::Id] = groupId;
@@ -390,7 +452,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
             }
             if (!groupItem)
                 continue;
-            const QVector<double> y = lineValues(line, true, this);
+            const QVector<double> y = lineValues(lineBegin, lineEnd, true, this);
             if (y.size() != x.size()) {
                 qDebug() << "fatal error column and row is not match";
                 continue;
