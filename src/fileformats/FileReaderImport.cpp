@@ -10,6 +10,7 @@
 #include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
+#include "WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -194,11 +195,11 @@ QString FileReaderManager::fileNameWithoutExtension(const QString &path)
 FileReaderManager::AxisSet FileReaderManager::axisSet(const QVector<double> &x, int axisKind)
 {
     AxisSet set;
-    if (axisKind == 2) {
+    if (axisKind == ImportAxisRamanShift) {
         set.ramanShifts = x;
         set.wavelengths = convertXAxis(set.ramanShifts, 1);
         set.wavenumbers = convertXAxis(set.wavelengths, 3);
-    } else if (axisKind == 3) {
+    } else if (axisKind == ImportAxisWavenumber) {
         set.wavenumbers = x;
         set.wavelengths.resize(x.size());
         for (int i = 0; i < x.size(); ++i)
@@ -441,7 +442,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
                 }
                 begin = false;
                 x = lineValues(lineBegin, lineEnd, false, this);
-                axes = axisSet(x, axis == MicAxis::Wavelength ? 1 : 2);
+                axes = axisSet(x, axis == MicAxis::Wavelength ? ImportAxisWavelength : ImportAxisRamanShift);
                 SpectrumRecord group = base;
                 group[RecordKey::Id] = groupId;
                 group[RecordKey::GroupId] = groupId;

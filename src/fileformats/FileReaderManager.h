@@ -97,8 +97,8 @@ public:
     // Reads the files into records of the record store and items of the record tree,
     // in list order. typeText picks the reader (first match, case-sensitive): "JCAMP";
     // "CSV" or "TXT"; ".SPC"/".spc"; ".MIC"/".mic"; anything else does nothing.
-    // axisKind says what the x values of JCAMP-DX, CSV, TXT and SPC files are:
-    // 2 Raman shift, 3 wavenumber, anything else wavelength (MIC files say it
+    // axisKind (ImportAxisKind) says what the x values of JCAMP-DX, CSV, TXT and SPC
+    // files are: Raman shift, wavenumber, anything else wavelength (MIC files say it
     // themselves). With the automatic processing box checked, asks whether the
     // imported CSV/TXT spectra are processed. SPC files that cannot be read are
     // skipped and named in one warning afterwards; a MIC file without its axis,

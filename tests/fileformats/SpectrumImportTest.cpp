@@ -5,6 +5,7 @@
 #include "FileReaderManager.h"
 #include "Gramsspc.h"
 #include "TestFiles.h"
+#include "WorkbenchCodes.h"
 
 #include <QTreeWidget>
 
@@ -121,12 +122,12 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     const QString spc = writeSpc("e.spc", {500, 501, 502, 503}, {1, 2, -30000, 70000});
     const QString mic = write("g.mic", micGrid);
 
-    reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {jdx}, 1);
-    reader->importSpectrumFiles("CSV File(*.csv)", {csv}, 1);
-    reader->importSpectrumFiles("TXT File(*.txt)", {txt}, 1);
-    reader->importSpectrumFiles("SPC File(*.spc)", {spc}, 1);
-    reader->importSpectrumFiles("MIC File(*.mic)", {mic}, 1);
-    reader->importSpectrumFiles("PNG File(*.png)", {csv}, 1);
+    reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {jdx}, ImportAxisWavelength);
+    reader->importSpectrumFiles("CSV File(*.csv)", {csv}, ImportAxisWavelength);
+    reader->importSpectrumFiles("TXT File(*.txt)", {txt}, ImportAxisWavelength);
+    reader->importSpectrumFiles("SPC File(*.spc)", {spc}, ImportAxisWavelength);
+    reader->importSpectrumFiles("MIC File(*.mic)", {mic}, ImportAxisWavelength);
+    reader->importSpectrumFiles("PNG File(*.png)", {csv}, ImportAxisWavelength);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_EQ(host->store.count(), 4 + 6);
 
@@ -200,14 +201,14 @@ TEST_F(SpectrumImport, CsvHeaderLines)
         {"blank-then-data", "   \nWAVE,INT\n7 8\n", {7}},
     };
     for (const Case &c : cases)
-        reader->importSpectrumFiles("CSV", {write(QString(c.name) + ".csv", c.text)}, 1);
+        reader->importSpectrumFiles("CSV", {write(QString(c.name) + ".csv", c.text)}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         EXPECT_EQ(host->store.wavelengths[i], cases[i].x) << cases[i].name;
         EXPECT_EQ(record(i).value("datalength").toString(), QString::number(cases[i].x.size())) << cases[i].name;
     }
     // A file that cannot be opened still gives a record, with empty arrays.
-    reader->importSpectrumFiles("TXT", {dir + "/missing.txt"}, 1);
+    reader->importSpectrumFiles("TXT", {dir + "/missing.txt"}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), int(std::size(cases)) + 1);
     EXPECT_EQ(record(host->store.count() - 1).value("datalength").toString(), "0");
 }
@@ -215,9 +216,9 @@ TEST_F(SpectrumImport, CsvHeaderLines)
 TEST_F(SpectrumImport, AxisKinds)
 {
     const QString csv = write("k.csv", "1000,1\n1500,2\n");
-    reader->importSpectrumFiles("CSV", {csv}, 2);
-    reader->importSpectrumFiles("CSV", {csv}, 3);
-    reader->importSpectrumFiles("CSV", {csv}, 1);
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisRamanShift);
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisWavenumber);
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisWavelength);
     reader->importSpectrumFiles("CSV", {csv}, 0);
     const double L = 785.0;
     for (int i = 0; i < 2; ++i) {
@@ -246,7 +247,7 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
     const QString none = write("none.jdx", "##TITLE=plain\r\n##JCAMP-DX=4.24\r\n##FIRSTX=1\r\n##LASTX=2\r\n"
                                            "##NPOINTS=2\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
     const QString compressed = TestSupport::testDataDir() + "/samples/jcamp/sqzdupd1.jdx";
-    reader->importSpectrumFiles("JCAMP", {none, compressed, dir + "/missing.jdx"}, 1);
+    reader->importSpectrumFiles("JCAMP", {none, compressed, dir + "/missing.jdx"}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 3);
     EXPECT_EQ(record(0).value("modifydate").toString(), " ");
     EXPECT_EQ(record(0).value("createdate").toString(), " ");
@@ -261,7 +262,7 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
 TEST_F(SpectrumImport, MicGrid)
 {
     const QString mic = write("grid.mic", micGrid);
-    reader->importSpectrumFiles(".MIC", {mic}, 2);
+    reader->importSpectrumFiles(".MIC", {mic}, ImportAxisRamanShift);
     ASSERT_EQ(host->store.count(), 6);
     const QStringList expectedPositions{"1,1", "1,2", "1,3", "2,1", "2,2", "2,3"};
     QUuid group;
@@ -291,7 +292,7 @@ TEST_F(SpectrumImport, MicRefusalsAndDroppedLines)
 {
     const QString noColumn = write("nocol.mic", "##ROW:2\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\np,1,2\n");
     const QString later = write("later.mic", micGrid);
-    reader->importSpectrumFiles(".mic", {noColumn, later}, 1);
+    reader->importSpectrumFiles(".mic", {noColumn, later}, ImportAxisWavelength);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "information");
     EXPECT_EQ(prompter.prompts[0].title, "问题");
@@ -299,15 +300,15 @@ TEST_F(SpectrumImport, MicRefusalsAndDroppedLines)
     EXPECT_EQ(host->store.count(), 0) << "the files after it are not read";
 
     prompter.prompts.clear();
-    reader->importSpectrumFiles(".mic", {write("noaxis.mic", "##ROW:2\n##COLUMN:1\n##BEGIN\na,1,2\n")}, 1);
-    reader->importSpectrumFiles(".mic", {write("norow.mic", "##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\n")}, 1);
+    reader->importSpectrumFiles(".mic", {write("noaxis.mic", "##ROW:2\n##COLUMN:1\n##BEGIN\na,1,2\n")}, ImportAxisWavelength);
+    reader->importSpectrumFiles(".mic", {write("norow.mic", "##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\n")}, ImportAxisWavelength);
     EXPECT_EQ(prompter.texts(), (QStringList{"缺少 ##X_AXIS:WAVELENGTH 大写标记", "缺少 ##ROW: 大写标记"}));
 
     // A short point line is dropped; the others count on.
     prompter.prompts.clear();
     const QString shortLine = write("short.mic", "##ROW:2\n##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2,3\n"
                                                  "p,1,2,3\np,1,2\np,4,5,6\n");
-    reader->importSpectrumFiles(".MIC", {shortLine}, 1);
+    reader->importSpectrumFiles(".MIC", {shortLine}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(1).value("column").toString(), "2");
     EXPECT_EQ(host->store.ramanShifts[0], (QVector<double>{1, 2, 3})) << "RAMAN label";
@@ -316,7 +317,7 @@ TEST_F(SpectrumImport, MicRefusalsAndDroppedLines)
     const QString single = write("single.mic", "##NAME:x\n##X_AXIS:RAMAN\n##Y_AXIS:COUNT\n##DATE:\n##TIME:\n"
                                                "##>>>>>Begin Processed Spectral Data<<<<<\n100,5\n200,6\n"
                                                "##POSITIONX:0\n##POSITIONY:0\n##>>>>>End Processed Spectral Data<<<<<\n");
-    reader->importSpectrumFiles(".MIC", {single}, 1);
+    reader->importSpectrumFiles(".MIC", {single}, ImportAxisWavelength);
     EXPECT_EQ(host->store.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -328,7 +329,7 @@ TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
     const QString s = writeSpc("s.spc", {500, 501, 502, 503, 504}, {1, 4, 9, 16, 25});
 
     // Box not checked: no question.
-    reader->importSpectrumFiles("CSV", {a, b}, 1);
+    reader->importSpectrumFiles("CSV", {a, b}, ImportAxisWavelength);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     const int first = palette.indexOf(record(0).value("plot_color").value<QColor>());
@@ -340,8 +341,8 @@ TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
     chain.settings.autoProcess = true;
     chain.settings.derivative = true;
     prompter.buttonAnswers = {QMessageBox::Yes, QMessageBox::Yes};
-    reader->importSpectrumFiles("CSV", {a}, 1);
-    reader->importSpectrumFiles(".spc", {s}, 1);
+    reader->importSpectrumFiles("CSV", {a}, ImportAxisWavelength);
+    reader->importSpectrumFiles(".spc", {s}, ImportAxisWavelength);
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].kind, "question");
     EXPECT_EQ(prompter.prompts[0].title, "信息");
@@ -352,7 +353,7 @@ TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
 
     // Answer No: nothing processed.
     prompter.buttonAnswers = {QMessageBox::No};
-    reader->importSpectrumFiles("TXT", {b}, 1);
+    reader->importSpectrumFiles("TXT", {b}, ImportAxisWavelength);
     EXPECT_EQ(host->store.processedSpectra[4], host->store.rawSpectra[4]);
 }
 
@@ -372,7 +373,7 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
         const float v = 3.0f;
         ASSERT_TRUE(spc.putYValues(1, &v));
     }
-    reader->importSpectrumFiles(".SPC", {badVersion, good, truncated, old, onePoint, dir + "/missing.spc"}, 1);
+    reader->importSpectrumFiles(".SPC", {badVersion, good, truncated, old, onePoint, dir + "/missing.spc"}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(record(0).value("name").toString(), "good.spc");
     EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
@@ -386,7 +387,7 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
 TEST_F(SpectrumImport, PublicSpcSamplesImport)
 {
     const QString samples = TestSupport::testDataDir() + "/samples/spc/";
-    reader->importSpectrumFiles(".spc", {samples + "RAMAN.SPC", samples + "s_xy.spc"}, 2);
+    reader->importSpectrumFiles(".spc", {samples + "RAMAN.SPC", samples + "s_xy.spc"}, ImportAxisRamanShift);
     ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(0).value("datalength").toString(), "3632");
     EXPECT_NEAR(host->store.ramanShifts[0].first(), 3996.82324, 1e-3);
