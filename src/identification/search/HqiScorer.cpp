@@ -32,7 +32,7 @@ bool truncToInt(double x, int *out)
 
 HqiScorer::HqiScorer(const QVector<double> &sampleX, const QVector<double> &sampleY, const QVector<int> &samplePeaks,
                      double pretestRadius)
-    : m_x(sampleX), m_y(sampleY), m_radius(pretestRadius)
+    : m_x(sampleX), m_y(sampleY), m_radius(pretestRadius), m_axisEnd(std::nan(""))
 {
     const int n = std::min(m_x.size(), m_y.size());
     m_x.resize(n);
@@ -92,7 +92,8 @@ HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
     if (libX.isEmpty() || m_x.isEmpty())
         return result;
     int start, end;
-    if (!truncToInt(std::max(libX[0], m_x[0]), &start) || !truncToInt(std::min(libX[len - 1], m_x.last()), &end))
+    const double sampleEnd = std::isnan(m_axisEnd) ? m_x.last() : m_axisEnd;
+    if (!truncToInt(std::max(libX[0], m_x[0]), &start) || !truncToInt(std::min(libX[len - 1], sampleEnd), &end))
         return result;
     if (end < start)
         return result;

@@ -35,6 +35,11 @@ public:
 
     Result score(const QVariantMap &record) const;
 
+    // The x value that ends the sample on the common grid, when the sample's
+    // intensities were cut shorter than its axis (mixture analysis); by default
+    // the x of the last intensity.
+    void setSampleAxisEnd(double lastX) { m_axisEnd = lastX; }
+
     // Scores every record in order, writing "fcorr" (a double) into each;
     // progress(i × 100 / n) before record i. Returns the scores in record order.
     QVector<double> scoreLibrary(QList<QVariantMap> &library, const std::function<void(int)> &progress = {}) const;
@@ -56,6 +61,7 @@ private:
     QVector<double> m_y;
     QVector<int> m_peaks;
     double m_radius;
+    double m_axisEnd;
 };
 
 // The selection rule of the ranking searches: walk the order, stop after
