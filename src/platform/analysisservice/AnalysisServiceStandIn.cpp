@@ -44,10 +44,11 @@ bool AnalysisServiceStandIn::start(int *exitCode)
         *exitCode = script.value("exitAtStart").toInt();
         return false;
     }
-    std::printf("analysis service stand-in, pid %lld\n", QCoreApplication::applicationPid());
-    std::fflush(stdout);
-    if (!script.value("listen").toBool(true))
+    if (!script.value("listen").toBool(true)) {
+        std::printf("analysis service stand-in not listening\n");
+        std::fflush(stdout);
         return true;
+    }
     server = new QTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, listenPort())) {
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server->errorString()));
@@ -55,6 +56,8 @@ bool AnalysisServiceStandIn::start(int *exitCode)
         return false;
     }
     connect(server, &QTcpServer::newConnection, this, &AnalysisServiceStandIn::accept);
+    std::printf("analysis service stand-in listening on port %u\n", unsigned(server->serverPort()));
+    std::fflush(stdout);
     return true;
 }
 
