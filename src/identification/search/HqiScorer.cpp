@@ -99,10 +99,17 @@ HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
         return result;
     const int bins = end - start;
     result.stage = Scored;
-    thread_local QVector<double> sampleGrid, libraryGrid;
-    resampleInto(m_x.constData(), m_y.constData(), m_x.size(), start, bins, &sampleGrid);
+    // Records of one library mostly share their axis, so the sample's grid is
+    // made again only when the grid changes.
+    if (!m_gridValid || m_gridStart != start || m_gridBins != bins) {
+        resampleInto(m_x.constData(), m_y.constData(), m_x.size(), start, bins, &m_sampleGrid);
+        m_gridStart = start;
+        m_gridBins = bins;
+        m_gridValid = true;
+    }
+    thread_local QVector<double> libraryGrid;
     resampleInto(libX.constData(), libY.constData(), len, start, bins, &libraryGrid);
-    result.score = hqiOfGrids(sampleGrid, libraryGrid);
+    result.score = hqiOfGrids(m_sampleGrid, libraryGrid);
     return result;
 }
 
