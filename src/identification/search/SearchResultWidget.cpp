@@ -17,6 +17,7 @@
 #include "SearchPanelHost.h"
 #include "SearchRanking.h"
 #include "SpectrumNormalization.h"
+#include "WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +40,8 @@ namespace {
 
 const int progressTickMs = 200;
 // The running modes that have a search (Raman and reflection, as in the settings' running_mode).
-const int ramanMode = 1;
-const int reflectionMode = 21;
+const int ramanMode = RUNNING_MODE_RAMAN;
+const int reflectionMode = RUNNING_MODE_REFLECTION;
 
 QHBoxLayout *row(QWidget *label, QWidget *field)
 {
