@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "NormalizationType.h"
 #include "Prompter.h"
+#include "WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Baseline removal runs only in the Raman running mode.
-constexpr int RamanRunningMode = 1;
 constexpr int NoNormalization = 5;
 constexpr int Log10Normalization = 3;
 constexpr int PeakNormalization = 4;
@@ -327,7 +326,8 @@ void CollectSettingWidget::baselineChanged(bool on)
     settings->setBaseline(on ? 1 : 0, baselineLambdaEdit->text().toDouble(), baselineOrderBox->value());
     if (!on)
         return;
-    if (settings->getRunningMode() != RamanRunningMode) {
+    // Baseline removal runs only in the Raman running mode.
+    if (settings->getRunningMode() != RUNNING_MODE_RAMAN) {
         Prompter::instance()->information(this, tr("错误"), tr("仅在拉曼模式下支持基线处理功能"));
         baselineBox->setChecked(false);
         return;

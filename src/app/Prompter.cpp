@@ -1,6 +1,9 @@
 #include "Prompter.h"
 
+#include <QAction>
 #include <QColorDialog>
+#include <QDialog>
+#include <QMenu>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -109,6 +112,16 @@ QColor DialogPrompter::getColor(QWidget *parent, const QColor &initial, const QS
 bool DialogPrompter::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+QAction *Prompter::execMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return menu ? menu->exec(globalPos) : nullptr;
+}
+
+int Prompter::execDialog(QDialog *dialog)
+{
+    return dialog ? dialog->exec() : QDialog::Rejected;
 }
 
 // ---- scripted answers ---------------------------------------------------------------
@@ -240,4 +253,27 @@ bool ScriptedPrompter::openUrl(const QUrl &url)
     prompts.append({"url", url.toString(), QString()});
     openedUrls.append(url);
     return true;
+}
+
+QAction *ScriptedPrompter::execMenu(QMenu *menu, const QPoint &)
+{
+    QStringList texts;
+    const QList<QAction *> actions = menu ? menu->actions() : QList<QAction *>();
+    for (QAction *action : actions)
+        texts << action->text();
+    prompts.append({"menu", menu ? menu->title() : QString(), texts.join('|')});
+    if (menuAnswers.isEmpty())
+        return nullptr;
+    const QString answer = menuAnswers.takeFirst();
+    for (QAction *action : actions) {
+        if (action->text() == answer)
+            return action;
+    }
+    return nullptr;
+}
+
+int ScriptedPrompter::execDialog(QDialog *dialog)
+{
+    prompts.append({"dialog", dialog ? dialog->windowTitle() : QString(), QString()});
+    return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.takeFirst();
 }

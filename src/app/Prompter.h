@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QUrl>
 
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Every modal question or notice of the workbench goes through the one prompter,
@@ -43,6 +47,10 @@ public:
     // An invalid colour means cancelled.
     virtual QColor getColor(QWidget *parent, const QColor &initial, const QString &title) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
+    // A context menu at a screen position; the chosen action, nullptr when dismissed.
+    virtual QAction *execMenu(QMenu *menu, const QPoint &globalPos);
+    // A modal dialog; its result code (QDialog::Accepted or Rejected).
+    virtual int execDialog(QDialog *dialog);
 };
 
 // The production prompter: Qt's own dialogs.
@@ -91,6 +99,8 @@ public:
     QList<double> numberAnswers;
     QList<QColor> colorAnswers;
     QList<QUrl> openedUrls;
+    QStringList menuAnswers;   // the text of the action a context menu returns; none dismisses it
+    QList<int> dialogAnswers;  // result codes of modal dialogs; none rejects
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;
@@ -116,6 +126,8 @@ public:
                      int decimals, bool *ok) override;
     QColor getColor(QWidget *, const QColor &initial, const QString &title) override;
     bool openUrl(const QUrl &url) override;
+    QAction *execMenu(QMenu *menu, const QPoint &globalPos) override;
+    int execDialog(QDialog *dialog) override;
 
 private:
     QMessageBox::StandardButton answerButton(const QString &kind, const QString &title, const QString &text,

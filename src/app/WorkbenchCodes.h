@@ -74,6 +74,40 @@ enum SpectrumDisplayMode {
     DISPLAY_PROCESSED = 3,
 };
 
+// PlotPanelType: the property "poltPanelType" of each page of the plot tabs; the
+// scale commands read it back to know what to rescale.
+enum PlotPanelType {
+    PLOT_PANEL_RAW = 0,
+    PLOT_PANEL_DARK_SUBTRACTED = 1,
+    PLOT_PANEL_PROCESSED = 2,
+    PLOT_PANEL_EFFICIENCY = 3,
+    PLOT_PANEL_TIME_SERIES = 5,
+    PLOT_PANEL_NONLINEAR = 7,
+};
+
+// PlotScaleMode: how the spectrum plots choose their axis ranges.
+enum PlotScaleMode {
+    SCALE_MAXIMUM = 1,  // fixed intensity range, the whole x axis
+    SCALE_FIT = 2,      // fitted to the data (or the stored ranges when autorange is off)
+    SCALE_CUSTOM = 3,   // as fit, after the plot settings were edited
+};
+
+// XAxisUnit: soft.ini [Plot] xaxis_type, the unit of every spectrum plot's x axis.
+enum XAxisUnit {
+    XAXIS_PIXEL = 0,
+    XAXIS_WAVELENGTH = 1,
+    XAXIS_RAMAN_SHIFT = 2,
+    XAXIS_WAVENUMBER = 3,
+};
+
+// MotorAxisType: soft.ini motor-axis type, which stage the window offers.
+enum MotorAxisType {
+    MOTOR_AXIS_NONE = 0,
+    MOTOR_AXIS_SINGLE = 1,
+    MOTOR_AXIS_TWO = 2,
+    MOTOR_AXIS_MICROSCOPE = 3,
+};
+
 // The state of the period panel's frame store for ultra-fast collection; any
 // value other than idle and running ends a loop that stores frames.
 enum BatchState {

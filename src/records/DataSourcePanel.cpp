@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "RecordColor.h"
 #include "RecordPageHost.h"
+#include "WorkbenchCodes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,9 +21,6 @@
 
 namespace {
 constexpr int SwatchWidth = 20;
-// The running modes whose records carry a colour result.
-constexpr int TransmissionMode = 11;
-constexpr int ReflectionMode = 21;
 // A group item holds its members from this child on.
 constexpr int FirstMemberChild = 2;
 
@@ -305,7 +303,7 @@ void DataSourcePanel::setButtonsEnabled(bool enabled)
 void DataSourcePanel::showCurrentColorResult()
 {
     const int mode = host->currentRunningMode();
-    if (mode != TransmissionMode && mode != ReflectionMode)
+    if (mode != RUNNING_MODE_TRANSMISSION && mode != RUNNING_MODE_REFLECTION) // only these carry a colour result
         return;
     QTreeWidgetItem *current = treeWidget->currentItem();
     if (current && current->checkState(0) != Qt::Checked)

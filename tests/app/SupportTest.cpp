@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
+#include <QMenu>
 
 TEST(SafeNames, SanitizedNamesAreOnePathComponent)
 {
@@ -61,6 +63,32 @@ TEST(Prompter, ScriptedAnswersAndRecordedPrompts)
     EXPECT_EQ(scripted.texts().first(), "关闭?");
     Prompter::setInstance(nullptr);
     EXPECT_NE(Prompter::instance(), &scripted);
+}
+
+TEST(Prompter, ScriptedMenusAndDialogs)
+{
+    ScriptedPrompter scripted;
+    Prompter::setInstance(&scripted);
+    QMenu menu("m");
+    QAction *copy = menu.addAction("复制");
+    menu.addAction("保存");
+    // No answer dismisses the menu; an answer picks the action of that text.
+    EXPECT_EQ(Prompter::instance()->execMenu(&menu, QPoint()), nullptr);
+    scripted.menuAnswers << "复制";
+    EXPECT_EQ(Prompter::instance()->execMenu(&menu, QPoint()), copy);
+    scripted.menuAnswers << "其他";
+    EXPECT_EQ(Prompter::instance()->execMenu(&menu, QPoint()), nullptr);
+    EXPECT_EQ(scripted.prompts.at(0).kind, "menu");
+    EXPECT_EQ(scripted.prompts.at(0).text, "复制|保存");
+
+    QDialog dialog;
+    dialog.setWindowTitle("设置");
+    EXPECT_EQ(Prompter::instance()->execDialog(&dialog), int(QDialog::Rejected));
+    scripted.dialogAnswers << QDialog::Accepted;
+    EXPECT_EQ(Prompter::instance()->execDialog(&dialog), int(QDialog::Accepted));
+    EXPECT_EQ(scripted.prompts.last().kind, "dialog");
+    EXPECT_EQ(scripted.prompts.last().title, "设置");
+    Prompter::setInstance(nullptr);
 }
 
 TEST(NormalizationType, StartsAsNone)

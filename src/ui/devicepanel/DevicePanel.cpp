@@ -46,3 +46,8 @@ void DevicePanel::setLaserOff(bool off)
     context.xenonFlashBoxChecked = [] { return false; };
     createLightSource(ConfigManager::getInstance()->getLaser(), context)->close();
 }
+
+void DevicePanel::changeRunningMode(int mode)
+{
+    CallTrace::record(QString("DevicePanel::changeRunningMode(%1)").arg(mode));
+}

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <atomic>
+
 class CollectThread;
 class NoWheelComboBox;
 
@@ -33,4 +35,10 @@ public:
     // releases its device. Nothing while an acquisition runs: it switches its
     // light itself and off on its way out.
     void setLaserOff(bool off);
+    // The panel's part of a running-mode switch (the window's part runs first).
+    void changeRunningMode(int mode);
+
+    // The fast-save worker of continuous collection subtracts the dark from what it writes
+    // (read by the worker's thread).
+    std::atomic<bool> fastSaveSubtractDark{false};
 };

@@ -25,6 +25,8 @@
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerControl.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
 #include "Toast.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
@@ -45,6 +47,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimerEvent>
+
+#include <qcustomplot.h>
 #include <QToolBar>
 
 namespace {
@@ -97,6 +101,8 @@ MainWindow::MainWindow(QWidget *parent)
     setDockNestingEnabled(true);
     centreOnDesktop();
 
+    // The remote server switches modes by name, also from its own thread.
+    qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
     runningMode = RUNNING_MODE(ConfigManager::getInstance()->getRunningMode());
 
     initWidgets();
@@ -139,6 +145,14 @@ MainWindow::~MainWindow()
         NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
+    // The colour panel is the process's; the parentless pages and dialogs are the window's.
+    if (colorPanel)
+        colorPanel->setParent(nullptr);
+    for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
+                                                           cameraSettingsWidget, plotSettingWidget, radiationCoef}) {
+        if (loose && !loose->parent())
+            delete loose;
+    }
     DbManager::setRunningModeLibraryProvider({});
     SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
@@ -180,68 +194,10 @@ void MainWindow::centreOnDesktop()
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
 }
 
-void MainWindow::initWidgets()
-{
-    plotTabWidget = new QTabWidget(this);
-    setCentralWidget(plotTabWidget);
-    devicePanel = new DevicePanel(this);
-    devicePanel->hide();
-    collectSettingWidget = new CollectSettingWidget(this);
-    collectSettingWidget->setMinimumWidth(260);
-    collectSettingWidget->hide();
-    NormalizationPanel::registerPanel(collectSettingWidget);
-    pinControlWidget = new PinControlWidget(this);
-    pinControlWidget->hide();
-    installSearchPanelHost();
-    searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
-    searchResultWidget->hide();
-    searchResultWidget->registerForCloudSearch();
-    cameraStandardization = new CameraStandardization(nullptr);
-    dataSourcePanel = new DataSourcePanel(this, this);
-    dataSourcePanel->hide();
-    peakTableWidget = new PeakTableWidget(this, this);
-    peakTableWidget->setMinimumWidth(170);
-    peakTableWidget->hide();
-    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
-        peakTableWidget->setFindPeakBoxDisabled(disabled);
-    };
-    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
-    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
-}
-
-void MainWindow::initActions()
-{
-    testFunctionAct = new QAction(tr("测试功能"), this);
-    testFunctionAct->setCheckable(true);
-    addAction(testFunctionAct);
-}
-
-void MainWindow::initMenus()
-{
-    remoteMenu = new QMenu(tr("远程控制"), this);
-    multiSpectrometerMenu = new QMenu(tr("多台光谱仪"), this);
-    settingMenu = new QMenu(tr("设置"), this);
-    toolsMenu = new QMenu(tr("工具"), this);
-    helpMenu = menuBar()->addMenu(tr("帮助"));
-    connect(testFunctionAct, &QAction::triggered, this, [this] { toggleTestFunctions(toolsMenu); });
-}
-
-void MainWindow::initToolBars()
-{
-    QToolBar *bar = addToolBar("About");
-    bar->setObjectName("About");
-    progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    bar->addWidget(progressBar);
-}
-
 void MainWindow::initStatusBar()
 {
-    statusTextLabel = new QLabel(this);
-    temperatureLabel = new QLabel(this);
-    statusBar()->addWidget(statusTextLabel);
-    statusBar()->addPermanentWidget(temperatureLabel);
+    // Its labels are added with the running-mode layout.
+    statusBar();
 }
 
 void MainWindow::initState()
@@ -256,6 +212,7 @@ void MainWindow::initState()
     } else {
         displayMode = 1;
     }
+    markDisplayIcons();
     startupTimerId = startTimer(100, Qt::CoarseTimer);
     triggerMode = 0;
     collectState.store(COLLECT_IDLE);
@@ -275,19 +232,6 @@ void MainWindow::initLastAcquisition()
     record.insert(RecordKey::Id, lastAcquisitionId);
     dataSource->setLastAcquisition(SpectrumArraySet(), record);
     dataSourcePanel->commitLastAcquisition();
-}
-
-void MainWindow::applyRunningModeTabs()
-{
-    laserUseSeconds = 0;
-    // The clean-exit mark: 0 here means the previous run did not end through a
-    // confirmed close or quit, so the automatic processing is switched off.
-    ConfigManager *store = ConfigManager::getInstance();
-    if (store->getNormalExit() != 0) {
-        store->setNormalExit(0);
-    } else if (collectSettingWidget && collectSettingWidget->autoProcessBox->isChecked()) {
-        collectSettingWidget->autoProcessBox->setChecked(false);
-    }
 }
 
 void MainWindow::connectPinControl()
@@ -560,12 +504,15 @@ void MainWindow::runStartupLibrarySearch()
 void MainWindow::redrawSelectedWithRescaledAxes()
 {
     axisRescalePending = true;
+    dataSourcePanel->viewSelSpectrumUpdateAxis();
 }
 
 void MainWindow::resetPointAndPlotSelection()
 {
-    // The point table's current point (-1) and the plot's selected position
-    // (-1, -1) are reset here once the plots are part of the window.
+    pointTableWidget->setCurrentPointIndex(-1);
+    VisualizePanel *panel = visualizePanel();
+    panel->selectedX = -1;
+    panel->selectedY = -1;
 }
 
 void MainWindow::runParameterFileDialog()
@@ -573,9 +520,10 @@ void MainWindow::runParameterFileDialog()
     // The parameter-file writer runs here, modally, once the device layer offers it.
 }
 
-void MainWindow::setProcessedAxisUnit(const QString &)
+void MainWindow::setProcessedAxisUnit(const QString &unit)
 {
-    // The processed-spectrum plot's y-axis title is set here once the plots exist.
+    processedPlotPanel->customPlot->yAxis->setLabel(unit);
+    processedPlotPanel->customPlot->replot();
 }
 
 // ---- what the record page reads of the window -----------------------------------------------
@@ -618,16 +566,6 @@ void MainWindow::onExportDataFotmatActTriggered()
     ExportDataFotmatDlg dialog(nullptr);
     dialog.exec();
     cacheExportSettings();
-}
-
-QCustomPlot *MainWindow::currentPlot()
-{
-    // The spectrum plots arrive with the central layout.
-    return nullptr;
-}
-
-void MainWindow::resetCurrentPlotItems()
-{
 }
 
 int MainWindow::currentDisplayMode() const

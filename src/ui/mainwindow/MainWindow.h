@@ -1,17 +1,49 @@
 #pragma once
 
+#include "PlotPanelHost.h"
 #include "RecordPageHost.h"
 #include "WorkbenchCodes.h"
 
 #include <QMainWindow>
+#include <QMetaType>
 #include <QString>
 #include <QUuid>
 
 #include <atomic>
 
+class AddToBaseDialog;
 class BigCameraWidget;
+class CameraSettingsWidget;
 class CameraStandardization;
+class CollectEfficiencyPanel;
 class CollectSettingWidget;
+class DatabasePanel;
+class ExternalTriggerSettingsDialog;
+class FilterDialog;
+class MicroscopeWidget;
+class NonlinearCalibrationDataManager;
+class OperatePanel;
+class PCAWidget;
+class PeriodCollectWidget;
+class PlotSettingWidget;
+class PlsLearnDlg;
+class PlsPred;
+class PointTableWidget;
+class QActionGroup;
+class QSplitter;
+class QToolBar;
+class RadiationCoef;
+class SequenceIntensityDialog;
+class SequencePlot;
+class SequenceXOffsetDialog;
+class SlopeGraphWidget;
+class TimeSeriesSettingPanel;
+class TrainWidget;
+class ViewDatabaseWidget;
+class VisualizePanel;
+class WidgetGray;
+class WidgetSemiQuantitative;
+class colorWidget;
 class DataSource;
 class DataSourcePanel;
 class DbManager;
@@ -32,7 +64,7 @@ class SearchResultWidget;
 // mode, acquisition state, display mode). Other code reaches it through
 // getInstance(); other threads only through queued signals and invocation by
 // name ("showTip").
-class MainWindow : public QMainWindow, public RecordPageHost
+class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost
 {
     Q_OBJECT
 public:
@@ -68,6 +100,39 @@ public:
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
     QTabWidget *plotTabWidget = nullptr;
+    QTabWidget *leftTabWidget = nullptr;
+    QTabWidget *rightTabWidget = nullptr;
+    QSplitter *mainSplitter = nullptr;
+    // The spectrum plots of the three display modes.
+    VisualizePanel *rawPlotPanel = nullptr;       // "原始谱图"
+    VisualizePanel *darkPlotPanel = nullptr;      // "扣除背景"
+    VisualizePanel *processedPlotPanel = nullptr; // "处理后谱图"
+    CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
+    SequencePlot *sequencePlot = nullptr;
+    NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    AddToBaseDialog *addToBaseDialog = nullptr;
+    SlopeGraphWidget *slopeGraphWidget = nullptr;
+    PointTableWidget *pointTableWidget = nullptr;
+    colorWidget *colorPanel = nullptr;
+    DatabasePanel *databasePanel = nullptr;
+    ViewDatabaseWidget *viewDatabaseWidget = nullptr;
+    OperatePanel *operatePanel = nullptr;
+    PCAWidget *pcaWidget = nullptr;
+    TrainWidget *trainWidget = nullptr;
+    SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
+    SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
+    TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
+    PeriodCollectWidget *periodCollectWidget = nullptr;
+    ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
+    PlsLearnDlg *plsLearnDlg = nullptr;
+    PlsPred *plsPred = nullptr;
+    WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
+    FilterDialog *filterDialog = nullptr;
+    CameraSettingsWidget *cameraSettingsWidget = nullptr;
+    MicroscopeWidget *microscopeWidget = nullptr;
+    WidgetGray *widgetGray = nullptr;
+    PlotSettingWidget *plotSettingWidget = nullptr;
+    RadiationCoef *radiationCoef = nullptr;
     // The identification panel every library search runs on (page "检测").
     SearchResultWidget *searchResultWidget = nullptr;
     // The network-library login, made on first use and kept (no parent).
@@ -79,7 +144,53 @@ public:
     QMenu *settingMenu = nullptr;           // "设置"
     QMenu *toolsMenu = nullptr;             // "工具"
     QMenu *helpMenu = nullptr;              // "帮助"
+    QMenu *modeMenu = nullptr;              // "模式"
+    QMenu *databaseMenu = nullptr;          // "数据库"
+    QToolBar *dbToolBar = nullptr;          // "DB"
     QAction *testFunctionAct = nullptr;     // "测试功能"
+    // The running modes, in the order of their codes.
+    QAction *normalRunningModeAct = nullptr;        // "仅光谱仪" 0
+    QAction *ramanRunningModeAct = nullptr;         // "拉曼" 1
+    QAction *transRunningModeAct = nullptr;         // "透射" 11
+    QAction *reflexRunningModeAct = nullptr;        // "反射" 21
+    QAction *radiaRunningModeAct = nullptr;         // "辐射" 31
+    QAction *absorbRunningModeAct = nullptr;        // "吸收" 41
+    QAction *concentrationRunningModeAct = nullptr; // "微量紫外" 51
+    QAction *lasergaugeRunningModeAct = nullptr;    // "激光测量" 61
+    QAction *showNoticeAct = nullptr;               // "启动时显示提示框"
+    // Display and scale modes.
+    QAction *originalModeAct = nullptr;           // "原始谱图"
+    QAction *originalReduceDarkModeAct = nullptr; // "扣除背景"
+    QAction *currentReduceDarkModeAct = nullptr;  // "处理后谱图" (text follows the running mode)
+    QAction *maxDisplayAct = nullptr;             // "最大化"
+    QAction *fitDisplayAct = nullptr;             // "自适应显示"
+    QAction *xyDisplayAct = nullptr;              // "自定义"
+    // References.
+    QAction *darkCollectAct = nullptr;         // "保存背景"
+    QAction *lightCollectAct = nullptr;        // "保存明光谱"
+    QAction *signalDarkCollectAct = nullptr;   // "保存暗光谱"
+    QAction *whiteboardSaveLocalAct = nullptr; // "明、暗光谱自动保存到文件"
+    // Stages.
+    QAction *microscopeRunningModeAct = nullptr; // "开启三轴显微移动平台"
+    QAction *singleMotorAct = nullptr;           // "开启一轴单电机平台"
+    QAction *twoMotorAct = nullptr;              // "开启二轴电机平台"
+    // Plot options.
+    QAction *showGraphicItemAct = nullptr; // "显示图例"
+    QAction *showPeakXAct = nullptr;       // "显示峰位X值"
+    QAction *showPeakYAct = nullptr;       // "显示峰位Y值"
+    QAction *showPeakLineAct = nullptr;    // "显示峰位直线"
+    QAction *showFillPeakAct = nullptr;    // "填充谱峰"
+    // Acquisition of several spectra.
+    QAction *batchCollect200Act = nullptr; // "连续高速200帧"
+    QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
+    QActionGroup *multiSpecModeGroup = nullptr;
+    QAction *libsTriggerInAct = nullptr;     // "LIBS模式 接受外部触发信号" 2
+    QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
+    QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
+    QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
+    // Library.
+    QAction *addToDatabaseAct = nullptr; // "加入数据库"
+    QAction *detectionAct = nullptr;     // "识别检测"
     QProgressBar *progressBar = nullptr;
     QLabel *statusTextLabel = nullptr;
     QLabel *temperatureLabel = nullptr;
@@ -137,10 +248,57 @@ public Q_SLOTS:
     void toggleTestFunctions(QMenu *tools);
     // Asks for one rainbow-fill redraw a moment later (one timer per burst).
     void startFillPeakTimer() override;
+
+    // ---- running modes ------------------------------------------------------------------
+    // The window's part of a mode switch (also invoked by name, from the remote server).
+    Q_INVOKABLE void resetRunningModeMenu(RUNNING_MODE mode);
+    void normalRunningModeFunc();
+    void ramanRunningModeFunc();
+    void transRunningModeFunc();
+    void reflexRunningModeFunc();
+    void radiaRunningModeFunc();
+    void absorbRunningModeFunc();
+    void concentrationRunningModeFunc();
+    void lasergaugeRunningModeFunce();
+    void microscopeRunningModeFunc();
+    void showNoticeRunningModeFunc();
+
+    // ---- display and scale modes ----------------------------------------------------------
+    void originalMode();
+    void originalReduceDarkMode();
+    void currentReduceDarkMode();
+    void onCurrentPlotChanged(int index);
+    void maxDisplayMode();
+    void fitDisplayMode();
+    void xyDisplayMode(bool ask);
+    void xyDisplayMode();
+    // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
+    void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
 
 public:
+    // The spectrum plot of the current display mode.
+    VisualizePanel *visualizePanel() const;
+    // The axis ranges of the scale mode for the live acquisition, on the current plot.
+    void applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities);
+    // The y-axis title of the current plot and the point table's columns.
+    void setAxisTitles() override;
+    // The dark spectrum stored on disk into the device panel.
+    void loadDarkFromDisk();
+
+    // ---- what the plots ask of the window --------------------------------------------------
+    void reapplyScaleMode() override;
+    QVector<double> firstRecordXAxis() override;
+    void setCurrentPointIndex(int index) override;
+    void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
+                         const QVector<double> &values) override;
+    QVector<PeakRecord> peaks() override;
+    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm) override;
+    bool mapStageActionChecked() override;
+    void buildGrayImage(double x) override;
+    void showSlopeAtWavelength(double x) override;
+
     // ---- what the record page reads of the window -------------------------------------
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
@@ -192,4 +350,16 @@ private:
     void resetPointAndPlotSelection();
     void runParameterFileDialog();
     void setProcessedAxisUnit(const QString &unit);
+
+    // Display mode: the plot tab (signals blocked), the fast-save flag and the icons, then redraw.
+    void switchDisplayMode(int mode);
+    void markDisplayIcons();
+    void markScaleIcons();
+    // Redraws the live arrays of the display mode, or the checked records (rescaled on request).
+    void redrawForScale(bool rescaleRecords);
+    void runningModeSlot(RUNNING_MODE mode);
+    void arrangeModeTabs(int mode);
+    QVector<double> liveIntensities() const;
 };
+
+Q_DECLARE_METATYPE(RUNNING_MODE)

@@ -359,23 +359,24 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
             titles << a->text();
         return titles;
     };
-    const QStringList hidden = {QString::fromUtf8("帮助")};
+    // Started in Raman mode (the default), the bar holds the mode and library menus.
+    const QStringList hidden = {QString::fromUtf8("模式"), QString::fromUtf8("数据库"), QString::fromUtf8("帮助")};
     EXPECT_EQ(barTitles(), hidden);
 
     w->testFunctionAct->trigger();
     EXPECT_TRUE(w->testFunctionsShown);
     EXPECT_TRUE(w->testFunctionAct->isChecked());
-    EXPECT_EQ(barTitles(), QStringList({QString::fromUtf8("远程控制"), QString::fromUtf8("多台光谱仪"),
+    EXPECT_EQ(barTitles(), QStringList({QString::fromUtf8("模式"), QString::fromUtf8("数据库"), QString::fromUtf8("远程控制"), QString::fromUtf8("多台光谱仪"),
                                         QString::fromUtf8("设置"), QString::fromUtf8("工具"), QString::fromUtf8("帮助")}));
 
-    w->plotTabWidget->addTab(new QWidget, QString::fromUtf8("谱图"));
-    w->plotTabWidget->addTab(new QWidget, QString::fromUtf8("时序图"));
-    w->plotTabWidget->setCurrentIndex(1);
+    const int plots = w->plotTabWidget->count();
+    w->setTimeSeriesTabVisible(true);
+    EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
     w->testFunctionAct->trigger();
     EXPECT_FALSE(w->testFunctionsShown);
     EXPECT_FALSE(w->testFunctionAct->isChecked());
     EXPECT_EQ(barTitles(), hidden);
-    EXPECT_EQ(w->plotTabWidget->count(), 1);
+    EXPECT_EQ(w->plotTabWidget->count(), plots);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
 }
 

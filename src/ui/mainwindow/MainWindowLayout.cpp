@@ -1,0 +1,477 @@
+// The central area of the window: the side pages, the plot tabs, the display and scale modes and
+// what the spectrum plots ask of the window.
+#include "MainWindow.h"
+
+#include "CameraStandardization.h"
+#include "CollectSettingWidget.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "NormalizationPanel.h"
+#include "PeakTableWidget.h"
+#include "PinControlWidget.h"
+#include "PlotMath.h"
+#include "PlsLearnDlg.h"
+#include "PlsPred.h"
+#include "Prompter.h"
+#include "RunningModeTable.h"
+#include "SearchResultWidget.h"
+#include "SpectrumNormalization.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QIcon>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+
+namespace {
+const QString ImageDir = ":/kelvora/image/";
+
+QIcon image(const QString &name)
+{
+    return QIcon(ImageDir + name);
+}
+
+// A spectrum-type plot page: no parent, its title, its panel type, preferred size.
+template<typename Page>
+void preparePlotPage(Page *page, const QString &title, int type)
+{
+    page->setWindowTitle(title);
+    page->setProperty("poltPanelType", type);
+    page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+}
+
+void MainWindow::initWidgets()
+{
+    // 1. The library dialog and the slope page.
+    addToBaseDialog = new AddToBaseDialog(this);
+    slopeGraphWidget = new SlopeGraphWidget(this);
+
+    // 2. The plot pages.
+    rawPlotPanel = new VisualizePanel(nullptr);
+    darkPlotPanel = new VisualizePanel(nullptr);
+    processedPlotPanel = new VisualizePanel(nullptr);
+    preparePlotPage(rawPlotPanel, tr("原始谱图"), PLOT_PANEL_RAW);
+    preparePlotPage(darkPlotPanel, tr("扣除背景"), PLOT_PANEL_DARK_SUBTRACTED);
+    preparePlotPage(processedPlotPanel, tr("处理后谱图"), PLOT_PANEL_PROCESSED);
+    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+        panel->setHost(this);
+    collectEfficiencyPanel = new CollectEfficiencyPanel(nullptr);
+    preparePlotPage(collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
+    sequencePlot = new SequencePlot(nullptr);
+    preparePlotPage(sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
+    nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(nullptr);
+    preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
+
+    // 3. The side pages; a page that already exists keeps its object.
+    if (!peakTableWidget)
+        peakTableWidget = new PeakTableWidget(this, this);
+    peakTableWidget->setMinimumWidth(170);
+    colorPanel = colorWidget::getInstance();
+    colorPanel->setMinimumWidth(200);
+    databasePanel = new DatabasePanel(this);
+    databasePanel->setMinimumWidth(260);
+    operatePanel = new OperatePanel(this);
+    operatePanel->setMinimumWidth(260);
+    pcaWidget = new PCAWidget(this);
+    pcaWidget->setMinimumWidth(260);
+    trainWidget = new TrainWidget(this);
+    trainWidget->setMinimumWidth(260);
+    if (!dataSourcePanel)
+        dataSourcePanel = new DataSourcePanel(this, this);
+    viewDatabaseWidget = new ViewDatabaseWidget(this);
+    if (!devicePanel)
+        devicePanel = new DevicePanel(this);
+    devicePanel->setMinimumWidth(280);
+    sequenceIntensityDialog = new SequenceIntensityDialog(this);
+    sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
+    timeSeriesSettingPanel = new TimeSeriesSettingPanel(this);
+    plsLearnDlg = new PlsLearnDlg(this);
+    plsPred = new PlsPred(this);
+    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
+    if (!pinControlWidget)
+        pinControlWidget = new PinControlWidget(this);
+    filterDialog = new FilterDialog(nullptr);
+    if (!cameraStandardization)
+        cameraStandardization = new CameraStandardization(nullptr);
+    cameraSettingsWidget = new CameraSettingsWidget(nullptr);
+    plotSettingWidget = new PlotSettingWidget(nullptr);
+    radiationCoef = new RadiationCoef(nullptr);
+    radiationCoef->setMinimumWidth(280);
+    if (!collectSettingWidget)
+        collectSettingWidget = new CollectSettingWidget(this);
+    collectSettingWidget->setMinimumWidth(260);
+    NormalizationPanel::registerPanel(collectSettingWidget);
+    periodCollectWidget = new PeriodCollectWidget(this);
+    periodCollectWidget->setMinimumWidth(260);
+    widgetSemiQuantitative = new WidgetSemiQuantitative(this);
+    microscopeWidget = new MicroscopeWidget(this);
+    microscopeWidget->setMinimumWidth(320);
+
+    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
+        peakTableWidget->setFindPeakBoxDisabled(disabled);
+    };
+    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
+    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
+
+    // 4. Left tabs.
+    leftTabWidget = new QTabWidget(this);
+    leftTabWidget->insertTab(0, devicePanel, tr("设备"));
+    leftTabWidget->insertTab(1, dataSourcePanel, tr("记录"));
+    leftTabWidget->insertTab(2, timeSeriesSettingPanel, tr("时序"));
+    leftTabWidget->insertTab(3, periodCollectWidget, tr("周期"));
+    leftTabWidget->insertTab(4, collectSettingWidget, tr("数据处理"));
+    leftTabWidget->insertTab(5, operatePanel, tr("透反辐"));
+    leftTabWidget->insertTab(6, microscopeWidget, tr("显微镜"));
+    setIconSize(QSize(15, 15));
+    leftTabWidget->setTabIcon(0, image("original_reduce.png"));
+
+    // 5. Point table, identification and hyperspectral pages.
+    pointTableWidget = new PointTableWidget(this);
+    if (!searchResultWidget) {
+        installSearchPanelHost();
+        searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+        searchResultWidget->registerForCloudSearch();
+    }
+    widgetGray = new WidgetGray(this);
+
+    // 6. Right tabs.
+    rightTabWidget = new QTabWidget(this);
+    rightTabWidget->addTab(peakTableWidget, image("peak.png"), tr("峰位"));
+    rightTabWidget->addTab(pointTableWidget, tr("坐标"));
+    rightTabWidget->addTab(pinControlWidget, tr("控制面板"));
+    rightTabWidget->addTab(colorPanel, tr("颜色测量"));
+    rightTabWidget->addTab(viewDatabaseWidget, tr("数据库"));
+    rightTabWidget->addTab(searchResultWidget, tr("检测"));
+    rightTabWidget->addTab(pcaWidget, tr("主成分"));
+    rightTabWidget->addTab(slopeGraphWidget, tr("浓度"));
+    rightTabWidget->addTab(widgetGray, tr("高光谱"));
+
+    // 7. Plot tabs; the time series and the non-linearity pages come on demand.
+    plotTabWidget = new QTabWidget(this);
+    plotTabWidget->addTab(rawPlotPanel, image("original.png"), tr("原始谱图"));
+    plotTabWidget->addTab(darkPlotPanel, image("original_reduce.png"), tr("扣除背景"));
+    plotTabWidget->addTab(processedPlotPanel, image("proceed.png"), tr("处理后谱图"));
+    plotTabWidget->addTab(collectEfficiencyPanel, tr("谱图采集效率"));
+
+    // 8. The splitter.
+    mainSplitter = new QSplitter(nullptr);
+    mainSplitter->addWidget(leftTabWidget);
+    mainSplitter->addWidget(plotTabWidget);
+    mainSplitter->addWidget(rightTabWidget);
+    mainSplitter->setStretchFactor(0, 3);
+    mainSplitter->setStretchFactor(1, 50);
+    mainSplitter->setStretchFactor(2, 10);
+    setCentralWidget(mainSplitter);
+
+    // 9. The plot tab decides the display mode.
+    connect(plotTabWidget, &QTabWidget::currentChanged, this, &MainWindow::onCurrentPlotChanged);
+
+    // 10. Curve and record selection in step, both ways, on all three plots. A unit chosen on
+    // one plot shows on the others as well (the unit is one setting for all of them).
+    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel}) {
+        connect(panel, &VisualizePanel::graphSelectedChange, dataSourcePanel, &DataSourcePanel::setSelectItem);
+        connect(dataSourcePanel, &DataSourcePanel::itemSelectedChange, panel, &VisualizePanel::setGraphSelected);
+        connect(panel, &VisualizePanel::viewModeChange, this, [this](int unit) {
+            for (VisualizePanel *other : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+                other->showUnit(unit);
+        });
+    }
+}
+
+VisualizePanel *MainWindow::visualizePanel() const
+{
+    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+        return darkPlotPanel;
+    if (displayMode == DISPLAY_PROCESSED)
+        return processedPlotPanel;
+    return rawPlotPanel;
+}
+
+// ---- display modes ---------------------------------------------------------------------------
+
+void MainWindow::markDisplayIcons()
+{
+    if (!originalModeAct)
+        return;
+    const QStringList files = displayModeIcons(displayMode);
+    QAction *actions[] = {originalModeAct, originalReduceDarkModeAct, currentReduceDarkModeAct};
+    for (int i = 0; i < 3; ++i)
+        actions[i]->setIcon(image(files.at(i)));
+}
+
+void MainWindow::markScaleIcons()
+{
+    if (!maxDisplayAct)
+        return;
+    const QStringList files = scaleModeIcons(plotScaleMode);
+    QAction *actions[] = {maxDisplayAct, fitDisplayAct, xyDisplayAct};
+    for (int i = 0; i < 3; ++i)
+        actions[i]->setIcon(image(files.at(i)));
+}
+
+QVector<double> MainWindow::liveIntensities() const
+{
+    const SpectrumArraySet &live = dataSource->lastArrays;
+    if (displayMode == DISPLAY_RAW)
+        return live.rawSpectra;
+    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+        return live.darkSubtractedSpectra;
+    return live.processedSpectra;
+}
+
+void MainWindow::switchDisplayMode(int mode)
+{
+    // The tab switch would run this slot a second time through onCurrentPlotChanged.
+    {
+        const QSignalBlocker blocker(plotTabWidget);
+        plotTabWidget->setCurrentIndex(mode - 1);
+    }
+    rightTabWidget->setVisible(true);
+    if (mode == DISPLAY_RAW)
+        devicePanel->fastSaveSubtractDark.store(false);
+    else if (mode == DISPLAY_DARK_SUBTRACTED)
+        devicePanel->fastSaveSubtractDark.store(true);
+    displayMode = mode;
+    markDisplayIcons();
+
+    setAxisTitles();
+    if (collectState.load() != COLLECT_CONTINUOUS) {
+        dataSourcePanel->viewSelSpectrum();
+        return;
+    }
+    const SpectrumArraySet &live = dataSource->lastArrays;
+    applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
+    visualizePanel()->customPlot->replot();
+}
+
+void MainWindow::originalMode()
+{
+    switchDisplayMode(DISPLAY_RAW);
+}
+
+void MainWindow::originalReduceDarkMode()
+{
+    switchDisplayMode(DISPLAY_DARK_SUBTRACTED);
+}
+
+void MainWindow::currentReduceDarkMode()
+{
+    switchDisplayMode(DISPLAY_PROCESSED);
+}
+
+void MainWindow::onCurrentPlotChanged(int index)
+{
+    QWidget *page = plotTabWidget->widget(index);
+    rightTabWidget->setVisible(page != collectEfficiencyPanel);
+    if (page == rawPlotPanel)
+        originalMode();
+    else if (page == darkPlotPanel)
+        originalReduceDarkMode();
+    else if (page == processedPlotPanel)
+        currentReduceDarkMode();
+}
+
+// ---- scale modes -----------------------------------------------------------------------------
+
+void MainWindow::redrawForScale(bool rescaleRecords)
+{
+    if (collectState.load() == COLLECT_CONTINUOUS) {
+        const SpectrumArraySet &live = dataSource->lastArrays;
+        applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
+        visualizePanel()->customPlot->replot();
+    } else if (rescaleRecords) {
+        dataSourcePanel->viewSelSpectrumUpdateAxis();
+    }
+}
+
+static int currentPlotType(QTabWidget *tabs)
+{
+    QWidget *page = tabs->currentWidget();
+    return page ? page->property("poltPanelType").toInt() : -1;
+}
+
+void MainWindow::maxDisplayMode()
+{
+    if (currentPlotType(plotTabWidget) == PLOT_PANEL_TIME_SERIES) {
+        sequencePlot->resetYRange();
+        return;
+    }
+    plotScaleMode = SCALE_MAXIMUM;
+    axisRescalePending = true;
+    markScaleIcons();
+    redrawForScale(true);
+}
+
+void MainWindow::fitDisplayMode()
+{
+    switch (currentPlotType(plotTabWidget)) {
+    case PLOT_PANEL_RAW:
+    case PLOT_PANEL_DARK_SUBTRACTED:
+    case PLOT_PANEL_PROCESSED:
+        plotScaleMode = SCALE_FIT;
+        axisRescalePending = true;
+        markScaleIcons();
+        redrawForScale(true);
+        break;
+    case PLOT_PANEL_EFFICIENCY:
+        collectEfficiencyPanel->rescaleAxes();
+        break;
+    case PLOT_PANEL_TIME_SERIES:
+        sequencePlot->rescaleAxes();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::xyDisplayMode()
+{
+    xyDisplayMode(true);
+}
+
+void MainWindow::xyDisplayMode(bool ask)
+{
+    if (ask) {
+        PlotSettingWidget dialog(this);
+        dialog.setModal(true);
+        if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
+            return;
+    }
+    plotTabWidget->setCurrentIndex(0);
+    plotScaleMode = SCALE_CUSTOM;
+    axisRescalePending = true;
+    markScaleIcons();
+    redrawForScale(true);
+}
+
+void MainWindow::reapplyScaleMode()
+{
+    if (plotScaleMode == SCALE_FIT)
+        fitDisplayMode();
+    else if (plotScaleMode == SCALE_CUSTOM)
+        xyDisplayMode(false);
+    else
+        maxDisplayMode();
+}
+
+void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ramanShifts, QVector<double> intensities)
+{
+    if (!axisRescalePending)
+        return;
+    ConfigManager *store = ConfigManager::getInstance();
+    if (store->getDisplayNormalization())
+        applyDisplayNormalization(wavelengths, intensities);
+    PlotMath::AxisRangeInput in;
+    in.unit = store->getXAxisType();
+    in.scaleMode = plotScaleMode;
+    in.wideRange = wideRangeDevice();
+    in.xMin = store->getXAxisMin();
+    in.xMax = store->getXAxisMax();
+    in.xAuto = store->getXAxisAutoRange();
+    in.yMin = store->getYAxisMin();
+    in.yMax = store->getYAxisMax();
+    in.yAuto = store->getYAxisAutoRange();
+    const PlotMath::AxisRanges ranges = PlotMath::applyAxisRanges(in, wavelengths, ramanShifts, intensities);
+    QCustomPlot *plot = visualizePanel()->customPlot;
+    if (ranges.setX)
+        plot->xAxis->setRange(ranges.xLower, ranges.xUpper);
+    if (ranges.setY)
+        plot->yAxis->setRange(ranges.yLower, ranges.yUpper);
+    axisRescalePending = false;
+}
+
+void MainWindow::setAxisTitles()
+{
+    VisualizePanel *panel = visualizePanel();
+    if (!panel)
+        return;
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool absorbance = operatePanel && operatePanel->absorbanceRadio->isChecked();
+    panel->customPlot->yAxis->setLabel("Intensity");
+    if (displayMode == DISPLAY_PROCESSED)
+        panel->customPlot->yAxis->setLabel(processedYAxisTitle(runningMode, store->getRadiaUnit(), absorbance));
+    const QStringList columns =
+        pointTableColumns(displayMode, runningMode, xUnitColumnTitle(store->getXAxisType()), absorbance);
+    if (!columns.isEmpty() && pointTableWidget)
+        pointTableWidget->setTitles(columns);
+}
+
+void MainWindow::setTimeSeriesTabVisible(bool show)
+{
+    const int index = plotTabWidget->indexOf(sequencePlot);
+    if (show) {
+        if (index >= 0)
+            return;
+        plotTabWidget->addTab(sequencePlot, tr("时序图"));
+        plotTabWidget->setCurrentWidget(sequencePlot);
+    } else if (index >= 0) {
+        plotTabWidget->removeTab(index);
+        plotTabWidget->setCurrentIndex(0);
+    }
+}
+
+// ---- what the plots ask of the window ----------------------------------------------------------
+
+QVector<double> MainWindow::firstRecordXAxis()
+{
+    if (!dataSource || dataSource->count() == 0)
+        return {};
+    return dataSource->getXAxisList(-1).value(0);
+}
+
+void MainWindow::setCurrentPointIndex(int index)
+{
+    pointTableWidget->setCurrentPointIndex(index);
+}
+
+void MainWindow::showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
+                                 const QVector<double> &values)
+{
+    pointTableWidget->showPointValues(names, keys, keys2, values);
+}
+
+QVector<PeakRecord> MainWindow::peaks()
+{
+    return peakTableWidget ? peakTableWidget->peakList : QVector<PeakRecord>();
+}
+
+void MainWindow::showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm)
+{
+    pointTableWidget->showPeakInfo(wavelength, ramanShift, intensity, fwhm);
+}
+
+bool MainWindow::mapStageActionChecked()
+{
+    return (microscopeRunningModeAct && microscopeRunningModeAct->isChecked())
+        || (twoMotorAct && twoMotorAct->isChecked());
+}
+
+void MainWindow::buildGrayImage(double x)
+{
+    widgetGray->buildGrayImage(x);
+}
+
+void MainWindow::showSlopeAtWavelength(double x)
+{
+    slopeGraphWidget->showSlopeAtWavelength(x);
+}
+
+QCustomPlot *MainWindow::currentPlot()
+{
+    VisualizePanel *panel = visualizePanel();
+    return panel ? panel->customPlot : nullptr;
+}
+
+void MainWindow::resetCurrentPlotItems()
+{
+    if (VisualizePanel *panel = visualizePanel())
+        panel->resetItems();
+}

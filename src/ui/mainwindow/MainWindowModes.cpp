@@ -1,0 +1,484 @@
+// The running modes: the mode actions, the window's part of a mode switch and the tab layout of
+// the start mode.
+#include "MainWindow.h"
+
+#include "CallTrace.h"
+#include "CollectSettingWidget.h"
+#include "ConfigManager.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "PeakTableWidget.h"
+#include "RunningModeTable.h"
+#include "SearchResultWidget.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+// "At the end" of a tab widget.
+constexpr int TabEnd = 10;
+
+QAction *makeAction(QObject *owner, const QString &text, bool checkable = false)
+{
+    auto *action = new QAction(text, owner);
+    action->setCheckable(checkable);
+    return action;
+}
+
+int pageIndex(QTabWidget *tabs, QWidget *page)
+{
+    return page ? tabs->indexOf(page) : -1;
+}
+
+void removePage(QTabWidget *tabs, QWidget *page)
+{
+    const int index = pageIndex(tabs, page);
+    if (index >= 0)
+        tabs->removeTab(index);
+}
+
+// Inserting a page that is already there moves it (keeping its title unless one is given).
+void placePage(QTabWidget *tabs, QWidget *page, int index, const QString &title = QString())
+{
+    QString text = title;
+    const int present = pageIndex(tabs, page);
+    if (present >= 0) {
+        if (text.isNull())
+            text = tabs->tabText(present);
+        tabs->removeTab(present);
+    }
+    tabs->insertTab(index, page, text);
+}
+}
+
+void MainWindow::initActions()
+{
+    testFunctionAct = makeAction(this, tr("测试功能"), true);
+    addAction(testFunctionAct);
+
+    normalRunningModeAct = makeAction(this, tr("仅光谱仪"));
+    ramanRunningModeAct = makeAction(this, tr("拉曼"));
+    transRunningModeAct = makeAction(this, tr("透射"));
+    reflexRunningModeAct = makeAction(this, tr("反射"));
+    radiaRunningModeAct = makeAction(this, tr("辐射"));
+    absorbRunningModeAct = makeAction(this, tr("吸收"));
+    concentrationRunningModeAct = makeAction(this, tr("微量紫外"));
+    lasergaugeRunningModeAct = makeAction(this, tr("激光测量"));
+    showNoticeAct = makeAction(this, tr("启动时显示提示框"));
+    connect(normalRunningModeAct, &QAction::triggered, this, &MainWindow::normalRunningModeFunc);
+    connect(ramanRunningModeAct, &QAction::triggered, this, &MainWindow::ramanRunningModeFunc);
+    connect(transRunningModeAct, &QAction::triggered, this, &MainWindow::transRunningModeFunc);
+    connect(reflexRunningModeAct, &QAction::triggered, this, &MainWindow::reflexRunningModeFunc);
+    connect(radiaRunningModeAct, &QAction::triggered, this, &MainWindow::radiaRunningModeFunc);
+    connect(absorbRunningModeAct, &QAction::triggered, this, &MainWindow::absorbRunningModeFunc);
+    connect(concentrationRunningModeAct, &QAction::triggered, this, &MainWindow::concentrationRunningModeFunc);
+    connect(lasergaugeRunningModeAct, &QAction::triggered, this, &MainWindow::lasergaugeRunningModeFunce);
+    connect(showNoticeAct, &QAction::triggered, this, &MainWindow::showNoticeRunningModeFunc);
+
+    originalModeAct = makeAction(this, tr("原始谱图"));
+    originalReduceDarkModeAct = makeAction(this, tr("扣除背景"));
+    currentReduceDarkModeAct = makeAction(this, tr("处理后谱图"));
+    connect(originalModeAct, &QAction::triggered, this, &MainWindow::originalMode);
+    connect(originalReduceDarkModeAct, &QAction::triggered, this, &MainWindow::originalReduceDarkMode);
+    connect(currentReduceDarkModeAct, &QAction::triggered, this, &MainWindow::currentReduceDarkMode);
+    maxDisplayAct = makeAction(this, tr("最大化"));
+    fitDisplayAct = makeAction(this, tr("自适应显示"));
+    xyDisplayAct = makeAction(this, tr("自定义"));
+    connect(maxDisplayAct, &QAction::triggered, this, &MainWindow::maxDisplayMode);
+    connect(fitDisplayAct, &QAction::triggered, this, &MainWindow::fitDisplayMode);
+    connect(xyDisplayAct, &QAction::triggered, this, qOverload<>(&MainWindow::xyDisplayMode));
+    markDisplayIcons();
+    markScaleIcons();
+
+    darkCollectAct = makeAction(this, tr("保存背景"));
+    lightCollectAct = makeAction(this, tr("保存明光谱"));
+    signalDarkCollectAct = makeAction(this, tr("保存暗光谱"));
+    whiteboardSaveLocalAct = makeAction(this, tr("明、暗光谱自动保存到文件"), true);
+
+    microscopeRunningModeAct = makeAction(this, tr("开启三轴显微移动平台"));
+    singleMotorAct = makeAction(this, tr("开启一轴单电机平台"));
+    twoMotorAct = makeAction(this, tr("开启二轴电机平台"));
+    connect(microscopeRunningModeAct, &QAction::triggered, this, &MainWindow::microscopeRunningModeFunc);
+
+    showGraphicItemAct = makeAction(this, tr("显示图例"), true);
+    showPeakXAct = makeAction(this, tr("显示峰位X值"), true);
+    showPeakYAct = makeAction(this, tr("显示峰位Y值"), true);
+    showPeakLineAct = makeAction(this, tr("显示峰位直线"), true);
+    showFillPeakAct = makeAction(this, tr("填充谱峰"), true);
+
+    batchCollect200Act = makeAction(this, tr("连续高速200帧"), true);
+    multiSpectrumAct = makeAction(this, tr("一机多光谱模式"), true);
+    multiSpecModeGroup = new QActionGroup(this);
+    libsTriggerInAct = makeAction(multiSpecModeGroup, tr("LIBS模式 接受外部触发信号"), true);
+    libsTriggerOutAct = makeAction(multiSpecModeGroup, tr("LIBS模式 对外发出触发信号"), true);
+    sequentialCollectAct = makeAction(multiSpecModeGroup, tr("地物模式 顺序依次采集"), true);
+    singleSpectrometerAct = makeAction(multiSpecModeGroup, tr("单光谱仪工作"), true);
+
+    addToDatabaseAct = makeAction(this, tr("加入数据库"));
+    detectionAct = makeAction(this, tr("识别检测"));
+}
+
+void MainWindow::initMenus()
+{
+    modeMenu = menuBar()->addMenu(tr("模式"));
+    for (QAction *action : {ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct, radiaRunningModeAct,
+                            lasergaugeRunningModeAct, normalRunningModeAct})
+        modeMenu->addAction(action);
+    modeMenu->addSeparator();
+    modeMenu->addAction(showNoticeAct);
+
+    databaseMenu = menuBar()->addMenu(tr("数据库"));
+    QAction *login = databaseMenu->addAction(tr("登录云端数据库"));
+    connect(login, &QAction::triggered, this, &MainWindow::loginNetworkDB);
+
+    remoteMenu = new QMenu(tr("远程控制"), this);
+    multiSpectrometerMenu = new QMenu(tr("多台光谱仪"), this);
+    for (QAction *action : multiSpecModeGroup->actions())
+        multiSpectrometerMenu->addAction(action);
+    settingMenu = new QMenu(tr("设置"), this);
+    toolsMenu = new QMenu(tr("工具"), this);
+    helpMenu = menuBar()->addMenu(tr("帮助"));
+    connect(testFunctionAct, &QAction::triggered, this, [this] { toggleTestFunctions(toolsMenu); });
+}
+
+void MainWindow::initToolBars()
+{
+    QToolBar *display = addToolBar("Display");
+    display->setObjectName("Display");
+    display->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    display->addAction(maxDisplayAct);
+    display->addAction(fitDisplayAct);
+    display->addAction(xyDisplayAct);
+
+    dbToolBar = addToolBar("DB");
+    dbToolBar->setObjectName("DB");
+    dbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    dbToolBar->addAction(addToDatabaseAct);
+    dbToolBar->addAction(detectionAct);
+
+    QToolBar *bar = addToolBar("About");
+    bar->setObjectName("About");
+    bar->setMovable(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    bar->addWidget(progressBar);
+}
+
+// ---- the mode switch --------------------------------------------------------------------------
+
+void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
+{
+    // 1. The controlled instance follows first, whatever happens here.
+    RemoteManager *remote = RemoteManager::getInstance();
+    if (remote->isClient() && remote->isConnected())
+        remote->setRunMode(mode);
+
+    // 2. - 3.
+    QAction *modeActions[] = {normalRunningModeAct, ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct,
+                              radiaRunningModeAct, absorbRunningModeAct, concentrationRunningModeAct,
+                              lasergaugeRunningModeAct};
+    const int modeCodes[] = {0, 1, 11, 21, 31, 41, 51, 61};
+    for (QAction *action : modeActions) {
+        action->setCheckable(true);
+        action->setChecked(false);
+    }
+    whiteboardSaveLocalAct->setVisible(false);
+
+    // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
+    // unit handler stores and passes on to the other plots.
+    for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
+        panel->ramanShiftButton->setVisible(mode == RUNNING_MODE_RAMAN);
+    VisualizePanel *shown = visualizePanel();
+    if (mode != RUNNING_MODE_RAMAN && shown->ramanShiftButton->isChecked())
+        shown->wavelengthButton->setChecked(true);
+
+    // 5. The settings of the mode.
+    const RunningModeSettings settings = runningModeSettings(mode);
+    for (int i = 0; i < 8; ++i) {
+        if (settings.known && modeCodes[i] == mode)
+            modeActions[i]->setChecked(true);
+    }
+    if (settings.processedText)
+        currentReduceDarkModeAct->setText(tr(settings.processedText));
+    if (settings.displayModeBox >= 0)
+        operatePanel->displayModeBox->setVisible(settings.displayModeBox == 1);
+    if (settings.radiationBox >= 0)
+        operatePanel->radiationBox->setVisible(settings.radiationBox == 1);
+    if (settings.radiationCalcBox >= 0)
+        operatePanel->radiationCalcBox->setVisible(settings.radiationCalcBox == 1);
+    if (settings.referenceSwap == 1) {
+        darkCollectAct->setVisible(false);
+        lightCollectAct->setVisible(true);
+        signalDarkCollectAct->setVisible(true);
+    }
+    whiteboardSaveLocalAct->setVisible(settings.whiteboardSaveShown);
+
+    // 6.
+    runningMode = mode;
+    ConfigManager::getInstance()->setRunningMode(int(mode));
+}
+
+void MainWindow::runningModeSlot(RUNNING_MODE mode)
+{
+    resetRunningModeMenu(mode);
+    devicePanel->changeRunningMode(int(mode));
+}
+
+void MainWindow::normalRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_SPECTROMETER);
+}
+
+void MainWindow::ramanRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_RAMAN);
+}
+
+void MainWindow::transRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_TRANSMISSION);
+}
+
+void MainWindow::reflexRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_REFLECTION);
+}
+
+void MainWindow::radiaRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_RADIOMETRY);
+}
+
+void MainWindow::absorbRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_ABSORBANCE);
+}
+
+void MainWindow::concentrationRunningModeFunc()
+{
+    runningModeSlot(RUNNING_MODE_CONCENTRATION);
+}
+
+void MainWindow::lasergaugeRunningModeFunce()
+{
+    runningModeSlot(RUNNING_MODE_LASER_GAUGE);
+}
+
+void MainWindow::showNoticeRunningModeFunc()
+{
+    ConfigManager::getInstance()->setShowNotice(1);
+}
+
+void MainWindow::microscopeRunningModeFunc()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    if (microscopeRunningModeAct->isChecked()) {
+        store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+        singleMotorAct->setChecked(false);
+        twoMotorAct->setChecked(false);
+        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
+        removePage(rightTabWidget, slopeGraphWidget);
+        microscopeWidget->startPlatformInit();
+    } else {
+        store->setMotorAxisType(MOTOR_AXIS_NONE);
+        microscopeRunningModeAct->setChecked(false);
+        singleMotorAct->setChecked(false);
+        twoMotorAct->setChecked(false);
+        removePage(leftTabWidget, microscopeWidget);
+        removePage(rightTabWidget, widgetGray);
+        removePage(rightTabWidget, slopeGraphWidget);
+    }
+}
+
+// ---- the start layout ----------------------------------------------------------------------------
+
+void MainWindow::arrangeModeTabs(int mode)
+{
+    // Reference actions, standard-file buttons and the menu entries.
+    const bool raman = mode == RUNNING_MODE_RAMAN;
+    darkCollectAct->setVisible(raman);
+    lightCollectAct->setVisible(!raman);
+    signalDarkCollectAct->setVisible(!raman);
+    operatePanel->transFileButton->setEnabled(false);
+    operatePanel->reflexFileButton->setEnabled(false);
+    operatePanel->radiaFileButton->setEnabled(!raman);
+    databaseMenu->menuAction()->setVisible(raman);
+    multiSpectrometerMenu->menuAction()->setVisible(!raman);
+
+    switch (mode) {
+    case RUNNING_MODE_RAMAN:
+        placePage(leftTabWidget, collectSettingWidget, 3);
+        placePage(leftTabWidget, operatePanel, 4, tr("辐照度"));
+        placePage(rightTabWidget, viewDatabaseWidget, 2);
+        placePage(rightTabWidget, searchResultWidget, 3);
+        placePage(rightTabWidget, pcaWidget, 4);
+        removePage(rightTabWidget, slopeGraphWidget);
+        removePage(rightTabWidget, colorPanel);
+        break;
+    case RUNNING_MODE_CONCENTRATION:
+        placePage(leftTabWidget, collectSettingWidget, TabEnd);
+        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
+                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(colorPanel)})
+            removePage(rightTabWidget, page);
+        break;
+    case RUNNING_MODE_TRANSMISSION:
+    case RUNNING_MODE_RADIOMETRY:
+    case RUNNING_MODE_ABSORBANCE:
+        placePage(leftTabWidget, collectSettingWidget, TabEnd);
+        placePage(leftTabWidget, operatePanel, TabEnd, tr("透反辐"));
+        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
+                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget)})
+            removePage(rightTabWidget, page);
+        if (mode == RUNNING_MODE_RADIOMETRY)
+            removePage(rightTabWidget, colorPanel);
+        else
+            placePage(rightTabWidget, colorPanel, 3);
+        break;
+    case RUNNING_MODE_REFLECTION:
+        placePage(leftTabWidget, collectSettingWidget, TabEnd);
+        removePage(leftTabWidget, operatePanel);
+        removePage(rightTabWidget, pcaWidget);
+        removePage(rightTabWidget, slopeGraphWidget);
+        placePage(rightTabWidget, colorPanel, 3);
+        break;
+    case RUNNING_MODE_SPECTROMETER:
+        placePage(leftTabWidget, collectSettingWidget, TabEnd);
+        removePage(leftTabWidget, operatePanel);
+        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
+                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget),
+                              static_cast<QWidget *>(colorPanel)})
+            removePage(rightTabWidget, page);
+        break;
+    default: // 61 and unknown codes
+        placePage(leftTabWidget, collectSettingWidget, TabEnd);
+        removePage(leftTabWidget, operatePanel);
+        for (QWidget *page : {static_cast<QWidget *>(viewDatabaseWidget), static_cast<QWidget *>(searchResultWidget),
+                              static_cast<QWidget *>(pcaWidget), static_cast<QWidget *>(slopeGraphWidget)})
+            removePage(rightTabWidget, page);
+        placePage(rightTabWidget, colorPanel, 3);
+        break;
+    }
+
+    if (raman)
+        dataSourcePanel->enableChildItems();
+    else if (mode != RUNNING_MODE_CONCENTRATION)
+        dataSourcePanel->disableChildItems();
+    if (mode == RUNNING_MODE_LASER_GAUGE)
+        peakTableWidget->dynamicPeakBox->setVisible(true);
+}
+
+void MainWindow::applyRunningModeTabs()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+
+    // 1.
+    const RUNNING_MODE mode = RUNNING_MODE(store->getRunningMode());
+    laserUseSeconds = 0;
+    resetRunningModeMenu(mode);
+
+    // 2.
+    dbToolBar->setVisible(mode == RUNNING_MODE_RAMAN);
+
+    // 3.
+    arrangeModeTabs(mode);
+
+    // 4. The stage pages come back by the stored stage type.
+    microscopeWidget->initUi();
+    removePage(leftTabWidget, microscopeWidget);
+    removePage(rightTabWidget, slopeGraphWidget);
+    removePage(rightTabWidget, widgetGray);
+    for (QAction *action : {microscopeRunningModeAct, singleMotorAct, twoMotorAct})
+        action->setCheckable(true);
+    switch (store->getMotorAxisType()) {
+    case MOTOR_AXIS_MICROSCOPE:
+        microscopeRunningModeAct->setChecked(true);
+        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
+        break;
+    case MOTOR_AXIS_SINGLE:
+        singleMotorAct->setChecked(true);
+        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(rightTabWidget, slopeGraphWidget, TabEnd, tr("浓度"));
+        break;
+    case MOTOR_AXIS_TWO:
+        twoMotorAct->setChecked(true);
+        placePage(leftTabWidget, microscopeWidget, TabEnd, tr("显微镜"));
+        placePage(rightTabWidget, widgetGray, TabEnd, tr("高光谱"));
+        break;
+    default:
+        break;
+    }
+
+    // 5. The clean-exit mark: 0 here means the previous run did not end through a confirmed
+    // close or quit, so the automatic processing is switched off.
+    if (store->getNormalExit() != 0)
+        store->setNormalExit(0);
+    else if (collectSettingWidget->autoProcessBox->isChecked())
+        collectSettingWidget->autoProcessBox->setChecked(false);
+
+    // 6. Several spectrometers.
+    const int parallel = store->getSpecParallelMode();
+    libsTriggerOutAct->setChecked(parallel == SyncFirstMaster);
+    libsTriggerInAct->setChecked(parallel == SyncAllSlaves);
+    sequentialCollectAct->setChecked(parallel == SyncSequential);
+    singleSpectrometerAct->setChecked(parallel == SyncIndependent);
+    if (parallel < SyncSequential || parallel > SyncIndependent) {
+        // An exclusive group keeps one action checked; an unknown mode checks none.
+        multiSpecModeGroup->setExclusive(false);
+        for (QAction *action : multiSpecModeGroup->actions())
+            action->setChecked(false);
+        multiSpecModeGroup->setExclusive(true);
+    }
+    peakTableWidget->findPeakBox->setChecked(parallel == SyncFirstMaster || parallel == SyncAllSlaves);
+
+    // 7. Plot options.
+    if (store->getShowLegend() == 1) {
+        showGraphicItemAct->setChecked(true);
+    } else {
+        showGraphicItemAct->setChecked(false);
+        visualizePanel()->customPlot->legend->setVisible(false);
+    }
+    if (store->getShowPeakX() == 1)
+        showPeakXAct->setChecked(true);
+    if (store->getShowPeakY() == 1)
+        showPeakYAct->setChecked(true);
+    if (store->getShowPeakLine() == 1)
+        showPeakLineAct->setChecked(true);
+    if (store->getShowFillPeak() == 1)
+        showFillPeakAct->setChecked(true);
+    batchCollect200Act->setChecked(store->getBatchCollect());
+    multiSpectrumAct->setChecked(store->getMultiSpectrum() > 0);
+
+    // 8.
+    loadDarkFromDisk();
+
+    // 9. Status labels.
+    statusTextLabel = new QLabel(this);
+    statusTextLabel->setMinimumWidth(250);
+    temperatureLabel = new QLabel(this);
+    temperatureLabel->setMinimumWidth(250);
+    statusBar()->addWidget(statusTextLabel);
+    statusBar()->addWidget(temperatureLabel);
+}
+
+void MainWindow::loadDarkFromDisk()
+{
+    // Reading "darkspec.spc" into the device panel arrives with the calibration-file commands.
+    CallTrace::record("MainWindow::loadDarkFromDisk()");
+}

@@ -1,0 +1,281 @@
+#include "StandInPanels.h"
+
+#include "CallTrace.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *unavailableLabel(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(QObject::tr("%1：本版本暂不可用").arg(title), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+colorWidget *theColorWidget = nullptr;
+}
+
+UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(unavailableLabel(title, this));
+}
+
+UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(unavailableLabel(title, this));
+}
+
+CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent)
+    : UnavailablePage(tr("谱图采集效率"), parent)
+{
+}
+
+void CollectEfficiencyPanel::rescaleAxes()
+{
+    CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
+}
+
+SequencePlot::SequencePlot(QWidget *parent)
+    : UnavailablePage(tr("时序图"), parent)
+{
+}
+
+void SequencePlot::resetYRange()
+{
+    CallTrace::record("SequencePlot::resetYRange()");
+}
+
+void SequencePlot::rescaleAxes()
+{
+    CallTrace::record("SequencePlot::rescaleAxes()");
+}
+
+NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
+    : UnavailablePage(tr("非线性校准"), parent)
+{
+}
+
+AddToBaseDialog::AddToBaseDialog(QWidget *parent)
+    : UnavailableDialog(tr("加入数据库"), parent)
+{
+}
+
+SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
+    : UnavailablePage(tr("浓度"), parent)
+{
+}
+
+void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
+{
+    CallTrace::record(QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength));
+}
+
+PointTableWidget::PointTableWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    table = new QTableWidget(0, 3, this);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    layout->addWidget(table);
+    setTitles({tr("名称"), tr("波长(nm)"), tr("峰强")});
+}
+
+void PointTableWidget::setTitles(const QStringList &newTitles)
+{
+    titles = newTitles;
+    table->setColumnCount(titles.size());
+    table->setHorizontalHeaderLabels(titles);
+}
+
+void PointTableWidget::setCurrentPointIndex(int index)
+{
+    currentIndex = index;
+}
+
+void PointTableWidget::showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &,
+                                       const QVector<double> &values)
+{
+    table->setRowCount(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        table->setItem(i, 0, new QTableWidgetItem(names.at(i)));
+        table->setItem(i, 1, new QTableWidgetItem(QString::number(keys.value(i), 'f', 3)));
+        table->setItem(i, 2, new QTableWidgetItem(QString::number(values.value(i), 'f', 3)));
+    }
+}
+
+void PointTableWidget::showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm)
+{
+    CallTrace::record(
+        QString("PointTableWidget::showPeakInfo(%1,%2,%3,%4)").arg(wavelength).arg(ramanShift).arg(intensity).arg(fwhm));
+}
+
+colorWidget::colorWidget()
+    : UnavailablePage(QObject::tr("颜色测量"), nullptr)
+{
+}
+
+colorWidget *colorWidget::getInstance()
+{
+    if (!theColorWidget)
+        theColorWidget = new colorWidget();
+    return theColorWidget;
+}
+
+void colorWidget::resetInstance()
+{
+    delete theColorWidget;
+    theColorWidget = nullptr;
+}
+
+DatabasePanel::DatabasePanel(QWidget *parent)
+    : UnavailablePage(tr("数据库"), parent)
+{
+}
+
+ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
+    : UnavailablePage(tr("数据库"), parent)
+{
+}
+
+OperatePanel::OperatePanel(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *standards = new QGroupBox(tr("透射反射[标准文件]"), this);
+    auto *standardsLayout = new QHBoxLayout(standards);
+    transFileButton = new QPushButton(tr("导入透射标准文件"), standards);
+    reflexFileButton = new QPushButton(tr("导入反射标准文件"), standards);
+    standardsLayout->addWidget(transFileButton);
+    standardsLayout->addWidget(reflexFileButton);
+    radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), this);
+    for (QPushButton *button : {transFileButton, reflexFileButton, radiaFileButton})
+        button->setEnabled(false);
+    radiationBox = new QGroupBox(tr("辐射测量"), this);
+    displayModeBox = new QGroupBox(tr("显示模式"), this);
+    auto *displayLayout = new QHBoxLayout(displayModeBox);
+    transmittanceRadio = new QRadioButton(tr("透射率"), displayModeBox);
+    absorbanceRadio = new QRadioButton(tr("吸光度"), displayModeBox);
+    transmittanceRadio->setChecked(true);
+    displayLayout->addWidget(transmittanceRadio);
+    displayLayout->addWidget(absorbanceRadio);
+    radiationCalcBox = new QGroupBox(tr("计算辐射测量"), this);
+    layout->addWidget(standards);
+    layout->addWidget(radiaFileButton);
+    layout->addWidget(radiationBox);
+    layout->addWidget(displayModeBox);
+    layout->addWidget(radiationCalcBox);
+    layout->addStretch();
+}
+
+PCAWidget::PCAWidget(QWidget *parent)
+    : UnavailablePage(tr("主成分"), parent)
+{
+}
+
+TrainWidget::TrainWidget(QWidget *parent)
+    : UnavailablePage(tr("训练"), parent)
+{
+}
+
+SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
+    : UnavailableDialog(tr("时序强度"), parent)
+{
+}
+
+SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
+    : UnavailableDialog(tr("时序峰位"), parent)
+{
+}
+
+TimeSeriesSettingPanel::TimeSeriesSettingPanel(QWidget *parent)
+    : UnavailablePage(tr("时序"), parent)
+{
+}
+
+PeriodCollectWidget::PeriodCollectWidget(QWidget *parent)
+    : UnavailablePage(tr("周期"), parent)
+{
+}
+
+ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
+    : UnavailableDialog(tr("外触发设置"), parent)
+{
+}
+
+WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
+    : UnavailablePage(tr("半定量"), parent)
+{
+}
+
+FilterDialog::FilterDialog(QWidget *parent)
+    : UnavailableDialog(tr("滤波设置"), parent)
+{
+}
+
+CameraSettingsWidget::CameraSettingsWidget(QWidget *parent)
+    : UnavailablePage(tr("相机设置"), parent)
+{
+}
+
+MicroscopeWidget::MicroscopeWidget(QWidget *parent)
+    : UnavailablePage(tr("显微镜"), parent)
+{
+}
+
+void MicroscopeWidget::initUi()
+{
+    CallTrace::record("MicroscopeWidget::initUi()");
+}
+
+void MicroscopeWidget::startPlatformInit()
+{
+    CallTrace::record("MicroscopeWidget::startPlatformInit()");
+}
+
+WidgetGray::WidgetGray(QWidget *parent)
+    : UnavailablePage(tr("高光谱"), parent)
+{
+}
+
+void WidgetGray::buildGrayImage(double x)
+{
+    CallTrace::record(QString("WidgetGray::buildGrayImage(%1)").arg(x));
+}
+
+PlotSettingWidget::PlotSettingWidget(QWidget *parent)
+    : UnavailableDialog(tr("绘图设置"), parent)
+{
+}
+
+RadiationCoef::RadiationCoef(QWidget *parent)
+    : UnavailablePage(tr("辐射系数"), parent)
+{
+}
+
+RemoteManager *RemoteManager::getInstance()
+{
+    static RemoteManager manager;
+    return &manager;
+}
+
+bool RemoteManager::setRunMode(int mode)
+{
+    CallTrace::record(QString("RemoteManager::setRunMode(%1)").arg(mode));
+    if (runModeObserver)
+        runModeObserver(mode);
+    return false;
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+// Pages and dialogs of the window whose own subsystems have not delivered them yet. Each holds
+// the members the window reaches and records the calls it receives (CallTrace); a page shows
+// that it is not available rather than pretending to work. Each class is replaced whole by its
+// subsystem's real one.
+
+#include <QDialog>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// A page that tells the operator it is not available in this build.
+class UnavailablePage : public QWidget
+{
+public:
+    explicit UnavailablePage(const QString &title, QWidget *parent = nullptr);
+};
+
+class UnavailableDialog : public QDialog
+{
+public:
+    explicit UnavailableDialog(const QString &title, QWidget *parent = nullptr);
+};
+
+class CollectEfficiencyPanel : public UnavailablePage
+{
+public:
+    explicit CollectEfficiencyPanel(QWidget *parent = nullptr);
+    void rescaleAxes();
+};
+
+class SequencePlot : public UnavailablePage
+{
+public:
+    explicit SequencePlot(QWidget *parent = nullptr);
+    // The default y range of the time series.
+    void resetYRange();
+    // Rescales keeping the saved range.
+    void rescaleAxes();
+};
+
+class NonlinearCalibrationDataManager : public UnavailablePage
+{
+public:
+    explicit NonlinearCalibrationDataManager(QWidget *parent = nullptr);
+};
+
+class AddToBaseDialog : public UnavailableDialog
+{
+public:
+    explicit AddToBaseDialog(QWidget *parent = nullptr);
+};
+
+class SlopeGraphWidget : public UnavailablePage
+{
+public:
+    explicit SlopeGraphWidget(QWidget *parent = nullptr);
+    void showSlopeAtWavelength(double wavelength);
+};
+
+// The page "坐标": the column titles, the current point and the listed values.
+class PointTableWidget : public QWidget
+{
+public:
+    explicit PointTableWidget(QWidget *parent = nullptr);
+    void setTitles(const QStringList &titles);
+    void setCurrentPointIndex(int index);
+    void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
+                         const QVector<double> &values);
+    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm);
+
+    QStringList titles;
+    int currentIndex = -1;
+    QTableWidget *table = nullptr;
+};
+
+// The colour measurement page; one per process.
+class colorWidget : public UnavailablePage
+{
+public:
+    static colorWidget *getInstance();
+    static void resetInstance();
+
+private:
+    colorWidget();
+};
+
+class DatabasePanel : public UnavailablePage
+{
+public:
+    explicit DatabasePanel(QWidget *parent = nullptr);
+};
+
+class ViewDatabaseWidget : public UnavailablePage
+{
+public:
+    explicit ViewDatabaseWidget(QWidget *parent = nullptr);
+};
+
+// The operations page "透反辐": the standard-file buttons, the display radio and the three boxes
+// the running modes show and hide.
+class OperatePanel : public QWidget
+{
+public:
+    explicit OperatePanel(QWidget *parent = nullptr);
+
+    QPushButton *transFileButton = nullptr;  // "导入透射标准文件"
+    QPushButton *reflexFileButton = nullptr; // "导入反射标准文件"
+    QPushButton *radiaFileButton = nullptr;  // "导入指定游标辐射标准文件"
+    QGroupBox *radiationBox = nullptr;       // "辐射测量"
+    QGroupBox *displayModeBox = nullptr;     // "显示模式"
+    QRadioButton *transmittanceRadio = nullptr; // "透射率"
+    QRadioButton *absorbanceRadio = nullptr;    // "吸光度"
+    QGroupBox *radiationCalcBox = nullptr;   // "计算辐射测量"
+};
+
+class PCAWidget : public UnavailablePage
+{
+public:
+    explicit PCAWidget(QWidget *parent = nullptr);
+};
+
+class TrainWidget : public UnavailablePage
+{
+public:
+    explicit TrainWidget(QWidget *parent = nullptr);
+};
+
+class SequenceIntensityDialog : public UnavailableDialog
+{
+public:
+    explicit SequenceIntensityDialog(QWidget *parent = nullptr);
+};
+
+class SequenceXOffsetDialog : public UnavailableDialog
+{
+public:
+    explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
+};
+
+class TimeSeriesSettingPanel : public UnavailablePage
+{
+public:
+    explicit TimeSeriesSettingPanel(QWidget *parent = nullptr);
+};
+
+class PeriodCollectWidget : public UnavailablePage
+{
+public:
+    explicit PeriodCollectWidget(QWidget *parent = nullptr);
+};
+
+class ExternalTriggerSettingsDialog : public UnavailableDialog
+{
+public:
+    explicit ExternalTriggerSettingsDialog(QWidget *parent = nullptr);
+};
+
+class WidgetSemiQuantitative : public UnavailablePage
+{
+public:
+    explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
+};
+
+class FilterDialog : public UnavailableDialog
+{
+public:
+    explicit FilterDialog(QWidget *parent = nullptr);
+};
+
+class CameraSettingsWidget : public UnavailablePage
+{
+public:
+    explicit CameraSettingsWidget(QWidget *parent = nullptr);
+};
+
+class MicroscopeWidget : public UnavailablePage
+{
+public:
+    explicit MicroscopeWidget(QWidget *parent = nullptr);
+    void initUi();
+    void startPlatformInit();
+};
+
+// The hyperspectral page "高光谱".
+class WidgetGray : public UnavailablePage
+{
+public:
+    explicit WidgetGray(QWidget *parent = nullptr);
+    void buildGrayImage(double x);
+};
+
+// The plot settings dialog of the custom scale.
+class PlotSettingWidget : public UnavailableDialog
+{
+public:
+    explicit PlotSettingWidget(QWidget *parent = nullptr);
+};
+
+class RadiationCoef : public UnavailablePage
+{
+public:
+    explicit RadiationCoef(QWidget *parent = nullptr);
+};
+
+// The remote-control link: whether this instance controls another one, and the mode forward.
+class RemoteManager
+{
+public:
+    static RemoteManager *getInstance();
+    bool isClient() const { return client; }
+    bool isConnected() const { return connected; }
+    // Forwards the running mode to the controlled instance; false: not available here.
+    bool setRunMode(int mode);
+
+    bool client = false;
+    bool connected = false;
+    // Called with each forwarded mode (tests watch the order of a switch).
+    std::function<void(int)> runModeObserver;
+};

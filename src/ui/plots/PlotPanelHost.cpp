@@ -1,0 +1,3 @@
+#include "PlotPanelHost.h"
+
+PlotPanelHost::~PlotPanelHost() = default;

@@ -1,0 +1,482 @@
+#include "VisualizePanel.h"
+
+#include "ConfigManager.h"
+#include "PlotMath.h"
+#include "PlotPanelHost.h"
+#include "Prompter.h"
+#include "WorkbenchCodes.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+const char *const TracerLayerName = "TracerLayer";
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+}
+
+QString VisualizePanel::unitTitle(int unit)
+{
+    switch (unit) {
+    case XAXIS_PIXEL:
+        return "Pixel";
+    case XAXIS_WAVELENGTH:
+        return "Wavelength(nm)";
+    case XAXIS_RAMAN_SHIFT:
+        return "Raman Shift(cm-1)";
+    case XAXIS_WAVENUMBER:
+        return "Wave Number(cm-1)";
+    default:
+        return QString();
+    }
+}
+
+VisualizePanel::VisualizePanel(QWidget *parent)
+    : QTabWidget(parent)
+{
+    customPlot = new QCustomPlot(this);
+    customPlot->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
+    customPlot->legend->setVisible(true);
+
+    pixelButton = new QRadioButton(tr("像素(Pixel)"), this);
+    wavelengthButton = new QRadioButton(tr("波长(nm)"), this);
+    wavenumberButton = new QRadioButton(tr("波数(cm-1)"), this);
+    ramanShiftButton = new QRadioButton(tr("拉曼位移(cm-1)"), this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QRadioButton *button : {pixelButton, wavelengthButton, wavenumberButton, ramanShiftButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(customPlot, 1);
+    layout->addLayout(buttons);
+
+    struct UnitStart
+    {
+        QRadioButton *button;
+        double xUpper;
+    };
+    const int unit = ConfigManager::getInstance()->getXAxisType();
+    const UnitStart starts[] = {{pixelButton, 2048}, {wavelengthButton, 1600}, {ramanShiftButton, 3200},
+                                {wavenumberButton, 99999}};
+    if (unit >= XAXIS_PIXEL && unit <= XAXIS_WAVENUMBER) {
+        starts[unit].button->setChecked(true);
+        customPlot->xAxis->setRange(0, starts[unit].xUpper);
+        customPlot->xAxis->setLabel(unitTitle(unit));
+        customPlot->yAxis->setRange(-10000, 70000);
+        customPlot->yAxis->setLabel("Intensity");
+    }
+
+    createMarkerLine();
+    createTracer();
+
+    for (QRadioButton *button : {pixelButton, wavelengthButton, wavenumberButton, ramanShiftButton})
+        connect(button, &QRadioButton::toggled, this, &VisualizePanel::radioBtnToggled);
+    connect(customPlot, &QCustomPlot::mouseRelease, this, &VisualizePanel::mouseReleaseEvent);
+    connect(customPlot, &QCustomPlot::mousePress, this, &VisualizePanel::mousePressEvent);
+    connect(customPlot, &QCustomPlot::mouseWheel, this, &VisualizePanel::wheelEvent);
+    connect(customPlot, &QCustomPlot::mouseMove, this, &VisualizePanel::onMouseMove);
+    connect(customPlot, &QCustomPlot::selectionChangedByUser, this, &VisualizePanel::selectShow);
+}
+
+void VisualizePanel::setHost(PlotPanelHost *panelHost)
+{
+    host = panelHost;
+}
+
+void VisualizePanel::createMarkerLine()
+{
+    markerLine = new QCPItemStraightLine(customPlot);
+    markerLine->setPen(QPen(Qt::red));
+    markerLine->setProperty("name", "line");
+    markerLine->setVisible(false);
+}
+
+void VisualizePanel::createTracer()
+{
+    if (!customPlot->layer(TracerLayerName))
+        customPlot->addLayer(TracerLayerName, customPlot->layer(customPlot->layerCount() - 1), QCustomPlot::limAbove);
+    tracerLayer = customPlot->layer(TracerLayerName);
+    if (!tracerLayer)
+        return;
+    tracerLayer->setMode(QCPLayer::lmBuffered);
+    tracer = new QCPItemTracer(customPlot);
+    tracer->setLayer(tracerLayer);
+    tracerLabel = new QCPItemText(customPlot);
+    tracerLabel->setLayer(tracerLayer);
+    tracerLabel->setPadding(QMargins(2, 2, 2, 2));
+    tracerLabel->setBrush(Qt::white);
+    tracerLabel->setPen(QPen(Qt::black));
+    tracerLabel->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    tracerLabel->position->setTypeX(QCPItemPosition::ptAbsolute);
+    tracerLayer->setVisible(false);
+}
+
+int VisualizePanel::clearGraphs()
+{
+    return customPlot->clearGraphs();
+}
+
+void VisualizePanel::showSpectrum(const QVector<double> &x, const QVector<double> &y, const QString &name)
+{
+    customPlot->clearGraphs();
+    QCPGraph *graph = customPlot->addGraph();
+    graph->setData(x, y, false);
+    graph->setName(name);
+    customPlot->replot();
+}
+
+void VisualizePanel::resetItems()
+{
+    customPlot->clearItems();
+    tracer = nullptr;
+    tracerLabel = nullptr;
+    createMarkerLine();
+    createTracer();
+}
+
+void VisualizePanel::setSelectedX(double x, double y)
+{
+    selectedX = x;
+    selectedY = y;
+    listValuesAt(x);
+    if (host && host->mapStageActionChecked())
+        host->buildGrayImage(x);
+    customPlot->replot();
+}
+
+void VisualizePanel::setGraphColor(QUuid id, const QColor &color)
+{
+    for (int i = 0; i < customPlot->graphCount(); ++i) {
+        QCPGraph *graph = customPlot->graph(i);
+        if (graph->property("id").toUuid() == id) {
+            graph->setPen(QPen(color));
+            break;
+        }
+    }
+    customPlot->replot();
+}
+
+void VisualizePanel::setMarkerLine(double x)
+{
+    QCPItemStraightLine *line = nullptr;
+    for (int i = 0; i < customPlot->itemCount(); ++i) {
+        if (customPlot->item(i)->property("name").toString() == "line") {
+            line = qobject_cast<QCPItemStraightLine *>(customPlot->item(i));
+            if (line)
+                break;
+        }
+    }
+    if (!line)
+        createMarkerLine();
+    else
+        markerLine = line;
+    markerLine->point1->setCoords(x, 10);
+    markerLine->point2->setCoords(x, 0);
+    markerLine->setVisible(true);
+    customPlot->replot();
+}
+
+void VisualizePanel::listValuesAt(double x)
+{
+    QStringList names;
+    QVector<double> keys;
+    QVector<double> values;
+    for (int g = 0; g < customPlot->graphCount(); ++g) {
+        QCPGraph *graph = customPlot->graph(g);
+        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+        if (data->isEmpty())
+            continue;
+        QVector<double> graphKeys;
+        graphKeys.reserve(data->size());
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+            graphKeys.append(it->key);
+        const int j = PlotMath::readOutIndex(graphKeys, x);
+        names << graph->name();
+        if (j >= 0) {
+            const auto point = data->constBegin() + j;
+            keys << point->key;
+            values << point->value;
+        } else {
+            keys << 0.0;
+            values << 0.0;
+        }
+    }
+    if (!names.isEmpty() && host)
+        host->showPointValues(names, keys, keys, values);
+}
+
+void VisualizePanel::showUnit(int unit)
+{
+    QRadioButton *buttons[] = {pixelButton, wavelengthButton, ramanShiftButton, wavenumberButton};
+    if (unit < XAXIS_PIXEL || unit > XAXIS_WAVENUMBER)
+        return;
+    if (!buttons[unit]->isChecked()) {
+        const QSignalBlocker blocker(buttons[unit]);
+        buttons[unit]->setChecked(true);
+    }
+    customPlot->xAxis->setLabel(unitTitle(unit));
+}
+
+void VisualizePanel::radioBtnToggled(bool checked)
+{
+    if (!checked)
+        return;
+    QRadioButton *button = qobject_cast<QRadioButton *>(sender());
+    int unit = -1;
+    if (button == pixelButton)
+        unit = XAXIS_PIXEL;
+    else if (button == wavelengthButton)
+        unit = XAXIS_WAVELENGTH;
+    else if (button == ramanShiftButton)
+        unit = XAXIS_RAMAN_SHIFT;
+    else if (button == wavenumberButton)
+        unit = XAXIS_WAVENUMBER;
+    if (unit < 0)
+        return;
+    customPlot->xAxis->setLabel(unitTitle(unit));
+    ConfigManager::getInstance()->setXAxisType(unit);
+    if (host) {
+        host->reapplyScaleMode();
+        host->setAxisTitles();
+    }
+    customPlot->replot();
+    Q_EMIT viewModeChange(unit);
+}
+
+void VisualizePanel::onMouseMove(QMouseEvent *event)
+{
+    const QList<QCPGraph *> selected = customPlot->selectedGraphs();
+    if (!tracerLayer)
+        return;
+    if (selected.isEmpty()) {
+        tracerLayer->setVisible(false);
+        tracerLayer->replot();
+        return;
+    }
+    QCPGraph *graph = selected.first();
+    if (dragging) {
+        tracerLayer->setVisible(false);
+        const double shift = customPlot->yAxis->pixelToCoord(event->pos().y()) - dragStartY;
+        QVector<double> values = dragValues;
+        for (double &v : values)
+            v += shift;
+        graph->setData(dragKeys, values, true);
+        customPlot->replot();
+        tracerLayer->replot();
+        return;
+    }
+    if (!tracer || !tracerLabel)
+        return;
+    const double key = customPlot->xAxis->pixelToCoord(event->pos().x());
+    tracer->setGraph(graph);
+    tracer->setGraphKey(key);
+    tracer->updatePosition();
+    const double tracedKey = tracer->position->key();
+    const double tracedValue = tracer->position->value();
+    tracerLabel->setText(QString::asprintf("%s\n[%.3f,%.3f]", graph->name().toUtf8().constData(), tracedKey, tracedValue));
+    tracerLabel->position->setCoords(event->pos().x() + 10, tracedValue);
+    tracerLayer->setVisible(true);
+    tracerLayer->replot();
+}
+
+void VisualizePanel::endDrag()
+{
+    dragging = false;
+    dragStartY = 0;
+    dragKeys.clear();
+    dragValues.clear();
+}
+
+void VisualizePanel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (markerLine)
+            markerLine->setVisible(false);
+        if (tracerLayer)
+            tracerLayer->replot();
+        QMenu menu(this);
+        QAction *copyAction = menu.addAction(tr("复制采集图谱数据"));
+        QAction *pictureAction = menu.addAction(tr("保存光谱图片"));
+        QAction *chosen = Prompter::instance()->execMenu(&menu, event->globalPos());
+        if (chosen == copyAction)
+            copydata();
+        else if (chosen == pictureAction)
+            savepicture();
+        endDrag();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        const QList<QCPGraph *> selected = customPlot->selectedGraphs();
+        if (selected.isEmpty())
+            return;
+        dragging = true;
+        dragStartY = customPlot->yAxis->pixelToCoord(event->pos().y());
+        dragKeys.clear();
+        dragValues.clear();
+        const QSharedPointer<QCPGraphDataContainer> data = selected.first()->data();
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+            dragKeys.append(it->key);
+            dragValues.append(it->value);
+        }
+    }
+}
+
+void VisualizePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const double x = customPlot->xAxis->pixelToCoord(event->pos().x());
+    const double y = customPlot->yAxis->pixelToCoord(event->pos().y());
+    const int unit = ConfigManager::getInstance()->getXAxisType();
+    if (event->button() == Qt::LeftButton) {
+        if (markerLine) {
+            markerLine->point1->setCoords(x, y);
+            markerLine->point2->setCoords(x, 0);
+            markerLine->setVisible(true);
+        }
+        if (host) {
+            const QVector<double> axis = host->firstRecordXAxis();
+            if (!axis.isEmpty()) {
+                const int i = PlotMath::intervalIndex(axis, x, unit == XAXIS_WAVENUMBER);
+                if (i >= 0)
+                    host->setCurrentPointIndex(i);
+            }
+        }
+        selectedX = x;
+        selectedY = y;
+        listValuesAt(x);
+        if (host) {
+            const int stage = ConfigManager::getInstance()->getMotorAxisType();
+            if (stage == MOTOR_AXIS_TWO || stage == MOTOR_AXIS_MICROSCOPE)
+                host->buildGrayImage(x);
+            else if (stage == MOTOR_AXIS_SINGLE)
+                host->showSlopeAtWavelength(x);
+        }
+        customPlot->replot();
+    } else if (event->button() == Qt::RightButton) {
+        if (markerLine)
+            markerLine->setVisible(false);
+        selectedX = x;
+        selectedY = y;
+        const QVector<PeakRecord> peaks = host ? host->peaks() : QVector<PeakRecord>();
+        if (!peaks.isEmpty() && unit == XAXIS_PIXEL) {
+            Prompter::instance()->question(this, tr("问题"), tr("不支持在PIXEL坐标轴下进行寻峰"), QMessageBox::Ok);
+            return;
+        }
+        QVector<double> positions;
+        positions.reserve(peaks.size());
+        for (const PeakRecord &peak : peaks) {
+            positions.append(unit == XAXIS_WAVELENGTH   ? peak.peakWavelength
+                             : unit == XAXIS_WAVENUMBER ? peak.peakWavenumber
+                                                        : peak.peakRamanShift);
+        }
+        const int kept = PlotMath::nearestPosition(positions, x);
+        if (kept >= 0 && positions.at(kept) > 0) {
+            listValuesAt(positions.at(kept));
+            const PeakRecord &peak = peaks.at(kept);
+            host->showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.peakIntensity, peak.fwhm);
+            customPlot->replot();
+        }
+    } else if (event->button() == Qt::MiddleButton) {
+        endDrag();
+    }
+    if (host)
+        host->startFillPeakTimer();
+}
+
+void VisualizePanel::wheelEvent(QWheelEvent *event)
+{
+    Q_UNUSED(event);
+    // The plot zooms itself; the fill follows.
+    if (host)
+        host->startFillPeakTimer();
+}
+
+void VisualizePanel::selectShow()
+{
+    int selectedCount = 0;
+    for (int i = 0; i < customPlot->graphCount(); ++i) {
+        if (customPlot->graph(i)->selected())
+            ++selectedCount;
+    }
+    for (int i = 0; i < customPlot->graphCount(); ++i) {
+        QCPGraph *graph = customPlot->graph(i);
+        QCPPlottableLegendItem *item = customPlot->legend->itemWithPlottable(graph);
+        const bool chosen = graph->selected() || (item && item->selected());
+        if (!chosen) {
+            QPen pen = graph->pen();
+            pen.setWidthF(1);
+            pen.setColor(withAlpha(pen.color(), selectedCount > 0 ? 0.5 : 1.0));
+            graph->setPen(pen);
+            continue;
+        }
+        if (item)
+            item->setSelected(true);
+        QPen pen = graph->pen();
+        pen.setWidthF(1.5);
+        pen.setColor(withAlpha(pen.color(), 1.0));
+        graph->selectionDecorator()->setPen(pen);
+        Q_EMIT graphSelectedChange(graph->property("id").toUuid());
+    }
+}
+
+void VisualizePanel::setGraphSelected(QUuid id)
+{
+    qDebug() << "setGraphSelected";
+    for (int i = 0; i < customPlot->graphCount(); ++i) {
+        QCPGraph *graph = customPlot->graph(i);
+        QCPPlottableLegendItem *item = customPlot->legend->itemWithPlottable(graph);
+        QPen pen = graph->pen();
+        if (graph->property("id").toUuid() == id) {
+            pen.setWidthF(1.5);
+            pen.setColor(withAlpha(pen.color(), 1.0));
+            graph->selectionDecorator()->setPen(pen);
+            graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+            if (item)
+                item->setSelected(true);
+        } else {
+            pen.setWidthF(1);
+            pen.setColor(withAlpha(pen.color(), 0.5));
+            graph->setPen(pen);
+        }
+    }
+    customPlot->replot();
+}
+
+void VisualizePanel::copydata()
+{
+    qDebug() << "copy";
+    if (customPlot->graphCount() == 0)
+        return;
+    const QSharedPointer<QCPGraphDataContainer> data = customPlot->graph(0)->data();
+    QVector<double> keys;
+    QVector<double> values;
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+        keys.append(it->key);
+        values.append(it->value);
+    }
+    QApplication::clipboard()->setText(PlotMath::pointsText(keys, values));
+}
+
+void VisualizePanel::savepicture()
+{
+    if (customPlot->graphCount() == 0)
+        return;
+    const QPixmap picture = customPlot->toPixmap(customPlot->width(), customPlot->height(), 1.0);
+    QApplication::clipboard()->setPixmap(picture);
+}

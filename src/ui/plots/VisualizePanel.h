@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QTabWidget>
+#include <QUuid>
+#include <QVector>
+
+class PlotPanelHost;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCPItemTracer;
+class QCPLayer;
+class QCustomPlot;
+class QMouseEvent;
+class QRadioButton;
+class QWheelEvent;
+
+// A spectrum plot: the plot with the x-unit buttons under it, a tracer that follows the mouse on
+// the selected curve, a marker line and value read-out at a click, snapping to the nearest peak,
+// vertical dragging of a curve, highlighting of the selected record's curve, and copying of the
+// data or the picture. The record model draws the curves on `customPlot`.
+class VisualizePanel : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit VisualizePanel(QWidget *parent = nullptr);
+
+    // The window the panel reports to; without one the reports are skipped.
+    void setHost(PlotPanelHost *host);
+
+    // Removes every graph; returns how many there were.
+    int clearGraphs();
+    // One curve of these points under this name (points need not be sorted).
+    void showSpectrum(const QVector<double> &x, const QVector<double> &y, const QString &name);
+    // New marker line, tracer and label after the drawing code cleared the plot's items.
+    void resetItems();
+    // Stores a chosen position, lists the values there and, with a mapping stage, rebuilds the map.
+    void setSelectedX(double x, double y);
+    void setGraphColor(QUuid id, const QColor &color);
+    // Shows the marker line (the item named "line") through x.
+    void setMarkerLine(double x);
+    // The value of every curve nearest to x, listed in the point table.
+    void listValuesAt(double x);
+    // Shows the unit chosen elsewhere: its button checked (without a unit change) and the axis title.
+    void showUnit(int unit);
+    // "Pixel", "Wavelength(nm)", "Raman Shift(cm-1)", "Wave Number(cm-1)"; empty for other codes.
+    static QString unitTitle(int unit);
+
+    // The unit buttons: "像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)".
+    QRadioButton *pixelButton = nullptr;
+    QRadioButton *wavelengthButton = nullptr;
+    QRadioButton *wavenumberButton = nullptr;
+    QRadioButton *ramanShiftButton = nullptr;
+
+    QCustomPlot *customPlot = nullptr;
+    QCPItemStraightLine *markerLine = nullptr;
+    QCPLayer *tracerLayer = nullptr;
+    QCPItemTracer *tracer = nullptr;
+    QCPItemText *tracerLabel = nullptr;
+
+    double selectedX = -1.0;
+    double selectedY = -1.0;
+
+    bool dragging = false;
+    double dragStartY = 0.0;
+    QVector<double> dragKeys;
+    QVector<double> dragValues;
+
+Q_SIGNALS:
+    void viewModeChange(int unit);
+    void graphSelectedChange(QUuid id);
+
+public Q_SLOTS:
+    void selectShow();
+    void setGraphSelected(QUuid id);
+    void onMouseMove(QMouseEvent *event);
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void radioBtnToggled(bool checked);
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void copydata();
+    void savepicture();
+
+private:
+    void createTracer();
+    void createMarkerLine();
+    void endDrag();
+
+    PlotPanelHost *host = nullptr;
+};

@@ -1,0 +1,494 @@
+// The tab layout of the start mode, the mode switch and the display modes of the window.
+#include "MainWindowFixture.h"
+
+#include "CollectSettingWidget.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "PeakTableWidget.h"
+#include "RunningModeTable.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolBar>
+
+namespace {
+QStringList tabTitles(QTabWidget *tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+QStringList split(const char *text)
+{
+    return QString::fromUtf8(text).split(' ', Qt::SkipEmptyParts);
+}
+
+struct StartCase
+{
+    int mode;
+    const char *left;
+    const char *right;
+    bool databaseMenu;
+    bool backgroundAction; // "保存背景" shown; "保存明光谱" and "保存暗光谱" the opposite
+};
+
+const StartCase StartCases[] = {
+    {0, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板", false, false},
+    {1, "设备 记录 时序 数据处理 辐照度 周期", "峰位 坐标 数据库 检测 主成分 控制面板", true, true},
+    {11, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 颜色测量", false, false},
+    {21, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量 数据库 检测", false, false},
+    {31, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板", false, false},
+    {41, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 颜色测量", false, false},
+    {51, "设备 记录 时序 周期 透反辐 数据处理", "峰位 坐标 控制面板", false, false},
+    {61, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量", false, false},
+    {99, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量", false, false},
+};
+
+struct SwitchCase
+{
+    int mode;
+    const char *checked; // the checked mode action, empty for none
+    const char *processedText;
+    int displayBox, radiationBox, radiationCalcBox; // -1: as at start
+    bool swapsReferences;
+    bool whiteboardSave;
+};
+
+const SwitchCase SwitchCases[] = {
+    {0, "仅光谱仪", "处理后谱图", 0, 0, 0, false, false},
+    {1, "拉曼", "处理后谱图", 0, 1, 0, true, false},
+    {11, "透射", "透射率", 1, 0, 0, false, true},
+    {21, "反射", "反射率", 0, 0, 0, false, true},
+    {31, "辐射", "辐照度", 0, 1, 1, false, true},
+    {41, "吸收", "吸光度", 0, -1, -1, false, false},
+    {51, "微量紫外", "浓度值", 1, -1, -1, false, false},
+    {61, "激光测量", "处理后图谱", 0, -1, -1, true, false},
+    {99, "", nullptr, -1, -1, -1, true, false},
+};
+
+void invokeModeSlot(MainWindow *w, int mode)
+{
+    switch (mode) {
+    case 0: w->normalRunningModeAct->trigger(); break;
+    case 1: w->ramanRunningModeAct->trigger(); break;
+    case 11: w->transRunningModeAct->trigger(); break;
+    case 21: w->reflexRunningModeAct->trigger(); break;
+    case 31: w->radiaRunningModeAct->trigger(); break;
+    case 41: w->absorbRunningModeAct->trigger(); break;
+    case 51: w->concentrationRunningModeAct->trigger(); break;
+    case 61: w->lasergaugeRunningModeAct->trigger(); break;
+    default: w->resetRunningModeMenu(RUNNING_MODE(mode)); break;
+    }
+}
+
+QString checkedModeAction(MainWindow *w)
+{
+    QStringList checked;
+    for (QAction *a : {w->normalRunningModeAct, w->ramanRunningModeAct, w->transRunningModeAct, w->reflexRunningModeAct,
+                       w->radiaRunningModeAct, w->absorbRunningModeAct, w->concentrationRunningModeAct,
+                       w->lasergaugeRunningModeAct})
+        if (a->isChecked())
+            checked << a->text();
+    return checked.join(',');
+}
+
+class RunningModeTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        RemoteManager::getInstance()->client = false;
+        RemoteManager::getInstance()->connected = false;
+        RemoteManager::getInstance()->runModeObserver = nullptr;
+        MainWindowTest::TearDown();
+    }
+};
+}
+
+TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    auto *splitter = qobject_cast<QSplitter *>(w->centralWidget());
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->count(), 3);
+    EXPECT_EQ(splitter->widget(0), w->leftTabWidget);
+    EXPECT_EQ(splitter->widget(1), w->plotTabWidget);
+    EXPECT_EQ(splitter->widget(2), w->rightTabWidget);
+    EXPECT_EQ(tabTitles(w->plotTabWidget), split("原始谱图 扣除背景 处理后谱图 谱图采集效率"));
+    const struct { QWidget *page; int type; const char *title; } pages[] = {
+        {w->rawPlotPanel, 0, "原始谱图"}, {w->darkPlotPanel, 1, "扣除背景"}, {w->processedPlotPanel, 2, "处理后谱图"},
+        {static_cast<QWidget *>(w->collectEfficiencyPanel), 3, "谱图采集效率"},
+        {static_cast<QWidget *>(w->sequencePlot), 5, "时序图"},
+        {static_cast<QWidget *>(w->nonlinearCalibrationDataManager), 7, "非线性校准"}};
+    for (const auto &p : pages) {
+        EXPECT_EQ(p.page->property("poltPanelType").toInt(), p.type);
+        EXPECT_EQ(p.page->windowTitle(), QString::fromUtf8(p.title));
+    }
+    EXPECT_EQ(w->peakTableWidget->minimumWidth(), 170);
+    EXPECT_EQ(w->devicePanel->minimumWidth(), 280);
+    EXPECT_EQ(w->collectSettingWidget->minimumWidth(), 260);
+    EXPECT_EQ(w->iconSize(), QSize(15, 15));
+    // One record page, one peak table: the objects the record model already reaches.
+    EXPECT_EQ(w->findChildren<DataSourcePanel *>().size(), 1);
+    EXPECT_EQ(w->findChildren<PeakTableWidget *>().size(), 1);
+    EXPECT_EQ(w->currentPlot(), w->rawPlotPanel->customPlot);
+}
+
+TEST_F(RunningModeTest, StartLayoutOfEachMode)
+{
+    for (const StartCase &c : StartCases) {
+        store->setRunningMode(c.mode);
+        MainWindow *w = open();
+        const std::string mode = std::to_string(c.mode);
+        EXPECT_EQ(tabTitles(w->leftTabWidget), split(c.left)) << mode;
+        EXPECT_EQ(tabTitles(w->rightTabWidget), split(c.right)) << mode;
+        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), c.databaseMenu) << mode;
+        EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(!w->dbToolBar->isHidden(), c.mode == 1) << mode;
+        EXPECT_EQ(w->darkCollectAct->isVisible(), c.backgroundAction) << mode;
+        EXPECT_EQ(w->lightCollectAct->isVisible(), !c.backgroundAction) << mode;
+        EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.backgroundAction) << mode;
+        EXPECT_FALSE(w->operatePanel->transFileButton->isEnabled()) << mode;
+        EXPECT_EQ(w->operatePanel->radiaFileButton->isEnabled(), c.mode != 1) << mode;
+        EXPECT_EQ(w->dataSourcePanel->treeWidget->topLevelItem(0)->child(0)->isDisabled(),
+                  c.mode != 1 && c.mode != 51)
+            << mode;
+        EXPECT_EQ(w->peakTableWidget->dynamicPeakBox->isHidden(), c.mode != 61) << mode;
+        EXPECT_EQ(int(w->runningMode), c.mode);
+        EXPECT_TRUE(CallTrace::calls().contains("MicroscopeWidget::initUi()"));
+        EXPECT_TRUE(CallTrace::calls().contains("MainWindow::loadDarkFromDisk()"));
+        // The two status labels, in this order.
+        const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);
+        EXPECT_GE(w->temperatureLabel->minimumWidth(), 250);
+        EXPECT_LT(labels.indexOf(w->statusTextLabel), labels.indexOf(w->temperatureLabel));
+        MainWindow::resetInstance();
+        CallTrace::clear();
+    }
+}
+
+TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
+{
+    store->setRunningMode(11);
+    store->setMotorAxisType(3);
+    MainWindow *w = open();
+    EXPECT_EQ(tabTitles(w->leftTabWidget).last(), QString::fromUtf8("显微镜"));
+    EXPECT_EQ(tabTitles(w->rightTabWidget).last(), QString::fromUtf8("高光谱"));
+    EXPECT_TRUE(w->microscopeRunningModeAct->isChecked());
+    EXPECT_TRUE(w->microscopeRunningModeAct->isCheckable());
+
+    // Unchecking stores 0 and removes the pages.
+    w->microscopeRunningModeAct->trigger();
+    EXPECT_EQ(store->getMotorAxisType(), 0);
+    EXPECT_FALSE(tabTitles(w->leftTabWidget).contains(QString::fromUtf8("显微镜")));
+    EXPECT_FALSE(tabTitles(w->rightTabWidget).contains(QString::fromUtf8("高光谱")));
+    w->microscopeRunningModeAct->trigger();
+    EXPECT_EQ(store->getMotorAxisType(), 3);
+    EXPECT_TRUE(CallTrace::calls().contains("MicroscopeWidget::startPlatformInit()"));
+}
+
+TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
+{
+    const struct { int stored; const char *checked; bool findPeaks; } cases[] = {
+        {-1, "单光谱仪工作", false}, {1, "LIBS模式 对外发出触发信号", true},
+        {2, "LIBS模式 接受外部触发信号", true}, {5, "", false}, {0, "地物模式 顺序依次采集", false}};
+    for (const auto &c : cases) {
+        if (c.stored >= 0)
+            store->setSpecParallelMode(c.stored);
+        MainWindow *w = open();
+        QStringList checked;
+        for (QAction *a : w->multiSpecModeGroup->actions())
+            if (a->isChecked())
+                checked << a->text();
+        EXPECT_EQ(checked.join(','), QString::fromUtf8(c.checked)) << c.stored;
+        EXPECT_EQ(w->peakTableWidget->findPeakBox->isChecked(), c.findPeaks) << c.stored;
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
+{
+    for (const SwitchCase &c : SwitchCases) {
+        store->setRunningMode(0);
+        MainWindow *w = open();
+        CallTrace::clear();
+        const bool displayBefore = !w->operatePanel->displayModeBox->isHidden();
+        const bool radiationBefore = !w->operatePanel->radiationBox->isHidden();
+        const bool calcBefore = !w->operatePanel->radiationCalcBox->isHidden();
+        const QString processedBefore = w->currentReduceDarkModeAct->text();
+        const QStringList leftBefore = tabTitles(w->leftTabWidget);
+        const QStringList rightBefore = tabTitles(w->rightTabWidget);
+        invokeModeSlot(w, c.mode);
+        const std::string mode = std::to_string(c.mode);
+        EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << mode;
+        EXPECT_EQ(w->currentReduceDarkModeAct->text(),
+                  c.processedText ? QString::fromUtf8(c.processedText) : processedBefore)
+            << mode;
+        EXPECT_EQ(!w->operatePanel->displayModeBox->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
+        EXPECT_EQ(!w->operatePanel->radiationBox->isHidden(), c.radiationBox < 0 ? radiationBefore : c.radiationBox == 1) << mode;
+        EXPECT_EQ(!w->operatePanel->radiationCalcBox->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
+            << mode;
+        if (c.swapsReferences) {
+            EXPECT_FALSE(w->darkCollectAct->isVisible()) << mode;
+            EXPECT_TRUE(w->lightCollectAct->isVisible()) << mode;
+            EXPECT_TRUE(w->signalDarkCollectAct->isVisible()) << mode;
+        }
+        EXPECT_EQ(w->whiteboardSaveLocalAct->isVisible(), c.whiteboardSave) << mode;
+        EXPECT_EQ(int(w->runningMode), c.mode);
+        EXPECT_EQ(store->getRunningMode(), c.mode);
+        // A later switch leaves the start mode's tabs.
+        EXPECT_EQ(tabTitles(w->leftTabWidget), leftBefore);
+        EXPECT_EQ(tabTitles(w->rightTabWidget), rightBefore);
+        // The slots hand the same mode to the device panel, after the window's part.
+        if (c.mode != 99)
+            EXPECT_EQ(CallTrace::calls(), QStringList{QString("DevicePanel::changeRunningMode(%1)").arg(c.mode)}) << mode;
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(RunningModeTest, ModeSwitchByNameFromAnotherThread)
+{
+    for (const SwitchCase &c : SwitchCases) {
+        store->setRunningMode(0);
+        MainWindow *w = open();
+        const int target = c.mode;
+        QThread *worker = QThread::create([w, target] {
+            QMetaObject::invokeMethod(w, "resetRunningModeMenu", Qt::QueuedConnection,
+                                      Q_ARG(RUNNING_MODE, RUNNING_MODE(target)));
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        ASSERT_TRUE(waitFor([w, target] { return int(w->runningMode) == target; })) << target;
+        EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << target;
+        if (c.processedText)
+            EXPECT_EQ(w->currentReduceDarkModeAct->text(), QString::fromUtf8(c.processedText));
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
+{
+    store->setRunningMode(11);
+    MainWindow *w = open();
+    RemoteManager *remote = RemoteManager::getInstance();
+    remote->client = true;
+    remote->connected = true;
+    QList<int> seenByRemote;
+    remote->runModeObserver = [w, &seenByRemote](int) { seenByRemote << int(w->runningMode); };
+    CallTrace::clear();
+    w->reflexRunningModeAct->trigger();
+    EXPECT_EQ(seenByRemote, QList<int>{11});
+    EXPECT_EQ(CallTrace::calls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)"}));
+    w->reflexRunningModeAct->trigger();
+    EXPECT_EQ(CallTrace::calls().count("RemoteManager::setRunMode(21)"), 2);
+
+    // Not connected: no forward, the local switch goes on.
+    remote->connected = false;
+    CallTrace::clear();
+    w->transRunningModeAct->trigger();
+    EXPECT_EQ(CallTrace::calls(), QStringList{"DevicePanel::changeRunningMode(11)"});
+    EXPECT_EQ(int(w->runningMode), 11);
+}
+
+TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEverywhere)
+{
+    store->setRunningMode(1);
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    ASSERT_EQ(w->visualizePanel(), w->processedPlotPanel);
+    EXPECT_FALSE(w->processedPlotPanel->ramanShiftButton->isHidden());
+    w->processedPlotPanel->ramanShiftButton->click();
+    EXPECT_EQ(store->getXAxisType(), 2);
+    for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel})
+        EXPECT_TRUE(p->ramanShiftButton->isChecked());
+
+    w->reflexRunningModeAct->trigger();
+    EXPECT_EQ(store->getXAxisType(), 1);
+    for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel}) {
+        EXPECT_TRUE(p->wavelengthButton->isChecked());
+        EXPECT_TRUE(p->ramanShiftButton->isHidden());
+        EXPECT_EQ(p->customPlot->xAxis->label(), QString("Wavelength(nm)"));
+    }
+}
+
+TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    ASSERT_EQ(w->displayMode, 1);
+    // A record whose stages differ: raw 100.., dark-subtracted 10..
+    SpectrumArraySet arrays;
+    arrays.wavelengths = {500, 600, 700};
+    arrays.processedWavelengths = arrays.wavelengths;
+    arrays.ramanShifts = arrays.processedRamanShifts = {1, 2, 3};
+    arrays.wavenumbers = arrays.processedWavenumbers = {3, 2, 1};
+    arrays.rawSpectra = {100, 200, 300};
+    arrays.darkSubtractedSpectra = {10, 20, 30};
+    arrays.processedSpectra = {1, 2, 3};
+    arrays.darkSpectra = arrays.resampledDarkSpectra = {90, 180, 270};
+    arrays.resampledSpectra = arrays.rawSpectra;
+    SpectrumRecord record;
+    const QUuid id = QUuid::createUuid();
+    record.insert(RecordKey::Id, id);
+    record.insert(RecordKey::Name, "sample");
+    record.insert(RecordKey::PlotColor, QColor(Qt::red));
+    w->dataSource->append(arrays, record);
+    w->dataSourcePanel->addSpectrumItem(record, true);
+    store->setXAxisType(1);
+
+    // Once shown, the plot is laid out and later switches replot only for the redraw.
+    w->plotTabWidget->setCurrentIndex(1);
+    w->plotTabWidget->setCurrentIndex(0);
+    ASSERT_EQ(w->displayMode, 1);
+    QSignalSpy replots(w->darkPlotPanel->customPlot, &QCustomPlot::afterReplot);
+    w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
+    const int byTab = replots.count();
+    EXPECT_EQ(w->displayMode, 2);
+    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(displayModeIcons(w->displayMode), split("original.png original_reduce_sel.png proceed.png"));
+    QCPGraph *curve = nullptr;
+    for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
+        if (w->darkPlotPanel->customPlot->graph(i)->property("id").toUuid() == id)
+            curve = w->darkPlotPanel->customPlot->graph(i);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->data()->at(0)->value, 10);
+    EXPECT_EQ(curve->data()->at(2)->value, 30);
+
+    // The action switches the tab itself without running twice: as many replots as the tab click.
+    w->originalModeAct->trigger();
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_FALSE(w->devicePanel->fastSaveSubtractDark.load());
+    replots.clear();
+    w->originalReduceDarkModeAct->trigger();
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
+    EXPECT_EQ(replots.count(), byTab);
+    EXPECT_GT(byTab, 0);
+
+    // The processed display leaves the fast-save flag as it was.
+    w->currentReduceDarkModeAct->trigger();
+    EXPECT_EQ(w->displayMode, 3);
+    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+}
+
+TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    w->plotTabWidget->setCurrentIndex(3);
+    EXPECT_TRUE(w->rightTabWidget->isHidden());
+    EXPECT_EQ(w->displayMode, 1);
+    w->plotTabWidget->setCurrentIndex(2);
+    EXPECT_FALSE(w->rightTabWidget->isHidden());
+    EXPECT_EQ(w->displayMode, 3);
+}
+
+TEST_F(RunningModeTest, ScaleModes)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    w->plotTabWidget->setCurrentIndex(2);
+    // Cancelled settings dialog: nothing changes.
+    w->xyDisplayAct->trigger();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().kind, QString("dialog"));
+    EXPECT_EQ(w->plotScaleMode, 1);
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 2);
+    // Without asking: applied at once, the raw tab shown.
+    w->axisRescalePending = false;
+    w->xyDisplayMode(false);
+    EXPECT_EQ(w->plotScaleMode, 3);
+    EXPECT_TRUE(w->axisRescalePending || w->dataSource->count() > 0);
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_EQ(scaleModeIcons(w->plotScaleMode), split("max_display.png fit_display.png xy_display_sel.png"));
+    w->fitDisplayAct->trigger();
+    EXPECT_EQ(w->plotScaleMode, 2);
+    // On the efficiency page the fit rescales that panel only.
+    w->plotTabWidget->setCurrentIndex(3);
+    CallTrace::clear();
+    w->fitDisplayAct->trigger();
+    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(CallTrace::calls(), QStringList{"CollectEfficiencyPanel::rescaleAxes()"});
+    // The time-series page: added once, its default range on "最大化", removed back to the first tab.
+    w->setTimeSeriesTabVisible(true);
+    w->setTimeSeriesTabVisible(true);
+    EXPECT_EQ(tabTitles(w->plotTabWidget).count(QString::fromUtf8("时序图")), 1);
+    EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
+    CallTrace::clear();
+    w->maxDisplayAct->trigger();
+    EXPECT_EQ(CallTrace::calls(), QStringList{"SequencePlot::resetYRange()"});
+    EXPECT_EQ(w->plotScaleMode, 2);
+    w->setTimeSeriesTabVisible(false);
+    EXPECT_FALSE(tabTitles(w->plotTabWidget).contains(QString::fromUtf8("时序图")));
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+}
+
+TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
+{
+    store->setRunningMode(0);
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    w->collectState.store(COLLECT_CONTINUOUS);
+    w->devicePanel->setProperty("unused", 0);
+    w->axisRescalePending = true;
+    w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
+    EXPECT_FALSE(w->axisRescalePending);
+    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().lower, 500);
+    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().upper, 700);
+    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->range().lower, -10000);
+    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->range().upper, 70000);
+    // Nothing pending: nothing changes.
+    w->applyAxisRanges({100, 200}, {1, 2}, {1, 2});
+    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().lower, 500);
+    w->collectState.store(COLLECT_IDLE);
+}
+
+TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
+{
+    store->setRunningMode(31);
+    store->setRadiaUnit("uW/cm2/nm");
+    MainWindow *w = open();
+    w->currentReduceDarkModeAct->trigger();
+    EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("uW/cm2/nm"));
+    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
+    w->transRunningModeAct->trigger();
+    w->operatePanel->absorbanceRadio->setChecked(true);
+    w->setAxisTitles();
+    EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
+    w->originalModeAct->trigger();
+    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->label(), QString("Intensity"));
+    EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 峰强"));
+}
+
+TEST(RunningModeTables, ProcessedTitlesAndColumns)
+{
+    EXPECT_EQ(processedYAxisTitle(11, "u", false), QString("Trans %"));
+    EXPECT_EQ(processedYAxisTitle(21, "u", false), QString("Reflex %"));
+    EXPECT_EQ(processedYAxisTitle(51, "u", false), QString("Concentration"));
+    EXPECT_EQ(processedYAxisTitle(61, "u", false), QString("Au"));
+    EXPECT_EQ(processedYAxisTitle(41, "u", true), QString("Intensity"));
+    EXPECT_EQ(pointTableColumns(3, 1, xUnitColumnTitle(2), false), split("名称 拉曼位移(cm-1) 峰强"));
+    EXPECT_EQ(pointTableColumns(3, 1, xUnitColumnTitle(3), false), split("名称 波数(cm-1) 峰强"));
+    EXPECT_EQ(pointTableColumns(3, 51, xUnitColumnTitle(1), false), split("名称 波长(nm) 浓度"));
+    EXPECT_TRUE(pointTableColumns(3, 61, xUnitColumnTitle(1), false).isEmpty());
+    EXPECT_EQ(pointTableColumns(2, 61, xUnitColumnTitle(0), false), split("名称 波长(nm) 峰强"));
+}

@@ -1,0 +1,362 @@
+#include "ConfigManager.h"
+#include "PlotPanelHost.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "VisualizePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+// Records what the panel asks of its window.
+class RecordingHost : public PlotPanelHost
+{
+public:
+    void reapplyScaleMode() override { calls << "reapplyScaleMode"; }
+    void setAxisTitles() override { calls << "setAxisTitles"; }
+    QVector<double> firstRecordXAxis() override { return recordX; }
+    void setCurrentPointIndex(int index) override { pointIndex = index; }
+    void showPointValues(const QStringList &n, const QVector<double> &k, const QVector<double> &,
+                         const QVector<double> &v) override
+    {
+        names = n;
+        keys = k;
+        values = v;
+    }
+    QVector<PeakRecord> peaks() override { return peakList; }
+    void showPeakInfo(double wavelength, double ramanShift, double, double) override
+    {
+        shownPeak = {wavelength, ramanShift};
+    }
+    bool mapStageActionChecked() override { return false; }
+    void buildGrayImage(double x) override { grayAt << x; }
+    void showSlopeAtWavelength(double x) override { slopeAt << x; }
+    void startFillPeakTimer() override { ++fillRequests; }
+
+    QStringList calls;
+    QVector<double> recordX;
+    int pointIndex = -1;
+    QStringList names;
+    QVector<double> keys;
+    QVector<double> values;
+    QVector<PeakRecord> peakList;
+    QVector<double> shownPeak;
+    QVector<double> grayAt;
+    QVector<double> slopeAt;
+    int fillRequests = 0;
+};
+
+class VisualizePanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("plots");
+        Prompter::setInstance(&prompter);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+    }
+
+    VisualizePanel *make()
+    {
+        panel = std::make_unique<VisualizePanel>();
+        panel->setHost(&host);
+        panel->setFixedSize(800, 600);
+        panel->show();
+        QApplication::processEvents();
+        panel->customPlot->replot();
+        return panel.get();
+    }
+
+    // A curve of five points on the wavelength axis, named and carrying its record id.
+    QCPGraph *addCurve(const QString &name, const QUuid &id, double offset = 0)
+    {
+        QCPGraph *graph = panel->customPlot->addGraph();
+        graph->setData({500, 600, 700, 800, 900}, {10 + offset, 20 + offset, 30 + offset, 40 + offset, 50 + offset});
+        graph->setName(name);
+        graph->setProperty("id", id);
+        graph->setPen(QPen(Qt::blue));
+        panel->customPlot->xAxis->setRange(400, 1000);
+        panel->customPlot->yAxis->setRange(-1000, 1000);
+        panel->customPlot->replot();
+        return graph;
+    }
+
+    // The widget position of a plot coordinate, through the plot's own conversion.
+    QPoint at(double x, double y) const
+    {
+        return QPoint(qRound(panel->customPlot->xAxis->coordToPixel(x)),
+                      qRound(panel->customPlot->yAxis->coordToPixel(y)));
+    }
+
+    void press(Qt::MouseButton button, QPoint pos)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, pos, panel->customPlot->mapToGlobal(pos), button, button,
+                          Qt::NoModifier);
+        panel->mousePressEvent(&event);
+    }
+    void release(Qt::MouseButton button, QPoint pos)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, pos, panel->customPlot->mapToGlobal(pos), button,
+                          Qt::NoButton, Qt::NoModifier);
+        panel->mouseReleaseEvent(&event);
+    }
+    void move(QPoint pos, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent event(QEvent::MouseMove, pos, panel->customPlot->mapToGlobal(pos), Qt::NoButton, buttons,
+                          Qt::NoModifier);
+        panel->onMouseMove(&event);
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    RecordingHost host;
+    std::unique_ptr<VisualizePanel> panel;
+};
+
+struct UnitStart
+{
+    int unit;
+    const char *button;
+    double xUpper;
+    const char *title;
+};
+}
+
+TEST_F(VisualizePanelTest, ConstructionFollowsTheStoredUnit)
+{
+    const UnitStart cases[] = {{0, "像素(Pixel)", 2048, "Pixel"},
+                               {1, "波长(nm)", 1600, "Wavelength(nm)"},
+                               {2, "拉曼位移(cm-1)", 3200, "Raman Shift(cm-1)"},
+                               {3, "波数(cm-1)", 99999, "Wave Number(cm-1)"}};
+    for (const UnitStart &c : cases) {
+        sandbox->store()->setXAxisType(c.unit);
+        VisualizePanel p;
+        QStringList checked;
+        for (QRadioButton *b : {p.pixelButton, p.wavelengthButton, p.wavenumberButton, p.ramanShiftButton})
+            if (b->isChecked())
+                checked << b->text();
+        EXPECT_EQ(checked, QStringList{QString::fromUtf8(c.button)}) << c.unit;
+        EXPECT_EQ(p.customPlot->xAxis->range().lower, 0);
+        EXPECT_EQ(p.customPlot->xAxis->range().upper, c.xUpper);
+        EXPECT_EQ(p.customPlot->xAxis->label(), QString(c.title));
+        EXPECT_EQ(p.customPlot->yAxis->range().lower, -10000);
+        EXPECT_EQ(p.customPlot->yAxis->range().upper, 70000);
+        EXPECT_EQ(p.customPlot->yAxis->label(), QString("Intensity"));
+        EXPECT_FALSE(p.markerLine->visible());
+        EXPECT_FALSE(p.tracerLayer->visible());
+    }
+    // Button order under the plot.
+    VisualizePanel p;
+    QStringList order;
+    for (QRadioButton *b : p.findChildren<QRadioButton *>())
+        order << b->text();
+    EXPECT_EQ(order, (QStringList{"像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)"}));
+
+    sandbox->store()->setXAxisType(7);
+    VisualizePanel other;
+    for (QRadioButton *b : other.findChildren<QRadioButton *>())
+        EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(VisualizePanelTest, ChoosingWavenumbersStoresReappliesAndEmits)
+{
+    sandbox->store()->setXAxisType(1);
+    make();
+    QSignalSpy spy(panel.get(), &VisualizePanel::viewModeChange);
+    panel->wavenumberButton->click();
+    EXPECT_EQ(sandbox->store()->getXAxisType(), 3);
+    EXPECT_EQ(host.calls, (QStringList{"reapplyScaleMode", "setAxisTitles"}));
+    EXPECT_EQ(panel->customPlot->xAxis->label(), QString("Wave Number(cm-1)"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
+}
+
+TEST_F(VisualizePanelTest, NoTracerWithoutASelectedCurve)
+{
+    make();
+    addCurve("a", QUuid::createUuid());
+    move(at(650, 0));
+    EXPECT_FALSE(panel->tracerLayer->visible());
+
+    panel->customPlot->graph(0)->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
+    move(at(650, 0));
+    EXPECT_TRUE(panel->tracerLayer->visible());
+    EXPECT_TRUE(panel->tracerLabel->text().startsWith("a\n["));
+    // Ten pixels right of the mouse.
+    EXPECT_NEAR(panel->tracerLabel->position->coords().x(), at(650, 0).x() + 10, 1e-9);
+}
+
+TEST_F(VisualizePanelTest, MiddleDragShiftsOnlyTheDisplayedCurve)
+{
+    make();
+    QCPGraph *graph = addCurve("a", QUuid::createUuid());
+    addCurve("b", QUuid::createUuid(), 100);
+    graph->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
+    const QPoint start = at(700, 0);
+    press(Qt::MiddleButton, start);
+    ASSERT_TRUE(panel->dragging);
+    const double startY = panel->dragStartY;
+    const QPoint end(start.x(), qRound(panel->customPlot->yAxis->coordToPixel(startY + 500)));
+    move(end, Qt::MiddleButton);
+    const double shift = panel->customPlot->yAxis->pixelToCoord(end.y()) - startY;
+    EXPECT_NEAR(shift, 500, 5);
+    EXPECT_NEAR(graph->data()->at(0)->value, 10 + shift, 1e-9);
+    EXPECT_NEAR(graph->data()->at(4)->value, 50 + shift, 1e-9);
+    // The other curve stays.
+    EXPECT_EQ(panel->customPlot->graph(1)->data()->at(0)->value, 110);
+    release(Qt::MiddleButton, end);
+    EXPECT_FALSE(panel->dragging);
+    EXPECT_TRUE(panel->dragKeys.isEmpty());
+    EXPECT_NEAR(graph->data()->at(0)->value, 10 + shift, 1e-9);
+}
+
+TEST_F(VisualizePanelTest, LeftClickPlacesTheMarkerAndListsValues)
+{
+    make();
+    addCurve("a", QUuid::createUuid());
+    host.recordX = {500, 600, 700, 800, 900};
+    // The pixel whose coordinate is exactly 600 is hard to hit: take the coordinate of a pixel.
+    const QPoint pos = at(650, 5);
+    release(Qt::LeftButton, pos);
+    const double x = panel->customPlot->xAxis->pixelToCoord(pos.x());
+    EXPECT_TRUE(panel->markerLine->visible());
+    EXPECT_DOUBLE_EQ(panel->selectedX, x);
+    EXPECT_EQ(host.pointIndex, 1);
+    EXPECT_EQ(host.names, QStringList{"a"});
+    EXPECT_EQ(host.fillRequests, 1);
+
+    // A click exactly on a key keeps the current index (strict interval test).
+    host.pointIndex = 42;
+    host.recordX = {x - 100, x, x + 100};
+    release(Qt::LeftButton, pos);
+    EXPECT_EQ(host.pointIndex, 42);
+}
+
+TEST_F(VisualizePanelTest, ReadOutLeftOfTheFirstKey)
+{
+    make();
+    addCurve("a", QUuid::createUuid());
+    panel->listValuesAt(100); // nearer to 0 than to 500
+    EXPECT_EQ(host.keys, QVector<double>{0});
+    EXPECT_EQ(host.values, QVector<double>{0});
+    panel->listValuesAt(400); // nearer to 500
+    EXPECT_EQ(host.keys, QVector<double>{500});
+    EXPECT_EQ(host.values, QVector<double>{10});
+}
+
+TEST_F(VisualizePanelTest, PixelUnitRefusesPeakSnappingOnlyWithPeaks)
+{
+    sandbox->store()->setXAxisType(0);
+    make();
+    addCurve("a", QUuid::createUuid());
+    release(Qt::RightButton, at(650, 0));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(host.fillRequests, 1);
+
+    PeakRecord peak;
+    peak.peakRamanShift = 700;
+    host.peakList = {peak};
+    release(Qt::RightButton, at(650, 0));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("不支持在PIXEL坐标轴下进行寻峰"));
+    // The refusal asks for no fill.
+    EXPECT_EQ(host.fillRequests, 1);
+}
+
+TEST_F(VisualizePanelTest, RightClickSnapsToTheNearestPeak)
+{
+    sandbox->store()->setXAxisType(1);
+    make();
+    addCurve("a", QUuid::createUuid());
+    PeakRecord far;
+    far.peakWavelength = 900;
+    far.peakRamanShift = 1;
+    PeakRecord near;
+    near.peakWavelength = 700;
+    near.peakRamanShift = 2;
+    host.peakList = {far, near};
+    release(Qt::RightButton, at(680, 0));
+    EXPECT_EQ(host.shownPeak, (QVector<double>{700, 2}));
+    // The read-out scans every second key: 900 is the first above 700, and its left neighbour
+    // 800 is taken since 700 - 800 is not larger than 900 - 700.
+    EXPECT_EQ(host.keys, QVector<double>{800});
+    EXPECT_FALSE(panel->markerLine->visible());
+}
+
+TEST_F(VisualizePanelTest, SelectionPensAndAnnouncedId)
+{
+    make();
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    QCPGraph *ga = addCurve("a", a);
+    QCPGraph *gb = addCurve("b", b, 100);
+    QSignalSpy spy(panel.get(), &VisualizePanel::graphSelectedChange);
+    ga->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
+    panel->selectShow();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUuid(), a);
+    EXPECT_DOUBLE_EQ(ga->selectionDecorator()->pen().widthF(), 1.5);
+    EXPECT_DOUBLE_EQ(gb->pen().widthF(), 1);
+    EXPECT_NEAR(gb->pen().color().alphaF(), 0.5, 0.01);
+
+    panel->setGraphSelected(b);
+    EXPECT_TRUE(gb->selected());
+    EXPECT_DOUBLE_EQ(gb->selectionDecorator()->pen().widthF(), 1.5);
+    EXPECT_NEAR(ga->pen().color().alphaF(), 0.5, 0.01);
+    EXPECT_TRUE(panel->customPlot->legend->itemWithPlottable(gb)->selected());
+}
+
+TEST_F(VisualizePanelTest, CopyDataPutsTheFirstCurveOnTheClipboard)
+{
+    make();
+    QApplication::clipboard()->setText("before");
+    panel->copydata();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("before"));
+    addCurve("a", QUuid::createUuid());
+    panel->copydata();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("500\t10\r\n600\t20\r\n700\t30\r\n800\t40\r\n900\t50\r\n"));
+
+    prompter.menuAnswers << "保存光谱图片";
+    press(Qt::RightButton, at(650, 0));
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().kind, QString("menu"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("复制采集图谱数据|保存光谱图片"));
+    EXPECT_FALSE(QApplication::clipboard()->pixmap().isNull());
+}
+
+TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
+{
+    make();
+    panel->customPlot->clearItems();
+    panel->setMarkerLine(650);
+    ASSERT_NE(panel->markerLine, nullptr);
+    EXPECT_EQ(panel->markerLine->property("name").toString(), QString("line"));
+    EXPECT_TRUE(panel->markerLine->visible());
+    EXPECT_EQ(panel->markerLine->point1->coords(), QPointF(650, 10));
+
+    panel->resetItems();
+    EXPECT_EQ(panel->customPlot->itemCount(), 3); // marker line, tracer, label
+    EXPECT_FALSE(panel->markerLine->visible());
+    EXPECT_EQ(panel->customPlot->layer("TracerLayer"), panel->tracerLayer);
+
+    panel->showSpectrum({3, 1, 2}, {30, 10, 20}, "s");
+    EXPECT_EQ(panel->customPlot->graphCount(), 1);
+    EXPECT_EQ(panel->customPlot->graph(0)->data()->at(0)->key, 1);
+    EXPECT_EQ(panel->clearGraphs(), 1);
+    EXPECT_EQ(panel->customPlot->graphCount(), 0);
+}
