@@ -1,6 +1,7 @@
 #include "StageFixture.h"
 #include "StageResult.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -229,4 +230,22 @@ TEST_F(ControllerStageTest, CloseReleasesTheConnection)
     EXPECT_EQ(ZMotionSim::openConnections(), 0);
     EXPECT_EQ(stage->controllerHandle, nullptr);
     EXPECT_EQ(ZMotionSim::callLog(), (QStringList{"ZMC_CancelOnline", "ZAux_Spec_UnSetCardHandle|0", "ZMC_Close"}));
+}
+
+TEST_F(ControllerStageTest, ScenarioFileNamedByTheEnvironment)
+{
+    const QString path = TestSupport::makeTempDir("zmotion") + "/scenario.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"address":"10.1.2.3","resolution":[250,500,125]})");
+    file.close();
+    const QByteArray previous = qgetenv("TARVEX_SIM_ZMOTION");
+    qputenv("TARVEX_SIM_ZMOTION", path.toLocal8Bit());
+    ZMotionSim::reset();
+    config()->setMotorAxisType(3);
+    config()->setControllerAddress("10.1.2.3");
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    EXPECT_EQ(stage->open(), 1);
+    qputenv("TARVEX_SIM_ZMOTION", previous);
+    EXPECT_EQ(stage->resolution, (QVector<float>{250.0f, 500.0f, 125.0f}));
 }

@@ -1,5 +1,7 @@
 #include "MotorPortName.h"
 
+#include "SerialPort.h"
+
 #include <QRegularExpression>
 
 QString motorDevicePath(const QString &setting)
@@ -26,4 +28,30 @@ int motorComIndex(const QString &setting)
     if (n > 49)
         return -1;
     return n - 1;
+}
+
+QStringList motorPortChoices()
+{
+    QStringList choices;
+    for (const QString &name : SerialPort::listPortNames()) {
+        if (!choices.contains(name))
+            choices << name;
+    }
+    for (int n = 1; n <= 49; ++n) {
+        const QString com = QString("COM%1").arg(n);
+        if (!choices.contains(com))
+            choices << com;
+    }
+    return choices;
+}
+
+int motorPortSelection(const QStringList &choices, const QString &setting)
+{
+    static const QRegularExpression comForm("^COM[0-9]+$");
+    if (!comForm.match(setting).hasMatch() && choices.contains(setting))
+        return choices.indexOf(setting);
+    const int n = motorComIndex(setting);
+    if (n < 0)
+        return -1;
+    return choices.indexOf(QString("COM%1").arg(n + 1));
 }

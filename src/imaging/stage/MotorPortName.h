@@ -11,3 +11,13 @@ QString motorDevicePath(const QString &setting);
 // "COMn" selects n - 1; a number of 0 or below, or no number, selects 0;
 // above 49 selects nothing (-1).
 int motorComIndex(const QString &setting);
+
+#include <QStringList>
+
+// The choices of the motor port list: the machine's serial ports (with the
+// extra ports named for tests), then "COM1" … "COM49".
+QStringList motorPortChoices();
+
+// The entry of choices a stored setting selects: a listed name other than the
+// "COMn" form selects itself; otherwise "COMn" as motorComIndex says; -1 for none.
+int motorPortSelection(const QStringList &choices, const QString &setting);

@@ -140,6 +140,8 @@ public Q_SLOTS:
     void startFillPeakTimer() override;
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
+    void openMotorComWidget();
 
 public:
     // ---- what the record page reads of the window -------------------------------------
