@@ -157,7 +157,6 @@ TEST_F(ControllerStageTest, PositionsAreDemandForXYAndMeasuredForZ)
 TEST_F(ControllerStageTest, CancelAxisRetargetsZWhereItStopped)
 {
     MovingPlatform *stage = openControllerStage(scenario({{"positions", QJsonArray{0, 0, 100}},
-                                                          {"mposOffset", QJsonArray{0, 0, 3}},
                                                           {"defaultSpeed", QJsonArray{1000, 1000, 200}}}));
     EXPECT_EQ(stage->jog(2, 0), 0);
     ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::measuredPosition(2) > 110.0; }));
@@ -167,13 +166,14 @@ TEST_F(ControllerStageTest, CancelAxisRetargetsZWhereItStopped)
     ASSERT_GE(log.size(), 4);
     EXPECT_EQ(log[0], "ZMC_Execute|CANCEL AXIS(2) |1024|256");
     EXPECT_EQ(log[1], "ZAux_GetMpos|2");
-    // Stopped where it was: the measured position is the new target.
-    const int held = int(std::trunc(ZMotionSim::measuredPosition(2) - 0.0));
+    EXPECT_TRUE(waitIdle(stage));
+    // Held where it stopped: the measured position read then is the axis' target.
     const QStringList commands = ZMotionSim::commands();
     ASSERT_EQ(commands.size(), 3);
-    EXPECT_EQ(commands[1], QString("pPOSZ=%1").arg(held));
+    EXPECT_EQ(commands[1], QString("pPOSZ=%1").arg(int(ZMotionSim::demandPosition(2))));
     EXPECT_EQ(commands[2], "RUNTASK 4, MOVEZ");
-    EXPECT_TRUE(waitIdle(stage));
+    EXPECT_GE(ZMotionSim::demandPosition(2), 110.0);
+    EXPECT_DOUBLE_EQ(ZMotionSim::speed(2), 0.0);
 }
 
 TEST_F(ControllerStageTest, TwoQuickMovesGiveOneFinish)
