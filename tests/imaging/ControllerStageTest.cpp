@@ -1,5 +1,5 @@
 #include "StageFixture.h"
-#include "StageResult.h"
+#include "WorkbenchCodes.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "MovingPlatform.h"
 #include "PHSDMotor.h"
-#include "StageResult.h"
+#include "WorkbenchCodes.h"
 #include "StepperFixture.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MovingPlatform.h"
 #include "PlatformThread.h"
-#include "StageResult.h"
+#include "WorkbenchCodes.h"
 #include "StepperFixture.h"
 #include "ZMotionSim.h"
 

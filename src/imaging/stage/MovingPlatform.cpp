@@ -7,7 +7,7 @@
 #include "PlatformThread.h"
 #include "SerialPort.h"
 #include "SerialPortError.h"
-#include "StageResult.h"
+#include "WorkbenchCodes.h"
 #include "StepperMotor.h"
 #include "WaitProcessingEvents.h"
 #include "zauxdll2.h"
@@ -94,13 +94,13 @@ int MovingPlatform::stageKind() const
 
 bool MovingPlatform::controllerStage() const
 {
-    return stageKind() == 3;
+    return stageKind() == MOTOR_AXIS_MICROSCOPE;
 }
 
 bool MovingPlatform::serialStage() const
 {
     const int kind = stageKind();
-    return kind == 1 || kind == 2;
+    return kind == MOTOR_AXIS_ONE || kind == MOTOR_AXIS_TWO;
 }
 
 int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
@@ -118,14 +118,14 @@ int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
 int MovingPlatform::open()
 {
     const int kind = stageKind();
-    if (kind == 1 || kind == 2) {
+    if (kind == MOTOR_AXIS_ONE || kind == MOTOR_AXIS_TWO) {
         if (generation == 2)
             openPHSDMotor();
         else
             openStepperMotors();
         return 1;
     }
-    if (kind != 3)
+    if (kind != MOTOR_AXIS_MICROSCOPE)
         return 1;
     QByteArray address = controllerAddress.toLocal8Bit();
     void *handle = nullptr;
