@@ -725,6 +725,7 @@ SOFT_PAIR(double, toDouble, MotorXPos, "Motor", "motorxpos", 0.0)
 SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
+SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 
 // ---- soft.ini, "Remote" -----------------------------------------------------------
 

@@ -230,6 +230,9 @@ public:
     void setMotorZPos(double pos);
     double getMaxZPosition();
     void setMaxZPosition(double pos);
+    // IPv4 address of the three-axis stage's motion controller.
+    QString getControllerAddress();
+    void setControllerAddress(const QString &address);
 
     // ---- soft.ini, group "Remote" --------------------------------------------
     // The address the remote-control server listens on (default "127.0.0.1").

@@ -19,6 +19,10 @@ public:
     // Closes the camera when it is open.
     void closeCamera();
 
+protected:
+    // No camera in this form: a start ends at once.
+    void run() override {}
+
 private:
     ToupCameraThread();
 

@@ -16,6 +16,7 @@
 #include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
+#include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
 #include "PeakTableWidget.h"
@@ -308,6 +309,13 @@ void MainWindow::quit()
     shutdownDevices();
     ConfigManager::getInstance()->setNormalExit(1);
     QCoreApplication::exit(0);
+}
+
+void MainWindow::openMotorComWidget()
+{
+    auto *dialog = new MotorComWidget(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::about()

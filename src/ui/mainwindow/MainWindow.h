@@ -276,6 +276,8 @@ public Q_SLOTS:
     void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
+    void openMotorComWidget();
 
 public:
     // The spectrum plot of the current display mode.
