@@ -240,9 +240,12 @@ void DiscoverNetworkDeviceDialog::handleDatagram(const QNetworkDatagram &datagra
     // While a card is being re-addressed the check waits for the next announcement.
     if (changingAddress || !isSubnetMismatch(cardAddress, device))
         return;
-    MismatchEntry &entry = mismatchMap[cardName];
-    entry.cardAddress = cardAddress;
-    entry.devices = QSet<QString>{device};
+    // One entry per card name: a card heard again keeps the address it was first
+    // recorded with, and only the device of its latest mismatched announcement.
+    auto entry = mismatchMap.find(cardName);
+    if (entry == mismatchMap.end())
+        entry = mismatchMap.emplace(cardName, MismatchEntry{cardAddress, {}}).first;
+    entry->second.devices = QSet<QString>{device};
 }
 
 bool DiscoverNetworkDeviceDialog::parseAnnouncement(const QString &body, const QString &deviceAddress)
