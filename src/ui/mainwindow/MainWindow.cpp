@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "NetworkDeviceIndexCache.h"
+
 #include "AboutDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
@@ -76,6 +78,11 @@ MainWindow *MainWindow::getInstance()
     if (!theWindow)
         new MainWindow(); // the constructor publishes itself before it builds the panels
     return theWindow;
+}
+
+int MainWindow::getNetworkDeviceIndex(const QString &model, const QString &ip, int port)
+{
+    return NetworkDeviceIndexCache::instance().indexOf(model, ip, port);
 }
 
 void MainWindow::resetInstance()

@@ -72,6 +72,9 @@ public:
     static MainWindow *getInstance();
     // Deletes the window so the next getInstance builds a new one (tests).
     static void resetInstance();
+    // The SDK index of the network spectrometer at ip::port, added to the SDK on
+    // the first call; a failed lookup is not kept (NetworkDeviceIndexCache).
+    static int getNetworkDeviceIndex(const QString &model, const QString &ip, int port);
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
