@@ -100,12 +100,13 @@ enum XAxisUnit {
     XAXIS_WAVENUMBER = 3,
 };
 
-// MotorAxisType: soft.ini motor-axis type, which stage the window offers.
+// MotorAxisType: soft.ini "motoraxistype", which stage the window offers and which
+// back end the stage drives.
 enum MotorAxisType {
-    MOTOR_AXIS_NONE = 0,
-    MOTOR_AXIS_SINGLE = 1,
-    MOTOR_AXIS_TWO = 2,
-    MOTOR_AXIS_MICROSCOPE = 3,
+    MOTOR_AXIS_NONE = 0,        // no stage
+    MOTOR_AXIS_SINGLE = 1,      // X only, on the serial motor line
+    MOTOR_AXIS_TWO = 2,         // X and Y, on the serial motor line
+    MOTOR_AXIS_MICROSCOPE = 3,  // X, Y, Z on the motion controller over Ethernet
 };
 
 // The state of the period panel's frame store for ultra-fast collection; any
@@ -193,14 +194,6 @@ enum ImportAxisKind {
 };
 
 // ---- the motorised stage ----------------------------------------------------------------------
-// The stage kind (soft.ini "motoraxistype"): which back end the stage drives.
-enum MotorAxisType {
-    MOTOR_AXIS_NONE = 0,       // no stage
-    MOTOR_AXIS_ONE = 1,        // X only, on the serial motor line
-    MOTOR_AXIS_TWO = 2,        // X and Y, on the serial motor line
-    MOTOR_AXIS_MICROSCOPE = 3, // X, Y, Z on the motion controller over Ethernet
-};
-
 // Results of the stage operations besides 0 (done or accepted) and the motion
 // controller's own non-zero codes.
 enum StageResult {

@@ -100,7 +100,7 @@ bool MovingPlatform::controllerStage() const
 bool MovingPlatform::serialStage() const
 {
     const int kind = stageKind();
-    return kind == MOTOR_AXIS_ONE || kind == MOTOR_AXIS_TWO;
+    return kind == MOTOR_AXIS_SINGLE || kind == MOTOR_AXIS_TWO;
 }
 
 int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
@@ -118,7 +118,7 @@ int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
 int MovingPlatform::open()
 {
     const int kind = stageKind();
-    if (kind == MOTOR_AXIS_ONE || kind == MOTOR_AXIS_TWO) {
+    if (kind == MOTOR_AXIS_SINGLE || kind == MOTOR_AXIS_TWO) {
         if (generation == 2)
             openPHSDMotor();
         else
