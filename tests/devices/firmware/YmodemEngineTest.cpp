@@ -84,6 +84,8 @@ struct TickCase {
     int timeoutStatus;
 };
 
+void PrintTo(const TickCase &c, std::ostream *os) { *os << c.name; }
+
 class YmodemTickTable : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(YmodemTickTable, RepeatsAndTimesOutOnTheExpectedTicks)
