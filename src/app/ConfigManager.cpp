@@ -619,6 +619,7 @@ void ConfigManager::setDeuteriumTungstenEnable(bool deuterium, bool tungsten)
 // ---- soft.ini, "Library" ----------------------------------------------------------
 
 SOFT_TEXT(OrganisationName, "Library", "organisation_name", "TarvexPlus")
+SOFT_TEXT(DefaultServer, "Library", "default_server", "")
 
 // ---- soft.ini, "Motor" ------------------------------------------------------------
 

@@ -193,6 +193,10 @@ public:
     // The organisation written as ORIGIN and OWNER of exported JCAMP-DX files.
     QString getOrganisationName();
     void setOrganisationName(const QString &name);
+    // The network library server the login dialog offers first ("default_server",
+    // empty by default: no built-in address).
+    QString getDefaultServer();
+    void setDefaultServer(const QString &server);
 
     // ---- soft.ini, group "Motor" ---------------------------------------------
     int getMotorBaudrate();

@@ -13,6 +13,12 @@ DbManager::NetworkSideFactory &networkFactory()
     return factory;
 }
 
+DbManager::LibraryProvider &libraryProvider()
+{
+    static DbManager::LibraryProvider provider;
+    return provider;
+}
+
 LibraryNetworkSide *makeDefaultNetworkSide()
 {
     return new DbNetworkHelper(nullptr);
@@ -29,6 +35,23 @@ DbManager::~DbManager() = default;
 void DbManager::setNetworkSideFactory(NetworkSideFactory factory)
 {
     networkFactory() = std::move(factory);
+}
+
+void DbManager::setRunningModeLibraryProvider(LibraryProvider provider)
+{
+    libraryProvider() = std::move(provider);
+}
+
+DbManager *DbManager::runningModeLibrary()
+{
+    const LibraryProvider &provider = libraryProvider();
+    return provider ? provider() : nullptr;
+}
+
+void DbManager::restoreMode(int mode)
+{
+    if (mode == 0 || (mode == 1 && m_local) || (mode == 2 && m_network))
+        m_mode = mode;
 }
 
 int DbManager::open(int mode)

@@ -34,11 +34,21 @@ public:
     // restores the default.
     static void setNetworkSideFactory(NetworkSideFactory factory);
 
+    // The library of the running mode, as the main window hands it out
+    // (MainWindow::dbManager(2)); the login dialog and the synchronisation reach
+    // the library through it. Null until a provider is installed.
+    using LibraryProvider = std::function<DbManager *()>;
+    static void setRunningModeLibraryProvider(LibraryProvider provider);
+    static DbManager *runningModeLibrary();
+
     QString databaseName() const { return m_databaseName; }
     // 1 local, 2 network, 0 before the first open.
     int mode() const { return m_mode; }
     // 1 selects the local store, any other value the network side; returns the new mode.
     int open(int mode);
+    // Returns to a mode the facade had before (0 or a side that exists), as after
+    // a refused login; any other value changes nothing.
+    void restoreMode(int mode);
 
     // The two sides, for the synchronisation that drives them directly; null until created.
     DbSQLiteHelper *localStore() const { return m_local.get(); }

@@ -34,6 +34,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(CameraSettings, "0,6,6235,1104,0,0,0,0,1", "1,2,3,4,5,6,7,8,9", toString),
         PLAIN(Collect, 0, 3, toInt),
         PLAIN(ConcentrationParam, "sample,263,10,10", "water,532,5,7", toString),
+        PLAIN(DefaultServer, "", "127.0.0.1:8080", toString),
         PLAIN(FwhmShift, 0.0, 12.5, toDouble),
         PLAIN(FwhmWavelength, 0.0, 1.25, toDouble),
         PLAIN(FastSavePath, "", "/tmp/fast save", toString),

@@ -59,12 +59,21 @@ void FakeLibraryServer::clearAnswers()
     writeScenario();
 }
 
+void FakeLibraryServer::setLibrary(const QJsonObject &library)
+{
+    m_library = library;
+    writeScenario();
+}
+
 void FakeLibraryServer::writeScenario()
 {
     QSaveFile file(m_dir->path() + "/scenario.json");
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QJsonDocument(QJsonObject{{"version", ++m_version}, {"paths", m_paths}}).toJson());
+    QJsonObject scenario{{"version", ++m_version}, {"paths", m_paths}};
+    if (!m_library.isEmpty())
+        scenario.insert("library", m_library);
+    file.write(QJsonDocument(scenario).toJson());
     file.commit();
 }
 

@@ -49,6 +49,9 @@ public:
     void answerSequence(const QString &path, const QJsonArray &answers);
     // Forgets every answer.
     void clearAnswers();
+    // Serves a generated library on the paths without answers of their own
+    // (see fake_library_server.py): {"spectra", "records", "points", "seed", "fail"}.
+    void setLibrary(const QJsonObject &library);
 
     QList<Request> requests() const;
     QList<Request> requestsTo(const QString &path) const;
@@ -65,4 +68,5 @@ private:
     int m_port = 0;
     int m_version = 0;
     QJsonObject m_paths;
+    QJsonObject m_library;
 };

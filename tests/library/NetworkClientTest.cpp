@@ -28,9 +28,10 @@ TEST_F(NetworkTest, LoginOutcomesAndTheirMessages)
         {"device", QJsonArray{QJsonObject{{"json", QJsonObject{{"resultMsg", QString::fromUtf8("用户对应的设备被禁止")}}}}}, false, "用户设备被禁止登录！"},
         {"code 7", QJsonArray{QJsonObject{{"json", QJsonObject{{"resultCode", 7}}}}}, false, "未知的错误！7"},
     };
-    FixedWaits::setScale(0.02);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
+        // Only the silent server's wait is shortened; a server that answers gets the full time-out.
+        FixedWaits::setScale(QString(k.what) == "silent" ? 0.02 : 1.0);
         prompter.prompts.clear();
         DbNetworkHelper &c = makeClient();
         server.answerSequence("/api/login", k.answer);
@@ -176,11 +177,13 @@ TEST_F(NetworkTest, TokenRefreshStartsWithTheFirstSuccessfulLogin)
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requestsTo("/api/gettoken").isEmpty());
 
-    FixedWaits::setScale(0.05); // login time-out 500 ms, others 15 s
+    // The server must answer this login: its time-out stays at full length.
+    FixedWaits::setScale(0.05); // refresh every 4.5 s, fixed when the client is made
     DbNetworkHelper &d = makeClient();
-    FixedWaits::setScale(0.002);
+    FixedWaits::setScale(1.0);
     server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok-1"}});
     ASSERT_TRUE(d.login(server.address(), "user", "pw"));
+    FixedWaits::setScale(0.002);
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/gettoken").size() >= 2; }));
     const auto refreshes = server.requestsTo("/api/gettoken");
     EXPECT_EQ(refreshes[0].formValue("username"), "user");

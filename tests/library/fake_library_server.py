@@ -16,6 +16,18 @@ repeats); counts restart when "version" changes. An answer is one of
     {"close": true}                     the connection is closed without a reply
 A path without answers gets 404 with an empty body.
 
+A generated library answers the paths that have no answers of their own:
+
+    {"library": {"spectra": N, "records": M, "points": P, "seed": S,
+                 "fail": {"/api/spectrasync": [13]}}}
+
+gives the spectra list, spectra-sync by the form's id, the detection-record
+list and search-sync, made by library_generator.py (which tests import for
+the expected values). The sync requests for the entries numbered in "fail"
+(counting from 1 in list order) are closed without a reply, also when the
+client tries again. The scenario file is read again only when
+its bytes changed.
+
 Every request is appended to <folder>/requests.jsonl before it is answered:
 path, raw header lines, body text, whether the body ended with "&", and the
 form decoded with urllib.parse.parse_qsl(strict_parsing=True) after removing
@@ -30,18 +42,30 @@ import threading
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import library_generator  # noqa: E402
+
 folder = sys.argv[1]
 lock = threading.Lock()
 counts = {}
 version_seen = [None]
+scenario_cache = {"text": None, "scenario": {"version": None, "paths": {}}}
 
 
 def load_scenario():
+    # The file is small; it is parsed again only when its bytes changed.
     try:
-        with open(os.path.join(folder, "scenario.json"), encoding="utf-8") as f:
-            return json.load(f)
-    except (OSError, ValueError):
+        with open(os.path.join(folder, "scenario.json"), "rb") as f:
+            text = f.read()
+    except OSError:
         return {"version": None, "paths": {}}
+    if text != scenario_cache["text"]:
+        try:
+            scenario_cache["scenario"] = json.loads(text.decode("utf-8"))
+            scenario_cache["text"] = text
+        except ValueError:
+            return {"version": None, "paths": {}}
+    return scenario_cache["scenario"]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -78,6 +102,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(os.path.join(folder, "requests.jsonl"), "a", encoding="utf-8") as log:
                 log.write(json.dumps(record, ensure_ascii=False) + "\n")
 
+        library = scenario.get("library")
+        if not answers and library:
+            form = dict(record.get("form", []))
+            if library_generator.entry_number(self.path, form) in library.get("fail", {}).get(self.path, []):
+                self.close_connection = True
+                return
+            generated = library_generator.answer(self.path, form, library)
+            if generated is not None:
+                self.answer(200, json.dumps(generated).encode("utf-8"))
+                return
         if not answers:
             self.answer(404, b"")
             return

@@ -13,6 +13,7 @@
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
 #include "FixedWaits.h"
+#include "LoginDialog.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
 #include "PeakTableWidget.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
+    DbManager::setRunningModeLibraryProvider([this] { return dbManager(2); });
     createDataSource();
 
     setDockNestingEnabled(true);
@@ -125,8 +127,11 @@ MainWindow::~MainWindow()
     // live until the process ends, without a window to draw into.
     if (dataSource && dataSource->host() == this)
         dataSource->setHost(nullptr);
+    delete loginDialog;
+    loginDialog = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
+    DbManager::setRunningModeLibraryProvider({});
     SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
     delete nirLibrary;
@@ -317,6 +322,15 @@ DbManager *MainWindow::dbManager(int kind)
     if (kind == 2)
         return runningMode == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
     return nirLibrary;
+}
+
+int MainWindow::loginNetworkDB()
+{
+    // One dialog for the window's life, made without a parent on first use.
+    if (!loginDialog)
+        loginDialog = new LoginDialog(nullptr);
+    loginDialog->beforeShow();
+    return loginDialog->exec();
 }
 
 void MainWindow::showTip(QString text, int ms)

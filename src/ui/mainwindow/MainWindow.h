@@ -17,6 +17,7 @@ class DataSource;
 class DataSourcePanel;
 class DbManager;
 class DevicePanel;
+class LoginDialog;
 class PanoramaCamera;
 class PeakTableWidget;
 class PinControlWidget;
@@ -70,6 +71,8 @@ public:
     QTabWidget *plotTabWidget = nullptr;
     // The identification panel every library search runs on (page "检测").
     SearchResultWidget *searchResultWidget = nullptr;
+    // The network-library login, made on first use and kept (no parent).
+    LoginDialog *loginDialog = nullptr;
 
     // ---- menus, bars and status -------------------------------------------------
     QMenu *remoteMenu = nullptr;            // "远程控制"
@@ -118,6 +121,8 @@ public:
     double radiationRangeEnd = 0.0;
 
 public Q_SLOTS:
+    // "登录云端数据库": shows the login dialog modally; returns its result code.
+    int loginNetworkDB();
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
     // and ends the event loop with 0.
     void quit();

@@ -1,0 +1,29 @@
+#include "MainWindowFixture.h"
+
+#include "DbManager.h"
+#include "LoginDialog.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
+{
+    MainWindow *w = open();
+    EXPECT_EQ(DbManager::runningModeLibrary(), w->dbManager(2));
+    QList<LoginDialog *> shown;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, [w, &shown] {
+            shown << w->loginDialog;
+            if (w->loginDialog) {
+                w->loginDialog->userEdit->setText("kept");
+                w->loginDialog->reject();
+            }
+        });
+        EXPECT_EQ(w->loginNetworkDB(), int(QDialog::Rejected));
+    }
+    ASSERT_EQ(shown.size(), 2);
+    ASSERT_NE(shown[0], nullptr);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(shown[0]->parent(), nullptr);
+    EXPECT_EQ(w->loginDialog->userEdit->text(), "kept");
+}
