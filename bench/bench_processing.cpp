@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AloneRun.h"
+
 #include <cmath>
 #include <random>
 
@@ -53,12 +55,34 @@ void psalsaBench(benchmark::State &state)
         benchmark::DoNotOptimize(computePsalsaBaseline(y, 6e5, 0.01));
 }
 
+void whittakerSmoothAloneBench(benchmark::State &state)
+{
+    const Eigen::VectorXd y = syntheticRaman(static_cast<int>(state.range(0)), 30, 1);
+    runAlone(state, [&] { benchmark::DoNotOptimize(whittakerSmooth(y, 20, 2)); });
+}
+
+void airPlsAloneBench(benchmark::State &state)
+{
+    const Eigen::VectorXd y = syntheticRaman(static_cast<int>(state.range(0)), 30, 2);
+    runAlone(state, [&] { benchmark::DoNotOptimize(computeAirPlsBaseline(y, 1e5, 2, 0.1, 0.05)); });
+}
+
+void psalsaAloneBench(benchmark::State &state)
+{
+    const Eigen::VectorXd y = syntheticRaman(static_cast<int>(state.range(0)), 30, 3);
+    runAlone(state, [&] { benchmark::DoNotOptimize(computePsalsaBaseline(y, 6e5, 0.01)); });
+}
+
 } // namespace
 
 // Run on every acquisition with the baseline step on, and per library entry.
 BENCHMARK(whittakerSmoothBench)->Name("processing_baselines/whittakerSmooth")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(airPlsBench)->Name("processing_baselines/computeAirPlsBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(psalsaBench)->Name("processing_baselines/computePsalsaBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
+// The same calls alone, as in a fresh process (AloneRun.h).
+BENCHMARK(whittakerSmoothAloneBench)->Name("processing_baselines/whittakerSmooth_alone")->Arg(2048)->Arg(5801)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(airPlsAloneBench)->Name("processing_baselines/computeAirPlsBaseline_alone")->Arg(2048)->Arg(5801)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(psalsaAloneBench)->Name("processing_baselines/computePsalsaBaseline_alone")->Arg(2048)->Arg(5801)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 namespace {
 

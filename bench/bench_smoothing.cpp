@@ -7,6 +7,8 @@
 
 #include <QVector>
 
+#include "AloneRun.h"
+
 #include <cmath>
 
 namespace {
@@ -32,6 +34,21 @@ static void BM_ProcessingFiltersDforgCached(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ProcessingFiltersDforgCached)->Arg(512)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The same alone, as in a fresh process (AloneRun.h).
+static void BM_ProcessingFiltersDforgCachedAlone(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QVector<double> source = frame(n);
+    DforgFilter::buildDforgKernel(250, 200.0);
+    QVector<double> y(n);
+    runAlone(state, [&] {
+        std::copy(source.begin(), source.end(), y.begin());
+        DforgFilter::applyDforgFilter(y, 250, 200.0);
+        benchmark::DoNotOptimize(y.data());
+    });
+}
+BENCHMARK(BM_ProcessingFiltersDforgCachedAlone)->Arg(2048)->Arg(4096)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // A kernel rebuild when N or Wg changes (target ≤ 100 ms); N = 2 gives the prime length 5003.
 static void BM_ProcessingFiltersDforgRebuild(benchmark::State &state)

@@ -1,61 +1,80 @@
 #include "Baselines.h"
 
+#include "BandedSolver.h"
 #include "VectorToolbox.h"
-
-#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-using SparseMatrix = Eigen::SparseMatrix<double>;
-
-// lambda·DᵀD with D the (n-order) x n forward-difference operator.
-SparseMatrix differencePenalty(int n, int order, double lambda)
+// The buffers of one thread's penalised fits, kept between calls so a fit on
+// the live pipeline allocates nothing but its result: the penalty λ·DᵀD in band
+// storage (rebuilt only when n, the order or λ change), the system, the
+// right-hand side and the factorisation.
+struct PenalisedWorkspace
 {
-    const SparseMatrix d = sparseDifferenceMatrix(sparseIdentity(n), order, 1);
-    SparseMatrix penalty = SparseMatrix(d.transpose()) * d;
-    penalty *= lambda;
-    return penalty;
+    int n = -1;
+    int order = -1;
+    double lambda = 0.0;
+    std::vector<double> penalty;
+    std::vector<double> system;
+    std::vector<double> rhs;
+    std::vector<double> fit;
+    std::vector<double> trial;
+    std::vector<double> weights;
+    BandedSolver solver;
+
+    const std::vector<double> &penaltyFor(int points, int k, double l)
+    {
+        // NaN never equals itself, so a NaN λ rebuilds (and then fails) every time.
+        if (points != n || k != order || !(l == lambda)) {
+            differencePenaltyBand(points, k, l, penalty);
+            n = points;
+            order = k;
+            lambda = l;
+        }
+        system.resize(penalty.size());
+        rhs.resize(std::size_t(points));
+        fit.resize(std::size_t(points));
+        trial.resize(std::size_t(points));
+        weights.resize(std::size_t(points));
+        return penalty;
+    }
+
+    // The weighted fit (W + λDᵀD) z = w∘y into fit; false when the factorisation
+    // fails or the fit is not finite (fit then still holds the last fit that succeeded).
+    bool fitWeighted(const Eigen::VectorXd &y, BandedSolver::Pivots rule)
+    {
+        const int k = order;
+        const std::size_t stride = std::size_t(k + 1);
+        std::copy(penalty.begin(), penalty.end(), system.begin());
+        for (int i = 0; i < n; ++i) {
+            system[std::size_t(i) * stride] += weights[std::size_t(i)];
+            rhs[std::size_t(i)] = weights[std::size_t(i)] * y[i];
+        }
+        if (!solver.factorise(system.data(), n, k, rule) || !solver.solve(rhs.data(), trial.data()))
+            return false;
+        fit.swap(trial);
+        return true;
+    }
+};
+
+PenalisedWorkspace &workspace()
+{
+    thread_local PenalisedWorkspace instance;
+    return instance;
 }
 
-// penalty + diag(w). Every column of D has an entry, so the diagonal of DᵀD is stored and the
-// weights are added in place instead of through a general sparse sum.
-SparseMatrix withDiagonalAdded(const SparseMatrix &penalty, const Eigen::VectorXd &w)
-{
-    SparseMatrix a = penalty;
-    for (Eigen::Index i = 0; i < w.size(); ++i)
-        a.coeffRef(i, i) += w[i];
-    return a;
-}
+// The smoother and airPLS need a positive definite system, as a Cholesky
+// factorisation does; psalsa only needs non-zero pivots, as LDLᵀ does.
+constexpr BandedSolver::Pivots choleskyRule = BandedSolver::Pivots::Positive;
+constexpr BandedSolver::Pivots ldltRule = BandedSolver::Pivots::NonZero;
 
-// Solves a z = b with a new solver object and factorisation; false when the factorisation fails or the fit is not finite.
-template <typename Solver>
-bool solveWithNewFactorisation(const SparseMatrix &a, const Eigen::VectorXd &b, Eigen::VectorXd *z)
+Eigen::Map<const Eigen::VectorXd> fitOf(const PenalisedWorkspace &w)
 {
-    Solver solver;
-    solver.compute(a);
-    if (solver.info() != Eigen::Success)
-        return false;
-    Eigen::VectorXd solution = solver.solve(b);
-    if (solver.info() != Eigen::Success || !solution.allFinite())
-        return false;
-    *z = std::move(solution);
-    return true;
-}
-
-// The systems are banded (2·order + 1 diagonals), so the natural order already
-// factorises without fill; a fill-reducing reordering would only cost time.
-using CholeskySolver = Eigen::SimplicialCholesky<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>;
-using LdltSolver = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>;
-
-// The weighted fit (W + penalty) z = w∘y; *z is left alone when it fails.
-template <typename Solver>
-bool fitWeighted(const Eigen::VectorXd &weights, const Eigen::VectorXd &y, const SparseMatrix &penalty, Eigen::VectorXd *z)
-{
-    const SparseMatrix a = withDiagonalAdded(penalty, weights);
-    return solveWithNewFactorisation<Solver>(a, weights.cwiseProduct(y), z);
+    return Eigen::Map<const Eigen::VectorXd>(w.fit.data(), w.n);
 }
 
 } // namespace
@@ -65,11 +84,12 @@ Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int ord
     const auto n = static_cast<int>(y.size());
     if (order < 0 || n <= order)
         return y;
-    const SparseMatrix a = withDiagonalAdded(differencePenalty(n, order, lambda), Eigen::VectorXd::Ones(n));
-    Eigen::VectorXd z;
-    if (!solveWithNewFactorisation<CholeskySolver>(a, y, &z))
+    PenalisedWorkspace &w = workspace();
+    w.penaltyFor(n, order, lambda);
+    std::fill(w.weights.begin(), w.weights.end(), 1.0);
+    if (!w.fitWeighted(y, choleskyRule))
         return y;
-    return z;
+    return fitOf(w);
 }
 
 Eigen::VectorXi airPlsEdgeIndices(int n, double r)
@@ -90,39 +110,51 @@ Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, i
         return Eigen::VectorXd::Zero(n);
 
     constexpr int maxIterations = 8;
-    Eigen::VectorXd weights = Eigen::VectorXd::Ones(n);
-    const Eigen::VectorXi edges = airPlsEdgeIndices(n, r);
+    PenalisedWorkspace &w = workspace();
     // The penalty does not change between iterations; only the weights on the diagonal do.
-    const SparseMatrix penalty = differencePenalty(n, order, lambda);
+    w.penaltyFor(n, order, lambda);
+    std::fill(w.weights.begin(), w.weights.end(), 1.0);
+    // The edge windows 0 … lowerEnd−1 and upperStart … n−1, as airPlsEdgeIndices lists them.
+    const double size = n;
+    const int lowerEnd = std::isnan(r) ? 0 : static_cast<int>(std::clamp(std::ceil(size * r), 0.0, size));
+    const int upperStart = std::isnan(r) ? n : static_cast<int>(std::clamp(std::floor(size - size * r) - 1.0, 0.0, size));
     const double stopLevel = 0.001 * y.cwiseAbs().sum();
 
-    Eigen::VectorXd z;
+    Eigen::VectorXd result = y;
     bool anyFit = false;
     for (int k = 0; k < maxIterations; ++k) {
-        if (!fitWeighted<CholeskySolver>(weights, y, penalty, &z))
+        if (!w.fitWeighted(y, choleskyRule))
             break;
         anyFit = true;
+        // d = y − z, kept in the result, which ends as y minus the last fit.
+        for (int i = 0; i < n; ++i)
+            result[i] = y[i] - w.fit[std::size_t(i)];
 
-        const Eigen::VectorXd d = y - z;
-        const Eigen::VectorXi negative = findIndicesWhere(d, "<", 0.0);
         double negativeSum = 0.0;
-        for (Eigen::Index i = 0; i < negative.size(); ++i)
-            negativeSum += d[negative[i]];
+        for (int i = 0; i < n; ++i) {
+            if (result[i] < 0.0)
+                negativeSum += result[i];
+        }
         const double dssn = std::abs(negativeSum);
         if (stopLevel > dssn)
             break;
 
-        const Eigen::VectorXi positive = findIndicesWhere(d, ">", 0.0);
-        for (Eigen::Index i = 0; i < positive.size(); ++i)
-            weights[positive[i]] = 0.0;
-        for (Eigen::Index i = 0; i < edges.size(); ++i)
-            weights[edges[i]] = edgeWeight;
-        for (Eigen::Index i = 0; i < negative.size(); ++i)
-            weights[negative[i]] = (k + 1) * std::exp(std::abs(d[negative[i]]) / dssn);
+        for (int i = 0; i < n; ++i) {
+            if (result[i] > 0.0)
+                w.weights[std::size_t(i)] = 0.0;
+        }
+        for (int i = 0; i < lowerEnd; ++i)
+            w.weights[std::size_t(i)] = edgeWeight;
+        for (int i = upperStart; i < n; ++i)
+            w.weights[std::size_t(i)] = edgeWeight;
+        for (int i = 0; i < n; ++i) {
+            if (result[i] < 0.0)
+                w.weights[std::size_t(i)] = (k + 1) * std::exp(std::abs(result[i]) / dssn);
+        }
     }
     if (!anyFit)
         return y;
-    return y - z;
+    return result;
 }
 
 Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, double p)
@@ -137,24 +169,25 @@ Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, d
 
     constexpr int passes = 6;
     // D·Dᵀ with D the n x (n-2) second difference is the transpose of the row operator's DᵀD.
-    const SparseMatrix penalty = differencePenalty(n, 2, lambda);
-    Eigen::VectorXd weights = Eigen::VectorXd::Ones(n);
-    Eigen::VectorXd z;
+    PenalisedWorkspace &w = workspace();
+    w.penaltyFor(n, 2, lambda);
+    std::fill(w.weights.begin(), w.weights.end(), 1.0);
     bool anyFit = false;
     for (int pass = 0; pass < passes; ++pass) {
-        if (!fitWeighted<LdltSolver>(weights, y, penalty, &z))
+        if (!w.fitWeighted(y, ldltRule))
             break;
         anyFit = true;
         for (int i = 0; i < n; ++i) {
-            if (y[i] > z[i])
-                weights[i] = p * std::exp(-(y[i] - z[i]) / k);
-            else if (y[i] < z[i])
-                weights[i] = 1.0 - p;
+            const double z = w.fit[std::size_t(i)];
+            if (y[i] > z)
+                w.weights[std::size_t(i)] = p * std::exp(-(y[i] - z) / k);
+            else if (y[i] < z)
+                w.weights[std::size_t(i)] = 1.0 - p;
             else
-                weights[i] = 0.0;
+                w.weights[std::size_t(i)] = 0.0;
         }
     }
     if (!anyFit)
         return y;
-    return y - z;
+    return y - fitOf(w);
 }

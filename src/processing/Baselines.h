@@ -2,8 +2,8 @@
 
 // Penalised least squares on one spectrum: the Whittaker smoother and the two baseline
 // removers built on it. The points are taken as equally spaced (the x axis plays no part).
-// Each function is pure and builds a new sparse LDLᵀ factorisation (AMD ordering) per solve,
-// so any thread may call it. A factorisation that fails, or a fit that is not finite, ends the
+// Each solve is a banded LDLᵀ factorisation (O(n·order²)) in buffers kept per thread, so any
+// thread may call the functions and a call on the live pipeline allocates only its result. A factorisation that fails, or a fit that is not finite, ends the
 // computation: the smoother then returns y, a baseline y minus the last fit that succeeded
 // (y itself when none did).
 

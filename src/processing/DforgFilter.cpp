@@ -1,7 +1,8 @@
 #include "DforgFilter.h"
 
-#include <unsupported/Eigen/FFT>
+#include "RealFft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -21,10 +22,8 @@ struct KernelCache
     double Wg = 0.0;
     bool valid = false;
     long builds = 0;
-    // Spectra of the zero-padded kernel, by transform length.
+    // Spectra of the zero-padded kernel divided by the transform length, by length.
     std::map<int, std::vector<std::complex<double>>> spectra;
-    Eigen::FFT<double> fft;
-    KernelCache() { fft.SetFlag(Eigen::FFT<double>::HalfSpectrum); }
 };
 
 KernelCache &cache()
@@ -82,12 +81,12 @@ std::vector<double> inverseTransformHead(int N, const std::vector<double> &G, in
     return h;
 }
 
+// Only the centred part of the convolution is kept, out_i = full_{i+2399}. A
+// circular convolution of length L wraps full_{m+L} onto full_m, which stays
+// clear of the kept part once L ≥ n + 2399; the kernel itself needs L ≥ 4799.
 int transformLength(int n)
 {
-    int size = 1;
-    while (size < n + DforgFilter::kernelLength - 1)
-        size <<= 1;
-    return size;
+    return RealFft::fastLength(std::max(DforgFilter::kernelLength, n + DforgFilter::kernelCentre));
 }
 
 } // namespace
@@ -144,26 +143,29 @@ int DforgFilter::convolveWithDforgKernel(const double *y, int n, int N, double W
         return -1; // the transform length would no longer fit an int
     KernelCache &c = cache();
     const int size = transformLength(n);
+    const RealFft &fft = RealFft::forLength(size);
+    const RealFft::Buffers work = RealFft::threadBuffers(size);
 
     auto found = c.spectra.find(size);
     if (found == c.spectra.end()) {
-        std::vector<double> padded(std::size_t(size), 0.0);
-        std::copy(c.taps.begin(), c.taps.end(), padded.begin());
-        std::vector<std::complex<double>> spectrum;
-        c.fft.fwd(spectrum, padded);
+        std::fill(work.real, work.real + size, 0.0);
+        std::copy(c.taps.begin(), c.taps.end(), work.real);
+        fft.forward(work.real, work.spectrum);
+        // The inverse transform is not normalised: the 1/L goes into the kernel once.
+        std::vector<std::complex<double>> spectrum(work.spectrum, work.spectrum + fft.bins());
+        for (std::complex<double> &v : spectrum)
+            v /= double(size);
         found = c.spectra.emplace(size, std::move(spectrum)).first;
     }
 
-    std::vector<double> signal(std::size_t(size), 0.0);
-    std::copy(y, y + n, signal.begin());
-    std::vector<std::complex<double>> product;
-    c.fft.fwd(product, signal);
-    for (std::size_t k = 0; k < product.size(); ++k)
-        product[k] *= found->second[k];
-    std::vector<double> full;
-    c.fft.inv(full, product);
-    for (int i = 0; i < n; ++i)
-        out[i] = full[std::size_t(i + kernelCentre)];
+    std::copy(y, y + n, work.real);
+    std::fill(work.real + n, work.real + size, 0.0);
+    fft.forward(work.real, work.spectrum);
+    const std::complex<double> *kernel = found->second.data();
+    for (int k = 0; k < fft.bins(); ++k)
+        work.spectrum[k] *= kernel[k];
+    fft.inverse(work.spectrum, work.real);
+    std::copy(work.real + kernelCentre, work.real + kernelCentre + n, out);
     return 0;
 }
 
@@ -171,11 +173,9 @@ int DforgFilter::applyDforgFilter(QVector<double> &spectrum, int N, double Wg)
 {
     if (!acceptable(N, Wg))
         return -1;
-    QVector<double> filtered(spectrum.size(), 0.0);
-    const int status = convolveWithDforgKernel(spectrum.constData(), spectrum.size(), N, Wg, filtered.data());
-    if (status == 0)
-        spectrum = filtered;
-    return status;
+    // The convolution reads the whole input before it writes, so it filters in place.
+    double *values = spectrum.data();
+    return convolveWithDforgKernel(values, spectrum.size(), N, Wg, values);
 }
 
 std::vector<double> DforgFilter::kernelTaps()

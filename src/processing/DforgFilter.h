@@ -24,7 +24,8 @@ public:
     // Makes sure the cache holds the kernel for (N, Wg); -1 for rejected parameters.
     static int buildDforgKernel(int N, double Wg);
     // out_i = Σ_j K_j · y_{i+2399-j} (the centred part of the full convolution,
-    // samples beyond the ends counting as 0). Returns 0, or -1 for rejected parameters.
+    // samples beyond the ends counting as 0); out may be y. Returns 0, or -1 for
+    // rejected parameters (out untouched).
     static int convolveWithDforgKernel(const double *y, int n, int N, double Wg, double *out);
 
     // The cached taps (empty before the first build).

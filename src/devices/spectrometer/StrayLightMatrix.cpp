@@ -1,8 +1,11 @@
 #include "StrayLightMatrix.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 StrayLightMatrix::StrayLightMatrix(Storage v, int shortestRow)
     : values(std::move(v)), shortest(shortestRow)
@@ -32,9 +35,21 @@ bool StrayLightMatrix::fits(int n) const
 void StrayLightMatrix::correct(QVector<double> &frame) const
 {
     const int n = frame.size();
-    Eigen::Map<Eigen::VectorXd> f(frame.data(), n);
-    // Row-major M: Mᵀ·f walks the rows in memory order (c += f_j · row_j).
-    const Eigen::VectorXd c = values.leftCols(n).transpose() * f;
+    double *f = frame.data();
+    // The product reads the whole matrix once per frame, so it is bound by memory
+    // bandwidth; OpenBLAS picks the widest vector kernel of the processor it runs
+    // on. Row-major M with Mᵀ·f walks the rows in memory order (c += f_j · row_j).
+    // One thread: the product runs once per frame on the read path, and OpenBLAS's
+    // own threads only contend with the acquisition for the same memory bandwidth
+    // (several times slower on a busy machine); one core already reaches the bound.
+    static const bool singleThreaded = [] {
+        openblas_set_num_threads(1);
+        return true;
+    }();
+    (void)singleThreaded;
+    thread_local std::vector<double> c;
+    c.resize(std::size_t(n));
+    cblas_dgemv(CblasRowMajor, CblasTrans, n, n, 1.0, values.data(), int(values.cols()), f, 1, 0.0, c.data(), 1);
     for (int i = 0; i < n; ++i)
-        frame[i] = std::floor(frame[i] - c[i] + 0.5);
+        f[i] = std::floor(f[i] - c[std::size_t(i)] + 0.5);
 }

@@ -1,0 +1,179 @@
+#include "BandedSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool pivotFails(double d, BandedSolver::Pivots rule)
+{
+    if (!std::isfinite(d))
+        return true;
+    return rule == BandedSolver::Pivots::Positive ? !(d > 0.0) : d == 0.0;
+}
+}
+
+// Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Divisions, not
+// products with 1/D: the stiff systems (large λ, higher orders) amplify every
+// rounding difference, and these give the same fits as the sparse LDLᵀ did.
+//   L(i, j) = (A(i, j) − Σ_m L(i, m)·D(m)·L(j, m)) / D(j),  m < j
+//   D(i)    =  A(i, i) − Σ_m L(i, m)²·D(m)
+template <int K>
+bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
+{
+    double *L = l.data();
+    double *D = diagonal.data();
+    for (int i = 0; i < n; ++i) {
+        const int first = std::max(0, i - K);
+        double row[K > 0 ? K : 1] = {}; // row[d−1] = L(i, i−d)·D(i−d) while it is being formed
+        double di = band[i * (K + 1)];
+        for (int j = first; j < i; ++j) {
+            const int dj = i - j;
+            double s = band[i * (K + 1) + dj];
+            for (int m = first; m < j; ++m)
+                s -= row[i - m - 1] * L[j * K + (j - m - 1)];
+            // s is now L(i, j)·D(j)
+            row[dj - 1] = s;
+        }
+        for (int j = first; j < i; ++j) {
+            const int dj = i - j;
+            const double lij = row[dj - 1] / D[j];
+            L[i * K + dj - 1] = lij;
+            di -= lij * row[dj - 1];
+        }
+        if (pivotFails(di, rule))
+            return false;
+        D[i] = di;
+    }
+    return true;
+}
+
+bool BandedSolver::factoriseAny(const double *band, Pivots rule)
+{
+    double *L = l.data();
+    double *D = diagonal.data();
+    std::vector<double> row(std::size_t(std::max(k, 1)));
+    for (int i = 0; i < n; ++i) {
+        const int first = std::max(0, i - k);
+        double di = band[std::size_t(i) * (k + 1)];
+        for (int j = first; j < i; ++j) {
+            const int dj = i - j;
+            double s = band[std::size_t(i) * (k + 1) + dj];
+            for (int m = first; m < j; ++m)
+                s -= row[std::size_t(i - m - 1)] * L[std::size_t(j) * k + (j - m - 1)];
+            row[std::size_t(dj - 1)] = s;
+        }
+        for (int j = first; j < i; ++j) {
+            const int dj = i - j;
+            const double lij = row[std::size_t(dj - 1)] / D[j];
+            L[std::size_t(i) * k + dj - 1] = lij;
+            di -= lij * row[std::size_t(dj - 1)];
+        }
+        if (pivotFails(di, rule))
+            return false;
+        D[i] = di;
+    }
+    return true;
+}
+
+bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pivots rule)
+{
+    factorised = false;
+    if (rows < 0 || halfBandwidth < 0)
+        return false;
+    n = rows;
+    k = halfBandwidth;
+    l.resize(std::size_t(n) * std::size_t(k));
+    diagonal.resize(std::size_t(n));
+    bool ok;
+    switch (k) {
+    case 0: ok = factoriseFixed<0>(band, rule); break;
+    case 1: ok = factoriseFixed<1>(band, rule); break;
+    case 2: ok = factoriseFixed<2>(band, rule); break;
+    case 3: ok = factoriseFixed<3>(band, rule); break;
+    default: ok = factoriseAny(band, rule); break;
+    }
+    factorised = ok;
+    return ok;
+}
+
+// L y = b, then Lᵀ z = D⁻¹ y.
+template <int K>
+bool BandedSolver::solveFixed(const double *b, double *z)
+{
+    const double *L = l.data();
+    const double *D = diagonal.data();
+    for (int i = 0; i < n; ++i) {
+        double s = b[i];
+        const int first = std::max(0, i - K);
+        for (int j = first; j < i; ++j)
+            s -= L[i * K + (i - j - 1)] * z[j];
+        z[i] = s;
+    }
+    bool finite = true;
+    for (int i = n - 1; i >= 0; --i) {
+        double s = z[i] / D[i];
+        const int last = std::min(n - 1, i + K);
+        for (int j = i + 1; j <= last; ++j)
+            s -= L[j * K + (j - i - 1)] * z[j];
+        z[i] = s;
+        finite = finite && std::isfinite(s);
+    }
+    return finite;
+}
+
+bool BandedSolver::solveAny(const double *b, double *z)
+{
+    const double *L = l.data();
+    const double *D = diagonal.data();
+    for (int i = 0; i < n; ++i) {
+        double s = b[i];
+        const int first = std::max(0, i - k);
+        for (int j = first; j < i; ++j)
+            s -= L[std::size_t(i) * k + (i - j - 1)] * z[j];
+        z[i] = s;
+    }
+    bool finite = true;
+    for (int i = n - 1; i >= 0; --i) {
+        double s = z[i] / D[i];
+        const int last = std::min(n - 1, i + k);
+        for (int j = i + 1; j <= last; ++j)
+            s -= L[std::size_t(j) * k + (j - i - 1)] * z[j];
+        z[i] = s;
+        finite = finite && std::isfinite(s);
+    }
+    return finite;
+}
+
+bool BandedSolver::solve(const double *b, double *z)
+{
+    if (!factorised)
+        return false;
+    switch (k) {
+    case 0: return solveFixed<0>(b, z);
+    case 1: return solveFixed<1>(b, z);
+    case 2: return solveFixed<2>(b, z);
+    case 3: return solveFixed<3>(b, z);
+    default: return solveAny(b, z);
+    }
+}
+
+void differencePenaltyBand(int n, int order, double lambda, std::vector<double> &band)
+{
+    const int k = order;
+    band.assign(std::size_t(std::max(n, 0)) * std::size_t(k + 1), 0.0);
+    if (n <= order)
+        return;
+    // Row r of D holds c_m = (−1)^(order−m)·C(order, m) at column r + m.
+    std::vector<double> c(std::size_t(k + 1));
+    double binomial = 1.0;
+    for (int m = 0; m <= k; ++m) {
+        c[std::size_t(m)] = ((k - m) % 2 ? -1.0 : 1.0) * binomial;
+        binomial = binomial * (k - m) / (m + 1);
+    }
+    for (int r = 0; r + k < n; ++r)
+        for (int a = 0; a <= k; ++a)
+            for (int b = a; b <= k; ++b)
+                band[std::size_t(r + b) * (k + 1) + std::size_t(b - a)] += c[std::size_t(a)] * c[std::size_t(b)];
+    for (double &v : band)
+        v *= lambda;
+}
