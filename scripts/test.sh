@@ -2,14 +2,33 @@
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip).
+# Prints the time each phase took, at the end also as a table.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$top/scripts/install-deps.sh"
 jobs="${TARVEX_JOBS:-$(nproc)}"
-"$top/scripts/build.sh"
 build="${TARVEX_BUILD_DIR:-$top/build}"
+
+phases=()
+phase_start=0
+begin() { phase_start=$(date +%s); echo "== $1"; }
+finish() {
+  local took=$(( $(date +%s) - phase_start ))
+  phases+=("$(printf '%-36s %4d:%02d' "$1" $((took / 60)) $((took % 60)))")
+  echo "== $1: ${took} s"
+}
+report() {
+  echo "== phase times (min:s)"
+  local p
+  for p in "${phases[@]}"; do echo "   $p"; done
+}
+trap report EXIT
+
+begin install; "$top/scripts/install-deps.sh"; finish install
+begin build; "$top/scripts/build.sh"; finish build
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+begin tests
+ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600
+finish tests
 
 # Lines of tests/sanitize-targets.txt: a test program, then optionally the one
 # sanitizer (address or thread) it runs under; without it, both.
@@ -28,10 +47,13 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
     mapfile -t targets < <(sanitized_targets "$kind")
     [ ${#targets[@]} -gt 0 ] || continue
     sbuild="$top/build-$kind"
+    begin "$kind sanitizer build: ${targets[*]}"
     TARVEX_BUILD_DIR="$sbuild" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
       -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    finish "$kind sanitizer build"
     regex="$(IFS='|'; echo "${targets[*]}")"
-    echo "== $kind sanitizer: ${targets[*]}"
-    ctest --test-dir "$sbuild" --output-on-failure --parallel "$jobs" --timeout 900 -L "^($regex)$"
+    begin "$kind sanitizer tests"
+    ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 900 -L "^($regex)$"
+    finish "$kind sanitizer tests"
   done
 fi

@@ -2,6 +2,7 @@
 #include "AcquisitionFixture.h"
 
 #include "DataSyncManager.h"
+#include "FixedWaits.h"
 #include "SerialSpectrometer.h"
 #include "TestSupport.h"
 
@@ -57,7 +58,9 @@ TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
     EXPECT_EQ(thread->deviceCount.load(), 2);
     EXPECT_EQ(host.devices.load(), 2);
 
-    // Read in step unless each device is to be read by itself.
+    // Read in step unless each device is to be read by itself. The cycle of
+    // the set must complete here, so its bound keeps its full margin.
+    FixedWaits::setScale(1.0);
     thread->setDeviceKey("SIMA-USB0001");
     thread->syncMode.store(0);
     QVector<double> combined;

@@ -1,139 +1,241 @@
-// Every key of the store: its default on a fresh store, and a written value read
-// back after a restart. Defaults are written here from the settings tables, not
-// taken from the store.
+// Every key of the store: its default on a fresh store, a written value read
+// back after a restart, and the key's literal group and name as the ini file
+// holds it, checked on the file text in both directions. Defaults and names are
+// written here from the settings tables, not taken from the store.
 #include "ConfigStoreFixture.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSettings>
 
 #include <functional>
 
 namespace {
 
+// The file a key lives in: soft.ini, the device's device.ini (device "DEV-1")
+// or the per-user registry file.
+enum class KeyFile { Soft, Device, Registry };
+constexpr KeyFile Soft = KeyFile::Soft;
+constexpr KeyFile Device = KeyFile::Device;
+constexpr KeyFile Registry = KeyFile::Registry;
+
 struct KeyCase
 {
     const char *name;
+    KeyFile file;
+    const char *group;  // "" for keys outside any group (the file's [General] section)
+    const char *key;
     QVariant expectedDefault;
     QVariant written;
     std::function<QVariant(ConfigManager *)> get;
     std::function<void(ConfigManager *, const QVariant &)> set;
 };
 
-#define PLAIN(Name, Def, Value, conv)                                                  \
-    KeyCase{#Name, QVariant(Def), QVariant(Value),                                     \
+#define PLAIN(Name, File, Group, Key, Def, Value, conv)                                \
+    KeyCase{#Name, File, Group, Key, QVariant(Def), QVariant(Value),                   \
             [](ConfigManager *s) { return QVariant(s->get##Name()); },                 \
             [](ConfigManager *s, const QVariant &v) { s->set##Name(v.conv()); }}
 
-#define DEVICE(Name, Def, Value, conv)                                                 \
-    KeyCase{#Name, QVariant(Def), QVariant(Value),                                     \
+#define DEVICE(Name, File, Group, Key, Def, Value, conv)                               \
+    KeyCase{#Name, File, Group, Key, QVariant(Def), QVariant(Value),                   \
             [](ConfigManager *s) { return QVariant(s->get##Name("DEV-1")); },          \
             [](ConfigManager *s, const QVariant &v) { s->set##Name(v.conv(), "DEV-1"); }}
 
 std::vector<KeyCase> allKeys()
 {
     return {
-        PLAIN(532LaserPowerAdjust, true, false, toBool),
-        PLAIN(BaselineMode, 0, 1, toInt),
-        PLAIN(CameraSettings, "0,6,6235,1104,0,0,0,0,1", "1,2,3,4,5,6,7,8,9", toString),
-        PLAIN(Collect, 0, 3, toInt),
-        PLAIN(ConcentrationParam, "sample,263,10,10", "water,532,5,7", toString),
-        PLAIN(DefaultServer, "", "127.0.0.1:8080", toString),
-        PLAIN(FwhmShift, 0.0, 12.5, toDouble),
-        PLAIN(FwhmWavelength, 0.0, 1.25, toDouble),
-        PLAIN(FastSavePath, "", "/tmp/fast save", toString),
-        PLAIN(IdentifyAlgorithm, 0, 2, toInt),
-        PLAIN(IntegralTimeUnitSelfAdaption, true, false, toBool),
-        PLAIN(Laser, 0, 3, toInt),
-        PLAIN(MinPeak, 0, 150, toInt),
-        PLAIN(NormalExit, 1, 0, toInt),
-        PLAIN(RITMode, 0, 1, toInt),
-        PLAIN(RunningMode, 1, 41, toInt),
-        PLAIN(Snr, 0, 7, toInt),
-        PLAIN(SpecParallelMode, 3, 0, toInt),
-        PLAIN(SqliteEndPoint, 0, 1234, toInt),
-        PLAIN(StrayLightCorrection, true, false, toBool),
-        PLAIN(UsingYAxisNonlinear, 0, 1, toInt),
-        PLAIN(WhiteboardSaveLocal, false, true, toBool),
-        PLAIN(XOffsetEnable, 0, 1, toInt),
-        PLAIN(BatchCollect, false, true, toBool),
-        PLAIN(MotorAxisType, 0, 2, toInt),
-        PLAIN(MultiSpectrum, 0, 4, toInt),
+        PLAIN(532LaserPowerAdjust, Soft, "", "532_laser_power_adjust", true, false, toBool),
+        PLAIN(BaselineMode, Soft, "", "BaselineMode", 0, 1, toInt),
+        PLAIN(CameraSettings, Soft, "", "camerasettings", "0,6,6235,1104,0,0,0,0,1", "1,2,3,4,5,6,7,8,9", toString),
+        PLAIN(Collect, Soft, "", "collect", 0, 3, toInt),
+        PLAIN(ConcentrationParam, Soft, "", "concentrationparam", "sample,263,10,10", "water,532,5,7", toString),
+        PLAIN(DefaultServer, Soft, "Library", "default_server", "", "127.0.0.1:8080", toString),
+        PLAIN(FwhmShift, Soft, "", "FWHM_shift", 0.0, 12.5, toDouble),
+        PLAIN(FwhmWavelength, Soft, "", "FWHM_wavelength", 0.0, 1.25, toDouble),
+        PLAIN(FastSavePath, Soft, "", "fastsavepath", "", "/tmp/fast save", toString),
+        PLAIN(IdentifyAlgorithm, Soft, "", "identify_algorithm", 0, 2, toInt),
+        PLAIN(IntegralTimeUnitSelfAdaption, Soft, "", "integral_time_unit_self_adaption", true, false, toBool),
+        PLAIN(Laser, Soft, "", "laser", 0, 3, toInt),
+        PLAIN(MinPeak, Soft, "", "minpeak", 0, 150, toInt),
+        PLAIN(NormalExit, Soft, "", "normal_exit", 1, 0, toInt),
+        PLAIN(RITMode, Soft, "", "RITMode", 0, 1, toInt),
+        PLAIN(RunningMode, Soft, "", "running_mode", 1, 41, toInt),
+        PLAIN(Snr, Soft, "", "snr", 0, 7, toInt),
+        PLAIN(SpecParallelMode, Soft, "", "specparallelmode", 3, 0, toInt),
+        PLAIN(SqliteEndPoint, Soft, "", "sqliteEndPoint", 0, 1234, toInt),
+        PLAIN(StrayLightCorrection, Soft, "", "stray_light_correction", true, false, toBool),
+        PLAIN(UsingYAxisNonlinear, Soft, "", "using_y_axis_nonlinear", 0, 1, toInt),
+        PLAIN(WhiteboardSaveLocal, Soft, "", "WhiteboardSaveLocal", false, true, toBool),
+        PLAIN(XOffsetEnable, Soft, "", "XOffsetEnable", 0, 1, toInt),
+        PLAIN(BatchCollect, Soft, "", "batchcollect", false, true, toBool),
+        PLAIN(MotorAxisType, Soft, "", "motoraxistype", 0, 2, toInt),
+        PLAIN(MultiSpectrum, Soft, "", "multispectrum", 0, 4, toInt),
         // Plot
-        PLAIN(XAxisAutoRange, true, false, toBool),
-        PLAIN(XAxisMin, 0.0, 100.5, toDouble),
-        PLAIN(XAxisMax, 3200.0, 2000.0, toDouble),
-        PLAIN(YAxisAutoRange, true, false, toBool),
-        PLAIN(YAxisMin, -10000.0, -5.0, toDouble),
-        PLAIN(YAxisMax, 70000.0, 65535.0, toDouble),
-        PLAIN(XAxisType, 0, 2, toInt),
-        PLAIN(XAxisReversed, 0, 1, toInt),
-        PLAIN(ShowLegend, 1, 0, toBool),
-        PLAIN(ShowFillPeak, 0, 1, toInt),
-        PLAIN(ShowPeakLine, 1, 0, toInt),
-        PLAIN(ShowPeakX, 1, 0, toInt),
-        PLAIN(ShowPeakY, 1, 0, toInt),
+        PLAIN(XAxisAutoRange, Soft, "Plot", "xaxis_autorange", true, false, toBool),
+        PLAIN(XAxisMin, Soft, "Plot", "xaxis_min", 0.0, 100.5, toDouble),
+        PLAIN(XAxisMax, Soft, "Plot", "xaxis_max", 3200.0, 2000.0, toDouble),
+        PLAIN(YAxisAutoRange, Soft, "Plot", "yaxis_autorange", true, false, toBool),
+        PLAIN(YAxisMin, Soft, "Plot", "yaxis_min", -10000.0, -5.0, toDouble),
+        PLAIN(YAxisMax, Soft, "Plot", "yaxis_max", 70000.0, 65535.0, toDouble),
+        PLAIN(XAxisType, Soft, "Plot", "xaxis_type", 0, 2, toInt),
+        PLAIN(XAxisReversed, Soft, "Plot", "xAxisReversed", 0, 1, toInt),
+        PLAIN(ShowLegend, Soft, "Plot", "show_legend", 1, 0, toBool),
+        PLAIN(ShowFillPeak, Soft, "Plot", "showfillpeak", 0, 1, toInt),
+        PLAIN(ShowPeakLine, Soft, "Plot", "showpeakline", 1, 0, toInt),
+        PLAIN(ShowPeakX, Soft, "Plot", "showpeakx", 1, 0, toInt),
+        PLAIN(ShowPeakY, Soft, "Plot", "showpeaky", 1, 0, toInt),
         // algorithms
-        PLAIN(AutoPress, false, true, toBool),
-        PLAIN(Derivative, false, true, toBool),
-        PLAIN(DisplayNormalization, false, true, toBool),
-        PLAIN(MultipleScattering, 2, 5, toInt),
+        PLAIN(AutoPress, Soft, "algorithms", "AutoPress", false, true, toBool),
+        PLAIN(Derivative, Soft, "algorithms", "Derivative", false, true, toBool),
+        PLAIN(DisplayNormalization, Soft, "algorithms", "DisplayNormalization", false, true, toBool),
+        PLAIN(MultipleScattering, Soft, "algorithms", "MultipleScattering", 2, 5, toInt),
         // OFS
-        PLAIN(BaseLineAlignment, true, false, toBool),
+        PLAIN(BaseLineAlignment, Soft, "OFS", "base_line_alignment", true, false, toBool),
         // Radio
-        PLAIN(DeuteriumPath, "", "/lamps/d2.txt", toString),
-        PLAIN(TungstenPath, "", "/lamps/w.txt", toString),
-        PLAIN(RadiaUnit, "W/cm2/nm", "uW/cm2/nm", toString),
+        PLAIN(DeuteriumPath, Soft, "Radio", "deuterium_path", "", "/lamps/d2.txt", toString),
+        PLAIN(TungstenPath, Soft, "Radio", "tungsten_path", "", "/lamps/w.txt", toString),
+        PLAIN(RadiaUnit, Soft, "Radio", "radia_unit", "W/cm2/nm", "uW/cm2/nm", toString),
         // Motor
-        PLAIN(MotorBaudrate, 9600, 115200, toInt),
-        PLAIN(MotorXPos, 0.0, 12.25, toDouble),
-        PLAIN(MotorYPos, 0.0, -3.5, toDouble),
-        PLAIN(MotorZPos, 8000.0, 7000.0, toDouble),
-        PLAIN(MaxZPosition, 0.0, 6500.0, toDouble),
-        PLAIN(DirectLinkSubnet, "", "192.168.10", toString),
+        PLAIN(MotorBaudrate, Soft, "Motor", "motor_baudrate", 9600, 115200, toInt),
+        PLAIN(MotorXPos, Soft, "Motor", "motorxpos", 0.0, 12.25, toDouble),
+        PLAIN(MotorYPos, Soft, "Motor", "motorypos", 0.0, -3.5, toDouble),
+        PLAIN(MotorZPos, Soft, "Motor", "motorzpos", 8000.0, 7000.0, toDouble),
+        PLAIN(MaxZPosition, Soft, "Motor", "maxzposition", 0.0, 6500.0, toDouble),
+        PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
+        // Library
+        PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
         // device.ini
-        DEVICE(UsIntegration, quint64(50000), quint64(6000000000ull), toULongLong),
-        DEVICE(AvgCount, 1, 8, toInt),
-        DEVICE(AvgCountHard, 1, 4, toInt),
-        DEVICE(Boxcar, 0, 3, toInt),
-        DEVICE(CcdIntegration, 0, 9, toInt),
-        DEVICE(ContinueCollectDistanceMS, 0, 250, toInt),
-        DEVICE(IntensityCalibration, false, true, toBool),
-        DEVICE(LaserWavelength, 785.0, 532.1, toDouble),
-        DEVICE(LaserPower, 50, 300, toInt),
-        DEVICE(LaserPowerGear, 0, 5, toInt),
-        DEVICE(LaserDelayOpen, 50, 800, toInt),
-        DEVICE(LaserTime, quint64(1), quint64(3600), toULongLong),
-        DEVICE(MaximumTimeSlice, 1000u, 20u, toUInt),
-        DEVICE(SubsectionIntegralState, 0, 1, toInt),
-        DEVICE(SpectrumBaudrate, 9600, 57600, toInt),
-        DEVICE(XNeonCount, 1, 10, toInt),
-        DEVICE(XNeonParam, "0,0", "12,34", toString),
-        DEVICE(OpAutobasing, 2, 1, toInt),
-        DEVICE(SwitchAutobasing, false, true, toBool),
-        DEVICE(FloatData, false, true, toBool),
-        KeyCase{"MultiChannelTecModuleCount", QVariant(1u), QVariant(3u),
+        DEVICE(UsIntegration, Device, "", "us_integration", quint64(50000), quint64(6000000000ull), toULongLong),
+        DEVICE(AvgCount, Device, "", "avgcount", 1, 8, toInt),
+        DEVICE(AvgCountHard, Device, "", "avgcount_hard", 1, 4, toInt),
+        DEVICE(Boxcar, Device, "", "boxcar", 0, 3, toInt),
+        DEVICE(CcdIntegration, Device, "", "ccdintegration", 0, 9, toInt),
+        DEVICE(ContinueCollectDistanceMS, Device, "", "ContinueCollectDistanceMS", 0, 250, toInt),
+        DEVICE(IntensityCalibration, Device, "", "intensitycalibration", false, true, toBool),
+        DEVICE(LaserWavelength, Device, "", "laser_wavelength", 785.0, 532.1, toDouble),
+        DEVICE(LaserPower, Device, "", "laser_power", 50, 300, toInt),
+        DEVICE(LaserPowerGear, Device, "", "laser_power_gear", 0, 5, toInt),
+        DEVICE(LaserDelayOpen, Device, "", "laserdelayopen", 50, 800, toInt),
+        DEVICE(LaserTime, Device, "", "lasertime", quint64(1), quint64(3600), toULongLong),
+        DEVICE(MaximumTimeSlice, Device, "", "maximum_time_slice", 1000u, 20u, toUInt),
+        DEVICE(SubsectionIntegralState, Device, "", "SubsectionIntegral_state", 0, 1, toInt),
+        DEVICE(SpectrumBaudrate, Device, "", "spectrum_baudrate", 9600, 57600, toInt),
+        DEVICE(XNeonCount, Device, "", "xneoncount", 1, 10, toInt),
+        DEVICE(XNeonParam, Device, "", "xneonparam", "0,0", "12,34", toString),
+        DEVICE(OpAutobasing, Device, "advanced", "op_autobasing", 2, 1, toInt),
+        DEVICE(SwitchAutobasing, Device, "advanced", "switch_autobasing", false, true, toBool),
+        DEVICE(FloatData, Device, "advanced", "float_data", false, true, toBool),
+        KeyCase{"MultiChannelTecModuleCount", Device, "", "multi_channel_tec_module_count", QVariant(1u), QVariant(3u),
                 [](ConfigManager *s) { return QVariant(s->getMultiChannelTecModuleCount("DEV-1")); },
                 [](ConfigManager *s, const QVariant &v) { s->setMultiChannelTecModuleCount(quint8(v.toUInt()), "DEV-1"); }},
-        KeyCase{"MultiChannelCobTecEnabledChannel", QVariant(true), QVariant(false),
+        KeyCase{"MultiChannelCobTecEnabledChannel", Device, "", "multi_channel_COB_TEC_enabled_channel12", QVariant(true), QVariant(false),
                 [](ConfigManager *s) { return QVariant(s->getMultiChannelCobTecEnabledChannel(12, "DEV-1")); },
                 [](ConfigManager *s, const QVariant &v) { s->setMultiChannelCobTecEnabledChannel(12, v.toBool(), "DEV-1"); }},
         // registry
-        PLAIN(Language, 0, 3, toInt),
-        PLAIN(ShowNotice, 1, 0, toInt),
-        PLAIN(MotorCom, "COM3", "/dev/ttyUSB1", toString),
-        PLAIN(MotorMaxStepNumber, 160000u, 200000u, toUInt),
-        PLAIN(OpenSpectrometerOneByOne, false, true, toBool),
-        KeyCase{"MotorGeneration", QVariant(1u), QVariant(2u),
+        PLAIN(Language, Registry, "", "language", 0, 3, toInt),
+        PLAIN(ShowNotice, Registry, "", "show_notice", 1, 0, toInt),
+        PLAIN(MotorCom, Registry, "", "MotorCom", "COM3", "/dev/ttyUSB1", toString),
+        PLAIN(MotorMaxStepNumber, Registry, "", "motor_max_step_number", 160000u, 200000u, toUInt),
+        PLAIN(OpenSpectrometerOneByOne, Registry, "", "open_spectrometer_one_by_one", false, true, toBool),
+        KeyCase{"MotorGeneration", Registry, "", "MotorGeneration", QVariant(1u), QVariant(2u),
                 [](ConfigManager *s) { return QVariant(s->getMotorGeneration()); },
                 [](ConfigManager *s, const QVariant &v) { s->setMotorGeneration(quint16(v.toUInt())); }},
-        KeyCase{"MotorScrewRodLen", QVariant(50.0f), QVariant(12.5f),
+        KeyCase{"MotorScrewRodLen", Registry, "", "motor_screwrod_len", QVariant(50.0f), QVariant(12.5f),
                 [](ConfigManager *s) { return QVariant(s->getMotorScrewRodLen()); },
                 [](ConfigManager *s, const QVariant &v) { s->setMotorScrewRodLen(v.toFloat()); }},
-        KeyCase{"NetSpectrumDataReverse", QVariant(1), QVariant(),
+        KeyCase{"NetSpectrumDataReverse", Registry, "", "net_spectrum_data_reverse", QVariant(1), QVariant(),
                 [](ConfigManager *s) { return QVariant(s->getNetSpectrumDataReverse()); }, nullptr},
-        KeyCase{"BaudrateEditable", QVariant(false), QVariant(),
+        KeyCase{"BaudrateEditable", Soft, "", "baudrate_editable", QVariant(false), QVariant(),
                 [](ConfigManager *s) { return QVariant(s->getBaudrateEditable()); }, nullptr},
     };
 }
 
+// The key names of each [section] of an ini file's text, read line by line
+// (a section header, then "name=value" lines), independent of QSettings.
+QMap<QString, QStringList> sectionsOf(const QString &path)
+{
+    QMap<QString, QStringList> sections;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return sections;
+    QString section = "General";
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith('[') && line.endsWith(']'))
+            section = line.mid(1, line.size() - 2);
+        else if (line.contains('='))
+            sections[section] << line.left(line.indexOf('=')).trimmed();
+    }
+    return sections;
+}
+
 } // namespace
+
+class ConfigKeyFileTest : public ConfigStoreTest
+{
+protected:
+    QString fileOf(KeyFile file) const
+    {
+        switch (file) {
+        case KeyFile::Soft:
+            return dataDir() + "/soft.ini";
+        case KeyFile::Device:
+            return store->getDeviceDir("DEV-1") + "/device.ini";
+        case KeyFile::Registry:
+            break;
+        }
+        return registryFile();
+    }
+};
+
+// Each setter writes its literal name into its literal section of its file.
+TEST_F(ConfigKeyFileTest, EverySetterWritesTheLiteralKeyOfItsFile)
+{
+    for (const KeyCase &c : allKeys()) {
+        if (!c.set)
+            continue;
+        const QString section = *c.group ? QString(c.group) : QString("General");
+        const QString path = fileOf(c.file);
+        EXPECT_FALSE(sectionsOf(path).value(section).contains(c.key)) << c.name << " written before its setter ran";
+        c.set(store, c.written);
+        restart();  // every pending write reaches the file
+        EXPECT_TRUE(sectionsOf(path).value(section).contains(c.key))
+            << c.name << ": no " << c.key << " in [" << section.toStdString() << "] of " << path.toStdString();
+    }
+}
+
+// Each getter reads its literal name: the value is written into the file under
+// that name by QSettings alone, then read through the store.
+TEST_F(ConfigKeyFileTest, EveryGetterReadsTheLiteralKeyOfItsFile)
+{
+    const auto keys = allKeys();
+    for (const KeyCase &c : keys) {
+        if (!c.written.isValid())
+            continue;
+        QSettings raw(fileOf(c.file), QSettings::IniFormat);
+        if (*c.group)
+            raw.beginGroup(c.group);
+        raw.setValue(c.key, c.written);
+    }
+    restart();
+    for (const KeyCase &c : keys) {
+        if (!c.written.isValid())
+            continue;
+        EXPECT_EQ(c.get(store).toString(), c.written.toString()) << c.name << " does not read " << c.key;
+    }
+    // The two keys without a setter, read with a value other than their default.
+    for (const KeyCase &c : keys) {
+        if (c.set)
+            continue;
+        QSettings raw(fileOf(c.file), QSettings::IniFormat);
+        const QVariant other = c.expectedDefault.type() == QVariant::Bool ? QVariant(!c.expectedDefault.toBool())
+                                                                          : QVariant(c.expectedDefault.toInt() + 1);
+        raw.setValue(c.key, other);
+        raw.sync();
+        restart();
+        EXPECT_EQ(c.get(store).toString(), other.toString()) << c.name << " does not read " << c.key;
+    }
+}
 
 TEST_F(ConfigStoreTest, EveryKeyAnswersItsDefaultOnAFreshStore)
 {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ConfigManager.h"
-#include "TestSupport.h"
+#include "SettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <memory>
 
 // Each test gets its own data and configuration folders and a fresh store.
 class ConfigStoreTest : public ::testing::Test
@@ -13,24 +15,19 @@ class ConfigStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = TestSupport::makeTempDir("store");
-        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        ConfigManager::resetInstance();
-        store = ConfigManager::getInstance();
+        sandbox = std::make_unique<SettingsSandbox>("store");
+        root = sandbox->root();
+        store = sandbox->store();
     }
-    void TearDown() override { ConfigManager::resetInstance(); }
+    void TearDown() override { sandbox.reset(); }
 
     // A new store on the same files, as after a restart.
-    void restart()
-    {
-        ConfigManager::resetInstance();
-        store = ConfigManager::getInstance();
-    }
+    void restart() { store = sandbox->restart(); }
 
-    QString dataDir() const { return root + "/data/TarvexPlus"; }
-    QString registryFile() const { return root + "/config/TarvexPlus/registry.ini"; }
+    QString dataDir() const { return sandbox->dataDir(); }
+    QString registryFile() const { return sandbox->configDir() + "/registry.ini"; }
 
+    std::unique_ptr<SettingsSandbox> sandbox;
     QString root;
     ConfigManager *store = nullptr;
 };

@@ -135,8 +135,7 @@ TEST(CrashHandler, UnderADebuggerNothingIsWritten)
     if (sanitizerBuild())
         GTEST_SKIP() << "the sanitizers own the fatal signals in their builds";
     const QString gdb = QStandardPaths::findExecutable("gdb");
-    if (gdb.isEmpty())
-        GTEST_SKIP() << "gdb is not installed";
+    ASSERT_FALSE(gdb.isEmpty()) << "gdb is missing; scripts/install-deps.sh installs it";
     const QString dir = TestSupport::makeTempDir("crash-debugged");
     // The debugger passes the signal on, so the program's handler does run and
     // must see the tracer.

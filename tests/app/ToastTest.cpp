@@ -1,4 +1,5 @@
 #include "Toast.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,10 @@
 namespace {
 QList<Toast *> liveToasts()
 {
-    QList<Toast *> found;
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *toast = qobject_cast<Toast *>(w))
-            found.append(toast);
-    }
-    return found;
+    return TestSupport::liveWidgets<Toast>();
 }
 
-// Processes events until the condition holds or a generous limit passes.
-bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
-{
-    for (int waited = 0; waited < limitMs; waited += 10) {
-        if (condition())
-            return true;
-        QTest::qWait(10);
-    }
-    return condition();
-}
+using TestSupport::waitFor;
 
 void dropAllToasts()
 {

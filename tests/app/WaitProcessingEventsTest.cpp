@@ -62,8 +62,7 @@ TEST(WaitProcessingEvents, AWaitStartedJustBeforeMidnightLastsItsFullLength)
     GTEST_SKIP() << "faketime's preloaded library cannot come before a sanitizer runtime";
 #endif
     const QString faketime = QStandardPaths::findExecutable("faketime");
-    if (faketime.isEmpty())
-        GTEST_SKIP() << "faketime is not installed";
+    ASSERT_FALSE(faketime.isEmpty()) << "faketime is missing; scripts/install-deps.sh installs it";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARVEX_MIDNIGHT_CHILD", "1");

@@ -199,8 +199,8 @@ TEST_F(ColourSpacesTest, DominantWavelengthAgreesWithASegmentIntersection)
     // Independent: the ray from the white through the sample against the 5 nm locus
     // polygon taken from colord-data, nearest crossing on the sample's side; a crossing of
     // the purple line gives minus the wavelength on the opposite side.
-    if (!QFile::exists("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf"))
-        GTEST_SKIP() << "colord-data is not installed";
+    ASSERT_TRUE(QFile::exists("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf"))
+        << "colord-data is missing; scripts/install-deps.sh installs it";
     const std::vector<double> out = python(R"(
 import sys, re, numpy as np
 text = open('/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf').read()

@@ -190,8 +190,8 @@ print(json.dumps({
   'D65': sets('/usr/share/colord/illuminant/CIE-D65.sp'),
 }))
 )";
-    if (!QFile::exists("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf"))
-        GTEST_SKIP() << "colord-data is not installed";
+    ASSERT_TRUE(QFile::exists("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf"))
+        << "colord-data is missing; scripts/install-deps.sh installs it";
     bool ok = false;
     const QString out = TestSupport::runPython(script, {}, &ok);
     ASSERT_TRUE(ok) << out.toStdString();
@@ -247,9 +247,8 @@ TEST(ColourTables, LocusIsTheNormalisedColourMatchingFunctions)
 
 TEST(ColourTables, GeneratorReproducesTheCommittedFiles)
 {
-    const QString source = TestSupport::sharedDataDir() + "/cie";
-    if (!QFile::exists(source + "/cie1931_2deg_cmf_1nm.csv"))
-        GTEST_SKIP() << "no source tables beside the project";
+    const QString source = TestSupport::testDataDir() + "/cie";
+    ASSERT_TRUE(QFile::exists(source + "/cie1931_2deg_cmf_1nm.csv")) << "tests/data/cie is missing";
     const QString out = TestSupport::makeTempDir("colourtables");
     bool ok = false;
     TestSupport::runPython(

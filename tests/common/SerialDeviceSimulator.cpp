@@ -29,10 +29,10 @@ bool SerialDeviceSimulator::start(const QJsonObject &config)
     device.start("/usr/bin/python3",
                  QStringList{TestSupport::sourceDir() + "/tests/devices/spectrometer/serial_spectrometer_device.py",
                              deviceEnd, configPath, logPath});
-    if (!device.waitForStarted(10000))
+    if (!device.waitForStarted(TestSupport::waitCeilingMs))
         return false;
     while (!device.canReadLine()) {
-        if (!device.waitForReadyRead(10000))
+        if (!device.waitForReadyRead(TestSupport::waitCeilingMs))
             return false;
     }
     return device.readLine().trimmed() == "ready";

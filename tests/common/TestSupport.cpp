@@ -10,6 +10,10 @@
 #include <QUuid>
 
 #include <QRegularExpression>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,17 +37,9 @@ QString sourceDir()
     return QStringLiteral(TARVEX_SOURCE_DIR);
 }
 
-QString sharedDataDir()
+QString testDataDir()
 {
-    // shared/ lies beside the checkout; a worktree may sit a level deeper.
-    QDir dir(sourceDir());
-    for (int up = 0; up < 4; ++up) {
-        if (QDir(dir.filePath("shared/data")).exists())
-            return QDir(dir.filePath("shared/data")).absolutePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return QDir(sourceDir() + "/../shared/data").absolutePath();
+    return sourceDir() + "/tests/data";
 }
 
 QString runPython(const QString &script, const QStringList &args, bool *ok)
@@ -99,9 +95,9 @@ bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *e
     socat.setStandardOutputFile(QProcess::nullDevice());
     socat.setStandardErrorFile(dir + "/socat-errors.log");
     socat.start("socat", QStringList{"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    if (!socat.waitForStarted(10000))
+    if (!socat.waitForStarted(waitCeilingMs))
         return false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(waitCeilingMs);
     while (!(QFileInfo::exists(a) && QFileInfo::exists(b))) {
         if (deadline.hasExpired() || socat.state() != QProcess::Running)
             return false;
@@ -112,6 +108,47 @@ bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *e
     if (endB)
         *endB = b;
     return true;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ceilingMs)
+{
+    QDeadlineTimer deadline(ceilingMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool overridesFilePermissions()
+{
+    const QString path = makeTempDir("permissions") + "/write-only";
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    const bool readable = probe.open(QIODevice::ReadOnly);
+    QFile::remove(path);
+    return readable;
+}
+
+bool rerunCurrentTestWithoutPrivileges()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test)
+        return false;
+    const QString filter = QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv", {"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", "--",
+                            QCoreApplication::applicationFilePath(), filter});
+    const bool finished = child.waitForFinished(300000);
+    const QByteArray output = child.readAll();
+    std::fprintf(stderr, "unprivileged run of %s:\n%s\n", qPrintable(filter), output.constData());
+    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+           output.contains("[  PASSED  ] 1 test");
 }
 
 } // namespace TestSupport

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
+#include <functional>
 #include <vector>
 class QProcess;
 
@@ -12,9 +16,10 @@ namespace TestSupport {
 QString sandboxDir();
 // A fresh empty folder below the sandbox.
 QString makeTempDir(const QString &hint = QString("tmp"));
-// The project's source folder and the shared data folder beside the project.
+// The project's source folder, and the public files the tests read (tests/data,
+// see the README there): nothing outside the repository.
 QString sourceDir();
-QString sharedDataDir();
+QString testDataDir();
 // Runs /usr/bin/python3 with the script text and arguments; returns its standard
 // output, and sets *ok to whether it exited 0 (stderr goes to the test log).
 QString runPython(const QString &script, const QStringList &args = QStringList(), bool *ok = nullptr);
@@ -27,4 +32,34 @@ std::vector<double> pythonNumbers(const QString &script, const QStringList &args
 // dir + "/b" (returned in *endA and *endB); false when they did not appear. The
 // pair lives as long as the process runs.
 bool startPtyPair(QProcess &socat, const QString &dir, QString *endA, QString *endB);
+
+// The ceiling of waitFor: generous, so a loaded machine never reaches it; only a
+// condition that never comes true waits this long.
+constexpr int waitCeilingMs = 60000;
+// Runs the calling thread's events (posted deletions included) until the
+// condition holds; false when it still fails after ceilingMs. Wait on the event
+// that matters with this, never on a fixed sleep.
+bool waitFor(const std::function<bool()> &condition, int ceilingMs = waitCeilingMs);
+
+// Every live top-level or child widget of the type, e.g. liveWidgets<Toast>().
+template <typename T>
+QList<T *> liveWidgets()
+{
+    QList<T *> found;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w))
+            found.append(t);
+    }
+    return found;
+}
+
+// Whether this process reads files whose mode forbids it (root with its usual
+// capabilities does).
+bool overridesFilePermissions();
+// Runs the current test again in a child of this test program with every
+// capability dropped (setpriv), so a permission case runs for real when the
+// suite runs as root; the child's output goes to the test log. True when the
+// child ran the test and it passed. In the child, overridesFilePermissions()
+// is false and the test body runs as usual.
+bool rerunCurrentTestWithoutPrivileges();
 }

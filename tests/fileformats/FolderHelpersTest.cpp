@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <unistd.h>
 
 namespace {
 
@@ -87,8 +86,11 @@ TEST_F(FolderHelpers, ListDirectoryFiles)
 
 TEST_F(FolderHelpers, ListDirectoryFilesLeavesOutUnreadableFiles)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every file is readable for the super-user";
+    if (TestSupport::overridesFilePermissions()) {
+        // Every file is readable for the super-user: the case runs without that power.
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
     touch(dir + "/open.csv");
     touch(dir + "/closed.csv");
     QFile::setPermissions(dir + "/closed.csv", QFileDevice::WriteOwner);

@@ -26,7 +26,8 @@ bool switchToCommaLocale()
     const QString localeDir = TestSupport::makeTempDir("locales");
     QProcess p;
     p.start("localedef", {"-i", "de_DE", "-f", "UTF-8", localeDir + "/de_DE.UTF-8"});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
+    // Compiling a locale takes long on a busy machine; ctest bounds the test.
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit ||
         !QFile::exists(localeDir + "/de_DE.UTF-8"))
         return false;
     qputenv("LOCPATH", QFile::encodeName(localeDir));
@@ -86,7 +87,7 @@ TEST(JcampLocale, CommaDecimalLocaleChangesNothing)
 
     if (!switchToCommaLocale()) {
         std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no comma-decimal locale on this machine";
+        FAIL() << "no comma-decimal locale: localedef (package locales) is missing; scripts/install-deps.sh installs it";
     }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%g", 1.5);

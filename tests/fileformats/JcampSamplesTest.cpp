@@ -1,4 +1,4 @@
-// The public JCAMP-DX sample files (see samples/README.md beside them):
+// The public JCAMP-DX sample files (see tests/data/README.md):
 //   fixinc2.jdx   AFFN (X++(Y..Y)), YFACTOR 0.0001            → same points as an independent AFFN reader
 //   blckpac1.jdx  multi-block LINK file, five AFFN blocks       → same points as an independent AFFN reader
 //   pktab1.jdx    PEAK TABLE without XYDATA/XYPOINTS            → labels only, no point
@@ -17,19 +17,9 @@
 
 namespace {
 
-// The shared data folder lies beside the project; a work tree one level deeper
-// finds it further up.
 QString samplesDir()
 {
-    QStringList candidates{TestSupport::sharedDataDir()};
-    QDir up(TestSupport::sourceDir());
-    while (up.cdUp())
-        candidates << up.filePath("shared/data");
-    for (const QString &dir : candidates) {
-        if (QFile::exists(dir + "/samples/jcamp"))
-            return dir + "/samples/jcamp/";
-    }
-    return TestSupport::sharedDataDir() + "/samples/jcamp/";
+    return TestSupport::testDataDir() + "/samples/jcamp/";
 }
 
 QString samplePath(const char *name)

@@ -135,8 +135,7 @@ TEST_F(PdfReport, HtmlImageHeightKeepsTheAspect)
 
 TEST_F(PdfReport, ExportedReportIsOneA4PageWithValuesAndImage)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils is missing; scripts/install-deps.sh installs it";
     const QStringList foldersBefore = temporaryImageFolders();
     const QString pdf = dir + "/report.pdf";
     ASSERT_TRUE(manager->exportPdfReport(pdf, plotImage(1400, 700), 1000, 300, 785));
@@ -174,8 +173,7 @@ TEST_F(PdfReport, UnwritableTargetFailsAndLeavesNothing)
 
 TEST_F(PdfReport, ReportWithoutPlotStillWritesTheValues)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils is missing; scripts/install-deps.sh installs it";
     const QString pdf = dir + "/empty.pdf";
     ASSERT_TRUE(manager->exportPdfReport(pdf, QPixmap(), 7, 8, 9));
     const PdfFacts facts = inspect(pdf);
@@ -186,8 +184,7 @@ TEST_F(PdfReport, ReportWithoutPlotStillWritesTheValues)
 
 TEST_F(PdfReport, PaintedReportForNormalAndWidePlots)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils is missing; scripts/install-deps.sh installs it";
     const struct { const char *why; int w, h; } cases[] = {
         {"normal", 1400, 700},
         {"wider than the page", 12000, 600},

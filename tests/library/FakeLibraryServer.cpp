@@ -17,10 +17,10 @@ FakeLibraryServer::FakeLibraryServer() : m_dir(new QTemporaryDir(TestSupport::ma
     // crashed test must not hold the test runner's output open.
     m_process.setStandardErrorFile(m_dir->path() + "/server-errors.log");
     m_process.start("/usr/bin/python3", {script, m_dir->path()});
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(TestSupport::waitCeilingMs))
         return;
     QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+    while (!line.contains('\n') && m_process.waitForReadyRead(TestSupport::waitCeilingMs))
         line += m_process.readLine();
     if (line.startsWith("PORT "))
         m_port = line.mid(5).trimmed().toInt();

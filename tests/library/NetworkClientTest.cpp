@@ -30,8 +30,10 @@ TEST_F(NetworkTest, LoginOutcomesAndTheirMessages)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        // Only the silent server's wait is shortened; a server that answers gets the full time-out.
-        FixedWaits::setScale(QString(k.what) == "silent" ? 0.02 : 1.0);
+        // Only a server that never answers lets the login time-out expire, and
+        // only then is it shortened; answers get the full time-out.
+        const bool silent = !k.answer.isEmpty() && k.answer[0].toObject().value("silent").toBool();
+        FixedWaits::setScale(silent ? 0.02 : 1.0);
         prompter.prompts.clear();
         DbNetworkHelper &c = makeClient();
         server.answerSequence("/api/login", k.answer);
@@ -131,7 +133,6 @@ TEST_F(NetworkTest, UploadUpdateAndRegistrationSucceedOnlyWhenAccepted)
 {
     DbNetworkHelper &c = makeClient();
     loginOk(c);
-    FixedWaits::setScale(0.01); // others 3 s
     struct Case
     {
         const char *what;
@@ -148,6 +149,8 @@ TEST_F(NetworkTest, UploadUpdateAndRegistrationSucceedOnlyWhenAccepted)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
+        // The time-out (3 s) only where the server never answers.
+        FixedWaits::setScale(k.answer.value("silent").toBool() ? 0.01 : 1.0);
         for (const char *path : {"/api/uploadspectradatainfo", "/api/updatestddata", "/api/register"})
             server.answerSequence(path, QJsonArray{k.answer});
         EXPECT_EQ(c.uploadSpectrum(QVariantMap{{"name", "n"}}), k.expected);
@@ -164,8 +167,11 @@ TEST_F(NetworkTest, UploadUpdateAndRegistrationSucceedOnlyWhenAccepted)
 
 TEST_F(NetworkTest, TokenRefreshStartsWithTheFirstSuccessfulLogin)
 {
-    FixedWaits::setScale(0.002); // refresh every 180 ms, login time-out 20 ms
+    // The refresh period is taken when a client is made: 180 ms. Every request
+    // keeps its full time-out, since the server answers them all.
+    FixedWaits::setScale(0.002);
     DbNetworkHelper &c = makeClient();
+    FixedWaits::setScale(1.0);
     server.answer("/api/gettoken", QJsonObject{{"resultCode", 1}, {"data", "tok-2"}});
 
     // A failed login sends no refresh afterwards.
@@ -177,13 +183,11 @@ TEST_F(NetworkTest, TokenRefreshStartsWithTheFirstSuccessfulLogin)
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requestsTo("/api/gettoken").isEmpty());
 
-    // The server must answer this login: its time-out stays at full length.
-    FixedWaits::setScale(0.05); // refresh every 4.5 s, fixed when the client is made
+    FixedWaits::setScale(0.002);
     DbNetworkHelper &d = makeClient();
     FixedWaits::setScale(1.0);
     server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok-1"}});
     ASSERT_TRUE(d.login(server.address(), "user", "pw"));
-    FixedWaits::setScale(0.002);
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/api/gettoken").size() >= 2; }));
     const auto refreshes = server.requestsTo("/api/gettoken");
     EXPECT_EQ(refreshes[0].formValue("username"), "user");
@@ -241,7 +245,7 @@ TEST_F(NetworkTest, BatchOnAWorkerWhileTheGuiReadsAndRefreshes)
         c.getCategoryIds();
         ++reads;
         return worker->isFinished() && !server.requestsTo("/api/gettoken").isEmpty();
-    }, 60000));
+    }));
     EXPECT_GT(reads, 0);
     EXPECT_EQ(lastProgress.load(), 99);
     const QList<QVariantMap> working = c.spectraWorkingList();
@@ -314,7 +318,8 @@ TEST_F(NetworkTest, FacadeInNetworkModeUsesTheClient)
 
 TEST_F(NetworkTest, ClientDeletedWhileItsRequestWaits)
 {
-    FixedWaits::setScale(0.005); // others 1.5 s
+    // The deletion ends the wait; the time-out (30 s) is only a ceiling.
+    FixedWaits::setScale(0.1);
     auto *c = new DbNetworkHelper;
     server.answerSequence("/api/slow", QJsonArray{QJsonObject{{"silent", true}}});
     QTimer::singleShot(50, [c] { delete c; });

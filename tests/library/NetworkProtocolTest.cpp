@@ -179,14 +179,16 @@ TEST_F(NetworkTest, RefusedConnectionFailsAtOnceAndSilenceTimesOut)
                      nullptr),
               0);
 
-    FixedWaits::setScale(0.005); // login 50 ms, others 1.5 s
+    // The server never answers: only then is the time-out shortened, to
+    // 1.5 s for both kinds (long enough for the request to be sent).
     server.answerSequence("/api/silent", QJsonArray{QJsonObject{{"silent", true}}});
     for (int kind : {0, 6}) {
         SCOPED_TRACE(kind);
+        FixedWaits::setScale(kind == 0 ? 0.15 : 0.005);
         EXPECT_EQ(c.post(url("/api/silent"), {}, kind, nullptr), 3);
     }
     // The aborted requests reached the server and were dropped by the client.
-    EXPECT_EQ(server.requestsTo("/api/silent").size(), 2);
+    EXPECT_TRUE(waitFor([&] { return server.requestsTo("/api/silent").size() == 2; }));
 }
 
 TEST(NetworkProtocol, FormsCarryExactlyTheirKeys)

@@ -7,11 +7,11 @@
 #include "NetworkLibraryProtocol.h"
 #include "Prompter.h"
 #include "SearchRequestSource.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -97,18 +97,9 @@ protected:
 
     QString url(const QString &path) const { return NetworkLibraryProtocol::urlFor(server.address(), path); }
 
-    // Runs events until the condition holds or the bound passes.
-    static bool waitFor(const std::function<bool()> &condition, int boundMs = 20000)
+    static bool waitFor(const std::function<bool()> &condition, int ceilingMs = TestSupport::waitCeilingMs)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > boundMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        return true;
+        return TestSupport::waitFor(condition, ceilingMs);
     }
 
     FakeLibraryServer server;

@@ -66,8 +66,7 @@ TEST(DelimitedNumberFile, PointDecimalsUnderACommaDecimalLocale)
         set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
         qunsetenv("LOCPATH");
     }
-    if (!set)
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    ASSERT_TRUE(set) << "no comma-decimal locale: localedef (package locales) is missing; scripts/install-deps.sh installs it";
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     const Eigen::MatrixXd m = readDelimitedNumberFile(writeFile("1.5,2.25\n"), ",");
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -1,9 +1,12 @@
 #include "DataSource.h"
 
 #include "ConfigManager.h"
+#include "SettingsSandbox.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QColor>
 
@@ -44,12 +47,10 @@ class DataSourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = TestSupport::makeTempDir("records");
-        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        ConfigManager::resetInstance();
+        settings = std::make_unique<SettingsSandbox>("records");
+        root = settings->root();
     }
-    void TearDown() override { ConfigManager::resetInstance(); }
+    void TearDown() override { settings.reset(); }
 
     void expectParallel(const DataSource &store) const
     {
@@ -61,6 +62,7 @@ protected:
             EXPECT_EQ((store.*member).size(), store.records.size());
     }
 
+    std::unique_ptr<SettingsSandbox> settings;
     QString root;
 };
 

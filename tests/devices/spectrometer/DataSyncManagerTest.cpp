@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -414,12 +414,22 @@ TEST_F(DataSyncTest, DeviceThatStopsAnsweringFailsTheCycleWithinItsBound)
     // device now takes 150 times its integration time.
     sdk->setReadLatencyFactor(1, 150.0);
     QVector<double> spectrum { 1.0 };
-    QElapsedTimer timer;
-    timer.start();
+    sdk->clearCallLog();
     EXPECT_FALSE(sync.getSpectrum(spectrum));
-    EXPECT_LT(timer.elapsed(), 1000);
+    const qint64 failedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
     EXPECT_TRUE(spectrum.isEmpty());
+    // The cycle gave up before the device answered: its read began at most
+    // one cycle earlier and takes 1.5 s, ten times the bound.
+    qint64 lateReadNs = -1;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.index == 1 && call.method == "getFormattedSpectrum")
+            lateReadNs = call.monotonicNs;
+    ASSERT_GE(lateReadNs, 0) << "the slow device was never read";
+    EXPECT_LT(failedAtNs, lateReadNs + qint64(1500) * 1000 * 1000) << "the cycle waited for the late read";
+    EXPECT_TRUE(logContains("did not answer within"));
     sdk->setReadLatencyFactor(1, 0.0);
+    FixedWaits::setScale(1.0);  // the devices answer again: the full margin
     // Cycles fail while the late read is still on its way; once it has landed
     // (in its own cycle) the set is whole again.
     int failed = 0;
@@ -433,7 +443,7 @@ TEST_F(DataSyncTest, ConstructedAndDestroyedAtOnceOrAfterACycleNeverHangs)
 {
     const QString a = device(0, "A", 400, 1, 16);
     const QString b = device(1, "B", 410, 1, 16);
-    FixedWaits::setScale(0.1);   // the master's head start, 10 ms
+    // Full waits: every cycle here must complete, so its bound keeps its margin.
     for (int i = 0; i < 100; ++i) {
         auto sync = std::make_unique<DataSyncManager>(QStringList{ a, b }, QVector<double>{ 0 });
         sync.reset();

@@ -487,16 +487,18 @@ TEST_F(SerialSpectrometerTest, MismatchedSerialNumberLeavesAZeroedBufferAndNoPix
 
 TEST_F(SerialSpectrometerTest, ReplyThatNeverEndsFailsAndThePortStaysUsable)
 {
-    FixedWaits::setScale(0.1);
     openDevice(QJsonObject{{"serial", "I0001"}, {"endless", QJsonArray{"0x20"}}});
     char serial[16];
     std::vector<double> spectrum(256, -1.0);
     CaptureStdout();
     spectrometer.getSerialNumber(serial, sizeof serial);
     GetCapturedStdout();
+    // Only the reply that never ends has its deadline shortened.
+    FixedWaits::setScale(0.1);
     CaptureStdout();
     EXPECT_FALSE(spectrometer.getSpectrum(spectrum.data(), 256));
     EXPECT_EQ(GetCapturedStdout(), "Write Cmd\nRead Data\nread data timeout\n");
+    FixedWaits::setScale(1.0);
     CaptureStdout();
     EXPECT_TRUE(spectrometer.setAverage(4));
     GetCapturedStdout();
@@ -504,12 +506,12 @@ TEST_F(SerialSpectrometerTest, ReplyThatNeverEndsFailsAndThePortStaysUsable)
 
 TEST_F(SerialSpectrometerTest, SilentDeviceIsNotReadAsADarkSpectrum)
 {
-    FixedWaits::setScale(0.1);
     openDevice(QJsonObject{{"serial", "I0001"}, {"silent", QJsonArray{"0x20"}}});
     char serial[16];
     std::vector<double> spectrum(256, -1.0);
     CaptureStdout();
     spectrometer.getSerialNumber(serial, sizeof serial);
+    FixedWaits::setScale(0.1);  // the deadline of the read that gets no answer
     EXPECT_FALSE(spectrometer.getSpectrum(spectrum.data(), 256));
     GetCapturedStdout();
 }

@@ -1,48 +1,17 @@
 #include "SpectrometerFixture.h"
 
-#include "FixedWaits.h"
+#include "TestSupport.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
-#include <QtGlobal>
-
-namespace {
-std::mutex logMutex;
-QStringList capturedLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        std::lock_guard<std::mutex> guard(logMutex);
-        capturedLines << text;
-    }
-    Q_UNUSED(type);
-    Q_UNUSED(context);
-}
-} // namespace
-
-void SpectrometerFixture::SetUp()
-{
-    FixedWaits::setScale(0.01);
-    sdk = ZelSDKWrapper::getInstance();
-    sdk->resetSimulation();
-    SpectrometerManager::resetInstance();
-    manager = SpectrometerManager::getInstance();
-    clearLog();
-    previousHandler = qInstallMessageHandler(captureMessage);
-}
 
 void SpectrometerFixture::TearDown()
 {
     // Device folders outlive the test; the next test starts without a matrix.
     for (const QString &key : manager->getDeviceKeys())
         QFile::remove(deviceDir(key) + "/sl_map.csv");
-    SpectrometerManager::resetInstance();
-    sdk->resetSimulation();
-    qInstallMessageHandler(previousHandler);
-    FixedWaits::setScale(1.0);
+    SimulatedSdkFixture::TearDown();
 }
 
 ZelSimDeviceScript SpectrometerFixture::script(const QByteArray &model, const QByteArray &serial, int pixels)
@@ -56,40 +25,12 @@ ZelSimDeviceScript SpectrometerFixture::script(const QByteArray &model, const QB
     return s;
 }
 
-QString SpectrometerFixture::openUsb(int index, const ZelSimDeviceScript &s)
-{
-    sdk->attachUsbDevice(index, s);
-    QStringList keys;
-    EXPECT_EQ(manager->openSpectrometer(index, keys), 0);
-    return keys.value(0);
-}
-
-QStringList SpectrometerFixture::logLines() const
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    return capturedLines;
-}
-
-bool SpectrometerFixture::logContains(const QString &text) const
-{
-    for (const QString &line : logLines())
-        if (line.contains(text))
-            return true;
-    return false;
-}
-
-void SpectrometerFixture::clearLog()
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    capturedLines.clear();
-}
-
 bool SpectrometerFixture::readCorrectionData()
 {
     manager->startCorrectionCoefReader();
-    QElapsedTimer bound;
-    bound.start();
-    while (!manager->isCoefficientsReady() && bound.elapsed() < 20000)
+    // The reader hands over on its own thread; nothing here needs the events of this one.
+    QDeadlineTimer ceiling(TestSupport::waitCeilingMs);
+    while (!manager->isCoefficientsReady() && !ceiling.hasExpired())
         QThread::msleep(1);
     return manager->isCoefficientsReady();
 }

@@ -5,6 +5,7 @@
 #include "FixedWaits.h"
 #include "MainWindow.h"
 #include "Prompter.h"
+#include "SettingsSandbox.h"
 #include "PythonProcess.h"
 #include "SpectrometerControl.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 // Readable failure messages for texts.
@@ -47,11 +49,9 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = TestSupport::makeTempDir("window");
-        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        ConfigManager::resetInstance();
-        store = ConfigManager::getInstance();
+        settings = std::make_unique<SettingsSandbox>("window");
+        root = settings->root();
+        store = settings->store();
         // The chooser stays out of the way unless a test asks for it.
         store->setShowNotice(0);
         Prompter::setInstance(&prompter);
@@ -67,7 +67,7 @@ protected:
         ToupCameraThread::resetInstance();
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
-        ConfigManager::resetInstance();
+        settings.reset();
         CallTrace::clear();
     }
 
@@ -77,17 +77,12 @@ protected:
         return window;
     }
 
-    // Processes events until the condition holds or a generous limit passes.
-    static bool waitFor(const std::function<bool()> &condition, int limitMs = 10000)
+    static bool waitFor(const std::function<bool()> &condition, int ceilingMs = TestSupport::waitCeilingMs)
     {
-        for (int waited = 0; waited < limitMs; waited += 5) {
-            if (condition())
-                return true;
-            QTest::qWait(5);
-        }
-        return condition();
+        return TestSupport::waitFor(condition, ceilingMs);
     }
 
+    std::unique_ptr<SettingsSandbox> settings;
     QString root;
     ConfigManager *store = nullptr;
     ScriptedPrompter prompter;

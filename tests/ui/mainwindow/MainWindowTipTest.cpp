@@ -8,12 +8,7 @@
 namespace {
 QList<Toast *> liveToasts()
 {
-    QList<Toast *> found;
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *toast = qobject_cast<Toast *>(w))
-            found.append(toast);
-    }
-    return found;
+    return TestSupport::liveWidgets<Toast>();
 }
 
 void dropAllToasts()
