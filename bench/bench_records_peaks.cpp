@@ -49,6 +49,9 @@ public:
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}
     void showNotice(const QString &, int) override {}
+    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    QString centreWavelengthText() const override { return QString(); }
+    bool exportRounding(int *) const override { return false; }
 
     DataSource store;
     QCustomPlot plot;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
-# AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip).
+# AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip);
+# then every libFuzzer harness runs for 30 s (TARVEX_FUZZ_SECONDS=0 to skip).
 # Prints the time each phase took, at the end also as a table.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,4 +57,22 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
     ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 900 -L "^($regex)$"
     finish "$kind sanitizer tests"
   done
+  # The network-library reply limits run with the leak detector on: a refused
+  # hostile reply must leave nothing behind (the test checks right after them;
+  # the check at exit would only see the test program's own Qt teardown).
+  TARVEX_BUILD_DIR="$top/build-address" TARVEX_TARGETS="test_library" "$top/scripts/build.sh" \
+    -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  begin "leak check: network reply limits"
+  ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" ctest --test-dir "$top/build-address" --output-on-failure \
+    --no-tests=error --timeout 900 -R "^NetworkReplyLimits\."
+  finish "leak check: network reply limits"
+fi
+
+# Fuzzing: every libFuzzer harness of tests/fuzz for a short run each
+# (TARVEX_FUZZ_SECONDS, default 30; 0 skips).
+fuzz_seconds="${TARVEX_FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" != "0" ]; then
+  begin "fuzzing: each harness for $fuzz_seconds s"
+  "$top/scripts/fuzz.sh" "$fuzz_seconds"
+  finish fuzzing
 fi

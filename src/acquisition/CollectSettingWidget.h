@@ -1,22 +1,99 @@
 #pragma once
 
+#include "NormalizationPanel.h"
+#include "ProcessingChainPanel.h"
+
+#include <QString>
 #include <QWidget>
 
-class QGroupBox;
-class QMainWindow;
+#include <functional>
 
-// The automatic-processing settings panel. This form carries the master switch
-// "数据处理[采集数据后自动数据处理]" (stored as "AutoPress"); the five step boxes and
-// their parameters arrive with the panel itself.
-class CollectSettingWidget : public QWidget
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+
+// The automatic-processing settings panel: under the master switch the chain interpolation and
+// cut, baseline, smoothing, derivative and normalisation, each switchable. Every choice is stored
+// at once, so a restart shows it again; the pipelines and the record preprocessing read the
+// controls when they run. It loads before it connects, so loading writes nothing.
+class CollectSettingWidget : public QWidget, public NormalizationPanel, public ProcessingChainPanel
 {
     Q_OBJECT
 public:
     explicit CollectSettingWidget(QMainWindow *parent = nullptr);
 
+    // What the window hands over: the peak table's "标峰" switch and the record page's previews.
+    std::function<void(bool)> setFindPeakBoxDisabled;
+    std::function<void()> previewSingleRecord;
+    std::function<void()> previewAllRecords;
+
+    // Sets the process-wide normalisation method and logs it.
+    void setNormalizationType(int type);
+
+    // NormalizationPanel
+    bool isAutoProcessingChecked() const override;
+    bool isNormalizationChecked() const override;
+    double normalizationPeak() const override;
+    double normalizationWidth() const override;
+    // ProcessingChainPanel
+    ProcessingChainSettings processingSettings() const override;
+    void setSmoothLambdaText(const QString &text) override;
+
     QGroupBox *autoProcessBox = nullptr;
+    QGroupBox *smoothBox = nullptr;
+    QGroupBox *baselineBox = nullptr;
+    QGroupBox *normalizationBox = nullptr;
+    QGroupBox *derivativeBox = nullptr;
+    QGroupBox *interpBox = nullptr;
+    QLineEdit *baselineLambdaEdit = nullptr;
+    QDoubleSpinBox *baselineOrderBox = nullptr;
+    QLineEdit *smoothLambdaEdit = nullptr;
+    QDoubleSpinBox *smoothOrderBox = nullptr;
+    QLineEdit *interpStartEdit = nullptr;
+    QLineEdit *interpEndEdit = nullptr;
+    QLabel *baselineOrderLabel = nullptr;
+    QPushButton *previewSingleButton = nullptr;
+    QPushButton *previewAllButton = nullptr;
+    QPushButton *resetButton = nullptr;
+    QComboBox *interpMethodBox = nullptr;
+    QComboBox *smoothMethodBox = nullptr;
+    QComboBox *baselineMethodBox = nullptr;
+    QComboBox *interpStepBox = nullptr;
+    QComboBox *normalizationMethodBox = nullptr;
+    QComboBox *derivativeOrderBox = nullptr;
+    QLabel *smoothLambdaLabel = nullptr;
+    QLabel *smoothOrderLabel = nullptr;
+    QDoubleSpinBox *normalizationPeakBox = nullptr;
+    QDoubleSpinBox *normalizationWidthBox = nullptr;
+    QLabel *normalizationPeakLabel = nullptr;
+    QLabel *normalizationWidthLabel = nullptr;
 
 public Q_SLOTS:
-    // The master switch toggled: stores "AutoPress".
+    // The master switch: stores "AutoPress" and sets the normalisation method (5 when off).
     void modeChanged(bool on);
+    void smoothChanged(bool on);
+    // Refused outside the Raman running mode.
+    void baselineChanged(bool on);
+    void interpChanged(bool on);
+    void textChanged(QString text);
+    void valueChanged(double value);
+    void previewAll();
+    void previewSingle();
+    // Every step off, then the current record processed again.
+    void reset();
+    void airplsComboxChange(int index);
+    void smoothComboChange(int index);
+    void SpectrumProcessingGroupBoxSlot(bool on);
+    void normalizationComboSlot(int index);
+    void normalizationComboSlotChange(bool on);
+
+private:
+    void buildUi();
+    void load();
+    void storeNormalization();
+    void applyNormalizationMethod(int index);
 };

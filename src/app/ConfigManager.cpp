@@ -8,8 +8,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QSettings>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -30,6 +33,45 @@ QString variantText(const QVariant &v)
     if (v.type() == QVariant::StringList)
         return v.toStringList().join(',');
     return v.toString();
+}
+
+// A stored value that does not convert to the type of its key's default (a hand
+// edit such as "specparallelmode=1e99" or "normal_exit=-") counts as absent, so
+// the key reads as its default instead of as 0.
+QVariant usableOr(const QVariant &stored, const QVariant &def)
+{
+    if (!def.isValid() || !stored.isValid())
+        return stored.isValid() ? stored : def;
+    bool ok = true;
+    switch (int(def.type())) {
+    case QMetaType::Bool:
+        if (stored.type() == QVariant::String) {
+            const QString text = stored.toString().trimmed().toLower();
+            ok = text == "true" || text == "false" || text == "1" || text == "0";
+        } else {
+            ok = stored.canConvert<bool>();
+        }
+        break;
+    case QMetaType::Int:
+        stored.toInt(&ok);
+        break;
+    case QMetaType::UInt:
+        stored.toUInt(&ok);
+        break;
+    case QMetaType::LongLong:
+        stored.toLongLong(&ok);
+        break;
+    case QMetaType::ULongLong:
+        stored.toULongLong(&ok);
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        ok = std::isfinite(stored.toDouble(&ok)) && ok;
+        break;
+    default:
+        break;
+    }
+    return ok ? stored : def;
 }
 
 const QList<QColor> &builtInPalette()
@@ -184,6 +226,7 @@ void ConfigManager::setDeviceValue(const QString &key, const QVariant &value, co
     s->setValue(key, value);
     s->endGroup();
     s->sync();
+    noteWriteResult(s->status() == QSettings::NoError, s->fileName());
 }
 
 // ---- accessor pattern -----------------------------------------------------------
@@ -193,10 +236,56 @@ QVariant ConfigManager::read(QSettings *file, const char *group, const QString &
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (group)
         file->beginGroup(group);
-    const QVariant v = file->value(key, def);
+    const QVariant v = usableOr(file->value(key, def), def);
     if (group)
         file->endGroup();
     return v;
+}
+
+void ConfigManager::noteWriteResult(bool written, const QString &fileName)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (written) {
+        failedFiles.remove(fileName);
+        if (failedFiles.isEmpty())
+            failure.clear();
+        return;
+    }
+    failure = tr("设置无法写入文件 %1").arg(QDir::toNativeSeparators(fileName));
+    qWarning().noquote() << "settings not saved:" << fileName;
+    // The operator hears of a file once, until it can be written again.
+    if (failedFiles.contains(fileName))
+        return;
+    failedFiles.insert(fileName);
+    if (isSignalConnected(QMetaMethod::fromSignal(&ConfigManager::settingsNotSaved)))
+        Q_EMIT settingsNotSaved(failure);
+    else
+        unheardFailure = failure;
+}
+
+QString ConfigManager::lastError() const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return failure;
+}
+
+void ConfigManager::connectNotify(const QMetaMethod &signal)
+{
+    // A failure met before anyone listened (at start-up, before the window) is told to the first listener.
+    if (signal != QMetaMethod::fromSignal(&ConfigManager::settingsNotSaved))
+        return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (unheardFailure.isEmpty())
+        return;
+    const QString text = unheardFailure;
+    unheardFailure.clear();
+    QMetaObject::invokeMethod(this, [this, text] { Q_EMIT settingsNotSaved(text); }, Qt::QueuedConnection);
+}
+
+void ConfigManager::writeRegistry(const QString &name, const QVariant &value)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    noteWriteResult(registry->setValue(name, value), registry->fileName());
 }
 
 void ConfigManager::write(QSettings *file, const char *group, KeyValues values, bool flush)
@@ -208,8 +297,10 @@ void ConfigManager::write(QSettings *file, const char *group, KeyValues values, 
         file->setValue(kv.first, kv.second);
     if (group)
         file->endGroup();
-    if (flush)
+    if (flush) {
         file->sync();
+        noteWriteResult(file->status() == QSettings::NoError, file->fileName());
+    }
 }
 
 QVariant ConfigManager::readSoft(const char *group, const char *key, const QVariant &def)
@@ -234,8 +325,7 @@ void ConfigManager::writeDevice(const QString &name, const char *group, KeyValue
     write(settingsForDevice(name), group, values);
 }
 
-// One getter/setter pair per key. The conversion is the variant's own, so a
-// stored text that is not a number reads as 0.
+// One getter/setter pair per key. A stored text that does not convert reads as the default.
 #define SOFT_PAIR(Type, conv, Name, group, key, def)                                   \
     Type ConfigManager::get##Name() { return readSoft(group, key, def).conv(); }      \
     void ConfigManager::set##Name(Type value) { writeSoft(group, {{key, value}}); }
@@ -249,8 +339,8 @@ void ConfigManager::writeDevice(const QString &name, const char *group, KeyValue
     void ConfigManager::set##Name(Type value, const QString &name) { writeDevice(name, group, {{key, value}}); }
 
 #define REGISTRY_PAIR(Type, conv, Name, key, def)                                       \
-    Type ConfigManager::get##Name() { std::lock_guard<std::recursive_mutex> g(lock); return registry->value(key, def).conv(); } \
-    void ConfigManager::set##Name(Type value) { std::lock_guard<std::recursive_mutex> g(lock); registry->setValue(key, value); }
+    Type ConfigManager::get##Name() { std::lock_guard<std::recursive_mutex> g(lock); return usableOr(registry->value(key, def), def).conv(); } \
+    void ConfigManager::set##Name(Type value) { writeRegistry(key, value); }
 
 static constexpr const char *NoGroup = nullptr;
 
@@ -440,6 +530,11 @@ SOFT_PAIR(bool, toBool, AutoPress, "algorithms", "AutoPress", false)
 SOFT_PAIR(bool, toBool, Derivative, "algorithms", "Derivative", false)
 SOFT_PAIR(bool, toBool, DisplayNormalization, "algorithms", "DisplayNormalization", false)
 SOFT_PAIR(int, toInt, MultipleScattering, "algorithms", "MultipleScattering", 2)
+// The chosen items of the processing panel's method boxes, so a restart runs the same chain.
+SOFT_PAIR(int, toInt, InterpMethod, "algorithms", "interp_method", 0)
+SOFT_PAIR(int, toInt, InterpStep, "algorithms", "interp_step", 0)
+SOFT_PAIR(int, toInt, SmoothMethod, "algorithms", "smooth_method", 0)
+SOFT_PAIR(int, toInt, DerivativeOrder, "algorithms", "derivative_order", 0)
 
 // Step families read their parameters first and the state key last.
 int ConfigManager::getBaseline(double *lambda, double *order)
@@ -619,6 +714,8 @@ void ConfigManager::setDeuteriumTungstenEnable(bool deuterium, bool tungsten)
 // ---- soft.ini, "Library" ----------------------------------------------------------
 
 SOFT_TEXT(OrganisationName, "Library", "organisation_name", "TarvexPlus")
+// Far above the largest real reply (a batch of full spectra is a few MB).
+SOFT_PAIR(int, toInt, NetworkReplyMaxBytes, "Library", "network_reply_max_bytes", 64 * 1024 * 1024)
 SOFT_TEXT(DefaultServer, "Library", "default_server", "")
 
 // ---- soft.ini, "Motor" ------------------------------------------------------------
@@ -628,6 +725,11 @@ SOFT_PAIR(double, toDouble, MotorXPos, "Motor", "motorxpos", 0.0)
 SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
+
+// ---- soft.ini, "Remote" -----------------------------------------------------------
+
+SOFT_TEXT(RemoteListenAddress, "Remote", "listen_address", "127.0.0.1")
+SOFT_TEXT(RemoteAllowedPeers, "Remote", "allowed_peers", QString())
 
 // ---- soft.ini, no group: directly wired network spectrometers --------------------
 
@@ -718,14 +820,14 @@ void ConfigManager::getAdvancedSetting(SPECTRUM_ADVANCED_SETTING &record, const 
     std::lock_guard<std::recursive_mutex> guard(lock);
     QSettings *s = settingsForDevice(name);
     s->beginGroup("advanced");
-    record.op_autobasing = int32_t(s->value("op_autobasing", 2).toUInt());
-    record.op_stretch = int32_t(s->value("op_stretch", 1).toUInt());
-    record.op_boxcar = int32_t(s->value("op_boxcar", 1).toUInt());
-    record.float_data = s->value("float_data", false).toBool();
-    record.grace_laser_clock_Hz = uint16_t(s->value("grace_laser_clock_Hz", 0).toUInt());
-    record.grace_laser_enable = s->value("grace_laser_enable", record.grace_laser_enable).toBool();
-    record.left_occlusion = uint16_t(s->value("left_occlusion", 10).toUInt());
-    record.right_occlusion = uint16_t(s->value("right_occlusion", 10).toUInt());
+    record.op_autobasing = int32_t(usableOr(s->value("op_autobasing", 2), 2).toUInt());
+    record.op_stretch = int32_t(usableOr(s->value("op_stretch", 1), 1).toUInt());
+    record.op_boxcar = int32_t(usableOr(s->value("op_boxcar", 1), 1).toUInt());
+    record.float_data = usableOr(s->value("float_data", false), false).toBool();
+    record.grace_laser_clock_Hz = uint16_t(usableOr(s->value("grace_laser_clock_Hz", 0), 0).toUInt());
+    record.grace_laser_enable = usableOr(s->value("grace_laser_enable", record.grace_laser_enable), record.grace_laser_enable).toBool();
+    record.left_occlusion = uint16_t(usableOr(s->value("left_occlusion", 10), 10).toUInt());
+    record.right_occlusion = uint16_t(usableOr(s->value("right_occlusion", 10), 10).toUInt());
     s->endGroup();
 }
 
@@ -749,10 +851,10 @@ void ConfigManager::getTriggerTiming(quint16 *part10ns, quint16 *partUs, quint16
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     QSettings *s = settingsForPulseBoard(board);
-    const quint16 sec = quint16(s->value(timingName + "_s", 0).toInt());
-    const quint16 ms = quint16(s->value(timingName + "_ms", 0).toInt());
-    const quint16 us = quint16(s->value(timingName + "_us", 0).toInt());
-    const quint16 ns10 = quint16(s->value(timingName + "_10ns", 0).toInt());
+    const quint16 sec = quint16(usableOr(s->value(timingName + "_s", 0), 0).toInt());
+    const quint16 ms = quint16(usableOr(s->value(timingName + "_ms", 0), 0).toInt());
+    const quint16 us = quint16(usableOr(s->value(timingName + "_us", 0), 0).toInt());
+    const quint16 ns10 = quint16(usableOr(s->value(timingName + "_10ns", 0), 0).toInt());
     const QString inh = variantText(s->value(timingName + "inherit", QString()));
     if (partS)
         *partS = sec;
@@ -796,37 +898,34 @@ QString ConfigManager::getMotorCom()
 
 void ConfigManager::setMotorCom(const QString &port)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    registry->setValue("MotorCom", port);
+    writeRegistry("MotorCom", port);
 }
 
 unsigned int ConfigManager::getMotorGeneration()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    return registry->value("MotorGeneration", 1u).toUInt();
+    return usableOr(registry->value("MotorGeneration", 1u), 1u).toUInt();
 }
 
 void ConfigManager::setMotorGeneration(quint16 generation)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    registry->setValue("MotorGeneration", unsigned(generation));
+    writeRegistry("MotorGeneration", unsigned(generation));
 }
 
 float ConfigManager::getMotorScrewRodLen()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    return registry->value("motor_screwrod_len", 50.0).toFloat();
+    return usableOr(registry->value("motor_screwrod_len", 50.0), 50.0).toFloat();
 }
 
 void ConfigManager::setMotorScrewRodLen(float length)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
     // Kept as a decimal text, so the file stays readable and exact for a float.
-    registry->setValue("motor_screwrod_len", double(length));
+    writeRegistry("motor_screwrod_len", double(length));
 }
 
 int ConfigManager::getNetSpectrumDataReverse()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    return registry->value("net_spectrum_data_reverse", 1).toInt();
+    return usableOr(registry->value("net_spectrum_data_reverse", 1), 1).toInt();
 }

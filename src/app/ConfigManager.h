@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -19,7 +20,10 @@ struct SPECTRUM_ADVANCED_SETTING;
 // The one store of persistent settings: soft.ini (application), general_device.ini
 // and one device.ini per spectrometer, pulseBoard.ini and one device.ini per
 // trigger board, all under the per-user data folder, plus the registry values.
-// Every getter reads with its default, every setter writes through and flushes.
+// Every getter reads with its default (also when the stored text does not convert
+// to the key's type), every setter writes through and flushes. A setter whose
+// file cannot be written leaves the cause in lastError() and tells the operator
+// once per file through settingsNotSaved (the main window shows it as a tip).
 // Every accessor runs under one lock, so it may be called from any thread.
 // Per-device accessors take the device (or board) name last; empty = current device.
 class ConfigManager : public QObject
@@ -32,6 +36,10 @@ public:
     ~ConfigManager() override;
 
     QString getDataDir() const { return dataDir; }
+
+    // Why the latest write of a settings file failed, naming the file; empty once
+    // every file that failed has been written again.
+    QString lastError() const;
 
     // ---- file choice -------------------------------------------------------
     QSettings *deviceSettings(const QString &name);
@@ -149,6 +157,16 @@ public:
     void setBaseline(int state, double lambda, double order);
     bool getDerivative();
     void setDerivative(bool on);
+    // Item indices of the processing panel's boxes "插值算法:", "插值间隔:", "平滑算法:" and
+    // "处理方法:" (derivative); 0 (the first item) by default.
+    int getInterpMethod();
+    void setInterpMethod(int index);
+    int getInterpStep();
+    void setInterpStep(int index);
+    int getSmoothMethod();
+    void setSmoothMethod(int index);
+    int getDerivativeOrder();
+    void setDerivativeOrder(int index);
     int getDforg(int *n, double *wg);
     void setDforg(int state, int n, double wg);
     bool getDisplayNormalization();
@@ -193,6 +211,9 @@ public:
     // The organisation written as ORIGIN and OWNER of exported JCAMP-DX files.
     QString getOrganisationName();
     void setOrganisationName(const QString &name);
+    // The largest network-library reply, in bytes, that is read and parsed (64 MB).
+    int getNetworkReplyMaxBytes();
+    void setNetworkReplyMaxBytes(int bytes);
     // The network library server the login dialog offers first ("default_server",
     // empty by default: no built-in address).
     QString getDefaultServer();
@@ -209,6 +230,14 @@ public:
     void setMotorZPos(double pos);
     double getMaxZPosition();
     void setMaxZPosition(double pos);
+
+    // ---- soft.ini, group "Remote" --------------------------------------------
+    // The address the remote-control server listens on (default "127.0.0.1").
+    QString getRemoteListenAddress();
+    void setRemoteListenAddress(const QString &address);
+    // Further peers (comma-separated addresses) the server accepts besides loopback; default none.
+    QString getRemoteAllowedPeers();
+    void setRemoteAllowedPeers(const QString &peers);
 
     // ---- soft.ini, no group: directly wired network spectrometers ----------------
     // First three octets of their /24 subnet ("192.168.10"); empty: none wired.
@@ -293,8 +322,19 @@ public:
     bool getOpenSpectrometerOneByOne();
     void setOpenSpectrometerOneByOne(bool on);
 
+Q_SIGNALS:
+    // A settings file could not be written: a tip for the operator, naming the file.
+    // Sent once per file until it is written again; a failure met before anything
+    // listened is sent to the first listener.
+    void settingsNotSaved(const QString &text);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     ConfigManager();
+    void noteWriteResult(bool written, const QString &fileName);
+    void writeRegistry(const QString &name, const QVariant &value);
 
     using KeyValues = std::initializer_list<std::pair<const char *, QVariant>>;
     QVariant read(QSettings *file, const char *group, const QString &key, const QVariant &def);
@@ -318,4 +358,7 @@ private:
     QMap<QString, QSettings *> boardSettingsCache;
     QList<QColor> rainbow;
     int plotColorTurn = 0;
+    QString failure;
+    QString unheardFailure;
+    QSet<QString> failedFiles;
 };

@@ -1,16 +1,21 @@
 #include "ReferenceSpectrumFile.h"
 
+#include "ReplacementFile.h"
+
 #include <QDataStream>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
 bool readDoubleVectorFile(const QString &path, QVector<double> &values)
 {
     values.clear();
+    // A pipe or device is no stored vector, and reading one may never end.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -40,18 +45,21 @@ bool writeDoubleVectorFile(const QString &path, const QVector<double> &values)
         return false;
     if (values.isEmpty() || values.size() > std::numeric_limits<qint32>::max())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    bytes.reserve(4 + 8 * values.size());
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setFloatingPointPrecision(QDataStream::DoublePrecision);
     out << qint32(values.size());
     for (double v : values)
         out << v;
-    if (out.status() != QDataStream::Ok) {
-        file.cancelWriting();
+    if (out.status() != QDataStream::Ok)
+        return false;
+    std::string error;
+    if (!ReplacementFile::writeWhole(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes.constData(),
+                                     std::size_t(bytes.size()), &error)) {
+        qWarning().noquote() << "not written:" << QString::fromStdString(error);
         return false;
     }
-    return file.commit();
+    return true;
 }

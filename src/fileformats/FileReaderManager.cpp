@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QWidget>
@@ -44,15 +43,27 @@ QString number6(double v)
     return QString::number(v, 'g', 6);
 }
 
+double intensityFloor(double v)
+{
+    if (v > 65535)
+        return v;
+    return std::max(v, -10000.0);
+}
+
 double finiteOrNan(double v)
 {
     return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
-// A report counts as written only when the PDF holds something.
+// A report counts as written only when the PDF is complete: it ends with its
+// trailer's end mark, which a full disk or a file size limit cuts off.
 bool pdfWritten(const ReplacementFile &file)
 {
-    return QFileInfo(QString::fromStdString(file.workPath().string())).size() > 0;
+    QFile pdf(QString::fromStdString(file.workPath().string()));
+    if (!pdf.open(QIODevice::ReadOnly) || pdf.size() <= 0)
+        return false;
+    pdf.seek(std::max<qint64>(0, pdf.size() - 64));
+    return pdf.readAll().contains("%%EOF");
 }
 
 void preparePdfPrinter(QPrinter &printer, const ReplacementFile &file)
@@ -91,6 +102,11 @@ FileReaderManager::FileReaderManager()
 void FileReaderManager::setLaserWavelengthProvider(std::function<double()> provider)
 {
     laserWavelengthProvider = std::move(provider);
+}
+
+QString FileReaderManager::lastError() const
+{
+    return failure;
 }
 
 void FileReaderManager::setMainWindow(QObject *window)
@@ -189,17 +205,18 @@ bool FileReaderManager::makePath(QString path)
 
 bool FileReaderManager::writeTextFile(const QString &path, const QString &text)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (path.isEmpty()) {
+        failure = tr("no file chosen");
         return false;
     }
-    return file.commit();
+    const QByteArray bytes = text.toUtf8();
+    std::string error;
+    if (!ReplacementFile::writeWhole(toFsPath(path), bytes.constData(), std::size_t(bytes.size()), &error)) {
+        failure = QString::fromStdString(error);
+        qWarning().noquote() << "not written:" << failure;
+        return false;
+    }
+    return true;
 }
 
 bool FileReaderManager::saveTextFile(QString text, QString nameFilter)
@@ -351,12 +368,22 @@ bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integr
 
 double FileReaderManager::clampIntensity(double v)
 {
-    if (v > 65535)
-        return v;
-    return std::max(v, -10000.0);
+    return intensityFloor(v);
 }
 
-void FileReaderManager::parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
+namespace {
+
+// A field of a spectrum text line as a finite number; white space at both ends is allowed.
+bool fieldNumber(const QString &field, double &value)
+{
+    bool ok = false;
+    value = field.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+} // namespace
+
+bool FileReaderManager::parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
 {
     line.replace('\t', ' ');
     QStringList fields;
@@ -365,9 +392,14 @@ void FileReaderManager::parseXYLine(QVector<double> &xs, QVector<double> &ys, QS
     if (line.contains(' '))
         fields = line.split(' ', Qt::KeepEmptyParts);
     if (fields.size() != 2)
-        return;
-    xs.append(fields.at(0).toDouble());
-    ys.append(clampIntensity(fields.at(1).toDouble()));
+        return false;
+    // A caption or other text is a header line, not a point at 0.
+    double x = 0, y = 0;
+    if (!fieldNumber(fields.at(0), x) || !fieldNumber(fields.at(1), y))
+        return false;
+    xs.append(x);
+    ys.append(clampIntensity(y));
+    return true;
 }
 
 bool FileReaderManager::readCsvFile(QString path, QVector<QVector<double>> &matrix, int orientation)
@@ -375,34 +407,73 @@ bool FileReaderManager::readCsvFile(QString path, QVector<QVector<double>> &matr
     if (!path.contains(".csv"))
         return false;
     matrix.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A pipe or device is no table, and reading one may never end.
+    if (!QFileInfo(path).isFile()) {
+        failure = tr("not a regular file: %1").arg(path);
         qDebug() << "Can't open the file!";
         return false;
     }
-    bool firstLine = true;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        if (firstLine && bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        firstLine = false;
-        QString line = QString::fromUtf8(bytes);
-        line.replace('\t', ',');
-        const QStringList parts = line.split(',', Qt::KeepEmptyParts);
-        if (orientation == 0) {
-            QVector<double> row;
-            row.reserve(parts.size());
-            for (const QString &part : parts)
-                row.append(clampIntensity(part.toDouble()));
-            matrix.append(row);
-        } else if (orientation == 1) {
-            if (matrix.size() < parts.size())
-                matrix.resize(parts.size());
-            for (int i = 0; i < parts.size(); ++i)
-                matrix[i].append(clampIntensity(parts.at(i).toDouble()));
-        }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = tr("cannot open %1").arg(path);
+        qDebug() << "Can't open the file!";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!parseCsvText(bytes, matrix, orientation)) {
+        failure = tr("%1 holds no line of numbers").arg(path);
+        qWarning().noquote() << failure;
+        return false;
     }
     return true;
+}
+
+bool FileReaderManager::parseCsvText(const QByteArray &bytes, QVector<QVector<double>> &matrix, int orientation)
+{
+    matrix.clear();
+    int numberLines = 0;
+    int from = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        from = 3;
+    QVector<double> row;
+    while (from < bytes.size()) {
+        int end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        QString line = QString::fromUtf8(bytes.constData() + from, end - from);
+        from = end + 1;
+        line.replace('\t', ',');
+        const QStringList parts = line.split(',', Qt::KeepEmptyParts);
+        // A line of numbers may leave fields empty (they read as 0, as the table's
+        // final comma does); a line with any other text is a caption and is skipped.
+        row.clear();
+        bool numbers = true, anyNumber = false;
+        for (const QString &part : parts) {
+            double value = 0;
+            if (part.trimmed().isEmpty()) {
+                row.append(0.0);
+                continue;
+            }
+            if (!fieldNumber(part, value)) {
+                numbers = false;
+                break;
+            }
+            anyNumber = true;
+            row.append(intensityFloor(value));
+        }
+        if (!numbers || !anyNumber)
+            continue;
+        ++numberLines;
+        if (orientation == 0) {
+            matrix.append(row);
+        } else if (orientation == 1) {
+            if (matrix.size() < row.size())
+                matrix.resize(row.size());
+            for (int i = 0; i < row.size(); ++i)
+                matrix[i].append(row.at(i));
+        }
+    }
+    return numberLines > 0;
 }
 
 bool FileReaderManager::buildSpectrumTable(int kind, QStringList names, QVector<double> x,

@@ -30,6 +30,8 @@ public:
     // The object whose "showTip(QString,int)" shows toasts; without one the
     // top-level window of class MainWindow is used when there is one.
     void setMainWindow(QObject *window);
+    // Why the last write, or the last CSV read, failed.
+    QString lastError() const;
 
     // ---- x axes -------------------------------------------------------------------
     // Per value, with L the laser wavelength (785 nm, and a toast, when below 1):
@@ -65,13 +67,19 @@ public:
 
     // ---- CSV and TXT spectrum text ----------------------------------------------------
     // Appends at most one (x, y) pair: fields split at blanks (tabs count as blanks)
-    // or else at commas; exactly two fields give a pair, y through clampIntensity.
-    void parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line);
+    // or else at commas; exactly two fields that are both numbers give a pair, y
+    // through clampIntensity. True when a pair was appended; a caption line gives none.
+    bool parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line);
     // The intensity floor: values below −10000 become −10000, all others pass.
     double clampIntensity(double v);
     // Numeric matrix of a ".csv" file: orientation 0 one vector per line, 1 one per column.
-    // False for a path without ".csv" (matrix untouched) or a file that cannot be read (matrix emptied).
+    // Lines with text that is not a number (captions) and blank lines are skipped; an
+    // empty field of a number line reads as 0. False for a path without ".csv" (matrix
+    // untouched), and, with the matrix emptied and lastError() telling why, for a file
+    // that cannot be read or holds no line of numbers.
     bool readCsvFile(QString path, QVector<QVector<double>> &matrix, int orientation);
+    // The same for the bytes of a file; false when no line holds numbers.
+    static bool parseCsvText(const QByteArray &bytes, QVector<QVector<double>> &matrix, int orientation);
     // Asks for a target and writes buildSpectrumTable's text there.
     bool saveSpectrumTable(int kind, QStringList names, QVector<double> x, QVector<QVector<double>> spectra,
                            QString nameFilter);
@@ -88,5 +96,6 @@ private:
     bool writeTextFile(const QString &path, const QString &text);
 
     std::function<double()> laserWavelengthProvider;
+    QString failure;
     QPointer<QObject> mainWindow;
 };

@@ -79,11 +79,6 @@ fs::path toPath(const std::wstring &path)
     return fs::u8path(toUtf8(path));
 }
 
-bool contains(const std::string &text, const char *part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // Blanks (space characters only) removed at both ends; a text of blanks only stays as it is.
 std::string trimBlanks(const std::string &text)
 {
@@ -113,14 +108,6 @@ std::string localStamp(const std::tm &when, const char *format)
 }
 
 } // namespace
-
-struct JcampDx::ReadState
-{
-    bool dataFlag = false;
-    bool deltaXRead = false;
-    bool haveFirstX = false, haveLastX = false, haveNPoints = false;
-    double firstX = 0, lastX = 0, nPoints = 0;
-};
 
 JcampDx::JcampDx()
     : deltaX(0)
@@ -262,8 +249,11 @@ void JcampDx::fillDefaults()
 
 bool JcampDx::writeFile(const std::wstring &path)
 {
-    if (x.empty() || y.empty() || x.size() != y.size())
+    lastError.clear();
+    if (x.empty() || y.empty() || x.size() != y.size()) {
+        lastError = "no points to write";
         return false;
+    }
     fillDefaults();
 
     const char *end = "\r\n";
@@ -308,130 +298,496 @@ bool JcampDx::writeFile(const std::wstring &path)
     }
     line("END", "");
 
-    ReplacementFile target(toPath(path));
-    if (!target.prepare())
-        return false;
-    std::ofstream out(target.workPath(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    const bool written = out.good();
-    out.close();
-    if (!written || out.fail())
-        return false;
-    return target.commit();
+    return ReplacementFile::writeWhole(toPath(path), text.data(), text.size(), &lastError);
 }
 
 // ---- reader -----------------------------------------------------------------------
 
+namespace {
+
+// Label names compare the JCAMP-DX way: blanks, dashes, slashes and underscores
+// do not count, and letters compare without case ("## Data-Type" is DATA TYPE).
+std::string normalisedLabel(const std::string &name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '_')
+            continue;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// The spelling under which a standard label is kept, so callers find "DATA TYPE"
+// whether the file wrote "DATATYPE", "Data_Type" or "## DATA TYPE ".
+std::string canonicalLabel(const std::string &trimmedName)
+{
+    static const std::map<std::string, std::string> known = [] {
+        std::map<std::string, std::string> names;
+        for (const char *name :
+             {"TITLE", "JCAMP-DX", "DATA TYPE", "DATA CLASS", "ORIGIN", "OWNER", "DATE", "TIME", "LONG DATE",
+              "SPECTROMETER/DATA SYSTEM", "RESOLUTION", "DELTAX", "XUNITS", "YUNITS", "XFACTOR", "YFACTOR", "FIRSTX",
+              "LASTX", "NPOINTS", "FIRSTY", "MAXX", "MINX", "MAXY", "MINY", "XYDATA", "XYPOINTS", "PEAK TABLE",
+              "BLOCKS", "BLOCK_ID", "END", "LASERLENGTH", "LASERLEVEL", "INTGRTIME", "CATEID"})
+            names.emplace(normalisedLabel(name), name);
+        return names;
+    }();
+    const auto it = known.find(normalisedLabel(trimmedName));
+    return it == known.end() ? trimmedName : it->second;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A plain (AFFN) number: sign, digits with an optional point, optional exponent.
+bool isAffnNumber(const char *p, std::size_t n)
+{
+    std::size_t i = 0;
+    if (i < n && (p[i] == '+' || p[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(p[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && p[i] == '.') {
+        ++i;
+        while (i < n && isDigit(p[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        while (i < n && isDigit(p[i])) {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// Characters of the compressed forms: SQZ (@, A-I, a-i), DIF (%, J-R, j-r), DUP (S-Z, s),
+// and PAC's sign directly after a digit, which separates two values.
+bool looksCompressed(const char *p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '@' || c == '%' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 's'))
+            return true;
+        if ((c == '+' || c == '-') && i > 0 && (isDigit(p[i - 1]) || p[i - 1] == '.'))
+            return true;
+    }
+    return false;
+}
+
+enum class DataForm { XIncrement, XYPairs, Unsupported };
+
+DataForm dataFormOf(const std::string &value)
+{
+    std::string compact;
+    for (char c : value) {
+        if (c != ' ' && c != '\t')
+            compact += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (compact == "(X++(Y..Y))")
+        return DataForm::XIncrement;
+    if (compact == "(XY..XY)")
+        return DataForm::XYPairs;
+    return DataForm::Unsupported;
+}
+
+struct DataLine
+{
+    double x;           // the line's x, scaled
+    std::size_t first;  // index of its first point in the block
+    std::size_t count;  // number of values on the line
+    std::size_t number; // line number in the file
+};
+
+struct Block
+{
+    DataForm form = DataForm::XIncrement;
+    std::size_t labelLine = 0;
+    bool haveFirstX = false, haveLastX = false, haveNPoints = false, haveDeltaX = false;
+    double firstX = 0, lastX = 0, deltaX = 0;
+    std::size_t nPoints = 0;
+    std::vector<DataLine> lines;
+    std::vector<double> xs, ys;
+};
+
+// The labels that describe the block being read; they start afresh after each END.
+struct BlockLabels
+{
+    bool haveFirstX = false, haveLastX = false, haveNPoints = false, haveDeltaX = false;
+    double firstX = 0, lastX = 0, deltaX = 0;
+    std::size_t nPoints = 0;
+};
+
+class Reader
+{
+public:
+    Reader(std::map<std::string, std::string> &labels, double &deltaX, double &xFactor, double &yFactor)
+        : labels(labels), deltaX(deltaX), xFactor(xFactor), yFactor(yFactor)
+    {
+    }
+
+    bool read(const std::string &text)
+    {
+        textSize = text.size();
+        std::size_t pos = 0;
+        while (pos < text.size() && error.empty()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            std::size_t stop = end;
+            if (stop > pos && text[stop - 1] == '\r')
+                --stop;
+            ++lineNumber;
+            handleLine(text.data() + pos, stop - pos);
+            pos = end + 1;
+        }
+        if (error.empty())
+            closeBlock();
+        if (error.empty())
+            finish();
+        return error.empty();
+    }
+
+    std::string error;
+    std::vector<double> xs, ys;
+
+private:
+    void fail(std::string text)
+    {
+        if (error.empty())
+            error = std::move(text);
+    }
+
+    std::string atLine(std::size_t number) const
+    {
+        return "line " + std::to_string(number) + ": ";
+    }
+
+    void handleLine(const char *p, std::size_t n)
+    {
+        if (n >= 2 && p[0] == '#' && p[1] == '#') {
+            handleLabel(std::string(p + 2, n - 2));
+            return;
+        }
+        if (inBlock && readsData)
+            handleData(p, n);
+    }
+
+    void handleLabel(std::string body)
+    {
+        const auto comment = body.find("$$");
+        if (comment != std::string::npos)
+            body.erase(comment);
+        const std::vector<std::string> fields = splitAtEquals(body);
+        const std::string name = fields.empty() ? body : fields[0];
+        const std::string norm = normalisedLabel(name);
+        if (norm == "END") {
+            closeBlock();
+            block = BlockLabels();
+            return;
+        }
+        const std::string key = canonicalLabel(trimBlanks(name));
+        if (fields.size() == 2)
+            labels.emplace(key, trimBlanks(fields[1]));
+        if (fields.size() < 2)
+            return;
+        const std::string value = trimBlanks(fields[1]);
+        if (norm == "XFACTOR" || norm == "YFACTOR") {
+            const double factor = JcampDx::parseNumber(value);
+            if (!std::isfinite(factor) || factor == 0)
+                return fail(atLine(lineNumber) + key + " \"" + value + "\" is not a usable factor");
+            (norm == "XFACTOR" ? xFactor : yFactor) = factor;
+        } else if (norm == "DELTAX") {
+            deltaX = JcampDx::parseNumber(value);
+            block.deltaX = deltaX;
+            block.haveDeltaX = true;
+        } else if (norm == "FIRSTX" || norm == "LASTX") {
+            const double number = JcampDx::parseNumber(value);
+            if (std::isfinite(number)) {
+                (norm == "FIRSTX" ? block.firstX : block.lastX) = number;
+                (norm == "FIRSTX" ? block.haveFirstX : block.haveLastX) = true;
+            }
+        } else if (norm == "NPOINTS") {
+            const double count = isAffnNumber(value.data(), value.size()) ? JcampDx::parseNumber(value) : -1;
+            if (!(count >= 0 && count <= 1e9 && count == std::floor(count)))
+                return fail(atLine(lineNumber) + "NPOINTS \"" + value + "\" is not a point count");
+            block.nPoints = static_cast<std::size_t>(count);
+            block.haveNPoints = true;
+        } else if (norm == "XYDATA" || norm == "XYPOINTS" || norm == "PEAKTABLE") {
+            closeBlock();
+            if (norm != "PEAKTABLE")
+                sawDataLabel = true;
+            // A peak table counts only in a file that also holds a spectrum, as before.
+            readsData = sawDataLabel;
+            inBlock = true;
+            current = Block();
+            current.form = dataFormOf(value);
+            current.labelLine = lineNumber;
+            if (block.haveNPoints) {
+                // Room for the announced points, within what the rest of the text can hold.
+                const std::size_t room = std::min(block.nPoints, textSize / 2 + 1);
+                current.xs.reserve(room);
+                current.ys.reserve(room);
+            }
+            if (readsData && current.form == DataForm::Unsupported)
+                return fail(atLine(lineNumber) + "the data table form \"" + value + "\" is not supported");
+        }
+    }
+
+    void handleData(const char *p, std::size_t n)
+    {
+        // Values end at "$$"; blanks, tabs, commas and semicolons separate them.
+        std::size_t end = n;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (p[i] == '$' && p[i + 1] == '$') {
+                end = i;
+                break;
+            }
+        }
+        values.clear();
+        std::size_t i = 0;
+        while (i < end) {
+            while (i < end && (p[i] == ' ' || p[i] == '\t' || p[i] == ',' || p[i] == ';'))
+                ++i;
+            if (i >= end)
+                break;
+            const std::size_t begin = i;
+            while (i < end && p[i] != ' ' && p[i] != '\t' && p[i] != ',' && p[i] != ';')
+                ++i;
+            const char *token = p + begin;
+            const std::size_t length = i - begin;
+            if (!isAffnNumber(token, length)) {
+                if (looksCompressed(token, length))
+                    return fail("compressed JCAMP-DX data is not supported (line " + std::to_string(lineNumber) + ")");
+                return fail(atLine(lineNumber) + "\"" + std::string(token, std::min<std::size_t>(length, 40)) +
+                            "\" is not a number");
+            }
+            const std::string text(token[0] == '+' ? token + 1 : token, token[0] == '+' ? length - 1 : length);
+            const double value = parseNumberAt(text.c_str(), text.size());
+            if (!std::isfinite(value))
+                return fail(atLine(lineNumber) + "\"" + text + "\" is out of range");
+            values.push_back(value);
+        }
+        if (values.empty())
+            return;
+        if (current.form == DataForm::XYPairs) {
+            if (values.size() % 2 != 0)
+                return fail(atLine(lineNumber) + "an x value without its y value");
+            for (std::size_t k = 0; k < values.size(); k += 2) {
+                if (!addPoint(values[k] * xFactor, values[k + 1] * yFactor))
+                    return;
+            }
+            return;
+        }
+        // (X++(Y..Y)): the line's x, then its values.
+        if (values.size() < 2)
+            return;
+        const double lineX = values[0] * xFactor;
+        current.lines.push_back({lineX, current.xs.size(), values.size() - 1, lineNumber});
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            if (!addPoint(lineX, values[k] * yFactor))
+                return;
+        }
+    }
+
+    bool addPoint(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            fail(atLine(lineNumber) + "a value is out of range once its factor is applied");
+            return false;
+        }
+        current.xs.push_back(x);
+        current.ys.push_back(y);
+        return true;
+    }
+
+    void closeBlock()
+    {
+        if (!inBlock)
+            return;
+        inBlock = false;
+        if (!readsData)
+            return;
+        current.haveFirstX = block.haveFirstX;
+        current.haveLastX = block.haveLastX;
+        current.haveNPoints = block.haveNPoints;
+        current.haveDeltaX = block.haveDeltaX;
+        current.firstX = block.firstX;
+        current.lastX = block.lastX;
+        current.nPoints = block.nPoints;
+        current.deltaX = block.haveDeltaX ? block.deltaX : deltaX;
+        blocks.push_back(std::move(current));
+        current = Block();
+    }
+
+    // The x values of an (X++(Y..Y)) block: evenly spaced from FIRSTX to LASTX over
+    // NPOINTS, the line x only a check; a block whose lines carry one value each and
+    // do not follow an even step lists its points with their own x (the program's
+    // own files of uneven axes); without those labels the line x and DELTAX.
+    bool placeX(Block &b, const std::string &where)
+    {
+        if (b.haveFirstX && b.haveLastX && b.haveNPoints && b.nPoints > 1) {
+            const double step = (b.lastX - b.firstX) / static_cast<double>(b.nPoints - 1);
+            const double tolerance = std::fabs(step) / 2 * (1 + 1e-9) + 1e-12 * std::max(std::fabs(b.firstX), std::fabs(b.lastX));
+            const DataLine *off = nullptr;
+            bool oneValueEach = true;
+            for (const DataLine &line : b.lines) {
+                const double even = b.firstX + static_cast<double>(line.first) * step;
+                if (!off && !(std::fabs(line.x - even) <= tolerance))
+                    off = &line;
+                oneValueEach = oneValueEach && line.count == 1;
+            }
+            if (!off) {
+                for (std::size_t i = 0; i < b.xs.size(); ++i)
+                    b.xs[i] = b.firstX + static_cast<double>(i) * step;
+                return true;
+            }
+            if (oneValueEach)
+                return true;
+            fail(atLine(off->number) + "x " + JcampDx::formatGeneral(off->x) +
+                 " is more than half a step off the spacing from FIRSTX to LASTX" + where);
+            return false;
+        }
+        for (const DataLine &line : b.lines) {
+            for (std::size_t j = 0; j < line.count; ++j)
+                b.xs[line.first + j] = line.x + static_cast<double>(j) * b.deltaX;
+        }
+        return true;
+    }
+
+    void finish()
+    {
+        if (blocks.empty()) {
+            fail("the file holds no XYDATA or XYPOINTS data");
+            return;
+        }
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            Block &b = blocks[k];
+            const std::string name = blocks.size() == 1 ? "file" : "block " + std::to_string(k + 1);
+            if (b.xs.empty())
+                return fail(name + " holds no points");
+            if (b.haveNPoints && b.xs.size() != b.nPoints)
+                return fail(name + " holds " + std::to_string(b.xs.size()) + " of " + std::to_string(b.nPoints) +
+                            " points");
+            if (b.form == DataForm::XIncrement &&
+                !placeX(b, blocks.size() == 1 ? std::string() : " (" + name + ")"))
+                return;
+            total += b.xs.size();
+        }
+        if (blocks.size() == 1) {
+            xs.swap(blocks.front().xs);
+            ys.swap(blocks.front().ys);
+            return;
+        }
+        xs.reserve(total);
+        ys.reserve(total);
+        for (const Block &b : blocks) {
+            xs.insert(xs.end(), b.xs.begin(), b.xs.end());
+            ys.insert(ys.end(), b.ys.begin(), b.ys.end());
+        }
+    }
+
+    std::map<std::string, std::string> &labels;
+    double &deltaX;
+    double &xFactor;
+    double &yFactor;
+    std::size_t lineNumber = 0;
+    std::size_t textSize = 0;
+    bool inBlock = false;
+    bool readsData = false;
+    bool sawDataLabel = false;
+    BlockLabels block;
+    Block current;
+    std::vector<Block> blocks;
+    std::vector<double> values;
+};
+
+} // namespace
+
 bool JcampDx::readFile(const std::wstring &path)
 {
+    lastError.clear();
     const fs::path file = toPath(path);
     std::error_code ec;
-    if (fs::is_directory(file, ec))
-        return false; // a folder opens as a stream but holds no file to read
-    std::ifstream in(file, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) {
+        lastError = "the file does not exist";
         return false;
-    ReadState state;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        readLine(line, state);
+    }
+    // A folder, device or pipe holds no spectrum file, and a pipe would never end.
+    if (!fs::is_regular_file(status)) {
+        lastError = "not a regular file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        lastError = "the file cannot be opened";
+        return false;
+    }
+    std::string text;
+    const auto size = fs::file_size(file, ec);
+    if (!ec)
+        text.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        lastError = "the file cannot be read";
+        return false;
+    }
+    return readText(text);
+}
+
+bool JcampDx::readText(const std::string &text)
+{
+    lastError.clear();
+    // Read into copies, so a file that fails leaves the object as it was.
+    std::map<std::string, std::string> newLabels = labels;
+    double newDeltaX = deltaX, newXFactor = xFactor, newYFactor = yFactor;
+    Reader reader(newLabels, newDeltaX, newXFactor, newYFactor);
+    if (!reader.read(text)) {
+        lastError = reader.error;
+        return false;
+    }
+    labels.swap(newLabels);
+    deltaX = newDeltaX;
+    xFactor = newXFactor;
+    yFactor = newYFactor;
+    if (x.empty() && y.empty()) {
+        x.swap(reader.xs);
+        y.swap(reader.ys);
+    } else {
+        x.insert(x.end(), reader.xs.begin(), reader.xs.end());
+        y.insert(y.end(), reader.ys.begin(), reader.ys.end());
+    }
+    // The points are held with their factors applied, so a file written from this
+    // object must not apply them a second time.
+    for (const char *factor : {"XFACTOR", "YFACTOR"}) {
+        const auto it = labels.find(factor);
+        if (it != labels.end())
+            it->second = formatFixed(1.0);
     }
     return true;
 }
 
-void JcampDx::readLine(const std::string &rawLine, ReadState &state)
+const std::string &JcampDx::errorString() const
 {
-    if (rawLine.size() < 2 || rawLine[0] != '#' || rawLine[1] != '#') {
-        if (state.dataFlag)
-            addDataLine(rawLine, state);
-        return;
-    }
-    std::string line = rawLine;
-    const auto comment = line.find("$$");
-    if (comment != std::string::npos)
-        line.erase(comment);
-    const std::vector<std::string> fields = splitAtEquals(line.substr(2));
-    if (contains(line, "##END")) {
-        state.dataFlag = false;
-        return;
-    }
-    if (fields.size() == 2) {
-        const std::string key = trimBlanks(fields[0]);
-        const std::string value = trimBlanks(fields[1]);
-        labels.emplace(key, value);
-        // The latest values of the block, for a data step when the file gives no DELTAX.
-        if (key == "FIRSTX") {
-            state.firstX = parseNumber(value);
-            state.haveFirstX = true;
-        } else if (key == "LASTX") {
-            state.lastX = parseNumber(value);
-            state.haveLastX = true;
-        } else if (key == "NPOINTS") {
-            state.nPoints = parseNumber(value);
-            state.haveNPoints = true;
-        }
-    }
-    if (fields.size() >= 2) {
-        if (contains(line, "##XFACTOR"))
-            xFactor = parseNumber(fields[1]);
-        if (contains(line, "##YFACTOR"))
-            yFactor = parseNumber(fields[1]);
-        if (contains(line, "##DELTAX")) {
-            deltaX = parseNumber(fields[1]);
-            state.deltaXRead = true;
-        }
-    }
-    if (contains(line, "##XYDATA") || contains(line, "##XYPOINTS") || contains(line, "##PEAK TABLE")) {
-        state.dataFlag = true;
-        return;
-    }
-    if (state.dataFlag)
-        addDataLine(line, state);
-}
-
-void JcampDx::addDataLine(const std::string &line, const ReadState &state)
-{
-    if (labels.find("XYDATA") == labels.end() && labels.find("XYPOINTS") == labels.end())
-        return;
-    // Fields are the runs between blanks; each reads as its numeric prefix.
-    const std::size_t size = line.size();
-    auto nextField = [&](std::size_t from, std::size_t &begin, std::size_t &end) {
-        begin = line.find_first_not_of(' ', from);
-        if (begin == std::string::npos)
-            return false;
-        end = line.find(' ', begin);
-        if (end == std::string::npos)
-            end = size;
-        return true;
-    };
-    auto fieldNumber = [&](std::size_t begin, std::size_t end) {
-        // A field never holds a blank, so the number cannot run past it, unless
-        // other white space at its start would let the parser skip into the next field.
-        if (std::isspace(static_cast<unsigned char>(line[begin])))
-            return parseNumber(line.substr(begin, end - begin));
-        return parseNumberAt(line.c_str() + begin, end - begin);
-    };
-    std::size_t begin = 0, end = 0;
-    if (!nextField(0, begin, end))
-        return;
-    // A comment line inside a block ("$$ ...") holds no values.
-    if (line.compare(begin, 2, "$$") == 0)
-        return;
-    std::size_t valueBegin = 0, valueEnd = 0;
-    if (!nextField(end, valueBegin, valueEnd))
-        return;
-    double step = deltaX;
-    if (!state.deltaXRead && state.haveFirstX && state.haveLastX && state.haveNPoints && state.nPoints > 1)
-        step = (state.lastX - state.firstX) / (state.nPoints - 1);
-    const double first = fieldNumber(begin, end) * xFactor;
-    std::size_t j = 0;
-    do {
-        x.push_back(first + static_cast<double>(j++) * step);
-        y.push_back(fieldNumber(valueBegin, valueEnd) * yFactor);
-    } while (nextField(valueEnd, valueBegin, valueEnd));
+    return lastError;
 }

@@ -17,7 +17,8 @@ public:
 
     std::vector<double> x;
     std::vector<double> y;
-    // X step between the Y values of one data line (read from DELTAX).
+    // X step between the Y values of one data line (read from DELTAX), used when the
+    // file gives no FIRSTX, LASTX and NPOINTS.
     double deltaX;
     // XFACTOR and YFACTOR as numbers, applied to the data lines read after them.
     double xFactor;
@@ -59,10 +60,21 @@ public:
 
     // Writes the spectrum (CR LF line ends); false when there is nothing to write
     // or the file could not be written completely. An existing file is replaced
-    // only by a complete new one.
+    // only by a complete new one; a target that is not a regular file is refused.
     bool writeFile(const std::wstring &path);
-    // Adds the labels and points of the file to this object; false only when it cannot be opened.
+    // Adds the labels and points of the file to this object. False, with the object
+    // unchanged and errorString() naming the cause, when the file cannot be read or
+    // does not hold a spectrum that reads completely: no points, a point count other
+    // than NPOINTS, compressed data (SQZ, DIF, DUP, PAC), a value that is not a number,
+    // or an (X++(Y..Y)) line whose x is more than half a step off the even spacing.
+    // Label names compare without blanks, dashes, slashes, underscores and case;
+    // (X++(Y..Y)) points take their x from FIRSTX, LASTX and NPOINTS when the file gives
+    // them. The points are held scaled, so XFACTOR and YFACTOR then read "1.000000".
     bool readFile(const std::wstring &path);
+    // The same for the text of a file.
+    bool readText(const std::string &text);
+    // Why the last read or write failed; empty after one that succeeded.
+    const std::string &errorString() const;
 
     // The organisation written as ORIGIN and OWNER when no setter gave them.
     // The application installs a provider that reads its setting; without one "TarvexPlus".
@@ -76,8 +88,7 @@ public:
     static double parseNumber(const std::string &text);
 
 private:
-    struct ReadState;
     void fillDefaults();
-    void readLine(const std::string &line, ReadState &state);
-    void addDataLine(const std::string &line, const ReadState &state);
+
+    std::string lastError;
 };

@@ -1,6 +1,7 @@
 #include "DbNetworkHelper.h"
 
 #include "CloudSearchView.h"
+#include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "NetworkLibraryProtocol.h"
 #include "NetworkReplyReader.h"
@@ -62,9 +63,11 @@ QString vectorText(const QVector<double> &values)
 // JSON is logged, with the kind when kind >= 0, and gives false.
 bool readReply(const QByteArray &body, int kind, QJsonObject *object)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull()) {
+    QJsonDocument document;
+    QString error;
+    if (!NetworkReplyReader::parseDocument(body, ConfigManager::getInstance()->getNetworkReplyMaxBytes(), &document,
+                                           &error)) {
+        qWarning().noquote() << error;
         if (kind >= 0)
             qDebug().noquote() << QString::fromUtf8("解析Json失败") << kind;
         else
@@ -141,6 +144,12 @@ int DbNetworkHelper::post(const QString &url, const QVariantMap &form, int kind,
     std::unique_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager);
     QNetworkReply *reply = manager->post(request, body);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A reply larger than the limit is dropped while it arrives, not buffered whole.
+    const qint64 maxBytes = ConfigManager::getInstance()->getNetworkReplyMaxBytes();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
+        if (received > maxBytes)
+            reply->abort();
+    });
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(FixedWaits::ms(NetworkLibraryProtocol::timeoutMs(kind)));
     QPointer<DbNetworkHelper> self(this);

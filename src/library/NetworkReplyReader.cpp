@@ -1,6 +1,9 @@
 #include "NetworkReplyReader.h"
 
 #include <QJsonArray>
+#include <QSet>
+
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -230,4 +233,168 @@ QVariantMap NetworkReplyReader::cloudSearchMatch(const QJsonObject &e)
     if (!r["name"].toString().contains(QString::fromUtf8("未检出")))
         readFields(e, arrays, r);
     return r;
+}
+
+// ---- refusing hostile replies -----------------------------------------------------
+
+namespace {
+
+constexpr int maxNesting = 1024; // as deep as Qt's own parser goes
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The JSON string starting after its opening quote at i, decoded as the parser
+// would (escapes undone); i ends after the closing quote. False when it never closes.
+bool scanString(const QByteArray &json, int &i, QString *decoded)
+{
+    const int size = json.size();
+    int runStart = i;
+    auto flush = [&](int end) {
+        if (decoded && end > runStart)
+            decoded->append(QString::fromUtf8(json.constData() + runStart, end - runStart));
+    };
+    while (i < size) {
+        const char c = json.at(i);
+        if (c == '"') {
+            flush(i);
+            ++i;
+            return true;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        flush(i);
+        if (i + 1 >= size)
+            return false;
+        const char e = json.at(i + 1);
+        i += 2;
+        if (e == 'u') {
+            int unit = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int h = i + k < size ? hexValue(json.at(i + k)) : -1;
+                if (h < 0)
+                    return false;
+                unit = unit * 16 + h;
+            }
+            i += 4;
+            if (decoded)
+                decoded->append(QChar(ushort(unit)));
+        } else if (decoded) {
+            switch (e) {
+            case 'b': decoded->append(QChar('\b')); break;
+            case 'f': decoded->append(QChar('\f')); break;
+            case 'n': decoded->append(QChar('\n')); break;
+            case 'r': decoded->append(QChar('\r')); break;
+            case 't': decoded->append(QChar('\t')); break;
+            default: decoded->append(QChar(e)); break;
+            }
+        }
+        runStart = i;
+    }
+    return false;
+}
+
+struct Level
+{
+    bool object = false;
+    bool expectKey = false;
+    QSet<QString> keys;
+};
+
+} // namespace
+
+bool NetworkReplyReader::findRepeatedKey(const QByteArray &json, QString *key, bool *tooDeep)
+{
+    if (tooDeep)
+        *tooDeep = false;
+    std::vector<Level> levels;
+    const int size = json.size();
+    int i = 0;
+    while (i < size) {
+        const char c = json.at(i);
+        switch (c) {
+        case '"': {
+            ++i;
+            Level *top = levels.empty() ? nullptr : &levels.back();
+            if (top && top->object && top->expectKey) {
+                QString name;
+                if (!scanString(json, i, &name))
+                    return false; // unterminated: the parser refuses it anyway
+                top->expectKey = false;
+                if (top->keys.contains(name)) {
+                    if (key)
+                        *key = name;
+                    return true;
+                }
+                top->keys.insert(name);
+            } else if (!scanString(json, i, nullptr)) {
+                return false;
+            }
+            continue;
+        }
+        case '{':
+        case '[':
+            if (int(levels.size()) >= maxNesting) {
+                if (tooDeep)
+                    *tooDeep = true;
+                return true;
+            }
+            levels.push_back(Level());
+            levels.back().object = c == '{';
+            levels.back().expectKey = c == '{';
+            break;
+        case '}':
+        case ']':
+            if (!levels.empty())
+                levels.pop_back();
+            break;
+        case ',':
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectKey = true;
+            break;
+        default:
+            break;
+        }
+        ++i;
+    }
+    return false;
+}
+
+bool NetworkReplyReader::parseDocument(const QByteArray &body, qint64 maxBytes, QJsonDocument *document,
+                                       QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        if (document)
+            *document = QJsonDocument();
+        return false;
+    };
+    if (maxBytes >= 0 && body.size() > maxBytes)
+        return refuse(QString("reply of %1 bytes is larger than the limit of %2").arg(body.size()).arg(maxBytes));
+    QString repeated;
+    bool tooDeep = false;
+    if (findRepeatedKey(body, &repeated, &tooDeep)) {
+        return refuse(tooDeep ? QString("reply nested too deeply")
+                                        : QString("reply repeats the key \"%1\"").arg(repeated.left(64)));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument parsed = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || parsed.isNull())
+        return refuse(QString("reply is not JSON: %1").arg(parseError.errorString()));
+    if (document)
+        *document = parsed;
+    if (error)
+        error->clear();
+    return true;
 }

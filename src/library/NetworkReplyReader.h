@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -37,6 +38,17 @@ public:
     static QVariantMap downloadedSearchRecord(const QJsonObject &data);
     // One cloud-search match; a match named "未检出" carries no arrays.
     static QVariantMap cloudSearchMatch(const QJsonObject &entry);
+
+    // The reply body as a JSON document, or false with the cause in error. A body
+    // larger than maxBytes, nested deeper than the parser allows, or repeating a
+    // key inside one object at any level is refused before Qt's parser sees it
+    // (a repeated key whose value is an array or object leaks inside that parser,
+    // so a hostile server could grow the client's memory with every reply).
+    static bool parseDocument(const QByteArray &body, qint64 maxBytes, QJsonDocument *document, QString *error);
+    // The first key repeated inside one object, found by a scan that builds nothing
+    // but the key sets; false when none repeats. Deeper than 1024 levels counts as
+    // found, with tooDeep set.
+    static bool findRepeatedKey(const QByteArray &json, QString *key = nullptr, bool *tooDeep = nullptr);
 
     // Halves away from zero, to the given number of decimals.
     static double roundTo(double value, int decimals);

@@ -19,3 +19,7 @@ NormalizationPanel *NormalizationPanel::registeredPanel()
 {
     return currentPanel;
 }
+
+#include "ProcessingChainPanel.h"
+
+ProcessingChainPanel::~ProcessingChainPanel() = default;

@@ -76,3 +76,11 @@ Eigen::VectorXd savitzkyGolaySmooth(const Eigen::VectorXd &y, int order, int win
         z[n - h + k] = B.row(h + 1 + k).dot(y.tail(w));
     return z;
 }
+
+const Eigen::VectorXd &multiSpectrumSmoothingKernel()
+{
+    static const Eigen::VectorXd kernel = (Eigen::VectorXd(11) << 0.0014, -0.0136, 0.0614, -0.1637, 0.2864, 0.6563,
+                                           0.2864, -0.1637, 0.0614, -0.0136, 0.0014)
+                                              .finished();
+    return kernel;
+}

@@ -22,3 +22,7 @@ Eigen::MatrixXd savitzkyGolayProjection(int order, int window);
 // A window below 1 or above y's length, a negative order, or order >= window
 // returns a copy.
 Eigen::VectorXd savitzkyGolaySmooth(const Eigen::VectorXd &y, int order, int window);
+
+// The 11-tap kernel of "多光谱平滑" (symmetric, summing to 1.0001), convolved in "full" mode and
+// trimmed by 5 values at each end so the spectrum keeps its length.
+const Eigen::VectorXd &multiSpectrumSmoothingKernel();

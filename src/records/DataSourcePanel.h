@@ -71,6 +71,11 @@ public:
     // In transmission and reflection modes, the colour of the current ticked record.
     void showCurrentColorResult();
 
+    // Recomputes the processed arrays of record i from its acquisition arrays with the settings
+    // panel's chain, stores them and redraws; false (nothing stored) for no such record, a record
+    // without wavelengths or raw values, or a step that cannot pair its vectors.
+    bool preprocessSpectrum(int i);
+
     bool hasCurrentItem() const;
     bool currentItemIsChild() const;
 
@@ -102,6 +107,9 @@ public Q_SLOTS:
     void viewSelSpectrumUpdateAxis();
     void viewAllSpectrum();
     void viewNoneSpectrum();
+    // The chain on the current record / on every top-level record, each reported once.
+    void preHandlingSingleMenu();
+    void preHandlingAllMenu();
     // A click on an item: a group passes its check state to its members, the item becomes
     // current, the plot is redrawn, the colour evaluated, and the selection announced.
     void itemChanged(QTreeWidgetItem *item, int column);
@@ -111,6 +119,11 @@ public Q_SLOTS:
     void saveOptionClick(bool on);
 
 private:
+    struct ChainFiles;
+    static ChainFiles readChainFiles();
+    bool preprocessRecord(int i, const ChainFiles &files);
+    // The record of a top-level item: its own, or a group's first member with a record.
+    int recordIndexOfItem(QTreeWidgetItem *item) const;
     QTreeWidgetItem *liveItem() const;
     QTreeWidgetItem *currentTopLevelItem() const;
     DataSource *store() const;

@@ -6,6 +6,7 @@
 class DataSource;
 class DataSourcePanel;
 class PeakMarkingControls;
+class ProcessingChainPanel;
 class QCustomPlot;
 
 // What the record page and the record plotting need of the window that holds them. The main
@@ -40,6 +41,12 @@ public:
     virtual void startFillPeakTimer() = 0;
     // The file the device panel saves acquisitions into, chosen on the record page.
     virtual void setSaveFileName(const QString &fileName) = 0;
+    // The automatic-processing settings panel, once it exists.
+    virtual ProcessingChainPanel *processingPanel() = 0;
+    // The device panel's "中心波长(nm):" text (empty while there is no device panel).
+    virtual QString centreWavelengthText() const = 0;
+    // The window's copy of the export settings' y rounding.
+    virtual bool exportRounding(int *mode) const = 0;
     // A transient notice over the window.
     virtual void showNotice(const QString &text, int ms) = 0;
 };

@@ -334,13 +334,37 @@ TEST_F(ConfigStoreTest, CommaTextsSurviveRoundTripAndHandEditing)
     EXPECT_EQ(store->getRainbowColors(), QList<QColor>({QColor(1, 2, 3), QColor(4, 5, 6)}));
 }
 
-TEST_F(ConfigStoreTest, NonNumericTextReadsAsZero)
+TEST_F(ConfigStoreTest, TextThatDoesNotConvertReadsAsTheKeysDefault)
 {
     ConfigManager::resetInstance();
-    writeText(dataDir() + "/soft.ini", "[General]\nsnr=abc\n[Plot]\nxaxis_max=wide\n");
+    writeText(dataDir() + "/soft.ini",
+              "[General]\nsnr=abc\nspecparallelmode=1e99\nnormal_exit=-\nrunning_mode=2.5\n"
+              "auto_integral_time_max_intensity=-5\nstray_light_correction=maybe\nFWHM_shift=nan\n"
+              "[Plot]\nxaxis_max=wide\nxaxis_autorange=0\n");
+    ASSERT_TRUE(QDir().mkpath(dataDir() + "/DEV-1"));
+    writeText(dataDir() + "/DEV-1/device.ini", "[General]\nlaser_wavelength=785nm\nlasertime=-1\n"
+                                                "[advanced]\nop_autobasing=x\n");
+    ASSERT_TRUE(QDir().mkpath(root + "/config/TarvexPlus"));
+    writeText(registryFile(), "[General]\nshow_notice=yes\nmotor_screwrod_len=long\nlanguage=3\n");
     store = ConfigManager::getInstance();
     EXPECT_EQ(store->getSnr(), 0);
-    EXPECT_EQ(store->getXAxisMax(), 0.0);
+    EXPECT_EQ(store->getSpecParallelMode(), 3);
+    EXPECT_EQ(store->getNormalExit(), 1);
+    EXPECT_EQ(store->getRunningMode(), 1);
+    unsigned int maxIntensity = 0;
+    store->getAutoIntegralTime(&maxIntensity);
+    EXPECT_EQ(maxIntensity, 30000u);
+    EXPECT_TRUE(store->getStrayLightCorrection());
+    EXPECT_EQ(store->getFwhmShift(), 0.0);
+    EXPECT_EQ(store->getXAxisMax(), 3200.0);
+    // A value that converts is kept.
+    EXPECT_FALSE(store->getXAxisAutoRange());
+    EXPECT_EQ(store->getLaserWavelength("DEV-1"), 785.0);
+    EXPECT_EQ(store->getLaserTime("DEV-1"), 1u);
+    EXPECT_EQ(store->getOpAutobasing("DEV-1"), 2);
+    EXPECT_EQ(store->getShowNotice(), 1);
+    EXPECT_EQ(store->getMotorScrewRodLen(), 50.0f);
+    EXPECT_EQ(store->getLanguage(), 3);
 }
 
 TEST_F(ConfigStoreTest, RegistryValuesLiveInTheRegistryFile)

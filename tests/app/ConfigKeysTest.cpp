@@ -87,6 +87,10 @@ std::vector<KeyCase> allKeys()
         // algorithms
         PLAIN(AutoPress, Soft, "algorithms", "AutoPress", false, true, toBool),
         PLAIN(Derivative, Soft, "algorithms", "Derivative", false, true, toBool),
+        PLAIN(InterpMethod, Soft, "algorithms", "interp_method", 0, 1, toInt),
+        PLAIN(InterpStep, Soft, "algorithms", "interp_step", 0, 2, toInt),
+        PLAIN(SmoothMethod, Soft, "algorithms", "smooth_method", 0, 3, toInt),
+        PLAIN(DerivativeOrder, Soft, "algorithms", "derivative_order", 0, 1, toInt),
         PLAIN(DisplayNormalization, Soft, "algorithms", "DisplayNormalization", false, true, toBool),
         PLAIN(MultipleScattering, Soft, "algorithms", "MultipleScattering", 2, 5, toInt),
         // OFS
@@ -104,6 +108,10 @@ std::vector<KeyCase> allKeys()
         PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
+        PLAIN(NetworkReplyMaxBytes, Soft, "Library", "network_reply_max_bytes", 67108864, 1048576, toInt),
+        // Remote
+        PLAIN(RemoteListenAddress, Soft, "Remote", "listen_address", "127.0.0.1", "0.0.0.0", toString),
+        PLAIN(RemoteAllowedPeers, Soft, "Remote", "allowed_peers", "", "192.168.1.20,192.168.1.21", toString),
         // device.ini
         DEVICE(UsIntegration, Device, "", "us_integration", quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, Device, "", "avgcount", 1, 8, toInt),

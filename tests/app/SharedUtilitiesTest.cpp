@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "CalibrationFolders.h"
 #include "Crc16Modbus.h"
+#include "FileSizeLimit.h"
 #include "FileUtilities.h"
 #include "ReferenceSpectrumFile.h"
 #include "TestSupport.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
 
 // ---- reference spectrum files -------------------------------------------------------
 
@@ -116,6 +119,39 @@ TEST(ReferenceSpectrumFile, AFailedWriteLeavesTheOldFile)
     const QString blocked = TestSupport::makeTempDir("ref-blocked") + "/is-a-folder.vt";
     ASSERT_TRUE(QDir().mkpath(blocked));
     EXPECT_FALSE(writeDoubleVectorFile(blocked, {1.0}));
+}
+
+TEST(ReferenceSpectrumFile, PipeTargetIsRefusedBothWays)
+{
+    const QString dir = TestSupport::makeTempDir("ref-pipe");
+    const QString fifo = dir + "/pipe.vt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(writeDoubleVectorFile(fifo, {1.0, 2.0}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    QVector<double> values{9};
+    EXPECT_FALSE(readDoubleVectorFile(fifo, values));
+    EXPECT_TRUE(values.isEmpty());
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"pipe.vt"});
+}
+
+TEST(ReferenceSpectrumFile, WriteCutShortKeepsTheOldFile)
+{
+    const QString dir = TestSupport::makeTempDir("ref-full");
+    const QString path = dir + "/keep.vt";
+    ASSERT_TRUE(writeDoubleVectorFile(path, {7.0}));
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        written = writeDoubleVectorFile(path, QVector<double>(2000, 1.5));
+    }
+    EXPECT_FALSE(written);
+    QVector<double> values;
+    ASSERT_TRUE(readDoubleVectorFile(path, values));
+    EXPECT_EQ(values, QVector<double>({7.0}));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.vt"});
 }
 
 // ---- vector text ------------------------------------------------------------------------

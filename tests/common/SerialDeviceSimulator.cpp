@@ -13,6 +13,19 @@ SerialDeviceSimulator::~SerialDeviceSimulator()
 
 bool SerialDeviceSimulator::start(const QJsonObject &config)
 {
+    return start(config, "tests/devices/spectrometer/serial_spectrometer_device.py");
+}
+
+void SerialDeviceSimulator::killDevice()
+{
+    if (device.state() != QProcess::NotRunning) {
+        device.kill();
+        device.waitForFinished();
+    }
+}
+
+bool SerialDeviceSimulator::start(const QJsonObject &config, const QString &script)
+{
     const QString dir = TestSupport::makeTempDir("serial-device");
     QString deviceEnd;
     if (!TestSupport::startPtyPair(socat, dir, &programEnd, &deviceEnd))
@@ -27,7 +40,7 @@ bool SerialDeviceSimulator::start(const QJsonObject &config)
     device.setProcessChannelMode(QProcess::SeparateChannels);
     device.setReadChannel(QProcess::StandardOutput);
     device.start("/usr/bin/python3",
-                 QStringList{TestSupport::sourceDir() + "/tests/devices/spectrometer/serial_spectrometer_device.py",
+                 QStringList{TestSupport::sourceDir() + "/" + script,
                              deviceEnd, configPath, logPath});
     if (!device.waitForStarted(TestSupport::waitCeilingMs))
         return false;

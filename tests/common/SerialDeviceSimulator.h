@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// A serial spectrometer module played by serial_spectrometer_device.py (python3-serial)
-// on one end of a socat pseudo-terminal pair; the program opens the other end.
+// A serial device played by a python3-serial script (by default the spectrometer module
+// serial_spectrometer_device.py) on one end of a socat pseudo-terminal pair; the program
+// opens the other end. A script is run as: script DEVICE_END CONFIG.json LOG.
 class SerialDeviceSimulator
 {
 public:
@@ -14,6 +15,8 @@ public:
     // Starts the pair and the module with the given configuration (see the script);
     // false when either did not come up.
     bool start(const QJsonObject &config = QJsonObject());
+    // The same with another device script, given relative to the source folder.
+    bool start(const QJsonObject &config, const QString &script);
     void stop();
     // The end the program opens.
     QString portName() const { return programEnd; }
@@ -23,6 +26,8 @@ public:
     QStringList requests(int command) const;
     // Waits until the module has received at least n requests, then returns them all.
     QStringList waitForRequests(int n) const;
+    // Ends the device script only (the pseudo-terminal pair stays), as a device unplugged.
+    void killDevice();
 
 private:
     QProcess socat;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Matrix = QVector<QVector<double>>;
@@ -36,7 +38,7 @@ TEST_F(CsvText, ParseXYLineTable)
         {"532.1,1200", true, 532.1, 1200},
         {"532.1 1200", true, 532.1, 1200},
         {"532.1\t1200", true, 532.1, 1200},
-        {"532.1, 1200", true, 0, 1200},       // the blank split wins: "532.1," reads as 0
+        {"532.1, 1200", false, 0, 0},        // the blank split wins: "532.1," is no number
         {"532.1  1200", false, 0, 0},        // two blanks: three fields
         {"1 2 3", false, 0, 0},
         {"1,2,3", false, 0, 0},
@@ -46,14 +48,18 @@ TEST_F(CsvText, ParseXYLineTable)
         {"100,70000", true, 100, 70000},
         {"100,-10000", true, 100, -10000},
         {"100,-9999.5", true, 100, -9999.5},
-        {"abc,def", true, 0, 0},
+        {"abc,def", false, 0, 0},            // a caption, not a point at 0
+        {"Raman Shift,Count", false, 0, 0},
+        {"1,nan", false, 0, 0},
+        {"1,", false, 0, 0},
+        {" 7 ,8", false, 0, 0},              // blanks split first: three fields
         {"532.1,1200\r\n", true, 532.1, 1200},
         {"532.1 1200\r\n", true, 532.1, 1200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         QVector<double> xs{-1}, ys{-2};
-        manager->parseXYLine(xs, ys, QString::fromUtf8(c.line));
+        EXPECT_EQ(manager->parseXYLine(xs, ys, QString::fromUtf8(c.line)), c.added);
         if (!c.added) {
             EXPECT_EQ(xs, QVector<double>{-1});
             EXPECT_EQ(ys, QVector<double>{-2});
@@ -83,12 +89,12 @@ TEST_F(CsvText, ReadCsvFileOrientations)
     ASSERT_TRUE(writeBytes(path, "Wavelength,Count\r\n500,10\n501,12,7\n\n502\t-20000\r\n503"));
     Matrix byColumn;
     ASSERT_TRUE(manager->readCsvFile(path, byColumn, 1));
-    const Matrix columns{{0, 500, 501, 0, 502, 503}, {0, 10, 12, -10000}, {7}};
+    const Matrix columns{{500, 501, 502, 503}, {10, 12, -10000}, {7}};
     EXPECT_EQ(byColumn, columns);
 
     Matrix byLine;
     ASSERT_TRUE(manager->readCsvFile(path, byLine, 0));
-    const Matrix rows{{0, 0}, {500, 10}, {501, 12, 7}, {0}, {502, -10000}, {503}};
+    const Matrix rows{{500, 10}, {501, 12, 7}, {502, -10000}, {503}};
     EXPECT_EQ(byLine, rows);
 
     Matrix other{{1, 2}};
@@ -102,16 +108,48 @@ TEST_F(CsvText, ReadCsvFileWorkedExample)
     ASSERT_TRUE(writeBytes(path, "Wavelength,Count\n500,10\n501,12\n"));
     Matrix m;
     ASSERT_TRUE(manager->readCsvFile(path, m, 1));
-    EXPECT_EQ(m, (Matrix{{0, 500, 501}, {0, 10, 12}}));
+    // The caption is skipped, not read as zeros.
+    EXPECT_EQ(m, (Matrix{{500, 501}, {10, 12}}));
 }
 
-TEST_F(CsvText, ReadCsvFileBlankLineAddsZeroToFirstColumnOnly)
+TEST_F(CsvText, ReadCsvFileSkipsBlankLinesAndKeepsEmptyFieldsOfNumberLines)
 {
     const QString path = dir + "/blank.csv";
-    ASSERT_TRUE(writeBytes(path, "1,2\n\n3,4\n"));
+    // The table writer's lines end in a comma: that empty field reads as 0.
+    ASSERT_TRUE(writeBytes(path, "PIXEL,a,\n1,2,\n\n3,4,\n , \n"));
     Matrix m;
     ASSERT_TRUE(manager->readCsvFile(path, m, 1));
-    EXPECT_EQ(m, (Matrix{{1, 0, 3}, {2, 4}}));
+    EXPECT_EQ(m, (Matrix{{1, 3}, {2, 4}, {0, 0}}));
+}
+
+TEST_F(CsvText, ReadCsvFileWithoutNumbersFails)
+{
+    QByteArray garbage(4096, '\0');
+    quint32 state = 777;
+    for (char &c : garbage) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    const struct { const char *why; QByteArray bytes; } cases[] = {
+        {"empty", ""},
+        {"caption only", "Wavelength,Count\n"},
+        {"binary garbage", garbage},
+        {"NUL bytes", QByteArray(4096, '\0')},
+        {"text", "this is, not\na table, of numbers\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = dir + "/bad.csv";
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        Matrix m{{9}};
+        EXPECT_FALSE(manager->readCsvFile(path, m, 1));
+        EXPECT_TRUE(m.isEmpty());
+        EXPECT_TRUE(manager->lastError().contains("holds no line of numbers")) << manager->lastError().toStdString();
+    }
+    const QString fifo = dir + "/pipe.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Matrix m;
+    EXPECT_FALSE(manager->readCsvFile(fifo, m, 1));
 }
 
 TEST_F(CsvText, ReadCsvFileRefusals)

@@ -1,10 +1,10 @@
 // The public JCAMP-DX sample files (see tests/data/README.md):
 //   fixinc2.jdx   AFFN (X++(Y..Y)), YFACTOR 0.0001            → same points as an independent AFFN reader
 //   blckpac1.jdx  multi-block LINK file, five AFFN blocks       → same points as an independent AFFN reader
-//   pktab1.jdx    PEAK TABLE without XYDATA/XYPOINTS            → labels only, no point
-//   pacdec1.jdx   PAC form (signs as separators)                → read without crash, one point per line
-//   jtpolysd.jdx  DIF/DUP form with Y checks, factors ≠ 1        → read without crash
-//   sqzdupd1.jdx  SQZ/DUP form, 18669 points                    → read without crash
+//   pktab1.jdx    PEAK TABLE without XYDATA/XYPOINTS            → fails: no spectrum
+//   pacdec1.jdx   PAC form (signs as separators)                → fails: compressed
+//   jtpolysd.jdx  DIF/DUP form with Y checks, factors ≠ 1        → fails: compressed
+//   sqzdupd1.jdx  SQZ/DUP form, 18669 points                    → fails: compressed
 #include "JcampDx.h"
 #include "TestSupport.h"
 
@@ -28,7 +28,7 @@ QString samplePath(const char *name)
 }
 
 // An AFFN reader written apart from the program's: it spaces the values of a
-// line by (LASTX − FIRSTX)/(NPOINTS − 1) of the current block.
+// line by (LASTX − FIRSTX)/(NPOINTS − 1) of the current block from the line's x.
 const char *affnReader = R"PY(
 import sys
 xf = yf = 1.0
@@ -93,9 +93,26 @@ JcampDx readSample(const char *name)
     const QString path = samplePath(name);
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     JcampDx file;
-    EXPECT_TRUE(file.readFile(path.toStdWString()));
+    EXPECT_TRUE(file.readFile(path.toStdWString())) << file.errorString();
     EXPECT_EQ(file.x.size(), file.y.size());
     return file;
+}
+
+// The cause of a sample (or a text made from one) that must not read.
+std::string readFailure(const QByteArray &text)
+{
+    JcampDx file;
+    if (file.readText(text.toStdString()))
+        return "read";
+    EXPECT_TRUE(file.x.empty());
+    return file.errorString();
+}
+
+QByteArray sampleBytes(const char *name)
+{
+    QFile f(samplePath(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
 }
 
 void expectSamePoints(const char *name)
@@ -124,8 +141,9 @@ TEST(JcampSamples, AffnSingleBlockFigures)
 {
     const JcampDx file = readSample("fixinc2.jdx");
     ASSERT_EQ(file.x.size(), 3601u);
-    EXPECT_NEAR(file.x.front(), 400, 1e-9);
-    EXPECT_NEAR(file.x.back(), 4000, 1e-9);
+    // x = FIRSTX + i·(LASTX − FIRSTX)/(NPOINTS − 1) = 400 + i, whatever the line x says.
+    for (std::size_t i = 0; i < file.x.size(); ++i)
+        ASSERT_EQ(file.x[i], 400.0 + double(i)) << i;
     EXPECT_NEAR(file.y.front(), 0.3487, 1e-12);
     EXPECT_NEAR(file.y.back(), 0.1275, 1e-12);
     EXPECT_NEAR(*std::min_element(file.y.begin(), file.y.end()), 0.0999, 1e-12);
@@ -143,8 +161,9 @@ TEST(JcampSamples, MultiBlockFileAppendsEveryBlock)
     const double firstY[] = {-0.00613605976, -0.00798201561, -0.00860404968, -0.00892102718, -0.00910508633};
     const double lastY[] = {0.193442106, 0.181147099, 0.179311991, 0.177956104, 0.176864028};
     for (int block = 0; block < 5; ++block) {
-        EXPECT_NEAR(file.x[block * 176], 700, 1e-9) << block;
-        EXPECT_NEAR(file.x[block * 176 + 175], 350, 1e-9) << block;
+        EXPECT_EQ(file.x[block * 176], 700) << block;
+        EXPECT_EQ(file.x[block * 176 + 175], 350) << block;
+        EXPECT_EQ(file.x[block * 176 + 1], 698) << block;
         EXPECT_NEAR(file.y[block * 176], firstY[block], 1e-9) << block;
         EXPECT_NEAR(file.y[block * 176 + 175], lastY[block], 1e-9) << block;
     }
@@ -152,27 +171,72 @@ TEST(JcampSamples, MultiBlockFileAppendsEveryBlock)
     EXPECT_EQ(file.labels.at("TITLE"), "Aquation of trans-[Co(en)2Cl2]+");
 }
 
-TEST(JcampSamples, PeakTableWithoutDataLabel)
+TEST(JcampSamples, PeakTableWithoutDataLabelIsNoSpectrum)
 {
-    const JcampDx file = readSample("pktab1.jdx");
-    EXPECT_TRUE(file.x.empty());
-    EXPECT_EQ(file.labels.at("TITLE"), "Cholesterol (pktab1.jdx)");
-    EXPECT_EQ(file.labels.at("PEAK TABLE"), "(XY..XY)");
-    EXPECT_EQ(file.labels.at("JCAMP-DX"), "5");
+    EXPECT_EQ(readFailure(sampleBytes("pktab1.jdx")), "the file holds no XYDATA or XYPOINTS data");
 }
 
-TEST(JcampSamples, CompressedSamplesReadWithoutCrash)
+TEST(JcampSamples, CompressedSamplesFailClearly)
 {
     for (const char *name : {"pacdec1.jdx", "jtpolysd.jdx", "sqzdupd1.jdx"}) {
         SCOPED_TRACE(name);
-        const JcampDx file = readSample(name);
-        EXPECT_EQ(file.labels.count("XYDATA"), 1u);
-        for (std::size_t i = 0; i < file.x.size(); ++i)
-            ASSERT_TRUE(std::isfinite(file.x[i]) && std::isfinite(file.y[i])) << i;
+        const std::string cause = readFailure(sampleBytes(name));
+        EXPECT_EQ(cause.rfind("compressed JCAMP-DX data is not supported (line ", 0), 0u) << cause;
     }
-    // PAC: one blank per line, so each line gives its x and its first value.
-    const JcampDx pac = readSample("pacdec1.jdx");
-    ASSERT_FALSE(pac.x.empty());
-    EXPECT_DOUBLE_EQ(pac.x.front(), 4000);
-    EXPECT_NEAR(pac.y.front(), 101.60, 1e-9);
+}
+
+TEST(JcampSamples, FileCutAtTwoThirdsFails)
+{
+    const QByteArray whole = sampleBytes("fixinc2.jdx");
+    const int cut = whole.indexOf('\n', whole.size() * 2 / 3);
+    ASSERT_GT(cut, 0);
+    const QByteArray part = whole.left(cut + 1);
+    // The independent reader counts the points of the part.
+    const QString path = TestSupport::makeTempDir("jcamp-cut") + "/part.jdx";
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(part);
+    out.close();
+    const std::size_t held = independentPoints(path).size();
+    ASSERT_GT(held, 0u);
+    ASSERT_LT(held, 3601u);
+    EXPECT_EQ(readFailure(part), "file holds " + std::to_string(held) + " of 3601 points");
+}
+
+TEST(JcampSamples, LinkFileWithBlanksInItsLabelsReads)
+{
+    // The LINK sample with every label written "## NAME = value", as some programs do.
+    QByteArray text = sampleBytes("blckpac1.jdx");
+    QByteArray spaced;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("##") && line.contains('=')) {
+            const int eq = line.indexOf('=');
+            spaced += "## " + line.mid(2, eq - 2).trimmed() + " = " + line.mid(eq + 1).trimmed() + "\n";
+        } else {
+            spaced += line + "\n";
+        }
+    }
+    ASSERT_TRUE(spaced.contains("## XYDATA = (X++(Y..Y))"));
+    JcampDx spacedFile;
+    ASSERT_TRUE(spacedFile.readText(spaced.toStdString())) << spacedFile.errorString();
+    const JcampDx plain = readSample("blckpac1.jdx");
+    EXPECT_EQ(spacedFile.x, plain.x);
+    EXPECT_EQ(spacedFile.y, plain.y);
+    EXPECT_EQ(spacedFile.labels.at("DATA TYPE"), "LINK");
+}
+
+TEST(JcampSamples, ReadWriteReadKeepsTheNumbers)
+{
+    // fixinc2 has YFACTOR 0.0001: written again, the factor must not apply twice.
+    const JcampDx first = readSample("fixinc2.jdx");
+    JcampDx copy = first;
+    const QString path = TestSupport::makeTempDir("jcamp-again") + "/again.dx";
+    ASSERT_TRUE(copy.writeFile(path.toStdWString()));
+    JcampDx second;
+    ASSERT_TRUE(second.readFile(path.toStdWString())) << second.errorString();
+    ASSERT_EQ(second.x.size(), first.x.size());
+    for (std::size_t i = 0; i < first.x.size(); ++i) {
+        ASSERT_NEAR(second.x[i], first.x[i], 5e-6 * std::fabs(first.x[i])) << i;
+        ASSERT_NEAR(second.y[i], first.y[i], 5e-6 * std::fabs(first.y[i])) << i;
+    }
 }

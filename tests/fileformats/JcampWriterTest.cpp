@@ -318,7 +318,8 @@ TEST_F(JcampWriter, WriteFailureIsReported)
     EXPECT_FALSE(file.writeFile(L"/dev/full"));
     struct stat st {};
     ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is written in place, never replaced";
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is refused, never replaced";
+    EXPECT_NE(file.errorString().find("not a regular file"), std::string::npos) << file.errorString();
 }
 
 TEST_F(JcampWriter, ReplacingKeepsRightsAndLeavesNoTemporaryFiles)

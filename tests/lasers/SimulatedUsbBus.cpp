@@ -372,6 +372,7 @@ int SimulatedUsbBus::bulkWrite(usb_dev_handle *handle, int endpoint, const char 
     Handle *h = handleOf(handle);
     if (!h || endpoint != 0x01)
         return -19;
+    transferTimeouts01.insert(timeoutMs);
     if (timeoutMs == 0)
         log.push_back("unbounded wait");
     if (h->laser->writeFails) {
@@ -387,6 +388,7 @@ int SimulatedUsbBus::bulkRead(usb_dev_handle *handle, int endpoint, char *bytes,
     Handle *h = handleOf(handle);
     if (!h || endpoint != 0x81)
         return -19;
+    transferTimeouts01.insert(timeoutMs);
     if (timeoutMs == 0)
         log.push_back("unbounded wait");
     int delivered = 0;

@@ -82,6 +82,8 @@ public:
     int openHandles() const { return static_cast<int>(m_handles.size()); }
     int contexts() const { return m_contexts; }
     int logLevel = -1;
+    // The time-outs the libusb-0.1 bulk transfers were given.
+    std::set<int> transferTimeouts01;
     bool logSilenced = false;
     const std::vector<std::unique_ptr<SimLaser>> &devices() const { return m_devices; }
 

@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "PeakMarkingControls.h"
+#include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "TestSupport.h"
@@ -80,6 +81,13 @@ public:
     bool wideRangeDevice() const override { return wideRange; }
     void startFillPeakTimer() override { ++fillPeakStarts; }
     void setSaveFileName(const QString &fileName) override { saveFileName = fileName; }
+    ProcessingChainPanel *processingPanel() override { return chainPanel; }
+    QString centreWavelengthText() const override { return centreWavelength; }
+    bool exportRounding(int *mode) const override
+    {
+        *mode = roundingMode;
+        return roundingEnabled;
+    }
     void showNotice(const QString &text, int ms) override
     {
         notices.append(text);
@@ -90,6 +98,10 @@ public:
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
     PeakMarkingControls *controls = nullptr;
+    ProcessingChainPanel *chainPanel = nullptr;
+    QString centreWavelength;
+    bool roundingEnabled = false;
+    int roundingMode = 0;
     int displayMode = 3;
     int scaleMode = 1;
     QUuid liveId = QUuid::createUuid();

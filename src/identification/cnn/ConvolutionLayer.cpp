@@ -57,31 +57,8 @@ void ConvolutionLayer::solveInnerParams()
                   "output size is invalidate.");
     // Existing buckets keep their values (a second call changes no parameter),
     // unless the input's channels no longer match them.
-    if (!kernelData || kernelData->getSize() != kernelSize) {
-        kernelData = std::make_shared<DataBucket>(kernelSize);
-        normal_random_fill(kernelData->values(), unsigned(kernelSize.totalSize()), 0.0f, 0.1f);
-    }
-    if (!kernelDiff || kernelDiff->getSize() != kernelSize) {
-        kernelDiff = std::make_shared<DataBucket>(kernelSize);
-        kernelDiff->fillData(0.0f);
-    }
     const DataSize biasSize(kernelSize.number, 1, 1, 1);
-    if (enableBias) {
-        if (!biasData || biasData->getSize() != biasSize) {
-            biasData = std::make_shared<DataBucket>(biasSize);
-            biasData->fillData(0.0f);
-        }
-        if (!biasDiff || biasDiff->getSize() != biasSize) {
-            biasDiff = std::make_shared<DataBucket>(biasSize);
-            biasDiff->fillData(0.0f);
-        }
-    }
-    params = {kernelData};
-    diffs = {kernelDiff};
-    if (enableBias) {
-        params.push_back(biasData);
-        diffs.push_back(biasDiff);
-    }
+    bindParameters(kernelData, kernelDiff, kernelSize, enableBias, biasData, biasDiff, biasSize);
 }
 
 void ConvolutionLayer::forward(BucketPtr prev, BucketPtr next)

@@ -33,31 +33,8 @@ void FullconnectLayer::solveInnerParams()
     const size_t inputs = inputSize.sampleSize();
     const DataSize weightSize(1, uint32_t(inputs * outputSize.channels), 1, 1);
     // Existing buckets keep their values unless the input no longer matches them.
-    if (!weightData || weightData->getSize() != weightSize) {
-        weightData = std::make_shared<DataBucket>(weightSize);
-        normal_random_fill(weightData->values(), unsigned(weightSize.totalSize()), 0.0f, 0.1f);
-    }
-    if (!weightDiff || weightDiff->getSize() != weightSize) {
-        weightDiff = std::make_shared<DataBucket>(weightSize);
-        weightDiff->fillData(0.0f);
-    }
-    if (enableBias) {
-        const DataSize biasSize(1, outputSize.channels, 1, 1);
-        if (!biasData || biasData->getSize() != biasSize) {
-            biasData = std::make_shared<DataBucket>(biasSize);
-            biasData->fillData(0.0f);
-        }
-        if (!biasDiff || biasDiff->getSize() != biasSize) {
-            biasDiff = std::make_shared<DataBucket>(biasSize);
-            biasDiff->fillData(0.0f);
-        }
-    }
-    params = {weightData};
-    diffs = {weightDiff};
-    if (enableBias) {
-        params.push_back(biasData);
-        diffs.push_back(biasDiff);
-    }
+    const DataSize biasSize(1, outputSize.channels, 1, 1);
+    bindParameters(weightData, weightDiff, weightSize, enableBias, biasData, biasDiff, biasSize);
 }
 
 void FullconnectLayer::forward(BucketPtr prev, BucketPtr next)

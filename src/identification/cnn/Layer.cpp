@@ -1,4 +1,5 @@
 #include "Layer.h"
+#include "RandomFill.h"
 
 namespace EasyCNN {
 
@@ -16,6 +17,34 @@ void Layer::serializeFromString(const std::string &)
 void Layer::solveInnerParams()
 {
     outputSize = inputSize;
+}
+
+namespace {
+void ensureBucket(BucketPtr &bucket, const DataSize &size, bool random)
+{
+    if (bucket && bucket->getSize() == size)
+        return;
+    bucket = std::make_shared<DataBucket>(size);
+    if (random)
+        normal_random_fill(bucket->values(), unsigned(size.totalSize()), 0.0f, 0.1f);
+    else
+        bucket->fillData(0.0f);
+}
+} // namespace
+
+void Layer::bindParameters(BucketPtr &weights, BucketPtr &weightDiff, const DataSize &weightSize,
+                           bool withBias, BucketPtr &bias, BucketPtr &biasDiff, const DataSize &biasSize)
+{
+    ensureBucket(weights, weightSize, true);
+    ensureBucket(weightDiff, weightSize, false);
+    params = {weights};
+    diffs = {weightDiff};
+    if (withBias) {
+        ensureBucket(bias, biasSize, false);
+        ensureBucket(biasDiff, biasSize, false);
+        params.push_back(bias);
+        diffs.push_back(biasDiff);
+    }
 }
 
 } // namespace EasyCNN

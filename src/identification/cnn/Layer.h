@@ -63,6 +63,12 @@ public:
     DataSize getOutputSize() const { return outputSize; }
 
 protected:
+    // Keeps buckets that still fit (a second call changes no parameter); a new
+    // weight bucket starts from N(0, 0.1), new gradient and bias buckets from zero.
+    // Then lists the weights (and the bias when asked) as this layer's parameters.
+    void bindParameters(BucketPtr &weights, BucketPtr &weightDiff, const DataSize &weightSize,
+                        bool withBias, BucketPtr &bias, BucketPtr &biasDiff, const DataSize &biasSize);
+
     BucketList diffs;
     BucketList params;
     Phase phase = TrainPhase;

@@ -73,22 +73,8 @@ int VtLibusbwin32Laser::enumerateDevices()
     m_api.findDevices();
     // Handles of the previous enumeration would otherwise be lost while still open.
     closeAll();
-    m_devices.clear();
-    m_handles.clear();
-    if (m_vendorId == 0)
-        return 0;
-    for (usb_bus *bus = m_api.busses(); bus; bus = bus->next) {
-        for (struct usb_device *device = bus->devices; device; device = device->next) {
-            const std::uint32_t key = (std::uint32_t(device->descriptor.idVendor) << 16) | device->descriptor.idProduct;
-            const bool known = std::any_of(ProductIds.begin(), ProductIds.end(), [&](std::uint16_t product) {
-                return key == ((std::uint32_t(m_vendorId) << 16) | product);
-            });
-            if (known) {
-                m_devices.push_back(device);
-                m_handles.push_back(nullptr);
-            }
-        }
-    }
+    m_devices = listOlderLasers(m_api, m_vendorId);
+    m_handles.assign(m_devices.size(), nullptr);
     return deviceCount();
 }
 

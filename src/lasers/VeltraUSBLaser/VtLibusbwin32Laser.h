@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OlderLaserProducts.h"
 #include "UsbLaserBackend.h"
 
 #include <array>
@@ -16,8 +17,7 @@ struct usb_dev_handle;
 class VtLibusbwin32Laser final : public UsbLaserBackend
 {
 public:
-    static constexpr std::array<std::uint16_t, 8> ProductIds = {0x1020, 0x1040, 0x1050, 0x1070,
-                                                                0x1080, 0x1082, 0x1090, 0x1092};
+    static constexpr std::array<std::uint16_t, 8> ProductIds = OlderLaserProductIds;
 
     VtLibusbwin32Laser(Libusb01Api &api, LaserSleeper &sleeper, std::uint16_t vendorId);
     ~VtLibusbwin32Laser() override;

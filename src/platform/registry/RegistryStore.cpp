@@ -34,10 +34,11 @@ QVariant RegistryStore::value(const QString &name, const QVariant &defaultValue)
     return settings->value(name, defaultValue);
 }
 
-void RegistryStore::setValue(const QString &name, const QVariant &value)
+bool RegistryStore::setValue(const QString &name, const QVariant &value)
 {
     settings->setValue(name, value);
     settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 bool RegistryStore::contains(const QString &name) const

@@ -22,8 +22,8 @@ public:
 
     // A missing value gives defaultValue; an invalid default gives an invalid variant.
     QVariant value(const QString &name, const QVariant &defaultValue = QVariant()) const;
-    // Writes the value and flushes the file at once.
-    void setValue(const QString &name, const QVariant &value);
+    // Writes the value and flushes the file at once; false when the file could not be written.
+    bool setValue(const QString &name, const QVariant &value);
     bool contains(const QString &name) const;
 
     static QString defaultFileName();

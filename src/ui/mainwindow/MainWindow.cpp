@@ -12,6 +12,8 @@
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
+#include "ExportDataFotmatDlg.h"
+#include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
 #include "NoWheelComboBox.h"
@@ -117,6 +119,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
+
+    // A settings file that cannot be written is told to the operator.
+    connect(ConfigManager::getInstance(), &ConfigManager::settingsNotSaved, this,
+            [this](const QString &text) { showTip(text, 3000); });
 }
 
 MainWindow::~MainWindow()
@@ -129,6 +135,8 @@ MainWindow::~MainWindow()
         dataSource->setHost(nullptr);
     delete loginDialog;
     loginDialog = nullptr;
+    if (NormalizationPanel::registeredPanel() == collectSettingWidget)
+        NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
     DbManager::setRunningModeLibraryProvider({});
@@ -181,6 +189,7 @@ void MainWindow::initWidgets()
     collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
     collectSettingWidget->hide();
+    NormalizationPanel::registerPanel(collectSettingWidget);
     pinControlWidget = new PinControlWidget(this);
     pinControlWidget->hide();
     installSearchPanelHost();
@@ -193,6 +202,11 @@ void MainWindow::initWidgets()
     peakTableWidget = new PeakTableWidget(this, this);
     peakTableWidget->setMinimumWidth(170);
     peakTableWidget->hide();
+    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
+        peakTableWidget->setFindPeakBoxDisabled(disabled);
+    };
+    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
+    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
 }
 
 void MainWindow::initActions()
@@ -579,6 +593,31 @@ DataSourcePanel *MainWindow::recordPanel()
 PeakMarkingControls *MainWindow::peakControls()
 {
     return peakTableWidget;
+}
+
+ProcessingChainPanel *MainWindow::processingPanel()
+{
+    return collectSettingWidget;
+}
+
+QString MainWindow::centreWavelengthText() const
+{
+    // The device panel's "中心波长(nm):" field arrives with the device panel.
+    return QString();
+}
+
+bool MainWindow::exportRounding(int *mode) const
+{
+    if (mode)
+        *mode = exportYRoundingMode;
+    return exportYRoundingEnabled;
+}
+
+void MainWindow::onExportDataFotmatActTriggered()
+{
+    ExportDataFotmatDlg dialog(nullptr);
+    dialog.exec();
+    cacheExportSettings();
 }
 
 QCustomPlot *MainWindow::currentPlot()

@@ -138,12 +138,17 @@ public Q_SLOTS:
     void toggleTestFunctions(QMenu *tools);
     // Asks for one rainbow-fill redraw a moment later (one timer per burst).
     void startFillPeakTimer() override;
+    // Runs the export-format dialog modally, then reloads the window's copy of its settings.
+    void onExportDataFotmatActTriggered();
 
 public:
     // ---- what the record page reads of the window -------------------------------------
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
     PeakMarkingControls *peakControls() override;
+    ProcessingChainPanel *processingPanel() override;
+    QString centreWavelengthText() const override;
+    bool exportRounding(int *mode) const override;
     QCustomPlot *currentPlot() override;
     void resetCurrentPlotItems() override;
     int currentDisplayMode() const override;

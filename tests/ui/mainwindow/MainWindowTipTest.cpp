@@ -2,6 +2,8 @@
 
 #include "Toast.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QThread>
 
@@ -77,5 +79,23 @@ TEST_F(MainWindowTest, ShowTipInvokedByNameFromAWorkerRunsOnTheGuiThread)
     EXPECT_EQ(toast->thread(), QApplication::instance()->thread());
     EXPECT_EQ(toast->label()->text(), QString::fromUtf8("采集完成"));
     EXPECT_EQ(toast->holdMilliseconds(), 1000);
+    dropAllToasts();
+}
+
+TEST_F(MainWindowTest, UnwritableSettingsAreToldAsATip)
+{
+    dropAllToasts();
+    open();
+    // A folder in place of soft.ini: the next setter cannot write its file.
+    const QString softIni = store->getDataDir() + "/soft.ini";
+    QFile::remove(softIni);
+    ASSERT_TRUE(QDir().mkpath(softIni));
+    store->setSnr(3);
+    store->setSnr(4);
+    ASSERT_TRUE(waitFor([] { return !liveToasts().isEmpty(); }));
+    const QList<Toast *> toasts = liveToasts();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first()->label()->text().contains(softIni));
+    EXPECT_EQ(toasts.first()->holdMilliseconds(), 3000);
     dropAllToasts();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -14,6 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<unsigned> tempCounter{0};
+
+std::string systemError(int code)
+{
+    return std::generic_category().message(code);
+}
 }
 
 ReplacementFile::ReplacementFile(fs::path targetPath)
@@ -26,12 +32,20 @@ ReplacementFile::~ReplacementFile()
     discard();
 }
 
+bool ReplacementFile::fail(const std::string &why)
+{
+    error = target.string() + ": " + why;
+    return false;
+}
+
 bool ReplacementFile::prepare()
 {
     if (prepared)
         return true;
-    if (target.empty())
+    if (target.empty()) {
+        error = "no file name";
         return false;
+    }
     std::error_code ec;
     // A link is followed, so the file it names gets the new content and the link stays.
     fs::path resolved = target;
@@ -41,14 +55,8 @@ bool ReplacementFile::prepare()
             resolved = followed;
     }
     const fs::file_status st = fs::status(resolved, ec);
-    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
-        if (fs::is_directory(st))
-            return false;
-        inPlace = true;
-        work = resolved;
-        prepared = true;
-        return true;
-    }
+    if (!ec && fs::exists(st) && !fs::is_regular_file(st))
+        return fail(fs::is_directory(st) ? "is a folder" : "not a regular file");
     target = resolved;
     mode_t mode = 0666; // narrowed by the process umask, as for any new file
     struct stat old {};
@@ -62,7 +70,7 @@ bool ReplacementFile::prepare()
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return false;
+            return fail(systemError(errno));
         }
         if (replacing)
             ::fchmod(fd, mode); // keep the old file's rights whatever the umask
@@ -71,22 +79,59 @@ bool ReplacementFile::prepare()
         prepared = true;
         return true;
     }
-    return false;
+    return fail("no temporary file could be made beside it");
+}
+
+bool ReplacementFile::write(const char *data, std::size_t size)
+{
+    if (!prepare())
+        return false;
+    const int fd = ::open(work.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return fail(systemError(errno));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            discard();
+            return fail(systemError(code));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        discard();
+        return fail(systemError(code));
+    }
+    return commit();
 }
 
 bool ReplacementFile::commit()
 {
     if (!prepared || committed)
         return committed;
-    if (!inPlace && ::rename(work.c_str(), target.c_str()) != 0)
-        return false;
+    if (::rename(work.c_str(), target.c_str()) != 0)
+        return fail(systemError(errno));
     committed = true;
     return true;
 }
 
 void ReplacementFile::discard()
 {
-    if (prepared && !committed && !inPlace)
+    if (prepared && !committed)
         ::unlink(work.c_str());
     prepared = false;
+}
+
+bool ReplacementFile::writeWhole(const fs::path &target, const char *data, std::size_t size, std::string *error)
+{
+    ReplacementFile file(target);
+    const bool written = file.write(data, size);
+    if (error)
+        *error = written ? std::string() : file.errorString();
+    return written;
 }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of tests/fuzz (clang, AddressSanitizer with its
+# leak detector, UndefinedBehaviorSanitizer) into build-fuzz/ and runs each one
+# for the given number of seconds.
+#   scripts/fuzz.sh [seconds] [harness...]     default 30 s, every harness
+# Each run starts from the harness's seeds (tests/fuzz/corpus/<name>, for the
+# JCAMP-DX reader also tests/data/samples/jcamp) plus what earlier runs found in
+# build-fuzz/corpus/. Exits non-zero when a harness finds a crash, a leak,
+# undefined behaviour or a broken check; the input is kept in build-fuzz/findings/.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-30}"
+[ $# -gt 0 ] && shift
+build="${TARVEX_FUZZ_BUILD_DIR:-$top/build-fuzz}"
+all=(fuzz_jcamp fuzz_spectrum_text fuzz_network_reply fuzz_escaped_frame fuzz_serial_reply fuzz_laser_codec
+     fuzz_number_files)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+
+if [ "${TARVEX_FUZZ_NOBUILD:-0}" != "1" ]; then
+  CC=clang CXX=clang++ TARVEX_BUILD_DIR="$build" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
+    -DTARVEX_SANITIZE=fuzzer -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+
+mkdir -p "$build/findings" "$build/logs"
+failed=()
+for name in "${targets[@]}"; do
+  seeds=("$top/tests/fuzz/corpus/${name#fuzz_}")
+  [ "$name" = fuzz_jcamp ] && seeds+=("$top/tests/data/samples/jcamp")
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  log="$build/logs/$name.log"
+  status=0
+  ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    QT_QPA_PLATFORM=offscreen \
+    "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  if [ "$status" -eq 0 ]; then
+    echo "$name: ${runs:-?} executions in $seconds s, no finding"
+  else
+    echo "$name: FINDING (exit $status) after ${runs:-?} executions; see $log"
+    tail -40 "$log"
+    failed+=("$name")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found problems in: ${failed[*]}"
+  exit 1
+fi

@@ -1,0 +1,212 @@
+#include "CollectSettingWidget.h"
+
+#include "ConfigManager.h"
+#include "NormalizationType.h"
+#include "Prompter.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+class CollectSettingPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = TestSupport::makeTempDir("collectsetting");
+        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
+        ConfigManager::resetInstance();
+        Prompter::setInstance(&prompter);
+        restart();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Prompter::setInstance(nullptr);
+        ConfigManager::resetInstance();
+        NormalizationType = 5;
+    }
+    // A new panel on the same soft.ini, as after a restart of the program.
+    void restart()
+    {
+        panel.reset();
+        ConfigManager::resetInstance();
+        panel = std::make_unique<CollectSettingWidget>();
+        panel->setFindPeakBoxDisabled = [this](bool disabled) { peakBoxDisabled.append(disabled); };
+        panel->previewSingleRecord = [this] { ++previews; };
+    }
+    int state(int (ConfigManager::*getter)(double *, double *)) const
+    {
+        double a = 0, b = 0;
+        return (ConfigManager::getInstance()->*getter)(&a, &b);
+    }
+
+    QString root;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CollectSettingWidget> panel;
+    QList<bool> peakBoxDisabled;
+    int previews = 0;
+};
+
+} // namespace
+
+TEST_F(CollectSettingPanelTest, freshInstallation)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (QGroupBox *box : {panel->autoProcessBox, panel->interpBox, panel->baselineBox, panel->smoothBox,
+                               panel->derivativeBox, panel->normalizationBox})
+            EXPECT_FALSE(box->isChecked()) << box->title().toStdString();
+        EXPECT_EQ(panel->baselineLambdaEdit->text(), "100000");
+        EXPECT_EQ(panel->smoothLambdaEdit->text(), "20");
+        EXPECT_EQ(panel->interpStartEdit->text(), "200");
+        EXPECT_EQ(panel->interpEndEdit->text(), "3100");
+        EXPECT_EQ(panel->smoothLambdaLabel->text(), "lamdba:  ");
+        EXPECT_EQ(panel->smoothMethodBox->itemText(0), "Whatter平滑");
+        EXPECT_EQ(panel->baselineOrderBox->value(), 2);
+        EXPECT_EQ(NormalizationType.load(), 5);
+        // Loading wrote nothing.
+        EXPECT_EQ(state(&ConfigManager::getInterp), -1);
+        restart();
+    }
+}
+
+TEST_F(CollectSettingPanelTest, baselineOutsideRamanIsRefused)
+{
+    ConfigManager::getInstance()->setRunningMode(0);
+    panel->autoProcessBox->setChecked(true);
+    panel->baselineBox->setChecked(true);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "错误");
+    EXPECT_EQ(prompter.prompts[0].text, "仅在拉曼模式下支持基线处理功能");
+    EXPECT_FALSE(panel->baselineBox->isChecked());
+    EXPECT_EQ(state(&ConfigManager::getBaseline), 0);
+    restart();
+    EXPECT_FALSE(panel->baselineBox->isChecked());
+}
+
+TEST_F(CollectSettingPanelTest, psalsaKeepsItsMethodAfterARestart)
+{
+    ConfigManager::getInstance()->setRunningMode(1);
+    panel->autoProcessBox->setChecked(true);
+    panel->baselineBox->setChecked(true);
+    panel->baselineMethodBox->setCurrentIndex(1);
+    EXPECT_EQ(panel->baselineLambdaEdit->text(), "600000");
+    EXPECT_DOUBLE_EQ(panel->baselineOrderBox->value(), 0.01);
+    EXPECT_EQ(panel->baselineOrderLabel->text(), "权重:");
+    EXPECT_EQ(ConfigManager::getInstance()->getBaselineMode(), 1);
+    EXPECT_EQ(state(&ConfigManager::getBaseline), 2);
+    restart();
+    EXPECT_TRUE(panel->baselineBox->isChecked());
+    EXPECT_EQ(panel->baselineMethodBox->currentIndex(), 1);
+    EXPECT_EQ(panel->baselineOrderLabel->text(), "阶数:");
+    EXPECT_EQ(panel->baselineLambdaEdit->text(), "600000");
+}
+
+TEST_F(CollectSettingPanelTest, normalisationMethodsDriveThePeakSwitchAndFields)
+{
+    panel->autoProcessBox->setChecked(true);
+    panel->normalizationBox->setChecked(true);
+    panel->normalizationMethodBox->setCurrentIndex(3);
+    EXPECT_EQ(NormalizationType.load(), 3);
+    ASSERT_FALSE(peakBoxDisabled.isEmpty());
+    EXPECT_TRUE(peakBoxDisabled.last());
+    panel->normalizationMethodBox->setCurrentIndex(1);
+    EXPECT_FALSE(peakBoxDisabled.last());
+    EXPECT_TRUE(panel->normalizationPeakBox->isHidden());
+    panel->normalizationMethodBox->setCurrentIndex(4);
+    EXPECT_FALSE(panel->normalizationPeakBox->isHidden());
+    EXPECT_FALSE(panel->normalizationWidthLabel->isHidden());
+    EXPECT_EQ(panel->normalizationPeakBox->maximum(), 4000);
+    EXPECT_EQ(panel->normalizationWidthBox->maximum(), 500);
+    panel->normalizationPeakBox->setValue(1001);
+    restart();
+    EXPECT_EQ(panel->normalizationMethodBox->currentIndex(), 4);
+    EXPECT_FALSE(panel->normalizationPeakBox->isHidden());
+    EXPECT_EQ(panel->normalizationPeakBox->value(), 1001);
+    EXPECT_EQ(NormalizationType.load(), 4);
+    // The master switch off sets no normalisation.
+    panel->autoProcessBox->setChecked(false);
+    EXPECT_EQ(NormalizationType.load(), 5);
+}
+
+TEST_F(CollectSettingPanelTest, editedInterpolationStartSurvivesARestart)
+{
+    panel->autoProcessBox->setChecked(true);
+    panel->interpBox->setChecked(true);
+    panel->interpStartEdit->setText("300");
+    double start = 0, end = 0;
+    EXPECT_EQ(ConfigManager::getInstance()->getInterp(&start, &end), 2);
+    EXPECT_EQ(start, 300);
+    restart();
+    EXPECT_TRUE(panel->interpBox->isChecked());
+    EXPECT_EQ(panel->interpStartEdit->text(), "300");
+
+    // soft.ini as Python's configparser reads it.
+    const QString ini = root + "/data/TarvexPlus/soft.ini";
+    const QString out = TestSupport::runPython("import configparser,sys\nc=configparser.ConfigParser()\n"
+                                               "c.read(sys.argv[1])\na=c['algorithms']\n"
+                                               "print(a['interp'], float(a['interp_start']), a['AutoPress'])",
+                                               {ini});
+    EXPECT_EQ(out.trimmed(), "2 300.0 true");
+}
+
+TEST_F(CollectSettingPanelTest, methodBoxesSurviveARestart)
+{
+    panel->autoProcessBox->setChecked(true);
+    panel->smoothBox->setChecked(true);
+    panel->interpMethodBox->setCurrentIndex(1);
+    panel->interpStepBox->setCurrentIndex(1);
+    panel->smoothMethodBox->setCurrentIndex(1);
+    EXPECT_TRUE(panel->smoothOrderBox->isHidden());
+    panel->derivativeOrderBox->setCurrentIndex(1);
+    restart();
+    EXPECT_EQ(panel->interpMethodBox->currentIndex(), 1);
+    EXPECT_EQ(panel->interpStepBox->currentText(), "0.5");
+    EXPECT_EQ(panel->smoothMethodBox->currentIndex(), 1);
+    EXPECT_TRUE(panel->smoothOrderBox->isHidden());
+    EXPECT_EQ(panel->derivativeOrderBox->currentIndex(), 1);
+    const ProcessingChainSettings s = panel->processingSettings();
+    EXPECT_TRUE(s.splineInterpolation);
+    EXPECT_EQ(s.interpStep, 0.5);
+    EXPECT_EQ(s.smoothMethod, 1);
+    EXPECT_EQ(s.smoothLambda, 20);
+}
+
+TEST_F(CollectSettingPanelTest, resetSwitchesEveryStepOffAndReprocesses)
+{
+    ConfigManager::getInstance()->setRunningMode(1);
+    for (QGroupBox *box : {panel->autoProcessBox, panel->interpBox, panel->baselineBox, panel->smoothBox,
+                           panel->derivativeBox, panel->normalizationBox})
+        box->setChecked(true);
+    panel->reset();
+    for (QGroupBox *box : {panel->autoProcessBox, panel->interpBox, panel->baselineBox, panel->smoothBox,
+                           panel->derivativeBox, panel->normalizationBox})
+        EXPECT_FALSE(box->isChecked());
+    ConfigManager *s = ConfigManager::getInstance();
+    EXPECT_FALSE(s->getAutoPress());
+    EXPECT_FALSE(s->getDerivative());
+    bool enable = true;
+    int type = 0;
+    double peak = 0, width = 0;
+    s->getNormalization(&enable, &type, &peak, &width);
+    EXPECT_FALSE(enable);
+    EXPECT_EQ(state(&ConfigManager::getInterp), 0);
+    EXPECT_EQ(state(&ConfigManager::getBaseline), 0);
+    EXPECT_EQ(state(&ConfigManager::getSmooth), 0);
+    EXPECT_EQ(NormalizationType.load(), 5);
+    EXPECT_EQ(previews, 1);
+    restart();
+    EXPECT_FALSE(panel->autoProcessBox->isChecked());
+    EXPECT_FALSE(panel->smoothBox->isChecked());
+}

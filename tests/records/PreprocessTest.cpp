@@ -1,0 +1,280 @@
+#include "RecordTestHost.h"
+
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+// The settings panel's chain as plain values; the λ field written back is recorded.
+class FakeChainPanel : public ProcessingChainPanel
+{
+public:
+    ProcessingChainSettings processingSettings() const override { return settings; }
+    void setSmoothLambdaText(const QString &text) override
+    {
+        lambdaText = text;
+        settings.smoothLambda = text.toDouble();
+    }
+    ProcessingChainSettings settings;
+    QString lambdaText;
+};
+
+class PreprocessTest : public RecordPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordPageFixture::SetUp();
+        host->chainPanel = &chain;
+        host->centreWavelength = "785";
+        QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+        QFile::remove(QDir(AppPaths::applicationDir()).filePath("newIntensity.txt"));
+    }
+    void TearDown() override
+    {
+        QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+        QFile::remove(QDir(AppPaths::applicationDir()).filePath("newIntensity.txt"));
+        host->chainPanel = nullptr;
+        RecordPageFixture::TearDown();
+    }
+
+    // A record on the wavelengths whose Raman shifts at 785 nm run from first to last shift.
+    int addShiftRecord(double firstShift, double lastShift, int n)
+    {
+        SpectrumArraySet a;
+        for (int k = 0; k < n; ++k) {
+            const double shift = firstShift + (lastShift - firstShift) * k / (n - 1);
+            const double nm = 1e7 / (1e7 / 785.0 - shift);
+            a.wavelengths.append(nm);
+            a.rawSpectra.append(1000 + 500 * std::sin(k / 20.0) + 0.3 * k);
+            a.darkSpectra.append(100 + 0.01 * k);
+        }
+        a.darkSubtractedSpectra = a.rawSpectra;
+        for (int k = 0; k < n; ++k)
+            a.darkSubtractedSpectra[k] -= a.darkSpectra[k];
+        a.processedWavelengths = a.processedRamanShifts = a.wavenumbers = a.ramanShifts = a.processedWavenumbers =
+            a.wavelengths;
+        a.resampledSpectra = a.processedSpectra = a.resampledDarkSpectra = a.rawSpectra;
+        addRecord(a, makeRecord("record"));
+        return host->store.count() - 1;
+    }
+    void writeAppFile(const QString &name, const QVector<double> &values)
+    {
+        QFile f(QDir(AppPaths::applicationDir()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (double v : values)
+            f.write(QByteArray::number(v, 'g', 17) + "\n");
+    }
+
+    FakeChainPanel chain;
+};
+
+} // namespace
+
+TEST_F(PreprocessTest, axesFromTheExcitationWavelength)
+{
+    SpectrumArraySet a;
+    a.wavelengths = {790, 800, 810};
+    a.rawSpectra = {1, 2, 3};
+    const QUuid id = addRecord(a, makeRecord("three"));
+    const int i = host->store.indexOfId(id);
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 1e7 / 785 - 1e7 / 800, 1e-9);
+    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
+    EXPECT_DOUBLE_EQ(host->store.processedWavenumbers[i][1], 12500);
+    EXPECT_TRUE(host->notices.isEmpty());
+
+    // A calibration one value short is ignored.
+    writeAppFile("newWave.txt", {100, 200});
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
+    // One of the right length gives the shifts and the wavelengths behind them.
+    writeAppFile("newWave.txt", {100, 200, 300});
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_DOUBLE_EQ(host->store.processedRamanShifts[i][1], 200);
+    EXPECT_NEAR(host->store.processedWavelengths[i][1], 1e7 / (1e7 / 785 - 200), 1e-9);
+
+    // No excitation wavelength: 785 nm and the tip.
+    QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+    host->centreWavelength.clear();
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    ASSERT_EQ(host->notices.size(), 1);
+    EXPECT_EQ(host->notices[0], "未知的中心波长,将使用'785.0'nm计算.");
+    EXPECT_EQ(host->noticeDurations[0], 500);
+    EXPECT_NEAR(host->store.processedRamanShifts[i][1], 238.85, 0.005);
+}
+
+TEST_F(PreprocessTest, masterBoxAloneAndOff)
+{
+    const int i = addShiftRecord(150, 3200, 200);
+    const QVector<double> raw = host->store.rawSpectra[i];
+    QVector<double> darkFree = raw;
+    for (int k = 0; k < raw.size(); ++k)
+        darkFree[k] -= host->store.darkSpectra[i][k];
+    host->roundingEnabled = true;
+    host->roundingMode = 1;
+
+    chain.settings.autoProcess = false;
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_EQ(host->store.processedSpectra[i], darkFree);
+    EXPECT_EQ(host->store.resampledSpectra[i], raw);
+
+    chain.settings.autoProcess = true;
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    QVector<double> floored = darkFree;
+    for (double &v : floored)
+        v = std::floor(v);
+    EXPECT_EQ(host->store.processedSpectra[i], floored);
+    EXPECT_EQ(host->store.resampledSpectra[i], raw);
+}
+
+TEST_F(PreprocessTest, interpolationGridByAxis)
+{
+    const int i = addShiftRecord(150, 3200, 800);
+    chain.settings.autoProcess = true;
+    chain.settings.interpolate = true;
+    chain.settings.interpStart = 200;
+    chain.settings.interpEnd = 3100;
+    chain.settings.interpStep = 0.5;
+    ConfigManager::getInstance()->setXAxisType(2);
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    for (auto list : {&DataSource::processedRamanShifts, &DataSource::processedWavelengths,
+                      &DataSource::processedWavenumbers, &DataSource::resampledDarkSpectra, &DataSource::processedSpectra})
+        EXPECT_EQ((host->store.*list)[i].size(), 5801);
+    EXPECT_EQ(host->store.resampledSpectra[i].size(), 800);
+    EXPECT_DOUBLE_EQ(host->store.processedRamanShifts[i].first(), 200);
+    EXPECT_NEAR(host->store.processedRamanShifts[i].last(), 3100, 1e-9);
+
+    // Pixel axis: no Raman or wavenumber arrays, the wavelengths of the record.
+    ConfigManager::getInstance()->setXAxisType(0);
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_TRUE(host->store.processedRamanShifts[i].isEmpty());
+    EXPECT_TRUE(host->store.processedWavenumbers[i].isEmpty());
+    EXPECT_EQ(host->store.processedWavelengths[i], host->store.wavelengths[i]);
+
+    // Wavenumber axis (descending along the pixels): numpy.interp on the reversed axis.
+    ConfigManager::getInstance()->setXAxisType(3);
+    chain.settings.interpStart = 0;
+    chain.settings.interpEnd = 1e9;
+    chain.settings.interpStep = 1;
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    const QString dir = TestSupport::makeTempDir("interp");
+    QVector<double> nu;
+    for (double nm : host->store.wavelengths[i])
+        nu.append(1e7 / nm);
+    std::vector<double> xs(nu.cbegin(), nu.cend()), ys, ds;
+    for (int k = 0; k < nu.size(); ++k) {
+        ys.push_back(host->store.rawSpectra[i][k]);
+        ds.push_back(host->store.darkSpectra[i][k]);
+    }
+    const QVector<double> grid = host->store.processedWavenumbers[i];
+    TestSupport::writeNumbers(dir + "/x", xs);
+    TestSupport::writeNumbers(dir + "/y", ys);
+    TestSupport::writeNumbers(dir + "/d", ds);
+    TestSupport::writeNumbers(dir + "/g", std::vector<double>(grid.cbegin(), grid.cend()));
+    const std::vector<double> expected = TestSupport::pythonNumbers(
+        "import numpy as np,sys\nd=sys.argv[1]\nx,y,k,g=[np.loadtxt(d+'/'+n) for n in 'xydg']\n"
+        "r=np.interp(g,x[::-1],y[::-1])-np.interp(g,x[::-1],k[::-1])\nprint(' '.join(repr(v) for v in r))",
+        {dir});
+    ASSERT_EQ(int(expected.size()), grid.size());
+    for (int k = 0; k < grid.size(); ++k)
+        EXPECT_NEAR(host->store.processedSpectra[i][k], expected[k], 1e-9 * std::max(1.0, std::fabs(expected[k])));
+}
+
+TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
+{
+    const int i = addShiftRecord(150, 3200, 300);
+    chain.settings.autoProcess = true;
+    chain.settings.smooth = true;
+    chain.settings.smoothMethod = 1;
+    chain.settings.smoothLambda = 20;
+    chain.settings.smoothOrder = 2;
+    QVector<double> darkFree = host->store.rawSpectra[i];
+    for (int k = 0; k < darkFree.size(); ++k)
+        darkFree[k] -= host->store.darkSpectra[i][k];
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "错误");
+    EXPECT_EQ(prompter.prompts[0].text, "平滑功能被跳过，因为 lambda 必须为奇数");
+    EXPECT_EQ(chain.lambdaText, "19");
+    EXPECT_EQ(host->store.processedSpectra[i], darkFree);
+
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_EQ(prompter.prompts.size(), 1);
+    EXPECT_NE(host->store.processedSpectra[i], darkFree);
+
+    // The 11-tap kernel keeps the length.
+    chain.settings.smoothMethod = 2;
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+    EXPECT_EQ(host->store.processedSpectra[i].size(), 300);
+}
+
+TEST_F(PreprocessTest, menuMessages)
+{
+    commitLive();
+    panel->treeWidget->setCurrentItem(panel->treeWidget->topLevelItem(0));
+    panel->preHandlingSingleMenu();
+    ASSERT_EQ(host->notices.size(), 1);
+    EXPECT_EQ(host->notices[0], "数据异常,请检查选中的光谱");
+
+    SpectrumRecord group = makeRecord("scan");
+    QTreeWidgetItem *groupItem = panel->addSpectrumItem(group, false);
+    panel->addDataItem(groupItem, makeRecord("missing point"), Qt::Checked, "", "");
+    panel->treeWidget->setCurrentItem(groupItem);
+    panel->preHandlingSingleMenu();
+    ASSERT_EQ(host->notices.size(), 2);
+    EXPECT_EQ(host->notices[1], "尚未选中任何光谱");
+
+    const int i = addShiftRecord(150, 3200, 100);
+    panel->treeWidget->setCurrentItem(panel->treeWidget->topLevelItem(2));
+    panel->preHandlingSingleMenu();
+    EXPECT_EQ(prompter.prompts.last().title, "Information");
+    EXPECT_EQ(prompter.prompts.last().text, "谱图处理完毕");
+    EXPECT_EQ(i, 1);
+
+    panel->preHandlingAllMenu();
+    EXPECT_EQ(prompter.prompts.last().title, "信息");
+    EXPECT_EQ(prompter.prompts.last().text, "全部谱图处理完毕");
+}
+
+TEST_F(PreprocessTest, wholeChainAgainstScipy)
+{
+    const int i = addShiftRecord(150, 3200, 600);
+    chain.settings.autoProcess = true;
+    chain.settings.interpolate = true;
+    chain.settings.splineInterpolation = true;
+    chain.settings.interpStart = 300;
+    chain.settings.interpEnd = 2900;
+    chain.settings.interpStep = 1;
+    chain.settings.smooth = true;
+    chain.settings.smoothMethod = 1;
+    chain.settings.smoothLambda = 11;
+    chain.settings.smoothOrder = 2;
+    ConfigManager::getInstance()->setXAxisType(2);
+    ASSERT_TRUE(panel->preprocessSpectrum(i));
+
+    const QString dir = TestSupport::makeTempDir("chain");
+    std::vector<double> nm(host->store.wavelengths[i].cbegin(), host->store.wavelengths[i].cend());
+    std::vector<double> raw(host->store.rawSpectra[i].cbegin(), host->store.rawSpectra[i].cend());
+    std::vector<double> dark(host->store.darkSpectra[i].cbegin(), host->store.darkSpectra[i].cend());
+    TestSupport::writeNumbers(dir + "/nm", nm);
+    TestSupport::writeNumbers(dir + "/raw", raw);
+    TestSupport::writeNumbers(dir + "/dark", dark);
+    const std::vector<double> expected = TestSupport::pythonNumbers(
+        "import numpy as np,sys\nfrom scipy.interpolate import CubicSpline\nfrom scipy.signal import savgol_filter\n"
+        "d=sys.argv[1]\nnm,raw,dark=[np.loadtxt(d+'/'+n) for n in ('nm','raw','dark')]\n"
+        "x=1e7/785.0-1e7/nm\n"
+        "g=[300.0]\nwhile g[-1]+1.0<=2900.0: g.append(g[-1]+1.0)\ng=np.array(g)\n"
+        "y=CubicSpline(x,raw,bc_type='natural')(g)-CubicSpline(x,dark,bc_type='natural')(g)\n"
+        "s=savgol_filter(y,11,2,mode='interp')\nprint(' '.join(repr(v) for v in s))",
+        {dir});
+    const QVector<double> &got = host->store.processedSpectra[i];
+    ASSERT_EQ(int(expected.size()), got.size());
+    for (int k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], expected[k], 1e-6 * std::max(1.0, std::fabs(expected[k]))) << k;
+}
