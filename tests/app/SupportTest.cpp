@@ -78,3 +78,11 @@ TEST(RegistryStore, MissingValueGivesDefaultAndWritesFlushAtOnce)
     RegistryStore again;
     EXPECT_EQ(again.value("language").toInt(), 3);
 }
+
+TEST(RegistryStore, FileIsReadableByItsUserOnly)
+{
+    RegistryStore reg;
+    ASSERT_TRUE(reg.setValue("firmware_passphrase", "ABCDEF12345678"));
+    EXPECT_EQ(QFile::permissions(reg.fileName()) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}

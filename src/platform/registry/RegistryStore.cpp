@@ -1,8 +1,17 @@
 #include "RegistryStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+namespace {
+void ownerOnly(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+} // namespace
 
 QString RegistryStore::defaultFileName()
 {
@@ -14,6 +23,12 @@ RegistryStore::RegistryStore()
 {
     const QString path = defaultFileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Created (or tightened) before the first write, so the secret never sits in a
+    // file others may read; rewrites keep the mode of the file they replace.
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    ownerOnly(path);
     settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
 }
@@ -38,6 +53,9 @@ bool RegistryStore::setValue(const QString &name, const QVariant &value)
 {
     settings->setValue(name, value);
     settings->sync();
+    // The key holds secrets (the firmware passphrase): only its user may read it,
+    // as only its user may read a user's registry hive.
+    ownerOnly(settings->fileName());
     return settings->status() == QSettings::NoError;
 }
 
