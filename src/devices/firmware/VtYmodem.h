@@ -66,6 +66,10 @@ public:
     void transmitTick();
     void transmitStep();
 
+    // The owner saw progress it handles itself (a data block taken or acknowledged):
+    // the time-out and error counts start again, as the handlers do on theirs.
+    void noteProgress() { clearCounters(); }
+
     // State, for the owner and for tests.
     int getStage() const { return stage; }
     void setStage(int value) { stage = value; }

@@ -4,6 +4,7 @@
 #include "SerialPort.h"
 #include "TestSupport.h"
 #include "VtYmodem.h"
+#include "YmodemOwners.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ protected:
     }
     bool peerFinished(int *exitCode)
     {
-        if (!peer.waitForFinished(30000))
+        if (peer.state() != QProcess::NotRunning && !peer.waitForFinished(30000))
             return false;
         *exitCode = peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
         return true;
@@ -244,6 +245,161 @@ TEST_F(YmodemLrzsz, AbortMakesRbFail)
     int code = 0;
     ASSERT_TRUE(peerFinished(&code));
     EXPECT_NE(code, 0);
+}
+
+// The owners over the pseudo-terminal: one tick is one read of up to TickMs.
+class SerialLine : public ByteLine
+{
+public:
+    explicit SerialLine(SerialPort &port) : port(port) {}
+    std::function<QByteArray(const QByteArray &)> fault;  // applied to each write
+    void send(const QByteArray &bytes) override
+    {
+        const QByteArray out = fault ? fault(bytes) : bytes;
+        if (!out.isEmpty())
+            port.write(out);
+    }
+    QByteArray receive() override { return port.readAvailable(4096); }
+
+private:
+    SerialPort &port;
+};
+
+// Ticks of 50 ms at most (a read returns early when bytes come): a repeat every
+// ten ticks, a time-out after 40 periods, ten errors allowed.
+constexpr int TickMs = 50;
+constexpr uint32_t LineDivider = 9, LinePeriods = 40, LineErrors = 10;
+
+template <typename Owner>
+void runOwner(Owner &owner, const std::function<bool()> &over = nullptr)
+{
+    QDeadlineTimer ceiling(TestSupport::waitCeilingMs);
+    while (owner.result == ymodem::Result::Running && !ceiling.hasExpired() && !(over && over()))
+        owner.poll();
+}
+
+QByteArray lineFile(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 131 + 17) & 0xFF);
+    return b;
+}
+
+struct RbDamage
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &)> fault;
+};
+
+// The sender owner delivers a three-block file to rb, also when a block is
+// damaged on the way once: rb asks again and the block is repeated.
+TEST_F(YmodemLrzsz, SenderOwnerDeliversToRbThroughDamage)
+{
+    const RbDamage cases[] = {
+        {"clean", nullptr},
+        {"corrupted header", ymodem::once(ymodem::blockNumbered(0, true), ymodem::flipByte)},
+        {"corrupted data block", ymodem::once(ymodem::blockNumbered(2), ymodem::flipByte)},
+        {"truncated data block", ymodem::once(ymodem::blockNumbered(1), ymodem::cut)},
+    };
+    const QByteArray file = lineFile(3000);
+    port.setTimeouts(TickMs, 2000);
+    for (const RbDamage &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = TestSupport::makeTempDir("rb");
+        // rb's own wait for the rest of a block: two seconds.
+        startPeer("/usr/bin/rb", {"-t", "20"}, target);
+        SerialLine line(port);
+        line.fault = c.fault;
+        YmodemFileSender sender(line, "three.bin", file, LineDivider, LinePeriods, LineErrors);
+        // rb leaves as soon as it has the closing block; its ACK may not reach us.
+        runOwner(sender, [&] {
+            return sender.engine.getStage() == VtYmodem::StageClosing
+                   && (peer.state() == QProcess::NotRunning || peer.waitForFinished(0));
+        });
+        EXPECT_NE(sender.result, ymodem::Result::Failed);
+        EXPECT_NE(sender.result, ymodem::Result::Cancelled);
+        EXPECT_EQ(sender.engine.getStage(), VtYmodem::StageClosing);
+        int code = -1;
+        ASSERT_TRUE(peerFinished(&code));
+        EXPECT_EQ(code, 0);
+        QFile got(target + "/three.bin");
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got.readAll(), file);
+        port.flushInput();
+    }
+}
+
+// rb refuses a file it already has and cancels: the sender stops with the peer's cancel.
+TEST_F(YmodemLrzsz, RbCancelsAndTheSenderStops)
+{
+    const QString target = TestSupport::makeTempDir("rb");
+    QFile existing(target + "/taken.bin");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("already here");
+    existing.close();
+    port.setTimeouts(TickMs, 2000);
+    startPeer("/usr/bin/rb", {}, target);
+    SerialLine line(port);
+    YmodemFileSender sender(line, "taken.bin", lineFile(2000), LineDivider, LinePeriods, LineErrors);
+    QByteArray sent;
+    line.fault = [&](const QByteArray &w) {
+        sent += w;
+        return w;
+    };
+    runOwner(sender);
+    EXPECT_EQ(sender.result, ymodem::Result::Cancelled);
+    EXPECT_EQ(sender.engine.getStage(), VtYmodem::StageData);  // cancelled right after the header
+    EXPECT_FALSE(sent.contains(char(ymodem::Stx)));             // no data block went out
+    int code = 0;
+    ASSERT_TRUE(peerFinished(&code));
+    QFile kept(target + "/taken.bin");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "already here");
+}
+
+// The receiver owner takes a file from sb; a block damaged on our side once is
+// dropped, asked for again by the engine's tick, and repeated by sb.
+TEST_F(YmodemLrzsz, ReceiverOwnerTakesAFileFromSb)
+{
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "clean");
+        const QString source = TestSupport::makeTempDir("sb");
+        const QByteArray file = lineFile(2500);
+        QFile f(source + "/from-sb.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        port.setTimeouts(TickMs, 2000);
+        startPeer("/usr/bin/sb", {"from-sb.bin"}, source);
+        SerialLine line(port);
+        YmodemFileReceiver receiver(line, LineDivider, LinePeriods, LineErrors);
+        if (damaged) {
+            // The first read that holds the start of data block 2 comes damaged.
+            auto done = std::make_shared<bool>(false);
+            receiver.filter = [done](const QByteArray &in) {
+                // sb sends 128-byte blocks (SOH); 1024-byte ones (STX) are taken alike.
+                int at = in.indexOf(QByteArray("\x01\x02\xfd", 3));
+                if (at < 0)
+                    at = in.indexOf(QByteArray("\x02\x02\xfd", 3));
+                if (*done || at < 0 || in.size() < at + 10)
+                    return in;
+                *done = true;
+                QByteArray d = in;
+                d[at + 8] = char(d[at + 8] ^ 0x01);
+                return d;
+            };
+        }
+        runOwner(receiver);
+        EXPECT_EQ(receiver.result, ymodem::Result::Done);
+        EXPECT_EQ(receiver.name, "from-sb.bin");
+        EXPECT_EQ(receiver.contents, file);
+        EXPECT_EQ(receiver.badBlocks, damaged ? 1 : 0);
+        int code = -1;
+        ASSERT_TRUE(peerFinished(&code));
+        EXPECT_EQ(code, 0);
+        port.flushInput();
+    }
 }
 
 }  // namespace
