@@ -33,7 +33,7 @@ public:
     void setCollectState(int value) override { state.store(value); }
     bool spectrumInProcessing() const override { return busy.load(); }
     bool fastSaveRunning() const override { return true; }
-    void queueFastSave(qint64 stamp, const QVector<double> &spectrum) override
+    void queueFastSave(qint64 stamp, QVector<double> spectrum) override
     {
         QMutexLocker guard(&mutex);
         stamps.append(stamp);

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // The I/O pin control panel. This form carries the request signal the main
-// window listens to; the pin controls arrive with the panel itself.
+// window listens to and no pin controls of its own.
 class PinControlWidget : public QWidget
 {
     Q_OBJECT

@@ -2,9 +2,10 @@
 
 #include "AcquisitionHost.h"
 #include "ConfigManager.h"
+#include "CountPolynomial.h"
 #include "FixedWaits.h"
 #include "LaserSerialPortDriver.h"
-#include "SerialLaserDriver.h"
+#include "LightSource.h"
 #include "SerialSpectrometer.h"
 #include "SimulatedSpectrometer.h"
 #include "SpectrometerManager.h"
@@ -22,17 +23,6 @@ namespace {
 // the laser off under it; a read of the longest integration must fit.
 constexpr int TaskStopWaitMs = 15000;
 
-// Laser interfaces of the soft.ini setting "laser".
-enum LaserInterface {
-    OnBoardLaser = 0,
-    UsbLaserLibrary = 1,
-    SerialPortLaser = 2,
-    UsbToSerialLaser = 3,
-    ManualLaser = 4,
-    TriggerFiredLight = 6,
-    LedLight = 7,
-};
-
 } // namespace
 
 CollectThread::LaserDrivers CollectThread::programLaserDrivers()
@@ -43,19 +33,26 @@ CollectThread::LaserDrivers CollectThread::programLaserDrivers()
 }
 
 CollectThread::CollectThread(AcquisitionHost *host, QObject *parent)
-    : CollectThread(host, programLaserDrivers(), parent)
+    : CollectThread(host, host, programLaserDrivers(), parent)
 {
 }
 
 CollectThread::CollectThread(AcquisitionHost *host, const LaserDrivers &drivers, QObject *parent)
+    : CollectThread(host, host, drivers, parent)
+{
+}
+
+CollectThread::CollectThread(const AcquisitionView *view, AcquisitionSink *sink, const LaserDrivers &drivers,
+                             QObject *parent)
     : QThread(parent),
-      host(host),
+      view(view),
+      sink(sink),
       serialSpectrometer(SerialSpectrometer::getInstance()),
       usbLaser(drivers.usbLaser),
       laserSerialPort(drivers.laserSerialPort),
       serialLaser(drivers.serialLaser)
 {
-    Q_ASSERT(host);
+    Q_ASSERT(view && sink);
     PinControl::registerMetaTypes();
     qRegisterMetaType<QVector<double>>("QVector<double>");
     syncMode.store(ConfigManager::getInstance()->getSpecParallelMode());
@@ -71,10 +68,14 @@ CollectThread::~CollectThread()
         SpectrometerManager::getInstance()->cancelExternalTrigger(getDeviceKey());
     }
     deviceCount.store(0);
-    const int laser = ConfigManager::getInstance()->getLaser();
-    switchOffOnBoardLight(laser);
+    // A light on the spectrometer goes off while the spectrometer is open; an
+    // external laser after the devices, which no longer read.
+    const std::unique_ptr<LightSource> light = createLight(ConfigManager::getInstance()->getLaser());
+    if (light->carriedBySpectrometer())
+        light->close();
     closeAllDevices();
-    switchOffExternalLaser(laser);
+    if (!light->carriedBySpectrometer())
+        light->close();
     // QThread must not be destroyed while running; with devices closed and the
     // laser off the task now ends at its next device call.
     wait();
@@ -204,11 +205,11 @@ void CollectThread::dispatchSingle()
 {
     const int laser = ConfigManager::getInstance()->getLaser();
     if (laserMode.load() == LaserAuto) {
-        if (laser != ManualLaser) {
+        if (laser != LaserInterfaceManual) {
             collectSingleWithLaser(laser);
             return;
         }
-    } else if (laser == TriggerFiredLight) {
+    } else if (laser == LaserInterfaceTriggerFired) {
         collectSingleTriggerSync();
         return;
     }
@@ -223,22 +224,22 @@ void CollectThread::dispatchContinuous()
     const int laser = ConfigManager::getInstance()->getLaser();
     if (laserMode.load() == LaserAuto) {
         switch (laser) {
-        case OnBoardLaser:
+        case LaserInterfaceOnBoard:
             collectContinuousWithLaser(false);
             break;
-        case LedLight:
+        case LaserInterfaceLed:
             collectContinuousWithLaser(true);
             break;
-        case SerialPortLaser:
+        case LaserInterfaceSerialPort:
             collectContinuousWithLaserPort();
             break;
-        case ManualLaser:
+        case LaserInterfaceManual:
             collectContinuous();
             break;
-        case UsbLaserLibrary:
+        case LaserInterfaceUsb:
             collectContinuousWithUsbLaser();
             break;
-        case UsbToSerialLaser:
+        case LaserInterfaceUsbToSerial:
             collectContinuousWithSerialLaser();
             break;
         default:  // 5, 6 and unknown interfaces
@@ -246,12 +247,11 @@ void CollectThread::dispatchContinuous()
         }
         return;
     }
-    if (laser == TriggerFiredLight) {
+    if (laser == LaserInterfaceTriggerFired) {
         collectContinuousTriggerSync();
         return;
     }
-    const int mode = host->triggerMode();
-    if (currentRecordKind() == SpectrometerKindNetwork && (mode == 4 || mode == 8))
+    if (currentRecordKind() == SpectrometerKindNetwork && isHighSpeedTriggerMode(view->triggerMode()))
         collectContinuousHighSpeed();
     else if (jointControlEnabled.load())
         collectContinuousWithJointControl();
@@ -278,10 +278,23 @@ int CollectThread::currentRecordKind() const
     return SpectrometerManager::getInstance()->getDeviceInfo(getDeviceKey()).kind;
 }
 
-// The collection procedures; each returns at once until it is built.
-void CollectThread::collectContinuousHighSpeed() {}
-void CollectThread::collectSuperSpeedNetwork() {}
-void CollectThread::collectSuperSpeedUsb() {}
+// This program reads no blocks of frames: the operator is told so, and nothing is emitted.
+void CollectThread::collectContinuousHighSpeed()
+{
+    showTip(tr("高速连续采集不可用。"));
+}
+
+void CollectThread::collectSuperSpeedNetwork()
+{
+    showTip(tr("超高速采集不可用。"));
+    superSpeedFinished.store(true);
+}
+
+void CollectThread::collectSuperSpeedUsb()
+{
+    showTip(tr("超高速采集不可用。"));
+    superSpeedFinished.store(true);
+}
 
 // ---- emission -----------------------------------------------------------------------------------
 
@@ -314,20 +327,8 @@ void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVecto
 
 void CollectThread::correctNonlinearity(QVector<double> &spectrum) const
 {
-    const QVector<QVector<double>> rows = getLinearityCoefficients();
-    const int n = qMin(spectrum.size(), rows.size());
-    for (int i = 0; i < n; ++i) {
-        const QVector<double> &c = rows[i];
-        if (c.size() != 8)
-            continue;
-        const double y = spectrum[i];
-        if (!(y > 5000.0 && y < 54000.0))
-            continue;
-        double corrected = 0.0;  // Horner: c0·y^7 + c1·y^6 + … + c7
-        for (double coefficient : c)
-            corrected = corrected * y + coefficient;
-        spectrum[i] = qMin(corrected, 60000.0);
-    }
+    correctCountsPerPixel(spectrum, getLinearityCoefficients(), 8,
+                          CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 });
 }
 
 // ---- messages to the GUI thread -------------------------------------------------------------
@@ -343,92 +344,52 @@ void CollectThread::inOwnerThread(F &&f)
 
 void CollectThread::showTip(const QString &text, int ms)
 {
-    AcquisitionHost *target = host;
+    AcquisitionSink *target = sink;
     inOwnerThread([target, text, ms] { target->showTip(text, ms); });
 }
 
 void CollectThread::updateTemperatureText()
 {
-    AcquisitionHost *target = host;
-    if (!host->showDeviceTemperature() && !host->timeSeriesTemperatureEnabled()) {
+    AcquisitionSink *target = sink;
+    if (!view->showDeviceTemperature() && !view->timeSeriesTemperatureEnabled()) {
         inOwnerThread([target] { target->setTemperatureText(QString()); });
         return;
     }
     float t = 0.0f;  // a failed read shows 0
     SpectrometerManager::getInstance()->getCurrentTemperature(getDeviceKey(), &t);
-    host->setDeviceTemperature(t);
+    sink->setDeviceTemperature(t);
     const QString text = tr("当前温度:") + QString::number(double(t), 'g', 6) + QStringLiteral("℃");
     inOwnerThread([target, text] { target->setTemperatureText(text); });
 }
 
 // ---- lasers ------------------------------------------------------------------------------------------
 
-std::recursive_mutex &CollectThread::usbLaserLock()
+std::unique_ptr<LightSource> CollectThread::createLight(int laserInterface) const
 {
-    static std::recursive_mutex lock;
-    return lock;
+    LightSourceContext context;
+    context.drivers = LaserDrivers { usbLaser, laserSerialPort, serialLaser };
+    context.deviceKey = [this] { return getDeviceKey(); };
+    const AcquisitionView *neighbours = view;
+    context.serialSpectrometerConnected = [neighbours] { return neighbours->serialSpectrometerConnected(); };
+    context.xenonFlashBoxChecked = [neighbours] { return neighbours->xenonFlashBoxChecked(); };
+    return createLightSource(laserInterface, context);
 }
 
-std::recursive_mutex &CollectThread::laserSerialPortLock()
+bool CollectThread::lightSourcePresent(const LightSource &light)
 {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::recursive_mutex &CollectThread::serialLaserLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-void CollectThread::switchOffOnBoardLight(int laserInterface)
-{
-    const QString key = getDeviceKey();
-    if (laserInterface == OnBoardLaser) {
-        if (host->serialSpectrometerConnected())
-            serialSpectrometer->setLaserSwitch(0);
-        else if (!key.isEmpty())
-            SpectrometerManager::getInstance()->setLaserSwitch(key, 0);
-    } else if (laserInterface == LedLight && !key.isEmpty()) {
-        SpectrometerManager::getInstance()->setLEDLightState(key, 0);
-    }
-}
-
-void CollectThread::switchOffExternalLaser(int laserInterface)
-{
-    switch (laserInterface) {
-    case UsbLaserLibrary:
-        if (usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usbLaser->closeDevice(0, true);
-        }
-        break;
-    case SerialPortLaser:
-        if (laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            laserSerialPort->switchOffAndClose();
-        }
-        break;
-    case UsbToSerialLaser:
-        if (serialLaser) {
-            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-            if (serialLaser->isDeviceOpen(0)) {
-                serialLaser->setLaserEnable(0, false);
-                serialLaser->closeDevice(0);
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    if (light.exists())
+        return true;
+    // Reported, not simulated: no "laser-on" frame without a light.
+    showTip(tr("%1没有驱动，无法自动开关激光。").arg(light.name()));
+    Q_EMIT spectrometerNoFound();
+    return false;
 }
 
 void CollectThread::closeLaser()
 {
-    if (ConfigManager::getInstance()->getLaser() != SerialPortLaser || !laserSerialPort)
+    if (ConfigManager::getInstance()->getLaser() != LaserInterfaceSerialPort)
         return;
-    std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-    laserSerialPort->switchOffAndClose();
+    createLight(LaserInterfaceSerialPort)->close();
 }
 
 void CollectThread::closeAllDevices()
@@ -440,14 +401,6 @@ void CollectThread::closeAllDevices()
 }
 
 // ---- setters -----------------------------------------------------------------------------------------
-
-namespace {
-// Trigger modes that use the CCD delay.
-bool usesCcdDelay(int mode)
-{
-    return mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8 || mode == 15;
-}
-} // namespace
 
 void CollectThread::setDeviceIndex(int index)
 {
@@ -529,12 +482,12 @@ void CollectThread::setTriggerDelay(int a, int b, int c)
 
 void CollectThread::setTriggerMode(int mode)
 {
-    host->setTriggerMode(mode);
+    sink->setTriggerMode(mode);
     if (sourceKind.load() != SourceSdk) {
         serialSpectrometer->setTriggerMode(mode);
         return;
     }
-    const bool xenon = host->xenonFlashBoxChecked();
+    const bool xenon = view->xenonFlashBoxChecked();
     const bool ccd = usesCcdDelay(mode);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QStringList keys = manager->getDeviceKeys();
@@ -550,7 +503,7 @@ void CollectThread::setTriggerMode(int mode)
 void CollectThread::setCCDDelay(int delay)
 {
     ccdDelay.store(delay);
-    if (!usesCcdDelay(host->triggerMode()))
+    if (!usesCcdDelay(view->triggerMode()))
         return;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const QStringList keys = manager->getDeviceKeys();
@@ -562,17 +515,17 @@ void CollectThread::setLaserPower(int power)
 {
     laserPower.store(power);
     switch (ConfigManager::getInstance()->getLaser()) {
-    case OnBoardLaser:
+    case LaserInterfaceOnBoard:
         SpectrometerManager::getInstance()->setLaserPower(getDeviceKey(), power);
         break;
-    case SerialPortLaser:
+    case LaserInterfaceSerialPort:
         if (laserSerialPort) {
             std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
             int state = 0;
             laserSerialPort->setPower(&state, power);
         }
         break;
-    case UsbLaserLibrary:
+    case LaserInterfaceUsb:
         if (usbLaser) {
             std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
             usbLaser->openDevice(0);

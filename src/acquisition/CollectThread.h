@@ -1,8 +1,10 @@
 #pragma once
 
 #include "JointControlRequest.h"
+#include "LaserDrivers.h"
 #include "PinControl.h"
 #include "PriorityControl.h"
+#include "WorkbenchCodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,14 +14,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class AcquisitionHost;
-class LaserSerialPortDriver;
+class AcquisitionSink;
+class AcquisitionView;
+class LightSource;
 class LoopTiming;
-class SerialLaserDriver;
+struct LightSourceContext;
 class SerialSpectrometer;
-class UsbLaserDriver;
 
 // The one worker that performs every acquisition of the workbench. The device
 // panel sets the parameters, stores a task and starts the thread; run() executes
@@ -33,13 +37,13 @@ class CollectThread : public QThread
     Q_OBJECT
 public:
     enum ETaskType {
-        TaskScan = 0,
-        TaskSingle = 1,
-        TaskContinuous = 2,
-        TaskDark = 3,
-        TaskDarkNextFrame = 7,
-        TaskSuperSpeed = 17,
-        TaskRamanTriggerSequence = 21,
+        TaskScan = CollectTaskScan,
+        TaskSingle = CollectTaskSingle,
+        TaskContinuous = CollectTaskContinuous,
+        TaskDark = CollectTaskDark,
+        TaskDarkNextFrame = CollectTaskDarkNextFrame,
+        TaskSuperSpeed = CollectTaskSuperSpeed,
+        TaskRamanTriggerSequence = CollectTaskRamanTriggerSequence,
     };
     enum ESourceKind {
         SourceSdk = 1,        // SDK spectrometers through SpectrometerManager
@@ -52,19 +56,20 @@ public:
     };
 
     // The laser drivers of interfaces 1, 2 and 3; nullptr: no driver, no laser.
-    struct LaserDrivers
-    {
-        UsbLaserDriver *usbLaser = nullptr;
-        LaserSerialPortDriver *laserSerialPort = nullptr;
-        SerialLaserDriver *serialLaser = nullptr;
-    };
+    using LaserDrivers = ::LaserDrivers;
     // The program's drivers: the USB laser library; the serial lasers have none yet.
     static LaserDrivers programLaserDrivers();
 
-    CollectThread(AcquisitionHost *host, QObject *parent = nullptr);
+    // Reads the view and sends every effect of a run to the sink (neither owned;
+    // both outlive the thread).
+    CollectThread(const AcquisitionView *view, AcquisitionSink *sink, const LaserDrivers &drivers,
+                  QObject *parent = nullptr);
+    // With an owner that is view and sink at once.
     CollectThread(AcquisitionHost *host, const LaserDrivers &drivers, QObject *parent = nullptr);
+    CollectThread(AcquisitionHost *host, QObject *parent = nullptr);
     // Stops a running task and waits for it (bounded), closes the devices and
-    // switches off the laser of the configured interface.
+    // switches off the light of the configured interface (a light the
+    // spectrometer carries while it is still open).
     ~CollectThread() override;
 
     // ---- members written by the device panel and the main window ---------------------
@@ -92,8 +97,8 @@ public:
     std::atomic<bool> appendsFrameNumbers { false };
     // Minimum pause between two frames of a continuous loop, in ms.
     std::atomic<unsigned int> frameIntervalMs { 0 };
-    // SyncMode; 3 = each device by itself.
-    std::atomic<int> syncMode { 3 };
+    // SyncMode: how several devices are read.
+    std::atomic<int> syncMode { SyncIndependent };
     std::atomic<bool> jointControlEnabled { false };
 
     // ---- guarded members, reached by copy ----------------------------------------------
@@ -190,19 +195,21 @@ protected:
     virtual void collectSuperSpeedUsb();
     virtual void collectRamanTriggerSequence();
 
-    // Hands an operator tip to the main window in the GUI thread.
+    // Hands an operator tip to the sink in the GUI thread.
     void showTip(const QString &text, int ms = 1000);
 
-    AcquisitionHost *const host;
+    // The light source of a laser interface, over this thread's drivers and device.
+    std::unique_ptr<LightSource> createLight(int laserInterface) const;
+    // False, after a tip that names the laser and spectrometerNoFound() (the end
+    // of a failed read), when the light is a laser with no driver in this program.
+    bool lightSourcePresent(const LightSource &light);
+
+    const AcquisitionView *const view;
+    AcquisitionSink *const sink;
     SerialSpectrometer *const serialSpectrometer;
     UsbLaserDriver *const usbLaser;
     LaserSerialPortDriver *const laserSerialPort;
     SerialLaserDriver *const serialLaser;
-
-    // Laser driver calls of the GUI and worker threads take the driver's lock.
-    static std::recursive_mutex &usbLaserLock();
-    static std::recursive_mutex &laserSerialPortLock();
-    static std::recursive_mutex &serialLaserLock();
 
     // ==== continuous collection ==========================================================
 public:
@@ -227,17 +234,16 @@ protected:
     enum class FrameStep { Next, Ended };
 
     // How a loop that averages its frames drives its light source: switched off
-    // for the dark, on for the frames, off at the end.
+    // for the dark, on for the frames, off and closed at the end.
     struct LightPlan
     {
-        std::function<void()> switchOff;  // prepare the source and switch it off
+        int laserInterface = LaserInterfaceManual;
         int offWaitMs = 0;
-        bool darkOfPixelCount = false;    // the stored dark fits with P values, else with the axis
-        std::function<void()> switchOn;
+        bool darkOfPixelCount = false;  // the stored dark fits with P values, else with the axis
         int onWaitMs = 0;
-        bool batchExit = false;           // a running frame store ends the run after one frame
-        std::function<void()> release;    // switch off and release, on every way out
-        std::function<int()> finalCode;
+        bool batchExit = false;         // a running frame store ends the run after one frame
+        bool offAtEnd = true;           // false: the light fires only with a read; it stays armed
+        bool finalCodeIsTask = false;   // the last emission carries the task code (the panel's stop: 0)
     };
 
     // True while the task asks a loop to go on (continuous or next frame as dark).
@@ -249,8 +255,6 @@ protected:
     FrameStep handleContinuousFrame(ContinuousRun &run, PriorityControl::Elevation &elevation);
     // The loop of averaged frames behind the light-switching and trigger-fired loops.
     void collectAveragedContinuous(const LightPlan &plan);
-    // Switches the spectrometer's own laser or LED (or the serial spectrometer's laser).
-    void switchOnBoardLight(bool useLed, bool on);
     LoopTiming *loopTiming() const;
     PriorityControl *priorityControl() const;
 
@@ -272,9 +276,6 @@ private:
     // Rebuilds the synchronised set from the splice points; its device order
     // (ascending first wavelength), or the keys as they are without a set.
     QStringList orderBySynchronisedSet(const QVector<double> &splicePoints, const QStringList &keys);
-    // The laser of the configured interface off, before and after the devices close.
-    void switchOffOnBoardLight(int laserInterface);
-    void switchOffExternalLaser(int laserInterface);
     // Runs f in the thread that owns this object (queued from the worker).
     template <typename F>
     void inOwnerThread(F &&f);
@@ -293,7 +294,8 @@ private:
 public:
     // Switches the light source of a laser interface (the "laser" setting) on or
     // off; the power sent is laserPower when on, 0 when off. Driver results are
-    // not examined: the drivers clamp the power to their range.
+    // not examined: the drivers clamp the power to their range. A closed serial
+    // port or USB-to-serial slot is opened and left open.
     void setLaserEnabled(int laserInterface, bool on);
     // Applies the pin requests of the current device that are switched on: a DAC
     // channel gets its value (level 1) or 0, a GPIO pin the level. Failures are
@@ -318,18 +320,13 @@ protected:
     // The laser switch-on delay: the current device's "laserdelayopen" when it
     // lies in 51 .. 599999 ms, else 50 ms.
     static int laserSwitchOnDelayMs();
-    // Opens the laser device of an interface for one acquisition (2: port scan,
-    // 3: USB-to-serial laser 0, 1: USB laser 0) and closes it again.
-    void openLaserDevice(int laserInterface);
-    void closeLaserDevice(int laserInterface);
     // False after spectrometerNoFound() when no spectrometer is present.
     bool requireSpectrometer();
-    // The mean of count reads (count > 1: of their first n values; count 1: the
-    // read as it is). False when a read fails or is shorter than n.
+    // The mean of count reads (at least one) of n values each. False when a read
+    // fails or has another length (a device that changed its length).
     bool readMean(int count, int n, QVector<double> &mean);
     // Keeps the result of a single acquisition in the running modes that use it.
     void keepLastSpectrum(const QVector<double> &wavelengths, const QVector<double> &spectrum);
-    friend class LightSourceSession;
 
 private:
     WaitFunction waitFunction;

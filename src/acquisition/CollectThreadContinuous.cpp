@@ -3,24 +3,22 @@
 // switch a light source off for the dark and on for the frames.
 #include "CollectThread.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "FixedWaits.h"
-#include "LaserSerialPortDriver.h"
+#include "FrameMean.h"
+#include "FramePacer.h"
+#include "LightSource.h"
+#include "LightSourceSession.h"
 #include "LoopTiming.h"
-#include "SerialLaserDriver.h"
 #include "SpectrometerManager.h"
-#include "UsbLaserDriver.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QDebug>
 
 namespace {
-
-// Trigger modes in which frames arrive on an outside trigger.
-bool isExternalTriggerMode(int mode)
-{
-    return mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
-}
 
 constexpr qint64 NsPerMs = 1'000'000;
 // In external-trigger modes a frame is shown at least this often.
@@ -29,34 +27,6 @@ constexpr qint64 ShowAtLeastEveryNs = 11'000 * NsPerMs;
 constexpr int StoreShowEvery = 200;
 // The free-run pause before a display while the workbench collects continuously.
 constexpr qint64 FreeRunPauseNs = 10 * NsPerMs;
-
-// Laser interfaces of the soft.ini setting "laser".
-constexpr int OnBoardLaserInterface = 0;
-constexpr int UsbLaserInterface = 1;
-constexpr int SerialPortLaserInterface = 2;
-constexpr int UsbToSerialLaserInterface = 3;
-constexpr int TriggerFiredLightInterface = 6;
-constexpr int LedLightInterface = 7;
-
-// Emission codes of the continuous loops.
-constexpr int CodeFinal = 1;
-constexpr int CodeFrame = 2;
-// collectState of the main window after the frame store ended a run.
-constexpr int CollectStateSingle = 1;
-// collectState while the workbench collects continuously.
-constexpr int CollectStateContinuous = 2;
-
-// A step on a laser driver under the driver's lock; nothing without a driver.
-template <typename Driver, typename Step>
-std::function<void()> underLock(Driver *driver, std::recursive_mutex &lock, Step step)
-{
-    return [driver, &lock, step] {
-        if (!driver)
-            return;
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        step(driver);
-    };
-}
 
 } // namespace
 
@@ -135,20 +105,12 @@ void CollectThread::collectPlainContinuous(bool jointControl)
     }
     run.shownNs = timing->nowNs();
 
-    bool first = true;
-    qint64 readEndNs = 0;
+    FramePacer pacer(timing, stopped);
     while (continuing()) {
-        if (!first) {
-            const qint64 pause = qint64(frameIntervalMs.load()) * NsPerMs;
-            if (pause > 0) {
-                timing->sleepUntil(readEndNs + pause, stopped);
-                if (!continuing())
-                    break;
-            }
-        }
-        first = false;
+        if (!pacer.awaitNext(frameIntervalMs.load()))
+            break;
         QVector<double> frame = readSpectrum();
-        readEndNs = timing->nowNs();
+        pacer.mark();
         if (frame.isEmpty()) {
             // Reported by readSpectrum; reading a failed device again only repeats the error.
             if (jointControl)
@@ -161,7 +123,7 @@ void CollectThread::collectPlainContinuous(bool jointControl)
     }
     if (jointControl)
         applyJointControls(false);
-    emitSpectrum(run.x, run.dark, run.frame, CodeFinal);
+    emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFinal);
 }
 
 CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run,
@@ -188,55 +150,54 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
         run.darkPending = true;
     }
 
-    if (host->batchState() != 0) {
-        const int slot = host->batchFrameIndex();
-        if (slot >= host->batchFrameCount() || host->batchState() != 1) {
+    if (view->batchState() != BatchIdle) {
+        const int slot = view->batchFrameIndex();
+        if (slot >= view->batchFrameCount() || view->batchState() != BatchRunning) {
             taskType.store(TaskSingle);
-            host->setCollectState(CollectStateSingle);
+            sink->setCollectState(COLLECT_SINGLE);
             if (run.jointControl)
                 applyJointControls(false);
             elevation.release();
-            emitSpectrum(run.x, run.dark, run.frame, CodeFinal);
+            emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFinal);
             return FrameStep::Ended;
         }
         storeBatchFrame(run, slot);
         const int next = slot + 1;
-        host->setBatchFrameIndex(next);
-        if (next % StoreShowEvery == 0 && !host->spectrumInProcessing())
-            emitSpectrum(run.x, run.dark, run.frame, CodeFrame);
+        sink->setBatchFrameIndex(next);
+        if (next % StoreShowEvery == 0 && !view->spectrumInProcessing())
+            emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFrame);
         return FrameStep::Next;
     }
 
     LoopTiming *timing = loopTiming();
-    if (isExternalTriggerMode(host->triggerMode())) {
-        if (host->fastSaveRunning())
-            host->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
+    if (isExternalTriggerMode(view->triggerMode())) {
+        if (view->fastSaveRunning())
+            sink->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
         ++run.queuedSinceShown;
-        if (host->spectrumInProcessing())
+        if (view->spectrumInProcessing())
             return FrameStep::Next;
         const qint64 now = timing->nowNs();
         if ((run.queuedSinceShown & 0xFFFF) > int(displayEveryNFrames.load()) || now - run.shownNs >= ShowAtLeastEveryNs) {
             run.shownNs = now;
-            emitSpectrum(run.x, run.dark, run.frame, CodeFrame);
+            emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFrame);
             run.queuedSinceShown = 0;
         }
         return FrameStep::Next;
     }
 
-    if (host->spectrumInProcessing())
+    if (view->spectrumInProcessing())
         return FrameStep::Next;
-    if (host->collectState() == CollectStateContinuous)
+    if (view->collectState() == COLLECT_CONTINUOUS)
         timing->sleepUntil(timing->nowNs() + FreeRunPauseNs, nullptr);
     updateTemperatureText();
-    emitSpectrum(run.x, run.dark, run.frame, CodeFrame);
+    emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFrame);
     return FrameStep::Next;
 }
 
 void CollectThread::storeBatchFrame(ContinuousRun &run, int slot)
 {
-    double *values = host->batchFrame(slot);
-    const int width = host->batchPixelCount();
-    if (!values || width <= 0)
+    const int width = view->batchPixelCount();
+    if (slot < 0 || width <= 0)
         return;
     const QVector<double> &frame = run.frame;
     if (frame.size() != width && !run.slotSizeReported) {
@@ -248,11 +209,18 @@ void CollectThread::storeBatchFrame(ContinuousRun &run, int slot)
     }
     const int copied = qMin(frame.size(), width);
     const QVector<double> stored = getDarkSpectrum();
-    const bool subtract = host->displayMode() != 1 && stored.size() == frame.size();
-    for (int i = 0; i < copied; ++i)
-        values[i] = subtract ? frame[i] - stored[i] : frame[i];
-    for (int i = copied; i < width; ++i)
-        values[i] = 0.0;
+    const bool subtract = view->displayMode() != DISPLAY_RAW && stored.size() == frame.size();
+    QVector<double> values(width, 0.0);
+    double *out = values.data();
+    const double *in = frame.constData();
+    if (subtract) {
+        const double *dark = stored.constData();
+        for (int i = 0; i < copied; ++i)
+            out[i] = in[i] - dark[i];
+    } else {
+        std::copy(in, in + copied, out);
+    }
+    sink->storeBatchFrame(slot, std::move(values));
 }
 
 // ---- loops of averaged frames -------------------------------------------------------------
@@ -268,8 +236,17 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
     if (x.isEmpty())
         return;
 
-    if (plan.switchOff)
-        plan.switchOff();
+    LightSourceSession light(createLight(plan.laserInterface));
+    if (!lightSourcePresent(light.source()))
+        return;
+    // On every way out: the light off (unless it only fires with a read) and closed.
+    const auto release = [&light, &plan] {
+        if (plan.offAtEnd)
+            light.switchOff();
+        light.close();
+    };
+
+    light.switchOff();
     if (plan.offWaitMs > 0)
         timing->waitProcessingEvents(FixedWaits::ms(plan.offWaitMs), stopped);
 
@@ -280,49 +257,26 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
         const QVector<double> stored = getDarkSpectrum();
         const int reference = plan.darkOfPixelCount ? pixels : x.size();
         dark = stored.size() == reference ? stored : readSpectrum();
-        if (plan.switchOn)
-            plan.switchOn();
+        light.switchOn(laserPower.load());
         if (plan.onWaitMs > 0)
             timing->waitProcessingEvents(FixedWaits::ms(plan.onWaitMs), stopped);
     }
 
-    bool first = true;
-    qint64 frameEndNs = 0;
-    QVector<double> sum;
+    FramePacer pacer(timing, stopped);
     while (continuing()) {
-        if (!first) {
-            const qint64 pause = qint64(frameIntervalMs.load()) * NsPerMs;
-            if (pause > 0) {
-                timing->sleepUntil(frameEndNs + pause, stopped);
-                if (!continuing())
-                    break;
-            }
-        }
-        first = false;
+        if (!pacer.awaitNext(frameIntervalMs.load()))
+            break;
         // No reads would mean a loop that only spins; one read is the least.
         const int reads = qMax(1, softAverageCount.load());
+        FrameMean mean(dark.size());
         for (int r = 0; r < reads; ++r) {
-            const QVector<double> read = readSpectrum();
-            if (read.size() != dark.size()) {
+            if (!mean.add(readSpectrum())) {
                 // A failed read (reported) or a device that changed its length.
-                if (plan.release)
-                    plan.release();
+                release();
                 return;
             }
-            if (reads == 1) {
-                frame = read;
-            } else {
-                if (r == 0)
-                    sum.fill(0.0, read.size());
-                for (int i = 0; i < read.size(); ++i)
-                    sum[i] += read[i];
-            }
         }
-        if (reads > 1) {
-            frame.resize(sum.size());
-            for (int i = 0; i < sum.size(); ++i)
-                frame[i] = sum[i] / double(reads);
-        }
+        frame = mean.mean();
         if (taskType.load() == TaskDarkNextFrame) {
             // Taken with the light on: the operator asked for this frame as it is.
             setDarkSpectrum(frame);
@@ -330,22 +284,20 @@ void CollectThread::collectAveragedContinuous(const LightPlan &plan)
             int expected = TaskDarkNextFrame;
             taskType.compare_exchange_strong(expected, TaskContinuous);
         }
-        if (plan.batchExit && host->batchState() != 0) {
+        if (plan.batchExit && view->batchState() != BatchIdle) {
             taskType.store(TaskSingle);
-            host->setCollectState(CollectStateSingle);
-            if (plan.release)
-                plan.release();
-            emitSpectrum(x, dark, frame, CodeFinal);
+            sink->setCollectState(COLLECT_SINGLE);
+            release();
+            emitSpectrum(x, dark, frame, SpectrumCodeFinal);
             return;
         }
-        if (!host->spectrumInProcessing())
-            emitSpectrum(x, dark, frame, CodeFrame);
+        if (!view->spectrumInProcessing())
+            emitSpectrum(x, dark, frame, SpectrumCodeFrame);
         updateTemperatureText();
-        frameEndNs = timing->nowNs();
+        pacer.mark();
     }
-    if (plan.release)
-        plan.release();
-    emitSpectrum(x, dark, frame, plan.finalCode ? plan.finalCode() : CodeFinal);
+    release();
+    emitSpectrum(x, dark, frame, plan.finalCodeIsTask ? taskType.load() : int(SpectrumCodeFinal));
 }
 
 void CollectThread::collectContinuousTriggerSync()
@@ -353,88 +305,47 @@ void CollectThread::collectContinuousTriggerSync()
     // The light source fires with every triggered read: trigger mode 0 for the
     // dark, 1 for the frames, and 1 stays after the run.
     LightPlan plan;
-    plan.switchOff = [this] { setLaserEnabled(TriggerFiredLightInterface, false); };
-    plan.switchOn = [this] { setLaserEnabled(TriggerFiredLightInterface, true); };
+    plan.laserInterface = LaserInterfaceTriggerFired;
+    plan.offAtEnd = false;
     collectAveragedContinuous(plan);
-}
-
-void CollectThread::switchOnBoardLight(bool useLed, bool on)
-{
-    // The serial spectrometer has a laser switch but no LED: its laser serves both.
-    const bool led = useLed && !host->serialSpectrometerConnected();
-    setLaserEnabled(led ? LedLightInterface : OnBoardLaserInterface, on);
 }
 
 void CollectThread::collectContinuousWithLaser(bool ledLight)
 {
     LightPlan plan;
-    plan.switchOff = [this, ledLight] { switchOnBoardLight(ledLight, false); };
+    plan.laserInterface = ledLight ? LaserInterfaceLed : LaserInterfaceOnBoard;
     plan.offWaitMs = 50;
     plan.darkOfPixelCount = true;
-    plan.switchOn = [this, ledLight] { switchOnBoardLight(ledLight, true); };
     plan.onWaitMs = 50;
     plan.batchExit = true;
-    plan.release = [this, ledLight] { switchOnBoardLight(ledLight, false); };
     collectAveragedContinuous(plan);
 }
 
 void CollectThread::collectContinuousWithUsbLaser()
 {
     LightPlan plan;
-    plan.switchOff = underLock(usbLaser, usbLaserLock(), [](UsbLaserDriver *laser) {
-        laser->openDevice(0);
-        laser->setPower(0, 0.0);
-        laser->setEnable(0, false);
-    });
+    plan.laserInterface = LaserInterfaceUsb;
     plan.offWaitMs = 50;
-    plan.switchOn = [this] { setLaserEnabled(UsbLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
-    plan.release = underLock(usbLaser, usbLaserLock(), [](UsbLaserDriver *laser) {
-        laser->setPower(0, 0.0);
-        laser->setEnable(0, false);
-        laser->closeDevice(0, true);
-    });
     collectAveragedContinuous(plan);
 }
 
 void CollectThread::collectContinuousWithLaserPort()
 {
-    // The drivers report through it; nothing here reads it.
-    auto state = std::make_shared<int>(0);
     LightPlan plan;
-    plan.switchOff = underLock(laserSerialPort, laserSerialPortLock(), [state](LaserSerialPortDriver *laser) {
-        laser->scanPorts(state.get(), std::string());
-        laser->setPower(state.get(), 0);
-        laser->setEmission(state.get(), false);
-    });
+    plan.laserInterface = LaserInterfaceSerialPort;
     plan.offWaitMs = 20;
-    plan.switchOn = [this] { setLaserEnabled(SerialPortLaserInterface, true); };
     plan.onWaitMs = 20;
-    plan.release = underLock(laserSerialPort, laserSerialPortLock(), [state](LaserSerialPortDriver *laser) {
-        laser->setPower(state.get(), 0);
-        laser->setEmission(state.get(), false);
-        laser->switchOffAndClose();
-    });
     // The panel's stop stores 0, and that is what the last emission carries.
-    plan.finalCode = [this] { return taskType.load(); };
+    plan.finalCodeIsTask = true;
     collectAveragedContinuous(plan);
 }
 
 void CollectThread::collectContinuousWithSerialLaser()
 {
     LightPlan plan;
-    plan.switchOff = underLock(serialLaser, serialLaserLock(), [](SerialLaserDriver *laser) {
-        laser->openDevice(0);
-        laser->setLaserEnable(0, false);
-        laser->setLaserPower(0, 0.0);
-    });
+    plan.laserInterface = LaserInterfaceUsbToSerial;
     plan.offWaitMs = 50;
-    plan.switchOn = [this] { setLaserEnabled(UsbToSerialLaserInterface, true); };
     plan.onWaitMs = laserSwitchOnDelayMs();
-    plan.release = underLock(serialLaser, serialLaserLock(), [](SerialLaserDriver *laser) {
-        laser->setLaserPower(0, 0.0);
-        laser->setLaserEnable(0, false);
-        laser->closeDevice(0);
-    });
     collectAveragedContinuous(plan);
 }

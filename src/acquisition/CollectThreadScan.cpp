@@ -1,7 +1,8 @@
 // The scan task of the acquisition thread: network probe, spectrometers, lasers.
 #include "CollectThread.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "ConfigManager.h"
 #include "DirectLinkAddress.h"
 #include "FixedWaits.h"
@@ -69,7 +70,7 @@ int CollectThread::scanSpectrometers()
     }
     Q_EMIT deviceSpecFound(list);
     deviceCount.store(n);
-    host->setDeviceCount(n);
+    sink->setDeviceCount(n);
     return n;
 }
 
@@ -99,11 +100,11 @@ int CollectThread::scanLasers()
     QString text;
     int found = 0;
     switch (ConfigManager::getInstance()->getLaser()) {
-    case 0:
+    case LaserInterfaceOnBoard:
         text = QStringLiteral("ZelSDK Laser");
         found = 1;
         break;
-    case 1:
+    case LaserInterfaceUsb:
         if (usbLaser) {
             std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
             if (usbLaser->enumerateDevices() > 0) {
@@ -117,7 +118,7 @@ int CollectThread::scanLasers()
             }
         }
         break;
-    case 2:
+    case LaserInterfaceSerialPort:
         if (laserSerialPort) {
             std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
             int state = 0;
@@ -129,7 +130,7 @@ int CollectThread::scanLasers()
             found = 1;
         }
         break;
-    case 3:
+    case LaserInterfaceUsbToSerial:
         if (serialLaser) {
             std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
             if (serialLaser->enumerateDevices() >= 1) {
@@ -149,7 +150,7 @@ int CollectThread::scanLasers()
             }
         }
         break;
-    case 4:
+    case LaserInterfaceManual:
         text = QStringLiteral("Manual Laser");
         found = 1;
         break;

@@ -7,15 +7,15 @@
 
 #include "WaitProcessingEvents.h"
 
-#include "AcquisitionHost.h"
+#include "AcquisitionSink.h"
+#include "AcquisitionView.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
-#include "LaserSerialPortDriver.h"
+#include "FrameMean.h"
+#include "LightSource.h"
 #include "LightSourceSession.h"
-#include "SerialLaserDriver.h"
 #include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
-#include "UsbLaserDriver.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,19 +23,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <string>
-
 namespace {
-
-// Laser interfaces of the soft.ini setting "laser".
-enum LaserInterface {
-    OnBoardLaser = 0,
-    UsbLaserLibrary = 1,
-    SerialPortLaser = 2,
-    UsbToSerialLaser = 3,
-    TriggerFiredLight = 6,
-    LedLight = 7,
-};
 
 // Pause after switching the light off and after driving the shutter.
 constexpr int LightOffWaitMs = 50;
@@ -48,7 +36,7 @@ constexpr int LongestSwitchOnDelayMs = 600000;
 // radiometry tools: Raman and irradiance.
 bool keepsLastSpectrum(int runningMode)
 {
-    return runningMode == 1 || runningMode == 31;
+    return runningMode == RUNNING_MODE_RAMAN || runningMode == RUNNING_MODE_RADIOMETRY;
 }
 
 } // namespace
@@ -91,109 +79,11 @@ int CollectThread::laserSwitchOnDelayMs()
 
 void CollectThread::setLaserEnabled(int laserInterface, bool on)
 {
-    const int power = on ? laserPower.load() : 0;
-    switch (laserInterface) {
-    case OnBoardLaser:
-        if (host->serialSpectrometerConnected()) {
-            serialSpectrometer->setLaserSwitch(on ? 1 : 0);
-            serialSpectrometer->setLaserPower(power);
-        } else {
-            SpectrometerManager *manager = SpectrometerManager::getInstance();
-            const QString key = getDeviceKey();
-            manager->setLaserSwitch(key, on ? 1 : 0);
-            manager->setLaserPower(key, power);
-        }
-        break;
-    case UsbLaserLibrary:
-        if (usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usbLaser->setEnable(0, on);
-            usbLaser->setPower(0, double(power));
-        }
-        break;
-    case SerialPortLaser:
-        if (laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            int state = 0;
-            if (!laserSerialPort->isPortOpen())
-                laserSerialPort->scanPorts(&state, std::string());
-            laserSerialPort->setEmission(&state, on);
-            laserSerialPort->setPower(&state, power);
-        }
-        break;
-    case UsbToSerialLaser:
-        if (serialLaser) {
-            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-            if (!serialLaser->isDeviceOpen(0))
-                serialLaser->openDevice(0);
-            serialLaser->setLaserEnable(0, on);
-            serialLaser->setLaserPower(0, double(power));
-        }
-        break;
-    case TriggerFiredLight:
-        if (host->xenonFlashBoxChecked())
-            SpectrometerManager::getInstance()->setTriggerMode(getDeviceKey(), on ? 1 : 0);
-        break;
-    case LedLight:
-        SpectrometerManager::getInstance()->setLEDLightState(getDeviceKey(), on ? 1 : 0);
-        break;
-    default:
-        qDebug() << "激光器类型错误。";
-        break;
-    }
-}
-
-void CollectThread::openLaserDevice(int laserInterface)
-{
-    switch (laserInterface) {
-    case SerialPortLaser:
-        if (laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            int state = 0;
-            laserSerialPort->scanPorts(&state, std::string());
-        }
-        break;
-    case UsbToSerialLaser:
-        if (serialLaser) {
-            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-            serialLaser->openDevice(0);
-        }
-        break;
-    case UsbLaserLibrary:
-        if (usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usbLaser->openDevice(0);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void CollectThread::closeLaserDevice(int laserInterface)
-{
-    switch (laserInterface) {
-    case SerialPortLaser:
-        if (laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            laserSerialPort->switchOffAndClose();
-        }
-        break;
-    case UsbToSerialLaser:
-        if (serialLaser) {
-            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-            serialLaser->closeDevice(0);
-        }
-        break;
-    case UsbLaserLibrary:
-        if (usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usbLaser->closeDevice(0, true);
-        }
-        break;
-    default:
-        break;
-    }
+    const std::unique_ptr<LightSource> light = createLight(laserInterface);
+    if (on)
+        light->switchOn(laserPower.load());
+    else
+        light->switchOff();
 }
 
 void CollectThread::applyJointControls(bool level)
@@ -223,21 +113,21 @@ void CollectThread::applyJointControls(bool level)
 void CollectThread::setShutter(bool level)
 {
     const int value = level ? 1 : 0;
-    const bool serial = host->serialSpectrometerConnected();
+    const bool serial = view->serialSpectrometerConnected();
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const int output = shutterInterface.load();
     switch (output) {
-    case 1:
-    case 2:  // GPIO pin 1 or 2
+    case ShutterGpio1:
+    case ShutterGpio2:  // the output number is the pin number
         if (serial)
             serialSpectrometer->setGPIO(output, value);
         else
             manager->setGPIOX(getDeviceKey(), output, value);
         break;
-    case 3:
-    case 4:  // PWM shutter channel 1 or 2; the serial spectrometer has none
+    case ShutterPwm1:
+    case ShutterPwm2:  // PWM shutter channel 1 or 2; the serial spectrometer has none
         if (!serial)
-            manager->setPWMShutterStatus(getDeviceKey(), output - 2, int16_t(value));
+            manager->setPWMShutterStatus(getDeviceKey(), output - ShutterGpio2, int16_t(value));
         break;
     default:
         break;
@@ -257,21 +147,12 @@ bool CollectThread::requireSpectrometer()
 
 bool CollectThread::readMean(int count, int n, QVector<double> &mean)
 {
-    if (count <= 1) {
-        mean = readSpectrum();
-        return mean.size() >= n && !mean.isEmpty();
-    }
-    QVector<double> sum(n, 0.0);
-    for (int r = 0; r < count; ++r) {
-        const QVector<double> frame = readSpectrum();
-        if (frame.size() < n || frame.isEmpty())
+    FrameMean frames(n);
+    for (int r = 0; r < qMax(1, count); ++r) {
+        if (!frames.add(readSpectrum()))
             return false;
-        for (int i = 0; i < n; ++i)
-            sum[i] += frame[i];
     }
-    for (double &value : sum)
-        value /= count;
-    mean = sum;
+    mean = frames.mean();
     return true;
 }
 
@@ -315,13 +196,13 @@ void CollectThread::collectSingleWithJointControl()
     if (dark.size() != n) {
         applyJointControls(false);
         dark = readSpectrum();
-        if (dark.size() < n)
+        if (dark.size() != n)
             return;
     }
     applyJointControls(true);
     const QVector<double> signal = readSpectrum();
     applyJointControls(false);
-    if (signal.size() < n)
+    if (signal.size() != n)
         return;
     keepLastSpectrum(axis, signal);
     updateTemperatureText();
@@ -338,42 +219,24 @@ void CollectThread::collectSingleWithLaser(int laserInterface)
         return;
     const int n = axis.size();
 
-    LightSourceSession light(this, laserInterface);
-    QVector<double> offMean;
-    QVector<double> onMean;
-    if (count > 1) {
-        offMean.fill(0.0, n);
-        onMean.fill(0.0, n);
-    }
+    LightSourceSession light(createLight(laserInterface));
+    if (!lightSourcePresent(light.source()))
+        return;
+    FrameMean off(n);
+    FrameMean on(n);
     for (int r = 0; r < qMax(1, count); ++r) {
-        const QVector<double> off = readSpectrum();
-        if (off.size() < n)
+        if (!off.add(readSpectrum()))
             return;
-        light.switchOn();
+        light.switchOn(laserPower.load());
         waitWithEvents(laserSwitchOnDelayMs());
-        const QVector<double> on = readSpectrum();
+        const QVector<double> lit = readSpectrum();
         light.switchOff();
-        if (on.size() != off.size())
+        if (!on.add(lit))
             return;
-        if (count > 1) {
-            for (int i = 0; i < n; ++i) {
-                offMean[i] += off[i];
-                onMean[i] += on[i];
-            }
-        } else {
-            offMean = off;
-            onMean = on;
-        }
     }
     light.close();
-    if (count > 1) {
-        for (int i = 0; i < n; ++i) {
-            offMean[i] /= count;
-            onMean[i] /= count;
-        }
-    }
     updateTemperatureText();
-    emitSpectrum(axis, offMean, onMean, taskType.load());
+    emitSpectrum(axis, off.mean(), on.mean(), taskType.load());
 }
 
 void CollectThread::collectSingleTriggerSync()
@@ -385,41 +248,25 @@ void CollectThread::collectSingleTriggerSync()
     if (axis.isEmpty())
         return;
     const int n = axis.size();
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const QString key = getDeviceKey();
+    // The light fires with the read in trigger mode 1, not in mode 0.
+    LightSourceSession light(createLight(LaserInterfaceTriggerFired));
 
     QVector<double> dark;
-    QVector<double> result;
-    if (count > 1)
-        result.fill(0.0, n);
+    FrameMean signal(n);
     for (int r = 0; r < qMax(1, count); ++r) {
-        const bool fired = host->xenonFlashBoxChecked();
-        if (fired)
-            manager->setTriggerMode(key, 0);
+        light.switchOff();
         dark = getDarkSpectrum();
         if (dark.size() != n) {
             dark = readSpectrum();
-            if (dark.size() < n)
+            if (dark.size() != n)
                 return;
         }
-        if (fired)
-            manager->setTriggerMode(key, 1);
-        const QVector<double> signal = readSpectrum();
-        if (signal.size() != dark.size())
+        light.switchOn(laserPower.load());
+        if (!signal.add(readSpectrum()))
             return;
-        if (count > 1) {
-            for (int i = 0; i < n; ++i)
-                result[i] += signal[i];
-        } else {
-            result = signal;
-        }
-    }
-    if (count > 1) {
-        for (double &value : result)
-            value /= count;
     }
     updateTemperatureText();
-    emitSpectrum(axis, dark, result, taskType.load());
+    emitSpectrum(axis, dark, signal.mean(), taskType.load());
 }
 
 // ---- dark acquisition --------------------------------------------------------------------------
@@ -438,7 +285,7 @@ void CollectThread::collectDark()
     setShutter(true);
     const QVector<double> dark = readSpectrum();
     setShutter(false);
-    if (dark.size() < axis.size())
+    if (dark.size() != axis.size())
         return;
     setDarkSpectrum(dark);
     updateTemperatureText();
@@ -456,6 +303,8 @@ void CollectThread::collectRamanTriggerSequence()
     if (axis.isEmpty() || axis.size() != n)
         return;
     const int laser = ConfigManager::getInstance()->getLaser();
+    if (!lightSourcePresent(*createLight(laser)))
+        return;
 
     for (;;) {
         const int task = taskType.load();
@@ -474,13 +323,13 @@ void CollectThread::collectRamanTriggerSequence()
             return;
         }
 
-        LightSourceSession light(this, laser);
+        LightSourceSession light(createLight(laser));
         light.switchOff();
         waitWithEvents(LightOffWaitMs);
         QVector<double> off = readSpectrum();
-        if (off.size() < n)
+        if (off.size() != n)
             return;
-        light.switchOn();
+        light.switchOn(laserPower.load());
         waitWithEvents(laserSwitchOnDelayMs());
         QVector<double> on = readSpectrum();
         light.switchOff();

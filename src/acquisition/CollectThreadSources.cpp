@@ -11,7 +11,7 @@
 
 bool CollectThread::readsInStep() const
 {
-    return syncMode.load() != 3 && deviceCount.load() > 1;
+    return syncMode.load() != SyncIndependent && deviceCount.load() > 1;
 }
 
 QStringList CollectThread::orderBySynchronisedSet(const QVector<double> &splicePoints, const QStringList &keys)

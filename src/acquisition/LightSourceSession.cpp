@@ -1,40 +1,43 @@
 #include "LightSourceSession.h"
 
-#include "CollectThread.h"
+#include "LightSource.h"
 
-LightSourceSession::LightSourceSession(CollectThread *thread, int laserInterface)
-    : thread(thread), laser(laserInterface)
+LightSourceSession::LightSourceSession(std::unique_ptr<LightSource> source)
+    : light(std::move(source))
 {
-    thread->openLaserDevice(laser);
+    if (light->exists())
+        light->open();
 }
 
 LightSourceSession::~LightSourceSession()
 {
-    if (emitting)
-        switchOff();
-    if (!closed)
-        close();
+    close();
 }
 
-void LightSourceSession::switchOn()
+bool LightSourceSession::exists() const
+{
+    return light->exists();
+}
+
+void LightSourceSession::switchOn(int power)
 {
     // Marked first: a switch-on that half happened is still switched off on the way out.
-    emitting = true;
-    thread->setLaserEnabled(laser, true);
+    burning = light->burnsUntilSwitchedOff();
+    light->switchOn(power);
 }
 
 void LightSourceSession::switchOff()
 {
-    thread->setLaserEnabled(laser, false);
-    emitting = false;
+    light->switchOff();
+    burning = false;
 }
 
 void LightSourceSession::close()
 {
     if (closed)
         return;
-    if (emitting)
+    if (burning)
         switchOff();
-    thread->closeLaserDevice(laser);
+    light->close();
     closed = true;
 }

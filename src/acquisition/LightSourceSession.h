@@ -1,29 +1,33 @@
 #pragma once
 
-class CollectThread;
+#include <memory>
 
-// One use of the light source of a laser interface by an acquisition. Opening
-// prepares the laser device (port scan, USB-to-serial or USB laser); on every
-// way out, including early returns, emission is left off and the device opened
-// here is closed, so a failed read never leaves a laser burning.
+class LightSource;
+
+// One use of a light source by an acquisition. Opening prepares the device
+// (port scan, USB-to-serial slot or USB laser); on every way out, including
+// early returns, a light left burning is switched off and the device is closed,
+// so a failed read never leaves a laser on.
 class LightSourceSession
 {
 public:
-    LightSourceSession(CollectThread *thread, int laserInterface);
+    // Opens the source when it exists.
+    explicit LightSourceSession(std::unique_ptr<LightSource> source);
     ~LightSourceSession();
     LightSourceSession(const LightSourceSession &) = delete;
     LightSourceSession &operator=(const LightSourceSession &) = delete;
 
-    void switchOn();
+    // False: the interface names a laser whose driver is missing (nothing was opened).
+    bool exists() const;
+    const LightSource &source() const { return *light; }
+
+    void switchOn(int power);
     void switchOff();
-    // Closes the laser device now (the normal end of the acquisition).
+    // Switches a burning light off and closes the device now (the normal end).
     void close();
 
-    int laserInterface() const { return laser; }
-
 private:
-    CollectThread *const thread;
-    const int laser;
-    bool emitting = false;
+    const std::unique_ptr<LightSource> light;
+    bool burning = false;
     bool closed = false;
 };

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 // The About box, run modally with no parent; it deletes itself on close.
-// This form only carries the window; its version text arrives with the box itself.
+// This form carries the window only: it shows no version text.
 class AboutDialog : public QDialog
 {
     Q_OBJECT

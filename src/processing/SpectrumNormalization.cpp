@@ -1,8 +1,6 @@
 #include "SpectrumNormalization.h"
 
 #include "ConfigManager.h"
-#include "NormalizationPanel.h"
-#include "NormalizationType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +47,8 @@ void standardScore(QVector<double> &y)
         v = (v - mean) / s;
 }
 
-void scaleToPeak(const QVector<double> &x, QVector<double> &y, const NormalizationPanel &panel)
+void scaleToPeak(const QVector<double> &x, QVector<double> &y, double p, double w)
 {
-    if (!panel.isNormalizationChecked())
-        return;
-    const double p = panel.normalizationPeak();
-    const double w = panel.normalizationWidth();
     const int n = y.size();
     if (x.isEmpty() || x.size() != n)
         return;
@@ -80,20 +74,12 @@ void scaleToPeak(const QVector<double> &x, QVector<double> &y, const Normalizati
 
 } // namespace
 
-void normalizeSpectrum(const QVector<double> &x, QVector<double> &y)
+void normalizeSpectrum(const QVector<double> &x, QVector<double> &y, int method, double peak, double halfWidth)
 {
     if (y.isEmpty())
         return;
-    bool enable = false;
-    ConfigManager::getInstance()->getNormalization(&enable, nullptr, nullptr, nullptr);
-    if (!enable)
-        return;
-    const NormalizationPanel *panel = NormalizationPanel::registeredPanel();
-    if (!panel || !panel->isAutoProcessingChecked())
-        return;
-
     QVector<double> z = y;
-    switch (NormalizationType.load()) {
+    switch (method) {
     case 0:
         scaleToMaximum(z);
         break;
@@ -108,7 +94,7 @@ void normalizeSpectrum(const QVector<double> &x, QVector<double> &y)
             v = std::log10(v);
         break;
     case 4:
-        scaleToPeak(x, z, *panel);
+        scaleToPeak(x, z, peak, halfWidth);
         break;
     default:
         return;

@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "Smoothing.h"
+#include "AutomaticNormalization.h"
 #include "SpectrumNormalization.h"
 #include "SplineInterpolation.h"
 #include "VectorToolbox.h"
@@ -224,7 +225,7 @@ bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
             if (shifts.size() != Y.size())
                 return false;
             QVector<double> x = shifts;
-            normalizeSpectrum(x, Y);
+            normalizeAsConfigured(x, Y);
         }
 
         int mode = 0;

@@ -9,14 +9,14 @@ void ContinuousHost::setBatchFrameIndex(int index)
         onIndex(index);
 }
 
-double *ContinuousHost::batchFrame(int slot)
+void ContinuousHost::storeBatchFrame(int slot, QVector<double> frame)
 {
     if (slot < 0 || slot >= frameSlots.size())
-        return nullptr;
-    return frameSlots[slot].data();
+        return;
+    frameSlots[slot] = std::move(frame);
 }
 
-void ContinuousHost::queueFastSave(qint64 stamp, const QVector<double> &spectrum)
+void ContinuousHost::queueFastSave(qint64 stamp, QVector<double> spectrum)
 {
     {
         QMutexLocker guard(&queueMutex);

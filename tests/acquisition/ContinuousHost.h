@@ -19,12 +19,13 @@ public:
     int batchFrameIndex() const override { return nextSlot.load(); }
     void setBatchFrameIndex(int index) override;
     int batchPixelCount() const override { return slotWidth; }
-    double *batchFrame(int slot) override;
+    // Keeps the frame in its slot; a slot outside the store keeps nothing.
+    void storeBatchFrame(int slot, QVector<double> frame) override;
 
     bool fastSaveRunning() const override { return saving.load(); }
     // Asked once per temperature update of a loop.
     bool showDeviceTemperature() const override;
-    void queueFastSave(qint64 stamp, const QVector<double> &spectrum) override;
+    void queueFastSave(qint64 stamp, QVector<double> spectrum) override;
 
     // Allocates `count` zeroed frameSlots of `width` values and sets the state to 1.
     void startStore(int count, int width);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AcquisitionHost.h"
+#include "IdleAcquisitionHost.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@
 
 // The neighbours of the acquisition thread as plain values a test sets, with a
 // record of what the thread changed and from which thread.
-class FakeAcquisitionHost : public AcquisitionHost
+class FakeAcquisitionHost : public IdleAcquisitionHost
 {
 public:
     int triggerMode() const override { return trigger.load(); }
@@ -30,20 +30,6 @@ public:
     bool spectrumInProcessing() const override { return busy.load(); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBox.load(); }
-
-    int batchState() const override { return 0; }
-    int batchFrameCount() const override { return 0; }
-    int batchFrameIndex() const override { return 0; }
-    void setBatchFrameIndex(int) override {}
-    int batchPixelCount() const override { return 0; }
-    double *batchFrame(int) override { return nullptr; }
-    void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
-    int efficiencyUpdateIndex() const override { return 0; }
-    void superSpeedStart() override {}
-    void superSpeedFinish(qint64) override {}
-
-    bool fastSaveRunning() const override { return false; }
-    void queueFastSave(qint64, const QVector<double> &) override {}
 
     // What the thread wrote.
     QStringList temperatureTexts() const;

@@ -118,15 +118,16 @@ protected:
             return { "sdk setLaserSwitch on=0", "sdk setLaserPower power=0" };
         case 7:
             return { "sdk setLEDLightControl state=0" };
+        // Every interface switches the same way: emission off, then power 0.
         case 1:
-            return prepare ? QStringList { "openDevice(0)", "setPower(0,0)", "setEnable(0,false)" }
-                           : QStringList { "setPower(0,0)", "setEnable(0,false)", "closeDevice(0,true)" };
+            return prepare ? QStringList { "openDevice(0)", "setEnable(0,false)", "setPower(0,0)" }
+                           : QStringList { "setEnable(0,false)", "setPower(0,0)", "closeDevice(0,true)" };
         case 2:
-            return prepare ? QStringList { "scanPorts()", "setPower(0)", "setEmission(false)" }
-                           : QStringList { "setPower(0)", "setEmission(false)", "switchOffAndClose" };
+            return prepare ? QStringList { "scanPorts()", "setEmission(false)", "setPower(0)" }
+                           : QStringList { "setEmission(false)", "setPower(0)", "switchOffAndClose" };
         default:
             return prepare ? QStringList { "openDevice(0)", "setLaserEnable(0,false)", "setLaserPower(0,0)" }
-                           : QStringList { "setLaserPower(0,0)", "setLaserEnable(0,false)", "closeDevice(0)" };
+                           : QStringList { "setLaserEnable(0,false)", "setLaserPower(0,0)", "closeDevice(0)" };
         }
     }
     static QStringList switchingOn(int light)

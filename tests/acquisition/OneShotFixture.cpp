@@ -32,7 +32,12 @@ void OneShotFixture::TearDown()
 
 std::unique_ptr<CollectThread> OneShotFixture::makeOneShotThread()
 {
-    auto thread = std::make_unique<CollectThread>(&host, fakeDrivers());
+    return makeOneShotThread(fakeDrivers());
+}
+
+std::unique_ptr<CollectThread> OneShotFixture::makeOneShotThread(const CollectThread::LaserDrivers &drivers)
+{
+    auto thread = std::make_unique<CollectThread>(&host, drivers);
     thread->setDeviceKey(key);
     thread->deviceCount.store(1);
     thread->setWaitFunction([this](int ms) {

@@ -43,8 +43,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A real thread (not the recording one) with the device current and counted.
+    // A real thread (not the recording one) with the device current and counted,
+    // over the fake lasers or the drivers given.
     std::unique_ptr<CollectThread> makeOneShotThread();
+    std::unique_ptr<CollectThread> makeOneShotThread(const CollectThread::LaserDrivers &drivers);
     // Runs the task in the thread's own worker and delivers its queued signals here.
     void runTask(CollectThread *thread, int task);
 

@@ -416,9 +416,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](LightFixture &, FakeAcquisitionHost &, FakeLaserSerialPort &, FakeSerialLaser &stm) {
                         stm.found.store(0);
                     },
+                    // The slot never opened: there is nothing to close.
                     { "stm:openDevice(0)", "read", "stm:openDevice(0)", "stm:setLaserEnable(0,true)",
                       "stm:setLaserPower(0,250)", "read", "stm:openDevice(0)", "stm:setLaserEnable(0,false)",
-                      "stm:setLaserPower(0,0)", "stm:closeDevice(0)" },
+                      "stm:setLaserPower(0,0)" },
                     true, 0 },
         LightCase { "triggerFiredTicked", 6,
                     [](LightFixture &, FakeAcquisitionHost &host, FakeLaserSerialPort &, FakeSerialLaser &) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -30,10 +31,13 @@ protected:
         manager = SpectrometerManager::getInstance();
         clearLog();
         previousHandler = qInstallMessageHandler(&SimulatedSdkFixture::capture);
+        // The read path's per-frame notes are off unless asked for; the tests read them.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvex.spectrometer.read.debug=true"));
     }
 
     void TearDown() override
     {
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previousHandler);
         SpectrometerManager::resetInstance();
         sdk->resetSimulation();

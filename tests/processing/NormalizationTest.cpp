@@ -1,6 +1,4 @@
 #include "ConfigManager.h"
-#include "NormalizationPanel.h"
-#include "NormalizationType.h"
 #include "SmoothingOracle.h"
 #include "SpectrumNormalization.h"
 
@@ -13,34 +11,14 @@
 
 namespace {
 
-struct FakePanel : NormalizationPanel
-{
-    bool master = true;
-    bool box = true;
-    double peak = 500.0;
-    double width = 20.0;
-    bool isAutoProcessingChecked() const override { return master; }
-    bool isNormalizationChecked() const override { return box; }
-    double normalizationPeak() const override { return peak; }
-    double normalizationWidth() const override { return width; }
-};
-
 class NormalizationTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ConfigManager::resetInstance();
-        ConfigManager::getInstance()->setNormalization(true, 0, 500, 20);
         ConfigManager::getInstance()->setDisplayNormalization(false);
-        NormalizationPanel::registerPanel(&panel);
     }
-    void TearDown() override
-    {
-        NormalizationPanel::registerPanel(nullptr);
-        NormalizationType = 5;
-    }
-    FakePanel panel;
 };
 
 const QVector<double> axis{100, 110, 120, 130, 140};
@@ -77,7 +55,6 @@ TEST_F(NormalizationTest, MethodsAndTheirEdgeCases)
         int method;
         QVector<double> x, y, expected;
         double peak = 500, width = 20;
-        bool box = true;
     } cases[] = {
         {"max", 0, {}, {1, 2, 4}, {2500, 5000, 10000}},
         {"negative max flips the signs", 0, {}, {-2, -4}, {10000, 20000}},
@@ -97,17 +74,12 @@ TEST_F(NormalizationTest, MethodsAndTheirEdgeCases)
         {"axis of another length", 4, {100, 110}, peaks, peaks, 118, 10},
         {"empty axis", 4, {}, peaks, peaks, 118, 10},
         {"zero reference", 4, axis, {5, 0, 0, 0, 5}, {5, 0, 0, 0, 5}, 120, 10},
-        {"box unchecked", 4, axis, peaks, peaks, 118, 10, false},
         {"no method", 5, {}, {1, 2, 4}, {1, 2, 4}},
         {"out of range", 9, {}, {1, 2, 4}, {1, 2, 4}},
     };
     for (const auto &c : cases) {
-        NormalizationType = c.method;
-        panel.peak = c.peak;
-        panel.width = c.width;
-        panel.box = c.box;
         QVector<double> y = c.y;
-        normalizeSpectrum(c.x, y);
+        normalizeSpectrum(c.x, y, c.method, c.peak, c.width);
         expectSame(y, c.expected, c.what);
     }
     // The value the peak window finds counts from x[c]: 120 ± 10 holds 110..130.
@@ -130,46 +102,20 @@ for v in np.concatenate([y / y.max() * 10000, y / np.linalg.norm(y), zscore(y, d
 )", {SmoothingOracle::writeValues(dir, "y", signal)});
     ASSERT_EQ(expected.size(), size_t(3 * y.size()));
     for (int method = 0; method < 3; ++method) {
-        NormalizationType = method;
         QVector<double> z = y;
-        normalizeSpectrum({}, z);
+        normalizeSpectrum({}, z, method);
         for (int i = 0; i < z.size(); ++i)
             EXPECT_NEAR(z[i], expected[size_t(method * y.size() + i)], 1e-12 * 10000) << method;
     }
 }
 
-TEST_F(NormalizationTest, SwitchesAreReadOnEveryCall)
+TEST_F(NormalizationTest, AnEmptySpectrumStaysEmpty)
 {
-    NormalizationType = 0;
-    QVector<double> y{1, 2, 4};
-
-    ConfigManager::getInstance()->setNormalization(false, 0, 500, 20);
-    normalizeSpectrum({}, y);
-    EXPECT_EQ(y, QVector<double>({1, 2, 4}));
-
-    // The setting lives in soft.ini on disk; a fresh store reads it back.
-    ConfigManager::getInstance()->setNormalization(true, 3, 1, 2);
-    const QString ini = ConfigManager::getInstance()->getDataDir() + "/soft.ini";
-    ASSERT_TRUE(QFile::exists(ini));
-    EXPECT_TRUE(QSettings(ini, QSettings::IniFormat).value("algorithms/Normalization_enable").toBool());
-    ConfigManager::resetInstance();
-    normalizeSpectrum({}, y);   // the method is NormalizationType, not the saved 3
-    EXPECT_EQ(y, QVector<double>({2500, 5000, 10000}));
-
-    y = {1, 2, 4};
-    panel.master = false;
-    normalizeSpectrum({}, y);
-    EXPECT_EQ(y, QVector<double>({1, 2, 4}));
-
-    panel.master = true;
-    NormalizationPanel::registerPanel(nullptr);   // no panel: the master switch counts as off
-    normalizeSpectrum({}, y);
-    EXPECT_EQ(y, QVector<double>({1, 2, 4}));
-
-    QVector<double> empty;
-    NormalizationPanel::registerPanel(&panel);
-    normalizeSpectrum({}, empty);
-    EXPECT_TRUE(empty.isEmpty());
+    for (int method = 0; method <= 5; ++method) {
+        QVector<double> empty;
+        normalizeSpectrum({1.0, 2.0}, empty, method, 1.0, 1.0);
+        EXPECT_TRUE(empty.isEmpty()) << method;
+    }
 }
 
 TEST_F(NormalizationTest, DisplayScalingFollowsItsSetting)

@@ -317,7 +317,7 @@ private:
     void selectChannel(int index, int channel);
     // What opening reads for every new key besides its type and length.
     void readCorrectionDataForKey(const QString &key);
-    int __getFormattedSpectrumAvg(const QString &key, const SPECTROMETER_DEVICE_INFO &record, QVector<double> &out);
+    int readAveragedFrames(const QString &key, const SPECTROMETER_DEVICE_INFO &record, QVector<double> &out);
     int readOneFrame(DeviceRecord &record, const SPECTROMETER_DEVICE_INFO &info, QVector<double> &frame, int *err);
     void pause(int nominalMs);
 

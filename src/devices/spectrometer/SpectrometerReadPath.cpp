@@ -2,6 +2,7 @@
 // they depend on (pixel count, wavelength axis, integration time, noise figure).
 #include "SpectrometerManager.h"
 
+#include "CountPolynomial.h"
 #include "DeviceRecord.h"
 #include "FixedWaits.h"
 #include "NoiseFigure.h"
@@ -10,11 +11,16 @@
 #include "ZelSDKWrapper.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+
+// Per-frame notes of the read path; off unless the category is switched on
+// (QT_LOGGING_RULES="tarvex.spectrometer.read.debug=true").
+Q_LOGGING_CATEGORY(readPathLog, "tarvex.spectrometer.read", QtInfoMsg)
 
 namespace {
 constexpr int64_t kFlatFrameGraceNs = 2000000000;  // after a trigger cancellation flat frames are real
@@ -91,15 +97,15 @@ int SpectrometerManager::getFormattedSpectrum(const QString &key, QVector<double
         QVector<double> sum(info.pixelCount, 0.0);
         QVector<double> work(info.pixelCount, 0.0);
         for (uint32_t k = 1; k <= n; ++k) {
-            qDebug() << QString("segmental collect [%1/%2]").arg(k).arg(n);
-            answer = __getFormattedSpectrumAvg(key, info, work);
+            qCDebug(readPathLog) << QString("segmental collect [%1/%2]").arg(k).arg(n);
+            answer = readAveragedFrames(key, info, work);
             if (answer == 0) {
-                qDebug() << "SpectrometerManager::getFormattedSpectrum" << "Data reading exception";
+                qCDebug(readPathLog) << "SpectrometerManager::getFormattedSpectrum" << "Data reading exception";
                 record.terminateRequested.store(false);
                 return 0;
             }
             if (record.terminateRequested.load()) {
-                qDebug() << "segmental collect terminated";
+                qCDebug(readPathLog) << "segmental collect terminated";
                 break;
             }
             for (int i = 0; i < info.pixelCount; ++i)
@@ -107,7 +113,7 @@ int SpectrometerManager::getFormattedSpectrum(const QString &key, QVector<double
         }
         out = sum;
     } else {
-        answer = __getFormattedSpectrumAvg(key, info, out);
+        answer = readAveragedFrames(key, info, out);
     }
     record.terminateRequested.store(false);
     if (answer == 0)
@@ -138,7 +144,7 @@ int SpectrometerManager::readOneFrame(DeviceRecord &record, const SPECTROMETER_D
     return count;
 }
 
-int SpectrometerManager::__getFormattedSpectrumAvg(const QString &key, const SPECTROMETER_DEVICE_INFO &info,
+int SpectrometerManager::readAveragedFrames(const QString &key, const SPECTROMETER_DEVICE_INFO &info,
                                                    QVector<double> &out)
 {
     const std::shared_ptr<DeviceRecord> record = findRecord(key);
@@ -151,13 +157,13 @@ int SpectrometerManager::__getFormattedSpectrumAvg(const QString &key, const SPE
     int added = 0;
     int lastCount = 0;
     for (int k = 1; k <= info.softAverage; ++k) {
-        qDebug() << QString("soft average collect [%1/%2]").arg(k).arg(info.softAverage);
+        qCDebug(readPathLog) << QString("soft average collect [%1/%2]").arg(k).arg(info.softAverage);
         bool reread = false;
         for (;;) {
             int err = 0;
             lastCount = readOneFrame(*record, info, frame, &err);
             if (lastCount == 0) {
-                qDebug() << "SpectrometerManager::__getFormattedSpectrumAvg"
+                qCDebug(readPathLog) << "SpectrometerManager::readAveragedFrames"
                          << "Data reading exception,readLen=0,err:" << err;
                 return 0;
             }
@@ -165,13 +171,13 @@ int SpectrometerManager::__getFormattedSpectrumAvg(const QString &key, const SPE
             const int64_t sinceCancel = steadyClock.load()() - lastTriggerCancelTime.load();
             if (sinceCancel < kFlatFrameGraceNs || !allEqual(frame, lastCount))
                 break;
-            qDebug() << key << "Formatted Spectrum read faild. retry:" << reread;
+            qCDebug(readPathLog) << key << "Formatted Spectrum read faild. retry:" << reread;
             if (reread)
                 break;
             reread = true;
         }
         if (record->terminateRequested.load()) {
-            qDebug() << "avg collect terminated";
+            qCDebug(readPathLog) << "avg collect terminated";
             break;
         }
         strayLightCorrection(key, frame);
@@ -198,7 +204,7 @@ void SpectrometerManager::strayLightCorrection(const QString &key, QVector<doubl
                                   [this] { return coefficientsReady.load(std::memory_order_acquire); });
         }
         if (!coefficientsReady.load(std::memory_order_acquire)) {
-            qDebug() << "strayLightCorrection:: CorrectionCoefReaderThread finished but coef not Ready";
+            qCDebug(readPathLog) << "strayLightCorrection:: CorrectionCoefReaderThread finished but coef not Ready";
             return;
         }
     }
@@ -208,7 +214,7 @@ void SpectrometerManager::strayLightCorrection(const QString &key, QVector<doubl
         matrix = strayLightMatrices.value(key);
     }
     if (!matrix) {
-        qDebug() << "strayLightCorrection:: The correction parameter does not exist";
+        qCDebug(readPathLog) << "strayLightCorrection:: The correction parameter does not exist";
         return;
     }
     if (!matrix->fits(frame.size())) {
@@ -229,24 +235,16 @@ void SpectrometerManager::nonlinearCorrection(const QString &key, const SPECTROM
         c = nonlinearCoefficients.value(key);
     }
     if (c.size() < 8) {
-        qDebug() << "nonlinearCorrection:: The correction parameter does not exist";
+        qCDebug(readPathLog) << "nonlinearCorrection:: The correction parameter does not exist";
         return;
     }
-    const double upper = record.wideRange ? 220000.0 : 54000.0;
-    for (double &x : frame) {
-        if (!(x > 5000.0 && x < upper))
-            continue;
-        double y = c[1] * x + c[0] + c[2] * std::pow(x, 2) + c[3] * std::pow(x, 3) + c[4] * std::pow(x, 4)
-            + c[5] * std::pow(x, 5) + c[6] * std::pow(x, 6) + c[7] * std::pow(x, 7);
-        if (record.wideRange) {
-            if (y > 262143.0)
-                y = 262144.0;
-        } else if (y > 65535.0) {
-            y = 65535.0;
-        }
-        x = y;
-    }
-    qDebug() << "nonlinearCorrection";
+    // The stored coefficients run from the constant term up; the polynomial takes them highest first.
+    const QVector<double> highestFirst { c[7], c[6], c[5], c[4], c[3], c[2], c[1], c[0] };
+    const CountCorrectionLimits limits = record.wideRange
+        ? CountCorrectionLimits { 5000.0, 220000.0, 262143.0, 262144.0 }
+        : CountCorrectionLimits { 5000.0, 54000.0, 65535.0, 65535.0 };
+    correctCounts(frame, highestFirst, limits);
+    qCDebug(readPathLog) << "nonlinearCorrection";
 }
 
 // ---- noise figure ----------------------------------------------------------------------------
@@ -283,7 +281,7 @@ void SpectrometerManager::applyNoiseFigure(const QString &key, QVector<double> &
     if (!figure || record.autoBasingStatus == 0)
         return;
     if (spectrum.size() != figure->slope.size() || spectrum.size() != figure->offset.size()) {
-        qDebug() << key + ":The noise figure length is not too";
+        qCDebug(readPathLog) << key + ":The noise figure length is not too";
         return;
     }
     uint32_t t = record.integrationTimeUs;

@@ -528,7 +528,7 @@ void MainWindow::showChooserWhileNoticed()
     if (ConfigManager::getInstance()->getShowNotice() != 1)
         return;
     WelcomeDialog *chooser = WelcomeDialog::getInstance();
-    if (chooser->isVisible())
+    if (chooser->isVisible() || !chooser->offersModes())
         return;
     chooser->setModal(true);
     chooser->show();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "CollectState.h"
 #include "RecordPageHost.h"
-#include "RunningMode.h"
+#include "WorkbenchCodes.h"
 
 #include <QMainWindow>
 #include <QString>

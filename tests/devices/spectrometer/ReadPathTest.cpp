@@ -5,6 +5,8 @@
 #include "SpectrometerReturnCodes.h"
 #include "StrayLightMatrix.h"
 
+#include <QLoggingCategory>
+
 #include <atomic>
 #include <thread>
 
@@ -56,6 +58,19 @@ TEST_F(ReadPathTest, SoftAverageIsTheMeanOfTheCorrectedFrames)
     // corrected frames: {5,10,15,20}, {6,11,16,21}, {7,12,17,22}
     EXPECT_EQ(out, V({ 6, 11, 16, 21 }));
     EXPECT_EQ(reads(), 3);
+}
+
+TEST_F(ReadPathTest, PerFrameNotesAreOffUnlessTheirCategoryIsOn)
+{
+    QLoggingCategory::setFilterRules(QString());  // the program's default
+    ASSERT_EQ(manager->setSoftAverage(key, 2), 0);
+    sdk->queueFrames(0, { { 1, 2, 3, 4 }, { 3, 4, 5, 6 } });
+    clearLog();
+    V out;
+    EXPECT_EQ(manager->getFormattedSpectrum(key, out), 4);
+    EXPECT_EQ(out, V({ 2, 3, 4, 5 }));
+    EXPECT_FALSE(logContains("soft average collect [1/2]"));
+    EXPECT_FALSE(logContains("soft average collect [2/2]"));
 }
 
 TEST_F(ReadPathTest, FirstReadWithoutValuesLeavesOutAsItWas)

@@ -286,29 +286,21 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
     }
 }
 
-TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndTheChooserReturnsWhileNoticed)
+TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndAChooserWithoutModesStaysClosed)
 {
     store->setShowNotice(1);
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
     EXPECT_TRUE(CallTrace::calls().contains("CameraStandardization::cameraPictureRuler()"));
+    // The chooser has no running modes to offer: no empty modal box at start...
     WelcomeDialog *chooser = WelcomeDialog::getInstance();
-    EXPECT_TRUE(chooser->isVisible());
-    EXPECT_TRUE(chooser->isModal());
-
-    // Closed while show_notice is still 1, it comes back with the next fill-peak redraw.
-    chooser->close();
+    ASSERT_FALSE(chooser->offersModes());
     EXPECT_FALSE(chooser->isVisible());
+
+    // ... nor with the next fill-peak redraw while show_notice is 1.
     w->startFillPeakTimer();
     EXPECT_NE(w->fillPeakTimerId, 0);
-    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
-    EXPECT_TRUE(chooser->isVisible());
-
-    // With show_notice 0 it stays closed.
-    chooser->close();
-    store->setShowNotice(0);
-    w->startFillPeakTimer();
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
     EXPECT_FALSE(chooser->isVisible());
 }

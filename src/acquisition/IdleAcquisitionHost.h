@@ -5,7 +5,8 @@
 #include <QVector>
 
 // The acquisition thread's neighbours, all idle: no trigger mode, no batch, no
-// fast save, a device panel that is never busy. Benchmarks override what they drive.
+// fast save, a device panel that is never busy, and a sink that keeps nothing.
+// For a thread without a window (benchmarks, tests); they override what they drive.
 struct IdleAcquisitionHost : AcquisitionHost
 {
     int triggerMode() const override { return 0; }
@@ -27,11 +28,11 @@ struct IdleAcquisitionHost : AcquisitionHost
     int batchFrameIndex() const override { return 0; }
     void setBatchFrameIndex(int) override {}
     int batchPixelCount() const override { return 0; }
-    double *batchFrame(int) override { return nullptr; }
+    void storeBatchFrame(int, QVector<double>) override {}
     void setBatchFrameNumbers(int, uint16_t, uint16_t) override {}
     int efficiencyUpdateIndex() const override { return 0; }
     void superSpeedStart() override {}
     void superSpeedFinish(qint64) override {}
     bool fastSaveRunning() const override { return false; }
-    void queueFastSave(qint64, const QVector<double> &) override {}
+    void queueFastSave(qint64, QVector<double>) override {}
 };

@@ -1,0 +1,280 @@
+// The light-source seam: one adapter per laser interface, what each asks of
+// its device when opened, switched and closed, and how an acquisition meets a
+// laser whose driver is missing.
+#include "ContinuousFixture.h"
+#include "LightSource.h"
+#include "LightSourceSession.h"
+#include "OneShotFixture.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+class LightSourceTest : public OneShotFixture
+{
+protected:
+    LightSourceContext context()
+    {
+        LightSourceContext c;
+        c.drivers = fakeDrivers();
+        const QString k = key;
+        c.deviceKey = [k] { return k; };
+        c.serialSpectrometerConnected = [] { return false; };
+        c.xenonFlashBoxChecked = [this] { return host.xenonBox.load(); };
+        return c;
+    }
+    void clearAll()
+    {
+        sdk->clearCallLog();
+        usbLaser.log.clear();
+        laserPort.log.clear();
+        serialLaser.log.clear();
+        clearLog();
+    }
+    // The light calls of every device, in time order.
+    QStringList calls() const
+    {
+        QVector<QPair<qint64, QString>> events;
+        for (const SdkCall &call : sdk->callLog()) {
+            if (call.method == "setLaserSwitch" || call.method == "setLaserPower"
+                || call.method == "setLEDLightControl" || call.method == "setTriggerMode") {
+                QString args = call.args;
+                args.remove(QRegularExpression(" brightness=.*"));
+                events.append({ call.monotonicNs, "sdk:" + call.method + ' ' + args });
+            }
+        }
+        const struct { const char *who; const LaserCallLog *log; } logs[] = {
+            { "usb", &usbLaser.log }, { "port", &laserPort.log }, { "stm", &serialLaser.log }
+        };
+        for (const auto &l : logs) {
+            const QStringList c = l.log->calls();
+            const QVector<qint64> t = l.log->callTimes();
+            for (int i = 0; i < c.size(); ++i)
+                events.append({ t[i], QString(l.who) + ':' + c[i] });
+        }
+        std::stable_sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList out;
+        for (const auto &e : events)
+            out << e.second;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LightSourceTest, EachInterfaceOpensSwitchesAndClosesItsDevice)
+{
+    host.xenonBox.store(true);
+    const struct
+    {
+        int laser;
+        QStringList open, on, off, close;
+    } cases[] = {
+        { 0, {}, { "sdk:setLaserSwitch on=1", "sdk:setLaserPower power=90" },
+          { "sdk:setLaserSwitch on=0", "sdk:setLaserPower power=0" }, {} },
+        { 7, {}, { "sdk:setLEDLightControl state=1" }, { "sdk:setLEDLightControl state=0" }, {} },
+        { 6, {}, { "sdk:setTriggerMode mode=1" }, { "sdk:setTriggerMode mode=0" }, {} },
+        { 1, { "usb:openDevice(0)" }, { "usb:setEnable(0,true)", "usb:setPower(0,90)" },
+          { "usb:setEnable(0,false)", "usb:setPower(0,0)" }, { "usb:closeDevice(0,true)" } },
+        { 2, { "port:scanPorts()" }, { "port:setEmission(true)", "port:setPower(90)" },
+          { "port:setEmission(false)", "port:setPower(0)" }, { "port:switchOffAndClose" } },
+        { 3, { "stm:openDevice(0)" }, { "stm:setLaserEnable(0,true)", "stm:setLaserPower(0,90)" },
+          { "stm:setLaserEnable(0,false)", "stm:setLaserPower(0,0)" }, { "stm:closeDevice(0)" } },
+        { 4, {}, {}, {}, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laser);
+        clearAll();
+        const std::unique_ptr<LightSource> light = createLightSource(c.laser, context());
+        EXPECT_TRUE(light->exists());
+        light->open();
+        EXPECT_EQ(calls(), c.open);
+        clearAll();
+        light->switchOn(90);
+        EXPECT_EQ(calls(), c.on);
+        clearAll();
+        light->switchOff();
+        EXPECT_EQ(calls(), c.off);
+        clearAll();
+        light->close();  // just switched off: closing does not switch off again
+        EXPECT_EQ(calls(), c.close);
+    }
+}
+
+TEST_F(LightSourceTest, ClosingALightThatMayBurnSwitchesItOffFirst)
+{
+    // A fresh adapter knows nothing of the light: the thread's end and the
+    // panel's "laser off" close it this way.
+    const struct
+    {
+        int laser;
+        std::function<void()> lightUp;
+        QStringList close;
+    } cases[] = {
+        { 0, nullptr, { "sdk:setLaserSwitch on=0", "sdk:setLaserPower power=0" } },
+        { 7, nullptr, { "sdk:setLEDLightControl state=0" } },
+        { 1, [this] { usbLaser.openDevice(0); usbLaser.setEnable(0, true); }, { "usb:closeDevice(0,true)" } },
+        { 2, [this] { laserPort.open = true; }, { "port:switchOffAndClose" } },
+        { 3, [this] { serialLaser.openDevice(0); serialLaser.setLaserEnable(0, true); },
+          { "stm:setLaserEnable(0,false)", "stm:closeDevice(0)" } },
+        { 3, nullptr, {} },  // a slot that is not open emits nothing
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laser);
+        if (c.lightUp)
+            c.lightUp();
+        clearAll();
+        createLightSource(c.laser, context())->close();
+        EXPECT_EQ(calls(), c.close);
+        EXPECT_FALSE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
+    }
+}
+
+TEST_F(LightSourceTest, ALaserWithoutADriverIsMissingAndNeverSwitched)
+{
+    for (int laser : { 1, 2, 3 }) {
+        SCOPED_TRACE(laser);
+        LightSourceContext c = context();
+        c.drivers = CollectThread::LaserDrivers {};
+        clearAll();
+        LightSourceSession session(createLightSource(laser, c));
+        EXPECT_FALSE(session.exists());
+        EXPECT_FALSE(session.source().name().isEmpty());
+        session.switchOn(100);
+        session.close();
+        EXPECT_TRUE(calls().isEmpty());
+    }
+    // Manual and unknown interfaces exist and have nothing to switch.
+    for (int laser : { 4, 5, 9 }) {
+        clearAll();
+        const std::unique_ptr<LightSource> none = createLightSource(laser, context());
+        EXPECT_TRUE(none->exists());
+        none->switchOn(10);
+        EXPECT_TRUE(calls().isEmpty());
+        EXPECT_EQ(logCount("激光器类型错误。"), 1) << laser;
+    }
+}
+
+TEST_F(LightSourceTest, ASessionLeavesABurningLightOffAndClosedOnEveryWayOut)
+{
+    {
+        LightSourceSession session(createLightSource(1, context()));
+        session.switchOn(200);
+        EXPECT_TRUE(usbLaser.log.emitting());
+    }  // an early return
+    EXPECT_FALSE(usbLaser.log.emitting());
+    EXPECT_FALSE(usbLaser.open.load());
+    EXPECT_EQ(usbLaser.log.calls().mid(usbLaser.log.calls().size() - 3),
+              (QStringList { "setEnable(0,false)", "setPower(0,0)", "closeDevice(0,true)" }));
+
+    // The trigger-fired light fires only with a read: the run leaves its mode as set.
+    host.xenonBox.store(true);
+    clearAll();
+    {
+        LightSourceSession session(createLightSource(6, context()));
+        session.switchOn(0);
+    }
+    EXPECT_EQ(calls(), QStringList { "sdk:setTriggerMode mode=1" });
+}
+
+// ---- a laser whose driver is missing -------------------------------------------------------
+
+TEST_F(LightSourceTest, AnAutomaticSingleOnAMissingLaserEmitsNothingAndNamesIt)
+{
+    // One thread for every case: its end closes the devices.
+    auto thread = makeOneShotThread(CollectThread::LaserDrivers {});
+    thread->laserMode.store(CollectThread::LaserAuto);
+    for (int laser : { 1, 2, 3 }) {
+        SCOPED_TRACE(laser);
+        config->setLaser(laser);
+        EmissionReceiver receiver(thread.get());
+        const int readsBefore = readCount();
+        runTask(thread.get(), CollectThread::TaskSingle);
+        EXPECT_TRUE(receiver.emissions.isEmpty()) << "no laser-on frame without a light";
+        EXPECT_EQ(receiver.noSpectrometer, 1) << "the end of a failed read";
+        EXPECT_EQ(readCount(), readsBefore);
+        ASSERT_FALSE(host.tips().isEmpty());
+        const QString tip = host.tips().last();
+        const QString name = createLightSource(laser, LightSourceContext {})->name();
+        EXPECT_TRUE(tip.contains(name)) << tip.toStdString();
+        EXPECT_TRUE(tip.endsWith("/1000"));
+    }
+}
+
+TEST_F(LightSourceTest, TheRamanSequenceOnAMissingLaserEmitsNothing)
+{
+    config->setLaser(2);
+    sdk->queueExternalTriggers(0, { 1 });
+    auto thread = makeOneShotThread(CollectThread::LaserDrivers {});
+    EmissionReceiver receiver(thread.get());
+    runTask(thread.get(), CollectThread::TaskRamanTriggerSequence);
+    EXPECT_TRUE(receiver.emissions.isEmpty());
+    EXPECT_EQ(receiver.noSpectrometer, 1);
+    EXPECT_EQ(readCount(), 0);
+    EXPECT_EQ(host.tips().size(), 1);
+}
+
+using MissingLaserLoopTest = ContinuousFixture;
+
+TEST_F(MissingLaserLoopTest, AnAutomaticLoopOnAMissingLaserEmitsNothing)
+{
+    openDevice(4);
+    // One thread for every case: its end closes the devices.
+    CollectThread loop(&store, CollectThread::LaserDrivers {});
+    loop.setLoopTiming(&timing);
+    loop.setPriorityControl(&priority);
+    loop.setDeviceKey(key);
+    loop.deviceCount.store(1);
+    loop.laserMode.store(CollectThread::LaserAuto);
+    std::atomic<int> emitted { 0 };
+    std::atomic<int> noDevice { 0 };
+    QObject::connect(&loop, &CollectThread::singleSpecFinished, &loop,
+                     [&emitted](QVector<double>, QVector<double>, QVector<double>, int) { ++emitted; },
+                     Qt::DirectConnection);
+    QObject::connect(&loop, &CollectThread::spectrometerNoFound, &loop, [&noDevice] { ++noDevice; },
+                     Qt::DirectConnection);
+    int tips = 0;
+    for (int laser : { 1, 2, 3 }) {
+        SCOPED_TRACE(laser);
+        ConfigManager::getInstance()->setLaser(laser);
+        emitted = 0;
+        noDevice = 0;
+        sdk->clearCallLog();
+        loop.setTask(CollectThread::TaskContinuous);
+        loop.start();
+        ASSERT_TRUE(loop.wait(30000));
+        EXPECT_EQ(emitted.load(), 0);
+        EXPECT_EQ(noDevice.load(), 1);
+        EXPECT_EQ(sdk->callCount("getFormattedSpectrum"), 0);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(store.tips().size(), ++tips) << "the missing laser is named";
+    }
+}
+
+// ---- block reading is not available --------------------------------------------------------
+
+TEST_F(LightSourceTest, HighAndSuperSpeedTellTheOperatorTheyAreNotAvailable)
+{
+    struct Probe : CollectThread
+    {
+        using CollectThread::CollectThread;
+        using CollectThread::collectContinuousHighSpeed;
+        using CollectThread::collectSuperSpeedNetwork;
+        using CollectThread::collectSuperSpeedUsb;
+    };
+    Probe thread(&host, fakeDrivers());
+    EmissionReceiver receiver(&thread);
+    thread.collectContinuousHighSpeed();
+    thread.collectSuperSpeedNetwork();
+    EXPECT_TRUE(thread.superSpeedFinished.load());
+    thread.superSpeedFinished.store(false);
+    thread.collectSuperSpeedUsb();
+    EXPECT_TRUE(thread.superSpeedFinished.load());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(receiver.emissions.isEmpty());
+    EXPECT_EQ(receiver.noSpectrometer, 0);
+    EXPECT_EQ(host.tips(), (QStringList { QString::fromUtf8("高速连续采集不可用。/1000"),
+                                          QString::fromUtf8("超高速采集不可用。/1000"),
+                                          QString::fromUtf8("超高速采集不可用。/1000") }));
+}

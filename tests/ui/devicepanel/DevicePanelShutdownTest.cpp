@@ -1,0 +1,154 @@
+// What the device panel answers the main window's shutdown: waiting for the
+// acquisition thread, with a bound, and switching the configured light off.
+#include "IdleAcquisitionHost.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "SpectrometerManager.h"
+#include "TestSupport.h"
+#include "UsbLaserDriver.h"
+#include "ZelSDKWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+
+namespace {
+
+// An acquisition whose single read hangs until released.
+class HangingThread : public CollectThread
+{
+public:
+    explicit HangingThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+    QSemaphore started;
+    QSemaphore release;
+
+protected:
+    void collectSingle() override
+    {
+        started.release();
+        release.acquire();
+    }
+};
+
+// A USB laser that records its calls.
+struct RecordingUsbLaser : UsbLaserDriver
+{
+    QStringList calls;
+    int enumerateDevices() override { return 1; }
+    int openDevice(int i) override { calls << QString("openDevice(%1)").arg(i); return 0; }
+    int closeDevice(int i, bool off) override
+    {
+        calls << QString("closeDevice(%1,%2)").arg(i).arg(off ? "true" : "false");
+        return 0;
+    }
+    int setEnable(int i, bool on) override { calls << QString("setEnable(%1,%2)").arg(i).arg(on); return 0; }
+    int setPower(int i, double p) override { calls << QString("setPower(%1,%2)").arg(i).arg(p); return 0; }
+    int getModule(int, char *) override { return 0; }
+    int getSerialNumber(int, char *) override { return 0; }
+};
+
+class DevicePanelShutdownTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString root = TestSupport::makeTempDir("panel");
+        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
+        ConfigManager::resetInstance();
+        sdk = ZelSDKWrapper::getInstance();
+        sdk->resetSimulation();
+        SpectrometerManager::resetInstance();
+    }
+    void TearDown() override
+    {
+        SpectrometerManager::resetInstance();
+        sdk->resetSimulation();
+        ConfigManager::resetInstance();
+    }
+    QStringList sdkCalls(const QString &method) const
+    {
+        QStringList out;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method == method)
+                out << call.args;
+        return out;
+    }
+
+    ZelSDKWrapper *sdk = nullptr;
+    IdleAcquisitionHost host;
+};
+
+} // namespace
+
+TEST_F(DevicePanelShutdownTest, WaitingForTheStopWaitsOnTheThreadAndTellsATimeOut)
+{
+    DevicePanel panel;
+    EXPECT_TRUE(panel.waitForCollectStop(10)) << "no thread: nothing runs";
+
+    HangingThread thread(&host);
+    thread.deviceCount.store(1);
+    panel.collectThread = &thread;
+    EXPECT_TRUE(panel.waitForCollectStop(10)) << "a thread that is not running";
+
+    thread.setTask(CollectThread::TaskSingle);
+    thread.start();
+    thread.started.acquire();
+    EXPECT_FALSE(panel.waitForCollectStop(20)) << "still running after the time-out";
+    thread.release.release();
+    EXPECT_TRUE(panel.waitForCollectStop(60000));
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST_F(DevicePanelShutdownTest, StopCollectStoresTheStopTask)
+{
+    DevicePanel panel;
+    panel.stopCollect();  // no thread: nothing to tell
+    HangingThread thread(&host);
+    thread.setTask(CollectThread::TaskContinuous);
+    panel.collectThread = &thread;
+    panel.stopCollect();
+    EXPECT_EQ(thread.taskType.load(), int(CollectThread::TaskScan));
+}
+
+TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
+{
+    ZelSimDeviceScript s;
+    s.channels = { { "SIM2048", "SIB~PNL0001" } };
+    s.pixelCount = 8;
+    sdk->attachUsbDevice(0, s);
+    QStringList keys;
+    ASSERT_EQ(SpectrometerManager::getInstance()->openSpectrometer(0, keys), 0);
+
+    DevicePanel panel;
+    RecordingUsbLaser usb;
+    panel.laserDrivers.usbLaser = &usb;
+    panel.deviceCombo->addItem(keys.value(0));
+
+    ConfigManager::getInstance()->setLaser(LaserInterfaceOnBoard);
+    sdk->clearCallLog();
+    panel.setLaserOff(false);
+    EXPECT_TRUE(sdkCalls("setLaserSwitch").isEmpty()) << "only switching off is asked for";
+    panel.setLaserOff(true);
+    EXPECT_EQ(sdkCalls("setLaserSwitch"), QStringList { "on=0" });
+    EXPECT_EQ(sdkCalls("setLaserPower"), QStringList { "power=0" });
+
+    ConfigManager::getInstance()->setLaser(LaserInterfaceUsb);
+    panel.setLaserOff(true);
+    EXPECT_EQ(usb.calls, QStringList { "closeDevice(0,true)" }) << "the driver's close switches off first";
+
+    // While an acquisition runs it switches its own light; the panel leaves it alone.
+    HangingThread thread(&host);
+    thread.deviceCount.store(1);
+    panel.collectThread = &thread;
+    thread.setTask(CollectThread::TaskSingle);
+    thread.start();
+    thread.started.acquire();
+    usb.calls.clear();
+    panel.setLaserOff(true);
+    EXPECT_TRUE(usb.calls.isEmpty());
+    thread.release.release();
+    thread.wait();
+}
