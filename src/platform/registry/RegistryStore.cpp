@@ -23,12 +23,7 @@ RegistryStore::RegistryStore()
 {
     const QString path = defaultFileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Created (or tightened) before the first write, so the secret never sits in a
-    // file others may read; rewrites keep the mode of the file they replace.
-    QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.close();
-    ownerOnly(path);
+    ownerOnly(path);  // a file from an older version may be readable by others
     settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
 }
@@ -52,10 +47,20 @@ QVariant RegistryStore::value(const QString &name, const QVariant &defaultValue)
 bool RegistryStore::setValue(const QString &name, const QVariant &value)
 {
     settings->setValue(name, value);
+    // Created empty and private before the first write, so a secret never sits in
+    // a file others may read; a rewrite keeps the mode of the file it replaces.
+    const QString path = settings->fileName();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            file.close();
+        }
+    }
     settings->sync();
     // The key holds secrets (the firmware passphrase): only its user may read it,
     // as only its user may read a user's registry hive.
-    ownerOnly(settings->fileName());
+    ownerOnly(path);
     return settings->status() == QSettings::NoError;
 }
 

@@ -179,15 +179,34 @@ void sendFile(YmodemLrzsz &, PortYmodem &y, SerialPort &port, const QByteArray &
     ASSERT_EQ(waitFor("C"), 'C');
     y.transmitStep();  // header block, stage 2
     ASSERT_EQ(y.getStage(), VtYmodem::StageHeader);
-    ASSERT_EQ(waitFor(QByteArray(1, Ack)), Ack);
+    // A 'C' instead of the ACK: the header was lost (a stale 'C' of the previous rb
+    // can start us before this rb listens); the stepped resend sends it again.
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 10);
+        const char answer = waitFor(QByteArray(1, Ack) + 'C');
+        ASSERT_NE(answer, 0);
+        if (answer == Ack)
+            break;
+        y.transmitStep();
+        ASSERT_EQ(y.getStage(), VtYmodem::StageHeader);
+    }
     y.setStage(VtYmodem::StageData);
     ASSERT_EQ(waitFor("C"), 'C');
     if (!contents.isEmpty()) {
         QByteArray block = contents.left(128);
         block.append(QByteArray(128 - block.size(), char(0x1A)));
         const uint16_t crc = crcOf(block);
-        port.write(QByteArray("\x01\x01\xfe", 3) + block + char(crc >> 8) + char(crc & 0xFF));
-        ASSERT_EQ(waitFor(QByteArray(1, Ack)), Ack);
+        const QByteArray whole = QByteArray("\x01\x01\xfe", 3) + block + char(crc >> 8) + char(crc & 0xFF);
+        // rb asks again with NAK or 'C' when the block did not arrive whole (its
+        // time-outs run short on a loaded machine): the block goes again.
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 10);
+            port.write(whole);
+            const char answer = waitFor(QByteArray(1, Ack) + Nak + 'C');
+            ASSERT_NE(answer, 0);
+            if (answer == Ack)
+                break;
+        }
     }
     // End of file: EOT until acknowledged. rb may also answer straight away with the
     // request for the next header block.
@@ -203,8 +222,9 @@ void sendFile(YmodemLrzsz &, PortYmodem &y, SerialPort &port, const QByteArray &
             break;
     }
     y.setStage(VtYmodem::StageEndOfFile);
-    if (!nextHeaderRequested)
+    if (!nextHeaderRequested) {
         ASSERT_EQ(waitFor("C"), 'C');
+    }
     y.transmitStep();  // closing block, stage 5
     EXPECT_EQ(y.getStage(), VtYmodem::StageClosing);
     // rb acknowledges and leaves at once; its exit status is what the test checks.

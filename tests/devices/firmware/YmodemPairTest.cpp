@@ -127,10 +127,11 @@ TEST_F(YmodemPair, DamagedBlocksAreAskedForAgain)
         // A repeat may also come from the sender's own tick while a damaged block waits.
         EXPECT_GE(s.dataResends, c.dataResends);
         EXPECT_GE(r.badBlocks, c.badBlocks);
-        if (QString(c.name).endsWith("header"))
+        if (QString(c.name).endsWith("header")) {
             EXPECT_GE(headerWrites, 2);  // the engine's stepped resend or its tick
-        else
+        } else {
             EXPECT_EQ(headerWrites, 1);
+        }
     }
 }
 
@@ -203,8 +204,9 @@ TEST_F(YmodemPair, BlocksThatNeverArriveIntact)
         pump(s, r);
         EXPECT_EQ(s.result, c.sender);
         EXPECT_EQ(s.engine.events, c.senderEvents);
-        if (c.sender == Result::Failed)
+        if (c.sender == Result::Failed) {
             EXPECT_EQ(s.engine.getStage(), VtYmodem::StageIdle);
+        }
         EXPECT_EQ(r.result, c.receiver);
         EXPECT_EQ(r.engine.events, c.receiverEvents);
         EXPECT_GE(r.badBlocks, 1);
