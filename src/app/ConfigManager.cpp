@@ -925,6 +925,17 @@ void ConfigManager::setMotorScrewRodLen(float length)
     writeRegistry("motor_screwrod_len", double(length));
 }
 
+QString ConfigManager::getFirmwarePassphrase()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return variantText(registry->value("firmware_passphrase", QString()));
+}
+
+void ConfigManager::setFirmwarePassphrase(const QString &passphrase)
+{
+    writeRegistry("firmware_passphrase", passphrase);
+}
+
 int ConfigManager::getNetSpectrumDataReverse()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);

@@ -324,6 +324,12 @@ public:
     int getNetSpectrumDataReverse();
     bool getOpenSpectrometerOneByOne();
     void setOpenSpectrometerOneByOne(bool on);
+    // The passphrase firmware upgrade files are encrypted with ("firmware_passphrase",
+    // no default: upgrades refuse to start until it is configured). It is a secret:
+    // callers never log or show it. The upgrade format only checks MD5 and CRC
+    // integrity under a fixed IV; the passphrase does not authenticate firmware.
+    QString getFirmwarePassphrase();
+    void setFirmwarePassphrase(const QString &passphrase);
 
 Q_SIGNALS:
     // A settings file could not be written: a tip for the operator, naming the file.

@@ -146,6 +146,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(MotorCom, Registry, "", "MotorCom", "COM3", "/dev/ttyUSB1", toString),
         PLAIN(MotorMaxStepNumber, Registry, "", "motor_max_step_number", 160000u, 200000u, toUInt),
         PLAIN(OpenSpectrometerOneByOne, Registry, "", "open_spectrometer_one_by_one", false, true, toBool),
+        PLAIN(FirmwarePassphrase, Registry, "", "firmware_passphrase", "", "TESTPW12345678", toString),
         KeyCase{"MotorGeneration", Registry, "", "MotorGeneration", QVariant(1u), QVariant(2u),
                 [](ConfigManager *s) { return QVariant(s->getMotorGeneration()); },
                 [](ConfigManager *s, const QVariant &v) { s->setMotorGeneration(quint16(v.toUInt())); }},
