@@ -1,10 +1,12 @@
 #pragma once
 
 #include "LaserDrivers.h"
+#include "ReferenceSpectra.h"
 
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 class CollectThread;
 class NoWheelComboBox;
@@ -13,7 +15,7 @@ class NoWheelComboBox;
 // commands. This form holds the spectrometer selector and answers the calls the
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
-class DevicePanel : public QWidget
+class DevicePanel : public QWidget, public ReferenceSpectra
 {
     Q_OBJECT
 public:
@@ -38,7 +40,34 @@ public:
     // The panel's part of a running-mode switch (the window's part runs first).
     void changeRunningMode(int mode);
 
+    // ---- reference spectra ---------------------------------------------------------------
+    // Stores a finished spectrum in the reference slots of a sub-code (12 ... 62); after a stored
+    // reference the window's running mode goes back to the stored one.
+    void saveReferenceSpectrum(int code, QVector<double> spectrum);
+    // The white-board files of the selected spectrometer (only with independent spectrometers).
+    void loadReferenceFiles();
+    void setWhiteboardSaveLocal(bool on);
+    // The integration time of the selected spectrometer in microseconds.
+    quint64 getIntegrationTimeUs() const { return integrationTimeUs; }
+
+    quint64 integrationTimeUs = 1000;
+    // The spectrometers gathered for one measurement and their wavelength ranges; the gathering
+    // is captured again after a calibration import.
+    int gatheredDeviceCount = 0;
+    QList<QVector<double>> gatheredDeviceRanges;
+    bool gatheringDevicesCaptured = false;
+    // Sets the window's running mode (installed by the window).
+    std::function<void(int mode)> setWindowRunningMode;
+
     // The fast-save worker of continuous collection subtracts the dark from what it writes
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};
+
+public Q_SLOTS:
+    // Imports "calibrate.txt" of the program folder as the radiometric calibration.
+    void importCalibration();
+
+Q_SIGNALS:
+    // A white-board file could not be written (its slot was stored all the same).
+    void referenceFileNotSaved(QString path);
 };

@@ -90,6 +90,7 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(this);
     devicePanel->setMinimumWidth(280);
+    devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
     sequenceIntensityDialog = new SequenceIntensityDialog(this);
     sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(this);
