@@ -7,27 +7,56 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
+#include "IntegrationTime.h"
+#include "NoWheelSpinBox.h"
+#include "SafeNames.h"
 #include "SpectrometerManager.h"
 #include "Toast.h"
 #include "WorkbenchCodes.h"
 
+#include <QDebug>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTimerEvent>
 #include <QVBoxLayout>
+
+#include <limits>
 
 DevicePanel::DevicePanel(QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers())
 {
     auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
     deviceCombo = new NoWheelComboBox(this);
-    layout->addWidget(deviceCombo);
+    form->addRow(tr("光 谱 仪:"), deviceCombo);
+    integrationSpin = new NoWheelSpinBox(this);
+    integrationSpin->setRange(1, 3600000);
+    integrationSpin->setSingleStep(50);
+    integrationSpin->setValue(500);
+    integrationUnitCombo = new NoWheelComboBox(this);
+    integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
+    integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    auto *integrationRow = new QHBoxLayout;
+    integrationRow->addWidget(integrationSpin);
+    integrationRow->addWidget(integrationUnitCombo);
+    form->addRow(tr("积分时间:"), integrationRow);
+    layout->addLayout(form);
     layout->addStretch();
 
     ConfigManager *store = ConfigManager::getInstance();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
+    integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+
+    connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
+    connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
+    connect(integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setUnitSwitch);
 }
 
 void DevicePanel::stopCollect()
 {
     CallTrace::record("DevicePanel::stopCollect()");
+    stopProgressTimer();
     if (collectThread)
         collectThread->setTask(CollectThread::TaskScan);
 }
@@ -110,4 +139,132 @@ void DevicePanel::importCalibration()
     blackbodyCalibration = false;
     Prompter::instance()->information(this, tr("成功"), tr("导入成功"), QMessageBox::Ok);
     gatheringDevicesCaptured = false;
+}
+
+// ---- integration time ------------------------------------------------------------------------
+
+namespace {
+// The acquisition thread takes the time as an int; longer times are handed as its maximum.
+int threadMicroseconds(quint64 us)
+{
+    return int(std::min<quint64>(us, quint64(std::numeric_limits<int>::max())));
+}
+}
+
+quint64 DevicePanel::getIntegrationTimeUs() const
+{
+    return IntegrationTime::toMicroseconds(integrationSpin->value(), integrationUnitCombo->currentIndex());
+}
+
+void DevicePanel::setIntegrationTimeUS(quint64 us)
+{
+    {
+        const QSignalBlocker spinBlocker(integrationSpin);
+        const QSignalBlocker unitBlocker(integrationUnitCombo);
+        integrationSpin->setRange(1, std::numeric_limits<int>::max());
+        const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
+        integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+        integrationUnitCombo->setCurrentIndex(shown.unit);
+    }
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setUsIntegration(us, QString());
+    const int segmental = store->getSubsectionIntegralState(QString());
+    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    if (collectThread)
+        collectThread->setIntegrationTime(threadMicroseconds(us), short(segmental), threadMicroseconds(sliceMs * 1000));
+    gatheringDevicesCaptured = false;
+}
+
+void DevicePanel::setIntegration()
+{
+    if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
+        return;
+    adaptIntegrationUnit();
+    const quint64 t = getIntegrationTimeUs();
+    integrationTimeUs = t;
+    if (t == 0)
+        return;
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setUsIntegration(t, QString());
+    const int segmental = store->getSubsectionIntegralState(QString());
+    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    if (collectThread)
+        collectThread->setIntegrationTime(threadMicroseconds(t), short(segmental), threadMicroseconds(sliceMs * 1000));
+    gatheringDevicesCaptured = false;
+}
+
+void DevicePanel::adaptIntegrationUnit()
+{
+    if (!integrationUnitAutoAdjust)
+        return;
+    IntegrationTime::Shown up;
+    if (!IntegrationTime::stepUp(integrationSpin->text().toLongLong(), integrationUnitCombo->currentIndex(), up))
+        return;
+    const QSignalBlocker spinBlocker(integrationSpin);
+    const QSignalBlocker unitBlocker(integrationUnitCombo);
+    integrationSpin->setValue(int(up.value));
+    integrationUnitCombo->setCurrentIndex(up.unit);
+}
+
+void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
+{
+    integrationUnitAutoAdjust = on;
+    if (on)
+        adaptIntegrationUnit();
+}
+
+void DevicePanel::setUnitSwitch(int index)
+{
+    if (index == IntegrationTime::Hours)
+        integrationSpin->setRange(1, 23);
+    else
+        integrationSpin->setRange(1, 100000);
+    setIntegration();
+    onIntegrationTimeEditingFinished();
+}
+
+void DevicePanel::onIntegrationTimeEditingFinished()
+{
+    if (quint32(getIntegrationTimeUs()) >= quint32(minIntegrationUs))
+        return;
+    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(minIntegrationUs), QMessageBox::Ok);
+    setIntegrationTimeUS(quint64(minIntegrationUs));
+}
+
+// ---- acquisition progress --------------------------------------------------------------------
+
+bool DevicePanel::prepareCollect()
+{
+    if (isSerialPortName(deviceCombo->currentText()) && !serialSpectrometerOpen) {
+        Prompter::instance()->information(nullptr, tr("提示"), tr("串口没有打开"), QMessageBox::Ok);
+        return false;
+    }
+    progressElapsedMs = 0;
+    // A timer still running from an earlier start is killed at its next tick.
+    progressTimerId = startTimer(200, Qt::CoarseTimer);
+    return true;
+}
+
+void DevicePanel::stopProgressTimer()
+{
+    if (progressTimerId)
+        killTimer(progressTimerId);
+    progressTimerId = 0;
+}
+
+void DevicePanel::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    if (id != progressTimerId) {
+        killTimer(id);
+        qDebug().noquote() << QString::asprintf("wrong kill-%d", id);
+        return;
+    }
+    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const bool halved = laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
+    if (IntegrationTime::progressPercent(progressElapsedMs + 200, integrationTimeUs, halved) < 0)
+        return;
+    progressElapsedMs += 200;
+    Q_EMIT collectProgress(IntegrationTime::progressPercent(progressElapsedMs, integrationTimeUs, halved),
+                           progressElapsedMs / 1000);
 }

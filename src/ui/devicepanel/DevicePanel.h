@@ -10,6 +10,8 @@
 
 class CollectThread;
 class NoWheelComboBox;
+class NoWheelSpinBox;
+class QTimerEvent;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
@@ -47,10 +49,34 @@ public:
     // The white-board files of the selected spectrometer (only with independent spectrometers).
     void loadReferenceFiles();
     void setWhiteboardSaveLocal(bool on);
-    // The integration time of the selected spectrometer in microseconds.
-    quint64 getIntegrationTimeUs() const { return integrationTimeUs; }
+    // ---- integration time -----------------------------------------------------------------
+    // The spin value times the factor of the unit row, in 64 bits.
+    quint64 getIntegrationTimeUs() const;
+    // Shows a time in the largest whole unit, stores it for the current device and hands it to
+    // the acquisition thread; none of the panel's integration slots runs for it.
+    Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
+    // One unit up when the shown value divides exactly (with the automatic unit switched on).
+    void adaptIntegrationUnit();
+    void setIntegrationUnitAutoAdjust(bool on);
+    // Before an acquisition: refuses a serial spectrometer whose port is closed, else starts the
+    // 200 ms progress timer.
+    bool prepareCollect();
+    // Ends the progress timer (the acquisition ended or the device was lost).
+    void stopProgressTimer();
 
+    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
+    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
     quint64 integrationTimeUs = 1000;
+    int minIntegrationUs = 1;
+    bool integrationUnitAutoAdjust = false;
+    // 1: the laser switches with each acquisition (automatic).
+    int laserSwitchMode = 1;
+    bool serialSpectrometerOpen = false;
+    int progressTimerId = 0;
+    int progressElapsedMs = 0;
+    // The window's acquisition state (installed by the window).
+    std::function<int()> windowCollectState;
     // The spectrometers gathered for one measurement and their wavelength ranges; the gathering
     // is captured again after a calibration import.
     int gatheredDeviceCount = 0;
@@ -66,8 +92,19 @@ public:
 public Q_SLOTS:
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
+    // The integration spin box changed.
+    void setIntegration();
+    // The unit row changed.
+    void setUnitSwitch(int index);
+    // A time below the device's minimum is refused and the minimum shown.
+    void onIntegrationTimeEditingFinished();
 
 Q_SIGNALS:
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);
+    // Progress of the running acquisition: the bar's percentage and the seconds elapsed.
+    void collectProgress(int percent, int elapsedSeconds);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 };

@@ -64,7 +64,7 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     DevicePanel panel;
     ASSERT_TRUE(panel.whiteboardSaveEnabled);
     panel.deviceCombo->addItem("SIM-0001");
-    panel.integrationTimeUs = 7200000000ULL; // two hours: the key is 64-bit
+    panel.setIntegrationTimeUS(7200000000ULL); // two hours: the key is 64-bit
     panel.saveReferenceSpectrum(12, {10, 20});
     const QString file = QDir(store->getAdjustFilesDir()).filePath("transDark-whiteboard.vt");
     EXPECT_TRUE(QFile::exists(file));
