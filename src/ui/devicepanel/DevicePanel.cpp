@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "DataSyncManager.h"
 #include "IntegrationTime.h"
+#include "LaserList.h"
 #include "NoWheelSpinBox.h"
 #include "SafeNames.h"
 #include "SpectrometerManager.h"
@@ -16,6 +17,10 @@
 
 #include <QDebug>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QTimerEvent>
@@ -27,7 +32,41 @@ DevicePanel::DevicePanel(QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers())
 {
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    ConfigManager *settings = ConfigManager::getInstance();
+    auto *laserGroup = new QGroupBox(tr("激光器"), this);
+    auto *laserForm = new QFormLayout(laserGroup);
+    laserDeviceCombo = new NoWheelComboBox(laserGroup);
+    laserForm->addRow(tr("激 光 器:"), laserDeviceCombo);
+    laserInterfaceCombo = new NoWheelComboBox(laserGroup);
+    laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
+                                   tr("USB转串口 激光器接口"), tr("手动 激光器接口")});
+    laserInterfaceCombo->setEnabled(false);
+    laserForm->addRow(tr("激光器类型:"), laserInterfaceCombo);
+    laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
+    laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
+    laserForm->addRow(tr("中心波长(nm):"), laserWavelengthEdit);
+    laserPowerSpin = new NoWheelSpinBox(laserGroup);
+    laserPowerSpin->setRange(0, 500);
+    laserPowerSpin->setValue(350);
+    laserPowerSpin->setValue(settings->getLaserPower(QString()));
+    laserForm->addRow(tr("功率(mW):"), laserPowerSpin);
+    laserStatusLabel = new QLabel(tr("未连接"), laserGroup);
+    laserForm->addRow(tr("状态:"), laserStatusLabel);
+    auto *switchBox = new QGroupBox(laserGroup);
+    auto *switchRow = new QHBoxLayout(switchBox);
+    laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
+    laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
+    laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
+    laserAutoRadio->setChecked(true);
+    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio}) {
+        radio->setEnabled(false);
+        switchRow->addWidget(radio);
+    }
+    laserForm->addRow(switchBox);
+    layout->addWidget(laserGroup);
+
+    auto *spectrometerGroup = new QGroupBox(tr("光谱仪"), this);
+    auto *form = new QFormLayout(spectrometerGroup);
     deviceCombo = new NoWheelComboBox(this);
     form->addRow(tr("光 谱 仪:"), deviceCombo);
     integrationSpin = new NoWheelSpinBox(this);
@@ -41,7 +80,7 @@ DevicePanel::DevicePanel(QWidget *parent)
     integrationRow->addWidget(integrationSpin);
     integrationRow->addWidget(integrationUnitCombo);
     form->addRow(tr("积分时间:"), integrationRow);
-    layout->addLayout(form);
+    layout->addWidget(spectrometerGroup);
     layout->addStretch();
 
     ConfigManager *store = ConfigManager::getInstance();
@@ -267,4 +306,37 @@ void DevicePanel::timerEvent(QTimerEvent *event)
     progressElapsedMs += 200;
     Q_EMIT collectProgress(IntegrationTime::progressPercent(progressElapsedMs, integrationTimeUs, halved),
                            progressElapsedMs / 1000);
+}
+
+// ---- laser list ----------------------------------------------------------------------------------
+
+void DevicePanel::updateLaserDevice(QStringList entries)
+{
+    updatingLaserList = true;
+    laserDeviceCombo->clear();
+    ConfigManager *store = ConfigManager::getInstance();
+    // The "板载LED:" row arrives with the LED controls; until then no device shows it.
+    const bool ledRowVisible = false;
+    const LaserListOutcome outcome =
+        laserListOutcome(entries, deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+    if (outcome.laserSetting >= 0)
+        store->setLaser(outcome.laserSetting);
+    laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
+    laserStatusLabel->setText(outcome.status);
+    laserReady = outcome.present;
+    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+        radio->setEnabled(outcome.present);
+    if (outcome.present) {
+        laserAutoRadio->setChecked(true);
+    } else {
+        laserOffRadio->setChecked(true);
+    }
+    laserDeviceCombo->addItems(outcome.items);
+
+    laserInterfaceCombo->setEnabled(true);
+    const int maximum = laserPowerMaximum(laserWavelengthEdit->text().toDouble());
+    const int value = std::min(maximum, laserPowerSpin->value());
+    laserPowerSpin->setRange(1, maximum);
+    laserPowerSpin->setValue(value);
+    updatingLaserList = false;
 }

@@ -11,6 +11,9 @@
 class CollectThread;
 class NoWheelComboBox;
 class NoWheelSpinBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QTimerEvent;
 
 // The device tab: spectrometer and light-source controls and the collect
@@ -22,6 +25,20 @@ class DevicePanel : public QWidget, public ReferenceSpectra
     Q_OBJECT
 public:
     explicit DevicePanel(QWidget *parent = nullptr);
+
+    // ---- laser group "激光器" ------------------------------------------------------------------
+    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
+    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
+    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
+    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
+    QLabel *laserStatusLabel = nullptr;             // "状态:"
+    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
+    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
+    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    // A laser answered the scan and can be switched.
+    bool laserReady = false;
+    // Set while the laser list is rebuilt (the interface handler ignores those changes).
+    bool updatingLaserList = false;
 
     // The spectrometer selector; its current text is the selected device key.
     NoWheelComboBox *deviceCombo = nullptr;
@@ -90,6 +107,8 @@ public:
     std::atomic<bool> fastSaveSubtractDark{false};
 
 public Q_SLOTS:
+    // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
+    void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
     // The integration spin box changed.
