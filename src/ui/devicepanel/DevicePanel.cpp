@@ -54,6 +54,9 @@ DevicePanel::DevicePanel(QWidget *parent)
     laserForm->addRow(tr("状态:"), laserStatusLabel);
     auto *switchBox = new QGroupBox(laserGroup);
     auto *switchRow = new QHBoxLayout(switchBox);
+    // Three radio buttons side by side fit the panel's width only with slim margins.
+    switchRow->setContentsMargins(2, 2, 2, 2);
+    switchRow->setSpacing(2);
     laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
     laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
     laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
