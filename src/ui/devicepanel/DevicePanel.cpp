@@ -7,6 +7,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
+#include "DelimitedNumberFile.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
@@ -89,6 +90,8 @@ DevicePanel::DevicePanel(QWidget *parent)
     ConfigManager *store = ConfigManager::getInstance();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+
+    wavelengthOffsets = readWavelengthOffsets("std.txt");
 
     connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
     connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
@@ -342,4 +345,14 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     laserPowerSpin->setRange(1, maximum);
     laserPowerSpin->setValue(value);
     updatingLaserList = false;
+}
+
+QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
+{
+    const Eigen::MatrixXd table = readDelimitedNumberFile(path, ",");
+    QVector<double> offsets;
+    offsets.reserve(int(table.rows()));
+    for (Eigen::Index row = 0; row < table.rows() && table.cols() > 0; ++row)
+        offsets.append(table(row, 0));
+    return offsets;
 }

@@ -102,6 +102,11 @@ public:
     // Sets the window's running mode (installed by the window).
     std::function<void(int mode)> setWindowRunningMode;
 
+    // The first number of every line of "std.txt" in the program folder (empty without the file);
+    // read by the mode processing.
+    QVector<double> wavelengthOffsets;
+    static QVector<double> readWavelengthOffsets(const QString &path);
+
     // The fast-save worker of continuous collection subtracts the dark from what it writes
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};
