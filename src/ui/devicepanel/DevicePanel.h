@@ -1,23 +1,44 @@
 #pragma once
 
 #include "LaserDrivers.h"
+#include "ReferenceSpectra.h"
 
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 class CollectThread;
 class NoWheelComboBox;
+class NoWheelSpinBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimerEvent;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
-class DevicePanel : public QWidget
+class DevicePanel : public QWidget, public ReferenceSpectra
 {
     Q_OBJECT
 public:
     explicit DevicePanel(QWidget *parent = nullptr);
+
+    // ---- laser group "激光器" ------------------------------------------------------------------
+    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
+    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
+    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
+    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
+    QLabel *laserStatusLabel = nullptr;             // "状态:"
+    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
+    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
+    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    // A laser answered the scan and can be switched.
+    bool laserReady = false;
+    // Set while the laser list is rebuilt (the interface handler ignores those changes).
+    bool updatingLaserList = false;
 
     // The spectrometer selector; its current text is the selected device key.
     NoWheelComboBox *deviceCombo = nullptr;
@@ -38,7 +59,76 @@ public:
     // The panel's part of a running-mode switch (the window's part runs first).
     void changeRunningMode(int mode);
 
+    // ---- reference spectra ---------------------------------------------------------------
+    // Stores a finished spectrum in the reference slots of a sub-code (12 ... 62); after a stored
+    // reference the window's running mode goes back to the stored one.
+    void saveReferenceSpectrum(int code, QVector<double> spectrum);
+    // The white-board files of the selected spectrometer (only with independent spectrometers).
+    void loadReferenceFiles();
+    void setWhiteboardSaveLocal(bool on);
+    // ---- integration time -----------------------------------------------------------------
+    // The spin value times the factor of the unit row, in 64 bits.
+    quint64 getIntegrationTimeUs() const;
+    // Shows a time in the largest whole unit, stores it for the current device and hands it to
+    // the acquisition thread; none of the panel's integration slots runs for it.
+    Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
+    // One unit up when the shown value divides exactly (with the automatic unit switched on).
+    void adaptIntegrationUnit();
+    void setIntegrationUnitAutoAdjust(bool on);
+    // Before an acquisition: refuses a serial spectrometer whose port is closed, else starts the
+    // 200 ms progress timer.
+    bool prepareCollect();
+    // Ends the progress timer (the acquisition ended or the device was lost).
+    void stopProgressTimer();
+
+    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
+    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
+    quint64 integrationTimeUs = 1000;
+    int minIntegrationUs = 1;
+    bool integrationUnitAutoAdjust = false;
+    // 1: the laser switches with each acquisition (automatic).
+    int laserSwitchMode = 1;
+    bool serialSpectrometerOpen = false;
+    int progressTimerId = 0;
+    int progressElapsedMs = 0;
+    // The window's acquisition state (installed by the window).
+    std::function<int()> windowCollectState;
+    // The spectrometers gathered for one measurement and their wavelength ranges; the gathering
+    // is captured again after a calibration import.
+    int gatheredDeviceCount = 0;
+    QList<QVector<double>> gatheredDeviceRanges;
+    bool gatheringDevicesCaptured = false;
+    // Sets the window's running mode (installed by the window).
+    std::function<void(int mode)> setWindowRunningMode;
+
+    // The first number of every line of "std.txt" in the program folder (empty without the file);
+    // read by the mode processing.
+    QVector<double> wavelengthOffsets;
+    static QVector<double> readWavelengthOffsets(const QString &path);
+
     // The fast-save worker of continuous collection subtracts the dark from what it writes
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};
+
+public Q_SLOTS:
+    // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
+    void updateLaserDevice(QStringList entries);
+    // Imports "calibrate.txt" of the program folder as the radiometric calibration.
+    void importCalibration();
+    // The integration spin box changed.
+    void setIntegration();
+    // The unit row changed.
+    void setUnitSwitch(int index);
+    // A time below the device's minimum is refused and the minimum shown.
+    void onIntegrationTimeEditingFinished();
+
+Q_SIGNALS:
+    // A white-board file could not be written (its slot was stored all the same).
+    void referenceFileNotSaved(QString path);
+    // Progress of the running acquisition: the bar's percentage and the seconds elapsed.
+    void collectProgress(int percent, int elapsedSeconds);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 };

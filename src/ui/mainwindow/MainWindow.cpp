@@ -43,6 +43,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -565,8 +566,7 @@ ProcessingChainPanel *MainWindow::processingPanel()
 
 QString MainWindow::centreWavelengthText() const
 {
-    // The device panel's "中心波长(nm):" field arrives with the device panel.
-    return QString();
+    return devicePanel && devicePanel->laserWavelengthEdit ? devicePanel->laserWavelengthEdit->text() : QString();
 }
 
 bool MainWindow::exportRounding(int *mode) const

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -90,6 +91,13 @@ void MainWindow::initWidgets()
     if (!devicePanel)
         devicePanel = new DevicePanel(this);
     devicePanel->setMinimumWidth(280);
+    devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
+    devicePanel->windowCollectState = [this] { return collectState.load(); };
+    connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
+        updateProgress(percent);
+        if (statusTextLabel && temperatureLabel)
+            temperatureLabel->setText(statusTextLabel->text() + "... " + QString(" (%1s)").arg(seconds));
+    });
     sequenceIntensityDialog = new SequenceIntensityDialog(this);
     sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(this);

@@ -1,0 +1,68 @@
+#include "IntegrationTime.h"
+
+#include <algorithm>
+
+namespace IntegrationTime {
+
+quint64 unitFactor(int unit)
+{
+    switch (unit) {
+    case Microseconds:
+        return 1;
+    case Milliseconds:
+        return 1000;
+    case Seconds:
+        return 1000000;
+    case Minutes:
+        return 60000000ULL;
+    case Hours:
+        return 3600000000ULL;
+    default:
+        return 1;
+    }
+}
+
+quint64 toMicroseconds(qint64 value, int unit)
+{
+    return value > 0 ? quint64(value) * unitFactor(unit) : 0;
+}
+
+Shown displayOf(quint64 us)
+{
+    if (us < 1000 || us % 1000 != 0)
+        return {qint64(us), Microseconds};
+    const quint64 ms = us / 1000;
+    if (ms < 1000 || ms % 1000 != 0)
+        return {qint64(ms), Milliseconds};
+    const quint64 s = ms / 1000;
+    if (s < 60 || s % 60 != 0)
+        return {qint64(s), Seconds};
+    const quint64 min = s / 60;
+    if (min < 60 || min % 60 != 0)
+        return {qint64(min), Minutes};
+    return {qint64(min / 60), Hours};
+}
+
+bool stepUp(qint64 value, int unit, Shown &out)
+{
+    if (unit < Microseconds || unit > Minutes)
+        return false;
+    const qint64 factor = unit <= Milliseconds ? 1000 : 60;
+    if (value < factor || value % factor != 0)
+        return false;
+    out = {value / factor, unit + 1};
+    return true;
+}
+
+int progressPercent(int elapsedMs, quint64 integrationUs, bool halved)
+{
+    const qint64 expected = qint64(double(integrationUs / 1000) * 1.02);
+    if (expected < 1)
+        return -1;
+    double ratio = double(elapsedMs) / double(expected);
+    if (halved)
+        ratio *= 0.5;
+    return int(std::min(99.0, ratio * 90.0 + 10.0));
+}
+
+} // namespace IntegrationTime

@@ -1,0 +1,192 @@
+// The integration time of the device panel: units, the automatic step-up, the display of a
+// given time, and the acquisition progress.
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "IntegrationTime.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "TestSupport.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace IntegrationTime;
+
+TEST(IntegrationTimeUnits, FactorsInSixtyFourBits)
+{
+    EXPECT_EQ(toMicroseconds(1, Hours), 3600000000ULL);
+    EXPECT_EQ(toMicroseconds(23, Hours), 82800000000ULL);
+    EXPECT_EQ(toMicroseconds(120, Seconds), 120000000ULL);
+    EXPECT_EQ(toMicroseconds(5, Minutes), 300000000ULL);
+    EXPECT_EQ(toMicroseconds(7, 9), 7u); // a row outside the list counts as 1
+    EXPECT_EQ(toMicroseconds(-3, Milliseconds), 0u);
+}
+
+TEST(IntegrationTimeUnits, DisplayOfAGivenTime)
+{
+    const struct { quint64 us; qint64 value; int unit; } cases[] = {
+        {1500, 1500, Microseconds},          {999, 999, Microseconds},
+        {5000, 5, Milliseconds},             {90000000, 90, Seconds},
+        {120000000, 2, Minutes},             {7200000000ULL, 2, Hours},
+        {3601000000ULL, 3601, Seconds},      {1000000, 1, Seconds},
+        {59000000, 59, Seconds},             {3540000000ULL, 59, Minutes}};
+    for (const auto &c : cases) {
+        const Shown shown = displayOf(c.us);
+        EXPECT_EQ(shown.value, c.value) << c.us;
+        EXPECT_EQ(shown.unit, c.unit) << c.us;
+    }
+}
+
+TEST(IntegrationTimeUnits, OneStepUpAtATime)
+{
+    const struct { qint64 value; int unit; bool moves; qint64 newValue; int newUnit; } cases[] = {
+        {5000, Microseconds, true, 5, Milliseconds}, // not 0.005 s
+        {1500, Microseconds, false, 0, 0},
+        {999, Milliseconds, false, 0, 0},
+        {120, Seconds, true, 2, Minutes},
+        {90, Seconds, false, 0, 0},
+        {120, Minutes, true, 2, Hours},
+        {48, Hours, false, 0, 0}, // "h" never moves
+        {60, 7, false, 0, 0}};
+    for (const auto &c : cases) {
+        Shown out{-1, -1};
+        EXPECT_EQ(stepUp(c.value, c.unit, out), c.moves) << c.value << " " << c.unit;
+        if (c.moves) {
+            EXPECT_EQ(out.value, c.newValue);
+            EXPECT_EQ(out.unit, c.newUnit);
+        }
+    }
+}
+
+TEST(IntegrationTimeUnits, Progress)
+{
+    // 2 s: expected 2040 ms; the first tick (200 ms) gives 18.
+    EXPECT_EQ(progressPercent(200, 2000000, false), 18);
+    EXPECT_EQ(progressPercent(200, 2000000, true), 14);
+    EXPECT_EQ(progressPercent(200000, 2000000, false), 99);
+    EXPECT_EQ(progressPercent(0, 2000000, false), 10);
+    // Below 1 ms expected: nothing.
+    EXPECT_EQ(progressPercent(200, 999, false), -1);
+    EXPECT_EQ(progressPercent(200, 1000, false), 99); // expected 1 ms
+}
+
+namespace {
+class DevicePanelIntegrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("integration");
+        sandbox->store()->setCurrentDevice("SIM-0001");
+        Prompter::setInstance(&prompter);
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+    }
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+};
+}
+
+TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
+{
+    DevicePanel panel;
+    const struct { quint64 us; int value; const char *unit; } cases[] = {
+        {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {7200000000ULL, 2, "h"}};
+    for (const auto &c : cases) {
+        QSignalSpy spin(panel.integrationSpin, qOverload<int>(&QSpinBox::valueChanged));
+        panel.integrationTimeUs = 42;
+        panel.setIntegrationTimeUS(c.us);
+        EXPECT_EQ(panel.integrationSpin->value(), c.value) << c.us;
+        EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString(c.unit)) << c.us;
+        EXPECT_EQ(panel.getIntegrationTimeUs(), c.us);
+        EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), c.us);
+        // No slot ran: the panel's own copy is untouched.
+        EXPECT_EQ(panel.integrationTimeUs, 42u);
+        EXPECT_EQ(spin.count(), 0);
+    }
+}
+
+TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
+{
+    sandbox->store()->setIntegralTimeUnitSelfAdaption(false);
+    DevicePanel panel;
+    EXPECT_FALSE(panel.integrationUnitAutoAdjust);
+    panel.setIntegrationTimeUS(1500);
+    panel.integrationSpin->setValue(5000);
+    EXPECT_EQ(panel.integrationUnitCombo->currentIndex(), 0); // not asked: stays in us
+    EXPECT_EQ(panel.integrationTimeUs, 5000u);
+
+    panel.setIntegrationUnitAutoAdjust(true);
+    EXPECT_EQ(panel.integrationSpin->value(), 5);
+    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+    panel.integrationSpin->setValue(1500);
+    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+    EXPECT_EQ(panel.integrationTimeUs, 1500000u);
+    EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), 1500000u);
+}
+
+TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
+{
+    DevicePanel panel;
+    panel.minIntegrationUs = 3000;
+    panel.setIntegrationTimeUS(5000);
+    panel.integrationTimeUs = 5000;
+    {
+        const QSignalBlocker blocker(panel.integrationUnitCombo);
+        panel.integrationUnitCombo->setCurrentIndex(0);
+    }
+    panel.integrationSpin->setValue(100); // 100 us: refused, the panel keeps its time
+    EXPECT_EQ(panel.integrationTimeUs, 5000u);
+    panel.onIntegrationTimeEditingFinished();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("最小积分时间为3000us"));
+    EXPECT_EQ(panel.getIntegrationTimeUs(), 3000u);
+    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+}
+
+TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
+{
+    DevicePanel panel;
+    panel.integrationUnitCombo->setCurrentIndex(4);
+    EXPECT_EQ(panel.integrationSpin->maximum(), 23);
+    panel.integrationUnitCombo->setCurrentIndex(1);
+    EXPECT_EQ(panel.integrationSpin->maximum(), 100000);
+}
+
+TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
+{
+    DevicePanel panel;
+    panel.integrationTimeUs = 2000000;
+    QSignalSpy progress(&panel, &DevicePanel::collectProgress);
+    ASSERT_TRUE(panel.prepareCollect());
+    ASSERT_TRUE(progress.wait(10000));
+    EXPECT_EQ(progress.at(0).at(0).toInt(), 18);
+    EXPECT_EQ(progress.at(0).at(1).toInt(), 0);
+
+    // Automatic laser during a single acquisition: halved.
+    panel.windowCollectState = [] { return int(COLLECT_SINGLE); };
+    progress.clear();
+    ASSERT_TRUE(panel.prepareCollect()); // the first timer dies at its next tick
+    ASSERT_TRUE(progress.wait(10000));
+    EXPECT_EQ(progress.at(0).at(0).toInt(), 14);
+    panel.stopProgressTimer();
+    EXPECT_EQ(panel.progressTimerId, 0);
+
+    // A serial spectrometer whose port is closed refuses to start.
+    panel.deviceCombo->addItem("/dev/ttyUSB0");
+    EXPECT_FALSE(panel.prepareCollect());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("提示"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("串口没有打开"));
+    EXPECT_EQ(panel.progressTimerId, 0);
+}
