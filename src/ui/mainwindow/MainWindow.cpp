@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
@@ -198,6 +199,7 @@ void MainWindow::initWidgets()
     searchResultWidget->hide();
     searchResultWidget->registerForCloudSearch();
     cameraStandardization = new CameraStandardization(nullptr);
+    cameraSettingsWidget = CameraSettingsWidget::getInstance();
     dataSourcePanel = new DataSourcePanel(this, this);
     dataSourcePanel->hide();
     peakTableWidget = new PeakTableWidget(this, this);

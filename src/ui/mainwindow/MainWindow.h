@@ -10,6 +10,7 @@
 #include <atomic>
 
 class BigCameraWidget;
+class CameraSettingsWidget;
 class CameraStandardization;
 class CollectSettingWidget;
 class DataSource;
@@ -65,6 +66,8 @@ public:
     CollectSettingWidget *collectSettingWidget = nullptr;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
+    // The process-wide camera settings dialog.
+    CameraSettingsWidget *cameraSettingsWidget = nullptr;
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
     QTabWidget *plotTabWidget = nullptr;
