@@ -149,6 +149,15 @@ enum SyncMode {
     SyncIndependent = 3,  // each device by itself
 };
 
+// ---- spectrum import ------------------------------------------------------------------------------
+// What the x column of an imported JCAMP-DX, CSV, TXT or SPC file holds
+// (FileReaderManager::importSpectrumFiles); any other value is read as wavelength.
+enum ImportAxisKind {
+    ImportAxisWavelength = 1,
+    ImportAxisRamanShift = 2,
+    ImportAxisWavenumber = 3,
+};
+
 // ---- the motorised stage ----------------------------------------------------------------------
 // The stage kind (soft.ini "motoraxistype"): which back end the stage drives.
 enum MotorAxisType {
