@@ -5,6 +5,7 @@
 #include "AboutDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
@@ -157,8 +158,12 @@ MainWindow::~MainWindow()
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
     if (colorPanel)
         colorPanel->setParent(nullptr);
+    // The camera settings dialog is the process's one instance; it goes with its own reset.
+    if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
+        CameraSettingsWidget::resetInstance();
+    cameraSettingsWidget = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
-                                                           cameraSettingsWidget, plotSettingWidget, radiationCoef}) {
+                                                           plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())
             delete loose;
     }

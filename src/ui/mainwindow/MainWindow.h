@@ -100,6 +100,8 @@ public:
     CollectSettingWidget *collectSettingWidget = nullptr;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
+    // The process-wide camera settings dialog.
+    CameraSettingsWidget *cameraSettingsWidget = nullptr;
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
     QTabWidget *plotTabWidget = nullptr;
