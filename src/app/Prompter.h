@@ -43,6 +43,10 @@ public:
     // An invalid colour means cancelled.
     virtual QColor getColor(QWidget *parent, const QColor &initial, const QString &title) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
+    // A question whose buttons carry the given texts; answers the index of the chosen
+    // button, or escapeButton when the box was closed without one.
+    virtual int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                       int defaultButton, int escapeButton) = 0;
 };
 
 // The production prompter: Qt's own dialogs.
@@ -69,6 +73,8 @@ public:
                      int decimals, bool *ok) override;
     QColor getColor(QWidget *parent, const QColor &initial, const QString &title) override;
     bool openUrl(const QUrl &url) override;
+    int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+               int defaultButton, int escapeButton) override;
 };
 
 // A prompter for tests: answers come from queues the test fills, and every
@@ -91,6 +97,8 @@ public:
     QList<double> numberAnswers;
     QList<QColor> colorAnswers;
     QList<QUrl> openedUrls;
+    QList<int> choiceAnswers; // choose: an index (the default button when empty)
+    QStringList choiceButtons; // the button texts of the last choice
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;
@@ -116,6 +124,8 @@ public:
                      int decimals, bool *ok) override;
     QColor getColor(QWidget *, const QColor &initial, const QString &title) override;
     bool openUrl(const QUrl &url) override;
+    int choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
 
 private:
     QMessageBox::StandardButton answerButton(const QString &kind, const QString &title, const QString &text,
