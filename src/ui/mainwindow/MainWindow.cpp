@@ -581,6 +581,15 @@ bool MainWindow::exportRounding(int *mode) const
     return exportYRoundingEnabled;
 }
 
+bool MainWindow::exportClip(double *start, double *end) const
+{
+    if (start)
+        *start = exportXClipStart;
+    if (end)
+        *end = exportXClipEnd;
+    return exportXClipEnabled;
+}
+
 void MainWindow::onExportDataFotmatActTriggered()
 {
     ExportDataFotmatDlg dialog(nullptr);

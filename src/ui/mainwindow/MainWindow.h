@@ -313,6 +313,7 @@ public:
     ProcessingChainPanel *processingPanel() override;
     QString centreWavelengthText() const override;
     bool exportRounding(int *mode) const override;
+    bool exportClip(double *start, double *end) const override;
     QCustomPlot *currentPlot() override;
     void resetCurrentPlotItems() override;
     int currentDisplayMode() const override;
