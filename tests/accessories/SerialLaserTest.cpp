@@ -107,7 +107,10 @@ TEST_F(SerialLaserTest, EnumerationKeepsOnlyThePortsThatAnswerTheHandshake)
     QString silentEnd, farEnd;
     ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("silent"), &silentEnd, &farEnd));
     ports = QStringList {echo.portName(), silentEnd, sim.portName(), TestSupport::makeTempDir("none") + "/no-tty"};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(laser.enumerateDevices(), 1);
+    // The port that cannot be opened is reported and skipped.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Serial Exception\n"), std::string::npos);
     EXPECT_EQ(laser.portNames(), QStringList {sim.portName()});
     EXPECT_EQ(sim.requests(), QStringList {"bddebe"});
     EXPECT_EQ(echo.requests(), QStringList {"bddebe"});
