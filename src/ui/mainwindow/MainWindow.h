@@ -133,7 +133,6 @@ public:
     PlsPred *plsPred = nullptr;
     WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
     FilterDialog *filterDialog = nullptr;
-    CameraSettingsWidget *cameraSettingsWidget = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
     WidgetGray *widgetGray = nullptr;
     PlotSettingWidget *plotSettingWidget = nullptr;
