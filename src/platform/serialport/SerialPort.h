@@ -11,9 +11,8 @@
 #include <memory>
 #include <mutex>
 
-class QObject;
 class QSerialPort;
-class QThread;
+class SerialPortThread;
 
 // One serial line, usable from any thread. The port object of Qt lives in a
 // thread of its own while the port is open, and every operation runs there, so
@@ -91,7 +90,6 @@ private:
 
     // Serialises the operations; the port thread exists only while the port is open.
     mutable std::recursive_mutex opMutex;
-    QThread *thread = nullptr;
-    QObject *context = nullptr;
+    std::unique_ptr<SerialPortThread> thread;
     QSerialPort *port = nullptr;
 };
