@@ -12,7 +12,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 build="${TARVEX_FUZZ_BUILD_DIR:-$top/build-fuzz}"
-all=(fuzz_jcamp fuzz_spectrum_text fuzz_network_reply fuzz_escaped_frame fuzz_serial_reply fuzz_laser_codec
+all=(fuzz_jcamp fuzz_spectrum_text fuzz_spc fuzz_network_reply fuzz_escaped_frame fuzz_serial_reply fuzz_laser_codec
      fuzz_number_files)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
@@ -27,6 +27,7 @@ failed=()
 for name in "${targets[@]}"; do
   seeds=("$top/tests/fuzz/corpus/${name#fuzz_}")
   [ "$name" = fuzz_jcamp ] && seeds+=("$top/tests/data/samples/jcamp")
+  [ "$name" = fuzz_spc ] && seeds+=("$top/tests/data/samples/spc")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   log="$build/logs/$name.log"

@@ -148,3 +148,12 @@ enum SyncMode {
     SyncAllSlaves = 2,    // every device waits for an outside trigger
     SyncIndependent = 3,  // each device by itself
 };
+
+// ---- spectrum import ------------------------------------------------------------------------------
+// What the x column of an imported JCAMP-DX, CSV, TXT or SPC file holds
+// (FileReaderManager::importSpectrumFiles); any other value is read as wavelength.
+enum ImportAxisKind {
+    ImportAxisWavelength = 1,
+    ImportAxisRamanShift = 2,
+    ImportAxisWavenumber = 3,
+};

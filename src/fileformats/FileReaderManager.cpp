@@ -1,6 +1,7 @@
 #include "FileReaderManager.h"
 
 #include "ConfigManager.h"
+#include "Gramsspc.h"
 #include "JcampDx.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
@@ -35,6 +36,12 @@ FileReaderManager *theManager = nullptr;
     JcampDx::setOrganisationNameProvider([] {
         return ConfigManager::getInstance()->getOrganisationName().toUtf8().toStdString();
     });
+    return true;
+}();
+
+// The refusals the SPC reader only returns are logged with the program's other messages.
+[[maybe_unused]] const bool spcDiagnosticsInstalled = [] {
+    Gramsspc::setDiagnosticSink([](const std::string &text) { qDebug().noquote() << QString::fromStdString(text); });
     return true;
 }();
 

@@ -10,6 +10,7 @@
 
 class QPixmap;
 class QWidget;
+class RecordPageHost;
 
 // The process-wide home of the spectrum file services: x-axis conversion,
 // folder and save pickers, folder helpers, image text conversions, the spectrum
@@ -30,6 +31,9 @@ public:
     // The object whose "showTip(QString,int)" shows toasts; without one the
     // top-level window of class MainWindow is used when there is one.
     void setMainWindow(QObject *window);
+    // The window whose record store and record tree take imported spectra; without
+    // one, the top-level window that is a RecordPageHost.
+    void setRecordPageHost(RecordPageHost *host);
     // Why the last write, or the last CSV read, failed.
     QString lastError() const;
 
@@ -89,8 +93,32 @@ public:
     bool buildSpectrumTable(int kind, QStringList names, QVector<double> x, QVector<QVector<double>> spectra,
                             QString &text);
 
+    // ---- spectrum import ------------------------------------------------------------------
+    // Reads the files into records of the record store and items of the record tree,
+    // in list order. typeText picks the reader (first match, case-sensitive): "JCAMP";
+    // "CSV" or "TXT"; ".SPC"/".spc"; ".MIC"/".mic"; anything else does nothing.
+    // axisKind (ImportAxisKind) says what the x values of JCAMP-DX, CSV, TXT and SPC
+    // files are: Raman shift, wavenumber, anything else wavelength (MIC files say it
+    // themselves). With the automatic processing box checked, asks whether the
+    // imported CSV/TXT spectra are processed. SPC files that cannot be read are
+    // skipped and named in one warning afterwards; a MIC file without its axis,
+    // column or row label ends the whole import with a notice.
+    void importSpectrumFiles(QString typeText, QStringList paths, int axisKind);
+    // The text after the last "/" (the whole path without one).
+    static QString fileNameWithExtension(const QString &path);
+    // The text between the last "/" and the last "." (see the import's name rules).
+    static QString fileNameWithoutExtension(const QString &path);
+
 private:
     FileReaderManager();
+    struct AxisSet;
+    AxisSet axisSet(const QVector<double> &x, int axisKind);
+    RecordPageHost *importHost() const;
+    QWidget *dialogParent() const;
+    void importJcamp(const QStringList &paths, int axisKind, RecordPageHost *host);
+    void importText(const QStringList &paths, int axisKind, bool process, RecordPageHost *host);
+    void importSpc(const QStringList &paths, int axisKind, RecordPageHost *host);
+    bool importMic(const QStringList &paths, RecordPageHost *host);
     double laserWavelength() const;
     void showTip(const QString &text, int ms);
     bool writeTextFile(const QString &path, const QString &text);
@@ -98,4 +126,5 @@ private:
     std::function<double()> laserWavelengthProvider;
     QString failure;
     QPointer<QObject> mainWindow;
+    RecordPageHost *recordHost = nullptr;
 };

@@ -1,26 +1,102 @@
 #include "PythonProcess.h"
 
+#include "AppPaths.h"
 #include "CallTrace.h"
+#include "FixedWaits.h"
+#include "PyMixtureDBHelper.h"
+#include "ReplacementFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <limits>
+#include <sys/types.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(analysisServiceLog, "tarvex.analysis")
 
 namespace {
+
 PythonProcess *thePythonProcess = nullptr;
+
+const quint16 defaultServicePort = 12345;
+const int connectWaitMs = 10000;
+const int replyWaitNominalMs = 5000;
+const int watchdogPeriodMs = 60000;
+// How long the destructor waits for the watchdog thread, which wakes at once.
+const int watchdogJoinMs = 5000;
+// How long a stale copy may take to disappear after its kill.
+const int staleExitWaitMs = 3000;
+// Immediate restarts are made while restartCount is at most this.
+const int immediateRestartLimit = 10;
+
+void appendField(QByteArray *out, const QByteArray &field)
+{
+    out->append(field);
+    out->append(',');
 }
 
-PythonProcess::PythonProcess()
-    : QThread(nullptr)
+void appendDoubles(QByteArray *out, const QVector<double> &values)
 {
+    for (double v : values)
+        appendField(out, QByteArray::number(v, 'g', 6));
+}
+
+// The executable a process of this user runs; empty when it is gone, a zombie
+// or someone else's.
+QString executableOf(qint64 pid)
+{
+    const QString proc = QString("/proc/%1").arg(pid);
+    const QFileInfo info(proc);
+    if (!info.exists() || info.ownerId() != uint(::getuid()))
+        return QString();
+    return QFileInfo(proc + "/exe").symLinkTarget();
+}
+
+} // namespace
+
+PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
+{
+    process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setReadChannel(QProcess::StandardOutput);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &PythonProcess::onPyExefinished);
+    connect(process, &QProcess::started, this, &PythonProcess::onPyExestarted);
+    connect(process, &QProcess::readyReadStandardOutput, this,
+            [this] { qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(process->readAllStandardOutput()); });
+    connect(process, &QProcess::readyReadStandardError, this,
+            [this] { qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(process->readAllStandardError()); });
+    connect(process, &QProcess::stateChanged, this,
+            [this](QProcess::ProcessState state) { serviceRunning.store(state != QProcess::NotRunning); });
 }
 
 PythonProcess::~PythonProcess()
 {
-    stopping.store(true);
-    wait();
+    stopPyExe();
+    // The watchdog waits on the condition stopPyExe signalled, so it ends at
+    // once; a thread that still runs after the bound is not destroyed running.
+    if (!wait(FixedWaits::ms(watchdogJoinMs))) {
+        qCWarning(analysisServiceLog) << "analysis service watchdog did not end; terminating it";
+        terminate();
+        wait();
+    }
+    delete process;
+    process = nullptr;
 }
 
 PythonProcess *PythonProcess::getInstance()
 {
     if (!thePythonProcess)
-        thePythonProcess = new PythonProcess();
+        thePythonProcess = new PythonProcess(nullptr);
     return thePythonProcess;
 }
 
@@ -30,24 +106,277 @@ void PythonProcess::resetInstance()
     thePythonProcess = nullptr;
 }
 
-void PythonProcess::setPyExePath(const QString &path)
+quint16 PythonProcess::servicePort()
 {
-    exePath = path;
-    CallTrace::record("PythonProcess::setPyExePath(" + path + ")");
+    bool ok = false;
+    const uint port = qEnvironmentVariable("TARVEX_ANALYSIS_PORT").toUInt(&ok);
+    return ok && port > 0 && port < 65536 ? quint16(port) : defaultServicePort;
 }
 
-QString PythonProcess::pyExePath() const
+QString PythonProcess::pidFilePath()
 {
-    return exePath;
+    return QDir(AppPaths::dataDir()).filePath("analysis-service.pid");
+}
+
+// ---- supervisor -----------------------------------------------------------------------
+
+void PythonProcess::setPyExePath(const QString &path)
+{
+    CallTrace::record("PythonProcess::setPyExePath(" + path + ")");
+    if (process && process->state() != QProcess::NotRunning) {
+        closingOnPurpose = true;
+        process->close();
+        closingOnPurpose = false;
+    }
+    exePath = path;
+    QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+}
+
+void PythonProcess::startPyExe()
+{
+    // A start posted by the watchdog may arrive after the stop: it starts nothing.
+    if (!process || stopRequested.load())
+        return;
+    qCDebug(analysisServiceLog).noquote() << "py exe start";
+    if (!QFileInfo::exists(exePath)) {
+        qCDebug(analysisServiceLog).noquote() << "py exe not exists";
+        return;
+    }
+    // Closing our own copy to start afresh is no exit of the service.
+    closingOnPurpose = true;
+    process->close();
+    closingOnPurpose = false;
+    killStaleInstances(true);
+    process->setWorkingDirectory(QFileInfo(exePath).absolutePath());
+    process->start(exePath, QStringList(), QIODevice::ReadWrite);
+}
+
+bool PythonProcess::killStaleInstances(bool kill)
+{
+    QFile file(pidFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
+    file.close();
+    const QString ours = QFileInfo(exePath).canonicalFilePath();
+    if (!ok || pid <= 0 || ours.isEmpty() || executableOf(pid) != ours)
+        return false;
+    if (kill) {
+        ::kill(pid_t(pid), SIGKILL);
+        // The port is free only once the copy is gone.
+        QElapsedTimer waited;
+        waited.start();
+        while (executableOf(pid) == ours && waited.elapsed() < FixedWaits::ms(staleExitWaitMs))
+            QThread::msleep(5);
+    }
+    return true;
+}
+
+void PythonProcess::recordServicePid(qint64 pid)
+{
+    QDir().mkpath(AppPaths::dataDir());
+    const QByteArray text = QByteArray::number(pid) + "\n";
+    std::string error;
+    if (!ReplacementFile::writeWhole(pidFilePath().toStdString(), text.constData(), size_t(text.size()), &error))
+        qCWarning(analysisServiceLog).noquote() << "cannot record the analysis service's id:"
+                                                << QString::fromStdString(error);
+}
+
+void PythonProcess::onPyExestarted()
+{
+    qCDebug(analysisServiceLog).noquote() << "pyexe started";
+    if (process)
+        recordServicePid(process->processId());
+}
+
+void PythonProcess::onPyExefinished(int exitCode, QProcess::ExitStatus)
+{
+    if (stopRequested.load() || closingOnPurpose)
+        return;
+    qCDebug(analysisServiceLog).noquote() << "pyexe exit code:" << exitCode;
+    if (restartCount <= immediateRestartLimit)
+        QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+    else
+        qCDebug(analysisServiceLog).noquote() << "pyexe exit too many times";
+    ++restartCount;
 }
 
 void PythonProcess::stopPyExe()
 {
-    stopping.store(true);
+    stopRequested.store(true);
+    {
+        QMutexLocker lock(&watchdogMutex);
+        watchdogWake.wakeAll();
+    }
+    if (process) {
+        disconnect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                   &PythonProcess::onPyExefinished);
+        process->close();
+    }
     CallTrace::record("PythonProcess::stopPyExe()");
 }
 
 void PythonProcess::run()
 {
-    // No service is started yet: the thread ends at once.
+    QMutexLocker lock(&watchdogMutex);
+    while (!stopRequested.load()) {
+        QDeadlineTimer period(FixedWaits::ms(watchdogPeriodMs));
+        while (!stopRequested.load() && !period.hasExpired())
+            watchdogWake.wait(&watchdogMutex, period);
+        if (stopRequested.load())
+            break;
+        if (!serviceRunning.load())
+            QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+    }
+}
+
+// ---- client ---------------------------------------------------------------------------
+
+QByteArray PythonProcess::mixtureMatchRequest(int laserLevel, int integrationTimeMs, const QVector<double> &x,
+                                              const QVector<double> &y)
+{
+    QByteArray out("mixtureMatch,");
+    appendField(&out, QByteArray::number(laserLevel));
+    appendField(&out, QByteArray::number(integrationTimeMs));
+    appendField(&out, QByteArray::number(x.size()));
+    appendDoubles(&out, x);
+    appendDoubles(&out, y);
+    out.append("over");
+    return out;
+}
+
+QByteArray PythonProcess::plasticNirRequest(const QVector<double> &y)
+{
+    QByteArray out("plasticNIR,");
+    appendField(&out, QByteArray::number(y.size()));
+    appendDoubles(&out, y);
+    out.append("over");
+    return out;
+}
+
+QByteArray PythonProcess::mixtureClassificationRequest(const QVector<double> &x, const QVector<double> &y)
+{
+    QByteArray out("mixtureClassfication,");
+    appendField(&out, QByteArray::number(x.size()));
+    appendDoubles(&out, x);
+    appendDoubles(&out, y);
+    out.append("over");
+    return out;
+}
+
+QVector<MixtureMatchEntry> PythonProcess::parseMixtureReply(const QString &reply)
+{
+    QString text = reply;
+    if (text.endsWith(','))
+        text.chop(1);
+    const QStringList fields = text.split(',', Qt::KeepEmptyParts);
+    QVector<MixtureMatchEntry> entries;
+    for (int i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i].isEmpty())
+            continue;
+        entries.append({fields[i], fields[i + 1].toDouble()});
+    }
+    return entries;
+}
+
+int PythonProcess::replyWaitMs() const
+{
+    return replyWaitOverrideMs > 0 ? replyWaitOverrideMs : replyWaitNominalMs;
+}
+
+PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait wait, QByteArray *reply,
+                                               const std::function<bool()> &argumentsValid)
+{
+    reply->clear();
+    if (!process || process->state() == QProcess::NotRunning) {
+        qCDebug(analysisServiceLog).noquote() << "python is death";
+        return Exchange::Failed;
+    }
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), servicePort(), QIODevice::ReadWrite,
+                         QAbstractSocket::AnyIPProtocol);
+    socket.waitForConnected(connectWaitMs);
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        qCDebug(analysisServiceLog).noquote() << "python socket is not connect";
+        return Exchange::Failed;
+    }
+    if (argumentsValid && !argumentsValid())
+        return Exchange::Failed;
+    socket.write(request);
+    socket.flush();
+
+    // The reply is complete when the service closes the connection; a reply
+    // still open when the wait ends is not taken (it may be partial).
+    bool closed = false;
+    if (wait == Wait::EventLoop) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&socket, &QTcpSocket::readyRead, &loop, [&] { reply->append(socket.readAll()); });
+        connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+            closed = true;
+            loop.quit();
+        });
+        timer.start(replyWaitMs());
+        loop.exec();
+    } else {
+        QDeadlineTimer deadline(replyWaitMs());
+        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+            reply->append(socket.readAll());
+        }
+        closed = socket.state() != QAbstractSocket::ConnectedState;
+    }
+    reply->append(socket.readAll());
+    if (!closed) {
+        reply->clear();
+        return Exchange::TimedOut;
+    }
+    return Exchange::Answered;
+}
+
+QVector<MixtureMatchEntry> PythonProcess::mixtureMatch(int laserLevel, int integrationTimeMs,
+                                                      const QVector<double> &x, const QVector<double> &y)
+{
+    QByteArray reply;
+    const Exchange outcome = exchange(mixtureMatchRequest(laserLevel, integrationTimeMs, x, y), Wait::EventLoop, &reply);
+    if (outcome == Exchange::TimedOut)
+        qCDebug(analysisServiceLog).noquote() << "mixtureMatch time out";
+    if (outcome != Exchange::Answered)
+        return {};
+    return parseMixtureReply(QString::fromUtf8(reply));
+}
+
+QString PythonProcess::plasticNIR(const QVector<double> &y)
+{
+    QByteArray reply;
+    exchange(plasticNirRequest(y), Wait::Blocking, &reply);
+    return QString::fromUtf8(reply);
+}
+
+QStringList PythonProcess::mixtureClassfication(const QVector<double> &x, const QVector<double> &y)
+{
+    QByteArray reply;
+    auto argumentsValid = [&x, &y] {
+        if (x.isEmpty() && !y.isEmpty()) {
+            qCDebug(analysisServiceLog).noquote() << QString::fromUtf8("mixtureClassfication: 参数有误");
+            return false;
+        }
+        return true;
+    };
+    if (exchange(mixtureClassificationRequest(x, y), Wait::Blocking, &reply, argumentsValid) != Exchange::Answered)
+        return {};
+    QString text = QString::fromUtf8(reply);
+    if (text.endsWith(','))
+        text.chop(1);
+    QVector<int> ids;
+    for (const QString &field : text.split(',', Qt::KeepEmptyParts)) {
+        bool ok = false;
+        const uint id = field.toUInt(&ok, 10);
+        if (ok && id <= uint(std::numeric_limits<int>::max()))
+            ids << int(id);
+    }
+    return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(ids);
 }

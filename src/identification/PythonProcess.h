@@ -1,14 +1,32 @@
 #pragma once
 
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPair>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QThread>
+#include <QVector>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
-// The supervisor thread of the local analysis service: process-wide, created
-// with no parent on first use, started by the main window and stopped at a
-// confirmed close. This form keeps the path and the stop request; it starts
-// no service yet.
+// The log lines of the analysis service's supervisor and client.
+Q_DECLARE_LOGGING_CATEGORY(analysisServiceLog)
+
+// One substance of the service's mixture answer: its name and its fraction (0 … 1).
+using MixtureMatchEntry = QPair<QString, double>;
+
+// The local analysis service, supervisor and client in one process-wide object.
+// Supervisor: starts the service program with its own folder as working
+// directory, restarts it at once after each of its first 11 exits, and from a
+// watchdog thread posts a start to the GUI thread every 60 s while it is not
+// running; stopPyExe ends it for good. Client: three blocking requests over
+// TCP on 127.0.0.1 (port 12345, or TARVEX_ANALYSIS_PORT), one per connection,
+// "command," then every field followed by ",", then "over". Each answers an
+// empty result on any failure (the reason goes to the log).
 class PythonProcess : public QThread
 {
     Q_OBJECT
@@ -16,21 +34,76 @@ public:
     static PythonProcess *getInstance();
     // Stops and deletes the instance (tests).
     static void resetInstance();
+    explicit PythonProcess(QObject *parent = nullptr);
+    // Stops the service, wakes the watchdog and waits a bounded time for it.
     ~PythonProcess() override;
 
-    // Stores the service's program path (the service is started by run()).
+    // Stores the service's program path and starts it.
     void setPyExePath(const QString &path);
-    QString pyExePath() const;
-    // Marks the service as stopping (no more restarts) and ends it.
+    QString pyExePath() const { return exePath; }
+    // Ends a copy of the service left by an earlier run: only the process whose
+    // id this program recorded, and only when it runs our exePath under the
+    // current user. Returns whether such a copy was found.
+    bool killStaleInstances(bool kill);
+    // No more restarts; ends the service and the watchdog's wait.
     void stopPyExe();
-    bool isStopping() const { return stopping.load(); }
+    bool isStopRequested() const { return stopRequested.load(); }
+
+    // Mixture quantification: pairs of substance name and fraction.
+    QVector<MixtureMatchEntry> mixtureMatch(int laserLevel, int integrationTimeMs, const QVector<double> &x,
+                                            const QVector<double> &y);
+    // Near-infrared classification: the class name, "500" for none, empty on failure.
+    QString plasticNIR(const QVector<double> &y);
+    // Mixture classification: names of the feature database's substances the service answers by id.
+    QStringList mixtureClassfication(const QVector<double> &x, const QVector<double> &y);
+
+    // The request texts as sent (doubles as 'g' with six significant digits).
+    static QByteArray mixtureMatchRequest(int laserLevel, int integrationTimeMs, const QVector<double> &x,
+                                          const QVector<double> &y);
+    static QByteArray plasticNirRequest(const QVector<double> &y);
+    static QByteArray mixtureClassificationRequest(const QVector<double> &x, const QVector<double> &y);
+    // "A,0.25,B,0.75," → (A, 0.25), (B, 0.75); pairs without a name are left out.
+    static QVector<MixtureMatchEntry> parseMixtureReply(const QString &reply);
+
+    // The port the service listens on.
+    static quint16 servicePort();
+    // Where the id of the started service is kept (per-user data folder).
+    static QString pidFilePath();
+
+    QProcess *serviceProcess() const { return process; }
+    int restarts() const { return restartCount; }
+    // Shortens the reply wait of the requests (tests); 0 restores 5000 ms.
+    void setReplyWaitMs(int ms) { replyWaitOverrideMs = ms; }
+
+public Q_SLOTS:
+    void onPyExestarted();
+    void onPyExefinished(int exitCode, QProcess::ExitStatus status);
+    Q_INVOKABLE void startPyExe();
 
 protected:
     void run() override;
 
 private:
-    PythonProcess();
+    // Sends the request and reads the reply up to the service's close; false
+    // (with the reason logged where the protocol logs it) on any failure.
+    // argumentsValid, when given, is asked once the connection stands.
+    enum class Wait { EventLoop, Blocking };
+    enum class Exchange { Answered, Failed, TimedOut };
+    Exchange exchange(const QByteArray &request, Wait wait, QByteArray *reply,
+                      const std::function<bool()> &argumentsValid = {});
+    int replyWaitMs() const;
+    void recordServicePid(qint64 pid);
 
+    std::atomic<bool> stopRequested{false};
     QString exePath;
-    std::atomic<bool> stopping{false};
+    QProcess *process = nullptr;
+    int restartCount = 0;
+
+    // The process state as the watchdog thread may read it.
+    std::atomic<bool> serviceRunning{false};
+    // Set while startPyExe closes its own copy, whose exit is no crash.
+    bool closingOnPurpose = false;
+    QMutex watchdogMutex;
+    QWaitCondition watchdogWake;
+    int replyWaitOverrideMs = 0;
 };

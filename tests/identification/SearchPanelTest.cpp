@@ -272,7 +272,8 @@ TEST_F(PanelTest, ShowSearchResultsTable)
     const QList<Case> cases = {
         {"empty", 0, {}, QString::fromUtf8("未知"), {}, 0},
         {"hqi", 0, {hit("A", 100, 87.456), hit("B", 100, 81.0)}, "A 87.46%", {"A", "100.0%", "B", "100.0%"}, 0},
-        {"hqi without fcorr", 1, {hit("A", 100)}, "A 0%", {"A", "100.0%"}, 0},
+        // A hit without a score (a classifier's answer) shows its name alone.
+        {"hqi without fcorr", 1, {hit("A", 100)}, "A", {"A", "100.0%"}, 0},
         {"cosine score", 0, {hit("A", 100, 99.999)}, "A 100%", {"A", "100.0%"}, 0},
         {"mixture, one", 2, {drawable("A", 60.25)}, "A 60.25%", {"A", "60.3%"}, 1},
         {"mixture, two", 2, {drawable("A", 60.5), drawable("B", 39.5)}, "A 60.5%\nB 39.5%\n",

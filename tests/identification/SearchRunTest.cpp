@@ -2,6 +2,7 @@
 // running mode, empty-library message, progress, display) and an end-to-end
 // run over a real library file; the cloud search of the network library
 // showing its answer on the panel.
+#include "LibraryPanelFixture.h"
 #include "PanelFixture.h"
 #include "SearchTestSupport.h"
 
@@ -28,7 +29,8 @@ using namespace SearchTestSupport;
 
 namespace {
 
-const QVector<double> ramanAxis = axis(200.0, 1.0, 1601);
+using LibraryPanelFixture::ramanAxis;
+using LibraryPanelFixture::storedRecord;
 
 // The peak centres of synthetic substance k (deterministic).
 QVector<double> centresOf(int k)
@@ -41,57 +43,7 @@ QVector<double> centresOf(int k)
     return centres;
 }
 
-// The record as the library dialogs store it (arrays in stored order).
-QVariantMap storedRecord(const QString &name, const QVector<double> &x, const QVector<double> &y,
-                         const QVector<qint32> &peaks)
-{
-    QVariantMap r = LibraryTestSupport::storedSpectrum(name, 1, 4);
-    QVector<double> shifts, heights;
-    for (qint32 p : peaks) {
-        shifts << x[p];
-        heights << y[p];
-    }
-    r["orglength"] = x.size();
-    r["prelength"] = x.size();
-    r["orgwavelength"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(x));
-    r["orgintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(y));
-    r["prewavelength"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(x));
-    r["preintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(y));
-    r["peakshift"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(shifts));
-    r["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(intBytes(peaks));
-    r["peakintensity"] = DbSQLiteHelper::swapDoubleBytes(doubleBytes(heights));
-    return r;
-}
-
-class SearchRunTest : public PanelTest
-{
-protected:
-    void SetUp() override
-    {
-        PanelTest::SetUp();
-        manager = std::make_unique<DbManager>("speclib.db");
-        manager->open(1);
-        ASSERT_TRUE(manager->login(QString(), QString(), QString()));
-        library = manager.get();
-    }
-    void TearDown() override
-    {
-        library = nullptr;
-        manager.reset();
-        PanelTest::TearDown();
-    }
-
-    void addSubstance(const QString &name, const QVector<double> &centres)
-    {
-        const QVector<double> y = lorentzians(ramanAxis, centres);
-        QVector<qint32> peaks;
-        for (double c : centres)
-            peaks << qint32(std::lround(c - 200.0));
-        ASSERT_TRUE(manager->insertSpectrum(storedRecord(name, ramanAxis, y, peaks)));
-    }
-
-    std::unique_ptr<DbManager> manager;
-};
+using SearchRunTest = LibraryPanelTest;
 
 } // namespace
 

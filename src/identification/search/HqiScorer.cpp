@@ -32,7 +32,7 @@ bool truncToInt(double x, int *out)
 
 HqiScorer::HqiScorer(const QVector<double> &sampleX, const QVector<double> &sampleY, const QVector<int> &samplePeaks,
                      double pretestRadius)
-    : m_x(sampleX), m_y(sampleY), m_radius(pretestRadius)
+    : m_x(sampleX), m_y(sampleY), m_radius(pretestRadius), m_axisEnd(std::nan(""))
 {
     const int n = std::min(m_x.size(), m_y.size());
     m_x.resize(n);
@@ -92,16 +92,24 @@ HqiScorer::Result HqiScorer::score(const QVariantMap &record) const
     if (libX.isEmpty() || m_x.isEmpty())
         return result;
     int start, end;
-    if (!truncToInt(std::max(libX[0], m_x[0]), &start) || !truncToInt(std::min(libX[len - 1], m_x.last()), &end))
+    const double sampleEnd = std::isnan(m_axisEnd) ? m_x.last() : m_axisEnd;
+    if (!truncToInt(std::max(libX[0], m_x[0]), &start) || !truncToInt(std::min(libX[len - 1], sampleEnd), &end))
         return result;
     if (end < start)
         return result;
     const int bins = end - start;
     result.stage = Scored;
-    thread_local QVector<double> sampleGrid, libraryGrid;
-    resampleInto(m_x.constData(), m_y.constData(), m_x.size(), start, bins, &sampleGrid);
+    // Records of one library mostly share their axis, so the sample's grid is
+    // made again only when the grid changes.
+    if (!m_gridValid || m_gridStart != start || m_gridBins != bins) {
+        resampleInto(m_x.constData(), m_y.constData(), m_x.size(), start, bins, &m_sampleGrid);
+        m_gridStart = start;
+        m_gridBins = bins;
+        m_gridValid = true;
+    }
+    thread_local QVector<double> libraryGrid;
     resampleInto(libX.constData(), libY.constData(), len, start, bins, &libraryGrid);
-    result.score = hqiOfGrids(sampleGrid, libraryGrid);
+    result.score = hqiOfGrids(m_sampleGrid, libraryGrid);
     return result;
 }
 

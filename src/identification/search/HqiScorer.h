@@ -33,7 +33,17 @@ public:
     HqiScorer(const QVector<double> &sampleX, const QVector<double> &sampleY, const QVector<int> &samplePeaks,
               double pretestRadius = 10.0);
 
+    // Not for use by several threads at once (the sample's grid is cached).
     Result score(const QVariantMap &record) const;
+
+    // The x value that ends the sample on the common grid, when the sample's
+    // intensities were cut shorter than its axis (mixture analysis); by default
+    // the x of the last intensity.
+    void setSampleAxisEnd(double lastX)
+    {
+        m_axisEnd = lastX;
+        m_gridValid = false;
+    }
 
     // Scores every record in order, writing "fcorr" (a double) into each;
     // progress(i × 100 / n) before record i. Returns the scores in record order.
@@ -56,6 +66,12 @@ private:
     QVector<double> m_y;
     QVector<int> m_peaks;
     double m_radius;
+    double m_axisEnd;
+    // The sample on the grid of the last record scored (a scorer serves one thread at a time).
+    mutable QVector<double> m_sampleGrid;
+    mutable int m_gridStart = 0;
+    mutable int m_gridBins = -1;
+    mutable bool m_gridValid = false;
 };
 
 // The selection rule of the ranking searches: walk the order, stop after

@@ -7,13 +7,17 @@
 #include "GradeProgressBar.h"
 #include "HqiScorer.h"
 #include "LibraryArrays.h"
+#include "MixtureAnalysis.h"
+#include "NirSearch.h"
 #include "Prompter.h"
 #include "PyMixtureDBHelper.h"
+#include "PythonProcess.h"
 #include "ReversePeakMatcher.h"
 #include "SamplePeaks.h"
 #include "SearchPanelHost.h"
 #include "SearchRanking.h"
 #include "SpectrumNormalization.h"
+#include "WorkbenchCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,14 +33,15 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const int progressTickMs = 200;
 // The running modes that have a search (Raman and reflection, as in the settings' running_mode).
-const int ramanMode = 1;
-const int reflectionMode = 21;
+const int ramanMode = RUNNING_MODE_RAMAN;
+const int reflectionMode = RUNNING_MODE_REFLECTION;
 
 QHBoxLayout *row(QWidget *label, QWidget *field)
 {
@@ -313,13 +318,27 @@ void SearchResultWidget::searchReversePeakMatch()
     reportProgress(100);
 }
 
-// The searches below are built with their own services; until then they tell
-// the log they are not available and leave the display as it is.
 void SearchResultWidget::searchMixture()
 {
-    qDebug() << "mixture analysis is not available in this build";
+    if (!readLibrary())
+        return;
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    const int components = mixtureCountCombo->currentText().toInt(nullptr, 10);
+    const MixtureAnalysis::Outcome outcome =
+        MixtureAnalysis::analyse(libraryRecords, x, y, components, [this](int p) { reportProgress(p); });
+    if (!outcome.fitted) {
+        if (!servingRemoteClient())
+            Prompter::instance()->information(this, tr("错误"), tr("无匹配物质"), QMessageBox::Ok);
+        return;
+    }
+    results = outcome.results;
+    showSearchResults(QList<QVariantMap>(results));
+    reportProgress(100);
 }
 
+// The searches below are built with their own services; until then they tell
+// the log they are not available and leave the display as it is.
 void SearchResultWidget::searchPythonMixture()
 {
     qDebug() << "service mixture quantification is not available in this build";
@@ -332,12 +351,55 @@ void SearchResultWidget::searchCnn()
 
 void SearchResultWidget::searchNirCosine()
 {
-    qDebug() << "near-infrared cosine search is not available in this build";
+    if (!readLibrary())
+        return;
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    const QVector<double> scores = NirSearch::scoreLibrary(libraryRecords, y, [this](int p) { reportProgress(p); });
+    const QVector<int> order = argsortIndices(scores, true);
+    results = selectRankedResults(libraryRecords, scores, order, thresholdEdit->text().toInt(nullptr, 10),
+                                  maxResultsEdit->text().toInt(nullptr, 10));
+    setSampleData(x, y);
+    showSearchResults(results);
+    if (host().showLibraryResultsPage)
+        host().showLibraryResultsPage();
+    reportProgress(100);
 }
 
 void SearchResultWidget::searchNirSvm()
 {
-    qDebug() << "near-infrared classifier is not available in this build";
+    results.clear();
+    DbManager *library = host().library ? host().library() : nullptr;
+    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    startProgressTimer();
+    const QString reply = PythonProcess::getInstance()->plasticNIR(y);
+    if (!reply.isEmpty()) {
+        // The classifier answers a class name only: the result carries no
+        // score ("fcorr"), so the label shows the name without a percentage.
+        QVariantMap hit;
+        if (reply == "500") {
+            hit.insert("name", tr("未知"));
+        } else {
+            const auto found = std::find_if(libraryRecords.cbegin(), libraryRecords.cend(),
+                                            [&reply](const QVariantMap &r) { return r.value("name").toString() == reply; });
+            if (found != libraryRecords.cend()) {
+                hit = *found;
+                hit.remove("fcorr");
+            } else {
+                hit.insert("name", reply + tr("[未入库]"));
+            }
+        }
+        hit.insert("purity", 100);
+        results << hit;
+    }
+    setSampleData(x, y);
+    showSearchResults(results);
+    stopProgressTimer();
+    if (host().showLibraryResultsPage)
+        host().showLibraryResultsPage();
+    reportProgress(100);
 }
 
 void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
@@ -374,8 +436,13 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
         text += tr("混合物");
     } else {
         const QVariantMap &best = records.first();
-        const double score = std::round(best.value("fcorr").toDouble() * 100.0) / 100.0;
-        text = best.value("name").toString() + " " + QString::number(score, 'g', 6) + "%";
+        // A hit without a score (a classifier's answer) shows its name alone.
+        if (best.contains("fcorr")) {
+            const double score = std::round(best.value("fcorr").toDouble() * 100.0) / 100.0;
+            text = best.value("name").toString() + " " + QString::number(score, 'g', 6) + "%";
+        } else {
+            text = best.value("name").toString();
+        }
     }
     resultLabel->setText(text);
     fillResultTable(records);

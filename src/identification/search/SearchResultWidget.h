@@ -66,8 +66,8 @@ public:
     // The searches; each clears results first and ends in showSearchResults.
     void searchHqi();
     void searchReversePeakMatch();
-    // Searches built elsewhere reach these until they arrive.
     void searchMixture();
+    // Searches built elsewhere reach these until they arrive.
     void searchPythonMixture();
     void searchCnn();
     void searchNirCosine();

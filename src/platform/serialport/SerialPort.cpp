@@ -40,11 +40,11 @@ QString hardwareIdOf(const QSerialPortInfo &info)
 // condition variable, and the loop is woken through an eventfd that a socket
 // notifier made in this thread watches: nothing crosses threads through Qt's
 // event queue, so every hand-over is one a race checker sees.
-class SerialPortThread : public QThread
+class SerialPort::PortThread : public QThread
 {
 public:
-    SerialPortThread() : wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { setObjectName("serial port"); }
-    ~SerialPortThread() override
+    PortThread() : wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { setObjectName("serial port"); }
+    ~PortThread() override
     {
         if (wakeFd >= 0)
             ::close(wakeFd);
@@ -91,7 +91,7 @@ protected:
         class Waker : public QSocketNotifier
         {
         public:
-            Waker(int fd, SerialPortThread *owner) : QSocketNotifier(fd, QSocketNotifier::Read), owner(owner) {}
+            Waker(int fd, PortThread *owner) : QSocketNotifier(fd, QSocketNotifier::Read), owner(owner) {}
 
         protected:
             bool event(QEvent *e) override
@@ -103,7 +103,7 @@ protected:
             }
 
         private:
-            SerialPortThread *owner;
+            PortThread *owner;
         };
         {
             Waker waker(wakeFd, this);
@@ -272,7 +272,7 @@ void SerialPort::open()
     if (portName.isEmpty())
         throw SerialPortError("serial port has no name");
 
-    thread = std::make_unique<SerialPortThread>();
+    thread = std::make_unique<PortThread>();
     if (!thread->begin()) {
         thread.reset();
         throw SerialPortError(("cannot open serial port " + portName + ": no thread for it").toStdString());

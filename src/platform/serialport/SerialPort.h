@@ -12,7 +12,6 @@
 #include <mutex>
 
 class QSerialPort;
-class SerialPortThread;
 
 // One serial line, usable from any thread. The port object of Qt lives in a
 // thread of its own while the port is open, and every operation runs there, so
@@ -73,6 +72,9 @@ public:
     bool setRequestToSend(bool on);
 
 private:
+    // The thread the port object lives in while the port is open.
+    class PortThread;
+
     // Runs job in the port's thread and waits for it.
     void runInPortThread(const std::function<void()> &job) const;
     void requireOpen() const;
@@ -90,6 +92,6 @@ private:
 
     // Serialises the operations; the port thread exists only while the port is open.
     mutable std::recursive_mutex opMutex;
-    std::unique_ptr<SerialPortThread> thread;
+    std::unique_ptr<PortThread> thread;
     QSerialPort *port = nullptr;
 };

@@ -76,7 +76,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     ASSERT_GE(panorama, 0) << calls.join("\n").toStdString();
     ASSERT_GE(service, 0) << calls.join("\n").toStdString();
     EXPECT_LT(panorama, service);
-    EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isFinished(); }));
+    // The watchdog thread runs until the window stops the service.
+    EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
 
     // Settings cached for the writers.
     EXPECT_TRUE(w->exportXClipEnabled);

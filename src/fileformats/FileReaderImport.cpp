@@ -1,0 +1,477 @@
+// The spectrum import: JCAMP-DX, CSV/TXT, SPC and MIC files into records.
+#include "FileReaderManager.h"
+
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "Gramsspc.h"
+#include "JcampDx.h"
+#include "LogWidget.h"
+#include "ProcessingChainPanel.h"
+#include "Prompter.h"
+#include "RecordPageHost.h"
+#include "WorkbenchCodes.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidgetItem>
+#include <QUuid>
+#include <QWidget>
+
+#include <charconv>
+#include <exception>
+
+struct FileReaderManager::AxisSet
+{
+    QVector<double> wavenumbers;
+    QVector<double> wavelengths;
+    QVector<double> ramanShifts;
+    QVector<double> zeros;
+};
+
+namespace {
+
+enum class MicAxis { Unset, Wavelength, RamanShift };
+
+// A field as QString::toDouble reads it (white space at both ends allowed, 0 for
+// anything that is not a number), without building a QString per value.
+double fieldValue(const char *begin, const char *end)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    if (begin < end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return 0;
+    return value;
+}
+
+// Fields 2 to the last of a comma-separated line, the non-empty ones read as numbers.
+QVector<double> lineValues(const char *p, const char *end, bool clamp, FileReaderManager *reader)
+{
+    QVector<double> values;
+    const char *comma = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
+    if (!comma)
+        return values;
+    const int fields = int(std::count(comma, end, ','));
+    values.reserve(fields); // exactly: a resize alone would reserve room to grow
+    values.resize(fields);
+    double *out = values.data();
+    int count = 0;
+    p = comma + 1;
+    while (true) {
+        const char *next = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
+        const char *fieldEnd = next ? next : end;
+        if (fieldEnd > p) {
+            const double v = fieldValue(p, fieldEnd);
+            out[count++] = clamp ? reader->clampIntensity(v) : v;
+        }
+        if (!next)
+            break;
+        p = next + 1;
+    }
+    values.resize(count);
+    return values;
+}
+
+// The lines of a file read in large blocks, without their line ends (LF, or CR LF as a
+// text-mode read gives them). A scan file of a large grid is read at the speed of the
+// number parsing, not of a read call and a buffer per line.
+class LineBlocks
+{
+public:
+    explicit LineBlocks(QFile &file) : file(file), block(1 << 20, Qt::Uninitialized) {}
+
+    // The next line as [begin, end); false at the end of the file.
+    bool next(const char *&begin, const char *&end)
+    {
+        while (true) {
+            const char *nl = static_cast<const char *>(memchr(block.constData() + pos, '\n', size_t(filled - pos)));
+            if (nl) {
+                const char *start = block.constData() + pos;
+                pos = int(nl - block.constData()) + 1;
+                if (carry.isEmpty()) {
+                    begin = start;
+                    end = nl;
+                } else {
+                    carry.append(start, int(nl - start));
+                    joined.swap(carry);
+                    carry.clear();
+                    begin = joined.constData();
+                    end = begin + joined.size();
+                }
+                if (end > begin && end[-1] == '\r')
+                    --end;
+                return true;
+            }
+            carry.append(block.constData() + pos, filled - pos);
+            pos = filled = 0;
+            const qint64 got = atEnd ? 0 : file.read(block.data(), block.size());
+            if (got <= 0) {
+                atEnd = true;
+                if (carry.isEmpty())
+                    return false;
+                joined.swap(carry);
+                carry.clear();
+                begin = joined.constData();
+                end = begin + joined.size();
+                if (end > begin && end[-1] == '\r')
+                    --end;
+                return true;
+            }
+            filled = int(got);
+        }
+    }
+
+private:
+    QFile &file;
+    QByteArray block;
+    QByteArray carry;
+    QByteArray joined;
+    int pos = 0;
+    int filled = 0;
+    bool atEnd = false;
+};
+
+void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const QVector<double> &wavelengths,
+                  const QVector<double> &ramanShifts, const QVector<double> &extra, const QVector<double> &y,
+                  const SpectrumRecord &record)
+{
+    store->append(wavenumbers, wavenumbers, wavelengths, ramanShifts, extra, y, y, wavelengths, ramanShifts, extra,
+                  y, y, record);
+}
+
+} // namespace
+
+void FileReaderManager::setRecordPageHost(RecordPageHost *host)
+{
+    recordHost = host;
+}
+
+RecordPageHost *FileReaderManager::importHost() const
+{
+    if (recordHost)
+        return recordHost;
+    if (qApp) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *host = dynamic_cast<RecordPageHost *>(w))
+                return host;
+    }
+    return nullptr;
+}
+
+QWidget *FileReaderManager::dialogParent() const
+{
+    if (auto *w = qobject_cast<QWidget *>(mainWindow.data()))
+        return w;
+    return dynamic_cast<QWidget *>(importHost());
+}
+
+QString FileReaderManager::fileNameWithExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString FileReaderManager::fileNameWithoutExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    const int dot = path.lastIndexOf('.');
+    if (slash >= 0 && dot > 0) {
+        if (dot > slash)
+            return path.mid(slash + 1, dot - slash - 1);
+        return path.mid(slash + 1);
+    }
+    return QFileInfo(path).baseName();
+}
+
+FileReaderManager::AxisSet FileReaderManager::axisSet(const QVector<double> &x, int axisKind)
+{
+    AxisSet set;
+    if (axisKind == ImportAxisRamanShift) {
+        set.ramanShifts = x;
+        set.wavelengths = convertXAxis(set.ramanShifts, 1);
+        set.wavenumbers = convertXAxis(set.wavelengths, 3);
+    } else if (axisKind == ImportAxisWavenumber) {
+        set.wavenumbers = x;
+        set.wavelengths.resize(x.size());
+        for (int i = 0; i < x.size(); ++i)
+            set.wavelengths[i] = 1e7 / x[i];
+        set.ramanShifts = convertXAxis(set.wavelengths, 2);
+    } else {
+        set.wavelengths = x;
+        set.ramanShifts = convertXAxis(set.wavelengths, 2);
+        set.wavenumbers = convertXAxis(set.wavelengths, 3);
+    }
+    set.zeros = QVector<double>(set.wavelengths.size(), 0.0);
+    return set;
+}
+
+void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
+{
+    RecordPageHost *host = importHost();
+    if (!host || !host->recordStore() || !host->recordPanel()) {
+        qWarning() << "spectrum import: no record store to import into";
+        return;
+    }
+    bool process = false;
+    ProcessingChainPanel *chain = host->processingPanel();
+    if (chain && chain->processingSettings().autoProcess) {
+        process = Prompter::instance()->question(dialogParent(), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
+                                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    if (typeText.contains("JCAMP"))
+        importJcamp(paths, axisKind, host);
+    else if (typeText.contains("CSV") || typeText.contains("TXT"))
+        importText(paths, axisKind, process, host);
+    else if (typeText.contains(".SPC") || typeText.contains(".spc"))
+        importSpc(paths, axisKind, host);
+    else if (typeText.contains(".MIC") || typeText.contains(".mic"))
+        importMic(paths, host);
+}
+
+void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, RecordPageHost *host)
+{
+    for (const QString &path : paths) {
+        JcampDx file;
+        file.readFile(path.toStdWString()); // a file that does not read gives an empty record
+        const std::size_t n = std::min(file.x.size(), file.y.size());
+        QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            x[int(i)] = file.xData()[i];
+            y[int(i)] = clampIntensity(file.yData()[i]);
+        }
+        auto label = [&file](const char *key) {
+            const auto it = file.labels.find(key);
+            return it == file.labels.end() ? QString() : QString::fromStdString(it->second);
+        };
+        const AxisSet axes = axisSet(x, axisKind);
+        SpectrumRecord record;
+        record[RecordKey::ImportedFilePath] = path;
+        record[RecordKey::Name] = fileNameWithExtension(path);
+        record[RecordKey::Title] = label("TITLE");
+        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+        record[RecordKey::Id] = QUuid::createUuid();
+        record[RecordKey::DataLength] = QString::number(n);
+        record[RecordKey::AverageNumber] = QStringLiteral("0");
+        record["XUNITS"] = label("XUNITS");
+        record[RecordKey::LaserLength] = label("LASERLENGTH");
+        record[RecordKey::LaserLevel] = label("LASERLEVEL");
+        record[RecordKey::IntgrTime] = label("INTGRTIME");
+        const QString date = label("DATE") + QLatin1Char(' ') + label("TIME");
+        record[RecordKey::ModifyDate] = date;
+        record[RecordKey::CreateDate] = date;
+        record[RecordKey::Version] = label("JCAMP-DX");
+        record[RecordKey::OffDark] = QVariant::fromValue(y);
+        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
+                     record);
+        host->recordPanel()->addSpectrumItem(record, true);
+    }
+}
+
+void FileReaderManager::importText(const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
+{
+    for (const QString &path : paths) {
+        QVector<double> x, y;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qDebug() << "Can't open the file!";
+        } else {
+            bool data = false;
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine());
+                if (!data && LogWidget::containsLetters(line))
+                    continue;
+                data = true;
+                parseXYLine(x, y, line);
+            }
+        }
+        const AxisSet axes = axisSet(x, axisKind);
+        SpectrumRecord record;
+        const QUuid id = QUuid::createUuid();
+        record[RecordKey::ImportedFilePath] = path;
+        record[RecordKey::Name] = fileNameWithoutExtension(path);
+        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+        record[RecordKey::Id] = id;
+        record[RecordKey::DataLength] = QString::number(x.size());
+        record[RecordKey::AverageNumber] = QStringLiteral("0");
+        record[RecordKey::LaserLength] = QString();
+        record[RecordKey::LaserLevel] = QString();
+        record[RecordKey::IntgrTime] = QString();
+        record[RecordKey::ModifyDate] = QString();
+        record[RecordKey::CreateDate] = QString();
+        record[RecordKey::Version] = QString();
+        record[RecordKey::OffDark] = QVariant::fromValue(y);
+        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
+                     record);
+        host->recordPanel()->addSpectrumItem(record, true);
+        if (process)
+            host->recordPanel()->preprocessSpectrum(host->recordStore()->indexOfId(id));
+    }
+}
+
+void FileReaderManager::importSpc(const QStringList &paths, int axisKind, RecordPageHost *host)
+{
+    QStringList refused;
+    for (const QString &path : paths) {
+        // Files that do not open, are in the old format (which refuses the unit types),
+        // hold no readable values or fewer than two points are skipped and named
+        // afterwards, so one bad file neither stops the others nor brings the program down.
+        QVector<double> x, y;
+        try {
+            Gramsspc spc;
+            if (!spc.open(path.toUtf8().toStdString(), std::ios::in)) {
+                refused << path;
+                continue;
+            }
+            spc.setXType(13);
+            spc.setYType(2);
+            const std::unique_ptr<float[]> xs = spc.getXValues();
+            const std::unique_ptr<float[]> ys = spc.getYValues();
+            const unsigned n = spc.header.fnpts;
+            if (!xs || !ys || n < 2 || unsigned(spc.getLastCount()) < n) {
+                refused << path;
+                continue;
+            }
+            x.resize(int(n));
+            y.resize(int(n));
+            for (unsigned i = 0; i < n; ++i) {
+                x[int(i)] = xs[i];
+                y[int(i)] = clampIntensity(ys[i]);
+            }
+            spc.close();
+        } catch (const std::exception &e) {
+            qDebug() << "SPC import:" << path << e.what();
+            refused << path;
+            continue;
+        }
+        const AxisSet axes = axisSet(x, axisKind);
+        SpectrumRecord record;
+        record[RecordKey::ImportedFilePath] = path;
+        record[RecordKey::Name] = fileNameWithExtension(path);
+        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+        record[RecordKey::Id] = QUuid::createUuid();
+        record[RecordKey::DataLength] = QString::number(x.size());
+        record[RecordKey::AverageNumber] = QStringLiteral("0");
+        record[RecordKey::OffDark] = QVariant::fromValue(y);
+        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
+                     record);
+        host->recordPanel()->addSpectrumItem(record, true);
+    }
+    if (!refused.isEmpty())
+        Prompter::instance()->warning(dialogParent(), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+}
+
+bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host)
+{
+    DataSource *store = host->recordStore();
+    DataSourcePanel *panel = host->recordPanel();
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qDebug() << "Can't open the file!";
+            continue;
+        }
+        SpectrumRecord base;
+        base[RecordKey::ImportedFilePath] = path;
+        base[RecordKey::Name] = fileNameWithoutExtension(path);
+        base[RecordKey::AverageNumber] = QStringLiteral("0");
+        base[RecordKey::ModifyDate] = QString();
+        base[RecordKey::CreateDate] = QString();
+        base[RecordKey::Version] = QString();
+        const QUuid groupId = QUuid::createUuid();
+        MicAxis axis = MicAxis::Unset;
+        int rows = 0;    // "##ROW:": X positions per grid row
+        int columns = 0; // "##COLUMN:"
+        bool begin = false;
+        int rowCounter = 0;
+        int columnCounter = 0;
+        QTreeWidgetItem *groupItem = nullptr;
+        AxisSet axes;
+        QVector<double> x;
+
+        LineBlocks lines(file);
+        const char *lineBegin = nullptr;
+        const char *lineEnd = nullptr;
+        while (lines.next(lineBegin, lineEnd)) {
+            const QByteArray line = QByteArray::fromRawData(lineBegin, int(lineEnd - lineBegin));
+            if (line.contains("##")) {
+                QString text = QString::fromUtf8(lineBegin, int(lineEnd - lineBegin));
+                auto take = [&text, &base](const char *marker, const char *label, const char *key) {
+                    if (!text.contains(QLatin1String(marker)))
+                        return;
+                    text.remove(QLatin1String(label));
+                    base[key] = text.toUtf8();
+                };
+                take("##LASERLENGTH", "##LASERLENGTH:", RecordKey::LaserLength);
+                take("##LASERLEVEL", "##LASERLEVEL:", RecordKey::LaserLevel);
+                take("##INTGRTIME", "##INTGRTIME:", RecordKey::IntgrTime);
+                if (text.contains(QLatin1String("##X_AXIS")))
+                    axis = text.contains(QLatin1String("WAVELENGTH")) ? MicAxis::Wavelength : MicAxis::RamanShift;
+                if (text.contains(QLatin1String("##ROW"))) {
+                    text.remove(QLatin1String("##ROW:"));
+                    rows = text.trimmed().toInt();
+                }
+                if (text.contains(QLatin1String("##COLUMN"))) {
+                    text.remove(QLatin1String("##COLUMN:"));
+                    columns = text.trimmed().toInt();
+                }
+                if (text.contains(QLatin1String("##Begin")) || text.contains(QLatin1String("##begin")) ||
+                    text.contains(QLatin1String("##BEGIN")))
+                    begin = true;
+                continue;
+            }
+            if (begin) {
+                const char *missing = nullptr;
+                if (axis == MicAxis::Unset)
+                    missing = "缺少 ##X_AXIS:WAVELENGTH 大写标记";
+                else if (columns == 0)
+                    missing = "缺少 ##COLUMN: 大写标记";
+                else if (rows == 0)
+                    missing = "缺少 ##ROW: 大写标记";
+                if (missing) {
+                    Prompter::instance()->information(dialogParent(), tr("问题"), tr(missing), QMessageBox::Ok);
+                    return false;
+                }
+                begin = false;
+                x = lineValues(lineBegin, lineEnd, false, this);
+                axes = axisSet(x, axis == MicAxis::Wavelength ? ImportAxisWavelength : ImportAxisRamanShift);
+                SpectrumRecord group = base;
+                group[RecordKey::Id] = groupId;
+                group[RecordKey::GroupId] = groupId;
+                groupItem = panel->addSpectrumItem(group, true);
+                panel->addDataItem(groupItem, group, Qt::Checked, QString::number(rowCounter),
+                                   QString::number(columnCounter));
+                continue;
+            }
+            if (!groupItem)
+                continue;
+            const QVector<double> y = lineValues(lineBegin, lineEnd, true, this);
+            if (y.size() != x.size()) {
+                qDebug() << "fatal error column and row is not match";
+                continue;
+            }
+            SpectrumRecord record = base;
+            record[RecordKey::Row] = QString::number(rowCounter + 1);
+            record[RecordKey::Column] = QString::number(++columnCounter);
+            record[RecordKey::Id] = QUuid::createUuid();
+            record[RecordKey::GroupId] = groupId;
+            record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+            record[RecordKey::OffDark] = QVariant::fromValue(y);
+            // The group's axes and zero array are shared by all its points.
+            appendRecord(store, axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y, record);
+            if (columnCounter == rows) {
+                ++rowCounter;
+                columnCounter = 0;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,217 @@
+#include "NnlsSolver.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Applies reflector i of qrWork (essential part below the diagonal of column i,
+// coefficient tau) to the tail v[i … m−1]: v −= tau·h·(hᵀ·v), h = (1, essential).
+void applyReflector(const Eigen::MatrixXd &qrWork, int i, double tau, double *v, int m)
+{
+    if (tau == 0.0)
+        return;
+    const double *h = qrWork.data() + qrWork.rows() * Eigen::Index(i);
+    double dot = v[i];
+    for (int r = i + 1; r < m; ++r)
+        dot += h[r] * v[r];
+    const double f = tau * dot;
+    v[i] -= f;
+    for (int r = i + 1; r < m; ++r)
+        v[r] -= f * h[r];
+}
+
+} // namespace
+
+NnlsSolver::NnlsSolver(const Eigen::MatrixXd &matrix, int maxIterations, double tolerance)
+    : maxIterations(maxIterations), tolerance(tolerance), A(matrix)
+{
+    const Eigen::Index n = A.cols();
+    AtA.noalias() = A.transpose() * A;
+    solution = Eigen::VectorXd::Zero(n);
+    gradient = Eigen::VectorXd::Zero(n);
+    y = Eigen::VectorXd::Zero(n);
+    indexSet.resize(n);
+    householderCoefficients = Eigen::VectorXd::Zero(n);
+    workspace = Eigen::VectorXd::Zero(n);
+    qrWork.resize(A.rows(), n);
+}
+
+bool NnlsSolver::solve(const Eigen::VectorXd &b)
+{
+    const int n = int(A.cols());
+    const int m = int(A.rows());
+    iterations = 0;
+    solution.setZero();
+    for (int i = 0; i < n; ++i)
+        indexSet[i] = i;
+    passiveCount = 0;
+    Atb.noalias() = A.transpose() * b;
+
+    for (;;) {
+        updateGradient();
+        if (passiveCount == n)
+            return true;
+        // The entering position: the first active position of the largest gradient.
+        int entering = passiveCount;
+        double largest = gradient[indexSet[passiveCount]];
+        for (int p = passiveCount + 1; p < n; ++p) {
+            if (gradient[indexSet[p]] > largest) {
+                largest = gradient[indexSet[p]];
+                entering = p;
+            }
+        }
+        if (largest - tolerance < 0)
+            return true;
+        // qrWork has m rows: no more than m columns can be factorised, so the
+        // solve stops with the current x instead of writing past them.
+        if (passiveCount >= m)
+            return false;
+        moveToPassiveSet(entering);
+
+        for (;;) {
+            if (maxIterations > 0 && iterations >= maxIterations)
+                return false;
+            solvePassiveSet(b);
+            // A passive column that is numerically dependent on the others gives
+            // an unusable solve; stop with the last feasible x.
+            if (!y.allFinite())
+                return false;
+
+            double alpha = std::numeric_limits<double>::max();
+            int leaving = -1;
+            int zeroFraction = -1;
+            for (int q = 0; q < passiveCount; ++q) {
+                const int j = indexSet[q];
+                if (y[j] > 0)
+                    continue;
+                const double denominator = y[j] - solution[j];
+                if (denominator == 0.0) {
+                    // 0/0: the variable is at zero and stays there; it leaves
+                    // with a step of 0 when no other variable bounds the step.
+                    if (zeroFraction < 0)
+                        zeroFraction = q;
+                    continue;
+                }
+                const double t = -solution[j] / denominator;
+                if (t < alpha) {
+                    alpha = t;
+                    leaving = q;
+                }
+            }
+            if (leaving < 0 && zeroFraction >= 0) {
+                alpha = 0.0;
+                leaving = zeroFraction;
+            }
+            if (leaving < 0) {
+                solution = y;
+                break;
+            }
+            for (int q = 0; q < passiveCount; ++q) {
+                const int j = indexSet[q];
+                solution[j] += alpha * (y[j] - solution[j]);
+            }
+            moveToActiveSet(leaving);
+        }
+    }
+}
+
+void NnlsSolver::updateGradient()
+{
+    if (A.cols() == 1)
+        gradient[0] = Atb[0] - AtA(0, 0) * solution[0];
+    else
+        gradient.noalias() = Atb - AtA * solution;
+}
+
+void NnlsSolver::solvePassiveSet(const Eigen::VectorXd &b)
+{
+    const int m = int(A.rows());
+    const int k = passiveCount;
+    Eigen::VectorXd t = b;
+    const int reflectors = std::min(k, m);
+    for (int i = 0; i < reflectors; ++i)
+        applyReflector(qrWork, i, householderCoefficients[i], t.data(), m);
+    // Back substitution with the upper triangle of the top-left k × k block.
+    for (int r = k - 1; r >= 0; --r) {
+        double s = t[r];
+        for (int c = r + 1; c < k; ++c)
+            s -= qrWork(r, c) * t[c];
+        t[r] = s / qrWork(r, r);
+    }
+    y.setZero();
+    for (int q = 0; q < k; ++q)
+        y[indexSet[q]] = t[q];
+    ++iterations;
+}
+
+void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &householderCoefficients,
+                               const Eigen::VectorXd &a, int k, Eigen::VectorXd &workspace)
+{
+    Q_UNUSED(workspace);
+    const int m = int(qrWork.rows());
+    qrWork.col(k) = a;
+    double *column = qrWork.data() + Eigen::Index(m) * k;
+    for (int i = 0; i < k; ++i)
+        applyReflector(qrWork, i, householderCoefficients[i], column, m);
+    // The tail below row k becomes reflector k, as Eigen's makeHouseholderInPlace does.
+    const double c0 = column[k];
+    double tailSquares = 0.0;
+    for (int r = k + 1; r < m; ++r)
+        tailSquares += column[r] * column[r];
+    double tau, beta;
+    if (tailSquares <= std::numeric_limits<double>::min()) {
+        tau = 0.0;
+        beta = c0;
+        for (int r = k + 1; r < m; ++r)
+            column[r] = 0.0;
+    } else {
+        beta = std::sqrt(c0 * c0 + tailSquares);
+        if (c0 >= 0.0)
+            beta = -beta;
+        const double scale = 1.0 / (c0 - beta);
+        for (int r = k + 1; r < m; ++r)
+            column[r] *= scale;
+        tau = (beta - c0) / beta;
+    }
+    householderCoefficients[k] = tau;
+    column[k] = beta;
+}
+
+void NnlsSolver::moveToPassiveSet(int position)
+{
+    std::swap(indexSet[position], indexSet[passiveCount]);
+    ++passiveCount;
+    householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[passiveCount - 1]), passiveCount - 1,
+                              workspace);
+}
+
+void NnlsSolver::moveToActiveSet(int position)
+{
+    std::swap(indexSet[position], indexSet[passiveCount - 1]);
+    --passiveCount;
+    for (int k = position; k < passiveCount; ++k)
+        householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
+}
+
+Eigen::VectorXd solveNnls(const Eigen::MatrixXd &A, const Eigen::VectorXd &b, int maxIterations, double tolerance)
+{
+    NnlsSolver solver(A, maxIterations, tolerance);
+    solver.solve(b);
+    return solver.x();
+}
+
+Eigen::MatrixXd buildLibraryMatrix(const QVector<QVector<double>> &spectra)
+{
+    if (spectra.isEmpty())
+        return Eigen::MatrixXd();
+    const int columns = spectra.first().size();
+    for (const QVector<double> &s : spectra)
+        if (s.size() != columns)
+            return Eigen::MatrixXd();
+    Eigen::MatrixXd M(spectra.size(), columns);
+    for (int i = 0; i < spectra.size(); ++i)
+        for (int j = 0; j < columns; ++j)
+            M(i, j) = spectra[i][j];
+    return M;
+}

@@ -1,0 +1,396 @@
+// The spectrum import into the real record store and record tree (offscreen), with
+// a scripted prompter.
+#include "../records/RecordTestHost.h"
+
+#include "FileReaderManager.h"
+#include "Gramsspc.h"
+#include "TestFiles.h"
+#include "WorkbenchCodes.h"
+
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+class FakeChain : public ProcessingChainPanel
+{
+public:
+    ProcessingChainSettings processingSettings() const override { return settings; }
+    void setSmoothLambdaText(const QString &) override {}
+    ProcessingChainSettings settings;
+};
+
+class SpectrumImport : public RecordPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordPageFixture::SetUp();
+        FileReaderManager::resetInstance();
+        reader = FileReaderManager::getInstance();
+        reader->setRecordPageHost(host.get());
+        reader->setLaserWavelengthProvider([] { return 785.0; });
+        host->chainPanel = &chain;
+        host->centreWavelength = "785";
+        dir = TestSupport::makeTempDir("import");
+    }
+    void TearDown() override
+    {
+        host->chainPanel = nullptr;
+        FileReaderManager::resetInstance();
+        RecordPageFixture::TearDown();
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir + "/" + name;
+        EXPECT_TRUE(writeBytes(path, bytes));
+        return path;
+    }
+
+    QString writeSpc(const QString &name, const std::vector<float> &x, const std::vector<float> &y)
+    {
+        const QString path = dir + "/" + name;
+        Gramsspc spc;
+        EXPECT_TRUE(spc.open(path.toUtf8().toStdString(), std::ios::out));
+        spc.setXType(13);
+        spc.setYType(2);
+        EXPECT_TRUE(spc.putXYValues(unsigned(x.size()), x.data(), y.data()));
+        return path;
+    }
+
+    const SpectrumRecord &record(int i) const { return host->store.records.at(i); }
+    QStringList topLevelTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < panel->treeWidget->topLevelItemCount(); ++i)
+            texts << panel->treeWidget->topLevelItem(i)->text(0);
+        return texts;
+    }
+    void expectTwelve(int i, int n)
+    {
+        const SpectrumArraySet a = host->store.arraysAt(i);
+        for (auto member : SpectrumArraySet::members())
+            EXPECT_EQ((a.*member).size(), n) << "record " << i;
+        EXPECT_EQ(a.rawSpectra, a.processedSpectra);
+        EXPECT_EQ(a.rawSpectra, a.darkSubtractedSpectra);
+        EXPECT_EQ(a.rawSpectra, a.resampledSpectra);
+        EXPECT_EQ(a.wavelengths, a.processedWavelengths);
+        EXPECT_EQ(a.ramanShifts, a.processedRamanShifts);
+        EXPECT_EQ(a.wavenumbers, a.processedWavenumbers);
+        for (double z : a.darkSpectra)
+            EXPECT_EQ(z, 0.0);
+        EXPECT_EQ(record(i).value(RecordKey::OffDark).value<QVector<double>>(), a.rawSpectra);
+    }
+
+    FileReaderManager *reader = nullptr;
+    FakeChain chain;
+    QString dir;
+};
+
+const QByteArray jcampS7 = "##TITLE=S7\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=RAMAN SPECTRUM\r\n##DATE=2024-01-02\r\n"
+                           "##TIME=10:11:12\r\n##XUNITS=1/CM\r\n##YUNITS=COUNTS\r\n##LASERLENGTH=785\r\n"
+                           "##LASERLEVEL=300\r\n##INTGRTIME=100\r\n##FIRSTX=500\r\n##LASTX=502\r\n##NPOINTS=3\r\n"
+                           "##XYDATA=(X++(Y..Y))\r\n500 10\r\n501 -20000\r\n502 70000\r\n##END=\r\n";
+
+const QByteArray micGrid = "##LASERLENGTH:785\n##LASERLEVEL:300\n##INTGRTIME:100\n##ROW:3\n##COLUMN:2\n"
+                           "##X_AXIS:WAVELENGTH\n##BEGIN\naxis,500,501,502\n"
+                           "p,1,2,3\np,4,5,6\np,7,8,9\np,10,11,12\np,13,14,15\np,16,17,18\n";
+
+} // namespace
+
+TEST(SpectrumImportNames, Rules)
+{
+    struct Case
+    {
+        const char *path, *with, *without;
+    };
+    for (const Case c : {Case{"/a/b.c.txt", "b.c.txt", "b.c"}, Case{"/a.b/c", "c", "c"}, Case{"c.txt", "c.txt", "c"},
+                         Case{"c", "c", "c"}, Case{".hidden", ".hidden", ""}, Case{"/x/y.tar.gz", "y.tar.gz", "y.tar"}}) {
+        EXPECT_EQ(FileReaderManager::fileNameWithExtension(c.path), c.with) << c.path;
+        EXPECT_EQ(FileReaderManager::fileNameWithoutExtension(c.path), c.without) << c.path;
+    }
+}
+
+TEST_F(SpectrumImport, FiveKindsRecordKeys)
+{
+    const QString jdx = write("s7.jdx", jcampS7);
+    const QString csv = write("c.csv", "WAVELENGTH,INTENSITY\n500,1\n501,-20000\n502,3\n");
+    const QString txt = write("t.txt", "##NAME:t\n##LASERLENGTH:785\n##>>>>>Begin Processed Spectral Data<<<<<\n"
+                                       "500 1\n501 2\n502 3\n##>>>>>End Processed Spectral Data<<<<<\n");
+    const QString spc = writeSpc("e.spc", {500, 501, 502, 503}, {1, 2, -30000, 70000});
+    const QString mic = write("g.mic", micGrid);
+
+    reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {jdx}, ImportAxisWavelength);
+    reader->importSpectrumFiles("CSV File(*.csv)", {csv}, ImportAxisWavelength);
+    reader->importSpectrumFiles("TXT File(*.txt)", {txt}, ImportAxisWavelength);
+    reader->importSpectrumFiles("SPC File(*.spc)", {spc}, ImportAxisWavelength);
+    reader->importSpectrumFiles("MIC File(*.mic)", {mic}, ImportAxisWavelength);
+    reader->importSpectrumFiles("PNG File(*.png)", {csv}, ImportAxisWavelength);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    ASSERT_EQ(host->store.count(), 4 + 6);
+
+    const SpectrumRecord &j = record(0);
+    EXPECT_EQ(j.value("filePath").toString(), jdx);
+    EXPECT_EQ(j.value("name").toString(), "s7.jdx");
+    EXPECT_EQ(j.value("title").toString(), "S7");
+    EXPECT_EQ(j.value("XUNITS").toString(), "1/CM");
+    EXPECT_EQ(j.value("laserlength").toString(), "785");
+    EXPECT_EQ(j.value("laserlevel").toString(), "300");
+    EXPECT_EQ(j.value("intgrtime").toString(), "100");
+    EXPECT_EQ(j.value("modifydate").toString(), "2024-01-02 10:11:12");
+    EXPECT_EQ(j.value("createdate").toString(), "2024-01-02 10:11:12");
+    EXPECT_EQ(j.value("version").toString(), "4.24");
+    EXPECT_EQ(j.value("datalength").toString(), "3");
+    EXPECT_EQ(j.value("averagenumber").toString(), "0");
+    EXPECT_TRUE(j.value("plot_color").value<QColor>().isValid());
+    EXPECT_FALSE(j.value("id").toUuid().isNull());
+    expectTwelve(0, 3);
+    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{10, -10000, 70000}));
+
+    const SpectrumRecord &c = record(1);
+    EXPECT_EQ(c.value("name").toString(), "c");
+    EXPECT_EQ(c.value("datalength").toString(), "3");
+    for (const char *key : {"laserlength", "laserlevel", "intgrtime", "modifydate", "createdate", "version"}) {
+        EXPECT_TRUE(c.contains(key)) << key;
+        EXPECT_EQ(c.value(key).toString(), "") << key;
+    }
+    EXPECT_FALSE(c.contains("title"));
+    expectTwelve(1, 3);
+    EXPECT_EQ(host->store.rawSpectra[1], (QVector<double>{1, -10000, 3}));
+
+    EXPECT_EQ(record(2).value("name").toString(), "t");
+    expectTwelve(2, 3);
+
+    const SpectrumRecord &s = record(3);
+    EXPECT_EQ(s.value("name").toString(), "e.spc");
+    EXPECT_EQ(s.value("filePath").toString(), spc);
+    EXPECT_EQ(s.value("datalength").toString(), "4");
+    EXPECT_FALSE(s.contains("laserlength"));
+    EXPECT_FALSE(s.contains("modifydate"));
+    expectTwelve(3, 4);
+    EXPECT_EQ(host->store.wavelengths[3], (QVector<double>{500, 501, 502, 503}));
+    EXPECT_EQ(host->store.rawSpectra[3], (QVector<double>{1, 2, -10000, 70000}));
+
+    const SpectrumRecord &m = record(4);
+    EXPECT_EQ(m.value("name").toString(), "g");
+    EXPECT_EQ(m.value("laserlength").toByteArray(), QByteArray("785"));
+    EXPECT_EQ(m.value("laserlength").userType(), int(QMetaType::QByteArray));
+    EXPECT_FALSE(m.contains("datalength"));
+    expectTwelve(4, 3);
+
+    EXPECT_EQ(topLevelTexts(), (QStringList{"s7.jdx", "c", "t", "e.spc", "g"}));
+}
+
+TEST_F(SpectrumImport, CsvHeaderLines)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QVector<double> x;
+    };
+    // The landed line parser adds no point for a caption, so a header line that starts
+    // the data section (no two ASCII letters) adds nothing.
+    const Case cases[] = {
+        {"empty-first", "\nPixel,Count\n1,2\n", {1}},
+        {"chinese", "波长,强度\n500,7\n501,8\n", {500, 501}},
+        {"exponents", "1.5e+06,2.0e+06\n3,4\n", {3}},
+        {"three-columns", "X,Y,Z\n1,2,3\n4,5,6\n", {}},
+        {"blank-then-data", "   \nWAVE,INT\n7 8\n", {7}},
+    };
+    for (const Case &c : cases)
+        reader->importSpectrumFiles("CSV", {write(QString(c.name) + ".csv", c.text)}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(host->store.wavelengths[i], cases[i].x) << cases[i].name;
+        EXPECT_EQ(record(i).value("datalength").toString(), QString::number(cases[i].x.size())) << cases[i].name;
+    }
+    // A file that cannot be opened still gives a record, with empty arrays.
+    reader->importSpectrumFiles("TXT", {dir + "/missing.txt"}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), int(std::size(cases)) + 1);
+    EXPECT_EQ(record(host->store.count() - 1).value("datalength").toString(), "0");
+}
+
+TEST_F(SpectrumImport, AxisKinds)
+{
+    const QString csv = write("k.csv", "1000,1\n1500,2\n");
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisRamanShift);
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisWavenumber);
+    reader->importSpectrumFiles("CSV", {csv}, ImportAxisWavelength);
+    reader->importSpectrumFiles("CSV", {csv}, 0);
+    const double L = 785.0;
+    for (int i = 0; i < 2; ++i) {
+        const double x = i == 0 ? 1000 : 1500;
+        // Raman shift x at 785 nm.
+        const double wl = 1e7 / (1e7 / L - x);
+        EXPECT_DOUBLE_EQ(host->store.ramanShifts[0][i], x);
+        EXPECT_NEAR(host->store.wavelengths[0][i], wl, 1e-9 * wl);
+        EXPECT_NEAR(host->store.wavenumbers[0][i], 1e7 / wl, 1e-9 * 1e7 / wl);
+        // Wavenumber x.
+        EXPECT_DOUBLE_EQ(host->store.wavenumbers[1][i], x);
+        EXPECT_DOUBLE_EQ(host->store.wavelengths[1][i], 1e7 / x);
+        EXPECT_NEAR(host->store.ramanShifts[1][i], 1e7 / L - x, 1e-9 * 1e4);
+        // Wavelength x (kinds 1 and any other).
+        for (int r : {2, 3}) {
+            EXPECT_DOUBLE_EQ(host->store.wavelengths[r][i], x);
+            EXPECT_NEAR(host->store.ramanShifts[r][i], 1e7 / L - 1e7 / x, 1e-9 * 1e4);
+            EXPECT_NEAR(host->store.wavenumbers[r][i], 1e7 / x, 1e-12 * 1e4);
+        }
+    }
+    EXPECT_DOUBLE_EQ(host->store.wavelengths[1][0], 10000.0);
+}
+
+TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
+{
+    const QString none = write("none.jdx", "##TITLE=plain\r\n##JCAMP-DX=4.24\r\n##FIRSTX=1\r\n##LASTX=2\r\n"
+                                           "##NPOINTS=2\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
+    const QString compressed = TestSupport::testDataDir() + "/samples/jcamp/sqzdupd1.jdx";
+    reader->importSpectrumFiles("JCAMP", {none, compressed, dir + "/missing.jdx"}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 3);
+    EXPECT_EQ(record(0).value("modifydate").toString(), " ");
+    EXPECT_EQ(record(0).value("createdate").toString(), " ");
+    EXPECT_EQ(record(0).value("laserlength").toString(), "");
+    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{5, 6}));
+    // The reader does not decode SQZ/DUP data: the record holds what it gave.
+    EXPECT_EQ(record(1).value("name").toString(), "sqzdupd1.jdx");
+    EXPECT_EQ(record(1).value("datalength").toString(), "0");
+    EXPECT_EQ(record(2).value("datalength").toString(), "0");
+}
+
+TEST_F(SpectrumImport, MicGrid)
+{
+    const QString mic = write("grid.mic", micGrid);
+    reader->importSpectrumFiles(".MIC", {mic}, ImportAxisRamanShift);
+    ASSERT_EQ(host->store.count(), 6);
+    const QStringList expectedPositions{"1,1", "1,2", "1,3", "2,1", "2,2", "2,3"};
+    QUuid group;
+    for (int i = 0; i < 6; ++i) {
+        const SpectrumRecord &r = record(i);
+        EXPECT_EQ(r.value("row").toString() + "," + r.value("column").toString(), expectedPositions[i]);
+        if (i == 0)
+            group = r.value("groupid").toUuid();
+        EXPECT_EQ(r.value("groupid").toUuid(), group);
+        EXPECT_NE(r.value("id").toUuid(), group);
+        EXPECT_EQ(host->store.rawSpectra[i], (QVector<double>{3.0 * i + 1, 3.0 * i + 2, 3.0 * i + 3}));
+        EXPECT_EQ(host->store.wavelengths[i], (QVector<double>{500, 501, 502})) << "WAVELENGTH label, not axisKind";
+        expectTwelve(i, 3);
+    }
+    // The axes and the zero array are one shared copy for the whole group.
+    EXPECT_TRUE(host->store.wavelengths[0].constData() == host->store.wavelengths[5].constData());
+    EXPECT_TRUE(host->store.darkSpectra[0].constData() == host->store.darkSpectra[5].constData());
+    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = panel->treeWidget->topLevelItem(0);
+    EXPECT_EQ(item->text(0), "grid");
+    EXPECT_EQ(item->data(0, RecordItemRole::Id).toUuid(), group);
+    ASSERT_GE(item->childCount(), 1);
+    EXPECT_EQ(item->child(item->childCount() - 1)->data(0, RecordItemRole::PointText1).toString(), "0");
+}
+
+TEST_F(SpectrumImport, MicRefusalsAndDroppedLines)
+{
+    const QString noColumn = write("nocol.mic", "##ROW:2\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\np,1,2\n");
+    const QString later = write("later.mic", micGrid);
+    reader->importSpectrumFiles(".mic", {noColumn, later}, ImportAxisWavelength);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "information");
+    EXPECT_EQ(prompter.prompts[0].title, "问题");
+    EXPECT_EQ(prompter.prompts[0].text, "缺少 ##COLUMN: 大写标记");
+    EXPECT_EQ(host->store.count(), 0) << "the files after it are not read";
+
+    prompter.prompts.clear();
+    reader->importSpectrumFiles(".mic", {write("noaxis.mic", "##ROW:2\n##COLUMN:1\n##BEGIN\na,1,2\n")}, ImportAxisWavelength);
+    reader->importSpectrumFiles(".mic", {write("norow.mic", "##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2\n")}, ImportAxisWavelength);
+    EXPECT_EQ(prompter.texts(), (QStringList{"缺少 ##X_AXIS:WAVELENGTH 大写标记", "缺少 ##ROW: 大写标记"}));
+
+    // A short point line is dropped; the others count on.
+    prompter.prompts.clear();
+    const QString shortLine = write("short.mic", "##ROW:2\n##COLUMN:1\n##X_AXIS:RAMAN\n##BEGIN\na,1,2,3\n"
+                                                 "p,1,2,3\np,1,2\np,4,5,6\n");
+    reader->importSpectrumFiles(".MIC", {shortLine}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 2);
+    EXPECT_EQ(record(1).value("column").toString(), "2");
+    EXPECT_EQ(host->store.ramanShifts[0], (QVector<double>{1, 2, 3})) << "RAMAN label";
+
+    // The single-spectrum layout has no "##BEGIN": nothing, and nothing said.
+    const QString single = write("single.mic", "##NAME:x\n##X_AXIS:RAMAN\n##Y_AXIS:COUNT\n##DATE:\n##TIME:\n"
+                                               "##>>>>>Begin Processed Spectral Data<<<<<\n100,5\n200,6\n"
+                                               "##POSITIONX:0\n##POSITIONY:0\n##>>>>>End Processed Spectral Data<<<<<\n");
+    reader->importSpectrumFiles(".MIC", {single}, ImportAxisWavelength);
+    EXPECT_EQ(host->store.count(), 2);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
+{
+    const QString a = write("a.csv", "500,1\n501,4\n502,9\n503,16\n504,25\n");
+    const QString b = write("b.txt", "500 1\n501 4\n502 9\n503 16\n504 25\n");
+    const QString s = writeSpc("s.spc", {500, 501, 502, 503, 504}, {1, 4, 9, 16, 25});
+
+    // Box not checked: no question.
+    reader->importSpectrumFiles("CSV", {a, b}, ImportAxisWavelength);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
+    const int first = palette.indexOf(record(0).value("plot_color").value<QColor>());
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(record(1).value("plot_color").value<QColor>(), palette[(first + 1) % palette.size()]);
+    EXPECT_NE(record(0).value("id").toUuid(), record(1).value("id").toUuid());
+
+    // Box checked, answer Yes: the CSV/TXT records are processed, the SPC record is not.
+    chain.settings.autoProcess = true;
+    chain.settings.derivative = true;
+    prompter.buttonAnswers = {QMessageBox::Yes, QMessageBox::Yes};
+    reader->importSpectrumFiles("CSV", {a}, ImportAxisWavelength);
+    reader->importSpectrumFiles(".spc", {s}, ImportAxisWavelength);
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].kind, "question");
+    EXPECT_EQ(prompter.prompts[0].title, "信息");
+    EXPECT_EQ(prompter.prompts[0].text, "需要对导入的谱图进行‘数据处理’吗？");
+    ASSERT_EQ(host->store.count(), 4);
+    EXPECT_NE(host->store.processedSpectra[2], host->store.rawSpectra[2]) << "CSV processed";
+    EXPECT_EQ(host->store.processedSpectra[3], host->store.rawSpectra[3]) << "SPC not processed";
+
+    // Answer No: nothing processed.
+    prompter.buttonAnswers = {QMessageBox::No};
+    reader->importSpectrumFiles("TXT", {b}, ImportAxisWavelength);
+    EXPECT_EQ(host->store.processedSpectra[4], host->store.rawSpectra[4]);
+}
+
+TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
+{
+    const QString good = writeSpc("good.spc", {1, 2, 3}, {4, 5, 6});
+    const QString badVersion = write("bad.spc", QByteArray(600, 'z'));
+    QByteArray cut = readBytes(good);
+    cut.chop(6);
+    const QString truncated = write("cut.spc", cut);
+    const QString old = dir + "/old.spc";
+    ASSERT_TRUE(QFile::copy(TestSupport::testDataDir() + "/samples/spc/m_ordz.spc", old));
+    const QString onePoint = dir + "/one.spc";
+    {
+        Gramsspc spc;
+        ASSERT_TRUE(spc.open(onePoint.toStdString(), std::ios::out));
+        const float v = 3.0f;
+        ASSERT_TRUE(spc.putYValues(1, &v));
+    }
+    reader->importSpectrumFiles(".SPC", {badVersion, good, truncated, old, onePoint, dir + "/missing.spc"}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(record(0).value("name").toString(), "good.spc");
+    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "warning");
+    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    const QStringList named{badVersion, truncated, old, onePoint, dir + "/missing.spc"};
+    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + named.join("\n"));
+}
+
+TEST_F(SpectrumImport, PublicSpcSamplesImport)
+{
+    const QString samples = TestSupport::testDataDir() + "/samples/spc/";
+    reader->importSpectrumFiles(".spc", {samples + "RAMAN.SPC", samples + "s_xy.spc"}, ImportAxisRamanShift);
+    ASSERT_EQ(host->store.count(), 2);
+    EXPECT_EQ(record(0).value("datalength").toString(), "3632");
+    EXPECT_NEAR(host->store.ramanShifts[0].first(), 3996.82324, 1e-3);
+    EXPECT_NEAR(host->store.rawSpectra[0].last(), 0.0320769548, 1e-8);
+    EXPECT_NEAR(host->store.ramanShifts[1].last(), 6.01716661, 1e-6);
+}

@@ -1,0 +1,352 @@
+// The analysis service's client and supervisor against the stand-in program:
+// a real child process, loopback TCP and the exact request bytes.
+#include "AnalysisServiceFixture.h"
+#include "FixedWaits.h"
+#include "LibraryPanelFixture.h"
+#include "PyMixtureDBHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <csignal>
+#include <sys/types.h>
+
+using TestSupport::waitFor;
+
+namespace {
+
+class AnalysisServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { service = std::make_unique<AnalysisServiceFixture>(); }
+    void TearDown() override
+    {
+        service.reset();
+        PyMixtureDBHelper::resetInstance();
+        FixedWaits::setScale(1.0);
+    }
+
+    PythonProcess *client() { return PythonProcess::getInstance(); }
+    qint64 servicePid() { return client()->serviceProcess()->processId(); }
+    bool serviceRuns() { return client()->serviceProcess()->state() == QProcess::Running; }
+
+    std::unique_ptr<AnalysisServiceFixture> service;
+};
+
+QString cwdOf(qint64 pid)
+{
+    return QFileInfo(QString("/proc/%1/cwd").arg(pid)).symLinkTarget();
+}
+
+bool alive(qint64 pid)
+{
+    return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget().size() > 0;
+}
+
+} // namespace
+
+TEST_F(AnalysisServiceTest, RequestsAsTheServiceReceivesThem)
+{
+    service->script(QJsonObject{{"replies", QJsonObject{{"mixtureMatch", "A,0.25,B,0.75,"}, {"plasticNIR", "500"}}}});
+    ASSERT_TRUE(service->startService());
+    const QVector<MixtureMatchEntry> entries = client()->mixtureMatch(3, 500, {100, 200.5}, {1000.25, 0.000012345});
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], MixtureMatchEntry("A", 0.25));
+    EXPECT_EQ(entries[1], MixtureMatchEntry("B", 0.75));
+    EXPECT_EQ(client()->plasticNIR({1, 2}), "500");
+    const QList<QByteArray> requests = service->requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0], QByteArray("mixtureMatch,3,500,2,100,200.5,1000.25,1.2345e-05,over"));
+    EXPECT_EQ(requests[0].size(), 54);
+    EXPECT_EQ(requests[1], QByteArray("plasticNIR,2,1,2,over"));
+}
+
+TEST_F(AnalysisServiceTest, DoublesAreSentAsPythonFormatsThemWithSixDigits)
+{
+    const QVector<double> values = {1234.5678, 0.000012345, -3.0, 1e20, 123456789.0, 0.1, 2.5e-300, 100.0};
+    const QByteArray request = PythonProcess::plasticNirRequest(values);
+    const QString dir = TestSupport::makeTempDir("format");
+    const QString path = TestSupport::writeNumbers(dir + "/v.txt", std::vector<double>(values.cbegin(), values.cend()));
+    bool ok = false;
+    const QString expected = TestSupport::runPython(
+        "import sys\nv = [float(l) for l in open(sys.argv[1]) if l.strip()]\n"
+        "sys.stdout.write('plasticNIR,' + str(len(v)) + ',' + ''.join('%g,' % x for x in v) + 'over')\n",
+        {path}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(QString::fromLatin1(request), expected);
+}
+
+TEST_F(AnalysisServiceTest, MixtureReplies)
+{
+    struct Case
+    {
+        QString reply;
+        QVector<MixtureMatchEntry> expected;
+    };
+    const Case cases[] = {
+        {"A,0.25,B,0.75,", {{"A", 0.25}, {"B", 0.75}}},
+        {"A,0.25,,0.5,B", {{"A", 0.25}}},
+        {"", {}},
+        {"A,x,", {{"A", 0.0}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PythonProcess::parseMixtureReply(c.reply), c.expected) << c.reply.toStdString();
+    ASSERT_TRUE(service->startService());
+    for (const Case &c : cases) {
+        service->reply("mixtureMatch", c.reply);
+        EXPECT_EQ(client()->mixtureMatch(1, 100, {1}, {2}), c.expected) << c.reply.toStdString();
+    }
+}
+
+TEST_F(AnalysisServiceTest, ReplyInTwoWritesIsReadWhole)
+{
+    ASSERT_TRUE(service->startService());
+    service->script(QJsonObject{{"replies", QJsonObject{{"mixtureMatch", "Alpha,0.25,Beta,0.75,"},
+                                                        {"plasticNIR", "polyethylene"}}},
+                                {"splitReply", true},
+                                {"splitPauseMs", 300}});
+    const QVector<MixtureMatchEntry> entries = client()->mixtureMatch(1, 100, {1}, {2});
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1], MixtureMatchEntry("Beta", 0.75));
+    EXPECT_EQ(client()->plasticNIR({1}), "polyethylene");
+}
+
+TEST_F(AnalysisServiceTest, Failures)
+{
+    // Not running: no socket is opened.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, service->port));
+    EXPECT_TRUE(client()->plasticNIR({1}).isEmpty());
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("python is death"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
+    listener.close();
+
+    // Running but not listening.
+    service->script(QJsonObject{{"listen", false}});
+    ASSERT_TRUE(service->startService());
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("python socket is not connect"));
+}
+
+TEST_F(AnalysisServiceTest, SlowReplyTimesOut)
+{
+    ASSERT_TRUE(service->startService());
+    service->reply("mixtureMatch", "A,1,", QJsonObject{{"delayMs", 3000}});
+    client()->setReplyWaitMs(200);
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("mixtureMatch time out"));
+    service->reply("plasticNIR", "late", QJsonObject{{"delayMs", 3000}});
+    EXPECT_TRUE(client()->plasticNIR({1}).isEmpty());
+}
+
+TEST_F(AnalysisServiceTest, MixtureClassification)
+{
+    const QString db = service->appDir + "/PyService/db/speclib-feature-mix.db";
+    QDir().mkpath(QFileInfo(db).absolutePath());
+    bool ok = false;
+    LibraryTestSupport::sqlite3(db,
+                                "CREATE TABLE substance (id INTEGER PRIMARY KEY, name TEXT);"
+                                "CREATE TABLE feature (id INTEGER PRIMARY KEY, laserLevel INTEGER, laserWave INTEGER,"
+                                " intgrTime INTEGER, featureStart REAL, featureEnd REAL, featureData BLOB, info TEXT);"
+                                "CREATE TABLE featureCombination (substanceId INTEGER, featureId INTEGER);"
+                                "INSERT INTO substance VALUES (3, 'ethanol'), (4, 'water'), (5, 'acetone');",
+                                &ok);
+    ASSERT_TRUE(ok);
+    PyMixtureDBHelper::resetInstance();
+    ASSERT_TRUE(service->startService());
+    service->reply("mixtureClassfication", "3,5,");
+    EXPECT_EQ(client()->mixtureClassfication({100, 200}, {1, 2}), (QStringList{"ethanol", "acetone"}));
+    EXPECT_EQ(service->requests().last(), QByteArray("mixtureClassfication,2,100,200,1,2,over"));
+
+    // Empty x with y: refused after the connection, nothing sent.
+    const int sent = service->requests().size();
+    EXPECT_TRUE(client()->mixtureClassfication({}, {1, 2}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged(QString::fromUtf8("mixtureClassfication: 参数有误")));
+    // The next request is the next one the service receives.
+    service->reply("mixtureClassfication", "4,");
+    EXPECT_EQ(client()->mixtureClassfication({1}, {2}), QStringList{"water"});
+    ASSERT_EQ(service->requests().size(), sent + 1);
+    EXPECT_EQ(service->requests().last(), QByteArray("mixtureClassfication,1,1,2,over"));
+}
+
+TEST_F(AnalysisServiceTest, ServiceRunsInItsFolder)
+{
+    ASSERT_TRUE(service->startService());
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    EXPECT_EQ(cwdOf(servicePid()), QFileInfo(service->serviceDir).canonicalFilePath());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("py exe start"));
+    EXPECT_TRUE(AnalysisServiceFixture::logged("pyexe started"));
+    // The started service's id is recorded for the next start's clean-up.
+    QFile pidFile(PythonProcess::pidFilePath());
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pidFile.readAll().trimmed().toLongLong(), servicePid());
+}
+
+TEST_F(AnalysisServiceTest, MissingProgram)
+{
+    client()->setPyExePath(service->serviceDir + "/absent");
+    EXPECT_TRUE(AnalysisServiceFixture::logged("py exe not exists"));
+    EXPECT_EQ(client()->serviceProcess()->state(), QProcess::NotRunning);
+    EXPECT_TRUE(client()->plasticNIR({1}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("python is death"));
+}
+
+TEST_F(AnalysisServiceTest, RestartsThenTheWatchdog)
+{
+    ASSERT_TRUE(service->startService());
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    for (int exit = 1; exit <= 12; ++exit) {
+        const qint64 pid = servicePid();
+        ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+        if (exit <= 11) {
+            ASSERT_TRUE(waitFor([&] { return serviceRuns() && servicePid() != pid; })) << exit;
+            EXPECT_EQ(client()->restarts(), exit);
+        }
+    }
+    ASSERT_TRUE(waitFor([] { return AnalysisServiceFixture::logged("pyexe exit too many times"); }));
+    EXPECT_EQ(AnalysisServiceFixture::loggedCount("pyexe exit too many times"), 1);
+    EXPECT_EQ(client()->restarts(), 12);
+    EXPECT_EQ(AnalysisServiceFixture::loggedCount("pyexe exit code: 9"), 12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client()->serviceProcess()->state(), QProcess::NotRunning);
+
+    // The watchdog (shortened) starts it again.
+    FixedWaits::setScale(0.001);
+    client()->start();
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    EXPECT_EQ(client()->restarts(), 12);
+}
+
+TEST_F(AnalysisServiceTest, NoRestartAfterStop)
+{
+    ASSERT_TRUE(service->startService());
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    const qint64 pid = servicePid();
+    client()->stopPyExe();
+    EXPECT_FALSE(alive(pid));
+    client()->onPyExefinished(3, QProcess::NormalExit);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(AnalysisServiceFixture::logged("pyexe exit code:"));
+    EXPECT_EQ(client()->restarts(), 0);
+    EXPECT_EQ(client()->serviceProcess()->state(), QProcess::NotRunning);
+    // A start posted after the stop starts nothing.
+    QMetaObject::invokeMethod(client(), "startPyExe", Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client()->serviceProcess()->state(), QProcess::NotRunning);
+}
+
+TEST_F(AnalysisServiceTest, WatchdogEndsAtTheStop)
+{
+    auto *supervisor = new PythonProcess;
+    supervisor->start();
+    ASSERT_TRUE(waitFor([supervisor] { return supervisor->isRunning(); }));
+    supervisor->stopPyExe();
+    // The watchdog sleeps 60 s; the stop wakes it, so it ends long before.
+    EXPECT_TRUE(supervisor->wait(30000));
+    delete supervisor;
+    EXPECT_FALSE(AnalysisServiceFixture::logged("did not end"));
+
+    // The destructor alone stops a running watchdog without aborting.
+    auto *second = new PythonProcess;
+    second->start();
+    ASSERT_TRUE(waitFor([second] { return second->isRunning(); }));
+    delete second;
+    EXPECT_FALSE(AnalysisServiceFixture::logged("did not end"));
+}
+
+TEST_F(AnalysisServiceTest, OnlyOurOwnStaleCopyIsEnded)
+{
+    // A program of the same name elsewhere, and a stale copy of our own program
+    // whose id was recorded by an earlier run.
+    const QString otherDir = TestSupport::makeTempDir("other") + "/PyService";
+    QDir().mkpath(otherDir);
+    ASSERT_TRUE(QFile::copy(TARVEX_ANALYSIS_SERVICE_PROGRAM, otherDir + "/socketService"));
+    const QString quietControl = otherDir + "/control.json";
+    QFile control(quietControl);
+    ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+    control.write("{\"listen\": false}");
+    control.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_ANALYSIS_CONTROL", quietControl);
+    QProcess other, stale;
+    other.setProcessEnvironment(environment);
+    stale.setProcessEnvironment(environment);
+    other.start(otherDir + "/socketService", QStringList());
+    stale.start(service->exePath, QStringList());
+    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(stale.waitForStarted(30000));
+    QDir().mkpath(QFileInfo(PythonProcess::pidFilePath()).absolutePath());
+    QFile pidFile(PythonProcess::pidFilePath());
+    ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    pidFile.write(QByteArray::number(stale.processId()));
+    pidFile.close();
+
+    ASSERT_TRUE(service->startService());
+    EXPECT_TRUE(waitFor([&stale] { return stale.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(stale.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(other.state(), QProcess::Running);
+    EXPECT_TRUE(alive(other.processId()));
+    other.kill();
+    other.waitForFinished(30000);
+}
+
+namespace {
+
+class ClassifierSearchTest : public LibraryPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryPanelTest::SetUp();
+        service = std::make_unique<AnalysisServiceFixture>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        LibraryPanelTest::TearDown();
+    }
+    std::unique_ptr<AnalysisServiceFixture> service;
+};
+
+} // namespace
+
+TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
+{
+    using namespace SearchTestSupport;
+    const QVector<double> x = axis(1000.0, 2.0, 10);
+    ASSERT_TRUE(manager->insertSpectrum(LibraryPanelFixture::storedRecord("PE", x, QVector<double>(10, 1.0), {})));
+    sampleX = x;
+    sampleY = QVector<double>(10, 2.0);
+    ASSERT_TRUE(service->startService());
+    SearchResultWidget panel(1);
+    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchNirSvm)));
+    struct Case
+    {
+        QString reply, name, label;
+        bool record;
+    };
+    const Case cases[] = {
+        {"PE", "PE", "PE", true},
+        {"500", QString::fromUtf8("未知"), QString::fromUtf8("未知"), false},
+        {"PP", QString::fromUtf8("PP[未入库]"), QString::fromUtf8("PP[未入库]"), false},
+    };
+    for (const Case &c : cases) {
+        progress.clear();
+        service->reply("plasticNIR", c.reply);
+        ASSERT_TRUE(panel.search(21));
+        ASSERT_EQ(panel.results.size(), 1) << c.reply.toStdString();
+        const QVariantMap &hit = panel.results[0];
+        EXPECT_EQ(hit["name"].toString(), c.name);
+        EXPECT_EQ(hit["purity"].toInt(), 100);
+        EXPECT_FALSE(hit.contains("fcorr"));
+        EXPECT_EQ(hit.contains("preintensity"), c.record);
+        EXPECT_EQ(panel.resultLabel->text(), c.label);
+        EXPECT_EQ(progress.last(), 100);
+        EXPECT_EQ(panel.progressTimerId, 0);
+    }
+    EXPECT_EQ(service->requests().last(), QByteArray("plasticNIR,10,2,2,2,2,2,2,2,2,2,2,over"));
+}
