@@ -43,7 +43,9 @@ sanitized_targets() {
 }
 if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+  # Qt is not built with the sanitizer: accesses made inside its libraries are
+  # not checked (their locks are invisible); tests/tsan.supp names the rest.
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/tests/tsan.supp"
   for kind in address thread; do
     mapfile -t targets < <(sanitized_targets "$kind")
     [ ${#targets[@]} -gt 0 ] || continue

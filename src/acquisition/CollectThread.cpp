@@ -70,6 +70,10 @@ CollectThread::~CollectThread()
         SpectrometerManager::getInstance()->stopCollect(getDeviceKey());
         SpectrometerManager::getInstance()->cancelExternalTrigger(getDeviceKey());
     }
+    // The run's last step is its store of collecting: loading it orders the whole
+    // run before the teardown below in terms the race checker sees (Qt's wait
+    // does so too, but inside Qt).
+    collecting.load(std::memory_order_acquire);
     deviceCount.store(0);
     // A light on the spectrometer goes off while the spectrometer is open; an
     // external laser after the devices, which no longer read.

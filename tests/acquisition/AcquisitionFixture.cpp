@@ -1,52 +1,25 @@
 #include "AcquisitionFixture.h"
 
 #include "DirectLinkAddress.h"
-#include "FixedWaits.h"
-#include "TestSupport.h"
-
-#include <mutex>
-
-namespace {
-std::mutex logMutex;
-QStringList capturedLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    capturedLines << text;
-}
-} // namespace
 
 void AcquisitionFixture::SetUp()
 {
-    const QString root = TestSupport::makeTempDir("acquisition");
-    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
+    // The store first: the manager reads its settings when it is made.
+    settings = std::make_unique<SettingsSandbox>("acquisition");
+    config = settings->store();
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", QByteArray());
-    ConfigManager::resetInstance();
-    config = ConfigManager::getInstance();
-    FixedWaits::setScale(0.1);
-    sdk = ZelSDKWrapper::getInstance();
-    sdk->resetSimulation();
-    SpectrometerManager::resetInstance();
-    manager = SpectrometerManager::getInstance();
+    SimulatedSdkFixture::SetUp();
     // No card of this machine takes part unless a test lists one.
     DirectLinkAddress::setInterfaceLister([] { return QList<DirectLinkAddress::LocalInterface>(); });
     DirectLinkAddress::reset();
-    clearLog();
-    previousHandler = qInstallMessageHandler(captureMessage);
 }
 
 void AcquisitionFixture::TearDown()
 {
-    qInstallMessageHandler(previousHandler);
-    SpectrometerManager::resetInstance();
-    sdk->resetSimulation();
+    SimulatedSdkFixture::TearDown();
     DirectLinkAddress::setInterfaceLister(nullptr);
     DirectLinkAddress::reset();
-    FixedWaits::setScale(1.0);
-    ConfigManager::resetInstance();
+    settings.reset();
 }
 
 CollectThread::LaserDrivers AcquisitionFixture::fakeDrivers()
@@ -73,33 +46,4 @@ ZelSimDeviceScript AcquisitionFixture::script(const QByteArray &model, const QBy
     s.darkLevel = 1000.0;
     s.darkSlope = 0.0;
     return s;
-}
-
-QString AcquisitionFixture::openUsb(int index, const ZelSimDeviceScript &s)
-{
-    sdk->attachUsbDevice(index, s);
-    QStringList keys;
-    EXPECT_EQ(manager->openSpectrometer(index, keys), 0);
-    return keys.value(0);
-}
-
-QStringList AcquisitionFixture::logLines() const
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    return capturedLines;
-}
-
-int AcquisitionFixture::logCount(const QString &text) const
-{
-    int n = 0;
-    for (const QString &line : logLines())
-        if (line == text)
-            ++n;
-    return n;
-}
-
-void AcquisitionFixture::clearLog()
-{
-    std::lock_guard<std::mutex> guard(logMutex);
-    capturedLines.clear();
 }

@@ -9,20 +9,20 @@
 #include "RecordingCollectThread.h"
 
 #include "ConfigManager.h"
-#include "SpectrometerManager.h"
-#include "ZelSDKWrapper.h"
-
-#include <gtest/gtest.h>
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
 
 #include <QStringList>
 
 #include <memory>
 
 // A fresh settings store, simulated SDK, manager and direct-link cache per test,
-// fake neighbours and lasers, and a capture of the debug log.
-class AcquisitionFixture : public ::testing::Test
+// fake neighbours and lasers, and a capture of the debug log (SimulatedSdkFixture,
+// with the devices' fixed waits at a tenth).
+class AcquisitionFixture : public SimulatedSdkFixture
 {
 protected:
+    AcquisitionFixture() : SimulatedSdkFixture(0.1) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -32,15 +32,8 @@ protected:
     // A one-channel simulated device whose axis starts at firstNm.
     static ZelSimDeviceScript script(const QByteArray &model, const QByteArray &serial, double firstNm = 200.0,
                                      int pixels = 16);
-    // Attaches and opens a USB device; answers its key.
-    QString openUsb(int index, const ZelSimDeviceScript &s);
 
-    QStringList logLines() const;
-    int logCount(const QString &text) const;
-    void clearLog();
-
-    ZelSDKWrapper *sdk = nullptr;
-    SpectrometerManager *manager = nullptr;
+    std::unique_ptr<SettingsSandbox> settings;
     ConfigManager *config = nullptr;
     FakeAcquisitionHost host;
     FakeUsbLaser usbLaser;

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "NormalizationType.h"
 #include "Prompter.h"
+#include "SettingsSandbox.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ class CollectSettingPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = TestSupport::makeTempDir("collectsetting");
-        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        ConfigManager::resetInstance();
+        settings = std::make_unique<SettingsSandbox>("collectsetting");
         Prompter::setInstance(&prompter);
         restart();
     }
@@ -33,14 +31,14 @@ protected:
     {
         panel.reset();
         Prompter::setInstance(nullptr);
-        ConfigManager::resetInstance();
+        settings.reset();
         NormalizationType = 5;
     }
     // A new panel on the same soft.ini, as after a restart of the program.
     void restart()
     {
         panel.reset();
-        ConfigManager::resetInstance();
+        settings->restart();
         panel = std::make_unique<CollectSettingWidget>();
         panel->setFindPeakBoxDisabled = [this](bool disabled) { peakBoxDisabled.append(disabled); };
         panel->previewSingleRecord = [this] { ++previews; };
@@ -51,7 +49,7 @@ protected:
         return (ConfigManager::getInstance()->*getter)(&a, &b);
     }
 
-    QString root;
+    std::unique_ptr<SettingsSandbox> settings;
     ScriptedPrompter prompter;
     std::unique_ptr<CollectSettingWidget> panel;
     QList<bool> peakBoxDisabled;
@@ -153,7 +151,7 @@ TEST_F(CollectSettingPanelTest, editedInterpolationStartSurvivesARestart)
     EXPECT_EQ(panel->interpStartEdit->text(), "300");
 
     // soft.ini as Python's configparser reads it.
-    const QString ini = root + "/data/TarvexPlus/soft.ini";
+    const QString ini = settings->dataDir() + "/soft.ini";
     const QString out = TestSupport::runPython("import configparser,sys\nc=configparser.ConfigParser()\n"
                                                "c.read(sys.argv[1])\na=c['algorithms']\n"
                                                "print(a['interp'], float(a['interp_start']), a['AutoPress'])",

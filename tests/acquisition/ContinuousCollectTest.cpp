@@ -438,7 +438,7 @@ TEST_F(ContinuousCollectTest, FastSaveStampsAndSpectraPairUpWhileAWorkerDrainsTh
         for (;;) {
             const bool last = done.load();
             {
-                QMutexLocker guard(&store.queueMutex);
+                std::lock_guard<std::mutex> guard(store.queueMutex);
                 if (store.stamps.size() != store.spectra.size())
                     paired.store(false);
                 stamps += store.stamps;

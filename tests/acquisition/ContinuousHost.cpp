@@ -1,6 +1,5 @@
 #include "ContinuousHost.h"
 
-#include <QMutexLocker>
 
 void ContinuousHost::setBatchFrameIndex(int index)
 {
@@ -19,7 +18,7 @@ void ContinuousHost::storeBatchFrame(int slot, QVector<double> frame)
 void ContinuousHost::queueFastSave(qint64 stamp, QVector<double> spectrum)
 {
     {
-        QMutexLocker guard(&queueMutex);
+        std::lock_guard<std::mutex> guard(queueMutex);
         stamps.append(stamp);
         spectra.append(spectrum);
     }
@@ -38,19 +37,19 @@ void ContinuousHost::startStore(int count, int width)
 
 QList<qint64> ContinuousHost::queuedStamps() const
 {
-    QMutexLocker guard(&queueMutex);
+    std::lock_guard<std::mutex> guard(queueMutex);
     return stamps;
 }
 
 QList<QVector<double>> ContinuousHost::queuedSpectra() const
 {
-    QMutexLocker guard(&queueMutex);
+    std::lock_guard<std::mutex> guard(queueMutex);
     return spectra;
 }
 
 void ContinuousHost::clearQueue()
 {
-    QMutexLocker guard(&queueMutex);
+    std::lock_guard<std::mutex> guard(queueMutex);
     stamps.clear();
     spectra.clear();
     appended.store(0);

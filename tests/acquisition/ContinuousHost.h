@@ -3,11 +3,11 @@
 #include "FakeAcquisitionHost.h"
 
 #include <QList>
-#include <QMutex>
 #include <QVector>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // The neighbours of the continuous loops: a frame store of the period panel and
 // a fast-save queue under its mutex, as the real panels keep them.
@@ -42,8 +42,9 @@ public:
     int slotWidth = 0;
     std::atomic<bool> saving { false };
 
-    // The queue as the fast-save worker sees it.
-    mutable QMutex queueMutex;
+    // The queue as the fast-save worker sees it (a standard mutex, which the
+    // race checker sees).
+    mutable std::mutex queueMutex;
     QList<qint64> stamps;
     QList<QVector<double>> spectra;
 

@@ -1,11 +1,35 @@
 #pragma once
 
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <condition_variable>
 #include <mutex>
+
+// A counting semaphore on the standard mutex and condition variable, so that
+// the race checker sees the hand-over it makes (QSemaphore's is inside Qt).
+class Semaphore
+{
+public:
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    void acquire()
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [this] { return count > 0; });
+        --count;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
 
 // The collection procedures a thread entered and left, with steady-clock times.
 // It outlives the thread it records, so a procedure still running while the
@@ -18,9 +42,9 @@ public:
     QVector<qint64> times() const;
 
     // Released once when a blocking procedure has started.
-    QSemaphore started;
+    Semaphore started;
     // A procedure that ignores the task code waits for this.
-    QSemaphore release;
+    Semaphore release;
 
 private:
     mutable std::mutex lock;

@@ -2,7 +2,6 @@
 #include "AcquisitionFixture.h"
 
 #include "DataSyncManager.h"
-#include "FixedWaits.h"
 #include "SerialSpectrometer.h"
 #include "TestSupport.h"
 
@@ -59,8 +58,9 @@ TEST_F(ScanTest, TwoSpectrometersAreListedByFirstWavelengthWithSplicePointOne)
     EXPECT_EQ(host.devices.load(), 2);
 
     // Read in step unless each device is to be read by itself. The cycle of
-    // the set must complete here, so its bound keeps its full margin.
-    FixedWaits::setScale(1.0);
+    // the set must complete here however busy the machine, so its margin is a
+    // generous ceiling; the cycle ends as soon as both reads are in.
+    sync->setCycleMargin(600000);
     thread->setDeviceKey("SIMA-USB0001");
     thread->syncMode.store(0);
     QVector<double> combined;

@@ -5,12 +5,10 @@
 #include "SPECTROMETER_DEVICE_INFO.h"
 #include "SpectrometerManager.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
-#include <QMutex>
-#include <QWaitCondition>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -28,12 +26,12 @@ constexpr int CycleMarginMs = 1000;
 }
 
 DataSyncManager::DataSyncManager(const QStringList &keys, const QVector<double> &points)
-    : splicePoints(points), mutex(new QMutex), condition(new QWaitCondition), finished(new QWaitCondition),
-      manager(SpectrometerManager::getInstance())
+    : splicePoints(points), cycleMarginMs(CycleMarginMs), manager(SpectrometerManager::getInstance())
 {
     buildSpliceRanges(keys);
     for (DataSyncDevice &device : devices) {
-        auto *thread = new DataSyncRecvThread(device.key, &device.spectrum, mutex, condition, finished, &cycle, manager);
+        auto *thread = new DataSyncRecvThread(device.key, &device.spectrum, &mutex, &condition, &finished, &cycle,
+                                              manager);
         threads.insert(device.key, thread);
         thread->start(QThread::InheritPriority);
     }
@@ -42,21 +40,21 @@ DataSyncManager::DataSyncManager(const QStringList &keys, const QVector<double> 
 DataSyncManager::~DataSyncManager()
 {
     {
-        QMutexLocker lock(mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (DataSyncRecvThread *thread : threads)
             thread->requestStop();
-        condition->wakeAll();
+        condition.notify_all();
     }
     // A thread in the middle of a read finishes it first: the device lock is held
     // inside it and the buffer it fills is ours.
-    for (DataSyncRecvThread *thread : threads) {
+    for (DataSyncRecvThread *thread : threads)
         thread->wait();
-        delete thread;
-    }
+    // Each thread's last step released the mutex; taking it once more orders all
+    // their work before the deletions in terms the race checker sees too (Qt's
+    // wait does the same inside Qt, where it cannot look).
+    { std::lock_guard<std::mutex> ended(mutex); }
+    qDeleteAll(threads);
     threads.clear();
-    delete finished;
-    delete condition;
-    delete mutex;
 }
 
 void DataSyncManager::prepareDevices(const QStringList &keys)
@@ -141,7 +139,7 @@ int DataSyncManager::cycleBoundMs() const
         slowestMs = std::max(slowestMs, ms);
         anyMaster = anyMaster || threads.value(device.key)->isMaster();
     }
-    const double bound = slowestMs + (anyMaster ? FixedWaits::ms(MasterDelayMs) : 0) + FixedWaits::ms(CycleMarginMs);
+    const double bound = slowestMs + (anyMaster ? FixedWaits::ms(MasterDelayMs) : 0) + FixedWaits::ms(cycleMarginMs.load());
     return bound > 1e9 ? 1000000000 : int(std::ceil(bound));
 }
 
@@ -150,20 +148,19 @@ bool DataSyncManager::collectOnce()
     if (threads.isEmpty())
         return false;
     const int boundMs = cycleBoundMs();
-    QMutexLocker lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     const uint64_t current = ++cycle;
-    condition->wakeAll();
-    QDeadlineTimer deadline(boundMs);
-    for (;;) {
-        bool all = true;
+    condition.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    const bool all = finished.wait_until(lock, deadline, [this, current] {
         for (DataSyncRecvThread *thread : threads)
-            all = all && thread->servedCycle() == current;
-        if (all)
-            break;
-        if (!finished->wait(mutex, deadline)) {
-            qDebug().noquote() << "DataSyncManager: devices did not answer within" << boundMs << "ms";
-            return false;
-        }
+            if (thread->servedCycle() != current)
+                return false;
+        return true;
+    });
+    if (!all) {
+        qDebug().noquote() << "DataSyncManager: devices did not answer within" << boundMs << "ms";
+        return false;
     }
     for (DataSyncRecvThread *thread : threads) {
         if (!thread->lastReadOk()) {
@@ -182,7 +179,7 @@ bool DataSyncManager::getSpectrum(QVector<double> &out)
         return false;
     // Every thread has served this cycle and waits for the next one, which only
     // we start: the buffers are ours to read.
-    QMutexLocker lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (const DataSyncDevice &device : devices) {
         const int n = std::min(device.range.size(), device.spectrum.size());
         for (int i = 0; i < n; ++i)
@@ -230,6 +227,11 @@ void DataSyncManager::setMaster(const QString &key)
 {
     for (DataSyncRecvThread *thread : threads)
         thread->setMaster(!key.isEmpty() && thread->deviceKey() == key);
+}
+
+void DataSyncManager::setCycleMargin(int nominalMs)
+{
+    cycleMarginMs.store(std::max(0, nominalMs));
 }
 
 QString DataSyncManager::getMaster() const

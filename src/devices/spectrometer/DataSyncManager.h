@@ -8,12 +8,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 class DataSyncRecvThread;
-class QMutex;
-class QWaitCondition;
 class SpectrometerManager;
 
 // Several spectrometers covering neighbouring bands, read in the same cycle (one
@@ -49,6 +49,11 @@ public:
     // The device of that key becomes the master; any other key leaves no master.
     void setMaster(const QString &key);
     QString getMaster() const;
+    // The part of the cycle bound beyond the devices' own read time (nominal ms,
+    // scaled like every fixed wait; 1000 by default): the bus and the thread
+    // hand-overs. A caller that must see every cycle complete on a busy machine
+    // gives more.
+    void setCycleMargin(int nominalMs);
 
     // Evens out the steps at the joins of two or three devices, in place, on a
     // spectrum laid out as getSpectrum returns it.
@@ -85,12 +90,15 @@ private:
     QVector<double> splicePoints;
     QVector<double> wavelengthAxis;
     QVector<DataSyncDevice> devices;
-    QMutex *mutex;
-    QWaitCondition *condition;
+    // The standard mutex and condition variables (not Qt's) let the race checker
+    // see the hand-overs between the cycle and the reading threads.
+    std::mutex mutex;
+    std::condition_variable condition;
     QMap<QString, DataSyncRecvThread *> threads;
 
-    QWaitCondition *finished;
+    std::condition_variable finished;
     uint64_t cycle = 0;               // guarded by mutex
+    std::atomic<int> cycleMarginMs;   // nominal
     std::mutex callerMutex;           // one cycle at a time, whoever calls
     SpectrometerManager *manager;
 };

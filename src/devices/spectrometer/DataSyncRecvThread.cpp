@@ -3,10 +3,9 @@
 #include "FixedWaits.h"
 #include "SpectrometerManager.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
-#include <QMutex>
-#include <QWaitCondition>
+
+#include <chrono>
 
 namespace {
 // The master starts its read this long after the others, so that the devices it
@@ -14,9 +13,9 @@ namespace {
 constexpr int MasterDelayMs = 100;
 }
 
-DataSyncRecvThread::DataSyncRecvThread(const QString &deviceKey, QVector<double> *buffer, QMutex *sharedMutex,
-                                       QWaitCondition *start, QWaitCondition *readFinished, const uint64_t *cycleNumber,
-                                       SpectrometerManager *spectrometers)
+DataSyncRecvThread::DataSyncRecvThread(const QString &deviceKey, QVector<double> *buffer, std::mutex *sharedMutex,
+                                       std::condition_variable *start, std::condition_variable *readFinished,
+                                       const uint64_t *cycleNumber, SpectrometerManager *spectrometers)
     : key(deviceKey), mutex(sharedMutex), condition(start), spectrum(buffer), finished(readFinished),
       cycle(cycleNumber), manager(spectrometers), pixelCount(buffer->size())
 {
@@ -26,37 +25,33 @@ void DataSyncRecvThread::run()
 {
     const QString prefix = "DataSyncRecvThread->" + key;
     qDebug().noquote() << prefix + " Thread ready";
-    mutex->lock();
+    std::unique_lock<std::mutex> lock(*mutex);
     for (;;) {
-        while (!stop.load() && *cycle == lastServed)
-            condition->wait(mutex);
+        condition->wait(lock, [this] { return stop.load() || *cycle != lastServed; });
         if (stop.load())
             break;
         const uint64_t serving = *cycle;
         done.store(false);
         if (master.load()) {
             // A wait, not a sleep: the stop request ends it at once.
-            QDeadlineTimer delay(FixedWaits::ms(MasterDelayMs));
-            while (!stop.load() && !delay.hasExpired())
-                condition->wait(mutex, delay);
-            if (stop.load())
+            const auto delay = std::chrono::steady_clock::now() + std::chrono::milliseconds(FixedWaits::ms(MasterDelayMs));
+            if (condition->wait_until(lock, delay, [this] { return stop.load(); }))
                 break;
             qDebug().noquote() << prefix + " Master Wait 100ms";
         }
-        mutex->unlock();
+        lock.unlock();
 
         qDebug().noquote() << prefix + " data recv begin";
         const int answer = manager->getFormattedSpectrum(key, *spectrum, true);
         // A device whose pixel count changed since the table was built no longer fits its section.
         const bool ok = answer > 0 && spectrum->size() == pixelCount;
 
-        mutex->lock();
+        lock.lock();
         readOk.store(ok);
         lastServed = serving;
         done.store(true);
-        finished->wakeAll();
+        finished->notify_all();
         qDebug().noquote() << prefix + " data recv finish";
         qDebug().noquote() << prefix + " Thread ready";
     }
-    mutex->unlock();
 }

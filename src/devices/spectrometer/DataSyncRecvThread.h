@@ -5,10 +5,10 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
-class QMutex;
-class QWaitCondition;
 class SpectrometerManager;
 
 // Reads one device of a DataSyncManager once per cycle. The manager numbers its
@@ -21,8 +21,9 @@ class DataSyncRecvThread : public QThread
 public:
     // mutex, start (the cycle and stop signal), finished (a device's read has
     // returned), cycle and spectrum belong to the manager and outlive the thread.
-    DataSyncRecvThread(const QString &key, QVector<double> *spectrum, QMutex *mutex, QWaitCondition *start,
-                       QWaitCondition *finished, const uint64_t *cycle, SpectrometerManager *manager);
+    DataSyncRecvThread(const QString &key, QVector<double> *spectrum, std::mutex *mutex,
+                       std::condition_variable *start, std::condition_variable *finished, const uint64_t *cycle,
+                       SpectrometerManager *manager);
 
     void setMaster(bool on) { master.store(on); }
     bool isMaster() const { return master.load(); }
@@ -42,11 +43,11 @@ private:
     QString key;
     std::atomic<bool> done { false };
     std::atomic<bool> stop { false };
-    QMutex *mutex;
-    QWaitCondition *condition;
+    std::mutex *mutex;
+    std::condition_variable *condition;
     QVector<double> *spectrum;
 
-    QWaitCondition *finished;
+    std::condition_variable *finished;
     const uint64_t *cycle;
     SpectrometerManager *manager;
     const int pixelCount;

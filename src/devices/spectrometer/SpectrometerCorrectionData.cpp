@@ -70,10 +70,12 @@ void SpectrometerManager::onCorrectionCoefDataRead()
         strayLightMatrices.swap(maps);
     }
     {
+        // Notified under the lock: once the lock is free again the condition
+        // variable is no longer in use, which the destructor relies on.
         std::lock_guard<std::mutex> guard(readyMutex);
         coefficientsReady.store(true, std::memory_order_release);
+        readyChanged.notify_all();
     }
-    readyChanged.notify_all();
 }
 
 void SpectrometerManager::setStrayLightMatrix(const QString &key, std::shared_ptr<const StrayLightMatrix> matrix)
@@ -83,10 +85,12 @@ void SpectrometerManager::setStrayLightMatrix(const QString &key, std::shared_pt
         strayLightMatrices.insert(key, std::move(matrix));
     }
     {
+        // Notified under the lock: once the lock is free again the condition
+        // variable is no longer in use, which the destructor relies on.
         std::lock_guard<std::mutex> guard(readyMutex);
         coefficientsReady.store(true, std::memory_order_release);
+        readyChanged.notify_all();
     }
-    readyChanged.notify_all();
 }
 
 QVector<DarkNoiseRecord> SpectrometerManager::getDarkNoiseRecords(const QString &key) const

@@ -59,8 +59,13 @@ SpectrometerManager::~SpectrometerManager()
     // The synchronised set's threads read through this object: they end first.
     releaseDataSyncManager();
     std::lock_guard<std::mutex> guard(readerMutex);
-    if (correctionReader)
+    if (correctionReader) {
         correctionReader->wait();
+        // The reader's hand-over ends by releasing readyMutex. Qt's wait already
+        // orders it before this point, but inside Qt where the race checker
+        // cannot see; taking the mutex orders it in plain terms as well.
+        std::lock_guard<std::mutex> handedOver(readyMutex);
+    }
 }
 
 QString SpectrometerManager::getSensorNameFromModelCode(char code)

@@ -3,14 +3,19 @@
 #include "SerialPortError.h"
 
 #include <QDeadlineTimer>
-#include <QMetaObject>
-#include <QObject>
+#include <QEvent>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QThread>
 
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <utility>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 // A device that keeps sending while nobody reads cannot grow our buffer without end.
@@ -28,6 +33,130 @@ QString hardwareIdOf(const QSerialPortInfo &info)
     return id;
 }
 }
+
+// The thread the Qt port object lives in while the port is open. It runs an
+// event loop, so the port takes bytes in between operations, and runs the jobs
+// of other threads one at a time. A job is handed over through a mutex and a
+// condition variable, and the loop is woken through an eventfd that a socket
+// notifier made in this thread watches: nothing crosses threads through Qt's
+// event queue, so every hand-over is one a race checker sees.
+class SerialPort::PortThread : public QThread
+{
+public:
+    PortThread() : wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { setObjectName("serial port"); }
+    ~PortThread() override
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    // Starts the thread and waits until its loop watches for jobs; false when it cannot.
+    bool begin()
+    {
+        if (wakeFd < 0)
+            return false;
+        start();
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return state != State::Starting; });
+        return state == State::Running;
+    }
+
+    // Runs job in this thread; returns when it has returned.
+    void execute(const std::function<void()> &job)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        pending = &job;
+        const uint64_t ticket = ++requested;
+        wake();
+        changed.wait(lock, [this, ticket] { return served >= ticket; });
+    }
+
+    // Ends the loop and waits for the thread.
+    void end()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (state == State::Running) {
+            stopRequested = true;
+            wake();
+            changed.wait(lock, [this] { return state == State::Ended; });
+        }
+        lock.unlock();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        // Made here, so the notifier and its events belong to this thread alone.
+        class Waker : public QSocketNotifier
+        {
+        public:
+            Waker(int fd, PortThread *owner) : QSocketNotifier(fd, QSocketNotifier::Read), owner(owner) {}
+
+        protected:
+            bool event(QEvent *e) override
+            {
+                if (e->type() != QEvent::SockAct)
+                    return QSocketNotifier::event(e);
+                owner->serve();
+                return true;
+            }
+
+        private:
+            PortThread *owner;
+        };
+        {
+            Waker waker(wakeFd, this);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                state = State::Running;
+                changed.notify_all();
+            }
+            exec();
+        }
+        // Notified under the lock: end() may destroy this object as soon as it
+        // sees the state, so nothing here may touch it after the unlock.
+        std::lock_guard<std::mutex> lock(mutex);
+        state = State::Ended;
+        changed.notify_all();
+    }
+
+private:
+    enum class State { Starting, Running, Ended };
+
+    void wake()
+    {
+        const uint64_t one = 1;
+        // Only a full counter (2^64 - 2 wake-ups unread) refuses; a wake-up is pending then anyway.
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void serve()
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t taken = ::read(wakeFd, &count, sizeof count);
+        std::unique_lock<std::mutex> lock(mutex);
+        // Taken before it runs: a job that waits inside Qt could let this run again.
+        if (const std::function<void()> *job = std::exchange(pending, nullptr)) {
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            ++served;
+            changed.notify_all();
+        }
+        if (stopRequested)
+            quit();
+    }
+
+    const int wakeFd;
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Starting;                     // guarded by mutex
+    const std::function<void()> *pending = nullptr;    // guarded by mutex
+    uint64_t requested = 0;                            // guarded by mutex
+    uint64_t served = 0;                               // guarded by mutex
+    bool stopRequested = false;                        // guarded by mutex
+};
 
 SerialPort::SerialPort() = default;
 
@@ -117,22 +246,11 @@ void SerialPort::setTimeouts(int readMs, int writeMs)
 
 void SerialPort::runInPortThread(const std::function<void()> &job) const
 {
-    if (QThread::currentThread() == thread) {
+    if (QThread::currentThread() == thread.get()) {
         job();
         return;
     }
-    // The blocking hand-over waits inside Qt; the flag makes the job's writes
-    // (bytes read into a reply buffer among them) visibly happen before the caller
-    // goes on, also to the thread sanitizer, which cannot see into Qt.
-    std::atomic<bool> done {false};
-    QMetaObject::invokeMethod(
-        context,
-        [&job, &done] {
-            job();
-            done.store(true, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    (void)done.load(std::memory_order_acquire);
+    thread->execute(job);
 }
 
 void SerialPort::open()
@@ -154,11 +272,11 @@ void SerialPort::open()
     if (portName.isEmpty())
         throw SerialPortError("serial port has no name");
 
-    thread = new QThread;
-    thread->setObjectName("serial port");
-    context = new QObject;
-    context->moveToThread(thread);
-    thread->start();
+    thread = std::make_unique<PortThread>();
+    if (!thread->begin()) {
+        thread.reset();
+        throw SerialPortError(("cannot open serial port " + portName + ": no thread for it").toStdString());
+    }
 
     QString error;
     QSerialPort *opened = nullptr;
@@ -214,13 +332,8 @@ void SerialPort::close()
 
 void SerialPort::stopPortThread()
 {
-    thread->quit();
-    thread->wait();
-    // The thread has ended, so its context object can go from here.
-    delete context;
-    context = nullptr;
-    delete thread;
-    thread = nullptr;
+    thread->end();
+    thread.reset();
 }
 
 void SerialPort::requireOpen() const

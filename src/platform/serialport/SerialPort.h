@@ -11,9 +11,7 @@
 #include <memory>
 #include <mutex>
 
-class QObject;
 class QSerialPort;
-class QThread;
 
 // One serial line, usable from any thread. The port object of Qt lives in a
 // thread of its own while the port is open, and every operation runs there, so
@@ -74,6 +72,9 @@ public:
     bool setRequestToSend(bool on);
 
 private:
+    // The thread the port object lives in while the port is open.
+    class PortThread;
+
     // Runs job in the port's thread and waits for it.
     void runInPortThread(const std::function<void()> &job) const;
     void requireOpen() const;
@@ -91,7 +92,6 @@ private:
 
     // Serialises the operations; the port thread exists only while the port is open.
     mutable std::recursive_mutex opMutex;
-    QThread *thread = nullptr;
-    QObject *context = nullptr;
+    std::unique_ptr<PortThread> thread;
     QSerialPort *port = nullptr;
 };

@@ -439,11 +439,28 @@ TEST_F(DataSyncTest, DeviceThatStopsAnsweringFailsTheCycleWithinItsBound)
     EXPECT_EQ(spectrum.size(), 11 + 16);
 }
 
+TEST_F(DataSyncTest, AWiderMarginWaitsForASlowDevice)
+{
+    FixedWaits::setScale(0.1);
+    const QString a = device(0, "A", 400, 1, 16);
+    const QString b = device(1, "B", 410, 1, 16);
+    ASSERT_EQ(manager->setIntegrationTime(b, 10000), 0);
+    DataSyncManager sync({ a, b }, { 0 });
+    // The read takes 1.5 s, far beyond the default bound of 2 · 10 ms + 100 ms;
+    // the margin of 60 s (after scaling) covers it, and the cycle ends with the read.
+    sdk->setReadLatencyFactor(1, 150.0);
+    sync.setCycleMargin(600000);
+    QVector<double> spectrum;
+    EXPECT_TRUE(sync.getSpectrum(spectrum));
+    EXPECT_EQ(spectrum.size(), 11 + 16);
+    EXPECT_FALSE(logContains("did not answer within"));
+    sdk->setReadLatencyFactor(1, 0.0);
+}
+
 TEST_F(DataSyncTest, ConstructedAndDestroyedAtOnceOrAfterACycleNeverHangs)
 {
     const QString a = device(0, "A", 400, 1, 16);
     const QString b = device(1, "B", 410, 1, 16);
-    // Full waits: every cycle here must complete, so its bound keeps its margin.
     for (int i = 0; i < 100; ++i) {
         auto sync = std::make_unique<DataSyncManager>(QStringList{ a, b }, QVector<double>{ 0 });
         sync.reset();
@@ -451,6 +468,9 @@ TEST_F(DataSyncTest, ConstructedAndDestroyedAtOnceOrAfterACycleNeverHangs)
     QVector<double> spectrum;
     for (int i = 0; i < 100; ++i) {
         auto sync = std::make_unique<DataSyncManager>(QStringList{ a, b }, QVector<double>{ 0 });
+        // Every cycle here must complete, however busy the machine: the margin
+        // is a generous ceiling, and a cycle ends as soon as both reads are in.
+        sync->setCycleMargin(60000);
         if (i % 2)
             sync->setMaster(a);
         ASSERT_TRUE(sync->getSpectrum(spectrum));

@@ -1,9 +1,9 @@
-// Many threads on the registry at once: network devices added from a pool, and
+// Many threads on the registry at once: network devices added by a pool of workers, and
 // keyed calls running while devices are closed and reopened.
 #include "SpectrometerFixture.h"
 
-#include <QThreadPool>
-#include <QtConcurrent>
+#include <QMap>
+#include <QSet>
 
 #include <atomic>
 #include <thread>
@@ -17,18 +17,24 @@ class RegistryConcurrencyTest : public SpectrometerFixture
 
 TEST_F(RegistryConcurrencyTest, PoolTasksAddingAddressesAgreeOnIndices)
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(16);
-    std::vector<QFuture<int>> futures;
-    for (int i = 0; i < 64; ++i) {
-        const QByteArray ip = QString("10.1.0.%1").arg(i % 8).toLatin1();
-        futures.push_back(QtConcurrent::run(&pool, [this, ip] {
-            return manager->addTCPIPv4Device("NET", ip.constData(), 8888);
-        }));
+    // 64 tasks, eight per address, taken by sixteen workers as they come free.
+    constexpr int Tasks = 64;
+    std::vector<int> indices(Tasks, -1);
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 16; ++w) {
+        workers.emplace_back([&] {
+            for (int i = next++; i < Tasks; i = next++) {
+                const QByteArray ip = QString("10.1.0.%1").arg(i % 8).toLatin1();
+                indices[size_t(i)] = manager->addTCPIPv4Device("NET", ip.constData(), 8888);
+            }
+        });
     }
+    for (std::thread &worker : workers)
+        worker.join();
     QMap<int, int> indexOfAddress;
-    for (int i = 0; i < 64; ++i) {
-        const int index = futures[size_t(i)].result();
+    for (int i = 0; i < Tasks; ++i) {
+        const int index = indices[size_t(i)];
         if (i < 8)
             indexOfAddress[i] = index;
         else

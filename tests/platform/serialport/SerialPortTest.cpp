@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,35 @@ TEST_F(PtyPairTest, OpenedInOneThreadUsedFromAnother)
     a.write("across");
     reader.join();
     EXPECT_EQ(received, QByteArray("across"));
+}
+
+TEST_F(PtyPairTest, OperationsOfSeveralThreadsAreServedInTurn)
+{
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([this, w] {
+            for (int i = 0; i < 25; ++i)
+                a.write(QByteArray(1, char('a' + w)));
+        });
+    QByteArray received;
+    while (received.size() < 100)
+        received += b.readAvailable(100);
+    for (std::thread &writer : writers)
+        writer.join();
+    ASSERT_EQ(received.size(), 100);
+    for (char c : { 'a', 'b', 'c', 'd' })
+        EXPECT_EQ(received.count(c), 25) << c;
+}
+
+TEST_F(PtyPairTest, ClosedAndOpenedAgainManyTimes)
+{
+    for (int i = 0; i < 50; ++i) {
+        a.close();
+        ASSERT_FALSE(a.isOpen());
+        ASSERT_NO_THROW(a.open()) << i;
+    }
+    a.write("again");
+    EXPECT_EQ(b.read(5), QByteArray("again"));
 }
 
 TEST_F(PtyPairTest, SecondOpenOfAnOpenPortFails)
