@@ -8,6 +8,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "PanelAcquisitionHost.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -93,6 +94,13 @@ void MainWindow::initWidgets()
     devicePanel->setMinimumWidth(280);
     devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
     devicePanel->windowCollectState = [this] { return collectState.load(); };
+    devicePanel->acquisitionHost->windowCollectState.store(&collectState);
+    devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
+        for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
+            if (action)
+                action->setEnabled(true);
+    });
     connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
         if (statusTextLabel && temperatureLabel)
