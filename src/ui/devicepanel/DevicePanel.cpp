@@ -15,6 +15,7 @@
 #include "SafeNames.h"
 #include "SpectrometerManager.h"
 #include "Toast.h"
+#include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
 #include <QDebug>
@@ -93,6 +94,9 @@ DevicePanel::DevicePanel(QWidget *parent)
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
 
     wavelengthOffsets = readWavelengthOffsets("std.txt");
+
+    // Over the main window, not the panel: it shows wherever the operator looks.
+    waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
 
     acquisitionHost = std::make_unique<PanelAcquisitionHost>();
     acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimerEvent;
+class WaitingSpinner;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
@@ -55,6 +56,9 @@ public:
     std::unique_ptr<CollectThread> ownedThread;
     // The acquisition thread the panel drives (the owned one; tests may put another in its place).
     CollectThread *collectThread = nullptr;
+
+    // The busy indicator over the main window during an acquisition (a child of the window).
+    WaitingSpinner *waitingSpinner = nullptr;
 
     // ---- device list ------------------------------------------------------------------------
     // Empties both lists and lets the thread scan again; true (nothing done) while it runs.
