@@ -94,7 +94,19 @@ void MainWindow::initWidgets()
     devicePanel->setMinimumWidth(280);
     devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
     devicePanel->windowCollectState = [this] { return collectState.load(); };
-    devicePanel->acquisitionHost->windowCollectState.store(&collectState);
+    WindowAcquisitionValues values;
+    values.triggerMode = &triggerMode;
+    values.collectState = &collectState;
+    values.displayMode = &displayMode;
+    values.deviceCount = &deviceCount;
+    values.showDeviceTemperature = &showDeviceTemperature;
+    values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
+    values.deviceTemperature = &deviceTemperature;
+    devicePanel->acquisitionHost->setWindow(values);
+    devicePanel->acquisitionHost->temperatureText = [this](const QString &text) {
+        if (temperatureLabel)
+            temperatureLabel->setText(text);
+    };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
