@@ -6,6 +6,7 @@
 #include "FixedWaits.h"
 #include "LaserSerialPortDriver.h"
 #include "LightSource.h"
+#include "SerialLaserDrivers.h"
 #include "SerialSpectrometer.h"
 #include "SimulatedSpectrometer.h"
 #include "SpectrometerManager.h"
@@ -29,6 +30,8 @@ CollectThread::LaserDrivers CollectThread::programLaserDrivers()
 {
     LaserDrivers drivers;
     drivers.usbLaser = VeltraUsbLaserDriver::instance();
+    drivers.laserSerialPort = LaserSerialPortAdapter::instance();
+    drivers.serialLaser = SerialLaserAdapter::instance();
     return drivers;
 }
 

@@ -2,8 +2,6 @@
 
 #include "ConfigManager.h"
 
-#include <QNetworkAddressEntry>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 
 #include <mutex>
@@ -13,23 +11,6 @@ namespace {
 std::mutex cacheLock;
 bool cached = false;
 QHostAddress cachedAddress;
-DirectLinkAddress::InterfaceLister injectedLister;
-
-QList<DirectLinkAddress::LocalInterface> systemInterfaces()
-{
-    QList<DirectLinkAddress::LocalInterface> list;
-    const auto all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &card : all) {
-        DirectLinkAddress::LocalInterface entry;
-        entry.name = card.name();
-        entry.loopback = card.flags().testFlag(QNetworkInterface::IsLoopBack);
-        const auto entries = card.addressEntries();
-        for (const QNetworkAddressEntry &address : entries)
-            entry.addresses.append(address.ip());
-        list.append(entry);
-    }
-    return list;
-}
 
 } // namespace
 
@@ -73,7 +54,7 @@ QHostAddress DirectLinkAddress::get()
     std::lock_guard<std::mutex> guard(cacheLock);
     if (!cached) {
         const QString prefix = validPrefix(ConfigManager::getInstance()->getDirectLinkSubnet());
-        const QList<LocalInterface> interfaces = injectedLister ? injectedLister() : systemInterfaces();
+        const QList<LocalInterface> interfaces = NetworkCards::list();
         cachedAddress = select(interfaces, prefix);
         cached = true;
     }
@@ -82,8 +63,7 @@ QHostAddress DirectLinkAddress::get()
 
 void DirectLinkAddress::setInterfaceLister(InterfaceLister lister)
 {
-    std::lock_guard<std::mutex> guard(cacheLock);
-    injectedLister = std::move(lister);
+    NetworkCards::setLister(std::move(lister));
 }
 
 void DirectLinkAddress::reset()

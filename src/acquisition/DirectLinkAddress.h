@@ -1,10 +1,10 @@
 #pragma once
 
+#include "NetworkCards.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 // The local address of the network card that network spectrometers are wired
 // to directly: the first IPv4 address, in interface and address order, of a
@@ -14,13 +14,9 @@
 class DirectLinkAddress
 {
 public:
-    struct LocalInterface
-    {
-        QString name;
-        bool loopback = false;
-        QList<QHostAddress> addresses;
-    };
-    using InterfaceLister = std::function<QList<LocalInterface>()>;
+    // The machine's card list (NetworkCards), shared with network discovery.
+    using LocalInterface = NetworkCard;
+    using InterfaceLister = NetworkCards::Lister;
 
     // The cached address; null when no card lies in the subnet or the subnet is
     // not set or not valid.
@@ -31,7 +27,7 @@ public:
     static QHostAddress select(const QList<LocalInterface> &interfaces, const QString &prefix);
 
     // Tests: an interface list in place of the system's (empty function: the
-    // system's again), and forgetting the cached address.
+    // system's again; NetworkCards::setLister), and forgetting the cached address.
     static void setInterfaceLister(InterfaceLister lister);
     static void reset();
 };

@@ -725,6 +725,7 @@ SOFT_PAIR(double, toDouble, MotorXPos, "Motor", "motorxpos", 0.0)
 SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
+SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 
 // ---- soft.ini, "Remote" -----------------------------------------------------------
 
@@ -922,6 +923,17 @@ void ConfigManager::setMotorScrewRodLen(float length)
 {
     // Kept as a decimal text, so the file stays readable and exact for a float.
     writeRegistry("motor_screwrod_len", double(length));
+}
+
+QString ConfigManager::getFirmwarePassphrase()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return variantText(registry->value("firmware_passphrase", QString()));
+}
+
+void ConfigManager::setFirmwarePassphrase(const QString &passphrase)
+{
+    writeRegistry("firmware_passphrase", passphrase);
 }
 
 int ConfigManager::getNetSpectrumDataReverse()

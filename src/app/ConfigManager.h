@@ -230,6 +230,9 @@ public:
     void setMotorZPos(double pos);
     double getMaxZPosition();
     void setMaxZPosition(double pos);
+    // IPv4 address of the three-axis stage's motion controller.
+    QString getControllerAddress();
+    void setControllerAddress(const QString &address);
 
     // ---- soft.ini, group "Remote" --------------------------------------------
     // The address the remote-control server listens on (default "127.0.0.1").
@@ -321,6 +324,12 @@ public:
     int getNetSpectrumDataReverse();
     bool getOpenSpectrometerOneByOne();
     void setOpenSpectrometerOneByOne(bool on);
+    // The passphrase firmware upgrade files are encrypted with ("firmware_passphrase",
+    // no default: upgrades refuse to start until it is configured). It is a secret:
+    // callers never log or show it. The upgrade format only checks MD5 and CRC
+    // integrity under a fixed IV; the passphrase does not authenticate firmware.
+    QString getFirmwarePassphrase();
+    void setFirmwarePassphrase(const QString &passphrase);
 
 Q_SIGNALS:
     // A settings file could not be written: a tip for the operator, naming the file.

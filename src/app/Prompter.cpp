@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPushButton>
 
 #include <atomic>
 
@@ -276,4 +277,28 @@ int ScriptedPrompter::execDialog(QDialog *dialog)
 {
     prompts.append({"dialog", dialog ? dialog->windowTitle() : QString(), QString()});
     return dialogAnswers.isEmpty() ? int(QDialog::Rejected) : dialogAnswers.takeFirst();
+}
+
+int DialogPrompter::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                           int defaultButton, int escapeButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (const QString &label : buttons)
+        added.append(box.addButton(label, QMessageBox::ActionRole));
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added[defaultButton]));
+    if (escapeButton >= 0 && escapeButton < added.size())
+        box.setEscapeButton(added[escapeButton]);
+    box.exec();
+    const int chosen = added.indexOf(box.clickedButton());
+    return chosen >= 0 ? chosen : escapeButton;
+}
+
+int ScriptedPrompter::choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons,
+                             int defaultButton, int)
+{
+    prompts.append({"choice", title, text});
+    choiceButtons = buttons;
+    return choiceAnswers.isEmpty() ? defaultButton : choiceAnswers.takeFirst();
 }

@@ -51,6 +51,10 @@ public:
     virtual QAction *execMenu(QMenu *menu, const QPoint &globalPos);
     // A modal dialog; its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog *dialog);
+    // A question whose buttons carry the given texts; answers the index of the chosen
+    // button, or escapeButton when the box was closed without one.
+    virtual int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                       int defaultButton, int escapeButton) = 0;
 };
 
 // The production prompter: Qt's own dialogs.
@@ -77,6 +81,8 @@ public:
                      int decimals, bool *ok) override;
     QColor getColor(QWidget *parent, const QColor &initial, const QString &title) override;
     bool openUrl(const QUrl &url) override;
+    int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+               int defaultButton, int escapeButton) override;
 };
 
 // A prompter for tests: answers come from queues the test fills, and every
@@ -101,6 +107,8 @@ public:
     QList<QUrl> openedUrls;
     QStringList menuAnswers;   // the text of the action a context menu returns; none dismisses it
     QList<int> dialogAnswers;  // result codes of modal dialogs; none rejects
+    QList<int> choiceAnswers; // choose: an index (the default button when empty)
+    QStringList choiceButtons; // the button texts of the last choice
 
     // Titles and texts seen so far, in order.
     QStringList titles() const;
@@ -128,6 +136,8 @@ public:
     bool openUrl(const QUrl &url) override;
     QAction *execMenu(QMenu *menu, const QPoint &globalPos) override;
     int execDialog(QDialog *dialog) override;
+    int choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
 
 private:
     QMessageBox::StandardButton answerButton(const QString &kind, const QString &title, const QString &text,

@@ -100,12 +100,13 @@ enum XAxisUnit {
     XAXIS_WAVENUMBER = 3,
 };
 
-// MotorAxisType: soft.ini motor-axis type, which stage the window offers.
+// MotorAxisType: soft.ini "motoraxistype", which stage the window offers and which
+// back end the stage drives.
 enum MotorAxisType {
-    MOTOR_AXIS_NONE = 0,
-    MOTOR_AXIS_SINGLE = 1,
-    MOTOR_AXIS_TWO = 2,
-    MOTOR_AXIS_MICROSCOPE = 3,
+    MOTOR_AXIS_NONE = 0,        // no stage
+    MOTOR_AXIS_SINGLE = 1,      // X only, on the serial motor line
+    MOTOR_AXIS_TWO = 2,         // X and Y, on the serial motor line
+    MOTOR_AXIS_MICROSCOPE = 3,  // X, Y, Z on the motion controller over Ethernet
 };
 
 // The state of the period panel's frame store for ultra-fast collection; any
@@ -190,4 +191,17 @@ enum ImportAxisKind {
     ImportAxisWavelength = 1,
     ImportAxisRamanShift = 2,
     ImportAxisWavenumber = 3,
+};
+
+// ---- the motorised stage ----------------------------------------------------------------------
+// Results of the stage operations besides 0 (done or accepted) and the motion
+// controller's own non-zero codes.
+enum StageResult {
+    StageOk = 0,
+    StageBadAxis = -1,          // an axis (or homing choice) the stage does not have
+    StageConnectFailed = -1,    // the motion controller could not be reached
+    StageBadDirection = -2,     // a jog direction other than 0 forward, 1 reverse
+    StageBadDistanceAxis = -6,  // a millimetre move on an axis above 2
+    StageLimitRefused = -7,     // the target lies beyond the stored maximum Z or the travel
+    StageMoveFailed = -8,       // the move did not finish, or the drive's position could not be read
 };

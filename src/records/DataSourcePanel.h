@@ -76,6 +76,26 @@ public:
     // without wavelengths or raw values, or a step that cannot pair its vectors.
     bool preprocessSpectrum(int i);
 
+    // Writes one spectrum to record "file_path" or to the file the operator picks, in the
+    // format the path's ending names, after the export x clip. The path written; empty when
+    // the data were missing, the operator cancelled, the ending is unknown or the file was
+    // not written (each but the cancel reported in a box).
+    QString saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record);
+    // Writes the members of the group item (the current item when none is given) into one
+    // group file at record "file_path" or a picked path; the laser values come from the
+    // record. True when the file was written; a group of fewer than three children, a
+    // cancel or a failure (reported) write nothing.
+    bool saveMicFile(SpectrumRecord record, QTreeWidgetItem *item = nullptr);
+    // ".csv", ".txt", ".jdx" or ".spc" for a batch action named "CSV", "TXT", "JCAMP-DX" or
+    // "SPC"; empty for anything else.
+    QString fileSuffixForType(QObject *sender) const;
+    // The last acquisition into "fast-yyMMdd-hhmm-NNN.csv" in the fast-save folder, then kept
+    // as a new unticked record.
+    void quickSaveLastAcquisition();
+    // The current record, as it is or on the unit grid, to a picked file, then kept as a new
+    // record named after the file.
+    void exportSpectra();
+
     bool hasCurrentItem() const;
     bool currentItemIsChild() const;
 
@@ -117,9 +137,24 @@ public Q_SLOTS:
     QString dirSelectFun();
     // Asks for the file the device panel saves acquisitions into.
     void saveOptionClick(bool on);
+    // The current record's raw, dark-subtracted and processed spectrum (a group: its members)
+    // and the processed spectrum on the unit grid, each to a picked file.
+    void exportOrgSpectrum();
+    void exportOrgReduceSpectrum();
+    void exportCurSpectrum();
+    void export1nmAct();
+    // Every ticked record into one picked folder; the sending action's text names the type.
+    void exportBatchOriginalSpectrum();
+    void exportBatchOffDarkSpectrum();
+    void exportBatchProcessedSpectrum();
 
 private:
     struct ChainFiles;
+    void exportCurrent(int xKind, int yKind, bool groupAsFile, bool unitGrid);
+    void exportBatch(QObject *action, int yKind, const QString &word);
+    // The record that speaks for a group item: its own, else its first member's; -1 for none.
+    int groupRecordIndex(QTreeWidgetItem *item) const;
+    bool groupHasData(QTreeWidgetItem *item, int xKind, int yKind) const;
     static ChainFiles readChainFiles();
     bool preprocessRecord(int i, const ChainFiles &files);
     // The record of a top-level item: its own, or a group's first member with a record.

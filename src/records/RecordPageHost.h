@@ -47,6 +47,9 @@ public:
     virtual QString centreWavelengthText() const = 0;
     // The window's copy of the export settings' y rounding.
     virtual bool exportRounding(int *mode) const = 0;
+    // The window's copy of the export settings' x clip: true when enabled, with its bounds.
+    // Without a window of its own the stored export settings hold.
+    virtual bool exportClip(double *start, double *end) const;
     // A transient notice over the window.
     virtual void showNotice(const QString &text, int ms) = 0;
 };

@@ -105,6 +105,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(MotorYPos, Soft, "Motor", "motorypos", 0.0, -3.5, toDouble),
         PLAIN(MotorZPos, Soft, "Motor", "motorzpos", 8000.0, 7000.0, toDouble),
         PLAIN(MaxZPosition, Soft, "Motor", "maxzposition", 0.0, 6500.0, toDouble),
+        PLAIN(ControllerAddress, Soft, "Motor", "controller_address", "192.168.0.11", "10.0.0.5", toString),
         PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
@@ -145,6 +146,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(MotorCom, Registry, "", "MotorCom", "COM3", "/dev/ttyUSB1", toString),
         PLAIN(MotorMaxStepNumber, Registry, "", "motor_max_step_number", 160000u, 200000u, toUInt),
         PLAIN(OpenSpectrometerOneByOne, Registry, "", "open_spectrometer_one_by_one", false, true, toBool),
+        PLAIN(FirmwarePassphrase, Registry, "", "firmware_passphrase", "", "TESTPW12345678", toString),
         KeyCase{"MotorGeneration", Registry, "", "MotorGeneration", QVariant(1u), QVariant(2u),
                 [](ConfigManager *s) { return QVariant(s->getMotorGeneration()); },
                 [](ConfigManager *s, const QVariant &v) { s->setMotorGeneration(quint16(v.toUInt())); }},

@@ -106,3 +106,22 @@ TEST(RegistryStore, MissingValueGivesDefaultAndWritesFlushAtOnce)
     RegistryStore again;
     EXPECT_EQ(again.value("language").toInt(), 3);
 }
+
+TEST(RegistryStore, FileIsReadableByItsUserOnly)
+{
+    const auto ownerOnly = [](const QString &path) {
+        return (QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser))
+               == (QFile::ReadOwner | QFile::WriteOwner);
+    };
+    {
+        RegistryStore reg;
+        ASSERT_TRUE(reg.setValue("firmware_passphrase", "ABCDEF12345678"));
+        EXPECT_TRUE(ownerOnly(reg.fileName()));
+        // A file left readable by others (an older version) is tightened when opened.
+        ASSERT_TRUE(QFile::setPermissions(reg.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                              | QFile::ReadOther));
+    }
+    RegistryStore again;
+    EXPECT_TRUE(ownerOnly(again.fileName()));
+    EXPECT_EQ(again.value("firmware_passphrase").toString(), "ABCDEF12345678");
+}

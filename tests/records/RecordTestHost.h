@@ -88,6 +88,12 @@ public:
         *mode = roundingMode;
         return roundingEnabled;
     }
+    bool exportClip(double *start, double *end) const override
+    {
+        *start = clipStart;
+        *end = clipEnd;
+        return clipEnabled;
+    }
     void showNotice(const QString &text, int ms) override
     {
         notices.append(text);
@@ -101,6 +107,9 @@ public:
     ProcessingChainPanel *chainPanel = nullptr;
     QString centreWavelength;
     bool roundingEnabled = false;
+    bool clipEnabled = false;
+    double clipStart = 0.0;
+    double clipEnd = 4096.0;
     int roundingMode = 0;
     int displayMode = 3;
     int scaleMode = 1;

@@ -77,6 +77,11 @@ bool SerialSpectrometer::open(const QString &portName, int baudRate)
     return true;
 }
 
+int SerialSpectrometer::baudRate() const
+{
+    return port->baudRate();
+}
+
 void SerialSpectrometer::close()
 {
     std::lock_guard<std::mutex> lock(operationMutex);

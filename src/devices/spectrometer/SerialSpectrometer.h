@@ -57,6 +57,8 @@ public:
     // Forgets the pixel count and the wavelength axis and closes the port.
     void close();
     bool isOpen() const;
+    // The baud rate the port was last given.
+    int baudRate() const;
 
     // Zeroes the buffer and copies the serial number reply's payload into it (at
     // most length - 1 bytes: it stays zero-terminated; byte 1 on is the text).

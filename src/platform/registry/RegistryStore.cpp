@@ -1,8 +1,17 @@
 #include "RegistryStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+namespace {
+void ownerOnly(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+} // namespace
 
 QString RegistryStore::defaultFileName()
 {
@@ -14,6 +23,7 @@ RegistryStore::RegistryStore()
 {
     const QString path = defaultFileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    ownerOnly(path);  // a file from an older version may be readable by others
     settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
 }
@@ -37,7 +47,20 @@ QVariant RegistryStore::value(const QString &name, const QVariant &defaultValue)
 bool RegistryStore::setValue(const QString &name, const QVariant &value)
 {
     settings->setValue(name, value);
+    // Created empty and private before the first write, so a secret never sits in
+    // a file others may read; a rewrite keeps the mode of the file it replaces.
+    const QString path = settings->fileName();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            file.close();
+        }
+    }
     settings->sync();
+    // The key holds secrets (the firmware passphrase): only its user may read it,
+    // as only its user may read a user's registry hive.
+    ownerOnly(path);
     return settings->status() == QSettings::NoError;
 }
 

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 // A device that keeps sending while nobody reads cannot grow our buffer without end.
 constexpr qint64 ReadBufferLimit = 1 << 20;
@@ -119,7 +121,18 @@ void SerialPort::runInPortThread(const std::function<void()> &job) const
         job();
         return;
     }
-    QMetaObject::invokeMethod(context, job, Qt::BlockingQueuedConnection);
+    // The blocking hand-over waits inside Qt; the flag makes the job's writes
+    // (bytes read into a reply buffer among them) visibly happen before the caller
+    // goes on, also to the thread sanitizer, which cannot see into Qt.
+    std::atomic<bool> done {false};
+    QMetaObject::invokeMethod(
+        context,
+        [&job, &done] {
+            job();
+            done.store(true, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
+    (void)done.load(std::memory_order_acquire);
 }
 
 void SerialPort::open()

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <chrono>
+#include <thread>
 
 namespace {
 constexpr int kFailed = -1;
@@ -831,23 +833,35 @@ int ZelSDKWrapper::writeEEPROMSlot(int index, int *err, int slot, const uint8_t 
     return answer;
 }
 
-// A read takes the next packet queued on the endpoint; with none waiting it times out.
+namespace {
+constexpr uint8_t kFirmwareOutEndpoint = 0x01;
+constexpr uint8_t kFirmwareInEndpoint = 0x81;
+constexpr uint32_t kLongestSilenceMs = 60000;
+} // namespace
+
+// A read takes the next packet queued on the endpoint; with none waiting it times
+// out, at once, or after the time-out when the firmware receiver listens there.
 int ZelSDKWrapper::readRawData(int index, int *err, uint8_t endpoint, uint8_t *buffer, uint32_t length, uint32_t timeoutMs)
 {
     int answer = 0;
+    bool silent = false;
     deviceCall("readRawData", index, err,
                args({ { "endpoint", endpoint }, { "length", length }, { "timeout", timeoutMs } }),
                [&](ZelSimDevice *device, int &code) {
                    int moved = 0;
                    QByteArray packet;
-                   if (code == 0 && !device->settings.takeRawInput(endpoint, &packet))
+                   if (code == 0 && !device->settings.takeRawInput(endpoint, &packet)) {
                        code = ErrTimeout;
+                       silent = device->firmware && endpoint == kFirmwareInEndpoint;
+                   }
                    if (code == 0 && buffer) {
                        moved = int(std::min<uint32_t>(length, uint32_t(packet.size())));
                        std::memcpy(buffer, packet.constData(), size_t(moved));
                    }
                    answer = transferAnswer(device, code, "readRawData", moved);
                });
+    if (silent)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, kLongestSilenceMs)));
     return answer;
 }
 
@@ -859,8 +873,18 @@ int ZelSDKWrapper::writeRawData(int index, int *err, uint8_t endpoint, const uin
                    int moved = 0;
                    if (code == 0 && buffer) {
                        const QByteArray packet(reinterpret_cast<const char *>(buffer), int(length));
-                       device->settings.recordRawOutput(endpoint, packet);
-                       moved = int(length);
+                       bool writeFails = false;
+                       QByteArray reply;
+                       if (device->firmware && endpoint == kFirmwareOutEndpoint)
+                           reply = device->firmware->take(packet, &writeFails);
+                       if (writeFails) {
+                           moved = length > 0 ? int(length) - 1 : 0;
+                       } else {
+                           device->settings.recordRawOutput(endpoint, packet);
+                           moved = int(length);
+                           if (!reply.isEmpty())
+                               device->settings.queueRawInput(kFirmwareInEndpoint, reply);
+                       }
                    }
                    answer = transferAnswer(device, code, "writeRawData", moved);
                });
@@ -924,6 +948,40 @@ QVector<QByteArray> ZelSDKWrapper::rawOutput(int index, uint8_t endpoint) const
     QVector<QByteArray> packets;
     withSimDevice(index, [&](ZelSimDevice &device) { packets = device.settings.rawOutput(endpoint); });
     return packets;
+}
+
+void ZelSDKWrapper::enableFirmwareReceiver(int index, bool on)
+{
+    withSimDevice(index, [&](ZelSimDevice &device) {
+        device.firmware = on ? std::make_unique<ZelSimFirmwareReceiver>() : nullptr;
+    });
+}
+
+void ZelSDKWrapper::setFirmwareFaults(int index, const ZelSimFirmwareFaults &faults)
+{
+    withSimDevice(index, [&](ZelSimDevice &device) {
+        if (device.firmware)
+            device.firmware->faults = faults;
+    });
+}
+
+QByteArray ZelSDKWrapper::firmwarePart(int index, int part) const
+{
+    QByteArray bytes;
+    withSimDevice(index, [&](ZelSimDevice &device) {
+        if (device.firmware)
+            bytes = device.firmware->part(part);
+    });
+    return bytes;
+}
+
+bool ZelSDKWrapper::firmwarePartComplete(int index, int part) const
+{
+    bool complete = false;
+    withSimDevice(index, [&](ZelSimDevice &device) {
+        complete = device.firmware && device.firmware->partComplete(part);
+    });
+    return complete;
 }
 
 void ZelSDKWrapper::failNextTransfer(int index, const QString &method, int code, int bytes, int count)

@@ -2,6 +2,7 @@
 
 #include "SdkCall.h"
 #include "ZelSimDeviceScript.h"
+#include "ZelSimFirmwareReceiver.h"
 
 #include <QString>
 #include <QStringList>
@@ -236,6 +237,15 @@ public:
     QVector<QByteArray> rawOutput(int index, uint8_t endpoint) const;
     // As failNext, and the failing transfer still reports `bytes` moved.
     void failNextTransfer(int index, const QString &method, int code, int bytes, int count = 1);
+    // Switches the device's firmware receiver on (a fresh one) or off. While on,
+    // packets written to endpoint 1 go to it and its answers wait on 0x81; a read
+    // there with no answer waiting lasts its time-out (at most a minute) and fails
+    // with ErrTimeout, as a silent device does.
+    void enableFirmwareReceiver(int index, bool on);
+    void setFirmwareFaults(int index, const ZelSimFirmwareFaults &faults);
+    // Part 1 or 2 as the receiver kept it (fill removed).
+    QByteArray firmwarePart(int index, int part) const;
+    bool firmwarePartComplete(int index, int part) const;
 
     // Opaque to callers; defined with the implementation.
     struct State;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZelSimDeviceScript.h"
+#include "ZelSimFirmwareReceiver.h"
 #include "ZelSimSettings.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <random>
 
 // The running state of one simulated spectrometer: its script, whether it is
@@ -28,6 +30,8 @@ public:
     uint32_t frameNumber = 0;
     QHash<QString, QVariant> values;  // settings remembered by set/get pairs
     ZelSimSettings settings;          // the device settings, per channel
+    // The firmware receiver on the raw endpoints; none unless a test switched it on.
+    std::unique_ptr<ZelSimFirmwareReceiver> firmware;
 
     // Fills up to n values of the next frame; answers the count (0 for a scripted
     // empty read, whose error code goes to *err).

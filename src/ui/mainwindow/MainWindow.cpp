@@ -1,8 +1,11 @@
 #include "MainWindow.h"
 
+#include "NetworkDeviceIndexCache.h"
+
 #include "AboutDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
@@ -16,6 +19,7 @@
 #include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
+#include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
 #include "PanoramaCamera.h"
 #include "PeakTableWidget.h"
@@ -76,6 +80,11 @@ MainWindow *MainWindow::getInstance()
     if (!theWindow)
         new MainWindow(); // the constructor publishes itself before it builds the panels
     return theWindow;
+}
+
+int MainWindow::getNetworkDeviceIndex(const QString &model, const QString &ip, int port)
+{
+    return NetworkDeviceIndexCache::instance().indexOf(model, ip, port);
 }
 
 void MainWindow::resetInstance()
@@ -149,8 +158,12 @@ MainWindow::~MainWindow()
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
     if (colorPanel)
         colorPanel->setParent(nullptr);
+    // The camera settings dialog is the process's one instance; it goes with its own reset.
+    if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
+        CameraSettingsWidget::resetInstance();
+    cameraSettingsWidget = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
-                                                           cameraSettingsWidget, plotSettingWidget, radiationCoef}) {
+                                                           plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())
             delete loose;
     }
@@ -309,6 +322,13 @@ void MainWindow::quit()
     shutdownDevices();
     ConfigManager::getInstance()->setNormalExit(1);
     QCoreApplication::exit(0);
+}
+
+void MainWindow::openMotorComWidget()
+{
+    auto *dialog = new MotorComWidget(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::about()
@@ -559,6 +579,15 @@ bool MainWindow::exportRounding(int *mode) const
     if (mode)
         *mode = exportYRoundingMode;
     return exportYRoundingEnabled;
+}
+
+bool MainWindow::exportClip(double *start, double *end) const
+{
+    if (start)
+        *start = exportXClipStart;
+    if (end)
+        *end = exportXClipEnd;
+    return exportXClipEnabled;
 }
 
 void MainWindow::onExportDataFotmatActTriggered()

@@ -72,6 +72,9 @@ public:
     static MainWindow *getInstance();
     // Deletes the window so the next getInstance builds a new one (tests).
     static void resetInstance();
+    // The SDK index of the network spectrometer at ip::port, added to the SDK on
+    // the first call; a failed lookup is not kept (NetworkDeviceIndexCache).
+    static int getNetworkDeviceIndex(const QString &model, const QString &ip, int port);
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -97,6 +100,8 @@ public:
     CollectSettingWidget *collectSettingWidget = nullptr;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
+    // The process-wide camera settings dialog.
+    CameraSettingsWidget *cameraSettingsWidget = nullptr;
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
     QTabWidget *plotTabWidget = nullptr;
@@ -128,7 +133,6 @@ public:
     PlsPred *plsPred = nullptr;
     WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
     FilterDialog *filterDialog = nullptr;
-    CameraSettingsWidget *cameraSettingsWidget = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
     WidgetGray *widgetGray = nullptr;
     PlotSettingWidget *plotSettingWidget = nullptr;
@@ -276,6 +280,8 @@ public Q_SLOTS:
     void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
+    void openMotorComWidget();
 
 public:
     // The spectrum plot of the current display mode.
@@ -306,6 +312,7 @@ public:
     ProcessingChainPanel *processingPanel() override;
     QString centreWavelengthText() const override;
     bool exportRounding(int *mode) const override;
+    bool exportClip(double *start, double *end) const override;
     QCustomPlot *currentPlot() override;
     void resetCurrentPlotItems() override;
     int currentDisplayMode() const override;

@@ -2,6 +2,7 @@
 // what the spectrum plots ask of the window.
 #include "MainWindow.h"
 
+#include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
@@ -129,7 +130,7 @@ void MainWindow::initWidgets()
     filterDialog = new FilterDialog(nullptr);
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
-    cameraSettingsWidget = new CameraSettingsWidget(nullptr);
+    cameraSettingsWidget = CameraSettingsWidget::getInstance();
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);

@@ -226,11 +226,6 @@ FilterDialog::FilterDialog(QWidget *parent)
 {
 }
 
-CameraSettingsWidget::CameraSettingsWidget(QWidget *parent)
-    : UnavailablePage(tr("相机设置"), parent)
-{
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

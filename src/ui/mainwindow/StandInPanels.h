@@ -176,12 +176,6 @@ public:
     explicit FilterDialog(QWidget *parent = nullptr);
 };
 
-class CameraSettingsWidget : public UnavailablePage
-{
-public:
-    explicit CameraSettingsWidget(QWidget *parent = nullptr);
-};
-
 class MicroscopeWidget : public UnavailablePage
 {
 public:

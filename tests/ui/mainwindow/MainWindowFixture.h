@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallTrace.h"
+#include "CameraSettingsWidget.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "MainWindow.h"
@@ -65,6 +66,7 @@ protected:
         WelcomeDialog::resetInstance();
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
+        CameraSettingsWidget::resetInstance();
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();

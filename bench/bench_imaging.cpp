@@ -1,0 +1,73 @@
+#include "ToupCameraThread.h"
+#include "ToupcamSim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The simulated camera opened at the size, with one frame delivered and no more for a
+// long while, so the benchmark calls the frame callback itself.
+void openCamera(int width, int height)
+{
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+    ToupcamSim::setFrameSize(width, height);
+    ToupcamSim::setFrameRate(0.001);
+    ToupcamSim::setPattern(true);
+    ToupCameraThread::getInstance()->openCamera(0);
+    while (ToupcamSim::framesAnnounced() < 1)
+        QThread::msleep(1);
+    ToupCameraThread::smallPreviewWidth.store(640);
+    ToupCameraThread::smallPreviewHeight.store(480);
+    ToupCameraThread::bigWindowWidth.store(1280);
+    ToupCameraThread::bigWindowHeight.store(960);
+    ToupCameraThread::bigWindowVisible.store(true);
+}
+
+} // namespace
+
+// One accepted frame to both previews: pull, hand-off copy, colour swap, two fast-scaled
+// pixmaps (small 640 × 480, big window 1280 × 960). Target ≤ 10 ms at 1920 × 1080.
+static void BM_CameraFrameToBothPreviews(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    openCamera(width, height);
+    for (auto _ : state) {
+        ToupCameraThread::frameInFlight.store(false);
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * ToupCameraThread::stride(width) * height);
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_CameraFrameToBothPreviews)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+
+// A dropped frame (one still in flight): the pull only.
+static void BM_CameraFrameDropped(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    openCamera(width, height);
+    ToupCameraThread::frameInFlight.store(true);
+    for (auto _ : state)
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_CameraFrameDropped)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The floor: a plain copy of the same bytes.
+static void BM_CameraFramePlainCopy(benchmark::State &state)
+{
+    const std::size_t bytes = std::size_t(ToupCameraThread::stride(int(state.range(0)))) * std::size_t(state.range(1));
+    std::vector<unsigned char> from(bytes, 7), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_CameraFramePlainCopy)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);

@@ -1,0 +1,494 @@
+#include "SerialLaser.h"
+
+#include "EscapedFrameCodec.h"
+#include "FixedWaits.h"
+#include "LaserCodec.h"
+#include "SerialPort.h"
+#include "SerialPortError.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr int Baud = 115200;
+constexpr int LineTimeoutMs = 300;
+constexpr int ShortReply = 3;
+constexpr int DataReply = 64;
+// A coefficient reply whose 64 data bytes all need escaping.
+constexpr int EscapedCoefficientReply = 130;
+constexpr int FactoryReply = 256;
+constexpr unsigned char Acknowledged = 1;
+const char *const SwitchPositionModule = "Laser785";
+
+void configure(SerialPort &port, const QString &name)
+{
+    port.setPortName(name);
+    port.setBaudRate(Baud);
+    port.setDataBits(8);
+    port.setParity(SerialPort::NoParity);
+    port.setStopBits(1);
+    const int timeout = FixedWaits::ms(LineTimeoutMs);
+    port.setTimeouts(timeout, timeout);
+}
+
+QByteArray body(unsigned char command)
+{
+    return QByteArray(1, char(command));
+}
+
+QByteArray body(const LaserRequest &request)
+{
+    return QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size));
+}
+
+// Reply data start at byte 1 (behind the frame start).
+LaserReply dataOf(const QByteArray &reply)
+{
+    if (reply.size() < 2)
+        return LaserReply {};
+    return LaserReply {reinterpret_cast<const std::uint8_t *>(reply.constData()) + 1, std::size_t(reply.size() - 1)};
+}
+
+unsigned char byteAt(const QByteArray &reply, int i)
+{
+    return i < reply.size() ? static_cast<unsigned char>(reply.at(i)) : 0;
+}
+
+} // namespace
+
+struct SerialLaser::Slot
+{
+    QString name;
+    std::unique_ptr<SerialPort> port;
+    // An emission-on went out and no accepted off since.
+    bool emitting = false;
+};
+
+SerialLaser &SerialLaser::instance()
+{
+    // Never destroyed: its ports run threads that must end before the application does,
+    // so the application's quit switches it off and closes it.
+    static SerialLaser *const driver = [] {
+        auto *created = new SerialLaser;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [created] { created->switchOffAndCloseAll(); },
+                             Qt::DirectConnection);
+        return created;
+    }();
+    return *driver;
+}
+
+SerialLaser::SerialLaser(PortLister lister) : lister(std::move(lister))
+{
+    if (!this->lister)
+        this->lister = [] { return SerialPort::listPortNames(); };
+}
+
+SerialLaser::~SerialLaser()
+{
+    switchOffAndCloseAll();
+}
+
+QStringList SerialLaser::portNames() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    QStringList names;
+    for (const auto &slot : slotList)
+        names << slot->name;
+    return names;
+}
+
+bool SerialLaser::exchange(SerialPort &port, const QByteArray &requestBody, int maxBytes, QByteArray *reply)
+{
+    reply->clear();
+    try {
+        port.write(EscapedFrameCodec::encodeFrame(char(EscapedFrameCodec::Start) + requestBody
+                                                  + char(EscapedFrameCodec::End)));
+        *reply = port.read(maxBytes);
+    } catch (const SerialPortError &) {
+        reply->clear();
+        return false;
+    }
+    return !reply->isEmpty();
+}
+
+void SerialLaser::closeSlot(Slot &slot)
+{
+    if (!slot.port)
+        return;
+    if (slot.emitting && slot.port->isOpen()) {
+        QByteArray reply;
+        exchange(*slot.port, body(static_cast<unsigned char>(LaserCommand::EmissionOff)), ShortReply, &reply);
+    }
+    slot.emitting = false;
+    slot.port->close();
+    slot.port.reset();
+}
+
+void SerialLaser::switchOffAndCloseAll()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    for (auto &slot : slotList)
+        closeSlot(*slot);
+}
+
+SerialLaser::Slot *SerialLaser::openSlot(int index)
+{
+    if (index < 0 || index >= int(slotList.size()))
+        return nullptr;
+    Slot *slot = slotList[std::size_t(index)].get();
+    return slot->port && slot->port->isOpen() ? slot : nullptr;
+}
+
+int SerialLaser::enumerateDevices()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    // Every laser of the old list is switched off and released before the list goes.
+    switchOffAndCloseAll();
+    slotList.clear();
+    for (const QString &name : lister()) {
+        SerialPort port;
+        configure(port, name);
+        try {
+            port.open();
+            if (port.isOpen()) {
+                port.write(EscapedFrameCodec::encodeFrame(QByteArray("\xBD\xDE\xBE", 3)));
+                const QByteArray reply = port.read(ShortReply);
+                if (byteAt(reply, 1) == LaserHandShakeAnswer) {
+                    auto slot = std::make_unique<Slot>();
+                    slot->name = name;
+                    slotList.push_back(std::move(slot));
+                }
+            }
+        } catch (const SerialPortError &) {
+            std::cerr << "Serial Exception" << std::endl;
+        }
+        port.close();
+    }
+    return int(slotList.size());
+}
+
+int SerialLaser::openDevice(int index)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (index < 0 || index >= int(slotList.size()))
+        return 2;
+    Slot &slot = *slotList[std::size_t(index)];
+    // A second open of an open port fails at the line; the laser stays as it is.
+    if (slot.port && slot.port->isOpen())
+        return 1;
+    slot.port = std::make_unique<SerialPort>();
+    configure(*slot.port, slot.name);
+    try {
+        slot.port->open();
+    } catch (const SerialPortError &) {
+        slot.port.reset();
+        return 0;
+    }
+    if (!slot.port->isOpen()) {
+        slot.port.reset();
+        return 0;
+    }
+    slot.emitting = false;
+    QByteArray reply;
+    const bool answered = exchange(*slot.port, body(static_cast<unsigned char>(LaserCommand::GetSwitchPosition)),
+                                   DataReply, &reply);
+    const unsigned char position = byteAt(reply, 1);
+    if (!answered || reply.size() < 2 || position == 0x00 || position == LaserNoSwitchPosition)
+        return 1;
+    slot.port->close();
+    slot.port.reset();
+    return 2;
+}
+
+int SerialLaser::closeDevice(int index)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    const int count = int(slotList.size());
+    if (index < 0 || index > count)
+        return 2;
+    if (count == 0)
+        return 0;
+    if (index == count)
+        return 2;
+    closeSlot(*slotList[std::size_t(index)]);
+    return 1;
+}
+
+bool SerialLaser::isDeviceOpen(int index)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    return openSlot(index) != nullptr;
+}
+
+int SerialLaser::setter(int index, const QByteArray &requestBody, int maxBytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    Slot *slot = openSlot(index);
+    if (!slot)
+        return 2;
+    QByteArray reply;
+    if (!exchange(*slot->port, requestBody, maxBytes, &reply))
+        return 3;
+    return byteAt(EscapedFrameCodec::decodeFrame(reply), 1) == Acknowledged ? 1 : 3;
+}
+
+int SerialLaser::getter(int index, unsigned char command, int maxBytes, bool decode, QByteArray *reply)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    Slot *slot = openSlot(index);
+    if (!slot)
+        return 2;
+    if (!exchange(*slot->port, body(command), maxBytes, reply))
+        return 3;
+    if (decode)
+        *reply = EscapedFrameCodec::decodeFrame(*reply);
+    return 1;
+}
+
+int SerialLaser::setLaserEnable(int index, bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    Slot *slot = openSlot(index);
+    if (!slot)
+        return 2;
+    const auto command = on ? LaserCommand::EmissionOn : LaserCommand::EmissionOff;
+    // An on that went out may have switched the laser on even when its answer is
+    // lost, so it counts as emitting; only an acknowledged off clears that.
+    if (on)
+        slot->emitting = true;
+    const int result = setter(index, body(static_cast<unsigned char>(command)), ShortReply);
+    if (!on && result == 1)
+        slot->emitting = false;
+    return result;
+}
+
+int SerialLaser::setLaserPower(int index, double power)
+{
+    if (!std::isfinite(power))
+        return isDeviceOpen(index) ? 3 : 2;
+    return setter(index, body(LaserCodec::setPower(std::max(power, 0.0), LaserRequestForm::OlderUsb)), ShortReply);
+}
+
+int SerialLaser::setLaserVoltage(int index, double volts)
+{
+    return setter(index, body(LaserCodec::setVoltage(volts, LaserRequestForm::OlderUsb)), ShortReply);
+}
+
+int SerialLaser::setLaserPowerCoef(int index, const double coef[8])
+{
+    if (!coef)
+        return isDeviceOpen(index) ? 3 : 2;
+    return setter(index, body(LaserCodec::coefficients(LaserCommand::SetPowerCoef, coef, LaserRequestForm::OlderUsb)),
+                  ShortReply);
+}
+
+int SerialLaser::setLaserVoltageCoef(int index, const double coef[8])
+{
+    if (!coef)
+        return isDeviceOpen(index) ? 3 : 2;
+    return setter(index,
+                  body(LaserCodec::coefficients(LaserCommand::SetVoltageCoef, coef, LaserRequestForm::OlderUsb)),
+                  ShortReply);
+}
+
+int SerialLaser::setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record)
+{
+    return setter(index, body(LaserCodec::setFactoryInfo(record, LaserRequestForm::OlderUsb)), DataReply);
+}
+
+int SerialLaser::getLaserStatus(int index, unsigned char *status)
+{
+    if (!status)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetStatus), ShortReply, false, &reply);
+    if (result == 1)
+        *status = byteAt(reply, 1);
+    return result;
+}
+
+namespace {
+
+int doubleGetter(int result, const QByteArray &reply, double *out)
+{
+    if (result == 1)
+        *out = LaserCodec::float64At(dataOf(reply), 0);
+    return result;
+}
+
+} // namespace
+
+int SerialLaser::getLaserPower(int index, double *power)
+{
+    if (!power)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetPower), DataReply, true, &reply);
+    return doubleGetter(result, reply, power);
+}
+
+int SerialLaser::getLaserVoltage(int index, double *volts)
+{
+    if (!volts)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetVoltage), DataReply, true, &reply);
+    return doubleGetter(result, reply, volts);
+}
+
+int SerialLaser::getLaserTECTemperature(int index, double *celsius)
+{
+    if (!celsius)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result =
+        getter(index, static_cast<unsigned char>(LaserCommand::GetTECTemperature), DataReply, true, &reply);
+    return doubleGetter(result, reply, celsius);
+}
+
+int SerialLaser::getLaserBoxTemperature(int index, double *celsius)
+{
+    if (!celsius)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result =
+        getter(index, static_cast<unsigned char>(LaserCommand::GetBottomTemperature), DataReply, true, &reply);
+    return doubleGetter(result, reply, celsius);
+}
+
+int SerialLaser::getLaserPowerRange(int index, int *min, int *max)
+{
+    if (!min || !max)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetPowerRange), DataReply, true, &reply);
+    if (result == 1) {
+        std::int32_t first = 0, second = 0;
+        LaserCodec::powerRangeFrom(dataOf(reply), &first, &second);
+        *min = first;
+        *max = second;
+    }
+    return result;
+}
+
+int SerialLaser::getLaserModule(int index, char *module)
+{
+    if (!module)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetModule), DataReply, true, &reply);
+    if (result == 1)
+        LaserCodec::textFrom(dataOf(reply), module);
+    return result;
+}
+
+int SerialLaser::getLaserSerialNumber(int index, char *serial)
+{
+    if (!serial)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result =
+        getter(index, static_cast<unsigned char>(LaserCommand::GetSerialNumber), DataReply, true, &reply);
+    if (result == 1)
+        LaserCodec::textFrom(dataOf(reply), serial);
+    return result;
+}
+
+int SerialLaser::getLaserWavelength(int index, double *nm)
+{
+    if (!nm)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetWavelength), DataReply, true, &reply);
+    if (result == 1) {
+        // Eight ASCII characters such as "785.0000"; text that is no number reads as 0.
+        QByteArray digits = reply.mid(1, 8);
+        const int nul = digits.indexOf('\0');
+        if (nul >= 0)
+            digits.truncate(nul);
+        *nm = digits.trimmed().toDouble();
+    }
+    return result;
+}
+
+int SerialLaser::getLaserFactoryInfo(int index, FACTORY_INFORMATION *record)
+{
+    if (!record)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result =
+        getter(index, static_cast<unsigned char>(LaserCommand::GetFactoryInfo), FactoryReply, true, &reply);
+    if (result == 1) {
+        FACTORY_INFORMATION read {};
+        LaserCodec::factoryInfoFrom(dataOf(reply), read);
+        *record = read;
+    }
+    return result;
+}
+
+int SerialLaser::getLaserPowerCoef(int index, double coef[8])
+{
+    if (!coef)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetPowerCoef), EscapedCoefficientReply,
+                              true, &reply);
+    if (result == 1)
+        LaserCodec::coefficientsFrom(dataOf(reply), coef);
+    return result;
+}
+
+int SerialLaser::getLaserVoltageCoef(int index, double coef[8])
+{
+    if (!coef)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetVoltageCoef),
+                              EscapedCoefficientReply, true, &reply);
+    if (result == 1)
+        LaserCodec::coefficientsFrom(dataOf(reply), coef);
+    return result;
+}
+
+int SerialLaser::getLaserSwitchPositionInside(int index, unsigned char *position)
+{
+    if (!position)
+        return isDeviceOpen(index) ? 3 : 2;
+    QByteArray reply;
+    const int result =
+        getter(index, static_cast<unsigned char>(LaserCommand::GetSwitchPosition), DataReply, false, &reply);
+    if (result == 3)
+        *position = LaserNoSwitchPosition;
+    else if (result == 1)
+        *position = byteAt(reply, 1);
+    return result;
+}
+
+int SerialLaser::getLaserSwitchPosition(int index, unsigned char *position)
+{
+    if (!position)
+        return isDeviceOpen(index) ? 3 : 2;
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (!openSlot(index))
+        return 2;
+    char module[LaserCodec::TextSize + 1] = {};
+    if (getLaserModule(index, module) != 1 || std::strcmp(module, SwitchPositionModule) != 0) {
+        *position = LaserNoSwitchPosition;
+        return 4;
+    }
+    return getLaserSwitchPositionInside(index, position);
+}
+
+int SerialLaser::handShakeLaser(int index)
+{
+    QByteArray reply;
+    const int result = getter(index, static_cast<unsigned char>(LaserCommand::HandShake), ShortReply, false, &reply);
+    if (result != 1)
+        return result;
+    return byteAt(reply, 1) == LaserHandShakeAnswer ? 1 : 5;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "FactoryInformation.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QByteArray;
+class SerialPort;
+
+// The lasers behind USB-to-serial converters: the laser command set in the escaped
+// 0xBD ... 0xBE frame, 115200 8N1, read and write time-outs of 300 ms. The lasers
+// are found by a handshake on every serial port; each one found gets a slot,
+// addressed by its index, that holds its open port or nothing.
+//
+// Results: 1 done; 2 index outside the list, slot not open, or (openDevice) the
+// laser refused by its switch position; 3 the exchange failed, the laser did not
+// acknowledge, or an argument cannot be sent; 0 (openDevice) the port cannot be
+// opened, (closeDevice) nothing was enumerated; 4 the module reports no switch
+// position; 5 wrong handshake answer.
+//
+// A laser this driver switched on is sent emission off before its port is
+// closed: by closeDevice, by a new enumeration, by the destructor and at
+// application quit (for the process-wide instance). Every call is serialised.
+class SerialLaser
+{
+public:
+    using PortLister = std::function<QStringList()>;
+
+    // The one driver of the program; switched off and closed when the application quits.
+    static SerialLaser &instance();
+
+    // lister: the serial ports to probe; by default those the serial-port library lists.
+    explicit SerialLaser(PortLister lister = PortLister());
+    ~SerialLaser();
+    SerialLaser(const SerialLaser &) = delete;
+    SerialLaser &operator=(const SerialLaser &) = delete;
+
+    int enumerateDevices();
+    int openDevice(int index);
+    int closeDevice(int index);
+    bool isDeviceOpen(int index);
+
+    int setLaserEnable(int index, bool on);
+    int setLaserPower(int index, double power);
+    int setLaserVoltage(int index, double volts);
+    int setLaserPowerCoef(int index, const double coef[8]);
+    int setLaserVoltageCoef(int index, const double coef[8]);
+    int setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record);
+
+    int getLaserStatus(int index, unsigned char *status);
+    int getLaserPower(int index, double *power);
+    int getLaserVoltage(int index, double *volts);
+    int getLaserTECTemperature(int index, double *celsius);
+    int getLaserBoxTemperature(int index, double *celsius);
+    int getLaserPowerRange(int index, int *min, int *max);
+    // 16 bytes of zero-filled text each.
+    int getLaserModule(int index, char *module);
+    int getLaserSerialNumber(int index, char *serial);
+    int getLaserWavelength(int index, double *nm);
+    int getLaserFactoryInfo(int index, FACTORY_INFORMATION *record);
+    int getLaserPowerCoef(int index, double coef[8]);
+    int getLaserVoltageCoef(int index, double coef[8]);
+    int getLaserSwitchPositionInside(int index, unsigned char *position);
+    int getLaserSwitchPosition(int index, unsigned char *position);
+    int handShakeLaser(int index);
+
+    // Emission off to every laser switched on here, then every slot closed.
+    void switchOffAndCloseAll();
+
+    // The names of the lasers of the last enumeration, in index order.
+    QStringList portNames() const;
+
+private:
+    struct Slot;
+
+    Slot *openSlot(int index);
+    void closeSlot(Slot &slot);
+    // Writes the framed body and reads up to maxBytes; false (reply empty) when
+    // the write failed or nothing arrived.
+    static bool exchange(SerialPort &port, const QByteArray &body, int maxBytes, QByteArray *reply);
+    int setter(int index, const QByteArray &body, int maxBytes);
+    int getter(int index, unsigned char command, int maxBytes, bool decode, QByteArray *reply);
+
+    PortLister lister;
+    mutable std::recursive_mutex mutex;
+    std::vector<std::unique_ptr<Slot>> slotList;
+};

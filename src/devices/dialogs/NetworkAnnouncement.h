@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The announcement network spectrometers send to UDP port 8888:
+// "zavixmodule" + ":<model>,SN:<serial>..." (items "key:value" split at ',').
+namespace NetworkAnnouncement {
+// Whether the datagram starts with the 11-byte tag.
+bool hasTag(const QByteArray &datagram);
+// The datagram without its first 5 bytes, white space trimmed at both ends.
+QString body(const QByteArray &datagram);
+// The serial number of an "SN" value: the part after its last '~', or the whole
+// value when there is none or it is the first character.
+QString serialNumber(const QString &value);
+// A sender address without the IPv6-mapped prefix (the part after the last ':').
+QString deviceAddress(const QString &sender);
+}

@@ -1,0 +1,291 @@
+#include "SpectrumFileWriter.h"
+
+#include "Gramsspc.h"
+#include "JcampDx.h"
+#include "ReplacementFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace SpectrumFiles {
+
+namespace {
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void appendLine(QByteArray &out, const QString &text)
+{
+    out += text.toUtf8();
+    out += '\n';
+}
+
+void appendPoints(QByteArray &out, const QVector<double> &x, const QVector<double> &y)
+{
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        appendNumber(out, x[i]);
+        out += ',';
+        appendNumber(out, y[i]);
+        out += '\n';
+    }
+}
+
+const char *const beginMarker = "##>>>>>Begin Processed Spectral Data<<<<<";
+const char *const endMarker = "##>>>>>End Processed Spectral Data<<<<<";
+
+void fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+}
+
+} // namespace
+
+Format formatForPath(const QString &path)
+{
+    if (path.endsWith(".dx") || path.endsWith(".jdx"))
+        return Format::Jcamp;
+    if (path.endsWith(".csv"))
+        return Format::Csv;
+    if (path.endsWith(".spc"))
+        return Format::Spc;
+    if (path.endsWith(".txt"))
+        return Format::Txt;
+    return Format::Unknown;
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // to_chars with a precision follows printf's "%.6g" in the C locale, whatever the
+    // process locale, and is much faster than formatting through a stream.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
+QString number(double value)
+{
+    QByteArray out;
+    appendNumber(out, value);
+    return QString::fromLatin1(out);
+}
+
+QString csvCaption(int xAxisType, int language)
+{
+    const bool english = language == 3;
+    switch (xAxisType) {
+    case 0:
+        return english ? QStringLiteral("Pixel") : QString::fromUtf8("像素");
+    case 1:
+        return english ? QStringLiteral("Wavelength") : QString::fromUtf8("波长");
+    case 2:
+        return english ? QStringLiteral("Raman Shift") : QString::fromUtf8("拉曼位移");
+    case 3:
+        return english ? QStringLiteral("Wavenumber") : QString::fromUtf8("波数");
+    default:
+        return QString();
+    }
+}
+
+QString txtXAxis(int xAxisType)
+{
+    switch (xAxisType) {
+    case 0:
+        return QStringLiteral("PIXEL");
+    case 1:
+        return QStringLiteral("WAVELENGTH");
+    case 2:
+        return QStringLiteral("Raman Shift(cm-1)");
+    case 3:
+        return QStringLiteral("Wavelength(cm-1)");
+    default:
+        return QString();
+    }
+}
+
+QString txtYAxis(int displayMode)
+{
+    return displayMode == 1 ? QStringLiteral("ORIGINAL") : QStringLiteral("ORIGINAL_REDUCE_DARK");
+}
+
+QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language)
+{
+    QByteArray out;
+    out.reserve(24 * x.size() + 64);
+    const QString caption = csvCaption(xAxisType, language);
+    if (!caption.isEmpty())
+        appendLine(out, caption + ",Count");
+    appendPoints(out, x, y);
+    return out;
+}
+
+QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const SpectrumFileHeader &header)
+{
+    QByteArray out;
+    out.reserve(24 * x.size() + 512);
+    appendLine(out, "##NAME:" + header.name);
+    appendLine(out, "##X_AXIS:" + txtXAxis(header.xAxisType));
+    appendLine(out, "##Y_AXIS:" + txtYAxis(header.displayMode));
+    appendLine(out, "##DATE:" + header.stamp.toString("yyyy-MM-dd"));
+    appendLine(out, "##TIME:" + header.stamp.toString("HH:mm:ss"));
+    appendLine(out, "##LASERLENGTH:" + header.laserLength);
+    appendLine(out, "##LASERLEVEL:" + header.laserLevel);
+    appendLine(out, "##INTGRTIME:" + header.intgrTime);
+    appendLine(out, beginMarker);
+    appendPoints(out, x, y);
+    appendLine(out, endMarker);
+    return out;
+}
+
+QByteArray groupText(const QString &path, const SpectrumFileHeader &header, const QList<GroupFileMember> &members)
+{
+    QByteArray out;
+    appendLine(out, "##NAME:" + path);
+    appendLine(out, header.xAxisType == 2 ? QStringLiteral("##X_AXIS:RAMAN") : QStringLiteral("##X_AXIS:WAVELENGTH"));
+    appendLine(out, "##Y_AXIS:COUNT");
+    appendLine(out, "##DATE:" + header.stamp.toString("yyyy-MM-dd"));
+    appendLine(out, "##TIME:" + header.stamp.toString("HH:mm:ss"));
+    appendLine(out, "##LASERLENGTH:" + header.laserLength);
+    appendLine(out, "##LASERLEVEL:" + header.laserLevel);
+    appendLine(out, "##INTGRTIME:" + header.intgrTime);
+    appendLine(out, beginMarker);
+    for (const GroupFileMember &member : members) {
+        appendLine(out, "##POSITIONX:" + member.indexX);
+        appendLine(out, "##POSITIONY:" + member.indexY);
+        appendPoints(out, member.x, member.y);
+    }
+    appendLine(out, endMarker);
+    return out;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (path.isEmpty()) {
+        fail(error, QStringLiteral("no file name"));
+        return false;
+    }
+    std::string why;
+    if (!ReplacementFile::writeWhole(fsPath(path), bytes.constData(), std::size_t(bytes.size()), &why)) {
+        fail(error, QString::fromStdString(why));
+        return false;
+    }
+    return true;
+}
+
+bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<double> &y,
+                const SpectrumFileHeader &header, QString *error)
+{
+    if (x.size() != y.size()) {
+        fail(error, QStringLiteral("x and y differ in length"));
+        return false;
+    }
+    JcampDx file;
+    file.setTitle(header.name.toStdString());
+    file.setDate(header.stamp.toString("yyyy-MM-dd").toStdString());
+    file.setTime(header.stamp.toString("HH:mm:ss").toStdString());
+    file.setLabel("LASERLENGTH", header.laserLength.toStdString());
+    file.setLabel("LASERLEVEL", header.laserLevel.toStdString());
+    file.setLabel("INTGRTIME", header.intgrTime.toStdString());
+    file.setLabel("CATEID", "-1");
+    file.setResolution(1.0);
+    file.setDeltaX(1.0);
+    // The program has always labelled its JCAMP-DX files as Raman spectra, whatever the axis.
+    file.setXUnits("Raman Shift(cm-1)");
+    file.setYUnits("Intensity");
+    file.setXFactor(1.0);
+    file.setYFactor(1.0);
+    file.setNPoints(x.size());
+    file.setXYData(x.size(), x.constData(), y.constData());
+    if (!file.writeFile(path.toStdWString())) {
+        fail(error, x.isEmpty() ? QStringLiteral("no points to write") : QString::fromStdString(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y, QString *error)
+{
+    if (x.isEmpty() || x.size() != y.size()) {
+        fail(error, QStringLiteral("no points to write"));
+        return false;
+    }
+    std::vector<float> xs(x.begin(), x.end());
+    std::vector<float> ys(y.begin(), y.end());
+    // The SPC writer works on the file in place; it works on the temporary file so the
+    // target is replaced only by a complete file.
+    ReplacementFile target(fsPath(path));
+    if (!target.prepare()) {
+        fail(error, QString::fromStdString(target.errorString()));
+        return false;
+    }
+    const std::string work = target.workPath().string();
+    bool written = false;
+    try {
+        Gramsspc spc;
+        if (spc.open(work, std::ios::out)) {
+            spc.setXType(13);
+            spc.setYType(2);
+            written = spc.putXYValues(unsigned(xs.size()), xs.data(), ys.data());
+            if (!written)
+                fail(error, QString::fromStdString(spc.lastDiagnostic()));
+            spc.close();
+        } else {
+            fail(error, QStringLiteral("cannot open ") + QString::fromStdString(work));
+        }
+    } catch (const std::exception &e) {
+        fail(error, QString::fromUtf8(e.what()));
+        written = false;
+    }
+    // Header, x values, subfile header and y values: a shorter file did not reach the disk.
+    const qint64 least = 512 + 8 * qint64(xs.size()) + 32;
+    if (written && QFileInfo(QFile::decodeName(work.c_str())).size() < least) {
+        fail(error, QStringLiteral("incomplete file"));
+        written = false;
+    }
+    if (!written) {
+        target.discard();
+        return false;
+    }
+    if (!target.commit()) {
+        fail(error, QString::fromStdString(target.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y,
+                   const SpectrumFileHeader &header, QString *error)
+{
+    switch (formatForPath(path)) {
+    case Format::Jcamp:
+        return writeJcamp(path, x, y, header, error);
+    case Format::Csv:
+        return writeBytes(path, csvText(x, y, header.xAxisType, header.language), error);
+    case Format::Spc:
+        return writeSpc(path, x, y, error);
+    case Format::Txt:
+        return writeBytes(path, txtText(x, y, header), error);
+    case Format::Unknown:
+        break;
+    }
+    fail(error, QStringLiteral("unknown file type"));
+    return false;
+}
+
+} // namespace SpectrumFiles

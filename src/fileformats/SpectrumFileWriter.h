@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// The header values of one written spectrum: the record's texts and the state of the
+// program that decides the captions.
+struct SpectrumFileHeader
+{
+    QString name;
+    QString laserLength;
+    QString laserLevel;
+    QString intgrTime;
+    int xAxisType = 0;   // 0 pixel, 1 nm, 2 Raman shift, 3 wavenumber
+    int language = 0;    // 3 English
+    int displayMode = 3; // 1 raw spectra shown
+    QDateTime stamp = QDateTime::currentDateTime();
+};
+
+// One member of a mapping group as written into a group file.
+struct GroupFileMember
+{
+    QString indexX;
+    QString indexY;
+    QVector<double> x;
+    QVector<double> y;
+};
+
+// The spectrum files the record page writes: the comma-separated table, the
+// labelled text file, the group file of a mapping scan, and the hand-over of one
+// spectrum to the JCAMP-DX and SPC writers. Texts are UTF-8 without byte-order mark,
+// numbers six significant digits in the C locale, every line ended by "\n". Every
+// file goes through a replacement file, so a failed write leaves the old file alone.
+namespace SpectrumFiles {
+
+enum class Format { Unknown, Jcamp, Csv, Spc, Txt };
+
+// By the ending of the path, case-sensitively: ".dx"/".jdx", ".csv", ".spc", ".txt".
+Format formatForPath(const QString &path);
+
+// "%g" with six significant digits in the C locale.
+QString number(double value);
+void appendNumber(QByteArray &out, double value);
+
+// Caption of the table's first line ("" for an x-axis type outside 0..3: no header line).
+QString csvCaption(int xAxisType, int language);
+// "##X_AXIS:" and "##Y_AXIS:" values of the text file.
+QString txtXAxis(int xAxisType);
+QString txtYAxis(int displayMode);
+
+QByteArray csvText(const QVector<double> &x, const QVector<double> &y, int xAxisType, int language);
+QByteArray txtText(const QVector<double> &x, const QVector<double> &y, const SpectrumFileHeader &header);
+// "##NAME:" holds the path of the file itself; the laser values come from the header.
+QByteArray groupText(const QString &path, const SpectrumFileHeader &header, const QList<GroupFileMember> &members);
+
+// Writes the bytes through a replacement file; false with the reason when not written.
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The JCAMP-DX labels in their order and the points; false when nothing was written
+// (no points, or the file could not be written).
+bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<double> &y,
+                const SpectrumFileHeader &header, QString *error = nullptr);
+// One subfile with its own x values as floats, x type 13, y type 2.
+bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y, QString *error = nullptr);
+// The writer chosen by the path's ending; false for an unknown ending (error names it).
+bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y,
+                   const SpectrumFileHeader &header, QString *error = nullptr);
+
+} // namespace SpectrumFiles

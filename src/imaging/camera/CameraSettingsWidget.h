@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+
+// The camera settings dialog: exposure, white balance, hue, brightness and
+// contrast, kept as one comma-separated text of nine fields under
+// "camerasettings" and applied to the open camera. One dialog per process.
+class CameraSettingsWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    static CameraSettingsWidget *getInstance();
+    static void resetInstance();
+    // The instance if one was made, without making one.
+    static CameraSettingsWidget *getInstanceIfAny();
+
+    // The nine fields of a stored text, or of the default text when it does not have nine.
+    static QStringList fieldsOf(const QString &text, bool *replaced = nullptr);
+    static QString defaultText();
+
+    // Fills the form from the stored text (a text without nine fields is replaced
+    // by the default, which is written back).
+    void loadSettings();
+    // The form as the settings text, fields as typed.
+    QString settingsText() const;
+
+    QComboBox *exposureBox = nullptr;
+    QLineEdit *exposureEdit = nullptr;
+    QComboBox *whiteBalanceBox = nullptr;
+    QLineEdit *whiteBalanceEdit = nullptr;
+    QLineEdit *temperatureEdit = nullptr;
+    QLineEdit *tintEdit = nullptr;
+    QLineEdit *hueEdit = nullptr;
+    QLineEdit *brightnessEdit = nullptr;
+    QLineEdit *contrastEdit = nullptr;
+
+public Q_SLOTS:
+    // Applies the form to the open camera; without a camera nothing is sent.
+    void setShow();
+    // Applies, stores the form and closes.
+    void closeFun();
+    void autoExposureChange(int index);
+    void autoWhiteBalanceChange(int index);
+
+private:
+    CameraSettingsWidget();
+};

@@ -1,0 +1,316 @@
+#include "ToupCameraThread.h"
+
+#include "CallTrace.h"
+#include "CameraSettingsWidget.h"
+#include "FixedWaits.h"
+#include "MovingPlatform.h"
+#include "WaitProcessingEvents.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QImage>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+ToupCameraThread *theCamera = nullptr;
+std::mutex instanceLock;
+
+void whiteBalanceDone(const int[3], void *)
+{
+}
+
+} // namespace
+
+std::atomic<HToupcam> ToupCameraThread::cameraHandle{nullptr};
+uchar *ToupCameraThread::pullBuffer = nullptr;
+uchar *ToupCameraThread::handoffBuffer = nullptr;
+std::atomic<int> ToupCameraThread::frameWidth{0};
+std::atomic<int> ToupCameraThread::frameHeight{0};
+std::atomic<bool> ToupCameraThread::frameInFlight{false};
+std::mutex ToupCameraThread::pullLock;
+std::atomic<int> ToupCameraThread::smallPreviewWidth{0};
+std::atomic<int> ToupCameraThread::smallPreviewHeight{0};
+std::atomic<bool> ToupCameraThread::bigWindowVisible{false};
+std::atomic<int> ToupCameraThread::bigWindowWidth{0};
+std::atomic<int> ToupCameraThread::bigWindowHeight{0};
+std::function<void(int, int)> ToupCameraThread::frameSizeSink;
+std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
+
+ToupCameraThread::ToupCameraThread()
+    : QThread(nullptr)
+{
+    std::lock_guard<std::mutex> g(pullLock);
+    pullBuffer = nullptr;
+    handoffBuffer = nullptr;
+    frameWidth.store(0);
+    frameHeight.store(0);
+}
+
+ToupCameraThread::~ToupCameraThread()
+{
+    releaseBuffers();
+}
+
+ToupCameraThread *ToupCameraThread::getInstance()
+{
+    std::lock_guard<std::mutex> g(instanceLock);
+    if (!theCamera)
+        theCamera = new ToupCameraThread();
+    return theCamera;
+}
+
+void ToupCameraThread::resetInstance()
+{
+    ToupCameraThread *camera;
+    {
+        std::lock_guard<std::mutex> g(instanceLock);
+        camera = theCamera;
+    }
+    if (!camera)
+        return;
+    // Opening may be waiting for the GUI thread (the settings step): keep events moving.
+    while (!camera->wait(10))
+        QCoreApplication::processEvents();
+    stopCamera();
+    camera->closeCamera();
+    {
+        std::lock_guard<std::mutex> g(instanceLock);
+        theCamera = nullptr;
+    }
+    delete camera;
+    frameInFlight.store(false);
+}
+
+void ToupCameraThread::run()
+{
+    waitProcessingEvents(FixedWaits::ms(2000));
+    openCamera(0);
+}
+
+void ToupCameraThread::releaseBuffers()
+{
+    std::lock_guard<std::mutex> g(pullLock);
+    delete[] pullBuffer;
+    delete[] handoffBuffer;
+    pullBuffer = nullptr;
+    handoffBuffer = nullptr;
+}
+
+void ToupCameraThread::applyStoredSettings()
+{
+    auto apply = [] {
+        CameraSettingsWidget *settings = CameraSettingsWidget::getInstance();
+        settings->loadSettings();
+        settings->setShow();
+        Toupcam_AwbInit(cameraHandle.load(), whiteBalanceDone, nullptr);
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(app)) {
+        Toupcam_AwbInit(cameraHandle.load(), whiteBalanceDone, nullptr);
+        return;
+    }
+    if (QThread::currentThread() == app->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(app, apply, Qt::BlockingQueuedConnection);
+}
+
+void ToupCameraThread::openCamera(int)
+{
+    ToupcamDeviceV2 devices[TOUPCAM_MAX];
+    std::memset(devices, 0, sizeof devices);
+    Toupcam_EnumV2(devices);
+    cameraHandle.store(Toupcam_Open(devices[0].id));
+    HToupcam handle = cameraHandle.load();
+    int width = 0, height = 0;
+    const HRESULT_TOUPCAM sized = handle ? Toupcam_get_Size(handle, &width, &height) : -1;
+    if (!handle || sized < 0 || width <= 0 || height <= 0) {
+        qDebug() << "failed to get size, hr" << sized;
+        opened.store(true);
+        return;
+    }
+    if (frameSizeSink) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, [width, height] { if (frameSizeSink) frameSizeSink(width, height); },
+                                      Qt::QueuedConnection);
+        else
+            frameSizeSink(width, height);
+    }
+    Toupcam_put_AutoExpoEnable(handle, 0);
+    bool allocated;
+    {
+        std::lock_guard<std::mutex> g(pullLock);
+        delete[] pullBuffer;
+        delete[] handoffBuffer;
+        pullBuffer = nullptr;
+        handoffBuffer = nullptr;
+        const std::size_t bytes = std::size_t(stride(width)) * std::size_t(height);
+        // Zeroed: a grab before the first frame shows black, not stale memory.
+        pullBuffer = new (std::nothrow) uchar[bytes]();
+        handoffBuffer = new (std::nothrow) uchar[bytes]();
+        allocated = pullBuffer && handoffBuffer;
+        frameWidth.store(width);
+        frameHeight.store(height);
+    }
+    if (!allocated) {
+        qDebug() << "failed to malloc";
+    } else if (Toupcam_StartPullModeWithCallback(handle, frameCallback, nullptr) < 0) {
+        qDebug() << "failed to start camera";
+    } else {
+        qDebug() << "press any key to exit";
+    }
+    applyStoredSettings();
+    opened.store(true);
+}
+
+void ToupCameraThread::stopCamera()
+{
+    HToupcam handle = cameraHandle.load();
+    if (handle) {
+        Toupcam_Stop(handle);
+        // Forgetting an open handle would keep the camera from being opened again.
+        Toupcam_Close(handle);
+    }
+    releaseBuffers();
+    cameraHandle.store(nullptr);
+}
+
+void ToupCameraThread::closeCamera()
+{
+    CallTrace::record("ToupCameraThread::closeCamera()");
+    HToupcam handle = cameraHandle.load();
+    if (handle)
+        Toupcam_Close(handle);
+    cameraHandle.store(nullptr);
+    opened.store(false);
+}
+
+void ToupCameraThread::frameCallback(unsigned event, void *)
+{
+    if (event != TOUPCAM_EVENT_IMAGE)
+        return;
+    HToupcam handle = cameraHandle.load();
+    if (!handle)
+        return;
+    int width, height;
+    {
+        std::lock_guard<std::mutex> g(pullLock);
+        if (!pullBuffer || !handoffBuffer)
+            return;
+        ToupcamFrameInfoV2 info;
+        std::memset(&info, 0, sizeof info);
+        const HRESULT_TOUPCAM hr = Toupcam_PullImageV2(handle, pullBuffer, 24, &info);
+        if (hr < 0) {
+            std::printf("failed to pull image, hr = %08x\n", unsigned(hr));
+            std::fflush(stdout);
+            return;
+        }
+        if (frameInFlight.exchange(true)) {
+            qDebug() << "camera img discard!!!";
+            return;
+        }
+        width = frameWidth.load();
+        height = frameHeight.load();
+        std::memcpy(handoffBuffer, pullBuffer, std::size_t(stride(width)) * std::size_t(height));
+    }
+    // The hand-off buffer is ours until the flag is cleared: no new frame is copied into it.
+    const QImage wrapped(handoffBuffer, width, height, stride(width), QImage::Format_RGB888);
+    const QImage screen = wrapped.rgbSwapped();
+    ToupCameraThread *camera = theCamera;
+    if (!camera)
+        return;
+    int w = smallPreviewWidth.load(), h = smallPreviewHeight.load();
+    if (w <= 0 || h <= 0) {
+        w = width;
+        h = height;
+    }
+    Q_EMIT camera->sendBackImg(QPixmap::fromImage(screen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    if (bigWindowVisible.load()) {
+        const int bw = bigWindowWidth.load(), bh = bigWindowHeight.load();
+        if (bw > 0 && bh > 0)
+            Q_EMIT camera->sendImg(QPixmap::fromImage(screen.scaled(bw, bh, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    }
+}
+
+void ToupCameraThread::waitForStillStage()
+{
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    while (stage->isMoving())
+        grabPause(FixedWaits::ms(800));
+    grabPause(FixedWaits::ms(500));
+}
+
+bool ToupCameraThread::grabFrameImage(QImage &out)
+{
+    waitForStillStage();
+    std::lock_guard<std::mutex> g(pullLock);
+    const int width = frameWidth.load(), height = frameHeight.load();
+    if (!pullBuffer || width <= 0 || height <= 0)
+        return false;
+    const QImage wrapped(pullBuffer, width, height, stride(width), QImage::Format_RGB888);
+    out = wrapped.rgbSwapped();
+    return true;
+}
+
+bool ToupCameraThread::grabFrameMat(cv::Mat &out)
+{
+    waitForStillStage();
+    std::lock_guard<std::mutex> g(pullLock);
+    const int width = frameWidth.load(), height = frameHeight.load();
+    if (!pullBuffer || width <= 0 || height <= 0)
+        return false;
+    const cv::Mat view(height, width, CV_8UC3, pullBuffer, std::size_t(stride(width)));
+    cv::Mat rgb;
+    cv::cvtColor(view, rgb, cv::COLOR_BGR2RGB);
+    out = rgb;
+    return true;
+}
+
+bool ToupCameraThread::getExposureTimeRange(unsigned &min, unsigned &max, unsigned &def)
+{
+    HToupcam handle = cameraHandle.load();
+    if (!handle)
+        return false;
+    Toupcam_get_ExpTimeRange(handle, &min, &max, &def);
+    return true;
+}
+
+bool ToupCameraThread::getRealExposureTime(unsigned &time)
+{
+    HToupcam handle = cameraHandle.load();
+    if (!handle)
+        return false;
+    Toupcam_get_RealExpoTime(handle, &time);
+    return true;
+}
+
+bool ToupCameraThread::setAutoExposure(bool on)
+{
+    HToupcam handle = cameraHandle.load();
+    if (!handle)
+        return false;
+    Toupcam_put_AutoExpoEnable(handle, on ? 1 : 0);
+    return true;
+}
+
+bool ToupCameraThread::setExposureTime(unsigned time)
+{
+    HToupcam handle = cameraHandle.load();
+    if (!handle)
+        return false;
+    Toupcam_put_ExpoTime(handle, time);
+    return true;
+}
+
+bool ToupCameraThread::saveCameraImage()
+{
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The motor port dialog: motor generation, the serial port of the motor
+// controllers and the lead-screw length, stored at once by "应  用". The stage
+// reads them at its next connect.
+class MotorComWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MotorComWidget(QWidget *parent = nullptr);
+
+    QComboBox *generationBox = nullptr;
+    QComboBox *portBox = nullptr;
+    QLineEdit *screwLengthEdit = nullptr;
+    QLabel *screwLengthLabel = nullptr;
+
+public Q_SLOTS:
+    void onApply();
+
+private:
+    void showScrewLengthRow(int generationIndex);
+};

@@ -1,0 +1,599 @@
+#include "MovingPlatform.h"
+
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "MotorPortName.h"
+#include "PHSDMotor.h"
+#include "PlatformThread.h"
+#include "SerialPort.h"
+#include "SerialPortError.h"
+#include "WorkbenchCodes.h"
+#include "StepperMotor.h"
+#include "WaitProcessingEvents.h"
+#include "zauxdll2.h"
+#include "zmotion.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+MovingPlatform *theStage = nullptr;
+std::mutex stageLock;
+
+constexpr double standingStill = 1e-11;
+
+int truncatedPosition(float position)
+{
+    const double t = std::trunc(double(position));
+    if (!(t == t))
+        return 0;
+    if (t > 2147483647.0)
+        return 2147483647;
+    if (t < -2147483648.0)
+        return -2147483647 - 1;
+    return int(t);
+}
+
+} // namespace
+
+MovingPlatform *MovingPlatform::getInstance()
+{
+    std::lock_guard<std::mutex> g(stageLock);
+    if (!theStage)
+        theStage = new MovingPlatform();
+    return theStage;
+}
+
+void MovingPlatform::resetInstance()
+{
+    std::lock_guard<std::mutex> g(stageLock);
+    delete theStage;
+    theStage = nullptr;
+}
+
+MovingPlatform::MovingPlatform()
+    : QObject(nullptr)
+{
+    std::memset(replyBuffer, 0, sizeof replyBuffer);
+    std::memset(commandBuffer, 0, sizeof commandBuffer);
+    ConfigManager *config = ConfigManager::getInstance();
+    controllerAddress = config->getControllerAddress();
+    generation = quint16(config->getMotorGeneration());
+    platformThread = new PlatformThread(this, this);
+    moveToThread(&workerThread);
+    workerThread.setObjectName("stage");
+    workerThread.start(QThread::InheritPriority);
+}
+
+MovingPlatform::~MovingPlatform()
+{
+    stopZWatch();
+    platformThread->requestInterruption();
+    platformThread->wait();
+    delete motorX;
+    delete motorY;
+    delete motorZ;
+    delete phsdMotor;
+    if (serialPort)
+        serialPort->close();
+    workerThread.quit();
+    workerThread.wait();
+}
+
+int MovingPlatform::stageKind() const
+{
+    return ConfigManager::getInstance()->getMotorAxisType();
+}
+
+bool MovingPlatform::controllerStage() const
+{
+    return stageKind() == MOTOR_AXIS_MICROSCOPE;
+}
+
+bool MovingPlatform::serialStage() const
+{
+    const int kind = stageKind();
+    return kind == MOTOR_AXIS_SINGLE || kind == MOTOR_AXIS_TWO;
+}
+
+int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
+{
+    QMutexLocker locker(&commandLock);
+    std::memset(replyBuffer, 0, sizeof replyBuffer);
+    std::memset(commandBuffer, 0, sizeof commandBuffer);
+    std::strncpy(commandBuffer, command.constData(), sizeof commandBuffer - 1);
+    const int result = ZMC_Execute(controllerHandle, commandBuffer, 1024, replyBuffer, sizeof replyBuffer);
+    if (reply)
+        *reply = QByteArray(replyBuffer);
+    return result;
+}
+
+int MovingPlatform::open()
+{
+    const int kind = stageKind();
+    if (kind == MOTOR_AXIS_SINGLE || kind == MOTOR_AXIS_TWO) {
+        if (generation == 2)
+            openPHSDMotor();
+        else
+            openStepperMotors();
+        return 1;
+    }
+    if (kind != MOTOR_AXIS_MICROSCOPE)
+        return 1;
+    QByteArray address = controllerAddress.toLocal8Bit();
+    void *handle = nullptr;
+    {
+        QMutexLocker locker(&commandLock);
+        ZMC_OpenEth(address.data(), &handle);
+        controllerHandle = handle;
+    }
+    if (!handle) {
+        qDebug() << "connect failed platform";
+        connected.store(false);
+        Q_EMIT openFinished();
+        return StageConnectFailed;
+    }
+    qDebug().noquote() << QStringLiteral("连接成功！");
+    for (int axis = 0; axis < 3; ++axis) {
+        {
+            QMutexLocker locker(&commandLock);
+            std::memset(replyBuffer, 0, sizeof replyBuffer);
+            std::memset(commandBuffer, 0, sizeof commandBuffer);
+            char direct[50];
+            std::memset(direct, 0, sizeof direct);
+            std::snprintf(commandBuffer, sizeof commandBuffer, "pSP%c=%d", axisLetters.at(axis), speeds[axis]);
+            ZMC_DirectCommand(controllerHandle, commandBuffer, direct, 49);
+            std::snprintf(commandBuffer, sizeof commandBuffer, "RUNTASK %d,SP%c", axis + 2, axisLetters.at(axis));
+            ZMC_ExecuteNoAck(controllerHandle, commandBuffer, 1024);
+            if (replyBuffer[0] != '\0')
+                qDebug() << "motorMicroscopeResponse";
+        }
+        waitProcessingEvents(FixedWaits::ms(100));
+    }
+    resolution.clear();
+    for (int axis = 0; axis < 3; ++axis) {
+        QByteArray reply;
+        float value = 0.0f;
+        if (execute(QByteArray("?pRES") + axisLetters.at(axis), &reply) == 0) {
+            if (std::sscanf(reply.constData(), "%f", &value) != 1)
+                value = 0.0f;
+        }
+        resolution.append(value);
+    }
+    connected.store(true);
+    qDebug() << "connect platform success";
+    Q_EMIT openFinished();
+    return 1;
+}
+
+int MovingPlatform::openStepperMotors()
+{
+    if (SerialPort::listPorts().isEmpty())
+        return 0;
+    delete motorX;
+    delete motorY;
+    delete motorZ;
+    motorX = motorY = motorZ = nullptr;
+    if (!serialPort)
+        serialPort = std::make_unique<SerialPort>();
+    serialPort->close();
+    ConfigManager *config = ConfigManager::getInstance();
+    serialPort->setPortName(motorDevicePath(config->getMotorCom()));
+    serialPort->setBaudRate(config->getMotorBaudrate() == 19200 ? 19200 : 9600);
+    serialPort->setDataBits(8);
+    serialPort->setParity(SerialPort::NoParity);
+    serialPort->setStopBits(1);
+    // Replies are collected after a fixed window: a read takes what has arrived.
+    serialPort->setTimeouts(0, 1000);
+    bool opened = false;
+    try {
+        serialPort->open();
+        opened = true;
+    } catch (const SerialPortError &e) {
+        qDebug() << "motor port not opened:" << e.what();
+    }
+    connected.store(opened);
+    motorX = new StepperMotor(serialPort.get(), 1);
+    motorY = new StepperMotor(serialPort.get(), 2);
+    motorZ = new StepperMotor(serialPort.get(), 0);
+    return 0;
+}
+
+int MovingPlatform::openPHSDMotor()
+{
+    delete phsdMotor;
+    phsdMotor = nullptr;
+    const QByteArray device = motorDevicePath(ConfigManager::getInstance()->getMotorCom()).toLocal8Bit();
+    phsdMotor = new PHSDMotor(device.constData(), 115200);
+    connected.store(phsdMotor->connected);
+    if (!phsdMotor->connected) {
+        delete phsdMotor;
+        phsdMotor = nullptr;
+    }
+    return 0;
+}
+
+int MovingPlatform::close()
+{
+    if (controllerStage()) {
+        stopZWatch();
+        QMutexLocker locker(&commandLock);
+        ZMC_CancelOnline(controllerHandle);
+        ZAux_Spec_UnSetCardHandle(cardHandle);
+        if (ZMC_Close(controllerHandle) == 0) {
+            qDebug().noquote() << QStringLiteral("断开连接成功！");
+            controllerHandle = nullptr;
+            connected.store(false);
+        }
+    } else if (generation == 2) {
+        delete phsdMotor;
+        phsdMotor = nullptr;
+    }
+    return 0;
+}
+
+StepperMotor *MovingPlatform::stepperOf(int axis) const
+{
+    switch (axis) {
+    case 0:
+        return motorX;
+    case 1:
+        return motorY;
+    case 2:
+        return motorZ;
+    default:
+        return nullptr;
+    }
+}
+
+int MovingPlatform::stepperResult(int outcome) const
+{
+    switch (outcome) {
+    case StepperMotor::Refused:
+        return StageLimitRefused;
+    case StepperMotor::TimedOut:
+        return StageMoveFailed;
+    default:
+        return StageOk;
+    }
+}
+
+bool MovingPlatform::beyondZLimit(int axis, double current, double target) const
+{
+    if (axis != 2)
+        return false;
+    const double maxZ = ConfigManager::getInstance()->getMaxZPosition();
+    if (!(maxZ > 0.0))
+        return false;
+    if (target > current && target > maxZ) {
+        qDebug() << "Z target beyond the stored maximum, refused:" << target << ">" << maxZ;
+        return true;
+    }
+    return false;
+}
+
+void MovingPlatform::startWait()
+{
+    platformThread->start(QThread::InheritPriority);
+}
+
+float MovingPlatform::controllerPosition(int axis)
+{
+    QMutexLocker locker(&commandLock);
+    float value = 0.0f;
+    if (axis == 2)
+        ZAux_GetMpos(controllerHandle, 2, &value);
+    else
+        ZAux_GetDpos(controllerHandle, axis, &value);
+    return value;
+}
+
+int MovingPlatform::controllerMoveTo(int axis, float position)
+{
+    // The watch of a Z jog takes the command lock: end it before taking the lock.
+    if (axis == 2)
+        stopZWatch();
+    QMutexLocker locker(&commandLock);
+    const int target = truncatedPosition(position);
+    if (beyondZLimit(axis, controllerPosition(axis), target))
+        return StageLimitRefused;
+    execute(QString::asprintf("pPOS%c=%d", axisLetters.at(axis), target).toLatin1());
+    QByteArray reply;
+    const int result = execute(QString::asprintf("RUNTASK %d, MOVE%c", axis + 2, axisLetters.at(axis)).toLatin1(), &reply);
+    if (!reply.isEmpty())
+        qDebug() << reply;
+    return result;
+}
+
+int MovingPlatform::moveTo(int axis, float position)
+{
+    if (axis < 0 || axis > 2)
+        return StageBadAxis;
+    if (controllerStage()) {
+        if (!controllerHandle)
+            return StageOk;
+        const int result = controllerMoveTo(axis, position);
+        if (result == StageLimitRefused)
+            return result;
+        startWait();
+        return result;
+    }
+    if (serialStage() && generation != 2) {
+        StepperMotor *motor = stepperOf(axis);
+        if (!motor)
+            return StageOk;
+        const int target = truncatedPosition(position);
+        if (axis == 2) {
+            int current = 0;
+            motor->readStatus(&current);
+            if (beyondZLimit(axis, current, target))
+                return StageLimitRefused;
+        }
+        const int result = stepperResult(motor->moveTo(target));
+        startWait();
+        return result;
+    }
+    return StageOk;
+}
+
+int MovingPlatform::moveBy(int axis, float delta)
+{
+    if (axis < 0 || axis > 2)
+        return StageBadAxis;
+    if (controllerStage()) {
+        if (!controllerHandle)
+            return StageOk;
+        const int result = moveTo(axis, controllerPosition(axis) + delta);
+        return result < 0 ? result : StageOk;
+    }
+    if (serialStage() && generation != 2) {
+        StepperMotor *motor = stepperOf(axis);
+        if (!motor)
+            return StageOk;
+        const float steps = float(std::trunc(double(delta)));
+        if (axis == 2) {
+            int current = 0;
+            motor->readStatus(&current);
+            if (beyondZLimit(axis, current, double(current) + steps))
+                return StageLimitRefused;
+        }
+        return stepperResult(motor->moveBy(steps));
+    }
+    return StageOk;
+}
+
+int MovingPlatform::moveByDistance(int axis, float millimetres)
+{
+    if (controllerStage()) {
+        if (axis > 2 || axis < 0)
+            return StageBadDistanceAxis;
+        if (!controllerHandle || millimetres == 0.0f)
+            return StageOk;
+        const float delta = millimetres * resolution.value(axis);
+        const int result = moveTo(axis, controllerPosition(axis) + delta);
+        return result < 0 ? result : StageOk;
+    }
+    if (axis < 0 || axis > 2)
+        return StageBadDistanceAxis;
+    if (!serialStage())
+        return StageOk;
+    if (generation == 2) {
+        if (!phsdMotor)
+            return StageOk;
+        const quint8 slave = quint8(axis + 1);
+        if (axis == 2 && millimetres > 0.0f) {
+            int current = 0;
+            if (!phsdMotor->positionOf(slave, &current))
+                return StageMoveFailed;
+            const double target = double(current) + PHSDMotor::pulsesFor(phsdMotor->pulsesPerMm, millimetres);
+            if (beyondZLimit(axis, current, target))
+                return StageLimitRefused;
+        }
+        const int result = phsdMotor->moveByDistance(slave, std::fabs(millimetres), millimetres > 0.0f);
+        return result == PHSDMotor::Done ? StageOk : StageMoveFailed;
+    }
+    StepperMotor *motor = stepperOf(axis);
+    if (!motor)
+        return StageOk;
+    const float steps = millimetres * float(motor->stepsPerMm);
+    if (axis == 2) {
+        int current = 0;
+        motor->readStatus(&current);
+        if (beyondZLimit(axis, current, double(current) + std::trunc(double(steps))))
+            return StageLimitRefused;
+    }
+    return stepperResult(motor->moveBy(steps));
+}
+
+int MovingPlatform::jog(int axis, int direction)
+{
+    if (controllerStage()) {
+        if (!controllerHandle)
+            return StageOk;
+        if (axis > 2 || axis < 0)
+            return StageBadAxis;
+        if (direction > 1 || direction < 0)
+            return StageBadDirection;
+        double maxZ = 0.0;
+        if (axis == 2 && direction == 0) {
+            maxZ = ConfigManager::getInstance()->getMaxZPosition();
+            if (maxZ > 0.0 && controllerPosition(2) >= maxZ) {
+                qDebug() << "Z at its stored maximum, forward jog refused";
+                return StageLimitRefused;
+            }
+        }
+        if (axis == 2)
+            stopZWatch();
+        const int result = execute(QString::asprintf("%s AXIS(%d) ", qPrintable(jogWords[direction]), axis).toLatin1());
+        if (result == 0 && maxZ > 0.0)
+            startZWatch(float(maxZ));
+        return result;
+    }
+    if (serialStage() && generation != 2) {
+        if (StepperMotor *motor = stepperOf(axis))
+            motor->stop();
+    }
+    return StageOk;
+}
+
+int MovingPlatform::cancelAxis(int axis)
+{
+    if (controllerStage()) {
+        if (!controllerHandle)
+            return StageOk;
+        if (axis > 2 || axis < 0)
+            return StageBadAxis;
+        if (axis == 2)
+            stopZWatch();
+        const int result = execute(QString::asprintf("CANCEL AXIS(%d) ", axis).toLatin1());
+        waitProcessingEvents(FixedWaits::ms(300));
+        controllerMoveTo(axis, controllerPosition(axis));
+        startWait();
+        return result;
+    }
+    if (serialStage()) {
+        if (generation == 2) {
+            if (phsdMotor && axis >= 0 && axis <= 2)
+                phsdMotor->stopAt(quint8(axis + 1));
+        } else if (StepperMotor *motor = stepperOf(axis)) {
+            motor->stop();
+        }
+    }
+    startWait();
+    return StageOk;
+}
+
+int MovingPlatform::home(int axis)
+{
+    if (axis < 0 || axis > 3)
+        return StageBadAxis;
+    if (axis == 3) {
+        home(0);
+        return home(1);
+    }
+    if (controllerStage()) {
+        if (!controllerHandle)
+            return StageOk;
+        QByteArray reply;
+        const int result = execute(QString::asprintf("RUNTASK %d, HOME%c", axis + 2, axisLetters.at(axis)).toLatin1(), &reply);
+        if (!reply.isEmpty())
+            qDebug() << reply;
+        startWait();
+        return result;
+    }
+    if (!serialStage())
+        return StageOk;
+    if (generation == 2) {
+        if (phsdMotor)
+            phsdMotor->home();
+        return StageOk;
+    }
+    StepperMotor *motor = stepperOf(axis);
+    if (!motor)
+        return StageOk;
+    const int result = stepperResult(motor->home(true));
+    startWait();
+    return result;
+}
+
+float MovingPlatform::getPosition(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return 0.0f;
+    if (controllerStage())
+        return controllerHandle ? controllerPosition(axis) : 0.0f;
+    if (serialStage() && generation != 2) {
+        StepperMotor *motor = stepperOf(axis);
+        int position = 0;
+        if (motor)
+            motor->readStatus(&position);
+        return float(position);
+    }
+    return 0.0f;
+}
+
+bool MovingPlatform::getCurrentSpeeds(QVector<float> &out)
+{
+    if (!controllerStage())
+        return true;
+    if (!controllerHandle)
+        return false;
+    waitProcessingEvents(FixedWaits::ms(50));
+    out.resize(3);
+    QMutexLocker locker(&commandLock);
+    for (int axis = 0; axis < 3; ++axis) {
+        float value = 0.0f;
+        if (ZAux_GetCurSpeed(controllerHandle, axis, &value) != 0)
+            return false;
+        out[axis] = value;
+        if (std::fabs(value) > standingStill)
+            break;
+    }
+    return true;
+}
+
+bool MovingPlatform::isMoving()
+{
+    if (!controllerStage() || !controllerHandle)
+        return false;
+    QVector<float> speedsNow;
+    if (!getCurrentSpeeds(speedsNow))
+        return false;
+    for (float s : speedsNow) {
+        if (std::fabs(s) > standingStill)
+            return true;
+    }
+    return false;
+}
+
+void MovingPlatform::resetAxis(int axis)
+{
+    if (!serialStage() || generation == 2)
+        return;
+    if (StepperMotor *motor = stepperOf(axis))
+        motor->reset();
+}
+
+void MovingPlatform::startZWatch(float maxZ)
+{
+    stopZWatch();
+    zWatchRunning.store(true);
+    zWatch = std::thread([this, maxZ] {
+        while (zWatchRunning.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            float z = 0.0f;
+            float speed = 0.0f;
+            bool speedRead;
+            {
+                QMutexLocker locker(&commandLock);
+                if (ZAux_GetMpos(controllerHandle, 2, &z) != 0)
+                    continue;
+                speedRead = ZAux_GetCurSpeed(controllerHandle, 2, &speed) == 0;
+            }
+            if (z >= maxZ) {
+                qDebug() << "Z reached its stored maximum, jog cancelled at" << z;
+                QMutexLocker locker(&commandLock);
+                execute("CANCEL AXIS(2) ");
+                break;
+            }
+            if (speedRead && std::fabs(speed) <= standingStill)
+                break;
+        }
+        zWatchRunning.store(false);
+    });
+}
+
+void MovingPlatform::stopZWatch()
+{
+    if (zWatch.joinable() && zWatch.get_id() != std::this_thread::get_id()) {
+        zWatchRunning.store(false);
+        zWatch.join();
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class PHSDMotor;
+class PlatformThread;
+class SerialPort;
+class StepperMotor;
+
+// The motorised sample stage, the one object through which the program moves
+// it: axes X, Y, Z (0, 1, 2) over the back end of the configured stage kind —
+// the motion controller over Ethernet (kind 3), or for kinds 1 and 2 the
+// first-generation stepper controllers on one serial line or, with motor
+// generation 2, the Modbus drive. Positions are in the back end's own unit
+// (controller units, steps); millimetre moves go through moveByDistance.
+//
+// A process-wide object living in a thread of its own, where the queued open
+// of the controller runs; every other operation runs on its caller's thread.
+// Controller commands are serialised with their buffers by one lock, so the
+// GUI and the panorama thread can both move the stage.
+//
+// Safety beyond plain routing: a Z move toward the objective (a target above
+// the current Z) beyond the stored maximum Z (when one is stored) is refused
+// on every back end, and a forward Z jog is cancelled when Z reaches it.
+class MovingPlatform : public QObject
+{
+    Q_OBJECT
+public:
+    static MovingPlatform *getInstance();
+    // Deletes the stage so the next getInstance builds a new one (tests).
+    static void resetInstance();
+
+    // Connects the back end of the stage kind: 1, or -1 when the controller cannot be reached.
+    Q_INVOKABLE int open();
+    int close();
+    int moveTo(int axis, float position);
+    int moveBy(int axis, float delta);
+    int moveByDistance(int axis, float millimetres);
+    int jog(int axis, int direction);
+    int cancelAxis(int axis);
+    int home(int axis);
+    float getPosition(int axis);
+    bool getCurrentSpeeds(QVector<float> &out);
+    bool isMoving();
+    void resetAxis(int axis);
+    int openStepperMotors();
+    int openPHSDMotor();
+
+    bool isConnected() const { return connected.load(); }
+    // The serial line of the stepper controllers (null before they were opened).
+    SerialPort *motorLine() const { return serialPort.get(); }
+    int stageKind() const;
+
+    PlatformThread *platformThread = nullptr;
+    std::atomic<bool> connected{false};
+    void *controllerHandle = nullptr;
+    quint16 cardHandle = 0;
+    QVector<float> resolution{0.0f, 0.0f, 0.0f};
+    QVector<int> speeds{20, 20, 1};
+    QByteArray axisLetters{"XYZ"};
+    QStringList jogWords{"FORWARD", "REVERSE"};
+    QString controllerAddress;
+    StepperMotor *motorX = nullptr;
+    StepperMotor *motorY = nullptr;
+    StepperMotor *motorZ = nullptr;
+    PHSDMotor *phsdMotor = nullptr;
+    quint16 generation = 1;
+
+Q_SIGNALS:
+    void openFinished();
+
+private:
+    MovingPlatform();
+    ~MovingPlatform() override;
+
+    // One controller command with the shared buffers; the call's result, the reply in *reply.
+    int execute(const QByteArray &command, QByteArray *reply = nullptr);
+    float controllerPosition(int axis);
+    int controllerMoveTo(int axis, float position);
+    StepperMotor *stepperOf(int axis) const;
+    int stepperResult(int outcome) const;
+    // True when a Z move from current to target would pass the stored maximum toward the objective.
+    bool beyondZLimit(int axis, double current, double target) const;
+    void startWait();
+    void startZWatch(float maxZ);
+    void stopZWatch();
+    bool controllerStage() const;
+    bool serialStage() const;
+
+    char replyBuffer[256];
+    char commandBuffer[1024];
+    QRecursiveMutex commandLock;
+    std::unique_ptr<SerialPort> serialPort;
+    QThread workerThread;
+    std::thread zWatch;
+    std::atomic<bool> zWatchRunning{false};
+};

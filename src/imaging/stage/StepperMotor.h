@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+class SerialPort;
+struct StepperLine;
+
+// One first-generation stepper controller on a serial line shared with the
+// controllers of the other axes, told apart by slave address (X 1, Y 2, Z 0).
+// The line speaks Modbus RTU framed by us: Z answers at address 0, which
+// standard Modbus peers treat as a broadcast. Every operation is synchronous
+// and keeps the calling thread's events moving while it waits.
+//
+// Requests and their replies never interleave on the line; a stop asked while
+// another request waits for its reply goes out right after that transfer and
+// ends the polling of the operation in progress.
+class StepperMotor : public QObject
+{
+    Q_OBJECT
+public:
+    enum Transfer { TransferOk = 0, TransferShort = 1, TransferCrc = 2, TransferLength = 3 };
+    // How a move, homing or reset ended.
+    enum Outcome {
+        Finished,   // the controller reported a standing motor
+        NoPort,     // the line is absent or closed: nothing sent
+        Refused,    // a target below 0 or beyond the travel: nothing sent
+        Stopped,    // ended by a stop
+        TimedOut,   // still running after its polls: stopped and reported
+    };
+
+    // Register map of the controller.
+    enum Register : quint16 {
+        RegPosition = 1000, RegStatus = 1004, RegHome = 2000, RegStop = 2001, RegTarget = 2002,
+        RegForward = 2004, RegBackward = 2006, RegTravel = 3010, RegReset = 4003,
+    };
+
+    // Reads the travel from the controller when the port is open, else from the settings.
+    StepperMotor(SerialPort *port, quint16 slaveAddress, QObject *parent = nullptr);
+    ~StepperMotor() override;
+
+    // Frames of the three requests, CRC included.
+    static QByteArray readRequest(quint8 slave, quint16 first, quint16 count);
+    static QByteArray writeRequest(quint8 slave, quint16 reg, quint16 value);
+    static QByteArray writeMultipleRequest(quint8 slave, quint16 first, const QVector<quint16> &words);
+
+    // Transfers (a Transfer result). readRegisters stores the reply bytes in *reply.
+    int readRegisters(quint16 first, quint16 count, QByteArray *reply);
+    int writeRegister(quint16 reg, quint16 value);
+    int writeRegisters(quint16 first, const QVector<quint16> &words);
+
+    // Reads position and status: on success the whole status word (position
+    // through the pointer, flags updated); on failure the transfer result;
+    // 0 without an open port.
+    quint16 readStatus(int *position);
+
+    Outcome moveBy(float steps);
+    Outcome moveTo(int position);
+    Outcome home(bool wait);
+    Outcome reset();
+    // Writes 2001 = 1, repeated up to 5 times while unacknowledged; true when acknowledged
+    // (or deferred behind a transfer in progress, which sends it next).
+    bool stop();
+
+    bool isHomed() const { return homed; }
+    bool isIdle() const { return idle; }
+    quint16 slave() const { return slaveAddress; }
+
+    bool homed = false;
+    bool idle = false;
+    quint16 slaveAddress = 0;
+    quint32 maxSteps = 160000;
+    float screwLength = 50.0f;
+    int stepsPerMm = 3200;
+
+    // Number of polls before a move or homing counts as failed.
+    static constexpr int maxPolls = 12;
+
+private:
+    bool portUsable() const;
+    // Sends request and collects at most maxReply bytes after the reply window.
+    bool exchange(const QByteArray &request, int maxReply, bool discardFirst, QByteArray *reply);
+    void discardBuffers();
+    Outcome pollHoming(int *position);
+    Outcome failAfterPolls();
+
+    SerialPort *port = nullptr;
+    std::shared_ptr<StepperLine> line;
+    std::atomic<bool> stopRequested{false};
+};

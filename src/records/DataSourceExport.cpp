@@ -1,0 +1,435 @@
+// The record page's file writers and exports: one record to a picked file, a mapping group
+// to its group file, the ticked records into a folder, the last acquisition as a quick save.
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+
+#include "ConfigManager.h"
+#include "LinearInterpolation.h"
+#include "Prompter.h"
+#include "RecordPageHost.h"
+#include "SafeNames.h"
+#include "SpectrumFileWriter.h"
+#include "UnitGrid.h"
+#include "XRangeCrop.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace {
+
+// A group item holds its members from this child on.
+constexpr int FirstMemberChild = 2;
+// Data kinds of the store's lists: 1 raw, 2 dark-subtracted, 3 processed, -1 as displayed.
+constexpr int RawKind = 1;
+constexpr int DarkSubtractedKind = 2;
+constexpr int ProcessedKind = 3;
+constexpr int DisplayedKind = -1;
+
+bool isGroupItem(const QTreeWidgetItem *item)
+{
+    return item && item->childCount() > FirstMemberChild;
+}
+
+QUuid idOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, RecordItemRole::Id).toUuid() : QUuid();
+}
+
+bool pairs(const QVector<double> &x, const QVector<double> &y)
+{
+    return !x.isEmpty() && !y.isEmpty() && x.size() == y.size();
+}
+
+SpectrumFileHeader headerOf(const SpectrumRecord &record, int displayMode)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    SpectrumFileHeader header;
+    header.name = record.value(RecordKey::Name).toString();
+    header.laserLength = record.value(RecordKey::LaserLength).toString();
+    header.laserLevel = record.value(RecordKey::LaserLevel).toString();
+    header.intgrTime = record.value(RecordKey::IntgrTime).toString();
+    header.xAxisType = settings->getXAxisType();
+    header.language = settings->getLanguage();
+    header.displayMode = displayMode;
+    header.stamp = QDateTime::currentDateTime();
+    return header;
+}
+
+// The points of x inside the export clip; the lists unchanged when the clip is off.
+void applyClip(const RecordPageHost *host, QVector<double> &x, QVector<double> &y)
+{
+    double start = 0.0;
+    double end = 0.0;
+    if (!host->exportClip(&start, &end))
+        return;
+    QVector<double> xs;
+    QVector<double> ys;
+    cropToXRange(x, y, start, end, xs, ys);
+    x = xs;
+    y = ys;
+}
+
+QString exportFilePath(const SpectrumRecord &record)
+{
+    return record.value(RecordKey::ExportFilePath).toString();
+}
+
+} // namespace
+
+// ---- writers ---------------------------------------------------------------------------------
+
+QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, SpectrumRecord record)
+{
+    Prompter *prompter = Prompter::instance();
+    if (!pairs(x, y)) {
+        prompter->information(this, tr("错误"), tr("此数据不存在"));
+        return QString();
+    }
+    QString path = exportFilePath(record);
+    if (path.isEmpty()) {
+        ConfigManager *settings = ConfigManager::getInstance();
+        // The record's name, as a plain file name, stands preselected in the last export folder.
+        const QString start = QDir(settings->getLastExportPath())
+                                  .filePath(sanitizeFileName(record.value(RecordKey::Name).toString()));
+        path = prompter->getSaveFileName(this, QString(), start,
+                                         "CSV File(*.csv);;TXT File(*.txt);;JCAMP-DX(*.dx *.jdx);;SPC(*.spc)");
+        if (path.isEmpty())
+            return QString();
+        settings->setLastExportPath(path);
+    }
+    const SpectrumFileHeader header = headerOf(record, host->currentDisplayMode());
+    applyClip(host, x, y);
+
+    if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
+        prompter->warning(this, tr("警告"), tr("未知的文件类型"));
+        return QString();
+    }
+    QString error;
+    if (!SpectrumFiles::writeSpectrum(path, x, y, header, &error)) {
+        prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        return QString();
+    }
+    return path;
+}
+
+bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
+{
+    Prompter *prompter = Prompter::instance();
+    QString path = exportFilePath(record);
+    if (path.isEmpty()) {
+        ConfigManager *settings = ConfigManager::getInstance();
+        path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), tr("MIC File(*.mic);;"));
+        if (path.isEmpty())
+            return false;
+        settings->setLastExportPath(path);
+    }
+    if (!item)
+        item = treeWidget->currentItem();
+    if (!isGroupItem(item))
+        return false;
+
+    DataSource *records = store();
+    const QList<QVector<double>> xs = records->getXAxisList(DisplayedKind);
+    const QList<QVector<double>> &ys = records->getYDataList(DisplayedKind);
+    QList<GroupFileMember> members;
+    for (int c = FirstMemberChild; c < item->childCount(); ++c) {
+        const int i = records->indexOfId(idOf(item->child(c)));
+        if (i < 0 || i >= records->count() || i >= xs.size() || i >= ys.size())
+            continue;
+        // A member whose lists do not pair has no points to write.
+        if (xs[i].size() != ys[i].size())
+            continue;
+        const SpectrumRecord &member = records->records[i];
+        members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), xs[i],
+                        ys[i]});
+    }
+    const SpectrumFileHeader header = headerOf(record, host->currentDisplayMode());
+    QString error;
+    if (!SpectrumFiles::writeBytes(path, SpectrumFiles::groupText(path, header, members), &error)) {
+        prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    return true;
+}
+
+QString DataSourcePanel::fileSuffixForType(QObject *sender) const
+{
+    const auto *action = qobject_cast<const QAction *>(sender);
+    if (!action)
+        return QString();
+    const QString text = action->text();
+    if (text == QLatin1String("CSV"))
+        return QStringLiteral(".csv");
+    if (text == QLatin1String("TXT"))
+        return QStringLiteral(".txt");
+    if (text == QLatin1String("JCAMP-DX"))
+        return QStringLiteral(".jdx");
+    if (text == QLatin1String("SPC"))
+        return QStringLiteral(".spc");
+    return QString();
+}
+
+// ---- groups ----------------------------------------------------------------------------------
+
+int DataSourcePanel::groupRecordIndex(QTreeWidgetItem *item) const
+{
+    DataSource *records = store();
+    const int own = records->indexOfId(idOf(item));
+    if (own >= 0)
+        return own;
+    for (int c = FirstMemberChild; c < item->childCount(); ++c) {
+        const int i = records->indexOfId(idOf(item->child(c)));
+        if (i >= 0)
+            return i;
+    }
+    return -1;
+}
+
+bool DataSourcePanel::groupHasData(QTreeWidgetItem *item, int xKind, int yKind) const
+{
+    DataSource *records = store();
+    const QList<QVector<double>> xs = records->getXAxisList(xKind);
+    const QList<QVector<double>> &ys = records->getYDataList(yKind);
+    for (int c = FirstMemberChild; c < item->childCount(); ++c) {
+        const int i = records->indexOfId(idOf(item->child(c)));
+        if (i >= 0 && i < xs.size() && i < ys.size() && pairs(xs[i], ys[i]))
+            return true;
+    }
+    return false;
+}
+
+// ---- exports of the current record -------------------------------------------------------------
+
+void DataSourcePanel::exportCurrent(int xKind, int yKind, bool groupAsFile, bool unitGrid)
+{
+    Prompter *prompter = Prompter::instance();
+    DataSource *records = store();
+    QTreeWidgetItem *item = currentTopLevelItem();
+    if (groupAsFile && isGroupItem(item)) {
+        const int speaker = groupRecordIndex(item);
+        if (speaker < 0 || !groupHasData(item, xKind, yKind)) {
+            prompter->information(this, tr("错误"), tr("当前选中的光谱没有任何数据"));
+            return;
+        }
+        saveMicFile(records->records[speaker], nullptr);
+        return;
+    }
+    const int index = item ? records->indexOfId(idOf(item)) : -1;
+    if (index < 0) {
+        prompter->information(this, tr("保存失败"), tr("当前没有选中的光谱数据或者当前视图没有任何数据"));
+        return;
+    }
+    const QList<QVector<double>> xs = records->getXAxisList(xKind);
+    const QList<QVector<double>> &ys = records->getYDataList(yKind);
+    if (index >= xs.size() || index >= ys.size() || !pairs(xs[index], ys[index])) {
+        prompter->information(this, tr("错误"), tr("当前选中的光谱没有任何数据"));
+        return;
+    }
+    QVector<double> x = xs[index];
+    QVector<double> y = ys[index];
+    if (unitGrid) {
+        const QVector<double> grid = unitStepGrid(x);
+        y = interpolateLinear(x, y, grid);
+        x = grid;
+    }
+    saveSpectrumFile(x, y, records->records[index]);
+}
+
+void DataSourcePanel::exportOrgSpectrum()
+{
+    exportCurrent(RawKind, RawKind, false, false);
+}
+
+void DataSourcePanel::exportOrgReduceSpectrum()
+{
+    exportCurrent(DarkSubtractedKind, DarkSubtractedKind, false, false);
+}
+
+void DataSourcePanel::exportCurSpectrum()
+{
+    exportCurrent(ProcessedKind, ProcessedKind, true, false);
+}
+
+void DataSourcePanel::export1nmAct()
+{
+    exportCurrent(ProcessedKind, ProcessedKind, false, true);
+}
+
+// ---- batch exports -----------------------------------------------------------------------------
+
+void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &word)
+{
+    Prompter *prompter = Prompter::instance();
+    const QString suffix = fileSuffixForType(action);
+    if (suffix.isEmpty()) {
+        prompter->warning(this, tr("警告"), tr("未知的文件类型"));
+        return;
+    }
+    if (treeWidget->topLevelItemCount() == 0) {
+        prompter->information(this, tr("通知"), tr("请勾选需要保存的数据。"));
+        return;
+    }
+    ConfigManager *settings = ConfigManager::getInstance();
+    DataSource *records = store();
+    const int xKind = yKind == ProcessedKind ? ProcessedKind : (settings->getXAxisType() == 1 ? RawKind : DarkSubtractedKind);
+    const QList<QVector<double>> xs = records->getXAxisList(xKind);
+    const QList<QVector<double>> ys = records->getYDataList(yKind);
+
+    QString folder;
+    int count = 0;
+    for (int t = 0; t < treeWidget->topLevelItemCount(); ++t) {
+        QTreeWidgetItem *item = treeWidget->topLevelItem(t);
+        if (item->checkState(0) == Qt::Unchecked)
+            continue;
+        const bool group = isGroupItem(item);
+        const int index = group ? groupRecordIndex(item) : records->indexOfId(idOf(item));
+        if (index < 0)
+            continue;
+        if (group ? !groupHasData(item, xKind, yKind)
+                  : (index >= xs.size() || index >= ys.size() || !pairs(xs[index], ys[index])))
+            continue;
+        if (folder.isEmpty()) {
+            folder = prompter->getExistingDirectory(this, tr("选择保存的路径"), settings->getLastExportPath());
+            if (folder.isEmpty()) {
+                prompter->information(this, tr("通知"), tr("取消保存"));
+                return;
+            }
+            settings->setLastExportPath(folder);
+        }
+        // Record names come from imports and the network library: as one plain file name
+        // they cannot leave the chosen folder.
+        const QString name = sanitizeFileName(item->text(0)) + word + (group ? QStringLiteral(".mic") : suffix);
+        const QDir dir(folder);
+        const QString path = dir.filePath(name);
+        if (QFileInfo(path).absolutePath() != dir.absolutePath())
+            continue;
+        SpectrumRecord copy = records->records[index];
+        copy[RecordKey::ExportFilePath] = path;
+        const bool written = group ? saveMicFile(copy, item) : !saveSpectrumFile(xs[index], ys[index], copy).isEmpty();
+        if (written)
+            ++count;
+    }
+    if (count > 0)
+        prompter->information(this, tr("通知"), QString("导出完成,共%1个文件").arg(count));
+    else
+        prompter->information(this, tr("通知"), tr("请勾选需要保存的数据。"));
+}
+
+void DataSourcePanel::exportBatchOriginalSpectrum()
+{
+    exportBatch(sender(), RawKind, QStringLiteral("_org"));
+}
+
+void DataSourcePanel::exportBatchOffDarkSpectrum()
+{
+    exportBatch(sender(), DarkSubtractedKind, QStringLiteral("_OffDark"));
+}
+
+void DataSourcePanel::exportBatchProcessedSpectrum()
+{
+    exportBatch(sender(), ProcessedKind, QStringLiteral("_processed"));
+}
+
+// ---- quick save and save with resampling -------------------------------------------------------
+
+void DataSourcePanel::quickSaveLastAcquisition()
+{
+    Prompter *prompter = Prompter::instance();
+    ConfigManager *settings = ConfigManager::getInstance();
+    QString folder = settings->getFastSavePath();
+    if (folder.isEmpty() || !QFileInfo::exists(folder)) {
+        if (dirSelectFun().isEmpty()) {
+            prompter->information(this, tr("通知"), tr("取消保存"));
+            return;
+        }
+        folder = settings->getFastSavePath();
+    }
+    DataSource *records = store();
+    if (records->lastArrays.wavelengths.isEmpty()) {
+        prompter->information(this, tr("保存失败"), tr("末次采集，没有任何数据。"));
+        return;
+    }
+    const QList<QVector<double>> xs = records->getXAxisList(DisplayedKind);
+    const QList<QVector<double>> &ys = records->getYDataList(DisplayedKind);
+    if (xs.isEmpty() || ys.isEmpty() || !pairs(xs[0], ys[0])) {
+        prompter->information(this, tr("错误"), tr("末次采集，没有任何数据"));
+        return;
+    }
+    QVector<double> x = xs[0];
+    QVector<double> y = ys[0];
+    applyClip(host, x, y);
+    const QByteArray text = SpectrumFiles::csvText(x, y, settings->getXAxisType(), settings->getLanguage());
+
+    QString name = "fast-" + QDateTime::currentDateTime().toString("yyMMdd-hhmm-") +
+                   QString::asprintf(quickSaveCounter < 1000 ? "%03d" : "%06d", quickSaveCounter);
+    ++quickSaveCounter;
+    QString path = folder + "/" + name + ".csv";
+    while (QFileInfo::exists(path)) {
+        const int dot = path.lastIndexOf('.');
+        if (dot < 0)
+            break;
+        path.insert(dot, "(1)");
+        name += "(1)";
+    }
+    if (!SpectrumFiles::writeBytes(path, text)) {
+        prompter->information(this, tr("错误"), tr("快速保存失败"));
+        return;
+    }
+    SpectrumRecord record = records->lastRecord;
+    record[RecordKey::Name] = name;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::PlotColor] = settings->nextPlotColor(-1);
+    record[RecordKey::SavedFileName] = path;
+    records->append(records->lastArrays, record);
+    addSpectrumItem(record, false);
+}
+
+void DataSourcePanel::exportSpectra()
+{
+    Prompter *prompter = Prompter::instance();
+    DataSource *records = store();
+    const int index = getCurrentIndex();
+    const QList<QVector<double>> xs = records->getXAxisList(DisplayedKind);
+    const QList<QVector<double>> ys = records->getYDataList(DisplayedKind);
+    if (index < 0 || index >= xs.size() || index >= ys.size()) {
+        prompter->information(this, tr("提示"), tr("请在记录栏选择要导出的数据"));
+        return;
+    }
+    QVector<double> x = xs[index];
+    QVector<double> y = ys[index];
+    if (!pairs(x, y)) {
+        prompter->information(this, tr("提示"), tr("数据为空请重新选择"));
+        return;
+    }
+    static const char *const questions[] = {
+        QT_TR_NOOP("当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？"),
+        QT_TR_NOOP("当前坐标轴是【波长】，您将导出【波长】信息，确认继续导出？"),
+        QT_TR_NOOP("当前坐标轴是【拉曼】，您将导出【拉曼】信息，确认继续导出？"),
+        QT_TR_NOOP("当前坐标轴是【波数】，您将导出【波数】信息，确认继续导出？"),
+    };
+    const int axisType = ConfigManager::getInstance()->getXAxisType();
+    if (axisType >= 0 && axisType <= 3) {
+        const int answer = prompter->choose(this, tr("选择"), tr(questions[axisType]),
+                                            {tr("导出 不插值数据"), tr("导出 1nm插值后数据"), tr("取消")}, 0, -1);
+        if (answer == 2)
+            return;
+        if (answer == 1) {
+            const QVector<double> grid = unitStepGrid(x);
+            y = interpolateLinear(x, y, grid);
+            x = grid;
+        }
+    }
+    const QString path = saveSpectrumFile(x, y, records->records[index]);
+    if (path.isEmpty())
+        return;
+    SpectrumRecord record = records->records[index];
+    record[RecordKey::Name] = path.mid(path.lastIndexOf('/') + 1);
+    record[RecordKey::SavedFileName] = path;
+    record[RecordKey::Id] = QUuid::createUuid();
+    records->append(records->arraysAt(index), record);
+    addSpectrumItem(record, false);
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""The "532" laser on a serial port, for tests, on one end of a pseudo-terminal pair.
+
+Usage: laser532_device.py PORT CONFIG.json LOG
+
+Requests are 81 10 command data check 81 11. Every request received is written
+to LOG as one line of lower-case hex, in order of arrival.
+
+CONFIG keys (all optional):
+  status        the status byte of every reply (default 1)
+  values        [first, second] of the query reply (default [1234, 567])
+  silent        true: nothing is answered
+  extra_byte    true: emission and power replies carry one byte more (8 bytes)
+  foreign       true: replies begin 0x55 0xAA instead of 0x81 0x10
+The laser keeps its emission (on/off) and the last power value it was sent.
+"""
+import json
+import sys
+
+import serial
+
+
+def main():
+    port_name, config_path, log_path = sys.argv[1:4]
+    with open(config_path) as f:
+        config = json.load(f)
+    port = serial.Serial(port_name, 115200, timeout=0.02)
+    log = open(log_path, "a", buffering=1)
+    status = config.get("status", 1)
+    first, second = config.get("values", [1234, 567])
+    print("ready", flush=True)
+    pending = bytearray()
+    while True:
+        pending += port.read(64)
+        while True:
+            start = pending.find(b"\x81\x10")
+            if start < 0:
+                break
+            end = pending.find(b"\x81\x11", start + 2)
+            if end < 0:
+                break
+            frame = bytes(pending[start:end + 2])
+            del pending[:end + 2]
+            log.write(frame.hex() + "\n")
+            if config.get("silent"):
+                continue
+            command = frame[2]
+            head = b"\x55\xaa" if config.get("foreign") else b"\x81\x10"
+            if command == 0x02:
+                reply = head + bytes([command, status, first >> 8, first & 0xFF,
+                                      second >> 8, second & 0xFF]) + b"\x81\x11"
+            else:
+                reply = head + bytes([command, status, 0x00]) + b"\x81\x11"
+                if config.get("extra_byte"):
+                    reply += b"\x00"
+            port.write(reply)
+            port.flush()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,97 @@
+#include "CameraFixture.h"
+
+#include <QStringList>
+
+namespace {
+
+QMutex messagesLock;
+QStringList messages;
+QtMessageHandler previousHandler = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker locker(&messagesLock);
+        messages << text;
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
+
+void CameraFixture::SetUp()
+{
+    sandbox = std::make_unique<SettingsSandbox>("camera");
+    FixedWaits::setScale(0.01);
+    ToupCameraThread::resetInstance();
+    CameraSettingsWidget::resetInstance();
+    MovingPlatform::resetInstance();
+    ToupcamSim::reset();
+    ZMotionSim::reset();
+    ToupCameraThread::smallPreviewWidth.store(0);
+    ToupCameraThread::smallPreviewHeight.store(0);
+    ToupCameraThread::bigWindowVisible.store(false);
+    ToupCameraThread::bigWindowWidth.store(0);
+    ToupCameraThread::bigWindowHeight.store(0);
+    ToupCameraThread::frameInFlight.store(false);
+    {
+        QMutexLocker locker(&messagesLock);
+        messages.clear();
+    }
+    previousHandler = qInstallMessageHandler(capture);
+}
+
+void CameraFixture::TearDown()
+{
+    connected = nullptr;
+    ToupCameraThread::resetInstance();
+    CameraSettingsWidget::resetInstance();
+    MovingPlatform::resetInstance();
+    ToupcamSim::reset();
+    ZMotionSim::reset();
+    ToupCameraThread::frameSizeSink = nullptr;
+    ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
+    qInstallMessageHandler(previousHandler);
+    FixedWaits::setScale(1.0);
+    sandbox.reset();
+}
+
+ToupCameraThread *CameraFixture::camera()
+{
+    ToupCameraThread *c = ToupCameraThread::getInstance();
+    if (!connected) {
+        // Queued to this thread, as to a preview on the GUI thread.
+        QObject::connect(c, &ToupCameraThread::sendBackImg, &receiver,
+                         [this](const QPixmap &p) { receiver.updateMyImg(p); });
+        QObject::connect(c, &ToupCameraThread::sendImg, &receiver,
+                         [this](const QPixmap &p) { receiver.updateBigImg(p); });
+        connected = c;
+    }
+    return c;
+}
+
+bool CameraFixture::logged(const QString &text) const
+{
+    return loggedCount(text) > 0;
+}
+
+int CameraFixture::loggedCount(const QString &text) const
+{
+    QMutexLocker locker(&messagesLock);
+    int n = 0;
+    for (const QString &m : messages)
+        n += m.contains(text) ? 1 : 0;
+    return n;
+}
+
+QStringList CameraFixture::settingCalls()
+{
+    QStringList out;
+    for (const QString &entry : ToupcamSim::callLog()) {
+        if (!entry.startsWith("callback|") && !entry.startsWith("Toupcam_PullImageV2"))
+            out << entry;
+    }
+    return out;
+}
+

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CameraSettingsWidget.h"
+#include "FixedWaits.h"
+#include "MovingPlatform.h"
+#include "SettingsSandbox.h"
+#include "TestSupport.h"
+#include "ToupCameraThread.h"
+#include "ToupcamSim.h"
+#include "ZMotionSim.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMutex>
+#include <QPixmap>
+
+#include <memory>
+
+// Collects the pixmaps the camera sends to the small preview and the big window;
+// like a preview, it clears the hand-off flag once a small-preview frame is taken
+// (unless told not to).
+class FrameReceiver : public QObject
+{
+public:
+    bool clearsFlag = true;
+    QList<QImage> small;
+    QList<QImage> big;
+
+    void updateMyImg(const QPixmap &pixmap)
+    {
+        small.append(pixmap.toImage());
+        if (clearsFlag)
+            ToupCameraThread::frameInFlight.store(false);
+    }
+    void updateBigImg(const QPixmap &pixmap) { big.append(pixmap.toImage()); }
+};
+
+// A fresh settings store, simulated camera and camera state per test, with the
+// debug log captured. The opening wait is shortened (the simulated camera needs none).
+class CameraFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The camera thread with receivers connected.
+    ToupCameraThread *camera();
+    bool logged(const QString &text) const;
+    int loggedCount(const QString &text) const;
+    static int countOf(const QStringList &log, const QString &entry) { return log.count(entry); }
+    // Entries of the camera's call log other than frame announcements and pulls.
+    static QStringList settingCalls();
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    FrameReceiver receiver;
+    ToupCameraThread *connected = nullptr;
+};

@@ -1,0 +1,155 @@
+#include "CameraFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+class CameraSettingsTest : public CameraFixture
+{
+protected:
+    // The camera opened on the simulated camera, its setting calls then cleared.
+    CameraSettingsWidget *openWithCamera()
+    {
+        ToupcamSim::setFrameSize(64, 48);
+        camera()->openCamera(0);
+        ToupcamSim::clearLog();
+        return CameraSettingsWidget::getInstance();
+    }
+    QString storedInFile()
+    {
+        QSettings soft(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat);
+        return soft.value("camerasettings").toString();
+    }
+};
+
+TEST_F(CameraSettingsTest, AbsentKeyShowsTheDefaultsAndOpeningAppliesThem)
+{
+    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    EXPECT_EQ(dialog->exposureBox->currentIndex(), 0);
+    EXPECT_EQ(dialog->exposureEdit->text(), "6");
+    EXPECT_FALSE(dialog->exposureEdit->isEnabled());
+    EXPECT_EQ(dialog->temperatureEdit->text(), "6235");
+    EXPECT_EQ(dialog->tintEdit->text(), "1104");
+    for (QLineEdit *zero : {dialog->hueEdit, dialog->brightnessEdit, dialog->contrastEdit, dialog->whiteBalanceEdit})
+        EXPECT_EQ(zero->text(), "0");
+    EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), 1);
+    EXPECT_TRUE(dialog->whiteBalanceEdit->isEnabled());
+    ToupcamSim::setFrameSize(64, 48);
+    camera()->openCamera(0);
+    const QStringList calls = settingCalls();
+    EXPECT_TRUE(calls.contains("Toupcam_put_AutoExpoEnable|1"));
+    EXPECT_TRUE(calls.contains("Toupcam_put_TempTint|6235|1104"));
+    EXPECT_EQ(ToupcamSim::autoExposure(), 1);
+}
+
+TEST_F(CameraSettingsTest, OpeningOnTheCameraThreadAppliesOnTheGuiThread)
+{
+    sandbox->store()->setCameraSettings("1,500,7000,900,10,20,30,0,1");
+    ToupcamSim::setFrameSize(64, 48);
+    ToupCameraThread *c = camera();
+    c->start();
+    ASSERT_TRUE(TestSupport::waitFor([c] { return c->isFinished(); }));
+    EXPECT_TRUE(c->isCameraOpen());
+    const QStringList calls = settingCalls();
+    const QStringList expected = {"Toupcam_put_AutoExpoEnable|0", "Toupcam_get_ExpTimeRange", "Toupcam_put_ExpoTime|500000",
+                                  "Toupcam_put_TempTint|7000|900", "Toupcam_put_Hue|10", "Toupcam_put_Brightness|20",
+                                  "Toupcam_put_Contrast|30", "Toupcam_AwbInit"};
+    const int from = calls.indexOf("Toupcam_put_AutoExpoEnable|0", calls.indexOf("Toupcam_StartPullModeWithCallback"));
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(calls.mid(from), expected);
+}
+
+TEST_F(CameraSettingsTest, StoredTextsTable)
+{
+    struct Case
+    {
+        const char *stored;
+        unsigned rangeMin, rangeMax;
+        QString expectedExposureCall; // empty: none
+        int whiteBalanceIndex;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"0,6,6235", 100, 2000000, "", 1, true},
+        {"1,0.1,6235,1104,0,0,0,0,1", 100, 2000000, "", 1, false},
+        {"1,2000,6235,1104,0,0,0,0,1", 100, 2000000, "", 1, false},
+        {"1,500,6235,1104,0,0,0,0,1", 100, 2000000, "Toupcam_put_ExpoTime|500000", 1, false},
+        {"1,500,6235,1104,0,0,0,0,5", 100, 2000000, "Toupcam_put_ExpoTime|500000", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        sandbox->store()->setCameraSettings(c.stored);
+        ToupcamSim::setExposureRange(c.rangeMin, c.rangeMax, 6000);
+        CameraSettingsWidget *dialog = openWithCamera();
+        dialog->loadSettings();
+        EXPECT_EQ(storedInFile(), c.rewritten ? CameraSettingsWidget::defaultText() : QString(c.stored));
+        EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), c.whiteBalanceIndex);
+        dialog->setShow();
+        const QStringList calls = settingCalls().filter("Toupcam_put_ExpoTime");
+        if (c.expectedExposureCall.isEmpty())
+            EXPECT_TRUE(calls.isEmpty()) << calls.join(';').toStdString();
+        else
+            EXPECT_EQ(calls, QStringList{c.expectedExposureCall});
+        ToupCameraThread::stopCamera();
+    }
+}
+
+TEST_F(CameraSettingsTest, FieldsRefuseWhatTheirRangeForbids)
+{
+    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    dialog->brightnessEdit->clear();
+    QTest::keyClicks(dialog->brightnessEdit, "100");
+    EXPECT_EQ(dialog->brightnessEdit->text(), "10");
+    dialog->contrastEdit->clear();
+    QTest::keyClicks(dialog->contrastEdit, "100");
+    EXPECT_EQ(dialog->contrastEdit->text(), "100");
+    dialog->exposureBox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog->exposureEdit->isEnabled());
+    dialog->whiteBalanceBox->setCurrentIndex(0);
+    EXPECT_FALSE(dialog->whiteBalanceEdit->isEnabled());
+}
+
+TEST_F(CameraSettingsTest, AutomaticWhiteBalanceWritesTheCameraValuesBack)
+{
+    ToupcamSim::setAwbResult(5412, 987);
+    CameraSettingsWidget *dialog = openWithCamera();
+    dialog->whiteBalanceBox->setCurrentIndex(0);
+    dialog->findChild<QPushButton *>("applyButton")->click();
+    EXPECT_EQ(dialog->temperatureEdit->text(), "5412");
+    EXPECT_EQ(dialog->tintEdit->text(), "987");
+    const QStringList calls = settingCalls();
+    EXPECT_LT(calls.indexOf("Toupcam_AwbOnce"), calls.indexOf("Toupcam_get_TempTint"));
+    EXPECT_TRUE(calls.filter("Toupcam_put_TempTint").isEmpty());
+}
+
+TEST_F(CameraSettingsTest, CloseStoresTheNineTextsAsTyped)
+{
+    CameraSettingsWidget *dialog = openWithCamera();
+    dialog->show();
+    dialog->exposureBox->setCurrentIndex(1);
+    dialog->exposureEdit->setText("12.5");
+    dialog->whiteBalanceBox->setCurrentIndex(1);
+    dialog->temperatureEdit->setText("7000");
+    dialog->tintEdit->setText("900");
+    dialog->hueEdit->setText("-5");
+    dialog->brightnessEdit->setText("3");
+    dialog->contrastEdit->setText("010");
+    dialog->whiteBalanceEdit->setText("4");
+    dialog->findChild<QPushButton *>("closeButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedInFile(), "1,12.5,7000,900,-5,3,010,4,1");
+    EXPECT_EQ(ToupcamSim::contrast(), 10);
+    EXPECT_EQ(ToupcamSim::exposureTime(), 12500u);
+}
+
+TEST_F(CameraSettingsTest, WithoutACameraNothingIsSentButTheTextIsStored)
+{
+    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    dialog->hueEdit->setText("17");
+    dialog->setShow();
+    dialog->closeFun();
+    EXPECT_TRUE(ToupcamSim::callLog().isEmpty());
+    EXPECT_EQ(storedInFile(), "0,6,6235,1104,17,0,0,0,1");
+}

@@ -1,0 +1,227 @@
+#include "MovingPlatform.h"
+#include "PlatformThread.h"
+#include "WorkbenchCodes.h"
+#include "StepperFixture.h"
+#include "ZMotionSim.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <functional>
+
+namespace {
+
+// Offers a pseudo-terminal in the machine's port list for one test.
+class ExtraPorts
+{
+public:
+    explicit ExtraPorts(const QString &ports) : previous(qgetenv("TARVEX_EXTRA_SERIAL_PORTS"))
+    {
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", ports.toLocal8Bit());
+    }
+    ~ExtraPorts() { qputenv("TARVEX_EXTRA_SERIAL_PORTS", previous); }
+
+private:
+    QByteArray previous;
+};
+
+} // namespace
+
+class StepperStageTest : public StepperFixture
+{
+protected:
+    void TearDown() override
+    {
+        MovingPlatform::resetInstance();
+        StepperFixture::TearDown();
+    }
+    MovingPlatform *openStepperStage(const QJsonObject &deviceConfig)
+    {
+        EXPECT_TRUE(device.start(deviceConfig, "tests/imaging/stepper_controller_device.py"));
+        extra = std::make_unique<ExtraPorts>(device.portName());
+        sandbox->store()->setMotorAxisType(2);
+        sandbox->store()->setMotorGeneration(1);
+        sandbox->store()->setMotorCom(device.portName());
+        MovingPlatform::resetInstance();
+        MovingPlatform *stage = MovingPlatform::getInstance();
+        EXPECT_EQ(stage->open(), 1);
+        return stage;
+    }
+    std::unique_ptr<ExtraPorts> extra;
+};
+
+TEST_F(StepperStageTest, MillimetresBecomeStepsOfTheAxisController)
+{
+    MovingPlatform *stage = openStepperStage(QJsonObject{{"unreadable_travel", true}, {"speed", 100000}});
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(stage->motorLine()->baudRate(), 9600);
+    EXPECT_EQ(stage->moveByDistance(0, 1.5f), 0);
+    // 1.5 mm × 3200 steps/mm = 4800 = 0x12C0 forward, to slave 1.
+    EXPECT_EQ(requestsOf(1, 0x10), QStringList{StepperMotor::writeMultipleRequest(1, 2004, {0, 0x12C0}).toHex()});
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 4800.0f);
+    EXPECT_FALSE(stage->isMoving());
+}
+
+TEST_F(StepperStageTest, BaudRateFromTheSetting)
+{
+    sandbox->store()->setMotorBaudrate(19200);
+    MovingPlatform *stage = openStepperStage(QJsonObject());
+    EXPECT_EQ(stage->motorLine()->baudRate(), 19200);
+    sandbox->store()->setMotorBaudrate(38400);
+    EXPECT_EQ(stage->open(), 1);
+    EXPECT_EQ(stage->motorLine()->baudRate(), 9600);
+}
+
+TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
+{
+    ExtraPorts offered("/dev/nonexistent-motor-port");
+    sandbox->store()->setMotorAxisType(1);
+    sandbox->store()->setMotorCom("/dev/nonexistent-motor-port");
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    EXPECT_EQ(stage->open(), 1);
+    EXPECT_FALSE(stage->isConnected());
+    // The controllers exist but send nothing on a line that is not open.
+    EXPECT_EQ(stage->moveTo(0, 100.0f), 0);
+    EXPECT_EQ(stage->getPosition(0), 0.0f);
+}
+
+TEST_F(StepperStageTest, JogStopsTheAxisAndHomingMovesXThenY)
+{
+    MovingPlatform *stage = openStepperStage(QJsonObject{{"positions", QJsonObject{{"1", 200}, {"2", 300}}},
+                                                         {"speed", 10000}});
+    EXPECT_EQ(stage->jog(1, 0), 0);
+    EXPECT_EQ(requestsOf(2, 0x06), QStringList{StepperMotor::writeRequest(2, 2001, 1).toHex()});
+    QSignalSpy finished(stage->platformThread, &PlatformThread::signal_moveFinish);
+    EXPECT_EQ(stage->home(3), 0);
+    EXPECT_TRUE(TestSupport::waitFor([&] { return finished.count() >= 1; }));
+    EXPECT_FLOAT_EQ(stage->getPosition(0), 0.0f);
+    EXPECT_FLOAT_EQ(stage->getPosition(1), 0.0f);
+    const QStringList all = device.requests();
+    const int xHome = all.indexOf(StepperMotor::writeRequest(1, 2000, 1).toHex());
+    const int yHome = all.indexOf(StepperMotor::writeRequest(2, 2000, 1).toHex());
+    ASSERT_GE(xHome, 0);
+    EXPECT_GT(yHome, xHome);
+}
+
+TEST_F(StepperStageTest, AMoveThatNeverEndsIsStoppedAndFails)
+{
+    MovingPlatform *stage = openStepperStage(QJsonObject{{"never_idle", true}, {"positions", QJsonObject{{"1", 10}}}});
+    EXPECT_EQ(stage->moveTo(0, 500.0f), StageMoveFailed);
+    EXPECT_EQ(requestsOf(1, 0x06), QStringList{StepperMotor::writeRequest(1, 2001, 1).toHex()});
+}
+
+// The stored maximum Z and the stop, over the three back ends.
+class SoftLimitTest : public StepperFixture
+{
+protected:
+    void TearDown() override
+    {
+        MovingPlatform::resetInstance();
+        ZMotionSim::reset();
+        StepperFixture::TearDown();
+    }
+};
+
+TEST_F(SoftLimitTest, ZTowardTheObjectiveStopsAtTheStoredMaximumOnEveryBackEnd)
+{
+    struct BackEnd
+    {
+        const char *name;
+        std::function<MovingPlatform *()> open;
+        std::function<int()> sent; // requests that move Z so far
+        std::function<bool()> stopSent;
+        float millimetresBeyond;   // from Z = 4000 past 5000
+        bool absoluteMoves;
+    };
+    std::unique_ptr<ExtraPorts> extra;
+    const BackEnd backEnds[] = {
+        {"controller",
+         [&] {
+             sandbox->store()->setMotorAxisType(3);
+             ZMotionSim::loadScenario(R"({"positions":[0,0,4000],"resolution":[1000,1000,1000]})");
+             MovingPlatform *stage = MovingPlatform::getInstance();
+             stage->open();
+             ZMotionSim::clearLog();
+             return stage;
+         },
+         [] { return ZMotionSim::commands().filter("Z").size(); },
+         [] { return ZMotionSim::commands().contains("CANCEL AXIS(2) "); }, 1.5f, true},
+        {"steppers",
+         [&] {
+             EXPECT_TRUE(device.start(QJsonObject{{"positions", QJsonObject{{"0", 4000}}}, {"speed", 100000}},
+                                      "tests/imaging/stepper_controller_device.py"));
+             extra = std::make_unique<ExtraPorts>(device.portName());
+             sandbox->store()->setMotorAxisType(2);
+             sandbox->store()->setMotorGeneration(1);
+             sandbox->store()->setMotorCom(device.portName());
+             MovingPlatform *stage = MovingPlatform::getInstance();
+             stage->open();
+             return stage;
+         },
+         [&] { return requestsOf(0, 0x10).size(); },
+         [&] { return requestsOf(0, 0x06).contains(StepperMotor::writeRequest(0, 2001, 1).toHex()); }, 0.5f, true},
+        {"drive",
+         [&] {
+             EXPECT_TRUE(device.start(QJsonObject{{"slaves", QJsonArray{1, 2, 3}}, {"baudrate", 115200},
+                                                  {"registers", QJsonObject{{"3", QJsonObject{{"45", 4000}}}}}},
+                                      "tests/imaging/modbus_slave_device.py"));
+             sandbox->store()->setMotorAxisType(2);
+             sandbox->store()->setMotorGeneration(2);
+             sandbox->store()->setMotorCom(device.portName());
+             MovingPlatform *stage = MovingPlatform::getInstance();
+             stage->open();
+             return stage;
+         },
+         [&] { return device.requests().filter(QRegularExpression("^3 4[67] ")).size(); },
+         [&] { return !device.requests().filter(QRegularExpression("^3 46 ")).isEmpty(); }, 0.15f, false},
+    };
+    for (const BackEnd &b : backEnds) {
+        SCOPED_TRACE(b.name);
+        sandbox->store()->setMaxZPosition(5000.0);
+        MovingPlatform *stage = b.open();
+        ASSERT_TRUE(stage->isConnected());
+        if (b.absoluteMoves) {
+            EXPECT_EQ(stage->moveTo(2, 6000.0f), StageLimitRefused);
+            EXPECT_EQ(stage->moveBy(2, 1001.0f), StageLimitRefused);
+        }
+        EXPECT_EQ(stage->moveByDistance(2, b.millimetresBeyond), StageLimitRefused);
+        EXPECT_EQ(b.sent(), 0);
+        // Away from the objective, and up to the maximum, moves go out.
+        EXPECT_EQ(stage->moveByDistance(2, -0.05f), 0);
+        const int afterDown = b.sent();
+        EXPECT_GT(afterDown, 0);
+        // Without a stored maximum Z is not limited here.
+        sandbox->store()->setMaxZPosition(0.0);
+        EXPECT_EQ(stage->moveByDistance(2, b.millimetresBeyond), 0);
+        EXPECT_GT(b.sent(), afterDown);
+        // The stop is honoured.
+        EXPECT_EQ(stage->cancelAxis(2), 0);
+        EXPECT_TRUE(b.stopSent());
+        EXPECT_TRUE(TestSupport::waitFor([stage] { return !stage->platformThread->isRunning(); }));
+        MovingPlatform::resetInstance();
+        device.stop();
+        extra.reset();
+    }
+}
+
+TEST_F(SoftLimitTest, ForwardZJogIsCancelledAtTheMaximum)
+{
+    sandbox->store()->setMotorAxisType(3);
+    sandbox->store()->setMaxZPosition(5000.0);
+    ASSERT_TRUE(ZMotionSim::loadScenario(R"({"positions":[0,0,4700],"defaultSpeed":[1000,1000,1000]})"));
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    ASSERT_EQ(stage->open(), 1);
+    EXPECT_EQ(stage->jog(2, 0), 0);
+    ASSERT_TRUE(TestSupport::waitFor([] { return ZMotionSim::commands().contains("CANCEL AXIS(2) "); }));
+    EXPECT_TRUE(TestSupport::waitFor([] { return ZMotionSim::speed(2) == 0.0; }));
+    EXPECT_GE(ZMotionSim::measuredPosition(2), 5000.0);
+    EXPECT_LT(ZMotionSim::measuredPosition(2), 5100.0);
+    // At the maximum a forward jog is refused; reverse still goes.
+    ZMotionSim::clearLog();
+    EXPECT_EQ(stage->jog(2, 0), StageLimitRefused);
+    EXPECT_TRUE(ZMotionSim::commands().isEmpty());
+    EXPECT_EQ(stage->jog(2, 1), 0);
+    EXPECT_EQ(stage->cancelAxis(2), 0);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "MovingPlatform.h"
+#include "PlatformThread.h"
+#include "SettingsSandbox.h"
+#include "TestSupport.h"
+#include "ZMotionSim.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <memory>
+
+// A private settings store, a fresh stage and a fresh simulated controller.
+// Pauses inside the stage are shortened (no real peer answers through them).
+class StageFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("stage");
+        FixedWaits::setScale(0.1);
+        ZMotionSim::reset();
+        MovingPlatform::resetInstance();
+    }
+    void TearDown() override
+    {
+        MovingPlatform::resetInstance();
+        ZMotionSim::reset();
+        FixedWaits::setScale(1.0);
+        sandbox.reset();
+    }
+    ConfigManager *config() const { return sandbox->store(); }
+
+    // A three-axis stage on the simulated controller with the given scenario, opened.
+    MovingPlatform *openControllerStage(const QJsonObject &scenario = QJsonObject())
+    {
+        config()->setMotorAxisType(3);
+        EXPECT_TRUE(ZMotionSim::loadScenario(QJsonDocument(scenario).toJson()));
+        MovingPlatform *stage = MovingPlatform::getInstance();
+        EXPECT_EQ(stage->open(), 1);
+        ZMotionSim::clearLog();
+        return stage;
+    }
+
+    // Waits until the stage's wait thread has finished its run.
+    static bool waitIdle(MovingPlatform *stage)
+    {
+        return TestSupport::waitFor([stage] { return stage->platformThread->isFinished() || !stage->platformThread->isRunning(); });
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "FixedWaits.h"
+#include "SerialDeviceSimulator.h"
+#include "SerialPort.h"
+#include "SettingsSandbox.h"
+#include "StepperMotor.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include <memory>
+
+// The stepper controllers played by tests/imaging/stepper_controller_device.py on a
+// pseudo-terminal, and the program's end of the line opened as the stage opens it.
+// The reply window stays as it is (a real peer answers in it); poll pauses are shortened.
+class StepperFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("stepper");
+        FixedWaits::setScale(0.1);
+    }
+    void TearDown() override
+    {
+        port.reset();
+        device.stop();
+        FixedWaits::setScale(1.0);
+        sandbox.reset();
+    }
+    // Starts the device with the configuration and opens the line.
+    bool startDevice(const QJsonObject &config = QJsonObject(),
+                     const QString &script = "tests/imaging/stepper_controller_device.py")
+    {
+        if (!device.start(config, script))
+            return false;
+        port = std::make_unique<SerialPort>();
+        port->setPortName(device.portName());
+        port->setTimeouts(0, 1000);
+        port->open();
+        return true;
+    }
+    // Requests of one slave and function, as hex.
+    QStringList requestsOf(int slave, int function) const
+    {
+        const QString prefix = QString("%1%2").arg(slave, 2, 16, QChar('0')).arg(function, 2, 16, QChar('0'));
+        QStringList out;
+        for (const QString &r : device.requests())
+            if (r.startsWith(prefix))
+                out << r;
+        return out;
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    SerialDeviceSimulator device;
+    std::unique_ptr<SerialPort> port;
+};
