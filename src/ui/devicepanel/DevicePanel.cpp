@@ -227,6 +227,10 @@ void DevicePanel::loadDeviceSettings()
     collectThread->setSoftAverage(store->getAvgCount(key));
     collectThread->setAverage(store->getAvgCountHard(key));
     collectThread->setBoxcar(store->getBoxcar(key));
+    collectThread->frameIntervalMs.store(unsigned(qMax(0, store->getContinueCollectDistanceMS(key))));
+    const bool frameNumbers =
+        sourceKind == CollectThread::SourceSdk && manager->getDeviceInfo(key).hasFrameNumbers != 0;
+    collectThread->appendsFrameNumbers.store(frameNumbers);
     const int mode = store->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();

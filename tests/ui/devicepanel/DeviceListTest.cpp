@@ -57,6 +57,7 @@ bool waitForSelection(DevicePanel &panel, QSignalSpy &listed)
 TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
 {
     ZelSimDeviceScript script;
+    script.frameNumberStatus = 1;
     sdk->attachUsbDevice(0, script);
     DevicePanel panel;
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
@@ -77,6 +78,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_EQ(panel.collectThread->deviceIndex.load(), 0);
     EXPECT_EQ(panel.collectThread->sourceKind.load(), int(CollectThread::SourceSdk));
     EXPECT_EQ(panel.collectThread->syncMode.load(), int(SyncIndependent));
+    EXPECT_TRUE(panel.collectThread->appendsFrameNumbers.load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
     EXPECT_FALSE(panel.baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -84,7 +86,9 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     // A stored time of the selected device reaches the widgets when it is selected again.
     store()->setUsIntegration(5000, keys[0]);
     store()->setLaserPower(123, keys[0]);
+    store()->setContinueCollectDistanceMS(250, keys[0]);
     panel.setDeviceSpec(0);
+    EXPECT_EQ(panel.collectThread->frameIntervalMs.load(), 250u);
     EXPECT_EQ(panel.integrationSpin->value(), 5);
     EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
@@ -101,6 +105,7 @@ TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
     EXPECT_EQ(panel.deviceCombo->itemText(0), QString("Simulated Spectrometer"));
     EXPECT_EQ(panel.collectThread->sourceKind.load(), int(CollectThread::SourceSimulated));
     EXPECT_EQ(panel.sourceKind, int(CollectThread::SourceSimulated));
+    EXPECT_FALSE(panel.collectThread->appendsFrameNumbers.load());
 }
 
 TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
