@@ -106,6 +106,8 @@ DevicePanel::DevicePanel(QWidget *parent)
     connect(ownedThread.get(), &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
     connect(ownedThread.get(), &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
             Qt::UniqueConnection);
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+    connect(ownedThread.get(), &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
     connect(deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
     connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
     connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
@@ -171,6 +173,18 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         collectThread->setBoxcar(store->getBoxcar(keys.at(i)));
     }
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+}
+
+void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
+                                     int code)
+{
+    Q_UNUSED(dark);
+    waitingSpinner->stop();
+    if (code == CollectThread::TaskSingle)
+        stopProgressTimer();
+    if (spectrum.isEmpty())
+        return;
+    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
 }
 
 void DevicePanel::onSpectrometerNoFound()

@@ -151,6 +151,9 @@ public Q_SLOTS:
     void onSpectrometerNoFound();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
+    // A finished acquisition of the thread (least form until the mode processing arrives): the
+    // busy indicator stops, a single acquisition ends its progress, and the raw spectrum is handed on.
+    void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
@@ -168,6 +171,8 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
+    // A spectrum of the selected spectrometer to show, with its wavelength axis.
+    void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);
     // Progress of the running acquisition: the bar's percentage and the seconds elapsed.

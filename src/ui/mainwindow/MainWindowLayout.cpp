@@ -109,6 +109,11 @@ void MainWindow::initWidgets()
             temperatureLabel->setText(text);
     };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    connect(devicePanel, &DevicePanel::spectrumArrived, this,
+            [this](const QVector<double> &x, const QVector<double> &y, const QString &key) {
+                if (rawPlotPanel)
+                    rawPlotPanel->showSpectrum(x, y, key);
+            });
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)

@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,33 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     EXPECT_EQ(panel.laserStatusLabel->text(), QString::fromUtf8("未连接"));
     EXPECT_FALSE(panel.acquisitionHost->xenonBoxChecked.load());
     ASSERT_TRUE(panel.collectThread->wait(20000));
+}
+
+TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
+{
+    ZelSimDeviceScript script;
+    sdk->attachUsbDevice(0, script);
+    DevicePanel panel;
+    QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(waitForSelection(panel, listed));
+    const QString key = panel.deviceCombo->currentText();
+    ASSERT_FALSE(key.isEmpty());
+
+    QSignalSpy arrived(&panel, &DevicePanel::spectrumArrived);
+    panel.waitingSpinner->start();
+    ASSERT_TRUE(panel.prepareCollect());
+    panel.collectThread->setTask(CollectThread::TaskSingle);
+    panel.collectThread->start();
+    ASSERT_TRUE(arrived.wait(20000));
+    ASSERT_TRUE(panel.collectThread->wait(20000));
+    const QVector<double> x = arrived.at(0).at(0).value<QVector<double>>();
+    const QVector<double> y = arrived.at(0).at(1).value<QVector<double>>();
+    EXPECT_EQ(arrived.at(0).at(2).toString(), key);
+    ASSERT_EQ(x.size(), script.pixelCount);
+    ASSERT_EQ(y.size(), script.pixelCount);
+    // The simulated axis: 200 nm + 0.4 nm per pixel.
+    for (int i : {0, 1, 1000, 2047})
+        EXPECT_NEAR(x[i], 200.0 + 0.4 * i, 1e-9) << i;
+    EXPECT_FALSE(panel.waitingSpinner->isSpinning());
+    EXPECT_EQ(panel.progressTimerId, 0);
 }
