@@ -11,9 +11,11 @@
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
 #include "SafeNames.h"
 #include "SpectrometerManager.h"
 #include "Toast.h"
+#include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
 #include <QDebug>
@@ -93,9 +95,161 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     wavelengthOffsets = readWavelengthOffsets("std.txt");
 
+    // Over the main window, not the panel: it shows wherever the operator looks.
+    waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
+
+    acquisitionHost = std::make_unique<PanelAcquisitionHost>();
+    acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
+    ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);
+    collectThread = ownedThread.get();
+    connect(ownedThread.get(), &CollectThread::deviceSpecFound, this, &DevicePanel::updateSpecDevice);
+    connect(ownedThread.get(), &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
+    connect(ownedThread.get(), &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
+            Qt::UniqueConnection);
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+    connect(ownedThread.get(), &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
     connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
     connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
     connect(integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setUnitSwitch);
+
+    scanTimerId = startTimer(100);
+}
+
+DevicePanel::~DevicePanel()
+{
+    // The thread goes first: it reads the host until it has stopped.
+    ownedThread.reset();
+}
+
+// ---- device list ---------------------------------------------------------------------------------
+
+bool DevicePanel::scanDevices()
+{
+    if (collectThread->isRunning())
+        return true;
+    laserDeviceCombo->clear();
+    deviceCombo->clear();
+    laserStatusLabel->setText(tr("未连接"));
+    acquisitionHost->xenonBoxChecked.store(false);
+    collectThread->setTask(CollectThread::TaskScan);
+    collectThread->start();
+    transWhiteDark.clear();
+    return false;
+}
+
+void DevicePanel::updateSpecDevice(QStringList keys)
+{
+    deviceCombo->clear();
+    deviceKeys = keys;
+    if (keys.isEmpty()) {
+        Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    deviceCombo->addItems(keys);
+    bool serialKeys = false;
+    for (const QString &key : keys)
+        serialKeys = serialKeys || key.contains(QLatin1String("COM"));
+    Q_EMIT spectrometersListed(keys, serialKeys);
+    collectThread->setTriggerMode(acquisitionHost->xenonBoxChecked.load() ? 1 : 0);
+
+    ConfigManager *store = ConfigManager::getInstance();
+    // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
+    syncMode = SyncIndependent;
+    if (keys.size() > 1) {
+        syncMode = store->getSpecParallelMode();
+        SpectrometerManager::getInstance()->setSyncMode(syncMode);
+        acquisitionHost->xenonBoxChecked.store(syncMode == 1);
+    }
+    collectThread->syncMode.store(syncMode);
+    // From the last key to the first, so the first key's values stay in force.
+    for (int i = keys.size() - 1; i >= 0; --i) {
+        collectThread->setDeviceIndex(i);
+        collectThread->setDeviceKey(keys.at(i));
+        store->setCurrentDevice(keys.at(i));
+        setIntegrationTimeUS(store->getUsIntegration(keys.at(i)));
+        collectThread->setSoftAverage(store->getAvgCount(keys.at(i)));
+        collectThread->setAverage(store->getAvgCountHard(keys.at(i)));
+        collectThread->setBoxcar(store->getBoxcar(keys.at(i)));
+    }
+    baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
+}
+
+void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
+                                     int code)
+{
+    Q_UNUSED(dark);
+    waitingSpinner->stop();
+    if (code == CollectThread::TaskSingle)
+        stopProgressTimer();
+    if (spectrum.isEmpty())
+        return;
+    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+}
+
+void DevicePanel::onSpectrometerNoFound()
+{
+    collectThread->setTask(CollectThread::TaskScan);
+    stopProgressTimer();
+    if (windowCollectFinished)
+        windowCollectFinished();
+    Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
+}
+
+void DevicePanel::setDeviceSpec(int index)
+{
+    currentDeviceKey = deviceCombo->currentText();
+    int32_t minimum = 1;
+    if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
+        minimum = 1;
+    minIntegrationUs = qMax(1, int(minimum));
+    collectThread->setDeviceIndex(index);
+    collectThread->setDeviceKey(currentDeviceKey);
+    Q_EMIT specChanged(currentDeviceKey);
+    loadDeviceSettings();
+    if (!currentDeviceKey.isEmpty())
+        loadReferenceFiles();
+}
+
+void DevicePanel::loadDeviceSettings()
+{
+    const QString key = deviceCombo->currentText();
+    if (key.isEmpty())
+        return;
+    if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
+        sourceKind = CollectThread::SourceSerial;
+    else if (key == QLatin1String("Simulated Spectrometer"))
+        sourceKind = CollectThread::SourceSimulated;
+    else
+        sourceKind = CollectThread::SourceSdk;
+    collectThread->sourceKind.store(sourceKind);
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setCurrentDevice(key);
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    if (sourceKind == CollectThread::SourceSdk) {
+        const double wavelength = manager->getLaserLength(key);
+        collectThread->setLaserWavelength(wavelength);
+        laserWavelengthEdit->setText(QString::number(wavelength, 'g', 6));
+    }
+    laserPowerSpin->setValue(store->getLaserPower(key));
+    quint64 us = store->getUsIntegration(key);
+    manager->setIntegrationTime(key, uint32_t(std::min<quint64>(us, std::numeric_limits<uint32_t>::max())));
+    if (us < quint64(minIntegrationUs))
+        us = quint64(minIntegrationUs);
+    integrationTimeUs = us;
+    setIntegrationTimeUS(us);
+    collectThread->setSoftAverage(store->getAvgCount(key));
+    collectThread->setAverage(store->getAvgCountHard(key));
+    collectThread->setBoxcar(store->getBoxcar(key));
+    collectThread->frameIntervalMs.store(unsigned(qMax(0, store->getContinueCollectDistanceMS(key))));
+    const bool frameNumbers =
+        sourceKind == CollectThread::SourceSdk && manager->getDeviceInfo(key).hasFrameNumbers != 0;
+    collectThread->appendsFrameNumbers.store(frameNumbers);
+    const int mode = store->getRunningMode();
+    if (mode == RUNNING_MODE_TRANSMISSION)
+        referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
+    else if (mode == RUNNING_MODE_REFLECTION)
+        referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
 }
 
 void DevicePanel::stopCollect()
@@ -300,6 +454,13 @@ void DevicePanel::stopProgressTimer()
 void DevicePanel::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
+    if (id == scanTimerId && scanPending) {
+        killTimer(id);
+        scanTimerId = 0;
+        scanDevices();
+        scanPending = false;
+        return;
+    }
     if (id != progressTimerId) {
         killTimer(id);
         qDebug().noquote() << QString::asprintf("wrong kill-%d", id);

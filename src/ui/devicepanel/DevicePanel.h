@@ -7,14 +7,17 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CollectThread;
+class PanelAcquisitionHost;
 class NoWheelComboBox;
 class NoWheelSpinBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimerEvent;
+class WaitingSpinner;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
@@ -25,6 +28,9 @@ class DevicePanel : public QWidget, public ReferenceSpectra
     Q_OBJECT
 public:
     explicit DevicePanel(QWidget *parent = nullptr);
+    // Deletes the owned acquisition thread, which stops, waits, closes the devices and switches the
+    // light off on its way out.
+    ~DevicePanel() override;
 
     // ---- laser group "激光器" ------------------------------------------------------------------
     NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
@@ -42,10 +48,37 @@ public:
 
     // The spectrometer selector; its current text is the selected device key.
     NoWheelComboBox *deviceCombo = nullptr;
-    // The acquisition thread the panel drives; nullptr while it has none.
-    CollectThread *collectThread = nullptr;
     // The back ends of the external lasers (the program's drivers).
     LaserDrivers laserDrivers;
+    // The values the acquisition thread reads of panel and window (outlives the thread).
+    std::unique_ptr<PanelAcquisitionHost> acquisitionHost;
+    // The acquisition thread the panel owns (created at construction).
+    std::unique_ptr<CollectThread> ownedThread;
+    // The acquisition thread the panel drives (the owned one; tests may put another in its place).
+    CollectThread *collectThread = nullptr;
+
+    // The busy indicator over the main window during an acquisition (a child of the window).
+    WaitingSpinner *waitingSpinner = nullptr;
+
+    // ---- device list ------------------------------------------------------------------------
+    // Empties both lists and lets the thread scan again; true (nothing done) while it runs.
+    bool scanDevices();
+    // Applies the stored settings of the selected spectrometer to widgets, thread and device.
+    void loadDeviceSettings();
+    // The keys of the last scan and the selected one.
+    QStringList deviceKeys;
+    QString currentDeviceKey;
+    // How several spectrometers are read (SyncMode); one or none listed: independent.
+    int syncMode = 3;
+    // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
+    int sourceKind = 1;
+    bool baseLineAlignment = false;
+    // The start-up scan runs once, 100 ms after construction.
+    bool scanPending = true;
+    int scanTimerId = 0;
+    // The window's part of a lost spectrometer: collection state idle and its controls restored
+    // (installed by the window).
+    std::function<void()> windowCollectFinished;
 
     // Asks the running acquisition to end.
     void stopCollect();
@@ -112,6 +145,15 @@ public:
     std::atomic<bool> fastSaveSubtractDark{false};
 
 public Q_SLOTS:
+    // The spectrometer list after a scan.
+    void updateSpecDevice(QStringList keys);
+    // The selected spectrometer does not answer.
+    void onSpectrometerNoFound();
+    // The spectrometer combo changed.
+    void setDeviceSpec(int index);
+    // A finished acquisition of the thread (least form until the mode processing arrives): the
+    // busy indicator stops, a single acquisition ends its progress, and the raw spectrum is handed on.
+    void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
@@ -124,6 +166,13 @@ public Q_SLOTS:
     void onIntegrationTimeEditingFinished();
 
 Q_SIGNALS:
+    // The selected spectrometer changed.
+    void specChanged(QString key);
+    // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
+    // serial spectrometer is among them.
+    void spectrometersListed(QStringList keys, bool serialKeys);
+    // A spectrum of the selected spectrometer to show, with its wavelength axis.
+    void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);
     // Progress of the running acquisition: the bar's percentage and the seconds elapsed.

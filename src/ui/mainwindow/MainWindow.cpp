@@ -193,7 +193,7 @@ void MainWindow::createDataSource()
 {
     // Lives until the process ends; reads the display mode of whichever window is current.
     dataSource = new DataSource(nullptr);
-    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode : 1; });
+    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode.load() : 1; });
     dataSource->setHost(this);
 }
 

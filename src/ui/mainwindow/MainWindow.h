@@ -202,10 +202,10 @@ public:
     // ---- shared state -------------------------------------------------------------
     RUNNING_MODE runningMode = RUNNING_MODE_SPECTROMETER;
     std::atomic<int> collectState{COLLECT_IDLE};
-    int triggerMode = 0;
+    std::atomic<int> triggerMode{0};
     // The number of listed spectrometers (set by the device scan).
-    int deviceCount = 0;
-    int displayMode = 1;  // 1 raw, 2 dark-subtracted, 3 processed
+    std::atomic<int> deviceCount{0};
+    std::atomic<int> displayMode{1};  // 1 raw, 2 dark-subtracted, 3 processed
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
     bool axisRescalePending = true;
     int ramanCalibrationStandard = 0;
@@ -215,9 +215,9 @@ public:
     QUuid lastAcquisitionId;
     // The file the device panel saves acquisitions into (chosen on the record page).
     QString saveFileName;
-    bool showDeviceTemperature = false;
-    bool timeSeriesTemperatureEnabled = false;
-    float deviceTemperature = 0.0f;
+    std::atomic<bool> showDeviceTemperature{false};
+    std::atomic<bool> timeSeriesTemperatureEnabled{false};
+    std::atomic<float> deviceTemperature{0.0f};
     bool testFunctionsShown = false;
 
     // ---- timers (0 when not running) -----------------------------------------------

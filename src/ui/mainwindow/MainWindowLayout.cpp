@@ -9,6 +9,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "PanelAcquisitionHost.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -94,6 +95,30 @@ void MainWindow::initWidgets()
     devicePanel->setMinimumWidth(280);
     devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
     devicePanel->windowCollectState = [this] { return collectState.load(); };
+    WindowAcquisitionValues values;
+    values.triggerMode = &triggerMode;
+    values.collectState = &collectState;
+    values.displayMode = &displayMode;
+    values.deviceCount = &deviceCount;
+    values.showDeviceTemperature = &showDeviceTemperature;
+    values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
+    values.deviceTemperature = &deviceTemperature;
+    devicePanel->acquisitionHost->setWindow(values);
+    devicePanel->acquisitionHost->temperatureText = [this](const QString &text) {
+        if (temperatureLabel)
+            temperatureLabel->setText(text);
+    };
+    devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    connect(devicePanel, &DevicePanel::spectrumArrived, this,
+            [this](const QVector<double> &x, const QVector<double> &y, const QString &key) {
+                if (rawPlotPanel)
+                    rawPlotPanel->showSpectrum(x, y, key);
+            });
+    connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
+        for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
+            if (action)
+                action->setEnabled(true);
+    });
     connect(devicePanel, &DevicePanel::collectProgress, this, [this](int percent, int seconds) {
         updateProgress(percent);
         if (statusTextLabel && temperatureLabel)

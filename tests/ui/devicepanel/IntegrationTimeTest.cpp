@@ -166,6 +166,7 @@ TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
 TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
 {
     DevicePanel panel;
+    panel.scanPending = false; // no start-up scan: it would select a spectrometer and its time
     panel.integrationTimeUs = 2000000;
     QSignalSpy progress(&panel, &DevicePanel::collectProgress);
     ASSERT_TRUE(panel.prepareCollect());

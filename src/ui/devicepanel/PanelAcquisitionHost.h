@@ -1,0 +1,90 @@
+#pragma once
+
+#include "IdleAcquisitionHost.h"
+
+#include <atomic>
+#include <functional>
+
+// The main window's values the acquisition thread reads and writes; all atomics owned by the
+// window. Installed once, before the thread first starts.
+struct WindowAcquisitionValues
+{
+    std::atomic<int> *triggerMode = nullptr;
+    std::atomic<int> *collectState = nullptr;
+    std::atomic<int> *displayMode = nullptr;
+    std::atomic<int> *deviceCount = nullptr;
+    std::atomic<bool> *showDeviceTemperature = nullptr;
+    std::atomic<bool> *timeSeriesTemperatureEnabled = nullptr;
+    std::atomic<float> *deviceTemperature = nullptr;
+};
+
+// The acquisition thread's view of the device panel and the main window. Every value the thread
+// reads is an atomic kept here (the panel's) or in the window, so the worker may read it at any
+// time; without a window the window's side answers as an idle window would.
+class PanelAcquisitionHost : public IdleAcquisitionHost
+{
+public:
+    // Device panel.
+    std::atomic<bool> processingSpectrum { false };
+    std::atomic<bool> serialConnected { false };
+    std::atomic<bool> xenonBoxChecked { false };
+    // Written by the thread when no window is installed.
+    std::atomic<int> listedDeviceCount { 0 };
+    std::atomic<float> lastTemperature { 0.0f };
+    // GUI thread: where tips and the temperature text go (empty: dropped).
+    std::function<void(const QString &, int)> tip;
+    std::function<void(const QString &)> temperatureText;
+
+    // Call before the thread first starts.
+    void setWindow(const WindowAcquisitionValues &values) { window = values; }
+
+    int triggerMode() const override { return window.triggerMode ? window.triggerMode->load() : 0; }
+    void setTriggerMode(int mode) override
+    {
+        if (window.triggerMode)
+            window.triggerMode->store(mode);
+    }
+    int collectState() const override { return window.collectState ? window.collectState->load() : 0; }
+    void setCollectState(int state) override
+    {
+        if (window.collectState)
+            window.collectState->store(state);
+    }
+    int displayMode() const override { return window.displayMode ? window.displayMode->load() : 1; }
+    void setDeviceCount(int count) override
+    {
+        listedDeviceCount.store(count);
+        if (window.deviceCount)
+            window.deviceCount->store(count);
+    }
+    bool showDeviceTemperature() const override
+    {
+        return window.showDeviceTemperature && window.showDeviceTemperature->load();
+    }
+    bool timeSeriesTemperatureEnabled() const override
+    {
+        return window.timeSeriesTemperatureEnabled && window.timeSeriesTemperatureEnabled->load();
+    }
+    void setDeviceTemperature(float celsius) override
+    {
+        lastTemperature.store(celsius);
+        if (window.deviceTemperature)
+            window.deviceTemperature->store(celsius);
+    }
+    void setTemperatureText(const QString &text) override
+    {
+        if (temperatureText)
+            temperatureText(text);
+    }
+    void showTip(const QString &text, int ms) override
+    {
+        if (tip)
+            tip(text, ms);
+    }
+    bool spectrumInProcessing() const override { return processingSpectrum.load(); }
+    bool serialSpectrometerConnected() const override { return serialConnected.load(); }
+    bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
+
+private:
+    WindowAcquisitionValues window;
+};

@@ -1,0 +1,27 @@
+// A spectrum of the simulated spectrometer travels from the device panel's acquisition thread to
+// the window's raw plot.
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "MainWindowFixture.h"
+#include "NoWheelComboBox.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_NE(panel, nullptr);
+    // The start-up scan lists the simulated spectrometer when no SDK device answers.
+    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    EXPECT_EQ(panel->deviceCombo->itemText(0), QString("Simulated Spectrometer"));
+    EXPECT_EQ(w->deviceCount.load(), panel->deviceCombo->count());
+
+    panel->collectThread->setTask(CollectThread::TaskSingle);
+    panel->collectThread->start();
+    QCustomPlot *plot = w->rawPlotPanel->customPlot;
+    ASSERT_TRUE(waitFor([&] { return plot->graphCount() == 1 && plot->graph(0)->data()->size() > 0; }));
+    EXPECT_EQ(plot->graph(0)->name(), QString("Simulated Spectrometer"));
+    ASSERT_TRUE(panel->collectThread->wait(20000));
+}
