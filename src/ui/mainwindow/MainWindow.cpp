@@ -73,6 +73,26 @@ struct TipReferenceRegistration
 {
     TipReferenceRegistration() { Toast::setReferenceProvider(&mainWindowForTips); }
 } tipReferenceRegistration;
+
+// The running-mode chooser switches the window (built if needed) through its mode slots.
+void switchFromChooser(RUNNING_MODE mode)
+{
+    MainWindow *window = MainWindow::getInstance();
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER: window->normalRunningModeFunc(); break;
+    case RUNNING_MODE_RAMAN: window->ramanRunningModeFunc(); break;
+    case RUNNING_MODE_TRANSMISSION: window->transRunningModeFunc(); break;
+    case RUNNING_MODE_REFLECTION: window->reflexRunningModeFunc(); break;
+    case RUNNING_MODE_RADIOMETRY: window->radiaRunningModeFunc(); break;
+    case RUNNING_MODE_LASER_GAUGE: window->lasergaugeRunningModeFunce(); break;
+    default: break;
+    }
+}
+
+struct ChooserRegistration
+{
+    ChooserRegistration() { WelcomeDialog::setModeSwitcher(&switchFromChooser); }
+} chooserRegistration;
 }
 
 MainWindow *MainWindow::getInstance()
@@ -493,7 +513,7 @@ void MainWindow::showChooserWhileNoticed()
     if (ConfigManager::getInstance()->getShowNotice() != 1)
         return;
     WelcomeDialog *chooser = WelcomeDialog::getInstance();
-    if (chooser->isVisible() || !chooser->offersModes())
+    if (chooser->isVisible())
         return;
     chooser->setModal(true);
     chooser->show();

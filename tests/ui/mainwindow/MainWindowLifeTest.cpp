@@ -287,23 +287,33 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
     }
 }
 
-TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndAChooserWithoutModesStaysClosed)
+TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNoticed)
 {
     store->setShowNotice(1);
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
     EXPECT_TRUE(CallTrace::calls().contains("CameraStandardization::cameraPictureRuler()"));
-    // The chooser has no running modes to offer: no empty modal box at start...
+    // The chooser comes up modal without blocking the start...
     WelcomeDialog *chooser = WelcomeDialog::getInstance();
-    ASSERT_FALSE(chooser->offersModes());
-    EXPECT_FALSE(chooser->isVisible());
+    ASSERT_TRUE(waitFor([chooser] { return chooser->isVisible(); }));
+    EXPECT_TRUE(chooser->isModal());
 
-    // ... nor with the next fill-peak redraw while show_notice is 1.
+    // ... and, once put away, comes back with the next fill-peak redraw while show_notice is 1.
+    chooser->hide();
     w->startFillPeakTimer();
     EXPECT_NE(w->fillPeakTimerId, 0);
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
-    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(chooser->isVisible());
+}
+
+TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    w->startFillPeakTimer();
+    ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
+    EXPECT_FALSE(WelcomeDialog::getInstance()->isVisible());
 }
 
 TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)

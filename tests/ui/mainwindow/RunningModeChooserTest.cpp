@@ -1,0 +1,169 @@
+// The running-mode chooser against the real window's mode slots and the real settings files.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QWindow>
+
+namespace {
+// A click on the box or circle of a check box or radio button (a click far right of its text misses it).
+void clickIndicator(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+class ChooserTest : public MainWindowTest
+{
+protected:
+    // A window started in spectrometer-only mode, so that a mode slot that runs shows.
+    MainWindow *openInSpectrometerMode()
+    {
+        store->setRunningMode(0);
+        MainWindow *w = open();
+        EXPECT_TRUE(w->normalRunningModeAct->isChecked());
+        return w;
+    }
+
+    QVariant registryShowNotice() const
+    {
+        QSettings registry(settings->configDir() + "/registry.ini", QSettings::IniFormat);
+        return registry.value("show_notice");
+    }
+
+    QVariant softRunningMode() const
+    {
+        QSettings soft(settings->dataDir() + "/soft.ini", QSettings::IniFormat);
+        return soft.value("running_mode");
+    }
+
+    static QAction *modeAction(MainWindow *w, int code)
+    {
+        switch (code) {
+        case 0: return w->normalRunningModeAct;
+        case 1: return w->ramanRunningModeAct;
+        case 11: return w->transRunningModeAct;
+        case 21: return w->reflexRunningModeAct;
+        case 31: return w->radiaRunningModeAct;
+        default: return w->lasergaugeRunningModeAct;
+        }
+    }
+};
+}
+
+TEST_F(ChooserTest, LayoutAndTexts)
+{
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8("请选择运行模式"));
+    EXPECT_EQ(chooser->minimumSize(), QSize(680, 380));
+    EXPECT_EQ(chooser->maximumSize(), QSize(680, 380));
+    EXPECT_EQ(chooser->titleLabel->text(), QString::fromUtf8("请选择运行模式 "));
+    EXPECT_EQ(chooser->titleLabel->font().pointSize(), 14);
+    EXPECT_TRUE(chooser->titleLabel->font().bold());
+    EXPECT_EQ(chooser->noticeCheck->text(), QString::fromUtf8("下次不再显示"));
+    EXPECT_FALSE(chooser->noticeCheck->isChecked());
+    EXPECT_EQ(chooser->okButton->text(), QString::fromUtf8("确   定"));
+    EXPECT_TRUE(chooser->ramanRadio->isChecked());
+
+    auto *grid = chooser->findChild<QGridLayout *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->spacing(), 15);
+    const struct { QRadioButton *radio; const char *text; } rows[] = {
+        {chooser->ramanRadio, "拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量"},
+        {chooser->transRadio, "透射率模式 -- 进行 [ 透射率 ] 测量"},
+        {chooser->reflexRadio, "反射率模式 -- 进行 [ 反射率 ] 测量"},
+        {chooser->radiaRadio, "辐照度模式 -- 进行 [ 辐照度 ] 测量"},
+        {chooser->laserGaugeRadio, "激光测量模式 -- 进行 [ 激光dB ] 测量"},
+        {chooser->normalRadio, "仅光谱仪 -- 进行简单[ 光谱采集 ]"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(grid->itemAtPosition(i + 1, 0), nullptr);
+        EXPECT_EQ(grid->itemAtPosition(i + 1, 0)->widget(), rows[i].radio);
+        EXPECT_EQ(rows[i].radio->text(), QString::fromUtf8(rows[i].text));
+    }
+    // One choice at a time.
+    chooser->transRadio->setChecked(true);
+    EXPECT_FALSE(chooser->ramanRadio->isChecked());
+}
+
+TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
+{
+    const int codes[] = {1, 11, 21, 31, 61, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int code = codes[i];
+        store->setRunningMode(code == 0 ? 1 : 0);
+        MainWindow *w = open();
+        WelcomeDialog *chooser = WelcomeDialog::getInstance();
+        QRadioButton *radios[] = {chooser->ramanRadio, chooser->transRadio, chooser->reflexRadio,
+                                  chooser->radiaRadio, chooser->laserGaugeRadio, chooser->normalRadio};
+        radios[i]->setChecked(true);
+        chooser->show();
+        QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+        EXPECT_FALSE(chooser->isVisible());
+        EXPECT_EQ(store->getRunningMode(), code);
+        EXPECT_EQ(softRunningMode().toInt(), code);
+        EXPECT_TRUE(modeAction(w, code)->isChecked()) << code;
+        EXPECT_EQ(int(w->runningMode), code);
+        MainWindow::resetInstance();
+        WelcomeDialog::resetInstance();
+    }
+}
+
+TEST_F(ChooserTest, ConfirmingUntouchedChoosesRaman)
+{
+    MainWindow *w = openInSpectrometerMode();
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    chooser->show();
+    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    EXPECT_EQ(softRunningMode().toInt(), 1);
+    EXPECT_TRUE(w->ramanRunningModeAct->isChecked());
+    EXPECT_FALSE(w->normalRunningModeAct->isChecked());
+}
+
+TEST_F(ChooserTest, TickedBoxTurnsTheChooserOffUntickedLeavesIt)
+{
+    openInSpectrometerMode();
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    store->setShowNotice(1);
+    chooser->show();
+    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    EXPECT_EQ(registryShowNotice().toInt(), 1);
+
+    chooser->show();
+    clickIndicator(chooser->noticeCheck);
+    ASSERT_TRUE(chooser->noticeCheck->isChecked());
+    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    EXPECT_EQ(registryShowNotice().toInt(), 0);
+    EXPECT_EQ(store->getShowNotice(), 0);
+}
+
+TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
+{
+    MainWindow *w = openInSpectrometerMode();
+    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    store->setShowNotice(1);
+    chooser->show();
+    clickIndicator(chooser->reflexRadio);
+    clickIndicator(chooser->noticeCheck);
+    QCloseEvent request;
+    QCoreApplication::sendEvent(chooser->windowHandle(), &request);
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(softRunningMode().toInt(), 0);
+    EXPECT_EQ(registryShowNotice().toInt(), 1);
+    EXPECT_TRUE(w->normalRunningModeAct->isChecked());
+    EXPECT_FALSE(w->reflexRunningModeAct->isChecked());
+
+    // Shown again: the same instance, the last choice still checked.
+    EXPECT_EQ(WelcomeDialog::getInstance(), chooser);
+    chooser->show();
+    EXPECT_TRUE(chooser->reflexRadio->isChecked());
+    QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+    EXPECT_EQ(softRunningMode().toInt(), 21);
+    EXPECT_TRUE(w->reflexRunningModeAct->isChecked());
+    EXPECT_TRUE(chooser->reflexRadio->isChecked());
+}
