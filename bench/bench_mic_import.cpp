@@ -5,7 +5,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "FileReaderManager.h"
-#include "RecordPageHost.h"
+#include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,31 +17,7 @@
 
 namespace {
 
-class MicBenchHost : public RecordPageHost
-{
-public:
-    MicBenchHost() { store.setHost(this); }
-    ~MicBenchHost() override { store.setHost(nullptr); }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return panel; }
-    PeakMarkingControls *peakControls() override { return nullptr; }
-    QCustomPlot *currentPlot() override { return nullptr; }
-    void resetCurrentPlotItems() override {}
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 2; }
-    QUuid liveRecordId() const override { return QUuid(); }
-    int currentRunningMode() const override { return 0; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-
-    DataSource store;
-    DataSourcePanel *panel = nullptr;
-};
+using MicBenchHost = BenchRecordHost;
 
 // A scan file as the hyperspectral writer lays it out: header, axis line, one line per point.
 QString writeScan(const QString &folder, int side, int values, qint64 *bytes)

@@ -4,7 +4,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "Prompter.h"
-#include "RecordPageHost.h"
+#include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,36 +18,14 @@
 
 namespace {
 
-class ExportBenchHost : public RecordPageHost
+class ExportBenchHost : public BenchRecordHost
 {
 public:
     ExportBenchHost()
     {
-        store.setHost(this);
+        live = QUuid::createUuid();
         store.setDisplayModeProvider([] { return 3; });
     }
-    ~ExportBenchHost() override { store.setHost(nullptr); }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return panel; }
-    PeakMarkingControls *peakControls() override { return nullptr; }
-    QCustomPlot *currentPlot() override { return nullptr; }
-    void resetCurrentPlotItems() override {}
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 2; }
-    QUuid liveRecordId() const override { return live; }
-    int currentRunningMode() const override { return 0; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-    bool exportClip(double *, double *) const override { return false; }
-
-    DataSource store;
-    DataSourcePanel *panel = nullptr;
-    QUuid live = QUuid::createUuid();
 };
 
 SpectrumArraySet spectrum(int r)

@@ -2,7 +2,7 @@
 #include "DataSource.h"
 #include "PeakMarkingControls.h"
 #include "PeakMeasurement.h"
-#include "RecordPageHost.h"
+#include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,35 +27,19 @@ public:
     QVector<PeakRecord> last;
 };
 
-class PeakBenchHost : public RecordPageHost
+class PeakBenchHost : public BenchRecordHost
 {
 public:
     PeakBenchHost()
     {
-        plot.resize(1200, 800);
-        plot.show();
-        store.setHost(this);
+        shownPlot.resize(1200, 800);
+        shownPlot.show();
+        BenchRecordHost::plot = &shownPlot;
+        BenchRecordHost::controls = &peakMarking;
+        scaleMode = 1;
     }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return nullptr; }
-    PeakMarkingControls *peakControls() override { return &controls; }
-    QCustomPlot *currentPlot() override { return &plot; }
-    void resetCurrentPlotItems() override { plot.clearItems(); }
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 1; }
-    QUuid liveRecordId() const override { return QUuid(); }
-    int currentRunningMode() const override { return 0; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-
-    DataSource store;
-    QCustomPlot plot;
-    BenchControls controls;
+    QCustomPlot shownPlot;
+    BenchControls peakMarking;
 };
 
 // 2048 points, 30 Gaussian peaks of varying height and width on a gentle slope with noise.
@@ -83,13 +67,13 @@ static void BM_RecordsMarkPeaks(benchmark::State &state)
     PeakBenchHost host;
     QVector<double> x, y;
     spectrum(x, y);
-    host.plot.xAxis->setRange(x.first(), x.last());
-    host.plot.yAxis->setRange(0, 5000);
+    host.shownPlot.xAxis->setRange(x.first(), x.last());
+    host.shownPlot.yAxis->setRange(0, 5000);
     for (auto _ : state) {
-        host.plot.clearItems();
-        benchmark::DoNotOptimize(host.store.markPeaks(&host.plot, x, y, true));
+        host.shownPlot.clearItems();
+        benchmark::DoNotOptimize(host.store.markPeaks(&host.shownPlot, x, y, true));
     }
-    state.counters["peaks"] = host.controls.last.size();
+    state.counters["peaks"] = host.peakMarking.last.size();
 }
 BENCHMARK(BM_RecordsMarkPeaks)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +84,7 @@ static void BM_RecordsFitLorentzPeak(benchmark::State &state)
     PeakBenchHost host;
     QVector<double> x, y;
     spectrum(x, y);
-    const QVector<PeakRecord> peaks = host.store.markPeaks(&host.plot, x, y, true);
+    const QVector<PeakRecord> peaks = host.store.markPeaks(&host.shownPlot, x, y, true);
     if (peaks.isEmpty()) {
         state.SkipWithError("no peaks found");
         return;

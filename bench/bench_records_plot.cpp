@@ -1,6 +1,6 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
-#include "RecordPageHost.h"
+#include "BenchRecordHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,35 +11,17 @@
 namespace {
 
 // A window side with one shown 1200 x 800 plot and no record page (so no peak marking).
-class PlotBenchHost : public RecordPageHost
+class PlotBenchHost : public BenchRecordHost
 {
 public:
     PlotBenchHost()
     {
-        plot.resize(1200, 800);
-        plot.show();
-        store.setHost(this);
+        shownPlot.resize(1200, 800);
+        shownPlot.show();
+        BenchRecordHost::plot = &shownPlot;
         store.setDisplayModeProvider([] { return 3; });
     }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return nullptr; }
-    PeakMarkingControls *peakControls() override { return nullptr; }
-    QCustomPlot *currentPlot() override { return &plot; }
-    void resetCurrentPlotItems() override { plot.clearItems(); }
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 2; }
-    QUuid liveRecordId() const override { return QUuid(); }
-    int currentRunningMode() const override { return 0; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-
-    DataSource store;
-    QCustomPlot plot;
+    QCustomPlot shownPlot;
 };
 
 // 50 records of 2048 points: a few Gaussian peaks on a sloping baseline, each record shifted.
@@ -81,7 +63,7 @@ static void BM_RecordsPlotFiftyRecords(benchmark::State &state)
     PlotBenchHost host;
     const QList<QUuid> ids = fillRecords(host.store);
     for (auto _ : state)
-        host.store.plotSpectra(&host.plot, ids, true);
+        host.store.plotSpectra(&host.shownPlot, ids, true);
     state.SetItemsProcessed(state.iterations() * ids.size());
 }
 BENCHMARK(BM_RecordsPlotFiftyRecords)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DataSource.h"
+#include "RecordPageHost.h"
+
+#include <QUuid>
+
+class QCustomPlot;
+
+// The window as the record benchmarks see it: one record store, and only the plot,
+// record page and peak controls a benchmark hands in; every other question gets the
+// answer of an idle window (display mode 3, no live record, no notices).
+class BenchRecordHost : public RecordPageHost
+{
+public:
+    BenchRecordHost() { store.setHost(this); }
+    ~BenchRecordHost() override { store.setHost(nullptr); }
+    DataSource *recordStore() override { return &store; }
+    DataSourcePanel *recordPanel() override { return panel; }
+    PeakMarkingControls *peakControls() override { return controls; }
+    QCustomPlot *currentPlot() override { return plot; }
+    void resetCurrentPlotItems() override;
+    int currentDisplayMode() const override { return 3; }
+    int currentPlotScaleMode() const override { return scaleMode; }
+    QUuid liveRecordId() const override { return live; }
+    int currentRunningMode() const override { return 0; }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    void setSaveFileName(const QString &) override {}
+    void showNotice(const QString &, int) override {}
+    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    QString centreWavelengthText() const override { return QString(); }
+    bool exportRounding(int *) const override { return false; }
+    bool exportClip(double *, double *) const override { return false; }
+
+    DataSource store;
+    DataSourcePanel *panel = nullptr;
+    PeakMarkingControls *controls = nullptr;
+    QCustomPlot *plot = nullptr;
+    int scaleMode = 2;
+    QUuid live;
+};
