@@ -172,8 +172,8 @@ TEST_F(YmodemLrzsz, ReceiverDrawsTheHeaderBlockFromSbAndItsRepeatAfterNak)
 
 // The owner's part of a transfer toward rb: header from the engine, data blocks and
 // the end-of-file exchange of its own, closing block from the engine.
-void sendFile(YmodemLrzsz &, PortYmodem &y, SerialPort &port, const QByteArray &contents,
-              const std::function<char(const QByteArray &)> &waitFor)
+void sendFile(PortYmodem &y, SerialPort &port, const QByteArray &contents,
+              const std::function<char(const QByteArray &)> &waitFor, const std::function<bool()> &peerGone)
 {
     y.transmitStart();
     ASSERT_EQ(waitFor("C"), 'C');
@@ -192,13 +192,14 @@ void sendFile(YmodemLrzsz &, PortYmodem &y, SerialPort &port, const QByteArray &
     }
     y.setStage(VtYmodem::StageData);
     ASSERT_EQ(waitFor("C"), 'C');
+    // rb empties its input right after each request it sends, so an answer that comes
+    // before it has done so is lost: it times out and asks again, with 'C' while it
+    // has no data block yet and NAK after one. What it asks for is what goes again.
     if (!contents.isEmpty()) {
         QByteArray block = contents.left(128);
         block.append(QByteArray(128 - block.size(), char(0x1A)));
         const uint16_t crc = crcOf(block);
         const QByteArray whole = QByteArray("\x01\x01\xfe", 3) + block + char(crc >> 8) + char(crc & 0xFF);
-        // rb asks again with NAK or 'C' when the block did not arrive whole (its
-        // time-outs run short on a loaded machine): the block goes again.
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, 10);
             port.write(whole);
@@ -208,26 +209,37 @@ void sendFile(YmodemLrzsz &, PortYmodem &y, SerialPort &port, const QByteArray &
                 break;
         }
     }
-    // End of file: EOT until acknowledged. rb may also answer straight away with the
-    // request for the next header block.
-    bool nextHeaderRequested = false;
+    // End of file: EOT until acknowledged. A 'C' or NAK before the ACK is rb asking
+    // again because the EOT never reached it (for an empty file it still waits for its
+    // first block then); the request for the next header comes only after the ACK.
     for (int attempt = 0;; ++attempt) {
         ASSERT_LT(attempt, 10);
         port.write(QByteArray(1, Eot));
         const char answer = waitFor(QByteArray(1, Ack) + Nak + 'C');
         ASSERT_NE(answer, 0);
-        if (answer == 'C')
-            nextHeaderRequested = true;
-        if (answer != Nak)
+        if (answer == Ack)
             break;
     }
     y.setStage(VtYmodem::StageEndOfFile);
-    if (!nextHeaderRequested) {
-        ASSERT_EQ(waitFor("C"), 'C');
-    }
+    ASSERT_EQ(waitFor("C"), 'C');
     y.transmitStep();  // closing block, stage 5
     EXPECT_EQ(y.getStage(), VtYmodem::StageClosing);
-    // rb acknowledges and leaves at once; its exit status is what the test checks.
+    // The closing block can be lost the same way: rb asks again with 'C', and the
+    // engine repeats it. rb acknowledges and leaves at once, and its ACK often does
+    // not reach us (its line is reset as it leaves): its leaving ends the wait, and
+    // its exit status is what the test checks.
+    QDeadlineTimer ceiling(TestSupport::waitCeilingMs);
+    int repeats = 0;
+    while (!peerGone() && !ceiling.hasExpired()) {
+        const QByteArray b = port.readAvailable(1);
+        if (b == QByteArray(1, Ack))
+            break;
+        if (b == "C") {
+            ASSERT_LT(++repeats, 10);
+            y.transmitStep();
+            EXPECT_EQ(y.getStage(), VtYmodem::StageClosing);
+        }
+    }
 }
 
 struct FileCase { const char *name; QByteArray contents; };
@@ -243,7 +255,8 @@ TEST_F(YmodemLrzsz, TransmitterDeliversFilesToRb)
         startPeer("/usr/bin/rb", {"-vv"}, target);
         PortYmodem y(port, 0, 3, 3);
         y.header = QByteArray(c.name) + '\0' + QByteArray::number(c.contents.size());
-        sendFile(*this, y, port, c.contents, [this](const QByteArray &w) { return readUntilOneOf(w); });
+        sendFile(y, port, c.contents, [this](const QByteArray &w) { return readUntilOneOf(w); },
+                 [this] { return peer.state() == QProcess::NotRunning || peer.waitForFinished(0); });
         int code = -1;
         ASSERT_TRUE(peerFinished(&code)) << c.name;
         EXPECT_EQ(code, 0) << c.name;

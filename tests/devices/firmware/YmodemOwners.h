@@ -228,10 +228,17 @@ private:
                 resend();
             break;
         case VtYmodem::StageEndOfFile:
-            if (b == ymodem::Nak)
+            // The request for the closing block follows the ACK of the EOT; a NAK or a
+            // 'C' before that ACK asks for the EOT again (a receiver that empties its
+            // input after each request may have dropped it).
+            if (b == ymodem::Ack) {
+                eotAcked = true;
+                engine.noteProgress();
+            } else if (b == ymodem::Crc && eotAcked) {
+                engine.transmitStep();  // closing block
+            } else if (b == ymodem::Nak || b == ymodem::Crc) {
                 resend();  // EOT again
-            else if (b == ymodem::Crc)
-                engine.transmitStep();  // closing block (the ACK of the EOT may come first)
+            }
             break;
         case VtYmodem::StageClosing:
             if (b == ymodem::Ack)
@@ -265,6 +272,7 @@ private:
     int current = 0;  // block being sent, from 1
     bool started = false;
     bool eotSent = false;
+    bool eotAcked = false;
     int ownErrors = 0;
     int silentTicks = 0;
     int cans = 0;
