@@ -2,6 +2,8 @@
    them on a machine without lasers. Prints one line per finding. */
 #include "lxlaser.h"
 
+#include "dlopen_probe.h"
+
 #include <dlfcn.h>
 #include <stdio.h>
 
@@ -19,19 +21,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s liblxlaser.so\n", argv[0]);
         return 2;
     }
-    void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        printf("dlopen failed: %s\n", dlerror());
+    void *library = probeLoad(argv[1], kExports, sizeof kExports / sizeof kExports[0]);
+    if (!library)
         return 1;
-    }
-    int found = 0;
-    for (size_t i = 0; i < sizeof kExports / sizeof kExports[0]; ++i) {
-        if (dlsym(library, kExports[i]))
-            ++found;
-        else
-            printf("missing %s\n", kExports[i]);
-    }
-    printf("exports %d\n", found);
 
     int (*enumerate)(void) = (int (*)(void))dlsym(library, "enumerateDevices");
     int (*open)(int) = (int (*)(int))dlsym(library, "openDevice");

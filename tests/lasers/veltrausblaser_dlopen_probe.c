@@ -2,6 +2,8 @@
    few of them on a machine without lasers. Prints one line per finding. */
 #include "VeltraUSBLaser.h"
 
+#include "dlopen_probe.h"
+
 #include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
@@ -28,19 +30,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s libVeltraUSBLaser.so\n", argv[0]);
         return 2;
     }
-    void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        printf("dlopen failed: %s\n", dlerror());
+    void *library = probeLoad(argv[1], kExports, sizeof kExports / sizeof kExports[0]);
+    if (!library)
         return 1;
-    }
-    int found = 0;
-    for (size_t i = 0; i < sizeof kExports / sizeof kExports[0]; ++i) {
-        if (dlsym(library, kExports[i]))
-            ++found;
-        else
-            printf("missing %s\n", kExports[i]);
-    }
-    printf("exports %d\n", found);
 
     int (*enumerate)(void) = (int (*)(void))dlsym(library, "veltrausblaser_enumerate_devices");
     int (*openDevice)(int) = (int (*)(int))dlsym(library, "veltrausblaser_open_device");
