@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace MixtureAnalysis {
 
@@ -108,9 +109,9 @@ Outcome analyse(QList<QVariantMap> &library, const QVector<double> &sampleX, con
         LibraryArrays::readDoubles(library.at(i).value("preintensity"), L, &column);
         spectra << column;
     }
-    const Eigen::MatrixXd A = buildLibraryMatrix(spectra).transpose();
+    Eigen::MatrixXd A = buildLibraryMatrix(spectra).transpose();
     const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(y.constData(), L);
-    const Eigen::VectorXd weights = solveNnls(A, b, fitIterations, fitTolerance);
+    const Eigen::VectorXd weights = solveNnls(std::move(A), b, fitIterations, fitTolerance);
     outcome.fitted = true;
     outcome.weights = QVector<double>(weights.data(), weights.data() + weights.size());
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,8 +24,8 @@ void applyReflector(const Eigen::MatrixXd &qrWork, int i, double tau, double *v,
 
 } // namespace
 
-NnlsSolver::NnlsSolver(const Eigen::MatrixXd &matrix, int maxIterations, double tolerance)
-    : maxIterations(maxIterations), tolerance(tolerance), A(matrix)
+NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double tolerance)
+    : maxIterations(maxIterations), tolerance(tolerance), A(std::move(matrix))
 {
     const Eigen::Index n = A.cols();
     AtA.noalias() = A.transpose() * A;
@@ -194,9 +195,9 @@ void NnlsSolver::moveToActiveSet(int position)
         householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
 }
 
-Eigen::VectorXd solveNnls(const Eigen::MatrixXd &A, const Eigen::VectorXd &b, int maxIterations, double tolerance)
+Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance)
 {
-    NnlsSolver solver(A, maxIterations, tolerance);
+    NnlsSolver solver(std::move(A), maxIterations, tolerance);
     solver.solve(b);
     return solver.x();
 }

@@ -15,7 +15,8 @@ class NnlsSolver
 {
 public:
     // maxIterations: limit on the passive-set solves of one solve(); 0 or less means none.
-    NnlsSolver(const Eigen::MatrixXd &A, int maxIterations, double tolerance);
+    // A is taken by value: a caller done with its matrix moves it in and nothing is copied.
+    NnlsSolver(Eigen::MatrixXd A, int maxIterations, double tolerance);
 
     // True when converged (largest active gradient below the tolerance, or every
     // variable passive after a feasible step); false when the iteration limit was
@@ -54,7 +55,7 @@ void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &househo
                                const Eigen::VectorXd &a, int k, Eigen::VectorXd &workspace);
 
 // x of min ‖A·x − b‖², x ≥ 0 (the convergence flag is not passed on).
-Eigen::VectorXd solveNnls(const Eigen::MatrixXd &A, const Eigen::VectorXd &b, int maxIterations, double tolerance);
+Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance);
 
 // One row per spectrum; the empty (0 × 0) matrix when there is no spectrum or
 // their lengths differ. The solver wants the transpose (one spectrum per column).
