@@ -151,6 +151,12 @@ void PythonPeer::closeInput()
     process.closeWriteChannel();
 }
 
+void PythonPeer::proceed()
+{
+    process.write("go\n");
+    process.waitForBytesWritten();
+}
+
 QByteArray pythonHeader(qint64 length, int commandId, const QByteArray &magic)
 {
     bool ok = false;

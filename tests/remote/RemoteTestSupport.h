@@ -36,6 +36,8 @@ public:
     QList<QJsonObject> eventsOf(const QString &kind) const;
     // Closes the peer's standard input (ends a "hold" step).
     void closeInput();
+    // Lets a peer waiting in a "wait_go" step go on.
+    void proceed();
     QString errors() const { return stderrText; }
 
 private:

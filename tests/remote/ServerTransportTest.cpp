@@ -344,6 +344,7 @@ TEST_F(ServerTransportTest, ASecondClientIsClosedAtOnceAndTheFirstKeepsWorking)
                      step("send", {{"id", 17}}),
                      step("read"),
                      step("mark", {{"text", "first served"}}),
+                     step("wait_go"),
                      step("connect", {{"conn", "b"}}),
                      step("expect_close", {{"conn", "b"}}),
                      step("send", {{"id", 18}}),
@@ -358,6 +359,8 @@ TEST_F(ServerTransportTest, ASecondClientIsClosedAtOnceAndTheFirstKeepsWorking)
     ASSERT_FALSE(peer.waitEvent("mark").isEmpty());
     EXPECT_EQ(server->peerAddress(), QString("127.0.0.1"));
     EXPECT_EQ(server->peerPort(), quint16(first.value("local_port").toInt()));
+    // The peer holds until the server has been looked at: its later clients replace the peer.
+    peer.proceed();
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
     const QList<QJsonObject> closed = peer.eventsOf("closed");
     ASSERT_EQ(closed.size(), 1);

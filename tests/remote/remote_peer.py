@@ -202,6 +202,9 @@ def run_client(port, steps):
             time.sleep(step['s'])
         elif op == 'mark':
             emit({'event': 'mark', 'text': step['text']})
+        elif op == 'wait_go':
+            # Holds still while the test looks at the server's state.
+            sys.stdin.readline()
     emit({'event': 'done'})
 
 
