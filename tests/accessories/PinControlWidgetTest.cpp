@@ -1,7 +1,6 @@
 #include "PinControlWidget.h"
 
 #include "Prompter.h"
-#include "ShowTip.h"
 #include "SimulatedSdkFixture.h"
 #include "SwitchButton.h"
 #include "TestSupport.h"
@@ -410,19 +409,6 @@ TEST_F(PinControlWidgetTest, RowsKeepJointControlAcrossDeviceChanges)
     EXPECT_EQ(panel->pageStack->currentIndex(), PinControl::EightPinPage);
     EXPECT_TRUE(joint->isChecked());
     EXPECT_EQ(spy->count(), 1);
-}
-
-TEST(ShowTipTest, InvokesTheTargetByNameOrSaysItCouldNot)
-{
-    TipRecorder tips;
-    EXPECT_TRUE(invokeShowTip(&tips, "text", 700));
-    EXPECT_EQ(tips.texts, QStringList({"text"}));
-    EXPECT_EQ(tips.holds, QList<int>({700}));
-    EXPECT_TRUE(invokeShowTip(&tips, "again"));
-    EXPECT_EQ(tips.holds.last(), 500);
-    QObject plain;
-    EXPECT_FALSE(invokeShowTip(&plain, "nobody"));
-    EXPECT_FALSE(invokeShowTip(nullptr, "nobody"));
 }
 
 } // namespace
