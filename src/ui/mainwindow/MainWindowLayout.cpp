@@ -131,7 +131,7 @@ void MainWindow::initWidgets()
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
     if (!pinControlWidget)
-        pinControlWidget = new PinControlWidget(this);
+        pinControlWidget = new PinControlWidget(this, this);
     filterDialog = new FilterDialog(nullptr);
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
