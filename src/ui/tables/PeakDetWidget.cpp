@@ -97,7 +97,7 @@ bool PeakDetWidget::currentData(QVector<double> *x, QVector<double> *y)
         const QList<QVector<double>> xs = store->getXAxisList(-1);
         const QList<QVector<double>> &ys = store->getYDataList(-1);
         // The record may have gone since it was picked; then there is nothing to work on.
-        if (!xs.isEmpty() && !xs.first().isEmpty() && currentIndex < xs.size() && currentIndex < ys.size()) {
+        if (currentIndex < xs.size() && currentIndex < ys.size()) {
             *x = xs.at(currentIndex);
             *y = ys.at(currentIndex);
             found = !x->isEmpty() && !y->isEmpty();

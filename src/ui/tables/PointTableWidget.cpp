@@ -126,8 +126,9 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host)
     connect(table, &QTableWidget::customContextMenuRequested, this, &PointTableWidget::showSaveMenu);
     connect(saveAction, &QAction::triggered, this, &PointTableWidget::savePointTable);
     connect(gotoButton, &QPushButton::clicked, this, &PointTableWidget::gotoPointFunc);
-    if (VisualizePanel *panel = host ? host->currentPlotPanel() : nullptr)
-        connect(panel, &VisualizePanel::viewModeChange, this, &PointTableWidget::axisChanged);
+    axisPanel = host ? host->currentPlotPanel() : nullptr;
+    if (axisPanel)
+        connect(axisPanel, &VisualizePanel::viewModeChange, this, &PointTableWidget::axisChanged);
 }
 
 void PointTableWidget::setTitles(const QStringList &newTitles)

@@ -13,6 +13,7 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class VisualizePanel;
 
 // The page "坐标": the value of every plotted curve at one position, a marker stepped from peak to
 // peak through the peak table's list with the position and widths of the peak reached, the area of
@@ -47,6 +48,8 @@ public:
     // The titles last set (by the window or by the axis).
     QStringList titles;
     int currentIndex = -1;
+    // The plot panel whose unit changes the page follows: the current one at construction.
+    VisualizePanel *axisPanel = nullptr;
 
     QTableWidget *table = nullptr;
     QGroupBox *peakBox = nullptr;       // "峰位 [右键选择]"
