@@ -30,6 +30,8 @@
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerControl.h"
+#include "FilterDialog.h"
+#include "PointTableWidget.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
