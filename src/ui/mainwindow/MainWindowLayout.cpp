@@ -24,6 +24,7 @@
 #include "SearchResultWidget.h"
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
+#include "TrainWidget.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
