@@ -22,6 +22,7 @@
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
 #include "PanoramaCamera.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -315,6 +316,16 @@ void MainWindow::installSearchPanelHost()
     SearchPanelHost host;
     host.library = [this] { return dbManager(2); };
     host.updateProgress = [this](int value) { updateProgress(value); };
+    host.currentRecordIndex = [this] { return dataSourcePanel ? dataSourcePanel->getCurrentIndex() : 0; };
+    host.displayedBaselineFree = [this] {
+        return collectSettingWidget && collectSettingWidget->isAutoProcessingChecked()
+               && collectSettingWidget->isBaselineChecked();
+    };
+    host.smoothLambdaText = [this] { return collectSettingWidget ? collectSettingWidget->smoothLambdaText() : QString("20"); };
+    host.smoothOrderText = [this] { return collectSettingWidget ? collectSettingWidget->smoothOrderText() : QString("2"); };
+    host.laserPowerLevel = [this] { return devicePanel ? quint16(devicePanel->laserPowerSpin->value()) : quint16(0); };
+    host.integrationTimeUs = [this] { return devicePanel ? devicePanel->getIntegrationTimeUs() : quint64(0); };
+    host.showToast = [this](const QString &text, int ms) { Toast::showTip(text, ms, this); };
     SearchPanelHost::install(host);
 }
 
