@@ -81,6 +81,16 @@ DarkCalibrateDialog::~DarkCalibrateDialog()
     }
 }
 
+bool DarkCalibrateDialog::isSweeping() const
+{
+    return !worker.isNull();
+}
+
+DarkCalibrateThread *DarkCalibrateDialog::sweepWorker() const
+{
+    return worker.data();
+}
+
 QString DarkCalibrateDialog::checkInputs(double *minimum, double *maximum, int *steps, int *frames) const
 {
     bool minOk = false, maxOk = false, stepsOk = false;

@@ -33,9 +33,9 @@ public:
     QProgressBar *progressBar = nullptr;
 
     // Whether a sweep runs (the dialog's controls are then disabled).
-    bool isSweeping() const { return !worker.isNull(); }
+    bool isSweeping() const;
     // The running sweep's worker; null when none runs.
-    DarkCalibrateThread *sweepWorker() const { return worker.data(); }
+    DarkCalibrateThread *sweepWorker() const;
 
 public slots:
     void okFunc();
