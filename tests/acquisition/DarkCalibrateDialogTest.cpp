@@ -381,3 +381,18 @@ TEST_F(DarkCalibrateDialogTest, CancelRejects)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(integrationCalls(sdk->callLog()), 0);
 }
+
+TEST_F(DarkCalibrateDialogTest, DeviceParametersOfTheLatestSweepGoToTheSelectedDevice)
+{
+    DarkSweepResults &r = darkSweepResults();
+    for (int i = 0; i < kPixels; ++i)
+        r.deviceParameters << 1.0 << 0.125 * i << 900.0 + i;
+    sdk->queueRawInput(0, 0x81, QByteArray("\x01\x00", 2));
+    sdk->queueRawInput(0, 0x81, QByteArray("\x00\x00\x01", 3));
+    DarkCalibrateDialog d(host);
+    EXPECT_TRUE(d.sendDarkModelToDevice());
+    const QVector<QByteArray> sent = sdk->rawOutput(0, 1);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], QByteArray("\x7B\x01\x80\x00\x01", 5));  // 32 pixels: 384 bytes in one packet
+    EXPECT_EQ(prompter.texts(), QStringList { "参数写入成功" });
+}

@@ -248,6 +248,14 @@ TEST_F(DarkSweepTest, ProgressForThreeSteps)
     QList<int> progress;
     ASSERT_EQ(sweep(key, 10, 100, 3, 1, 250000, &progress), DarkCalibrateThread::Completed);
     EXPECT_EQ(progress, (QList<int> { 5, 10, 36, 63, 89, 100 }));
+    // One note before and one after every frame.
+    EXPECT_EQ(logCount("time:10.00 ms, 1/1"), 1);
+    EXPECT_EQ(logCount("time:40.00 ms, 1/1"), 1);
+    EXPECT_EQ(logCount("time:70.00 ms, 1/1"), 1);
+    int collectNotes = 0;
+    for (const QString &line : logLines())
+        collectNotes += line.startsWith("collect time:") && line.endsWith(" ms");
+    EXPECT_EQ(collectNotes, 3);
 }
 
 TEST_F(DarkSweepTest, FramesPerStepZeroOrNegativeReadOneFrame)
