@@ -28,6 +28,7 @@
 #include "PythonProcess.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrometerControl.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
