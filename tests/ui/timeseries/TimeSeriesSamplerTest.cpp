@@ -85,8 +85,9 @@ TEST(TimeSeriesSampler, ValueOfAChannel)
     for (const Case &c : cases) {
         double value = -1.0;
         EXPECT_EQ(TimeSeriesSampler::valueOf(s.wavelengths, s.raw, c.start, c.end, &value), c.taken) << c.what;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.what;
+        }
     }
 }
 
