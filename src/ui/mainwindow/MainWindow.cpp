@@ -29,6 +29,7 @@
 #include "PythonProcess.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrometerControl.h"
 #include "FilterDialog.h"
 #include "PointTableWidget.h"
