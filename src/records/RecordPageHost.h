@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <QUuid>
+#include <QVector>
 
 class DataSource;
 class DataSourcePanel;
 class PeakMarkingControls;
 class ProcessingChainPanel;
+class QColor;
 class QCustomPlot;
 
 // What the record page and the record plotting need of the window that holds them. The main
@@ -52,4 +54,14 @@ public:
     virtual bool exportClip(double *start, double *end) const;
     // A transient notice over the window.
     virtual void showNotice(const QString &text, int ms) = 0;
+    // The curve of the record with this id on the current spectrum plot takes the colour.
+    virtual void setGraphColor(const QUuid &id, const QColor &colour) = 0;
+    // The measurement-operations page shows percentages as absorbance ("吸光度" checked).
+    virtual bool absorbanceDisplayed() const = 0;
+    // The ambient background the Raman measurement subtracts from every later spectrum of its
+    // length; null while there is no device panel to keep it.
+    virtual QVector<double> *ambientBackground() = 0;
+    // The window's library commands; both take the current record from the record page.
+    virtual void addToDatabase() = 0;
+    virtual void librarySearch() = 0;
 };
