@@ -32,11 +32,6 @@ public:
     QString centreWavelengthText() const override { return QString(); }
     bool exportRounding(int *) const override { return false; }
     bool exportClip(double *, double *) const override { return false; }
-    void setGraphColor(const QUuid &, const QColor &) override {}
-    bool absorbanceDisplayed() const override { return false; }
-    QVector<double> *ambientBackground() override { return nullptr; }
-    void addToDatabase() override {}
-    void librarySearch() override {}
 
     DataSource store;
     DataSourcePanel *panel = nullptr;

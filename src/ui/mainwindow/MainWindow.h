@@ -329,9 +329,6 @@ public:
     void setGraphColor(const QUuid &id, const QColor &colour) override;
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
-    // The library commands on the current record (not available in this build: told so).
-    void addToDatabase() override;
-    void librarySearch() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose
     // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
     bool hasSelectedSpectrum(bool verbose);

@@ -1,5 +1,5 @@
 // The window's side of the record page's commands: the guarded quick save and export, the
-// curve colour, the absorbance display, the ambient background and the library commands.
+// curve colour, the absorbance display and the ambient background.
 
 #include "MainWindow.h"
 
@@ -55,14 +55,4 @@ bool MainWindow::absorbanceDisplayed() const
 QVector<double> *MainWindow::ambientBackground()
 {
     return devicePanel ? &devicePanel->ambientBackground : nullptr;
-}
-
-void MainWindow::addToDatabase()
-{
-    Prompter::instance()->information(this, tr("加入数据库"), tr("加入数据库：本版本暂不可用"));
-}
-
-void MainWindow::librarySearch()
-{
-    Prompter::instance()->information(this, tr("检测识别"), tr("检测识别：本版本暂不可用"));
 }
