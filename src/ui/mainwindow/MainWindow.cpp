@@ -137,6 +137,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     initWidgets();
     initActions();
+    initAcquisitionCommands();
     initMenus();
     initToolBars();
     initStatusBar();
