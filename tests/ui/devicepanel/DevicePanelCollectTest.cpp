@@ -567,3 +567,56 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
     EXPECT_FALSE(p.collectThread->isCollecting());
 }
+
+namespace {
+// The last laser switch the simulated SDK was given, "" when none.
+QString lastLaserSwitch(ZelSDKWrapper *sdk)
+{
+    QString last;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.method == "setLaserSwitch")
+            last = call.args;
+    return last;
+}
+} // namespace
+
+TEST_F(DevicePanelCollectTest, TheSpectrometerLaserIsOffAfterStopAndAfterALostDevice)
+{
+    store()->setLaser(LaserInterfaceOnBoard);
+    ZelSimDeviceScript script;
+    sdk->attachUsbDevice(0, script);
+    DevicePanel &p = makePanel(true);
+    QSignalSpy listed(&p, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    waitThread();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.laserAutoRadio->isChecked());
+
+    // Stopped by the operator.
+    QSignalSpy arrived(&p, &DevicePanel::spectrumArrived);
+    sdk->clearCallLog();
+    ASSERT_TRUE(p.continueCollect());
+    ASSERT_TRUE(arrived.wait(20000));
+    EXPECT_EQ(lastLaserSwitch(sdk), QString("on=1"));
+    p.stopCollect();
+    waitThread();
+    EXPECT_EQ(lastLaserSwitch(sdk), QString("on=0"));
+
+    // The spectrometer goes away during the run.
+    sdk->clearCallLog();
+    arrived.clear();
+    ASSERT_TRUE(p.continueCollect());
+    ASSERT_TRUE(arrived.wait(20000));
+    sdk->detachUsbDevice(0);
+    waitThread();
+    QCoreApplication::processEvents();
+    EXPECT_NE(lastLaserSwitch(sdk), QString("on=1"));
+
+    // A refused start never switches it on.
+    sdk->clearCallLog();
+    p.laserWavelengthEdit->setText("785");
+    p.deviceCombo->clear();
+    EXPECT_FALSE(p.continueCollect());
+    EXPECT_FALSE(p.singleCollect());
+    EXPECT_TRUE(lastLaserSwitch(sdk).isEmpty());
+}
