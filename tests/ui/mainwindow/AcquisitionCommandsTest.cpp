@@ -6,9 +6,11 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "FastSaveQueue.h"
+#include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
 #include "StandInPanels.h"
+#include "Toast.h"
 #include "WaitingSpinner.h"
 
 #include <QAction>
@@ -102,6 +104,8 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     w->continueCollect();
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
     EXPECT_EQ(w->laserUseSeconds, 90);
+    // "连续" waits for the last frame to finish.
+    EXPECT_FALSE(w->continueCollectAct->isEnabled());
     ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
@@ -361,6 +365,20 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     drain.stop();
     EXPECT_GE(drains, 1);
     EXPECT_TRUE(disabledWhileWaiting);
+    // One toast per wait period while frames remain, then the end.
+    QStringList remaining;
+    int done = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<Toast *>(top)) {
+            const QString text = toast->label()->text();
+            if (text.startsWith("缓存数据保存中剩余:"))
+                remaining << text;
+            else if (text == "缓存数据保存完成")
+                ++done;
+        }
+    EXPECT_EQ(done, 1);
+    ASSERT_GE(remaining.size(), 1);
+    EXPECT_TRUE(remaining.contains("缓存数据保存中剩余:3"));
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(panel->fastSave->size(), 0);
 }
@@ -446,4 +464,55 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     w->singleCollect();
     EXPECT_EQ(w->multiSpectrumGroupItem, group);
     ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+}
+
+TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
+{
+    MainWindow *w = ready();
+    const struct { int state; bool unlocked; int after; } cases[] = {
+        {COLLECT_INTENSITY_SERIES, false, COLLECT_INTENSITY_SERIES},
+        {COLLECT_PEAK_SERIES, false, COLLECT_PEAK_SERIES},
+        {COLLECT_PERIODIC, true, COLLECT_PERIODIC},
+        {COLLECT_CONTINUOUS, true, COLLECT_CONTINUOUS},
+        {COLLECT_SINGLE, true, COLLECT_IDLE},
+        {COLLECT_REFERENCE, true, COLLECT_IDLE}};
+    for (const auto &c : cases) {
+        w->darkCollectAct->setEnabled(false);
+        w->continueCollectAct->setEnabled(false);
+        w->continueCollectAct->setText("停止");
+        w->progressBar->setValue(10);
+        w->devicePanel->waitingSpinner->start();
+        w->collectState.store(c.state);
+        w->collectFinished();
+        EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
+        EXPECT_EQ(w->collectState.load(), c.after) << c.state;
+        const bool restored = c.after == COLLECT_IDLE;
+        EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
+        EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
+        EXPECT_EQ(w->progressBar->value(), 100);
+        EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    }
+}
+
+TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
+{
+    MainWindow *w = ready();
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    QVector<double> first {1.0, 2.0};
+    // A frame right after a reset passes unchanged; with a state it is filtered.
+    auto passesUnchanged = [filter] {
+        QVector<double> frame {10.0, 10.0};
+        return filter->update(frame) == QVector<double>({10.0, 10.0});
+    };
+    filter->reset();
+    filter->update(first);
+    // By name (as the remote server does): the filter keeps its state.
+    QMetaObject::invokeMethod(w, "singleCollect");
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_FALSE(passesUnchanged());
+    filter->reset();
+    filter->update(first);
+    w->singleCollectAct->trigger();
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_TRUE(passesUnchanged());
 }
