@@ -498,6 +498,9 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 {
     MainWindow *w = ready();
     KarlmanFilter *filter = KarlmanFilter::instance();
+    // Noise values under which a filtered frame differs from the one given.
+    filter->Q = 0.01;
+    filter->R = 0.01;
     QVector<double> first {1.0, 2.0};
     // A frame right after a reset passes unchanged; with a state it is filtered.
     auto passesUnchanged = [filter] {
