@@ -129,7 +129,10 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
 
     // A single of 2.5 s counts 2 s, also when the panel refuses it (a closed serial port).
     DevicePanel *panel = w->devicePanel;
+    // A serial key offers the serial scan.
+    w->serialConnectAct->setEnabled(false);
     panel->updateSpecDevice({"COM3"});
+    EXPECT_TRUE(w->serialConnectAct->isEnabled());
     panel->setIntegrationTimeUS(2500000);
     w->laserUseSeconds = 0;
     w->singleCollect();
