@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlotPanelHost.h"
+#include "PointTableHost.h"
 #include "RecordPageHost.h"
 #include "WorkbenchCodes.h"
 
@@ -64,7 +65,7 @@ class SearchResultWidget;
 // mode, acquisition state, display mode). Other code reaches it through
 // getInstance(); other threads only through queued signals and invocation by
 // name ("showTip").
-class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost
+class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost, public PointTableHost
 {
     Q_OBJECT
 public:
@@ -300,7 +301,9 @@ public:
     void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
                          const QVector<double> &values) override;
     QVector<PeakRecord> peaks() override;
-    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm) override;
+    void showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm) override;
+    // ---- what the point table reads of the window ----------------------------------------
+    VisualizePanel *currentPlotPanel() const override;
     bool mapStageActionChecked() override;
     void buildGrayImage(double x) override;
     void showSlopeAtWavelength(double x) override;

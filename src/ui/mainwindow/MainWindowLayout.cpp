@@ -8,7 +8,9 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "CollectThread.h"
 #include "DevicePanel.h"
+#include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
@@ -16,6 +18,7 @@
 #include "PlotMath.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
+#include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
@@ -131,8 +134,12 @@ void MainWindow::initWidgets()
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
     if (!pinControlWidget)
-        pinControlWidget = new PinControlWidget(this);
+        pinControlWidget = new PinControlWidget(this, this);
     filterDialog = new FilterDialog(nullptr);
+    // The filter state is not cleared under a running acquisition.
+    filterDialog->acquisitionRunning = [this] {
+        return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
+    };
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();
@@ -168,7 +175,7 @@ void MainWindow::initWidgets()
     leftTabWidget->setTabIcon(0, image("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
-    pointTableWidget = new PointTableWidget(this);
+    pointTableWidget = new PointTableWidget(this, this);
     if (!searchResultWidget) {
         installSearchPanelHost();
         searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
@@ -218,6 +225,11 @@ void MainWindow::initWidgets()
                 other->showUnit(unit);
         });
     }
+}
+
+VisualizePanel *MainWindow::currentPlotPanel() const
+{
+    return visualizePanel();
 }
 
 VisualizePanel *MainWindow::visualizePanel() const
@@ -477,9 +489,9 @@ QVector<PeakRecord> MainWindow::peaks()
     return peakTableWidget ? peakTableWidget->peakList : QVector<PeakRecord>();
 }
 
-void MainWindow::showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm)
+void MainWindow::showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm)
 {
-    pointTableWidget->showPeakInfo(wavelength, ramanShift, intensity, fwhm);
+    pointTableWidget->showPeakInfo(wavelength, ramanShift, widthNm, widthCm);
 }
 
 bool MainWindow::mapStageActionChecked()

@@ -66,22 +66,6 @@ public:
     void showSlopeAtWavelength(double wavelength);
 };
 
-// The page "坐标": the column titles, the current point and the listed values.
-class PointTableWidget : public QWidget
-{
-public:
-    explicit PointTableWidget(QWidget *parent = nullptr);
-    void setTitles(const QStringList &titles);
-    void setCurrentPointIndex(int index);
-    void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
-                         const QVector<double> &values);
-    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm);
-
-    QStringList titles;
-    int currentIndex = -1;
-    QTableWidget *table = nullptr;
-};
-
 // The colour measurement page; one per process.
 class colorWidget : public UnavailablePage
 {
@@ -168,12 +152,6 @@ class WidgetSemiQuantitative : public UnavailablePage
 {
 public:
     explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
-};
-
-class FilterDialog : public UnavailableDialog
-{
-public:
-    explicit FilterDialog(QWidget *parent = nullptr);
 };
 
 class MicroscopeWidget : public UnavailablePage

@@ -9,6 +9,7 @@
 #include "RunningModeTable.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
+#include "PointTableWidget.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 
