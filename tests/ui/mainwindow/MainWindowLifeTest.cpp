@@ -11,8 +11,6 @@
 #include "NoWheelComboBox.h"
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
 #include "JointControlRequest.h"
 
 #include <QComboBox>
