@@ -289,7 +289,6 @@ public Q_SLOTS:
     void onExternalTriggerReset();
     void onRemoteContinueCollectStoped();
     void onRemoteDetectionSpecFinish(QList<QVariantMap> results);
-    void fastSaveSpec();
     void BatchCollect200Func();
     void setUploadvalue(int value);
 
