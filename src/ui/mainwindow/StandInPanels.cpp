@@ -48,21 +48,6 @@ void CollectEfficiencyPanel::rescaleAxes()
     CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
 }
 
-SequencePlot::SequencePlot(QWidget *parent)
-    : UnavailablePage(tr("时序图"), parent)
-{
-}
-
-void SequencePlot::resetYRange()
-{
-    CallTrace::record("SequencePlot::resetYRange()");
-}
-
-void SequencePlot::rescaleAxes()
-{
-    CallTrace::record("SequencePlot::rescaleAxes()");
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
 {
@@ -156,11 +141,6 @@ SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
 {
 }
 
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(QWidget *parent)
-    : UnavailablePage(tr("时序"), parent)
-{
-}
-
 PeriodCollectWidget::PeriodCollectWidget(QWidget *parent)
     : UnavailablePage(tr("周期"), parent)
 {
@@ -222,5 +202,41 @@ bool RemoteManager::setRunMode(int mode)
     CallTrace::record(QString("RemoteManager::setRunMode(%1)").arg(mode));
     if (runModeObserver)
         runModeObserver(mode);
+    return false;
+}
+
+bool RemoteManager::collectSpectrum()
+{
+    CallTrace::record("RemoteManager::collectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::continueCollectSpectrum()
+{
+    CallTrace::record("RemoteManager::continueCollectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::stopContinueCollectSpectrum()
+{
+    CallTrace::record("RemoteManager::stopContinueCollectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::setBackgroundSpectrum(const QVector<double> &spectrum)
+{
+    CallTrace::record(QString("RemoteManager::setBackgroundSpectrum(%1)").arg(spectrum.size()));
+    return false;
+}
+
+bool RemoteManager::replySaveDarkSpectrum(int code, const QString &text)
+{
+    CallTrace::record(QString("TcpServer::replySaveDarkSpectrum(%1,%2)").arg(code).arg(text));
+    return false;
+}
+
+bool RemoteManager::replySaveLightSpectrum(int code, const QString &text)
+{
+    CallTrace::record(QString("TcpServer::replySaveLightSpectrum(%1,%2)").arg(code).arg(text));
     return false;
 }

@@ -37,16 +37,6 @@ public:
     void rescaleAxes();
 };
 
-class SequencePlot : public UnavailablePage
-{
-public:
-    explicit SequencePlot(QWidget *parent = nullptr);
-    // The default y range of the time series.
-    void resetYRange();
-    // Rescales keeping the saved range.
-    void rescaleAxes();
-};
-
 class NonlinearCalibrationDataManager : public UnavailablePage
 {
 public:
@@ -124,12 +114,6 @@ public:
     explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
 };
 
-class TimeSeriesSettingPanel : public UnavailablePage
-{
-public:
-    explicit TimeSeriesSettingPanel(QWidget *parent = nullptr);
-};
-
 class PeriodCollectWidget : public UnavailablePage
 {
 public:
@@ -191,4 +175,17 @@ public:
     bool connected = false;
     // Called with each forwarded mode (tests watch the order of a switch).
     std::function<void(int)> runModeObserver;
+
+    // Server role: a controller is connected to this instance.
+    bool isServer() const { return server; }
+    bool server = false;
+    // Client commands and server replies; none reaches a peer here (false: not available).
+    bool collectSpectrum();
+    bool continueCollectSpectrum();
+    bool stopContinueCollectSpectrum();
+    bool setBackgroundSpectrum(const QVector<double> &spectrum);
+    bool replySaveDarkSpectrum(int code, const QString &text);
+    bool replySaveLightSpectrum(int code, const QString &text);
+    // Called when the controlled instance reports that its continuous run stopped.
+    std::function<void()> continueCollectStoped;
 };
