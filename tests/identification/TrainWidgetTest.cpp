@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPixmap>
 #include <QTextEdit>
+
+#include <iostream>
 
 class TrainWidgetTest : public LibraryPanelTest
 {
@@ -146,4 +149,18 @@ TEST_F(TrainWidgetTest, StopEndsARunWithoutAModel)
     ASSERT_TRUE(widget->stopTraining(60000));
     ASSERT_TRUE(TestSupport::waitFor([this] { return widget->display->toPlainText().contains("training cancelled."); }));
     EXPECT_FALSE(QFileInfo::exists(widget->thread()->modelPath));
+}
+
+TEST_F(TrainWidgetTest, PanelRendersWithARunsLines)
+{
+    addRecords(2);
+    widget->epochsEdit->setText("2");
+    clickAndWait();
+    widget->resize(320, 520);
+    widget->show();
+    const QPixmap picture = widget->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString path = TestSupport::makeTempDir("shot") + "/train-panel.png";
+    ASSERT_TRUE(picture.save(path));
+    std::cout << "panel picture: " << path.toStdString() << std::endl;
 }

@@ -317,11 +317,19 @@ void MainWindow::startAnalysisService()
 void MainWindow::installSearchPanelHost()
 {
     // What the search panels reach of the window; the parts of panels that are
-    // not built yet (sample selection, plots, remote link) answer "nothing there".
+    // not built yet (display sample, plots, remote link) answer "nothing there".
     SearchPanelHost host;
     host.library = [this] { return dbManager(2); };
     host.updateProgress = [this](int value) { updateProgress(value); };
     host.currentRecordIndex = [this] { return dataSourcePanel ? dataSourcePanel->getCurrentIndex() : 0; };
+    host.rawSample = [this](int index, QVector<double> *x, QVector<double> *y) {
+        if (!dataSource || index < 0 || index >= dataSource->ramanShifts.size()
+            || index >= dataSource->darkSubtractedSpectra.size())
+            return false;
+        *x = dataSource->ramanShifts[index];
+        *y = dataSource->darkSubtractedSpectra[index];
+        return true;
+    };
     host.displayedBaselineFree = [this] {
         return collectSettingWidget && collectSettingWidget->isAutoProcessingChecked()
                && collectSettingWidget->isBaselineChecked();
