@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace {
 constexpr int kFanTimeoutMs = 5000;
@@ -143,22 +144,37 @@ void MultiChannelTECItem::probeModule()
     probing = true;
     const QString key = spectrometerKey;
     const uint8_t address = moduleAddress;
-    QFuture<bool> probe = QtConcurrent::run(QThreadPool::globalInstance(), [key, address] {
-        return MultiChannelTecModule(key, address).isPresent();
+    // The answer is handed to the GUI thread by a queued call, so only the GUI
+    // thread touches it; the state outlives this call should the wait end early.
+    struct ProbeState
+    {
+        bool answered = false;
+        bool present = false;
+    };
+    auto state = std::make_shared<ProbeState>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    QtConcurrent::run(QThreadPool::globalInstance(), [state, waiting, key, address] {
+        const bool present = MultiChannelTecModule(key, address).isPresent();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [state, waiting, present] {
+                state->answered = true;
+                state->present = present;
+                if (waiting)
+                    waiting->quit();
+            },
+            Qt::QueuedConnection);
     });
     // The wait keeps the GUI thread's events flowing: ticks, clicks and tab
     // changes are handled meanwhile, and may delete this page.
-    QEventLoop loop;
-    QFutureWatcher<bool> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(probe);
-    if (!probe.isFinished())
+    if (!state->answered)
         loop.exec();
     if (!self)
         return;
     probing = false;
 
-    const bool found = probe.result();
+    const bool found = state->answered && state->present;
     if (found) {
         moduleFound = true;
         buildChannelTable();
@@ -211,18 +227,20 @@ void MultiChannelTECItem::showState(const MultiChannelTecState &state)
 
 void MultiChannelTECItem::readTemperatures()
 {
+    QPointer<MultiChannelTECItem> guard(this);
     const QString key = spectrometerKey;
     const uint8_t address = moduleAddress;
-    // The watcher is the page's child: a page deleted before the read ends takes
-    // it along, and the result is dropped.
-    auto *watcher = new QFutureWatcher<MultiChannelTecTemperatures>(this);
-    connect(watcher, &QFutureWatcher<MultiChannelTecTemperatures>::finished, this, [this, watcher] {
-        applyTemperatures(watcher->result());
-        watcher->deleteLater();
+    // Each tick starts its own read; a page deleted before it ends drops the result.
+    QtConcurrent::run(QThreadPool::globalInstance(), [guard, key, address] {
+        const MultiChannelTecTemperatures reading = MultiChannelTecModule(key, address).readTemperatures();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, reading] {
+                if (guard)
+                    guard->applyTemperatures(reading);
+            },
+            Qt::QueuedConnection);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [key, address] {
-        return MultiChannelTecModule(key, address).readTemperatures();
-    }));
 }
 
 void MultiChannelTECItem::applyTemperatures(const MultiChannelTecTemperatures &reading)
