@@ -2,9 +2,12 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QString>
 
-// The pin-control side of joint control: the kinds of spectrometer pins that a
-// request can switch around an acquisition.
+#include <cstdint>
+
+// The pin-control side of joint control: the kinds of spectrometer pins, the
+// built-in pin tables of the device families and which table a device key gets.
 class PinControl
 {
     Q_GADGET
@@ -17,6 +20,31 @@ public:
     };
     Q_ENUM(EIOType)
 
+    // The pages of the pin panel: no pins, the four-pin family, the eight-pin family.
+    enum Page {
+        NoPinPage = 0,
+        FourPinPage = 1,
+        EightPinPage = 2,
+    };
+
     // Makes the pin kind usable in queued signal and slot connections.
     static void registerMetaTypes();
+
+    // The page of a device key: none for no key, the simulated spectrometer and
+    // serial spectrometers ("COM…" or a serial device path); the four-pin page
+    // when the key names that family in any case; else the eight-pin page.
+    static Page pageForKey(const QString &key);
 };
+
+// One pin of a table: its kind, its number on the connector (shown only) and
+// the channel of that kind every device call names.
+struct PinDescriptor
+{
+    int32_t kind;
+    uint8_t pin;
+    uint8_t channel;
+};
+
+// The built-in tables in row order.
+extern const PinDescriptor kFourPinTable[4];
+extern const PinDescriptor kEightPinTable[8];

@@ -1,18 +1,74 @@
 #pragma once
 
+#include "PinControl.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-// The I/O pin control panel. This form carries the request signal the main
-// window listens to and no pin controls of its own.
+class QComboBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
+class QLabel;
+class QShowEvent;
+class QHideEvent;
+class QStackedLayout;
+class QTimerEvent;
+class QVBoxLayout;
+class SwitchButton;
+
+// The page "控制面板": reads the ADC inputs and drives the DAC and GPIO pins of
+// the spectrometer chosen in its device box, and hands DAC and GPIO pins to the
+// acquisition's joint control ("联控"). Which pins exist is fixed per device
+// family (PinControl's tables). The inputs are read once a second while the
+// panel is visible, on the GUI thread; the device calls go through
+// SpectrometerManager, whose device lock serialises them with an acquisition.
+// The rows keep their working data as widget properties ("PIN_ID", ...).
 class PinControlWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PinControlWidget(QWidget *parent = nullptr);
+    // tipTarget receives every message as an invokable showTip (the main window).
+    PinControlWidget(QObject *tipTarget, QWidget *parent = nullptr);
+
+    // Refills the device box in the given order; the first key becomes current.
+    void setSpectrometerList(const QStringList &keys);
+    // One pass of the refresh: the visible ADC values and GPIO input states.
+    void refresh();
+
+    int refreshTimerId = 0;
+    QString currentKey;
+    QLabel *noPinLabel = nullptr;
+    QStackedLayout *pageStack = nullptr;
+    QComboBox *deviceCombo = nullptr;
+    QList<QDoubleSpinBox *> dacSpinBoxes;
+    QList<QLabel *> adcValueLabels;
+    QList<SwitchButton *> gpioSwitches;
+    QList<QLabel *> gpioStateLabels;
+    QObject *tipTarget = nullptr;
 
 Q_SIGNALS:
-    // A pin of a spectrometer was switched: device key, pin type, channel,
-    // switched on or off, value.
-    void jointCtrlChanged(const QString &key, int pinType, int channel, bool on, double value);
+    // Joint control of a pin changed: device key, kind, channel, on, value (DAC volts).
+    void jointCtrlChanged(QString key, PinControl::EIOType kind, uchar channel, bool on, float value);
+
+public Q_SLOTS:
+    void onSpecCurrentTextChanged(const QString &key);
+    void onDACConfirmClicked(bool checked = false);
+    void onGPIOEnableToggled(bool on);
+    void onGPIOEnableToggled();
+    void onGPIODirectionToggled(int id, bool checked);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QWidget *buildPage(const PinDescriptor *table, int count);
+    void addAdcRow(QVBoxLayout *page, const PinDescriptor &pin);
+    void addDacRow(QVBoxLayout *page, const PinDescriptor &pin);
+    void addGpioRow(QVBoxLayout *page, const PinDescriptor &pin);
+    void onDacJointStateChanged(QDoubleSpinBox *spin, QWidget *confirm, uchar channel, int state);
+    void tip(const QString &text);
 };

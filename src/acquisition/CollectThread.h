@@ -100,6 +100,9 @@ public:
     // SyncMode: how several devices are read.
     std::atomic<int> syncMode { SyncIndependent };
     std::atomic<bool> jointControlEnabled { false };
+    // The automatic integration time and the peak intensity it aims at.
+    std::atomic<bool> autoIntegrationEnabled { false };
+    std::atomic<unsigned int> autoIntegrationTarget { 0 };
 
     // ---- guarded members, reached by copy ----------------------------------------------
     QString getDeviceKey() const;

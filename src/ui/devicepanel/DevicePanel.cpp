@@ -7,6 +7,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
+#include "FastSaveQueue.h"
 #include "DelimitedNumberFile.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
@@ -18,6 +19,7 @@
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
+#include <QCheckBox>
 #include <QDebug>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -31,89 +33,84 @@
 
 #include <limits>
 
+namespace {
+// The acquisition thread takes the time as an int; longer times are handed as its maximum.
+int threadMicroseconds(quint64 us)
+{
+    return int(std::min<quint64>(us, quint64(std::numeric_limits<int>::max())));
+}
+}
+
 DevicePanel::DevicePanel(QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers())
 {
-    auto *layout = new QVBoxLayout(this);
-    ConfigManager *settings = ConfigManager::getInstance();
-    auto *laserGroup = new QGroupBox(tr("激光器"), this);
-    auto *laserForm = new QFormLayout(laserGroup);
-    laserDeviceCombo = new NoWheelComboBox(laserGroup);
-    laserForm->addRow(tr("激 光 器:"), laserDeviceCombo);
-    laserInterfaceCombo = new NoWheelComboBox(laserGroup);
-    laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
-                                   tr("USB转串口 激光器接口"), tr("手动 激光器接口")});
-    laserInterfaceCombo->setEnabled(false);
-    laserForm->addRow(tr("激光器类型:"), laserInterfaceCombo);
-    laserWavelengthEdit = new QLineEdit("785.0", laserGroup);
-    laserWavelengthEdit->setText(QString::number(settings->getLaserWavelength(QString()), 'g', 6));
-    laserForm->addRow(tr("中心波长(nm):"), laserWavelengthEdit);
-    laserPowerSpin = new NoWheelSpinBox(laserGroup);
-    laserPowerSpin->setRange(0, 500);
-    laserPowerSpin->setValue(350);
-    laserPowerSpin->setValue(settings->getLaserPower(QString()));
-    laserForm->addRow(tr("功率(mW):"), laserPowerSpin);
-    laserStatusLabel = new QLabel(tr("未连接"), laserGroup);
-    laserForm->addRow(tr("状态:"), laserStatusLabel);
-    auto *switchBox = new QGroupBox(laserGroup);
-    auto *switchRow = new QHBoxLayout(switchBox);
-    // Three radio buttons side by side fit the panel's width only with slim margins.
-    switchRow->setContentsMargins(2, 2, 2, 2);
-    switchRow->setSpacing(2);
-    laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
-    laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
-    laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
-    laserAutoRadio->setChecked(true);
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio}) {
-        radio->setEnabled(false);
-        switchRow->addWidget(radio);
-    }
-    laserForm->addRow(switchBox);
-    layout->addWidget(laserGroup);
-
-    auto *spectrometerGroup = new QGroupBox(tr("光谱仪"), this);
-    auto *form = new QFormLayout(spectrometerGroup);
-    deviceCombo = new NoWheelComboBox(this);
-    form->addRow(tr("光 谱 仪:"), deviceCombo);
-    integrationSpin = new NoWheelSpinBox(this);
-    integrationSpin->setRange(1, 3600000);
-    integrationSpin->setSingleStep(50);
-    integrationSpin->setValue(500);
-    integrationUnitCombo = new NoWheelComboBox(this);
-    integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
-    integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    auto *integrationRow = new QHBoxLayout;
-    integrationRow->addWidget(integrationSpin);
-    integrationRow->addWidget(integrationUnitCombo);
-    form->addRow(tr("积分时间:"), integrationRow);
-    layout->addWidget(spectrometerGroup);
-    layout->addStretch();
-
     ConfigManager *store = ConfigManager::getInstance();
-    whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
-    integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    const int mode = store->getRunningMode();
 
-    wavelengthOffsets = readWavelengthOffsets("std.txt");
+    auto *layout = new QVBoxLayout(this);
+    buildLaserGroup(layout);
+    buildSpectrometerGroup(layout);
+    buildModeGroup(layout);
+    layout->addStretch();
+    buildUnplacedWidgets();
+
+    changeRunningMode(mode);
+
+    updatingLaserList = false;
+    progressTimerId = 0;
+    acquisitionHost = std::make_unique<PanelAcquisitionHost>();
+    acquisitionHost->processingSpectrum.store(false);
+    integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
+
+    const int interval = store->getContinueCollectDistanceMS(QString());
+    continueIntervalSpin->setValue(interval);
+    continueIntervalSpin->setToolTip(formatMicroseconds(qint64(interval) * 1000));
+
+    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+        radio->setEnabled(false);
+
+    fastSave = std::make_unique<FastSaveQueue>();
+    acquisitionHost->fastSave = fastSave.get();
+    acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
+    ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);
+    collectThread = ownedThread.get();
+    connectThread();
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
 
-    acquisitionHost = std::make_unique<PanelAcquisitionHost>();
-    acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
-    ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);
-    collectThread = ownedThread.get();
-    connect(ownedThread.get(), &CollectThread::deviceSpecFound, this, &DevicePanel::updateSpecDevice);
-    connect(ownedThread.get(), &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
-    connect(ownedThread.get(), &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
-            Qt::UniqueConnection);
-    qRegisterMetaType<QVector<double>>("QVector<double>");
-    connect(ownedThread.get(), &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
-    connect(deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
-    connect(integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
-    connect(integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
-    connect(integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setUnitSwitch);
+    integrationTimeUs = 1000;
+    ccdIntegration = 1;
+    laserSwitchMode = 1;
+    laserReady = false;
+    serialSpectrometerOpen = false;
+    referenceIntegrationUs = 0;
+    scanPending = true;
+    scanTimerId = startTimer(100, Qt::CoarseTimer);
 
-    scanTimerId = startTimer(100);
+    laserInterfaceCombo->setEnabled(false);
+
+    integrationTimeUs = store->getUsIntegration(QString());
+    ccdIntegration = store->getCcdIntegration(QString());
+    setIntegrationTimeUS(integrationTimeUs);
+
+    softAverageCount = store->getAvgCount(QString());
+    hardAverageCount = store->getAvgCountHard(QString());
+    softAverageSpin->setValue(softAverageCount);
+    hardAverageSpin->setValue(hardAverageCount);
+    boxcarSpin->setValue(store->getBoxcar(QString()));
+
+    connectSettingControls();
+
+    laserWavelength = store->getLaserWavelength(QString());
+    laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+    laserPowerSpin->setValue(store->getLaserPower(QString()));
+
+    connectLightAndModeControls();
+
+    wavelengthOffsets = readWavelengthOffsets("std.txt");
+    baseLineAlignment = store->getBaseLineAlignment();
 }
 
 DevicePanel::~DevicePanel()
@@ -131,6 +128,7 @@ bool DevicePanel::scanDevices()
     laserDeviceCombo->clear();
     deviceCombo->clear();
     laserStatusLabel->setText(tr("未连接"));
+    xenonFlashCountBox->setChecked(false);
     acquisitionHost->xenonBoxChecked.store(false);
     collectThread->setTask(CollectThread::TaskScan);
     collectThread->start();
@@ -151,7 +149,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    collectThread->setTriggerMode(acquisitionHost->xenonBoxChecked.load() ? 1 : 0);
+    collectThread->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -159,7 +157,13 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     if (keys.size() > 1) {
         syncMode = store->getSpecParallelMode();
         SpectrometerManager::getInstance()->setSyncMode(syncMode);
-        acquisitionHost->xenonBoxChecked.store(syncMode == 1);
+        collectThread->syncMode.store(syncMode);
+        xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
+        if (syncMode == SyncAllSlaves) {
+            const int external = collectModeCombo->findData(int(TriggerExternal));
+            if (external >= 0)
+                collectModeCombo->setCurrentIndex(external);
+        }
     }
     collectThread->syncMode.store(syncMode);
     // From the last key to the first, so the first key's values stay in force.
@@ -168,9 +172,12 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         collectThread->setDeviceKey(keys.at(i));
         store->setCurrentDevice(keys.at(i));
         setIntegrationTimeUS(store->getUsIntegration(keys.at(i)));
-        collectThread->setSoftAverage(store->getAvgCount(keys.at(i)));
-        collectThread->setAverage(store->getAvgCountHard(keys.at(i)));
-        collectThread->setBoxcar(store->getBoxcar(keys.at(i)));
+        softAverageSpin->setValue(store->getAvgCount(keys.at(i)));
+        hardAverageSpin->setValue(store->getAvgCountHard(keys.at(i)));
+        boxcarSpin->setValue(store->getBoxcar(keys.at(i)));
+        collectThread->setSoftAverage(softAverageSpin->value());
+        collectThread->setAverage(hardAverageSpin->value());
+        collectThread->setBoxcar(boxcarSpin->value());
     }
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
@@ -227,24 +234,77 @@ void DevicePanel::loadDeviceSettings()
     store->setCurrentDevice(key);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     if (sourceKind == CollectThread::SourceSdk) {
-        const double wavelength = manager->getLaserLength(key);
-        collectThread->setLaserWavelength(wavelength);
-        laserWavelengthEdit->setText(QString::number(wavelength, 'g', 6));
+        laserWavelength = manager->getLaserLength(key);
+        collectThread->setLaserWavelength(laserWavelength);
+        laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
     }
     laserPowerSpin->setValue(store->getLaserPower(key));
+    xenonCountSpin->setValue(store->getXNeonCount(key));
+
     quint64 us = store->getUsIntegration(key);
     manager->setIntegrationTime(key, uint32_t(std::min<quint64>(us, std::numeric_limits<uint32_t>::max())));
     if (us < quint64(minIntegrationUs))
         us = quint64(minIntegrationUs);
     integrationTimeUs = us;
     setIntegrationTimeUS(us);
-    collectThread->setSoftAverage(store->getAvgCount(key));
-    collectThread->setAverage(store->getAvgCountHard(key));
-    collectThread->setBoxcar(store->getBoxcar(key));
-    collectThread->frameIntervalMs.store(unsigned(qMax(0, store->getContinueCollectDistanceMS(key))));
-    const bool frameNumbers =
-        sourceKind == CollectThread::SourceSdk && manager->getDeviceInfo(key).hasFrameNumbers != 0;
+
+    subsectionIntegralState = store->getSubsectionIntegralState(key);
+    hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
+    subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
+    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    const unsigned int sliceMs = store->getMaximumTimeSlice(key);
+    {
+        const QSignalBlocker blocker(exposureSpin);
+        exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+    }
+    // The slice travels with every integration time handed to the thread.
+    collectThread->setIntegrationTime(threadMicroseconds(integrationTimeUs), short(subsectionIntegralState),
+                                      threadMicroseconds(quint64(sliceMs) * 1000));
+
+    softAverageSpin->setValue(store->getAvgCount(key));
+    hardAverageSpin->setValue(store->getAvgCountHard(key));
+    boxcarSpin->setValue(store->getBoxcar(key));
+    collectThread->setSoftAverage(softAverageSpin->value());
+    collectThread->setAverage(hardAverageSpin->value());
+    collectThread->setBoxcar(boxcarSpin->value());
+    const int interval = store->getContinueCollectDistanceMS(key);
+    continueIntervalSpin->setValue(interval);
+    collectThread->frameIntervalMs.store(unsigned(qMax(0, interval)));
+
+    const bool autoDark = store->getSwitchAutobasing(key);
+    autoDarkCheck->setChecked(autoDark);
+    if (autoDark && store->getOpAutobasing(key) == 2)
+        onAutodarkingStateChanged(true);
+
+    frameInfoGroup->hide();
+    const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
+    const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     collectThread->appendsFrameNumbers.store(frameNumbers);
+    if (setPeriodFrameNumbers)
+        setPeriodFrameNumbers(frameNumbers);
+    if (frameNumbers) {
+        frameNumberLabel->setText("-");
+        frameIntervalLabel->setText("-");
+        frameInfoGroup->show();
+    }
+
+    const bool led = deviceHasOnboardLed && deviceHasOnboardLed(key);
+    if (led) {
+        ledBrightnessSpin->setEnabled(true);
+        ledModeCombo->setCurrentIndex(2);
+        store->setLaser(LaserInterfaceLed);
+    }
+    ledLabel->setVisible(led);
+    ledModeCombo->setVisible(led);
+    ledBrightnessSpin->setVisible(led);
+
+    const bool linearity = store->getIntensityCalibration(key);
+    linearityCheck->setChecked(linearity);
+    onLinearityCorrectionStateChanged(linearity);
+
+    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration && reimportBlackbodyCalibration)
+        reimportBlackbodyCalibration();
+
     const int mode = store->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
@@ -271,7 +331,8 @@ bool DevicePanel::waitForCollectStop(int timeoutMs)
 void DevicePanel::setLaserOff(bool off)
 {
     CallTrace::record(QString("DevicePanel::setLaserOff(%1)").arg(off ? "true" : "false"));
-    if (!off || (collectThread && collectThread->isRunning()))
+    // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
+    if (!off || updatingLaserList || (collectThread && collectThread->isRunning()))
         return;
     LightSourceContext context;
     context.drivers = laserDrivers;
@@ -341,14 +402,6 @@ void DevicePanel::importCalibration()
 }
 
 // ---- integration time ------------------------------------------------------------------------
-
-namespace {
-// The acquisition thread takes the time as an int; longer times are handed as its maximum.
-int threadMicroseconds(quint64 us)
-{
-    return int(std::min<quint64>(us, quint64(std::numeric_limits<int>::max())));
-}
-}
 
 quint64 DevicePanel::getIntegrationTimeUs() const
 {
@@ -482,8 +535,7 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     updatingLaserList = true;
     laserDeviceCombo->clear();
     ConfigManager *store = ConfigManager::getInstance();
-    // The "板载LED:" row arrives with the LED controls; until then no device shows it.
-    const bool ledRowVisible = false;
+    const bool ledRowVisible = !ledLabel->isHidden();
     const LaserListOutcome outcome =
         laserListOutcome(entries, deviceCombo->count() > 0, ledRowVisible, store->getLaser());
     if (outcome.laserSetting >= 0)

@@ -10,11 +10,16 @@
 #include <memory>
 
 class CollectThread;
+class FastSaveQueue;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
 class NoWheelSpinBox;
+class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTimerEvent;
 class WaitingSpinner;
@@ -48,6 +53,70 @@ public:
 
     // The spectrometer selector; its current text is the selected device key.
     NoWheelComboBox *deviceCombo = nullptr;
+
+    // ---- spectrometer group "光谱仪" (besides the selector and the integration row) ---------
+    NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
+    NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
+    QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
+    QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
+    NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
+    NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
+    QLabel *autoDarkLabel = nullptr;
+    QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
+    QLabel *linearityLabel = nullptr;
+    QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
+    QLabel *ledLabel = nullptr;                     // "板载LED:"
+    NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
+    NoWheelSpinBox *ledBrightnessSpin = nullptr;
+    QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
+    NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
+    QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
+    QLabel *frameNumberLabel = nullptr;
+    QLabel *frameIntervalLabel = nullptr;
+    QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
+
+    // ---- mode group "光谱仪模式选择" -------------------------------------------------------
+    NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
+    QLabel *drawIntervalLabel = nullptr;
+    NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
+    QLabel *triggerDelayLabel = nullptr;
+    NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
+    NoWheelComboBox *triggerDelayUnitCombo = nullptr;
+    NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
+    QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
+    NoWheelSpinBox *xenonCountSpin = nullptr;
+
+    // ---- kept for the slots but not shown -----------------------------------------------------
+    NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
+    NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
+    NoWheelSpinBox *softAverageSpin = nullptr;
+    NoWheelSpinBox *xenonDelaySpin1 = nullptr;
+    NoWheelSpinBox *xenonDelaySpin2 = nullptr;
+    QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
+    QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
+    QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
+    QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
+    QRadioButton *onlineLampOffRadio = nullptr;
+    QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
+    QRadioButton *offlineLampOffRadio = nullptr;
+
+    // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
+    int softAverageCount = 1;
+    int hardAverageCount = 1;
+    qint64 ccdIntegration = 1;
+    int subsectionIntegralState = 0;
+    // The excitation wavelength of the selected spectrometer (the setting at start).
+    double laserWavelength = 785.0;
+    // Whether a spectrometer carries an LED the program drives. The device record holds no such
+    // flag yet, so no device has one until a probe is installed.
+    std::function<bool(const QString &key)> deviceHasOnboardLed;
+    // The operations panel imports its blackbody calibration again for a newly selected device
+    // (installed by the window; nothing without it).
+    std::function<void()> reimportBlackbodyCalibration;
+    // The period panel's frame-number flag (installed by the window).
+    std::function<void(bool)> setPeriodFrameNumbers;
+    // The fast-save queue the acquisition thread feeds while its writer runs.
+    std::unique_ptr<FastSaveQueue> fastSave;
     // The back ends of the external lasers (the program's drivers).
     LaserDrivers laserDrivers;
     // The values the acquisition thread reads of panel and window (outlives the thread).
@@ -85,10 +154,6 @@ public:
     // Waits until the acquisition thread has ended; false when it was still
     // running after timeoutMs. True at once without a thread.
     bool waitForCollectStop(int timeoutMs);
-    // With off: switches the light source of the "laser" setting off and
-    // releases its device. Nothing while an acquisition runs: it switches its
-    // light itself and off on its way out.
-    void setLaserOff(bool off);
     // The panel's part of a running-mode switch (the window's part runs first).
     void changeRunningMode(int mode);
 
@@ -113,6 +178,9 @@ public:
     bool prepareCollect();
     // Ends the progress timer (the acquisition ended or the device was lost).
     void stopProgressTimer();
+    // A duration in microseconds as "1s500ms": seconds, milliseconds and microseconds, each only
+    // when at least 1 (0 gives an empty text).
+    static QString formatMicroseconds(qint64 us);
 
     NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
     NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
@@ -140,6 +208,10 @@ public:
     QVector<double> wavelengthOffsets;
     static QVector<double> readWavelengthOffsets(const QString &path);
 
+    // The ambient background kept from a record's "off_dark" spectrum on the record page; the
+    // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
+    QVector<double> ambientBackground;
+
     // The fast-save worker of continuous collection subtracts the dark from what it writes
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};
@@ -165,6 +237,43 @@ public Q_SLOTS:
     // A time below the device's minimum is refused and the minimum shown.
     void onIntegrationTimeEditingFinished();
 
+    // With off: switches the light source of the "laser" setting off and
+    // releases its device. Nothing while an acquisition runs: it switches its
+    // light itself and off on its way out, nor while the laser list is rebuilt.
+    void setLaserOff(bool off);
+    // The xenon-flash box: the thread reads its state through the host.
+    void TriggerModeXENON(bool on);
+    // The plot-interval row: the thread plots one frame in so many (the item's data).
+    void onTriggerDrawIntervalChanged(int index);
+
+    // Controls whose handling arrives with the light-source, integration and trigger-mode
+    // controls; they do nothing yet.
+    void setAverage();
+    void setBoxcar();
+    void onTungstenLightOnToggled(bool on);
+    void onTungstenLightOffToggled(bool on);
+    void setLaserOn(bool on);
+    void setLaserAuto(bool on);
+    void setLaserLength();
+    void onLaserPowerChange(int value);
+    void setLaserInterface(int index);
+    void onCollectModeChanged(int index);
+    void onContinueCollectIntervalTimeChange(int ms);
+    void setShutterInterface(int index);
+    void delayTimeChange();
+    void CCDdelayTimeChange();
+    void averageModeChange(int index);
+    void onSubsectionIntegralStateChanged(int state);
+    void onAutodarkingStateChanged(bool on);
+    void onLinearityCorrectionStateChanged(bool on);
+    void onSubsectionIntegralMaxSliceChanged(int ms);
+    void onAutoIntegrationChanged(int state);
+    void ControlTungstenLampSwitch_one();
+    void ControlTungstenLampSwitch_two();
+    void onCleanFrameNumberBtnClicked(bool checked);
+    void setLEDLightModeChanged(int index);
+    void onLEDLightValueChanged(int value);
+
 Q_SIGNALS:
     // The selected spectrometer changed.
     void specChanged(QString key);
@@ -180,4 +289,13 @@ Q_SIGNALS:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+
+private:
+    void buildLaserGroup(QLayout *layout);
+    void buildSpectrometerGroup(QLayout *layout);
+    void buildModeGroup(QLayout *layout);
+    void buildUnplacedWidgets();
+    void connectThread();
+    void connectSettingControls();
+    void connectLightAndModeControls();
 };

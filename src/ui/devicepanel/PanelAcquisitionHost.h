@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastSaveQueue.h"
 #include "IdleAcquisitionHost.h"
 
 #include <atomic>
@@ -34,6 +35,9 @@ public:
     // GUI thread: where tips and the temperature text go (empty: dropped).
     std::function<void(const QString &, int)> tip;
     std::function<void(const QString &)> temperatureText;
+
+    // The panel's fast-save queue (outlives the thread); none: nothing is queued.
+    FastSaveQueue *fastSave = nullptr;
 
     // Call before the thread first starts.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
@@ -84,6 +88,12 @@ public:
     bool spectrumInProcessing() const override { return processingSpectrum.load(); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
+    bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }
+    void queueFastSave(qint64 stamp, QVector<double> spectrum) override
+    {
+        if (fastSave)
+            fastSave->enqueue(stamp, spectrum);
+    }
 
 private:
     WindowAcquisitionValues window;

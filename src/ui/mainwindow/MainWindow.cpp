@@ -8,6 +8,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -28,7 +29,10 @@
 #include "PythonProcess.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrometerControl.h"
+#include "FilterDialog.h"
+#include "PointTableWidget.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -270,8 +274,21 @@ void MainWindow::initLastAcquisition()
 
 void MainWindow::connectPinControl()
 {
+    // The acquisition keeps one request per device key, kind and channel and drives
+    // the pins under joint control around its reads.
+    if (devicePanel && devicePanel->collectThread) {
+        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->collectThread,
+                &CollectThread::onJointCtrlChanged);
+        // The pin panel offers the spectrometers of every scan, also an empty one.
+        connect(devicePanel->collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
+                &PinControlWidget::setSpectrometerList);
+        // A scan that ended before this connection is not missed.
+        if (!devicePanel->deviceKeys.isEmpty())
+            pinControlWidget->setSpectrometerList(devicePanel->deviceKeys);
+    }
+    // The joint-control action may be switched on only while a pin is under joint control.
     connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,
-            [this](const QString &, int, int, bool on, double) {
+            [this](const QString &, PinControl::EIOType, uchar, bool on, float) {
                 if (on)
                     ++jointControlPinCount;
                 else if (jointControlPinCount > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlotPanelHost.h"
+#include "PointTableHost.h"
 #include "RecordPageHost.h"
 #include "WorkbenchCodes.h"
 
@@ -64,7 +65,7 @@ class SearchResultWidget;
 // mode, acquisition state, display mode). Other code reaches it through
 // getInstance(); other threads only through queued signals and invocation by
 // name ("showTip").
-class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost
+class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost, public PointTableHost
 {
     Q_OBJECT
 public:
@@ -282,6 +283,10 @@ public Q_SLOTS:
     void onExportDataFotmatActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
+    // The last acquisition quick-saved into the fast-save folder / the current record saved to a
+    // picked file, each only while a record with data is selected.
+    void fastSaveSpec();
+    void saveCurrentSpec();
 
 public:
     // The spectrum plot of the current display mode.
@@ -300,7 +305,9 @@ public:
     void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
                          const QVector<double> &values) override;
     QVector<PeakRecord> peaks() override;
-    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm) override;
+    void showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm) override;
+    // ---- what the point table reads of the window ----------------------------------------
+    VisualizePanel *currentPlotPanel() const override;
     bool mapStageActionChecked() override;
     void buildGrayImage(double x) override;
     void showSlopeAtWavelength(double x) override;
@@ -322,6 +329,12 @@ public:
     bool wideRangeDevice() const override;
     void setSaveFileName(const QString &fileName) override;
     void showNotice(const QString &text, int ms) override;
+    void setGraphColor(const QUuid &id, const QColor &colour) override;
+    bool absorbanceDisplayed() const override;
+    QVector<double> *ambientBackground() override;
+    // A current top-level record whose x values of the shown kind are not empty; with verbose
+    // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
+    bool hasSelectedSpectrum(bool verbose);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -8,19 +8,25 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "CollectThread.h"
 #include "DevicePanel.h"
+#include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
+#include "NoWheelComboBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
 #include "PlotMath.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
+#include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
+#include "TimeSeriesSettingPanel.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -126,13 +132,35 @@ void MainWindow::initWidgets()
     });
     sequenceIntensityDialog = new SequenceIntensityDialog(this);
     sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
-    timeSeriesSettingPanel = new TimeSeriesSettingPanel(this);
+    TimeSeriesPanelHost timeSeriesHost;
+    timeSeriesHost.recordStore = [this] { return dataSource; };
+    timeSeriesHost.liveRecordId = [this] { return lastAcquisitionId; };
+    timeSeriesHost.selectedDeviceKey = [this] { return devicePanel ? devicePanel->deviceCombo->currentText() : QString(); };
+    timeSeriesHost.setTimeSeriesTabVisible = [this](bool show) { setTimeSeriesTabVisible(show); };
+    timeSeriesHost.plot = sequencePlot;
+    timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
+    timeSeriesHost.deviceTemperature = &deviceTemperature;
+    timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
+    sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
+    // Finished spectra do not reach the record store yet: the raw spectrum of each acquisition
+    // feeds the channels on raw data, the others wait for the processed record.
+    connect(devicePanel, &DevicePanel::spectrumArrived, timeSeriesSettingPanel,
+            [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
+                TimeSeriesSpectrum spectrum;
+                spectrum.wavelengths = x;
+                spectrum.rawSpectrum = y;
+                timeSeriesSettingPanel->appendSample(sequencePlot->customPlot, spectrum);
+            });
     plsLearnDlg = new PlsLearnDlg(this);
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
     if (!pinControlWidget)
-        pinControlWidget = new PinControlWidget(this);
+        pinControlWidget = new PinControlWidget(this, this);
     filterDialog = new FilterDialog(nullptr);
+    // The filter state is not cleared under a running acquisition.
+    filterDialog->acquisitionRunning = [this] {
+        return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
+    };
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();
@@ -168,7 +196,7 @@ void MainWindow::initWidgets()
     leftTabWidget->setTabIcon(0, image("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
-    pointTableWidget = new PointTableWidget(this);
+    pointTableWidget = new PointTableWidget(this, this);
     if (!searchResultWidget) {
         installSearchPanelHost();
         searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
@@ -218,6 +246,11 @@ void MainWindow::initWidgets()
                 other->showUnit(unit);
         });
     }
+}
+
+VisualizePanel *MainWindow::currentPlotPanel() const
+{
+    return visualizePanel();
 }
 
 VisualizePanel *MainWindow::visualizePanel() const
@@ -335,7 +368,7 @@ static int currentPlotType(QTabWidget *tabs)
 void MainWindow::maxDisplayMode()
 {
     if (currentPlotType(plotTabWidget) == PLOT_PANEL_TIME_SERIES) {
-        sequencePlot->resetYRange();
+        sequencePlot->setDefaultYRange();
         return;
     }
     plotScaleMode = SCALE_MAXIMUM;
@@ -359,7 +392,7 @@ void MainWindow::fitDisplayMode()
         collectEfficiencyPanel->rescaleAxes();
         break;
     case PLOT_PANEL_TIME_SERIES:
-        sequencePlot->rescaleAxes();
+        sequencePlot->rescaleKeepRange();
         break;
     default:
         break;
@@ -477,9 +510,9 @@ QVector<PeakRecord> MainWindow::peaks()
     return peakTableWidget ? peakTableWidget->peakList : QVector<PeakRecord>();
 }
 
-void MainWindow::showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm)
+void MainWindow::showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm)
 {
-    pointTableWidget->showPeakInfo(wavelength, ramanShift, intensity, fwhm);
+    pointTableWidget->showPeakInfo(wavelength, ramanShift, widthNm, widthCm);
 }
 
 bool MainWindow::mapStageActionChecked()

@@ -48,21 +48,6 @@ void CollectEfficiencyPanel::rescaleAxes()
     CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
 }
 
-SequencePlot::SequencePlot(QWidget *parent)
-    : UnavailablePage(tr("时序图"), parent)
-{
-}
-
-void SequencePlot::resetYRange()
-{
-    CallTrace::record("SequencePlot::resetYRange()");
-}
-
-void SequencePlot::rescaleAxes()
-{
-    CallTrace::record("SequencePlot::rescaleAxes()");
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
 {
@@ -81,46 +66,6 @@ SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
 void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
 {
     CallTrace::record(QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength));
-}
-
-PointTableWidget::PointTableWidget(QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    table = new QTableWidget(0, 3, this);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setVisible(false);
-    layout->addWidget(table);
-    setTitles({tr("名称"), tr("波长(nm)"), tr("峰强")});
-}
-
-void PointTableWidget::setTitles(const QStringList &newTitles)
-{
-    titles = newTitles;
-    table->setColumnCount(titles.size());
-    table->setHorizontalHeaderLabels(titles);
-}
-
-void PointTableWidget::setCurrentPointIndex(int index)
-{
-    currentIndex = index;
-}
-
-void PointTableWidget::showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &,
-                                       const QVector<double> &values)
-{
-    table->setRowCount(names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        table->setItem(i, 0, new QTableWidgetItem(names.at(i)));
-        table->setItem(i, 1, new QTableWidgetItem(QString::number(keys.value(i), 'f', 3)));
-        table->setItem(i, 2, new QTableWidgetItem(QString::number(values.value(i), 'f', 3)));
-    }
-}
-
-void PointTableWidget::showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm)
-{
-    CallTrace::record(
-        QString("PointTableWidget::showPeakInfo(%1,%2,%3,%4)").arg(wavelength).arg(ramanShift).arg(intensity).arg(fwhm));
 }
 
 colorWidget::colorWidget()
@@ -201,11 +146,6 @@ SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
 {
 }
 
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(QWidget *parent)
-    : UnavailablePage(tr("时序"), parent)
-{
-}
-
 PeriodCollectWidget::PeriodCollectWidget(QWidget *parent)
     : UnavailablePage(tr("周期"), parent)
 {
@@ -218,11 +158,6 @@ ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
 
 WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
     : UnavailablePage(tr("半定量"), parent)
-{
-}
-
-FilterDialog::FilterDialog(QWidget *parent)
-    : UnavailableDialog(tr("滤波设置"), parent)
 {
 }
 

@@ -37,16 +37,6 @@ public:
     void rescaleAxes();
 };
 
-class SequencePlot : public UnavailablePage
-{
-public:
-    explicit SequencePlot(QWidget *parent = nullptr);
-    // The default y range of the time series.
-    void resetYRange();
-    // Rescales keeping the saved range.
-    void rescaleAxes();
-};
-
 class NonlinearCalibrationDataManager : public UnavailablePage
 {
 public:
@@ -64,22 +54,6 @@ class SlopeGraphWidget : public UnavailablePage
 public:
     explicit SlopeGraphWidget(QWidget *parent = nullptr);
     void showSlopeAtWavelength(double wavelength);
-};
-
-// The page "坐标": the column titles, the current point and the listed values.
-class PointTableWidget : public QWidget
-{
-public:
-    explicit PointTableWidget(QWidget *parent = nullptr);
-    void setTitles(const QStringList &titles);
-    void setCurrentPointIndex(int index);
-    void showPointValues(const QStringList &names, const QVector<double> &keys, const QVector<double> &keys2,
-                         const QVector<double> &values);
-    void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm);
-
-    QStringList titles;
-    int currentIndex = -1;
-    QTableWidget *table = nullptr;
 };
 
 // The colour measurement page; one per process.
@@ -146,12 +120,6 @@ public:
     explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
 };
 
-class TimeSeriesSettingPanel : public UnavailablePage
-{
-public:
-    explicit TimeSeriesSettingPanel(QWidget *parent = nullptr);
-};
-
 class PeriodCollectWidget : public UnavailablePage
 {
 public:
@@ -168,12 +136,6 @@ class WidgetSemiQuantitative : public UnavailablePage
 {
 public:
     explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
-};
-
-class FilterDialog : public UnavailableDialog
-{
-public:
-    explicit FilterDialog(QWidget *parent = nullptr);
 };
 
 class MicroscopeWidget : public UnavailablePage

@@ -26,8 +26,8 @@ public:
                                  const QVector<double> &keys2, const QVector<double> &values) = 0;
     // The peaks the peak table holds.
     virtual QVector<PeakRecord> peaks() = 0;
-    // The point table shows one peak.
-    virtual void showPeakInfo(double wavelength, double ramanShift, double intensity, double fwhm) = 0;
+    // The point table shows one peak: its positions and its widths in nm and in cm-1.
+    virtual void showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm) = 0;
     // One of the stage actions that map the hyperspectral image is checked.
     virtual bool mapStageActionChecked() = 0;
     virtual void buildGrayImage(double x) = 0;

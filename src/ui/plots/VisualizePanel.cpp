@@ -389,7 +389,7 @@ void VisualizePanel::mouseReleaseEvent(QMouseEvent *event)
         if (kept >= 0 && positions.at(kept) > 0) {
             listValuesAt(positions.at(kept));
             const PeakRecord &peak = peaks.at(kept);
-            host->showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.peakIntensity, peak.fwhm);
+            host->showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.fwhm, peak.wavenumberWidth);
             customPlot->replot();
         }
     } else if (event->button() == Qt::MiddleButton) {

@@ -8,6 +8,11 @@
 #include "DbManager.h"
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "JointControlRequest.h"
+
+#include <QComboBox>
 
 #include <QTreeWidget>
 #include <QCloseEvent>
@@ -395,9 +400,45 @@ TEST_F(MainWindowTest, JointControlPinCountNeverGoesBelowZero)
     MainWindow *w = open();
     const struct { bool on; int count; } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
     for (const auto &s : steps) {
-        Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", 0, 1, s.on, 1.0);
+        Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 1, s.on, 1.0f);
         EXPECT_EQ(int(w->jointControlPinCount), s.count);
     }
+}
+
+TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
+{
+    MainWindow *w = open();
+    const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
+    CollectThread *thread = w->devicePanel->collectThread;
+    ASSERT_NE(thread, nullptr);
+    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
+    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
+    Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, false, 1.5f);
+    const QVector<JointControlRequest> requests = thread->getJointControlRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].deviceKey, "DEV-1");
+    EXPECT_EQ(requests[0].type, PinControl::DAC);
+    EXPECT_EQ(requests[0].channel, 2);
+    EXPECT_FALSE(requests[0].on);
+    EXPECT_FLOAT_EQ(requests[0].value, 1.5f);
+    EXPECT_EQ(requests[1].type, PinControl::GPIO);
+    EXPECT_TRUE(requests[1].on);
+    EXPECT_EQ(int(w->jointControlPinCount), 1);
+}
+
+TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
+{
+    MainWindow *w = open();
+    CollectThread *thread = w->devicePanel->collectThread;
+    ASSERT_NE(thread, nullptr);
+    Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
+    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);
+    EXPECT_EQ(w->pinControlWidget->currentKey, "SIM2048-SIM0001");
+    Q_EMIT thread->deviceSpecFound(QStringList());
+    EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 0);
+    EXPECT_TRUE(w->pinControlWidget->currentKey.isEmpty());
 }
 
 TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)

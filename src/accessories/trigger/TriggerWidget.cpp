@@ -1,0 +1,255 @@
+#include "TriggerWidget.h"
+
+#include "ChannelItem.h"
+#include "Prompter.h"
+#include "TriggerDevice.h"
+#include "setBtnItem.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+constexpr int kSerialBytes = 16;
+}
+
+TriggerWidget::TriggerWidget(int deviceIndex, QWidget *parent)
+    : QWidget(parent), deviceIndex(deviceIndex)
+{
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+
+    // Information: the serial number is read before its label exists, so the label shows it.
+    auto *info = new QGroupBox(tr("信息"), content);
+    auto *infoLayout = new QVBoxLayout(info);
+    auto *form = new QFormLayout;
+    form->addRow(new QLabel(tr("设备id: ") + QString::number(deviceIndex), info));
+    deviceName();
+    serialLabel = new QLabel(boardName, info);
+    form->addRow(tr("序列号: "), serialLabel);
+    infoLayout->addLayout(form);
+    connectButton = new QPushButton(tr("连接"), info);
+    infoLayout->addWidget(connectButton);
+    contentLayout->addWidget(info);
+
+    controlGroup = new QGroupBox(tr("控制面板"), content);
+    controlGroup->setEnabled(false);
+    auto *controls = new QVBoxLayout(controlGroup);
+    signalOutputButton = new QPushButton(tr("打开"), controlGroup);
+    controls->addWidget(signalOutputButton);
+
+    auto *source = new QGroupBox(tr("触发源"), controlGroup);
+    auto *sourceLayout = new QVBoxLayout(source);
+    cycleItem = new ChannelItem(boardName, tr("周期"), TriggerSourceKind, 0, source);
+    cycleItem->setSourceTimingName(QStringLiteral("cycle"));
+    highItem = new ChannelItem(boardName, tr("高电平"), TriggerSourceKind, 0, source);
+    highItem->setSourceTimingName(QStringLiteral("hight"));
+    sourceSwitchItem = new setBtnItem(deviceIndex, TriggerSourceKind, 0, source);
+    sourceLayout->addWidget(cycleItem);
+    sourceLayout->addWidget(highItem);
+    sourceLayout->addWidget(sourceSwitchItem);
+    cycleItem->load();
+    highItem->load();
+    controls->addWidget(source);
+
+    auto *lasers = new QGroupBox(tr("激光器"), controlGroup);
+    auto *lasersLayout = new QVBoxLayout(lasers);
+    lasersLayout->addWidget(buildLaserGroup(1));
+    lasersLayout->addWidget(buildLaserGroup(2));
+    controls->addWidget(lasers);
+    controls->addWidget(buildChannelGroup());
+    contentLayout->addWidget(controlGroup);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+
+    connect(connectButton, &QPushButton::clicked, this, [this] { OpenOrCloseFunc(true); });
+    connect(signalOutputButton, &QPushButton::clicked, this, &TriggerWidget::toggleSignalOutput);
+    connect(sourceSwitchItem, &setBtnItem::sendObject, this, &TriggerWidget::setSourceFunc);
+    for (setBtnItem *item : qAsConst(switchItems))
+        connect(item, &setBtnItem::sendObject, this, &TriggerWidget::setTime);
+}
+
+QGroupBox *TriggerWidget::buildLaserGroup(int laserChannel)
+{
+    auto *group = new QGroupBox(laserChannel == 1 ? tr("通道 1") : tr("通道 2"));
+    auto *layout = new QVBoxLayout(group);
+    auto *qout = new ChannelItem(boardName, tr("Q_OUT 输出延时"), TriggerLaserKind, laserChannel, group);
+    auto *clk = new ChannelItem(boardName, tr("CLK   输出延时"), TriggerLaserKind, laserChannel, group);
+    auto *switchRow = new setBtnItem(deviceIndex, TriggerLaserKind, laserChannel, group);
+    switchRow->timingItems = {qout, clk};
+    layout->addWidget(qout);
+    layout->addWidget(clk);
+    layout->addWidget(switchRow);
+    timingItems << qout << clk;
+    switchItems << switchRow;
+    qout->load();
+    clk->load();
+    return group;
+}
+
+QGroupBox *TriggerWidget::buildChannelGroup()
+{
+    auto *group = new QGroupBox(tr("通道"));
+    auto *layout = new QVBoxLayout(group);
+    const QStringList names = ChannelItem::canonicalNames().mid(0, 8);
+    for (int n = 1; n <= 8; ++n) {
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *row = new ChannelItem(boardName, names[n - 1], TriggerChannelKind, 0, group);
+        auto *switchRow = new setBtnItem(deviceIndex, TriggerChannelKind, n, group);
+        switchRow->timingItems = {row};
+        line->addWidget(row);
+        line->addWidget(switchRow);
+        layout->addLayout(line);
+        timingItems << row;
+        switchItems << switchRow;
+        row->load();
+    }
+    return group;
+}
+
+QString TriggerWidget::deviceName()
+{
+    if (boardName.isEmpty() && connectionState == 0) {
+        TriggerDevice *device = TriggerDevice::getInstance();
+        char buffer[kSerialBytes];
+        std::memset(buffer, 0, sizeof buffer);
+        if (device->openDevice(deviceIndex))
+            device->getSerialNumber(deviceIndex, buffer, kSerialBytes);
+        device->closeDevice(deviceIndex);
+        // Never beyond the buffer, also when the board filled it without a zero byte.
+        boardName = QString::fromUtf8(buffer, int(qstrnlen(buffer, kSerialBytes)));
+        if (serialLabel)
+            serialLabel->setText(boardName);
+    }
+    return boardName;
+}
+
+void TriggerWidget::OpenOrCloseFunc(bool showMessage)
+{
+    TriggerDevice *device = TriggerDevice::getInstance();
+    if (connectionState == 0) {
+        const bool ok = device->openDevice(deviceIndex);
+        connectionState = ok ? 1 : 0;
+        if (showMessage)
+            Prompter::instance()->information(this, tr("信息"), ok ? tr("连接成功") : tr("连接失败"), QMessageBox::Ok);
+        connectButton->setText(ok ? tr("断开") : tr("连接"));
+    } else {
+        const bool ok = device->closeDevice(deviceIndex);
+        if (ok)
+            connectionState = 0;
+        if (showMessage)
+            Prompter::instance()->information(this, tr("信息"), ok ? tr("断开成功") : tr("断开失败"), QMessageBox::Ok);
+        connectButton->setText(ok ? tr("连接") : tr("断开"));
+    }
+    controlGroup->setEnabled(connectionState == 1);
+}
+
+void TriggerWidget::OpenOrCloseFunc()
+{
+    OpenOrCloseFunc(true);
+}
+
+void TriggerWidget::toggleSignalOutput()
+{
+    if (!TriggerDevice::getInstance()->setSignalOutput(deviceIndex, !signalOutputOn)) {
+        warnRefused(tr("设置失败"));
+        return;
+    }
+    signalOutputOn = !signalOutputOn;
+    signalOutputButton->setText(signalOutputOn ? tr("关闭") : tr("打开"));
+}
+
+void TriggerWidget::setSourceFunc()
+{
+    // The source's own times, without inheritance.
+    const TriggerWords period = TriggerTiming::toWords(cycleItem->time());
+    const TriggerWords high = TriggerTiming::toWords(highItem->time());
+    if (!TriggerDevice::getInstance()->setCycleAndHigh(deviceIndex, period.word1, period.word2, high.word1,
+                                                       high.word2)) {
+        warnRefused(tr("设置失败"));
+        return;
+    }
+    cycleItem->save();
+    highItem->save();
+}
+
+void TriggerWidget::setTime(setBtnItem *item)
+{
+    if (!item)
+        return;
+    TriggerDevice *device = TriggerDevice::getInstance();
+    QList<QPair<uint32_t, uint32_t>> words;
+    if (item->kind == TriggerChannelKind && item->timingItems.size() == 1) {
+        if (!sendableWords(item->timingItems, &words))
+            return;
+        if (!device->setChannelSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second)) {
+            warnRefused(tr("设置失败"));
+            return;
+        }
+    } else if (item->kind == TriggerLaserKind && item->timingItems.size() == 2) {
+        if (!sendableWords(item->timingItems, &words))
+            return;
+        if (!device->setLaserSignalConfiguration(deviceIndex, item->channel, words[0].first, words[0].second,
+                                                 words[1].first, words[1].second)) {
+            warnRefused(tr("设置失败"));
+            return;
+        }
+    } else {
+        return;
+    }
+    for (ChannelItem *row : qAsConst(item->timingItems))
+        row->save();
+}
+
+bool TriggerWidget::sendableWords(const QList<ChannelItem *> &rows, QList<QPair<uint32_t, uint32_t>> *words)
+{
+    for (ChannelItem *row : rows) {
+        TriggerTiming::ChainStatus status = TriggerTiming::ChainStatus::Ok;
+        const QPair<uint32_t, uint32_t> pair = effectiveTime(row, 0, 0, &status);
+        if (status == TriggerTiming::ChainStatus::Loop) {
+            warnRefused(tr("继承关系存在循环"));
+            return false;
+        }
+        if (status == TriggerTiming::ChainStatus::Overflow) {
+            warnRefused(tr("触发时间超出范围"));
+            return false;
+        }
+        words->append(pair);
+    }
+    return true;
+}
+
+QPair<uint32_t, uint32_t> TriggerWidget::effectiveTime(ChannelItem *row, uint32_t word1, uint32_t word2,
+                                                       TriggerTiming::ChainStatus *status) const
+{
+    if (!row) {
+        if (status)
+            *status = TriggerTiming::ChainStatus::Ok;
+        return {word1, word2};
+    }
+    QVector<TriggerTiming::Row> rows;
+    rows.reserve(timingItems.size());
+    for (ChannelItem *item : timingItems)
+        rows << item->timingRow();
+    const TriggerTiming::ChainResult result = TriggerTiming::effectiveTime(rows, row->timingRow(), {word1, word2});
+    if (status)
+        *status = result.status;
+    return {result.words.word1, result.words.word2};
+}
+
+void TriggerWidget::warnRefused(const QString &text)
+{
+    Prompter::instance()->warning(this, tr("警告"), text, QMessageBox::Ok);
+}

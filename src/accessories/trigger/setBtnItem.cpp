@@ -1,0 +1,39 @@
+#include "setBtnItem.h"
+
+#include "Prompter.h"
+#include "TriggerDevice.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+setBtnItem::setBtnItem(int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent)
+    : QWidget(parent), kind(kind), channel(uint16_t(channel)), deviceIndex(deviceIndex)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 1, 0, 1);
+    openButton = new QPushButton(tr("打开"), this);
+    setButton = new QPushButton(tr("设置"), this);
+    layout->addWidget(openButton);
+    layout->addWidget(setButton);
+    connect(openButton, &QPushButton::clicked, this, &setBtnItem::openOrCloseFunc);
+    connect(setButton, &QPushButton::clicked, this, [this] { Q_EMIT sendObject(this); });
+}
+
+void setBtnItem::openOrCloseFunc()
+{
+    const bool on = !switchedOn;
+    TriggerDevice *device = TriggerDevice::getInstance();
+    bool ok = true;
+    if (kind == TriggerLaserKind)
+        ok = device->setLaserSwitchConfiguration(deviceIndex, channel, on);
+    else if (kind == TriggerChannelKind)
+        ok = device->setChannelSwitch(deviceIndex, channel, on);
+    else if (kind == TriggerSourceKind)
+        ok = device->setSourceSwitch(deviceIndex, on);
+    if (!ok) {
+        Prompter::instance()->warning(this, tr("警告"), tr("设置失败"), QMessageBox::Ok);
+        return;
+    }
+    openButton->setText(on ? tr("关闭") : tr("开启"));
+    switchedOn = on;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TriggerTiming.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+
+class ChannelItem;
+class QPushButton;
+
+// The switch row of one trigger-board output: "打开" switches the output on and
+// off, "设置" asks the page to send the output's timing rows.
+class setBtnItem : public QWidget
+{
+    Q_OBJECT
+public:
+    setBtnItem(int deviceIndex, TriggerItemKind kind, int channel, QWidget *parent = nullptr);
+
+    TriggerItemKind kind;
+    uint16_t channel;
+    int deviceIndex;
+    bool switchedOn = false;
+    QList<ChannelItem *> timingItems;
+    QPushButton *openButton = nullptr;
+    QPushButton *setButton = nullptr;
+
+Q_SIGNALS:
+    void sendObject(setBtnItem *item);
+
+public Q_SLOTS:
+    // Asks the board for the other state; a refused call keeps state and text.
+    void openOrCloseFunc();
+};

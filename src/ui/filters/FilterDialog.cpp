@@ -1,0 +1,237 @@
+#include "FilterDialog.h"
+
+#include "ConfigManager.h"
+#include "KarlmanFilter.h"
+#include "Prompter.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+double filterFieldValue(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // "inf" and "nan" read as numbers, but either would poison every pixel of the filter state.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+int filterFieldIntegerPart(const QString &text)
+{
+    const double value = std::trunc(filterFieldValue(text));
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())
+        || value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return 0;
+    return static_cast<int>(value);
+}
+
+namespace {
+
+// Stored modes under which the Kalman box starts checked and the Dforg fields are taken.
+bool storedModeOn(int mode)
+{
+    return mode == 1 || mode == 2;
+}
+
+} // namespace
+
+FilterDialog::FilterDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("滤波器设置"));
+
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    kalmanBox = new QGroupBox(tr("卡尔曼滤波 [适合连续采集，不适用拉曼模式]"), this);
+    kalmanBox->setCheckable(true);
+    kalmanBox->setChecked(false);
+    dforgBox = new QGroupBox(tr("Dforg滤波 [适合拉曼采集]"), this);
+    dforgBox->setCheckable(true);
+    dforgBox->setChecked(false);
+    scatterBox = new QGroupBox(tr("多元散射校正 [适合连续采集]"), this);
+    scatterBox->setCheckable(true);
+    scatterBox->setChecked(false);
+
+    qEdit = new QLineEdit("10", kalmanBox);
+    rEdit = new QLineEdit("400", kalmanBox);
+    nEdit = new QLineEdit("250", dforgBox);
+    wgEdit = new QLineEdit("200", dforgBox);
+    framesEdit = new QLineEdit("10", scatterBox);
+    resetButton = new QPushButton(tr("重置滤波参数"), kalmanBox);
+
+    auto *kalmanForm = new QFormLayout(kalmanBox);
+    kalmanForm->addRow(new QLabel(tr("被测物噪声 协方差(Counts)  "), kalmanBox), qEdit);
+    kalmanForm->addRow(new QLabel(tr("光谱仪噪声 协方差(Counts)  "), kalmanBox), rEdit);
+    kalmanForm->addRow(new QLabel(tr("协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  "), kalmanBox));
+    kalmanForm->addRow(resetButton);
+
+    auto *dforgForm = new QFormLayout(dforgBox);
+    dforgForm->addRow(new QLabel(tr("低频保留度 [ N ]     "), dforgBox), nEdit);
+    dforgForm->addRow(new QLabel(tr("高斯峰宽（低频容忍度）[ Wg ] "), dforgBox), wgEdit);
+
+    auto *scatterForm = new QFormLayout(scatterBox);
+    scatterForm->addRow(new QLabel(tr("多元散射校正最大光谱帧数"), scatterBox), framesEdit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(kalmanBox);
+    layout->addWidget(dforgBox);
+    layout->addWidget(scatterBox);
+    layout->addWidget(buttonBox);
+
+    // Loading the stored values; the fields' own change slots are not connected yet.
+    ConfigManager *settings = ConfigManager::getInstance();
+    double p = 0.0;
+    double q = 0.0;
+    double r = 0.0;
+    const int kalmanMode = settings->getKalmanFilter(&p, &q, &r);
+    qEdit->setText(QString::number(q, 'g', 6));
+    rEdit->setText(QString::number(r, 'g', 6));
+    kalmanBox->setChecked(storedModeOn(kalmanMode));
+    // The filter in use is the one shown, also when the Kalman box starts checked.
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    filter->Q = filterFieldValue(qEdit->text());
+    filter->R = filterFieldValue(rEdit->text());
+
+    int n = 0;
+    double wg = 0.0;
+    if (storedModeOn(settings->getDforg(&n, &wg))) {
+        nEdit->setText(QString::number(n));
+        wgEdit->setText(QString::number(wg, 'g', 6));
+    }
+
+    connect(buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &FilterDialog::save);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &FilterDialog::cancel);
+    connect(qEdit, &QLineEdit::textChanged, this, &FilterDialog::QChanged);
+    connect(rEdit, &QLineEdit::textChanged, this, &FilterDialog::RChanged);
+    connect(kalmanBox, &QGroupBox::clicked, this, &FilterDialog::karlmanFilterClicked);
+    connect(nEdit, &QLineEdit::textChanged, this, &FilterDialog::NChanged);
+    connect(wgEdit, &QLineEdit::textChanged, this, &FilterDialog::WgChanged);
+    connect(framesEdit, &QLineEdit::textChanged, this, &FilterDialog::multipleScatteringChanged);
+    connect(resetButton, &QPushButton::clicked, this, &FilterDialog::reset);
+
+    readKalmanNoise();
+}
+
+LiveFilterSwitches FilterDialog::liveFilterSwitches() const
+{
+    LiveFilterSwitches switches;
+    switches.kalman = kalmanBox->isChecked();
+    switches.dforg = dforgBox->isChecked();
+    switches.scatter = scatterBox->isChecked();
+    switches.nText = nEdit->text();
+    switches.wgText = wgEdit->text();
+    return switches;
+}
+
+void FilterDialog::readKalmanNoise()
+{
+    savedQText = qEdit->text();
+    savedRText = rEdit->text();
+    savedQ = filterFieldValue(savedQText);
+    savedR = filterFieldValue(savedRText);
+}
+
+void FilterDialog::QChanged()
+{
+    const int whole = filterFieldIntegerPart(qEdit->text());
+    if (whole <= 0)
+        return;
+    // While typing only the integer part reaches the filter; Ok gives it the whole number.
+    KarlmanFilter::instance()->Q = whole;
+    const double q = filterFieldValue(qEdit->text());
+    ConfigManager::getInstance()->setKalmanFilter(1, q, q, filterFieldValue(rEdit->text()));
+}
+
+void FilterDialog::RChanged()
+{
+    const int whole = filterFieldIntegerPart(rEdit->text());
+    if (whole <= 0)
+        return;
+    KarlmanFilter::instance()->R = whole;
+    const double q = filterFieldValue(qEdit->text());
+    ConfigManager::getInstance()->setKalmanFilter(1, q, q, filterFieldValue(rEdit->text()));
+}
+
+void FilterDialog::karlmanFilterClicked(bool checked)
+{
+    applyTypedNoise(checked ? 1 : 0);
+}
+
+void FilterDialog::NChanged()
+{
+    const int n = filterFieldIntegerPart(nEdit->text());
+    if (n <= 0)
+        return;
+    ConfigManager::getInstance()->setDforg(2, n, filterFieldValue(wgEdit->text()));
+}
+
+void FilterDialog::WgChanged()
+{
+    if (filterFieldIntegerPart(wgEdit->text()) <= 0)
+        return;
+    ConfigManager::getInstance()->setDforg(2, filterFieldIntegerPart(nEdit->text()),
+                                           filterFieldValue(wgEdit->text()));
+}
+
+void FilterDialog::multipleScatteringChanged()
+{
+    const int frames = framesEdit->text().toInt(nullptr, 10);
+    if (frames > 0)
+        ConfigManager::getInstance()->setMultipleScattering(frames);
+}
+
+void FilterDialog::close()
+{
+    save();
+}
+
+void FilterDialog::save()
+{
+    applyTypedNoise(kalmanBox->isChecked() ? 1 : 0);
+    QDialog::close();
+}
+
+void FilterDialog::cancel()
+{
+    // The opening values come back everywhere: in the filter, in the fields and in the settings,
+    // so the next start does not load what the operator cancelled.
+    {
+        const QSignalBlocker qBlocker(qEdit);
+        const QSignalBlocker rBlocker(rEdit);
+        qEdit->setText(savedQText);
+        rEdit->setText(savedRText);
+    }
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    filter->Q = savedQ;
+    filter->R = savedR;
+    ConfigManager::getInstance()->setKalmanFilter(kalmanBox->isChecked() ? 1 : 0, 0.0, savedQ, savedR);
+    QDialog::close();
+}
+
+void FilterDialog::reset()
+{
+    if (acquisitionRunning && acquisitionRunning()) {
+        Prompter::instance()->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"),
+                                          QMessageBox::Ok);
+        return;
+    }
+    KarlmanFilter::instance()->reset();
+}
+
+void FilterDialog::applyTypedNoise(int state)
+{
+    const double q = filterFieldValue(qEdit->text());
+    const double r = filterFieldValue(rEdit->text());
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    filter->Q = q;
+    filter->R = r;
+    ConfigManager::getInstance()->setKalmanFilter(state, 0.0, q, r);
+}

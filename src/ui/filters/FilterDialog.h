@@ -1,0 +1,72 @@
+#pragma once
+
+#include "LiveFilterSwitches.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QDialogButtonBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The dialog "滤波器设置": switches the live Kalman and Dforg filters and the multi-frame scatter
+// correction on and off and edits their parameters, which persist in the settings group
+// "algorithms". It is also the live switchboard: the finished-spectrum path reads its boxes and
+// fields for every frame (liveFilterSwitches), so a change applies to the next spectrum whether
+// or not the dialog is shown. One per main window, kept for the window's life.
+class FilterDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FilterDialog(QWidget *parent = nullptr);
+
+    // The boxes and the Dforg fields as they stand now.
+    LiveFilterSwitches liveFilterSwitches() const;
+
+    // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
+    void readKalmanNoise();
+
+    // Whether the acquisition thread runs (installed by the window); the filter state is not
+    // cleared under a running acquisition. Without one nothing counts as running.
+    std::function<bool()> acquisitionRunning;
+
+    QDialogButtonBox *buttonBox = nullptr;
+    QGroupBox *kalmanBox = nullptr;  // "卡尔曼滤波 [适合连续采集，不适用拉曼模式]"
+    QGroupBox *dforgBox = nullptr;   // "Dforg滤波 [适合拉曼采集]"
+    QGroupBox *scatterBox = nullptr; // "多元散射校正 [适合连续采集]"
+    QLineEdit *qEdit = nullptr;      // object noise covariance Q
+    QLineEdit *rEdit = nullptr;      // spectrometer noise covariance R
+    QLineEdit *nEdit = nullptr;      // low-frequency bins kept, N
+    QLineEdit *wgEdit = nullptr;     // Gaussian roll-off width, Wg
+    QLineEdit *framesEdit = nullptr; // frames of the scatter correction
+    QPushButton *resetButton = nullptr; // "重置滤波参数"
+
+    // Q and R (as numbers and as typed) when the dialog was last opened.
+    double savedQ = 0.0;
+    double savedR = 0.0;
+    QString savedQText;
+    QString savedRText;
+
+public Q_SLOTS:
+    void QChanged();
+    void RChanged();
+    void karlmanFilterClicked(bool checked = false);
+    void NChanged();
+    void WgChanged();
+    void multipleScatteringChanged();
+    void close();
+    void save();
+    void cancel();
+    void reset();
+
+private:
+    // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.
+    void applyTypedNoise(int state);
+};
+
+// A field's text as a number: 0 when it is none (or not finite).
+double filterFieldValue(const QString &text);
+// The integer part (toward zero) of a field's number; 0 when it is none or beyond int.
+int filterFieldIntegerPart(const QString &text);

@@ -1,0 +1,348 @@
+#include "PointTableWidget.h"
+
+#include "ConfigManager.h"
+#include "DataSourcePanel.h"
+#include "PointLookup.h"
+#include "PointTableHost.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+#include "VisualizePanel.h"
+#include "WorkbenchCodes.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <string>
+
+PointTableHost::~PointTableHost() = default;
+
+namespace {
+constexpr int PositionColumnWidth = 70;
+constexpr int RowSpacing = 15;
+constexpr int TipMs = 1000;
+
+double fieldNumber(const QLineEdit *edit)
+{
+    bool ok = false;
+    const double value = edit->text().trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+} // namespace
+
+PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host)
+    : QTabWidget(owner), owner(owner), host(host)
+{
+    table = new QTableWidget(0, 3, this);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setCascadingSectionResizes(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, PositionColumnWidth);
+    table->setColumnWidth(1, PositionColumnWidth);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    peakBox = new QGroupBox(tr("峰位 [右键选择]"), this);
+    wavelengthLabel = new QLabel(tr("波长:"), peakBox);
+    wavelengthEdit = new QLineEdit(peakBox);
+    ramanLabel = new QLabel(tr("拉曼位移:"), peakBox);
+    ramanEdit = new QLineEdit(peakBox);
+    widthNmLabel = new QLabel(tr("半峰宽（nm）:"), peakBox);
+    widthNmEdit = new QLineEdit(peakBox);
+    widthCmLabel = new QLabel(tr("半峰宽（cm-1）:"), peakBox);
+    widthCmEdit = new QLineEdit(peakBox);
+    auto *peakForm = new QFormLayout(peakBox);
+    peakForm->addRow(wavelengthLabel, wavelengthEdit);
+    peakForm->addRow(ramanLabel, ramanEdit);
+    peakForm->addRow(widthNmLabel, widthNmEdit);
+    peakForm->addRow(widthCmLabel, widthCmEdit);
+
+    areaBox = new QGroupBox(tr("计算峰面积"), this);
+    startEdit = new QLineEdit(areaBox);
+    endEdit = new QLineEdit(areaBox);
+    areaEdit = new QLineEdit(areaBox);
+    calcButton = new QPushButton(tr("计算"), areaBox);
+    auto *areaGrid = new QGridLayout(areaBox);
+    areaGrid->addWidget(new QLabel(tr("起始拉曼"), areaBox), 0, 0);
+    areaGrid->addWidget(startEdit, 0, 1);
+    areaGrid->addWidget(new QLabel(tr("结束拉曼"), areaBox), 1, 0);
+    areaGrid->addWidget(endEdit, 1, 1);
+    areaGrid->addWidget(new QLabel(tr("峰面积"), areaBox), 2, 0);
+    areaGrid->addWidget(areaEdit, 2, 1);
+    areaGrid->addWidget(calcButton, 3, 1);
+
+    leftButton = new QPushButton(tr("<<-- 向左寻峰 "), this);
+    rightButton = new QPushButton(tr(" 向右寻峰 -->>"), this);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(RowSpacing);
+    searchRow->addWidget(leftButton);
+    searchRow->addWidget(rightButton);
+
+    gotoEdit = new QLineEdit(this);
+    gotoButton = new QPushButton(tr("查看"), this);
+    auto *gotoRow = new QHBoxLayout;
+    gotoRow->setSpacing(RowSpacing);
+    gotoRow->addWidget(new QLabel(tr("查看指定坐标数值"), this));
+    gotoRow->addWidget(gotoEdit);
+    gotoRow->addWidget(gotoButton);
+
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(table);
+    layout->addLayout(gotoRow);
+    layout->addLayout(searchRow);
+    layout->addWidget(peakBox);
+    layout->addWidget(areaBox);
+    // A plain page: the tab bar of the base stays out of sight.
+    addTab(page, QString());
+    tabBar()->hide();
+
+    saveMenu = new QMenu(this);
+    saveAction = new QAction(tr("导出数据"), this);
+
+    const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
+    setHeaders(ramanShift ? QStringList{tr("名称"), tr("拉曼位移(cm-1)"), tr("峰强")}
+                          : QStringList{tr("名称"), tr("波长(nm)"), tr("峰强")});
+    showAxisRows(ramanShift);
+
+    connect(leftButton, &QPushButton::clicked, this, &PointTableWidget::leftPeakFunc);
+    connect(rightButton, &QPushButton::clicked, this, &PointTableWidget::rightPeakFunc);
+    connect(calcButton, &QPushButton::clicked, this, &PointTableWidget::calcFunc);
+    connect(table, &QTableWidget::customContextMenuRequested, this, &PointTableWidget::showSaveMenu);
+    connect(saveAction, &QAction::triggered, this, &PointTableWidget::savePointTable);
+    connect(gotoButton, &QPushButton::clicked, this, &PointTableWidget::gotoPointFunc);
+    axisPanel = host ? host->currentPlotPanel() : nullptr;
+    if (axisPanel)
+        connect(axisPanel, &VisualizePanel::viewModeChange, this, &PointTableWidget::axisChanged);
+}
+
+void PointTableWidget::setTitles(const QStringList &newTitles)
+{
+    setHeaders(newTitles);
+}
+
+void PointTableWidget::setCurrentPointIndex(int index)
+{
+    currentIndex = index;
+}
+
+QStringList PointTableWidget::headerTitles() const
+{
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *item = table->horizontalHeaderItem(c);
+        out << (item ? item->text() : QString());
+    }
+    return out;
+}
+
+void PointTableWidget::setHeaders(const QStringList &headers)
+{
+    titles = headers;
+    table->setHorizontalHeaderLabels(headers);
+}
+
+void PointTableWidget::setAxisHeaders()
+{
+    switch (ConfigManager::getInstance()->getXAxisType()) {
+    case XAXIS_RAMAN_SHIFT:
+        setHeaders({tr("名称"), tr("拉曼位移(cm-1)"), tr("峰强")});
+        break;
+    case XAXIS_PIXEL:
+        setHeaders({tr("名称"), tr("像素"), tr("峰强")});
+        break;
+    case XAXIS_WAVENUMBER:
+        setHeaders({tr("名称"), tr("波数(cm-1)"), tr("峰强")});
+        break;
+    default:
+        setHeaders({tr("名称"), tr("波长(nm)"), tr("峰强")});
+        break;
+    }
+}
+
+void PointTableWidget::showAxisRows(bool ramanShift)
+{
+    ramanLabel->setVisible(ramanShift);
+    ramanEdit->setVisible(ramanShift);
+    widthCmLabel->setVisible(ramanShift);
+    widthCmEdit->setVisible(ramanShift);
+    wavelengthLabel->setVisible(!ramanShift);
+    wavelengthEdit->setVisible(!ramanShift);
+    widthNmLabel->setVisible(!ramanShift);
+    widthNmEdit->setVisible(!ramanShift);
+}
+
+void PointTableWidget::axisChanged(int unit)
+{
+    showAxisRows(unit == XAXIS_RAMAN_SHIFT);
+    wavelengthEdit->clear();
+    ramanEdit->clear();
+    widthNmEdit->clear();
+    widthCmEdit->clear();
+}
+
+void PointTableWidget::showPeakInfo(double wavelength, double ramanShift, double widthNm, double widthCm)
+{
+    setAxisHeaders();
+    ramanEdit->setText(QString::number(ramanShift, 'f', 3));
+    wavelengthEdit->setText(QString::number(wavelength, 'f', 3));
+    widthNmEdit->setText(QString::number(widthNm, 'f', 3));
+    widthCmEdit->setText(QString::number(widthCm, 'f', 3));
+}
+
+void PointTableWidget::showPointValues(const QStringList &names, const QVector<double> &positions,
+                                       const QVector<double> &positions2, const QVector<double> &values)
+{
+    table->clearContents();
+    table->setRowCount(0);
+    const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
+    setAxisHeaders();
+    const QVector<double> &shown = ramanShift ? positions2 : positions;
+    const QFont font("Tahoma", 8);
+    for (int t = 0; t < positions.size(); ++t) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        const QString cells[3] = {names.value(t), QString::number(shown.value(t), 'f', 3),
+                                  QString::number(values.value(t), 'g', 6)};
+        for (int c = 0; c < 3; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            item->setFont(font);
+            table->setItem(row, c, item);
+        }
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->resizeRowsToContents();
+}
+
+void PointTableWidget::leftPeakFunc()
+{
+    searchPeak(PEAK_SEARCH_LEFT);
+}
+
+void PointTableWidget::rightPeakFunc()
+{
+    searchPeak(PEAK_SEARCH_RIGHT);
+}
+
+void PointTableWidget::showTip(const QString &text)
+{
+    if (owner)
+        QMetaObject::invokeMethod(owner, "showTip", Q_ARG(QString, text), Q_ARG(int, TipMs));
+}
+
+void PointTableWidget::searchPeak(int direction)
+{
+    VisualizePanel *panel = host ? host->currentPlotPanel() : nullptr;
+    if (!panel)
+        return;
+    const QVector<PeakRecord> peaks = host->peaks();
+    if (peaks.isEmpty()) {
+        showTip(tr("未找到峰信息"));
+        return;
+    }
+    const int unit = ConfigManager::getInstance()->getXAxisType();
+    if (unit == XAXIS_PIXEL) {
+        Prompter::instance()->information(this, tr("问题"), tr("不支持在PIXEL坐标轴下进行寻峰"), QMessageBox::Ok);
+        return;
+    }
+    // A marked peak carries only the position of the axis it was marked on.
+    QVector<double> positions;
+    positions.reserve(peaks.size());
+    for (const PeakRecord &peak : peaks) {
+        positions.append(unit == XAXIS_WAVELENGTH   ? peak.peakWavelength
+                         : unit == XAXIS_WAVENUMBER ? peak.peakWavenumber
+                                                    : peak.peakRamanShift);
+    }
+    const int taken = nextPeakIndex(positions, panel->selectedX, direction);
+    if (taken < 0) {
+        showTip(tr("未找到峰信息"));
+        return;
+    }
+    const double p = positions.at(taken);
+    panel->selectedX = p;
+    if (p <= 0)
+        return;
+    const PeakRecord &peak = peaks.at(taken);
+    panel->setMarkerLine(p);
+    panel->listValuesAt(p);
+    showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.fwhm, peak.wavenumberWidth);
+    panel->customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void PointTableWidget::gotoPointFunc()
+{
+    VisualizePanel *panel = host ? host->currentPlotPanel() : nullptr;
+    if (!panel)
+        return;
+    const double x = fieldNumber(gotoEdit);
+    panel->setMarkerLine(x);
+    panel->listValuesAt(x);
+}
+
+void PointTableWidget::calcFunc()
+{
+    DataSourcePanel *records = host ? host->recordPanel() : nullptr;
+    if (!records)
+        return;
+    QVector<double> x;
+    QVector<double> y;
+    records->getCurrentSpectrum(x, y);
+    if (x.isEmpty())
+        return;
+    const double area = peakAreaBetween(x, y, fieldNumber(startEdit), fieldNumber(endEdit));
+    areaEdit->setText(QString::number(area, 'f', 3));
+}
+
+void PointTableWidget::showSaveMenu(const QPoint &)
+{
+    saveMenu->clear();
+    saveMenu->addAction(saveAction);
+    Prompter::instance()->execMenu(saveMenu, QCursor::pos());
+}
+
+QString PointTableWidget::tableText() const
+{
+    const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
+    QString text = tr("名称") + "," + (ramanShift ? tr("拉曼位移(cm-1)") : tr("波长(nm)")) + "," + tr("峰强") + "\n";
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem *item = table->item(row, c);
+            text += (item ? item->text() : QString()) + ",";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+void PointTableWidget::savePointTable()
+{
+    Prompter *prompter = Prompter::instance();
+    const QString fileName = prompter->getSaveFileName(nullptr, tr("保存文件"),
+                                                       ConfigManager::getInstance()->getLastExportPath(),
+                                                       "CSV File(*.csv)");
+    if (fileName.isEmpty())
+        return;
+    const QByteArray bytes = tableText().toUtf8();
+    std::string error;
+    if (!ReplacementFile::writeWhole(QFile::encodeName(fileName).toStdString(), bytes.constData(),
+                                     static_cast<std::size_t>(bytes.size()), &error)) {
+        prompter->information(this, tr("保存失败"),
+                              tr("文件未能保存：%1\n%2").arg(fileName, QString::fromStdString(error)));
+    }
+}

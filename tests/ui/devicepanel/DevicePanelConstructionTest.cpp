@@ -1,0 +1,358 @@
+// The device panel as built: its groups and the widgets kept off the panel, the stored values
+// it reads at construction, the handlers its controls reach, and the settings of a selected
+// spectrometer that reach widgets, thread and settings.
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "FastSaveQueue.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+class DevicePanelConstructionTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelbuild");
+        Prompter::setInstance(&prompter);
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+
+    // A panel whose start-up scan does not run.
+    std::unique_ptr<DevicePanel> quietPanel()
+    {
+        auto panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        return panel;
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+};
+
+QStringList itemTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QList<int> itemData(const QComboBox *combo)
+{
+    QList<int> data;
+    for (int i = 0; i < combo->count(); ++i)
+        data << combo->itemData(i).toInt();
+    return data;
+}
+
+} // namespace
+
+TEST(DevicePanelDuration, MicrosecondsAsText)
+{
+    const struct { qint64 us; const char *text; } cases[] = {
+        {0, ""}, {1, "1us"}, {999, "999us"}, {1000, "1ms"}, {1500000, "1s500ms"},
+        {2000001, "2s1us"}, {5000000, "5s"}, {3600000000LL, "3600s"}, {1001001, "1s1ms1us"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DevicePanel::formatMicroseconds(c.us), QString(c.text)) << c.us;
+}
+
+TEST_F(DevicePanelConstructionTest, GroupsAndTheirStartingState)
+{
+    store()->setMaximumTimeSlice(1500);
+    store()->setContinueCollectDistanceMS(250);
+    store()->setXNeonCount(7);
+    store()->setAvgCount(4);
+    store()->setAvgCountHard(6);
+    store()->setBoxcar(3);
+    auto panel = quietPanel();
+    DevicePanel &p = *panel;
+
+    QStringList titles;
+    for (QGroupBox *group : p.findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!group->isHidden())
+            titles << group->title();
+    EXPECT_EQ(titles, QStringList({"激光器", "光谱仪", "光谱仪模式选择"}));
+
+    EXPECT_EQ(itemTexts(p.shutterCombo), QStringList({"无光闸", "光谱仪GPIO1光闸", "光谱仪GPIO2光闸",
+                                                      "光谱仪PWM1光闸", "光谱仪PWM2光闸", "外部串口光闸"}));
+    EXPECT_EQ(itemTexts(p.ledModeCombo), QStringList({"关闭", "常量", "自动"}));
+    EXPECT_EQ(itemTexts(p.collectModeCombo), QStringList({"普通模式", "高速连续模式", "外部触发模式",
+                                                          "异步复位外部触发模式", "高速连续外部触发模式"}));
+    EXPECT_EQ(itemData(p.collectModeCombo), QList<int>({0, 4, 2, 6, 8}));
+    EXPECT_EQ(itemTexts(p.drawIntervalCombo),
+              QStringList({"每帧绘图", "200", "400", "600", "800", "1000", "1500", "不绘图"}));
+    EXPECT_EQ(itemData(p.drawIntervalCombo), QList<int>({0, 200, 400, 600, 800, 1000, 1500, -1}));
+    EXPECT_EQ(itemTexts(p.triggerDelayUnitCombo), QStringList({"10ns"}));
+    EXPECT_EQ(itemTexts(p.spectrometerInterfaceCombo), QStringList({"USB 光谱仪接口", "串口 光谱仪接口"}));
+    EXPECT_EQ(itemTexts(p.averageModeCombo), QStringList({"软件 计算平均"}));
+    EXPECT_EQ(p.xenonFlashCountBox->text(), QString("每次采集\n氙灯闪烁次数"));
+
+    // Ranges and values.
+    const struct { NoWheelSpinBox *spin; int min; int max; int value; } spins[] = {
+        {p.hardAverageSpin, 1, 65000, 6},
+        {p.softAverageSpin, 1, 65000, 4},
+        {p.boxcarSpin, 0, 64, 3},
+        {p.exposureSpin, 1, 2147483647, 1500},
+        {p.ledBrightnessSpin, 1, 500, 1},
+        {p.expectedIntensitySpin, 1000, 60000, 1000},
+        {p.triggerDelaySpin, 1, 65535, 1},
+        {p.continueIntervalSpin, 0, 2147483647, 250},
+        {p.xenonCountSpin, 1, 200, 7},
+        {p.xenonDelaySpin1, 1, 65535, 5},
+        {p.xenonDelaySpin2, 1, 65535, 5},
+    };
+    for (const auto &s : spins) {
+        EXPECT_EQ(s.spin->minimum(), s.min) << s.spin->value();
+        EXPECT_EQ(s.spin->maximum(), s.max) << s.spin->value();
+        EXPECT_EQ(s.spin->value(), s.value) << s.min << " " << s.max;
+    }
+    EXPECT_EQ(p.exposureSpin->singleStep(), 500);
+    EXPECT_EQ(p.exposureSpin->toolTip(), QString("1s500ms"));
+    EXPECT_EQ(p.continueIntervalSpin->toolTip(), QString("250ms"));
+    EXPECT_EQ(p.expectedIntensitySpin->toolTip(), QString("期望最高强度"));
+    EXPECT_TRUE(p.triggerDelaySpin->isGroupSeparatorShown());
+
+    // Hidden and disabled at start.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             p.hardSubsectionCheck, p.ledLabel, p.ledModeCombo, p.ledBrightnessSpin, p.expectedIntensitySpin,
+             p.frameInfoGroup, p.drawIntervalLabel, p.drawIntervalCombo, p.triggerDelayLabel, p.triggerDelaySpin,
+             p.triggerDelayUnitCombo, p.spectrometerInterfaceCombo, p.averageModeCombo, p.softAverageSpin,
+             p.xenonDelaySpin1, p.xenonDelaySpin2, p.tungstenOnRadio, p.tungstenOffRadio, p.tungstenLampGroup})
+        EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
+    for (QWidget *w : std::initializer_list<QWidget *>{p.drawIntervalCombo, p.triggerDelaySpin, p.xenonCountSpin,
+                                                       p.spectrometerInterfaceCombo, p.laserInterfaceCombo,
+                                                       p.laserAutoRadio, p.laserOnRadio, p.laserOffRadio})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_TRUE(p.laserAutoRadio->isChecked());
+    EXPECT_FALSE(p.subsectionIntegralCheck->isChecked());
+    EXPECT_FALSE(p.autoDarkCheck->isChecked());
+    EXPECT_FALSE(p.linearityCheck->isChecked());
+    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
+    EXPECT_EQ(p.frameNumberLabel->text(), QString("-"));
+    EXPECT_EQ(p.clearFrameCountButton->text(), QString("清除计数"));
+    EXPECT_EQ(p.softAverageCount, 4);
+    EXPECT_EQ(p.hardAverageCount, 6);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(DevicePanelConstructionTest, FlashDelaysFromTheStoredPairWhichIsWrittenBack)
+{
+    const struct { const char *stored; int first; int second; const char *after; } cases[] = {
+        {nullptr, 5, 5, "0,0"}, {"3,9", 3, 9, "3,9"}, {"0,9", 5, 5, "0,9"},
+        {"4,x", 5, 5, "4,x"},   {"1,2,3", 5, 5, "1,2,3"}};
+    for (const auto &c : cases) {
+        sandbox.reset();
+        sandbox = std::make_unique<SettingsSandbox>("panelxenon");
+        if (c.stored)
+            store()->setXNeonParam(c.stored);
+        else
+            EXPECT_FALSE(store()->getDeviceValue("xneonparam", QString()).isValid());
+        auto panel = quietPanel();
+        EXPECT_EQ(panel->xenonDelaySpin1->value(), c.first) << c.after;
+        EXPECT_EQ(panel->xenonDelaySpin2->value(), c.second) << c.after;
+        EXPECT_TRUE(store()->getDeviceValue("xneonparam", QString()).isValid()) << c.after;
+        EXPECT_EQ(store()->getXNeonParam(), QString(c.after));
+    }
+}
+
+TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
+{
+    auto panel = quietPanel();
+    DevicePanel &p = *panel;
+
+    p.xenonFlashCountBox->setChecked(true);
+    EXPECT_TRUE(p.acquisitionHost->xenonBoxChecked.load());
+    p.xenonFlashCountBox->setChecked(false);
+    EXPECT_FALSE(p.acquisitionHost->xenonBoxChecked.load());
+
+    p.drawIntervalCombo->setCurrentIndex(2);
+    EXPECT_EQ(p.collectThread->displayEveryNFrames.load(), 400);
+    p.drawIntervalCombo->setCurrentIndex(0);
+    EXPECT_EQ(p.collectThread->displayEveryNFrames.load(), 0);
+
+    // The expected peak intensity: stored with the automatic switch, handed to the thread.
+    p.autoIntegrationCheck->setChecked(true);
+    p.expectedIntensitySpin->setValue(42000);
+    unsigned int target = 0;
+    EXPECT_TRUE(store()->getAutoIntegralTime(&target));
+    EXPECT_EQ(target, 42000u);
+    EXPECT_TRUE(p.collectThread->autoIntegrationEnabled.load());
+    EXPECT_EQ(p.collectThread->autoIntegrationTarget.load(), 42000u);
+    p.autoIntegrationCheck->setChecked(false);
+    p.expectedIntensitySpin->setValue(1200);
+    EXPECT_FALSE(store()->getAutoIntegralTime(&target));
+    EXPECT_FALSE(p.collectThread->autoIntegrationEnabled.load());
+    EXPECT_EQ(p.collectThread->autoIntegrationTarget.load(), 1200u);
+
+    // The integration spin drives the integration handler.
+    p.minIntegrationUs = 1;
+    p.integrationUnitCombo->setCurrentIndex(1);
+    p.integrationSpin->setValue(7);
+    EXPECT_EQ(p.integrationTimeUs, 7000u);
+    EXPECT_EQ(store()->getUsIntegration(), 7000u);
+}
+
+TEST_F(DevicePanelConstructionTest, TheFastSaveQueueHasNoWriterAndKeepsStampsWithSpectra)
+{
+    auto panel = quietPanel();
+    FastSaveQueue &queue = *panel->fastSave;
+    EXPECT_FALSE(queue.start());
+    EXPECT_FALSE(queue.isRunning());
+    EXPECT_FALSE(panel->acquisitionHost->fastSaveRunning());
+    panel->acquisitionHost->queueFastSave(11, {1.0, 2.0});
+    panel->acquisitionHost->queueFastSave(12, {3.0});
+    EXPECT_EQ(queue.size(), 2);
+    const auto entries = queue.takeAll();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].first, 11);
+    EXPECT_EQ(entries[0].second, QVector<double>({1.0, 2.0}));
+    EXPECT_EQ(entries[1].first, 12);
+    EXPECT_EQ(queue.size(), 0);
+    queue.setDark({5.0});
+    EXPECT_EQ(queue.dark(), QVector<double>({5.0}));
+    queue.enqueue(1, {});
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0);
+}
+
+TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndStore)
+{
+    struct Case
+    {
+        int segmental;
+        bool hard, soft, exposureEnabled;
+        bool autoDark;
+        bool linearity;
+        bool led;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false, false},
+        {1, true, false, true, true, true, true},
+        {2, false, true, true, false, true, false},
+    };
+    for (const Case &c : cases) {
+        sandbox.reset();
+        sandbox = std::make_unique<SettingsSandbox>("panelload");
+        store()->setLaser(LaserInterfaceOnBoard);
+        store()->setSubsectionIntegralState(c.segmental, "A");
+        store()->setMaximumTimeSlice(800, "A");
+        store()->setSwitchAutobasing(c.autoDark, "A");
+        store()->setIntensityCalibration(c.linearity, "A");
+        store()->setXNeonCount(12, "A");
+        store()->setAvgCount(9, "A");
+        store()->setAvgCountHard(5, "A");
+        store()->setBoxcar(2, "A");
+        store()->setContinueCollectDistanceMS(40, "A");
+        auto panel = quietPanel();
+        DevicePanel &p = *panel;
+        QStringList probed;
+        p.deviceHasOnboardLed = [&](const QString &key) {
+            probed << key;
+            return c.led;
+        };
+        int reimports = 0;
+        p.reimportBlackbodyCalibration = [&] { ++reimports; };
+        p.updateSpecDevice({"A"});
+
+        EXPECT_EQ(probed, QStringList({"A"}));
+        EXPECT_EQ(p.subsectionIntegralState, c.segmental);
+        EXPECT_EQ(p.hardSubsectionCheck->isChecked(), c.hard) << c.segmental;
+        EXPECT_EQ(p.subsectionIntegralCheck->isChecked(), c.soft) << c.segmental;
+        EXPECT_EQ(p.exposureSpin->isEnabled(), c.exposureEnabled) << c.segmental;
+        EXPECT_EQ(p.exposureSpin->value(), 800);
+        EXPECT_EQ(p.autoDarkCheck->isChecked(), c.autoDark);
+        EXPECT_EQ(p.linearityCheck->isChecked(), c.linearity);
+        EXPECT_EQ(p.xenonCountSpin->value(), 12);
+        EXPECT_EQ(p.softAverageSpin->value(), 9);
+        EXPECT_EQ(p.hardAverageSpin->value(), 5);
+        EXPECT_EQ(p.boxcarSpin->value(), 2);
+        EXPECT_EQ(p.continueIntervalSpin->value(), 40);
+        EXPECT_EQ(p.collectThread->frameIntervalMs.load(), 40u);
+        EXPECT_EQ(p.ledLabel->isHidden(), !c.led);
+        EXPECT_EQ(p.ledModeCombo->isHidden(), !c.led);
+        EXPECT_EQ(p.ledBrightnessSpin->isHidden(), !c.led);
+        EXPECT_EQ(store()->getLaser(), c.led ? int(LaserInterfaceLed) : int(LaserInterfaceOnBoard));
+        if (c.led) {
+            EXPECT_EQ(p.ledModeCombo->currentIndex(), 2);
+            // A manual laser leaves the LED as the stored light source.
+            p.updateLaserDevice({"Manual Laser"});
+            EXPECT_EQ(store()->getLaser(), int(LaserInterfaceLed));
+        }
+        EXPECT_EQ(reimports, 0);
+        EXPECT_TRUE(p.frameInfoGroup->isHidden());
+
+        // A blackbody calibration is imported again for the next selection, a plain one is not.
+        p.radiaCalibrationX = {1.0};
+        p.blackbodyCalibration = true;
+        p.setDeviceSpec(0);
+        EXPECT_EQ(reimports, 1);
+        p.blackbodyCalibration = false;
+        p.setDeviceSpec(0);
+        EXPECT_EQ(reimports, 1);
+    }
+}
+
+TEST_F(DevicePanelConstructionTest, FrameNumberedDevicesShowTheFrameGroup)
+{
+    ZelSimDeviceScript script;
+    script.frameNumberStatus = 1;
+    sdk->attachUsbDevice(0, script);
+    DevicePanel panel;
+    bool periodFlag = false;
+    panel.setPeriodFrameNumbers = [&](bool on) { periodFlag = on; };
+    QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    ASSERT_TRUE(panel.collectThread->wait(20000));
+    panel.frameNumberLabel->setText("17");
+    panel.setDeviceSpec(0);
+    EXPECT_FALSE(panel.frameInfoGroup->isHidden());
+    EXPECT_EQ(panel.frameNumberLabel->text(), QString("-"));
+    EXPECT_EQ(panel.frameIntervalLabel->text(), QString("-"));
+    EXPECT_TRUE(periodFlag);
+    EXPECT_TRUE(panel.collectThread->appendsFrameNumbers.load());
+}
+
+TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisitionMode)
+{
+    const struct { int parallel; bool xenon; int mode; } cases[] = {{1, true, 0}, {2, false, 2}, {3, false, 0}};
+    for (const auto &c : cases) {
+        store()->setSpecParallelMode(c.parallel);
+        auto panel = quietPanel();
+        panel->updateSpecDevice({"A", "B"});
+        EXPECT_EQ(panel->xenonFlashCountBox->isChecked(), c.xenon) << c.parallel;
+        EXPECT_EQ(panel->acquisitionHost->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(panel->collectModeCombo->currentData().toInt(), c.mode) << c.parallel;
+        // A rescan unticks the flash box.
+        EXPECT_FALSE(panel->scanDevices());
+        EXPECT_FALSE(panel->xenonFlashCountBox->isChecked());
+        ASSERT_TRUE(panel->collectThread->wait(20000));
+    }
+}

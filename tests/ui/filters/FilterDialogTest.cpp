@@ -1,0 +1,326 @@
+// The filter dialog on real settings files: its loading, every edit slot, Ok, Cancel and the
+// filter reset, with the process-wide Kalman filter it drives.
+#include "ConfigManager.h"
+#include "FilterDialog.h"
+#include "KarlmanFilter.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+class FilterDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<SettingsSandbox>("filters");
+        KarlmanFilter::resetInstance();
+        Prompter::setInstance(&prompter);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        Prompter::setInstance(nullptr);
+        KarlmanFilter::resetInstance();
+        settings.reset();
+    }
+    FilterDialog *open()
+    {
+        dialog = std::make_unique<FilterDialog>();
+        return dialog.get();
+    }
+    // A new program start: new settings store on the same files, new filter, new dialog.
+    FilterDialog *restart()
+    {
+        dialog.reset();
+        settings->restart();
+        KarlmanFilter::resetInstance();
+        return open();
+    }
+    // Typing: the field emptied, then one character after another, each a change of its own.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->clear();
+        for (const QChar c : text)
+            edit->insert(QString(c));
+    }
+    static void click(QGroupBox *box, bool checked)
+    {
+        box->setChecked(checked);
+        emit box->clicked(checked);
+    }
+    int storedKalman(double *q, double *r)
+    {
+        double p = 0;
+        return ConfigManager::getInstance()->getKalmanFilter(&p, q, r);
+    }
+    QString softIni() const { return settings->dataDir() + "/soft.ini"; }
+
+    std::unique_ptr<SettingsSandbox> settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<FilterDialog> dialog;
+};
+
+} // namespace
+
+TEST_F(FilterDialogTest, WidgetsTextsAndLayout)
+{
+    FilterDialog *d = open();
+    EXPECT_EQ(d->windowTitle(), "滤波器设置");
+    EXPECT_EQ(d->kalmanBox->title(), "卡尔曼滤波 [适合连续采集，不适用拉曼模式]");
+    EXPECT_EQ(d->dforgBox->title(), "Dforg滤波 [适合拉曼采集]");
+    EXPECT_EQ(d->scatterBox->title(), "多元散射校正 [适合连续采集]");
+    for (QGroupBox *box : {d->kalmanBox, d->dforgBox, d->scatterBox})
+        EXPECT_TRUE(box->isCheckable());
+    EXPECT_EQ(d->resetButton->text(), "重置滤波参数");
+    EXPECT_NE(d->buttonBox->button(QDialogButtonBox::Ok), nullptr);
+    EXPECT_NE(d->buttonBox->button(QDialogButtonBox::Cancel), nullptr);
+    QStringList labels;
+    for (QLabel *label : d->findChildren<QLabel *>())
+        labels << label->text();
+    for (const char *text : {"被测物噪声 协方差(Counts)  ", "光谱仪噪声 协方差(Counts)  ",
+                             "协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  ", "低频保留度 [ N ]     ",
+                             "高斯峰宽（低频容忍度）[ Wg ] ", "多元散射校正最大光谱帧数"})
+        EXPECT_TRUE(labels.contains(QString(text))) << text;
+    // Validators would refuse what the slots are meant to read as 0.
+    for (QLineEdit *edit : {d->qEdit, d->rEdit, d->nEdit, d->wgEdit, d->framesEdit})
+        EXPECT_EQ(edit->validator(), nullptr);
+}
+
+TEST_F(FilterDialogTest, AFreshSettingsFileShowsZeroNoiseAndTheStartTexts)
+{
+    FilterDialog *d = open();
+    EXPECT_EQ(d->qEdit->text(), "0");
+    EXPECT_EQ(d->rEdit->text(), "0");
+    EXPECT_EQ(d->nEdit->text(), "250");
+    EXPECT_EQ(d->wgEdit->text(), "200");
+    EXPECT_EQ(d->framesEdit->text(), "10");
+    EXPECT_FALSE(d->kalmanBox->isChecked());
+    EXPECT_FALSE(d->dforgBox->isChecked());
+    EXPECT_FALSE(d->scatterBox->isChecked());
+    // The filter in use is the one shown.
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 0.0);
+    EXPECT_EQ(KarlmanFilter::instance()->R, 0.0);
+    // Nothing is written by opening.
+    double q = -1, r = -1;
+    EXPECT_EQ(storedKalman(&q, &r), -1);
+}
+
+TEST_F(FilterDialogTest, TypedQTakesItsIntegerPartAtOnceAndTheWholeNumberOnOk)
+{
+    FilterDialog *d = open();
+    type(d->qEdit, "25.7");
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.0);
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 1);
+    EXPECT_EQ(q, 25.7);
+    d->buttonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.7);
+    EXPECT_EQ(storedKalman(&q, &r), 0); // the box is unchecked
+    EXPECT_EQ(q, 25.7);
+}
+
+TEST_F(FilterDialogTest, TypedRBelowOneChangesNothingUntilOk)
+{
+    FilterDialog *d = open();
+    KarlmanFilter::instance()->R = 7.0;
+    type(d->rEdit, "0.5");
+    EXPECT_EQ(KarlmanFilter::instance()->R, 7.0);
+    double q = -1, r = -1;
+    EXPECT_EQ(storedKalman(&q, &r), -1);
+    d->save();
+    EXPECT_EQ(KarlmanFilter::instance()->R, 0.5);
+    EXPECT_EQ(storedKalman(&q, &r), 0);
+    EXPECT_EQ(r, 0.5);
+}
+
+TEST_F(FilterDialogTest, CancelGivesBackTheOpeningNoiseEverywhere)
+{
+    ConfigManager::getInstance()->setKalmanFilter(1, 0, 10, 400);
+    FilterDialog *d = restart();
+    d->readKalmanNoise();
+    type(d->qEdit, "33");
+    type(d->rEdit, "77");
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 33.0);
+    EXPECT_EQ(KarlmanFilter::instance()->R, 77.0);
+    d->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 10.0);
+    EXPECT_EQ(KarlmanFilter::instance()->R, 400.0);
+    EXPECT_EQ(d->qEdit->text(), "10");
+    EXPECT_EQ(d->rEdit->text(), "400");
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 1); // the box stayed checked
+    EXPECT_EQ(q, 10.0);
+    EXPECT_EQ(r, 400.0);
+    // And the next start loads what was there before the edit.
+    d = restart();
+    EXPECT_EQ(d->qEdit->text(), "10");
+    EXPECT_EQ(d->rEdit->text(), "400");
+}
+
+TEST_F(FilterDialogTest, TickingTheKalmanBoxStoresItsState)
+{
+    FilterDialog *d = open();
+    d->qEdit->setText("12.5");
+    click(d->kalmanBox, true);
+    double q = 0, r = 0;
+    EXPECT_EQ(storedKalman(&q, &r), 1);
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 12.5); // no truncation on a click
+    click(d->kalmanBox, false);
+    EXPECT_EQ(storedKalman(&q, &r), 0);
+    // The slot without its argument reads false.
+    click(d->kalmanBox, true);
+    QMetaObject::invokeMethod(d, "karlmanFilterClicked");
+    EXPECT_EQ(storedKalman(&q, &r), 0);
+    // A checked box comes back checked for stored modes 1 and 2 only.
+    for (int mode : {1, 2, 0, 3}) {
+        ConfigManager::getInstance()->setKalmanFilter(mode, 0, 1, 1);
+        d = restart();
+        EXPECT_EQ(d->kalmanBox->isChecked(), mode == 1 || mode == 2) << mode;
+    }
+}
+
+TEST_F(FilterDialogTest, DforgEditsAreStoredAndShownAfterARestartWithTheBoxUnchecked)
+{
+    FilterDialog *d = open();
+    d->dforgBox->setChecked(true);
+    type(d->nEdit, "120");
+    int n = 0;
+    double wg = 0;
+    EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), 2);
+    EXPECT_EQ(n, 120);
+    EXPECT_EQ(wg, 200.0);
+    type(d->wgEdit, "35.5");
+    EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), 2);
+    EXPECT_EQ(wg, 35.5);
+    // A Wg below one is not stored (integer part 0); the last stored value stays.
+    type(d->wgEdit, "0.5");
+    ConfigManager::getInstance()->getDforg(&n, &wg);
+    EXPECT_EQ(wg, 35.5);
+
+    d = restart();
+    EXPECT_EQ(d->nEdit->text(), "120");
+    EXPECT_EQ(d->wgEdit->text(), "35.5");
+    EXPECT_FALSE(d->dforgBox->isChecked());
+
+    // Stored mode 0: the start texts stay.
+    ConfigManager::getInstance()->setDforg(0, 7, 8);
+    d = restart();
+    EXPECT_EQ(d->nEdit->text(), "250");
+    EXPECT_EQ(d->wgEdit->text(), "200");
+}
+
+TEST_F(FilterDialogTest, ScatterFramesAreStoredWhenPositive)
+{
+    FilterDialog *d = open();
+    EXPECT_EQ(d->framesEdit->text(), "10");
+    EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 2);
+    type(d->framesEdit, "7");
+    EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 7);
+    for (const char *text : {"0", "-3", "x", "2.5"}) {
+        d->framesEdit->setText(text);
+        EXPECT_EQ(ConfigManager::getInstance()->getMultipleScattering(), 7) << text;
+    }
+}
+
+TEST_F(FilterDialogTest, TextsThatAreNoNumberReadAsZero)
+{
+    FilterDialog *d = open();
+    KarlmanFilter::instance()->Q = 5;
+    for (const char *text : {"abc", "", "nan", "inf", "-4"}) {
+        type(d->qEdit, text);
+        EXPECT_EQ(KarlmanFilter::instance()->Q, 5.0) << text;
+    }
+    double q = -1, r = -1;
+    EXPECT_EQ(storedKalman(&q, &r), -1);
+    type(d->nEdit, "many");
+    int n = 0;
+    double wg = 0;
+    EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), -1);
+    d->qEdit->setText("inf");
+    d->save();
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 0.0);
+    EXPECT_EQ(storedKalman(&q, &r), 0);
+    EXPECT_EQ(q, 0.0);
+}
+
+TEST_F(FilterDialogTest, StoredNoiseReachesTheFilterAtStartAndReadsBackWithConfigparser)
+{
+    ConfigManager::getInstance()->setKalmanFilter(1, 0, 25.7, 400);
+    FilterDialog *d = restart();
+    EXPECT_EQ(d->qEdit->text(), "25.7");
+    EXPECT_EQ(d->rEdit->text(), "400");
+    EXPECT_TRUE(d->kalmanBox->isChecked());
+    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.7);
+    EXPECT_EQ(KarlmanFilter::instance()->R, 400.0);
+
+    type(d->nEdit, "300");
+    type(d->framesEdit, "4");
+    type(d->qEdit, "12");
+    const QString out = TestSupport::runPython(
+        "import configparser,sys\nc=configparser.ConfigParser()\nc.optionxform=str\nc.read(sys.argv[1])\n"
+        "a=c['algorithms']\n"
+        "print(a['kalmanFilter'], float(a['kalmanFilter_P']), float(a['kalmanFilter_Q']), float(a['kalmanFilter_R']),"
+        " a['dforg'], a['dforg_n'], float(a['dforg_wg']), a['MultipleScattering'])",
+        {softIni()});
+    EXPECT_EQ(out.trimmed(), "1 12.0 12.0 400.0 2 300 200.0 4");
+}
+
+TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
+{
+    FilterDialog *d = open();
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    filter->Q = filter->R = 1;
+    QVector<double> first = {10, 20};
+    filter->update(first);
+    // The button lives in the Kalman box, usable while the box is checked.
+    d->kalmanBox->setChecked(true);
+    bool running = true;
+    d->acquisitionRunning = [&running] { return running; };
+    d->resetButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.at(0).kind, "information");
+    EXPECT_EQ(prompter.prompts.at(0).title, "问题");
+    EXPECT_EQ(prompter.prompts.at(0).text, "正在采集光谱，请先停止采集后再进行操作");
+    // The state stayed: the next frame is filtered (gain 0.5 after one frame with Q = R).
+    QVector<double> second = {20, 40};
+    filter->update(second);
+    EXPECT_EQ(second, (QVector<double>{15, 30}));
+
+    running = false;
+    d->resetButton->click();
+    EXPECT_EQ(prompter.prompts.size(), 1);
+    QVector<double> fresh = {100, 200};
+    filter->update(fresh);
+    EXPECT_EQ(fresh, (QVector<double>{100, 200})); // a fresh start passes unchanged
+    EXPECT_EQ(filter->Q, 1.0);
+}
+
+TEST_F(FilterDialogTest, TheSwitchboardReadsTheBoxesAndDforgFieldsAsTheyStand)
+{
+    FilterDialog *d = open();
+    LiveFilterSwitches s = d->liveFilterSwitches();
+    EXPECT_FALSE(s.kalman);
+    EXPECT_FALSE(s.dforg);
+    EXPECT_FALSE(s.scatter);
+    EXPECT_EQ(s.nText, "250");
+    EXPECT_EQ(s.wgText, "200");
+    d->kalmanBox->setChecked(true);
+    d->dforgBox->setChecked(true);
+    d->scatterBox->setChecked(true);
+    d->nEdit->setText("0.9");
+    s = d->liveFilterSwitches();
+    EXPECT_TRUE(s.kalman && s.dforg && s.scatter);
+    EXPECT_FALSE(s.dforgParameters(nullptr, nullptr));
+}

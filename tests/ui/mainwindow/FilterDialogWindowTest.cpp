@@ -1,0 +1,40 @@
+// The window's filter dialog refuses to clear the filter while the acquisition thread runs.
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "FilterDialog.h"
+#include "KarlmanFilter.h"
+#include "MainWindowFixture.h"
+#include "NoWheelComboBox.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    FilterDialog *dialog = w->filterDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parent(), nullptr);
+    dialog->kalmanBox->setChecked(true);
+
+    panel->collectThread->setTask(CollectThread::TaskContinuous);
+    panel->collectThread->start();
+    ASSERT_TRUE(panel->collectThread->isRunning());
+    dialog->resetButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.at(0).title, "问题");
+    EXPECT_EQ(prompter.prompts.at(0).text, "正在采集光谱，请先停止采集后再进行操作");
+
+    panel->stopCollect();
+    ASSERT_TRUE(panel->waitForCollectStop(60000));
+    QVector<double> frame = {1, 2, 3};
+    KarlmanFilter::instance()->update(frame);
+    dialog->resetButton->click();
+    EXPECT_EQ(prompter.prompts.size(), 1);
+    // Cleared: the next frame passes unchanged.
+    QVector<double> next = {7, 8, 9};
+    KarlmanFilter::instance()->update(next);
+    EXPECT_EQ(next, (QVector<double>{7, 8, 9}));
+}
