@@ -816,6 +816,26 @@ void ConfigManager::setMultiChannelTecModuleCount(quint8 count, const QString &n
     writeDevice(name, NoGroup, {{"multi_channel_tec_module_count", unsigned(count)}});
 }
 
+double ConfigManager::getTecTargetMin(const QString &name)
+{
+    return readDevice(name, NoGroup, "tec_target_min", -50.0).toDouble();
+}
+
+void ConfigManager::setTecTargetMin(double celsius, const QString &name)
+{
+    writeDevice(name, NoGroup, {{"tec_target_min", celsius}});
+}
+
+double ConfigManager::getTecTargetMax(const QString &name)
+{
+    return readDevice(name, NoGroup, "tec_target_max", 60.0).toDouble();
+}
+
+void ConfigManager::setTecTargetMax(double celsius, const QString &name)
+{
+    writeDevice(name, NoGroup, {{"tec_target_max", celsius}});
+}
+
 void ConfigManager::getAdvancedSetting(SPECTRUM_ADVANCED_SETTING &record, const QString &name)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);

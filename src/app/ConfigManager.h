@@ -283,6 +283,11 @@ public:
     void setMultiChannelCobTecEnabledChannel(int channel, bool on, const QString &name = QString());
     unsigned int getMultiChannelTecModuleCount(const QString &name = QString());
     void setMultiChannelTecModuleCount(quint8 count, const QString &name = QString());
+    // Bounds (degrees Celsius) of every cooler target the TEC windows send: -50 and 60.
+    double getTecTargetMin(const QString &name = QString());
+    void setTecTargetMin(double celsius, const QString &name = QString());
+    double getTecTargetMax(const QString &name = QString());
+    void setTecTargetMax(double celsius, const QString &name = QString());
     int getSpectrumBaudrate(const QString &name = QString());
     void setSpectrumBaudrate(int baud, const QString &name = QString());
     int getXNeonCount(const QString &name = QString());

@@ -184,6 +184,13 @@ enum SyncMode {
     SyncIndependent = 3,  // each device by itself
 };
 
+// ---- coolers ----------------------------------------------------------------------------------------
+// The kind of cooler the TEC settings dialog drives, chosen by the operator when it opens.
+enum TECType {
+    TEC_TYPE_ONBOARD = 1,      // "板载": the TEC modules on the spectrometer's own board
+    TEC_TYPE_CONTROLLER = 2,   // "1040": one controller with a single set point
+};
+
 // ---- spectrum import ------------------------------------------------------------------------------
 // What the x column of an imported JCAMP-DX, CSV, TXT or SPC file holds
 // (FileReaderManager::importSpectrumFiles); any other value is read as wavelength.

@@ -140,6 +140,8 @@ std::vector<KeyCase> allKeys()
         KeyCase{"MultiChannelCobTecEnabledChannel", Device, "", "multi_channel_COB_TEC_enabled_channel12", QVariant(true), QVariant(false),
                 [](ConfigManager *s) { return QVariant(s->getMultiChannelCobTecEnabledChannel(12, "DEV-1")); },
                 [](ConfigManager *s, const QVariant &v) { s->setMultiChannelCobTecEnabledChannel(12, v.toBool(), "DEV-1"); }},
+        DEVICE(TecTargetMin, Device, "", "tec_target_min", -50.0, -20.5, toDouble),
+        DEVICE(TecTargetMax, Device, "", "tec_target_max", 60.0, 35.0, toDouble),
         // registry
         PLAIN(Language, Registry, "", "language", 0, 3, toInt),
         PLAIN(ShowNotice, Registry, "", "show_notice", 1, 0, toInt),

@@ -682,7 +682,8 @@ void ZelSDKWrapper::setMultiChannelTECFanConfig(int index, int *err, uint8_t add
                });
 }
 
-// Parameter calls answer the number of values moved.
+// The module's channel calls answer 0 when it took or gave the values, as its
+// other calls do (the TEC windows read any other answer as a failed read or write).
 int ZelSDKWrapper::getMultiChannelTECParam(int index, int *err, uint8_t address, float *values, char *flags, int count)
 {
     int answer = kFailed;
@@ -695,7 +696,7 @@ int ZelSDKWrapper::getMultiChannelTECParam(int index, int *err, uint8_t address,
                    const QByteArray stored = s.value(device->channel, QString("TECParamFlags/%1").arg(address)).toByteArray();
                    for (int i = 0; flags && i < count; ++i)
                        flags[i] = i < stored.size() ? stored[i] : '\0';
-                   answer = count;
+                   answer = 0;
                });
     return answer;
 }
@@ -713,7 +714,7 @@ int ZelSDKWrapper::setMultiChannelTECParam(int index, int *err, uint8_t address,
                        return;
                    device->settings.setValue(device->channel, QString("TECParamValues/%1").arg(address), valueList);
                    device->settings.setValue(device->channel, QString("TECParamFlags/%1").arg(address), flagBytes);
-                   answer = count;
+                   answer = 0;
                });
     return answer;
 }
@@ -727,7 +728,7 @@ int ZelSDKWrapper::getMultiChannelTECTemperature(int index, int *err, uint8_t ad
                        return;
                    listInto(device->settings.value(device->channel, QString("MultiChannelTECTemperature/%1").arg(address)).toList(),
                             temperatures, count);
-                   answer = count;
+                   answer = 0;
                });
     return answer;
 }

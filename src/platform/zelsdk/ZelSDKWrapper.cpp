@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -59,6 +60,11 @@ struct ZelSDKWrapper::State
     QStringList violations;
     QHash<int, QVector<quint64>> inside;                       // threads inside a call, by index
     QHash<QPair<int, QString>, QPair<int, int>> failures;      // (index, method) → (code, remaining)
+    QHash<QPair<int, QString>, QPair<int, int>> delays;        // (index, method) → (ms, remaining)
+    QHash<QPair<int, QString>, int> waiting;                   // calls inside their delay now
+    QHash<QPair<int, QString>, quint64> releases;              // raised by releaseDelayed of that method
+    quint64 resets = 0;                                        // raised by resetSimulation
+    std::condition_variable released;
     int dwellUs = 0;
     double lastBusReadUs = 0.0;
 };
@@ -113,6 +119,7 @@ public:
                 if (--failure->second == 0)
                     s.failures.erase(failure);
             }
+            waitScriptedDelay(qMakePair(index, entry.method));
         }
     }
 
@@ -130,6 +137,30 @@ public:
 
     bool ok() const { return *err == ErrNone; }
     void fail(int code) { *err = code; }
+
+    // A scripted delay of this method: waits (without the state lock) for its
+    // time or its release. The device stays alive through the wait even when a
+    // reset detaches it meanwhile.
+    void waitScriptedDelay(const QPair<int, QString> &method)
+    {
+        auto delay = s.delays.find(method);
+        if (delay == s.delays.end() || delay->second <= 0)
+            return;
+        const int ms = delay->first;
+        if (--delay->second == 0)
+            s.delays.erase(delay);
+        keepDevice = s.devices[index];
+        const quint64 release = s.releases.value(method);
+        const quint64 reset = s.resets;
+        ++s.waiting[method];
+        const auto releasedNow = [&] { return s.releases.value(method) != release || s.resets != reset; };
+        if (ms < 0)
+            s.released.wait(lock, releasedNow);
+        else
+            s.released.wait_for(lock, std::chrono::milliseconds(ms), releasedNow);
+        if (--s.waiting[method] <= 0)
+            s.waiting.remove(method);
+    }
 
     void sleepUnlocked(int64_t us)
     {
@@ -149,6 +180,7 @@ private:
     bool exclusive;
     int localErr = 0;
     int *err;
+    std::shared_ptr<ZelSimDevice> keepDevice;
 };
 
 namespace {
@@ -413,6 +445,9 @@ void ZelSDKWrapper::resetSimulation()
     state->violations.clear();
     state->inside.clear();
     state->failures.clear();
+    state->delays.clear();
+    ++state->resets;
+    state->released.notify_all();
     state->dwellUs = 0;
     state->lastBusReadUs = 0.0;
 }
@@ -477,6 +512,26 @@ void ZelSDKWrapper::failNext(int index, const QString &method, int code, int cou
 {
     std::lock_guard<std::mutex> guard(state->mutex);
     state->failures.insert(qMakePair(index, method), qMakePair(code, count));
+}
+
+void ZelSDKWrapper::delayNext(int index, const QString &method, int ms, int count)
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    state->delays.insert(qMakePair(index, method), qMakePair(ms, count));
+}
+
+void ZelSDKWrapper::releaseDelayed(int index, const QString &method)
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    state->delays.remove(qMakePair(index, method));
+    ++state->releases[qMakePair(index, method)];
+    state->released.notify_all();
+}
+
+int ZelSDKWrapper::delayedCalls(int index, const QString &method) const
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    return state->waiting.value(qMakePair(index, method));
 }
 
 void ZelSDKWrapper::queueFlatFrames(int index, int count, double level)

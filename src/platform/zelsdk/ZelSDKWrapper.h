@@ -198,6 +198,16 @@ public:
 
     // The next `count` calls of `method` on `index` fail with `code` (11: time-out).
     void failNext(int index, const QString &method, int code, int count = 1);
+    // The next `count` calls of `method` on `index` stay inside the device for `ms`
+    // milliseconds before they answer; with a negative `ms` they stay until
+    // releaseDelayed (or resetSimulation) lets them go. The answer is computed
+    // after the wait, so a device that answers late answers what it holds then.
+    void delayNext(int index, const QString &method, int ms, int count = 1);
+    // Lets every waiting call of `method` on `index` answer, and drops the delays
+    // not yet taken.
+    void releaseDelayed(int index, const QString &method);
+    // How many calls of `method` on `index` wait inside the device now.
+    int delayedCalls(int index, const QString &method) const;
     // The next `count` spectrum reads of `index` answer a flat frame (after the
     // frames queued before) / no values (before any queued frame).
     void queueFlatFrames(int index, int count, double level = 1000.0);

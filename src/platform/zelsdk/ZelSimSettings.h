@@ -22,6 +22,14 @@
 // or "get"; per-address or per-pin values carry the number after a "/", for
 // example "TriggerMode", "AnalogGain", "GPIO/3", "ADC/1", "TECModuleCount_COB",
 // "MultiChannelTECModule/5", "TECVersion_COB", "FpgaVersion", "DeviceRTCtime".
+// The coolers: onboard "TECModuleCount_COB", "TECVersion_COB", "TECTemperature_COB"
+// and "TECTargetTemperatures_COB" (lists), "TECEnable_COB" (a list of flags; the
+// enable byte has bit i set for flag i); the single controller "TECTemperature"
+// and "TECTemperatureSetPoint"; a multi-channel module at address a
+// "MultiChannelTECModule/a" (1: present), "MultiChannelTECFirmwareVersion/a",
+// "TECParamValues/a" (targets), "TECParamFlags/a" (switch bytes),
+// "MultiChannelTECTemperature/a", and its fans "MultiChannelTECFanCount/a",
+// "FanModes/a" (work durations) and "FanSpeeds/a" (cleaning durations).
 // Not locked itself: the SDK object serialises access.
 class ZelSimSettings
 {

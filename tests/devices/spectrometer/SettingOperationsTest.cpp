@@ -420,7 +420,7 @@ QVector<OperationRow> operationRows()
                                return QString("answer=%1 values=%2 flags=%3").arg(answer).arg(joined(values), joined(flags));
                            },
                            "answer=-2 values= flags=", "answer=-1 values=0,0,0 flags=0,0,0",
-                           "answer=3 values=0.5,1.5,2.5 flags=1,2,0",
+                           "answer=0 values=0.5,1.5,2.5 flags=1,2,0",
                            [](S *, M *m) { m->setMultiChannelTECParam(kKey, 5, { 0.5f, 1.5f, 2.5f }, QByteArray("\x01\x02", 2)); } };
     // Two flags for three values: the third flag goes out as zero.
     rows << OperationRow { "setMultiChannelTECParam", "setMultiChannelTECParam",
@@ -428,14 +428,14 @@ QVector<OperationRow> operationRows()
                            [](M *m, const QString &k) {
                                return QString::number(m->setMultiChannelTECParam(k, 5, { 0.5f, 1.5f, 2.5f }, QByteArray("\x01\x02", 2)));
                            },
-                           "-2", "-1", "3", nullptr };
+                           "-2", "-1", "0", nullptr };
     rows << OperationRow { "getMultiChannelTECTemperature", "getMultiChannelTECTemperature", "address=5 count=2",
                            [](M *m, const QString &k) {
                                QVector<float> temperatures;
                                const int answer = m->getMultiChannelTECTemperature(k, 5, temperatures, 2);
                                return QString("answer=%1 temperatures=%2").arg(answer).arg(joined(temperatures));
                            },
-                           "answer=-2 temperatures=", "answer=-1 temperatures=0,0", "answer=2 temperatures=20.5,21.5",
+                           "answer=-2 temperatures=", "answer=-1 temperatures=0,0", "answer=0 temperatures=20.5,21.5",
                            [](S *s, M *) { preset(s, "MultiChannelTECTemperature/5", QVariantList { 20.5, 21.5, 22.5 }); } };
     rows << OperationRow { "getMultiChannelTECFirmwareVersion", "getMultiChannelTECFirmwareVersion", "address=5 length=16",
                            [](M *m, const QString &k) {
