@@ -129,7 +129,10 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
 
     // A single of 2.5 s counts 2 s, also when the panel refuses it (a closed serial port).
     DevicePanel *panel = w->devicePanel;
+    // A serial key offers the serial scan.
+    w->serialConnectAct->setEnabled(false);
     panel->updateSpecDevice({"COM3"});
+    EXPECT_TRUE(w->serialConnectAct->isEnabled());
     panel->setIntegrationTimeUS(2500000);
     w->laserUseSeconds = 0;
     w->singleCollect();
@@ -498,6 +501,9 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 {
     MainWindow *w = ready();
     KarlmanFilter *filter = KarlmanFilter::instance();
+    // Noise values under which a filtered frame differs from the one given.
+    filter->Q = 0.01;
+    filter->R = 0.01;
     QVector<double> first {1.0, 2.0};
     // A frame right after a reset passes unchanged; with a state it is filtered.
     auto passesUnchanged = [filter] {
