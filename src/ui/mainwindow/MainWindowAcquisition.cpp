@@ -647,17 +647,6 @@ void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)
     devicePanel->waitingSpinner->stop();
 }
 
-void MainWindow::fastSaveSpec()
-{
-    // Only a selected record that holds data is saved.
-    if (!dataSourcePanel || !dataSource)
-        return;
-    const int index = dataSourcePanel->getCurrentIndex();
-    if (index < 0 || index >= dataSource->rawSpectra.size() || dataSource->rawSpectra.at(index).isEmpty())
-        return;
-    dataSourcePanel->quickSaveLastAcquisition();
-}
-
 void MainWindow::BatchCollect200Func()
 {
     ConfigManager *store = ConfigManager::getInstance();
