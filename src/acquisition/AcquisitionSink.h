@@ -41,4 +41,10 @@ public:
     // ---- fast-save worker -------------------------------------------------------------------
     // Appends the stamp and the spectrum together under the queue's mutex.
     virtual void queueFastSave(qint64 stamp, QVector<double> spectrum) = 0;
+
+    // ---- display handshake -------------------------------------------------------------------
+    // A displayed frame is on its way to the GUI: the GUI counts as busy from now until it has
+    // finished with it, so frames read meanwhile are not queued behind it. Hosts without such a
+    // flag ignore it.
+    virtual void markSpectrumInProcessing() {}
 };

@@ -309,6 +309,10 @@ void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVecto
 {
     if (linearityCorrectionEnabled.load())
         correctNonlinearity(spectrum);
+    // A displayed frame of a loop makes the GUI busy at once, not only when its queued delivery
+    // runs: otherwise the loop sees the flag still clear and queues frame after frame.
+    if (code == SpectrumCodeFrame)
+        sink->markSpectrumInProcessing();
 
     const int parts = multiSpectrumCount.load();
     if (parts < 1) {

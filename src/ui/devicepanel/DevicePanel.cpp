@@ -14,6 +14,8 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "SafeNames.h"
+#include "ScatterCorrectionRing.h"
+#include "SignalQualityGate.h"
 #include "SpectrometerManager.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
@@ -60,6 +62,8 @@ DevicePanel::DevicePanel(QWidget *parent)
     progressTimerId = 0;
     acquisitionHost = std::make_unique<PanelAcquisitionHost>();
     acquisitionHost->processingSpectrum.store(false);
+    scatterRing = std::make_unique<ScatterCorrectionRing>();
+    qualityGate = std::make_unique<SignalQualityGate>();
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
@@ -180,21 +184,6 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         collectThread->setBoxcar(boxcarSpin->value());
     }
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
-}
-
-void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                     int code)
-{
-    Q_UNUSED(dark);
-    acquisitionHost->processingSpectrum.store(true);
-    waitingSpinner->stop();
-    if (code == CollectThread::TaskSingle)
-        stopProgressTimer();
-    if (!spectrum.isEmpty())
-        Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
-    acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
 }
 
 void DevicePanel::onSpectrometerNoFound()

@@ -2,6 +2,7 @@
 
 #include "CollectConfiguration.h"
 #include "LaserDrivers.h"
+#include "LiveFilterSwitches.h"
 #include "ReferenceSpectra.h"
 #include "WorkbenchCodes.h"
 
@@ -24,6 +25,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimerEvent;
+class ScatterCorrectionRing;
+class SignalQualityGate;
 class WaitingSpinner;
 
 // The device tab: spectrometer and light-source controls and the collect
@@ -259,6 +262,38 @@ public:
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};
 
+    // ---- finished spectra -----------------------------------------------------------------
+    // What the finished-spectrum path needs of the window and its pages (installed by the window;
+    // without them the filters are off, no rounding applies and the follow-ups are skipped).
+    // The filter dialog's switches, read afresh for every spectrum.
+    std::function<LiveFilterSwitches()> liveFilterSwitches;
+    // The export settings' y rounding: true when it is on, with its mode.
+    std::function<bool(int *mode)> exportYRounding;
+    // The read time of the last frame to the efficiency plot (ms).
+    std::function<void(double ms)> addReadTime;
+    // A controller connected to this instance receives every finished spectrum as it arrived.
+    std::function<void(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum)> remoteSpectrumReply;
+    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server.
+    std::function<double(const QVector<double> &result, const QVector<double> &wavelengths)> radiometricFlux;
+    std::function<void(double peakWavelength, double flux)> sendRadiometryResult;
+    // The period panel, whose "saveHightCollectData" writes an ultra-fast run (none: skipped).
+    QObject *periodPanel = nullptr;
+    // The live filters' state, kept across spectra.
+    std::unique_ptr<ScatterCorrectionRing> scatterRing;
+    std::unique_ptr<SignalQualityGate> qualityGate;
+
+    // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
+    // a sum of weak frames); false when it was dropped and a new acquisition may have started.
+    bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
+    // The measurement-mode and Raman processing (least forms: the spectrum is handed on for
+    // display, the panel is no longer busy and the window's acquisition is finished).
+    QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    // The colour file of a result (least form: recorded only).
+    void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
+    // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
+    void applyLiveFilters(QVector<double> &spectrum);
+
 public Q_SLOTS:
     // A code of -1 keeps the window's running mode.
     bool singleCollect(int code);
@@ -281,8 +316,9 @@ public Q_SLOTS:
     void onSpectrometerNoFound();
     // The spectrometer combo changed.
     void setDeviceSpec(int index);
-    // A finished acquisition of the thread (least form until the mode processing arrives): the
-    // busy indicator stops, a single acquisition ends its progress, and the raw spectrum is handed on.
+    // Every finished spectrum, from the acquisition thread or a remote instance: the reply to a
+    // controller, the frame read-outs, the busy flag, the live filters and rounding, then the
+    // processing of the stored running mode and its colour, radiometry and ultra-fast follow-ups.
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
     void updateLaserDevice(QStringList entries);

@@ -86,6 +86,7 @@ public:
             tip(text, ms);
     }
     bool spectrumInProcessing() const override { return processingSpectrum.load(); }
+    void markSpectrumInProcessing() override { processingSpectrum.store(true); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
     bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }

@@ -148,6 +148,9 @@ void MainWindow::initAcquisitionCommands()
     panel->windowUpdateProgress = [this](int value) { updateProgress(value); };
     panel->lastRawSpectrum = [this] { return dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>(); };
     panel->remoteServerConnected = [] { return remoteServer(); };
+    panel->remoteSpectrumReply = [](QVector<double> x, QVector<double> dark, QVector<double> y) {
+        RemoteManager::getInstance()->onSingleCollectFinish(x, dark, y);
+    };
     panel->remoteReply = [](int command, int code, const QString &text) {
         RemoteManager *remote = RemoteManager::getInstance();
         if (command == 9)

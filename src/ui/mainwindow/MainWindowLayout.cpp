@@ -162,6 +162,14 @@ void MainWindow::initWidgets()
     filterDialog->acquisitionRunning = [this] {
         return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
     };
+    // Every finished spectrum reads the filter switches and the export rounding afresh.
+    devicePanel->liveFilterSwitches = [this] {
+        return filterDialog ? filterDialog->liveFilterSwitches() : LiveFilterSwitches();
+    };
+    devicePanel->exportYRounding = [this](int *mode) {
+        *mode = exportYRoundingMode;
+        return exportYRoundingEnabled;
+    };
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();

@@ -240,3 +240,13 @@ bool RemoteManager::replySaveLightSpectrum(int code, const QString &text)
     CallTrace::record(QString("TcpServer::replySaveLightSpectrum(%1,%2)").arg(code).arg(text));
     return false;
 }
+
+bool RemoteManager::onSingleCollectFinish(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                          const QVector<double> &spectrum)
+{
+    CallTrace::record(QString("RemoteManager::onSingleCollectFinish(%1,%2,%3)")
+                          .arg(wavelengths.size())
+                          .arg(dark.size())
+                          .arg(spectrum.size()));
+    return false;
+}

@@ -186,6 +186,9 @@ public:
     bool setBackgroundSpectrum(const QVector<double> &spectrum);
     bool replySaveDarkSpectrum(int code, const QString &text);
     bool replySaveLightSpectrum(int code, const QString &text);
+    // Server role: a finished spectrum for the controller (wavelengths, dark, spectrum).
+    bool onSingleCollectFinish(const QVector<double> &wavelengths, const QVector<double> &dark,
+                               const QVector<double> &spectrum);
     // Called when the controlled instance reports that its continuous run stopped.
     std::function<void()> continueCollectStoped;
 };

@@ -1,0 +1,48 @@
+#include "SpectrumStitching.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int joinWidth = 5;
+
+// Mean of values [begin, end) of v; false when the range is empty.
+bool meanOf(const QVector<double> &v, int begin, int end, double *mean)
+{
+    if (end <= begin)
+        return false;
+    double sum = 0.0;
+    for (int k = begin; k < end; ++k)
+        sum += v[k];
+    *mean = sum / (end - begin);
+    return true;
+}
+}
+
+QVector<double> stitchSpectrumSegments(const QList<QVector<double>> &segments)
+{
+    if (segments.isEmpty())
+        return {};
+    if (segments.size() == 1)
+        return segments.first();
+
+    int total = 0;
+    for (const QVector<double> &s : segments)
+        total += s.size();
+    QVector<double> out;
+    out.reserve(total);
+    out += segments.first();
+
+    double factor = 1.0;
+    for (int i = 1; i < segments.size(); ++i) {
+        const QVector<double> &prev = segments[i - 1];
+        const QVector<double> &cur = segments[i];
+        double tail = 0.0, head = 0.0;
+        const bool haveTail = meanOf(prev, prev.size() - std::min(joinWidth, int(prev.size())), prev.size(), &tail);
+        const bool haveHead = meanOf(cur, 0, std::min(joinWidth, int(cur.size())), &head);
+        if (haveTail && haveHead && head != 0.0)
+            factor = factor * tail / head;
+        for (double v : cur)
+            out.append(factor * v);
+    }
+    return out;
+}

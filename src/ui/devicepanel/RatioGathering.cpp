@@ -1,0 +1,98 @@
+#include "RatioGathering.h"
+
+#include "SpectrumStitching.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Sample and reference parts of every marked pixel, one list per device.
+struct Parts
+{
+    QList<QVector<double>> sample, reference;
+};
+
+void alignLengths(RatioSpectra &s)
+{
+    const int n = s.sample.size();
+    if (s.reference.size() != n)
+        s.reference = QVector<double>(n, 0.0);
+    if (s.sampleDark.size() != n)
+        s.sampleDark = QVector<double>(n, 0.0);
+    // A reference dark of another length belongs to other devices: take the sample's dark.
+    if (s.referenceDark.size() != n)
+        s.referenceDark = s.sampleDark;
+}
+
+// False when the masks mark more pixels than the spectra or the wavelengths hold.
+bool splitParts(const RatioSpectra &s, const QList<QVector<double>> &ranges, Parts *parts)
+{
+    const int n = std::min(s.sample.size(), s.wavelengths.size());
+    int k = 0;
+    for (const QVector<double> &mask : ranges) {
+        QVector<double> sp, rp;
+        for (double mark : mask) {
+            if (mark == 0.0)
+                continue;
+            if (k >= n)
+                return false;
+            rp.append(s.reference[k] - s.referenceDark[k]);
+            sp.append(s.sample[k] - s.sampleDark[k]);
+            ++k;
+        }
+        parts->sample.append(sp);
+        parts->reference.append(rp);
+    }
+    return true;
+}
+
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+}
+
+QVector<double> gatherRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
+                                    const QVector<double> &sampleTimes, const QVector<double> &referenceTimes)
+{
+    const int w = spectra.wavelengths.size();
+    QVector<double> result(w, 0.0);
+    alignLengths(spectra);
+    if (ranges.size() != referenceTimes.size())
+        return result;
+    Parts parts;
+    if (!splitParts(spectra, ranges, &parts))
+        return result;
+    int c = 0;
+    for (int j = 0; j < ranges.size(); ++j) {
+        const double ts = sampleTimes.value(j, 0.0);
+        const double tr = referenceTimes[j];
+        for (int i = 0; i < parts.sample[j].size(); ++i, ++c) {
+            if (c >= w)
+                return QVector<double>(w, 0.0);
+            result[c] = finiteOrZero((parts.sample[j][i] / ts) * 100.0 / (parts.reference[j][i] / tr));
+        }
+    }
+    return result;
+}
+
+QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
+                                           const QVector<double> &referenceTimes)
+{
+    const int w = spectra.wavelengths.size();
+    alignLengths(spectra);
+    if (ranges.isEmpty() || ranges.size() != referenceTimes.size())
+        return QVector<double>(w, 0.0);
+    Parts parts;
+    if (!splitParts(spectra, ranges, &parts))
+        return QVector<double>(w, 0.0);
+    QList<QVector<double>> segments;
+    for (int j = 0; j < ranges.size(); ++j) {
+        QVector<double> seg;
+        seg.reserve(parts.sample[j].size());
+        for (int i = 0; i < parts.sample[j].size(); ++i)
+            seg.append(finiteOrZero(parts.sample[j][i] / parts.reference[j][i] * 100.0));
+        segments.append(seg);
+    }
+    return stitchSpectrumSegments(segments);
+}

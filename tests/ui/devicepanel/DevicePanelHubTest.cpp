@@ -1,0 +1,269 @@
+// The device panel's finished-spectrum path: the order of its steps, the busy flag on every path,
+// the controller's copy, the live filters and rounding, the dispatch by the stored running mode
+// and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "KarlmanFilter.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the period panel: notes that the ultra-fast file was asked for.
+class PeriodPanelProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int saves = 0;
+public Q_SLOTS:
+    void saveHightCollectData() { ++saves; }
+};
+
+class DevicePanelHubTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelhub");
+        Prompter::setInstance(&prompter);
+        KarlmanFilter::resetInstance();
+        CallTrace::clear();
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        DevicePanel &p = *panel;
+        p.remoteServerConnected = [this] { return server; };
+        p.remoteSpectrumReply = [this](QVector<double>, QVector<double>, QVector<double> y) {
+            events << QString("remote busy=%1").arg(busy());
+            peerSpectrum = y;
+        };
+        p.addReadTime = [this](double) { events << QString("readTime busy=%1").arg(busy()); };
+        p.liveFilterSwitches = [this] {
+            events << QString("filters busy=%1").arg(busy());
+            return switches;
+        };
+        p.exportYRounding = [this](int *mode) {
+            *mode = roundingMode;
+            return roundingOn;
+        };
+        p.windowCollectState = [this] { return collectState; };
+        p.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
+        p.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
+        p.radiometricFlux = [this](const QVector<double> &, const QVector<double> &) {
+            events << "flux";
+            return 12.5;
+        };
+        p.sendRadiometryResult = [this](double peak, double flux) {
+            events << QString("send %1 %2").arg(peak).arg(flux);
+        };
+        p.periodPanel = &period;
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        KarlmanFilter::resetInstance();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+    int busy() const { return panel->acquisitionHost->spectrumInProcessing() ? 1 : 0; }
+    QStringList processCalls() const
+    {
+        QStringList out;
+        for (const QString &c : CallTrace::calls())
+            if (c.startsWith("DevicePanel::process") || c.startsWith("DevicePanel::saveColorCsv"))
+                out << c;
+        return out;
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    std::unique_ptr<DevicePanel> panel;
+    PeriodPanelProbe period;
+    bool server = false;
+    LiveFilterSwitches switches;
+    bool roundingOn = false;
+    int roundingMode = 0;
+    int collectState = COLLECT_IDLE;
+    QStringList events;
+    QStringList tips;
+    QVector<double> peerSpectrum;
+};
+
+TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
+{
+    server = true;
+    store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
+    // The window's copy holds a reference sub-code; the stored mode decides.
+    panel->windowRunningMode = [] { return 32; };
+    panel->collectThread->superSpeedFinished.store(true);
+    QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+
+    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+
+    EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "filters busy=1", "finished busy=0", "flux",
+                                   "send 410 12.5"}));
+    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)", "DevicePanel::saveColorCsv(4,4)"}));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(period.saves, 1);
+    EXPECT_EQ(busy(), 0);
+}
+
+TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
+{
+    store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+    struct Payload
+    {
+        QVector<double> x, y;
+    };
+    const Payload payloads[] = {{{}, {}}, {{400, 410}, {}}, {{400, 410, 420}, {1, 2}}};
+    for (const Payload &p : payloads) {
+        events.clear();
+        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->singleSpecFinished(p.x, {}, p.y, CollectThread::TaskContinuous);
+        EXPECT_EQ(events, (QStringList{"readTime busy=1", "finished busy=0"}));
+        EXPECT_EQ(busy(), 0);
+    }
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_TRUE(processCalls().isEmpty());
+}
+
+TEST_F(DevicePanelHubTest, ThePeerGetsTheUnfilteredSpectrum)
+{
+    server = true;
+    switches.kalman = true;
+    roundingOn = true;
+    roundingMode = 1; // down
+    QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+    panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
+    EXPECT_EQ(peerSpectrum, (QVector<double>{2.5, 7.25}));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 7}));
+
+    // Without a connected controller nothing is sent.
+    server = false;
+    peerSpectrum.clear();
+    panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, 7.25}, CollectThread::TaskSingle);
+    EXPECT_TRUE(peerSpectrum.isEmpty());
+}
+
+TEST_F(DevicePanelHubTest, RoundingFollowsTheLabels)
+{
+    roundingOn = true;
+    struct Case
+    {
+        int mode;
+        double up, down;
+    };
+    // 0 up, 1 down, 2 half up, 3 toward zero.
+    const Case cases[] = {{0, 3, -2}, {1, 2, -3}, {2, 3, -2}, {3, 2, -2}};
+    for (const Case &c : cases) {
+        roundingMode = c.mode;
+        QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+        panel->singleSpecFinished({1, 2}, {0, 0}, {2.5, -2.5}, CollectThread::TaskSingle);
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{c.up, c.down})) << c.mode;
+    }
+}
+
+TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsFields)
+{
+    switches.scatter = true;
+    switches.dforg = true;
+    switches.nText = "";
+    switches.wgText = "3";
+    store()->setMultipleScattering(2);
+    QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+    const QVector<double> first{10, 20, 30, 25, 12};
+    panel->singleSpecFinished({1, 2, 3, 4, 5}, {}, first, CollectThread::TaskContinuous);
+    ASSERT_EQ(shown.count(), 1);
+    // The empty N field skips Dforg; a ring of one frame passes it unchanged.
+    EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), first);
+}
+
+TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
+{
+    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    panel->windowRunningMode = [] { return RUNNING_MODE_TRANSMISSION; };
+    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
+    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processRamanSpectrum(1)"}));
+
+    CallTrace::clear();
+    store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    panel->singleSpecFinished({1, 2}, {0, 0}, {4, 4}, CollectThread::TaskSingle);
+    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)"}));
+
+    CallTrace::clear();
+    store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
+    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)"}));
+    EXPECT_EQ(period.saves, 0);
+}
+
+TEST_F(DevicePanelHubTest, FrameReadOutsShowWhenTheGroupIsShown)
+{
+    panel->frameInfoGroup->setHidden(false);
+    panel->collectThread->frameNumbers[0].store(65535);
+    panel->collectThread->frameNumbers[1].store(250);
+    panel->singleSpecFinished({1}, {0}, {3}, CollectThread::TaskSingle);
+    EXPECT_EQ(panel->frameNumberLabel->text(), "65535");
+    EXPECT_EQ(panel->frameIntervalLabel->text(), "250");
+}
+
+TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
+{
+    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    panel->autoIntegrationCheck->setChecked(true);
+    collectState = COLLECT_CONTINUOUS; // no new single acquisition while a continuous one runs
+    panel->setIntegrationTimeUS(400000);
+    QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+    QVector<double> x(64), y(64, 1000.0);
+    for (int i = 0; i < 64; ++i)
+        x[i] = 500 + i;
+    y[30] = 65535;
+    panel->singleSpecFinished(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(busy(), 0);
+    EXPECT_EQ(tips, (QStringList{"信号太强, 降低积分时间。/300"}));
+    EXPECT_EQ(panel->getIntegrationTimeUs(), 200000u);
+    EXPECT_TRUE(processCalls().isEmpty());
+}
+
+TEST_F(DevicePanelHubTest, AutomaticIntegrationOffNeverChangesTheSpectrum)
+{
+    panel->autoIntegrationCheck->setChecked(false);
+    QVector<double> y(16, 65535.0), dark(16, 0.0);
+    const QVector<double> before = y;
+    EXPECT_TRUE(panel->checkSignalQuality(y, dark));
+    EXPECT_EQ(y, before);
+    EXPECT_TRUE(tips.isEmpty());
+}
+
+TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
+{
+    // A displayed frame marks the panel busy when it is sent; the panel clears the mark once the
+    // frame has been processed.
+    panel->acquisitionHost->markSpectrumInProcessing();
+    EXPECT_TRUE(panel->acquisitionHost->spectrumInProcessing());
+    panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+}
+}
+
+#include "DevicePanelHubTest.moc"

@@ -1,0 +1,55 @@
+// The window's part of the finished-spectrum path: the controller's copy goes to the remote link
+// in the server role, and the filter dialog's switches and the export rounding reach the panel.
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "FilterDialog.h"
+#include "MainWindowFixture.h"
+#include "PanelAcquisitionHost.h"
+#include "StandInPanels.h"
+
+#include <QGroupBox>
+#include <QSignalSpy>
+
+namespace {
+class FinishedSpectrumWindowTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        RemoteManager *remote = RemoteManager::getInstance();
+        remote->server = false;
+        remote->connected = false;
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersApply)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
+    RemoteManager *remote = RemoteManager::getInstance();
+    remote->server = true;
+    remote->connected = true;
+    w->exportYRoundingEnabled = true;
+    w->exportYRoundingMode = 1; // down
+    w->filterDialog->kalmanBox->setChecked(true);
+    CallTrace::clear();
+
+    QSignalSpy shown(panel, &DevicePanel::spectrumArrived);
+    panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
+    EXPECT_TRUE(CallTrace::calls().contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
+    ASSERT_EQ(shown.count(), 1);
+    // The Kalman filter's first frame passes as it is; the rounding goes down.
+    EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+
+    // A client or an unconnected link sends nothing.
+    remote->connected = false;
+    CallTrace::clear();
+    panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
+    for (const QString &call : CallTrace::calls())
+        EXPECT_FALSE(call.startsWith("RemoteManager::onSingleCollectFinish")) << call.toStdString();
+}
+}
