@@ -48,21 +48,6 @@ void CollectEfficiencyPanel::rescaleAxes()
     CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
 }
 
-SequencePlot::SequencePlot(QWidget *parent)
-    : UnavailablePage(tr("时序图"), parent)
-{
-}
-
-void SequencePlot::resetYRange()
-{
-    CallTrace::record("SequencePlot::resetYRange()");
-}
-
-void SequencePlot::rescaleAxes()
-{
-    CallTrace::record("SequencePlot::rescaleAxes()");
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
 {
@@ -158,11 +143,6 @@ SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
 
 SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
     : UnavailableDialog(tr("时序峰位"), parent)
-{
-}
-
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(QWidget *parent)
-    : UnavailablePage(tr("时序"), parent)
 {
 }
 
