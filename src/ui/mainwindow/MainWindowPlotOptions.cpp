@@ -8,30 +8,14 @@
 #include "FilterDialog.h"
 #include "GraphicItemColorDialog.h"
 #include "Prompter.h"
+#include "RainbowFill.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
-#include <QLinearGradient>
 
 namespace {
-// The visible spectrum's colours from 380 nm (position 0) to 780 nm (position 1).
-QLinearGradient rainbowGradient(double fromPixel, double toPixel)
-{
-    QLinearGradient gradient(QPointF(fromPixel, 0), QPointF(toPixel, 0));
-    gradient.setColorAt(0, QColor(128, 0, 128));
-    gradient.setColorAt(0.1375, QColor(0, 0, 255));
-    gradient.setColorAt(0.25, QColor(0, 128, 255));
-    gradient.setColorAt(0.275, QColor(0, 255, 255));
-    gradient.setColorAt(0.3, QColor(0, 255, 0));
-    gradient.setColorAt(0.5075, QColor(255, 255, 0));
-    gradient.setColorAt(0.55, QColor(255, 128, 0));
-    gradient.setColorAt(0.625, QColor(255, 0, 0));
-    gradient.setColorAt(1, QColor(128, 0, 0));
-    return gradient;
-}
-
 // The new state of a switch whose stored value is on when 1.
 bool flipped(int stored)
 {
@@ -108,13 +92,8 @@ void MainWindow::XAisReversed()
 void MainWindow::drawRainbowFill()
 {
     QCustomPlot *plot = rawPlotPanel->customPlot;
-    if (ConfigManager::getInstance()->getShowFillPeak() == 1) {
-        for (int i = 0; i < plot->graphCount(); ++i) {
-            QCPGraph *graph = plot->graph(i);
-            QCPAxis *axis = graph->keyAxis() ? graph->keyAxis() : plot->xAxis;
-            graph->setBrush(QBrush(rainbowGradient(axis->coordToPixel(380), axis->coordToPixel(780))));
-        }
-    }
+    if (ConfigManager::getInstance()->getShowFillPeak() == 1)
+        applyRainbowFill(plot);
     plot->replot();
 }
 
