@@ -142,6 +142,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     initWidgets();
     initActions();
+    initAcquisitionCommands();
     initMenus();
     initToolBars();
     initStatusBar();
