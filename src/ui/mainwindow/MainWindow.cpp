@@ -33,6 +33,7 @@
 #include "SequencePlot.h"
 #include "SpectrometerControl.h"
 #include "FilterDialog.h"
+#include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
@@ -466,8 +467,9 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
 
 void MainWindow::startFillPeakTimer()
 {
-    if (fillPeakTimerId == 0)
-        fillPeakTimerId = startTimer(5);
+    // Only while the fill is on, and one timer for a burst of requests.
+    if (showFillPeakAct && showFillPeakAct->isChecked() && fillPeakTimerId == 0)
+        fillPeakTimerId = startTimer(5, Qt::CoarseTimer);
 }
 
 // ---- life: close, timers, keys --------------------------------------------------------
@@ -538,8 +540,8 @@ void MainWindow::timerEvent(QTimerEvent *event)
     }
     showChooserWhileNoticed();
     if (id == fillPeakTimerId) {
-        // The rainbow fill of the current record is drawn here once the plots
-        // are part of the window.
+        if (currentRecordHasX())
+            drawRainbowFill();
         killTimer(fillPeakTimerId);
         fillPeakTimerId = 0;
     }

@@ -188,6 +188,8 @@ public:
     QAction *showPeakYAct = nullptr;       // "显示峰位Y值"
     QAction *showPeakLineAct = nullptr;    // "显示峰位直线"
     QAction *showFillPeakAct = nullptr;    // "填充谱峰"
+    QAction *xAxisReversedAct = nullptr;   // "X轴坐标翻转显示"
+    QAction *displayNormalizationAct = nullptr; // "所有图谱归一化显示[最大10000]"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -344,7 +346,23 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
+    // ---- plot display options -------------------------------------------------------------
+    // Each switch inverts its stored setting, sets its action's mark and applies the change.
+    void openShowGraphicItem();
+    void openShowPeakX();
+    void openShowPeakY();
+    void openShowPeakLine();
+    void openShowFillPeak();
+    void openDisplayNormalization();
+    void XAisReversed();
+    // The curve-colour dialog, then the fit scale mode so the plots redraw in the new colours.
+    void setGraphicItemColorFunc();
+    // The filter dialog with its Kalman noise fields reread, modal but not blocking.
+    void openFilterDialog();
+
 public:
+    // Gives every curve of the raw-spectrum plot the rainbow brush (when the fill is on) and replots it.
+    void drawRainbowFill();
     // The spectrum plot of the current display mode.
     VisualizePanel *visualizePanel() const;
     // The axis ranges of the scale mode for the live acquisition, on the current plot.
@@ -449,6 +467,7 @@ private:
     void runningModeSlot(RUNNING_MODE mode);
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
+    bool currentRecordHasX() const;
 };
 
 Q_DECLARE_METATYPE(RUNNING_MODE)

@@ -17,6 +17,7 @@
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
 #include "PlotMath.h"
+#include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
 #include "PointTableWidget.h"

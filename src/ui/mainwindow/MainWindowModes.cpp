@@ -119,6 +119,9 @@ void MainWindow::initActions()
     showPeakYAct = makeAction(this, tr("显示峰位Y值"), true);
     showPeakLineAct = makeAction(this, tr("显示峰位直线"), true);
     showFillPeakAct = makeAction(this, tr("填充谱峰"), true);
+    xAxisReversedAct = makeAction(this, tr("X轴坐标翻转显示"), true);
+    displayNormalizationAct = makeAction(this, tr("所有图谱归一化显示[最大10000]"), true);
+    displayNormalizationAct->setChecked(ConfigManager::getInstance()->getDisplayNormalization());
 
     batchCollect200Act = makeAction(this, tr("连续高速200帧"), true);
     multiSpectrumAct = makeAction(this, tr("一机多光谱模式"), true);

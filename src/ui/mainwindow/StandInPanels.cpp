@@ -181,11 +181,6 @@ void WidgetGray::buildGrayImage(double x)
     CallTrace::record(QString("WidgetGray::buildGrayImage(%1)").arg(x));
 }
 
-PlotSettingWidget::PlotSettingWidget(QWidget *parent)
-    : UnavailableDialog(tr("绘图设置"), parent)
-{
-}
-
 RadiationCoef::RadiationCoef(QWidget *parent)
     : UnavailablePage(tr("辐射系数"), parent)
 {

@@ -148,13 +148,6 @@ public:
     void buildGrayImage(double x);
 };
 
-// The plot settings dialog of the custom scale.
-class PlotSettingWidget : public UnavailableDialog
-{
-public:
-    explicit PlotSettingWidget(QWidget *parent = nullptr);
-};
-
 class RadiationCoef : public UnavailablePage
 {
 public:

@@ -318,6 +318,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
 
     // ... and, once put away, comes back with the next fill-peak redraw while show_notice is 1.
     chooser->hide();
+    w->showFillPeakAct->setChecked(true); // fill requests count only while the fill is on
     w->startFillPeakTimer();
     EXPECT_NE(w->fillPeakTimerId, 0);
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
@@ -328,6 +329,7 @@ TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
 {
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    w->showFillPeakAct->setChecked(true);
     w->startFillPeakTimer();
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
     EXPECT_FALSE(WelcomeDialog::getInstance()->isVisible());

@@ -1,0 +1,124 @@
+// The plot display switches, the rainbow fill under the raw curves and the
+// curve-colour and filter dialog commands of the main window.
+#include "MainWindow.h"
+
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "FilterDialog.h"
+#include "GraphicItemColorDialog.h"
+#include "Prompter.h"
+#include "RainbowFill.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+
+namespace {
+// The new state of a switch whose stored value is on when 1.
+bool flipped(int stored)
+{
+    return stored != 1;
+}
+} // namespace
+
+void MainWindow::openShowGraphicItem()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowLegend());
+    store->setShowLegend(on);
+    showGraphicItemAct->setChecked(on);
+    // Only the raw-spectrum plot carries the switchable legend.
+    rawPlotPanel->customPlot->legend->setVisible(on);
+    rawPlotPanel->customPlot->replot();
+}
+
+void MainWindow::openShowPeakX()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakX());
+    store->setShowPeakX(on ? 1 : 0);
+    showPeakXAct->setChecked(on);
+    dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::openShowPeakY()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakY());
+    store->setShowPeakY(on ? 1 : 0);
+    showPeakYAct->setChecked(on);
+    dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::openShowPeakLine()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowPeakLine());
+    store->setShowPeakLine(on ? 1 : 0);
+    showPeakLineAct->setChecked(on);
+    dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::openShowFillPeak()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getShowFillPeak());
+    store->setShowFillPeak(on ? 1 : 0);
+    showFillPeakAct->setChecked(on);
+    dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::openDisplayNormalization()
+{
+    // Takes effect with the next drawing of the curves.
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = !store->getDisplayNormalization();
+    store->setDisplayNormalization(on);
+    displayNormalizationAct->setChecked(on);
+}
+
+void MainWindow::XAisReversed()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = flipped(store->getXAxisReversed());
+    store->setXAxisReversed(on ? 1 : 0);
+    xAxisReversedAct->setChecked(on);
+    rawPlotPanel->customPlot->xAxis->setRangeReversed(on);
+    dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::drawRainbowFill()
+{
+    QCustomPlot *plot = rawPlotPanel->customPlot;
+    if (ConfigManager::getInstance()->getShowFillPeak() == 1)
+        applyRainbowFill(plot);
+    plot->replot();
+}
+
+bool MainWindow::currentRecordHasX() const
+{
+    if (!dataSourcePanel || !dataSource)
+        return false;
+    const int index = dataSourcePanel->getCurrentIndex();
+    const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+    return index >= 0 && index < xs.size() && !xs.at(index).isEmpty();
+}
+
+void MainWindow::setGraphicItemColorFunc()
+{
+    {
+        GraphicItemColorDialog dialog;
+        dialog.setModal(true);
+        Prompter::instance()->execDialog(&dialog);
+    }
+    fitDisplayMode();
+}
+
+void MainWindow::openFilterDialog()
+{
+    filterDialog->readKalmanNoise();
+    filterDialog->setModal(true);
+    filterDialog->show();
+}

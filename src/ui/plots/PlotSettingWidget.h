@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QRadioButton;
+
+// "视图范围": fixed or automatic x and y ranges of the spectrum plots. The values
+// live in the settings store ([Plot] x/yaxis_autorange, _min, _max); the dialog
+// loads them once when built and stores them only on a valid OK.
+class PlotSettingWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PlotSettingWidget(QWidget *parent = nullptr);
+
+    QRadioButton *xFixedButton = nullptr;
+    QRadioButton *xAutoButton = nullptr;
+    QDoubleSpinBox *xMinSpin = nullptr;
+    QDoubleSpinBox *xMaxSpin = nullptr;
+    QRadioButton *yFixedButton = nullptr;
+    QRadioButton *yAutoButton = nullptr;
+    QDoubleSpinBox *yMinSpin = nullptr;
+    QDoubleSpinBox *yMaxSpin = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+
+public Q_SLOTS:
+    void onXAxisFixedToggled(bool fixed);
+    void onYAxisFixedToggled(bool fixed);
+    // Refuses a fixed range whose minimum is not below its maximum; otherwise stores and accepts.
+    void okFunc();
+};
