@@ -38,16 +38,6 @@ UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent)
-    : UnavailablePage(tr("谱图采集效率"), parent)
-{
-}
-
-void CollectEfficiencyPanel::rescaleAxes()
-{
-    CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
-}
-
 SequencePlot::SequencePlot(QWidget *parent)
     : UnavailablePage(tr("时序图"), parent)
 {
