@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -77,6 +78,7 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     layout->addLayout(form);
     setLayout(layout);
 
+    createActions();
     connect(treeWidget, &QTreeWidget::customContextMenuRequested, this, &DataSourcePanel::showContextmenu);
     connect(treeWidget, &QTreeWidget::itemClicked, this, &DataSourcePanel::itemChanged);
     connect(savePathButton, &QPushButton::clicked, this, &DataSourcePanel::dirSelectFun);
@@ -92,6 +94,12 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     }
     savePathEdit->setText(settings->getFastSavePath());
     savePathEdit->setToolTip(savePathEdit->text());
+}
+
+DataSourcePanel::~DataSourcePanel()
+{
+    // The context menu has no parent.
+    delete contextMenu;
 }
 
 DataSource *DataSourcePanel::store() const
@@ -334,11 +342,6 @@ void DataSourcePanel::setSelectItem(QUuid id)
             return;
         }
     }
-}
-
-void DataSourcePanel::showContextmenu(QPoint)
-{
-    // The record commands bring the menu.
 }
 
 void DataSourcePanel::draw(const QList<QUuid> &ids, bool rescale)

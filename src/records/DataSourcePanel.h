@@ -8,9 +8,11 @@
 #include <QVector>
 
 class DataSource;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,6 +35,7 @@ class DataSourcePanel : public QTabWidget
     Q_OBJECT
 public:
     explicit DataSourcePanel(RecordPageHost *host, QWidget *parent = nullptr);
+    ~DataSourcePanel() override;
 
     // A new top-level item for the record: checked when asked or when no top-level item is
     // current; the live record gets its switches "原始谱图" and "扣除背景", others two information
@@ -99,6 +102,11 @@ public:
     bool hasCurrentItem() const;
     bool currentItemIsChild() const;
 
+    // Refills the context menu for a request at pos in the tree: false (the menu left empty)
+    // for empty space or a child item. The export texts follow the stored running mode;
+    // rename and colour are offered off the live item only.
+    bool fillContextMenu(const QPoint &pos);
+
     QTreeWidget *treeWidget = nullptr;
     QComboBox *autoSaveCombo = nullptr;     // "自动采集设置"
     QComboBox *saveFileModeCombo = nullptr; // "自动保存设置"
@@ -110,6 +118,30 @@ public:
     // Used by the quick save of the last acquisition.
     int quickSaveCounter = 1;
 
+    // The record commands the context menu offers (owned by the panel, empty icons).
+    QAction *renameAct = nullptr;                 // "修改谱图名称"
+    QAction *modifyColorAct = nullptr;            // "修改曲线颜色"
+    QAction *viewAllAct = nullptr;                // "全选所有谱图"
+    QAction *viewNoneAct = nullptr;               // "不选所有谱图"
+    QAction *saveAmbientBackgroundAct = nullptr;  // "保存光谱为环境背景"
+    QAction *clearAmbientBackgroundAct = nullptr; // "清除环境背景"
+    QAction *addToDatabaseAct = nullptr;          // "加入数据库"
+    QAction *librarySearchAct = nullptr;          // "检测识别"
+    QAction *deleteCurAct = nullptr;              // "移除当前数据(不删除磁盘上的数据)"
+    QAction *exportOrgAct = nullptr;              // "导出不插值的原始数据"
+    QAction *exportOrgReduceAct = nullptr;        // text by running mode
+    QAction *exportCurAct = nullptr;              // text by running mode
+    QAction *export1nmAction = nullptr;           // text by running mode
+    QAction *preHandlingAllAct = nullptr;         // "批量使用数据处理算法"
+    QAction *preHandlingSingleAct = nullptr;      // "仅对当前光谱使用数据处理算法"
+    QAction *deleteAllAct = nullptr;              // "清空列表"
+    // The batch exports, each with the entries "CSV", "TXT", "JCAMP-DX" and "SPC".
+    QMenu *batchOriginalMenu = nullptr;  // "批量导出不插值的原始数据"
+    QMenu *batchOffDarkMenu = nullptr;   // "批量导出扣背景后数据"
+    QMenu *batchProcessedMenu = nullptr; // "批量导出处理后数据"
+    // The context menu of the tree (no parent), refilled for every request.
+    QMenu *contextMenu = nullptr;
+
 Q_SIGNALS:
     void lastDataChange();
     void itemSelectedChange(QUuid id);
@@ -117,8 +149,30 @@ Q_SIGNALS:
 public Q_SLOTS:
     // The plot's selection coming back: makes the record's item current; emits nothing.
     void setSelectItem(QUuid id);
-    // The record context menu arrives with the record commands.
+    // The context menu of a top-level item, at the mouse cursor.
     void showContextmenu(QPoint pos);
+    // The current record's name and the file it was saved under, together; the live item and
+    // names that could leave the file's folder are refused.
+    void renameSpectrum();
+    // A new curve colour for the current item's record (not the first record).
+    void modifycolor();
+    // Takes the current record (a group: its member records) out of the list after a question;
+    // files on disk stay.
+    void deleteCurSpectrum();
+    // Takes every record out of the list, the live one only with removeAll; files stay.
+    void deleteAllSpectrum(bool removeAll, bool ask);
+    void deleteAllSpectrum(bool removeAll);
+    void deleteAllSpectrum();
+    // The current spectrum as lines of x, a tab and y on the clipboard, as absorbance where the
+    // window shows it so.
+    void copyCurSpectrum();
+    // The window's library commands, for a current top-level item only.
+    void addToDatabase();
+    void librarySearch();
+    // The current record's "off_dark" spectrum becomes the Raman ambient background.
+    void saveSpecToAmbientBackground();
+    // Empties the ambient background (keeping its capacity).
+    void clearAmbientBackground();
     // Draws only the current item (the only item when none is current).
     void viewCurSpectrum();
     // Draws every ticked record (all members of a group with a ticked member).
@@ -150,6 +204,16 @@ public Q_SLOTS:
 
 private:
     struct ChainFiles;
+    void createActions();
+    // The record index of an item's own id; -1 for a null id or no such record.
+    int recordIndexOfId(const QTreeWidgetItem *item) const;
+    bool isLiveItem(const QTreeWidgetItem *item) const;
+    // Asks whether to take records out of the list; true for Yes.
+    bool confirmRemoval();
+    // Takes a top-level item out of the tree with the records it stands for; true when at
+    // least one record went (an item that stands for no record goes all the same unless
+    // it is a group).
+    bool removeItemRecords(QTreeWidgetItem *item);
     void exportCurrent(int xKind, int yKind, bool groupAsFile, bool unitGrid);
     void exportBatch(QObject *action, int yKind, const QString &word);
     // The record that speaks for a group item: its own, else its first member's; -1 for none.

@@ -23,9 +23,11 @@ protected:
     void SetUp() override { service = std::make_unique<AnalysisServiceFixture>(); }
     void TearDown() override
     {
+        // The full join bound first: a watchdog still waking from a shortened
+        // sleep must be waited for, not terminated.
+        FixedWaits::setScale(1.0);
         service.reset();
         PyMixtureDBHelper::resetInstance();
-        FixedWaits::setScale(1.0);
     }
 
     PythonProcess *client() { return PythonProcess::getInstance(); }

@@ -99,6 +99,16 @@ public:
         notices.append(text);
         noticeDurations.append(ms);
     }
+    void setGraphColor(const QUuid &id, const QColor &colour) override
+    {
+        if (onGraphColor)
+            onGraphColor(id, colour);
+        graphColours.append({id, colour});
+    }
+    bool absorbanceDisplayed() const override { return absorbance; }
+    QVector<double> *ambientBackground() override { return hasAmbientBackground ? &ambient : nullptr; }
+    void addToDatabase() override { ++libraryAdds; }
+    void librarySearch() override { ++librarySearches; }
 
     DataSource store;
     QCustomPlot plot;
@@ -122,6 +132,14 @@ public:
     QStringList notices;
     QList<int> noticeDurations;
     std::function<void()> onReset;
+    // What the record commands hand to the window.
+    QList<QPair<QUuid, QColor>> graphColours;
+    std::function<void(const QUuid &, const QColor &)> onGraphColor;
+    bool absorbance = false;
+    bool hasAmbientBackground = true;
+    QVector<double> ambient;
+    int libraryAdds = 0;
+    int librarySearches = 0;
 };
 
 // Settings in a fresh private data folder, a scripted prompter, a host and its record page.

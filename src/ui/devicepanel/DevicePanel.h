@@ -208,6 +208,10 @@ public:
     QVector<double> wavelengthOffsets;
     static QVector<double> readWavelengthOffsets(const QString &path);
 
+    // The ambient background kept from a record's "off_dark" spectrum on the record page; the
+    // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
+    QVector<double> ambientBackground;
+
     // The fast-save worker of continuous collection subtracts the dark from what it writes
     // (read by the worker's thread).
     std::atomic<bool> fastSaveSubtractDark{false};

@@ -22,3 +22,26 @@ bool isDarkFileMatchingCurrentDevice()
                             : QString();
     return isDarkFileMatchingDevice(key);
 }
+
+int WindowDarkCalibrationHost::collectState() const
+{
+    return MainWindow::getInstance()->collectState.load();
+}
+
+QString WindowDarkCalibrationHost::selectedDeviceKey() const
+{
+    MainWindow *window = MainWindow::getInstance();
+    return (window->devicePanel && window->devicePanel->deviceCombo) ? window->devicePanel->deviceCombo->currentText()
+                                                                      : QString();
+}
+
+uint64_t WindowDarkCalibrationHost::displayedIntegrationTimeUs() const
+{
+    MainWindow *window = MainWindow::getInstance();
+    return window->devicePanel ? window->devicePanel->getIntegrationTimeUs() : 0;
+}
+
+bool WindowDarkCalibrationHost::darkFileMatchesSelectedDevice() const
+{
+    return isDarkFileMatchingCurrentDevice();
+}

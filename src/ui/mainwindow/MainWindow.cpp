@@ -29,6 +29,7 @@
 #include "PythonProcess.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrometerControl.h"
 #include "FilterDialog.h"
 #include "PointTableWidget.h"
@@ -281,6 +282,9 @@ void MainWindow::connectPinControl()
         // The pin panel offers the spectrometers of every scan, also an empty one.
         connect(devicePanel->collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
                 &PinControlWidget::setSpectrometerList);
+        // A scan that ended before this connection is not missed.
+        if (!devicePanel->deviceKeys.isEmpty())
+            pinControlWidget->setSpectrometerList(devicePanel->deviceKeys);
     }
     // The joint-control action may be switched on only while a pin is under joint control.
     connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,

@@ -283,6 +283,10 @@ public Q_SLOTS:
     void onExportDataFotmatActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
+    // The last acquisition quick-saved into the fast-save folder / the current record saved to a
+    // picked file, each only while a record with data is selected.
+    void fastSaveSpec();
+    void saveCurrentSpec();
 
 public:
     // The spectrum plot of the current display mode.
@@ -325,6 +329,12 @@ public:
     bool wideRangeDevice() const override;
     void setSaveFileName(const QString &fileName) override;
     void showNotice(const QString &text, int ms) override;
+    void setGraphColor(const QUuid &id, const QColor &colour) override;
+    bool absorbanceDisplayed() const override;
+    QVector<double> *ambientBackground() override;
+    // A current top-level record whose x values of the shown kind are not empty; with verbose
+    // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
+    bool hasSelectedSpectrum(bool verbose);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -13,6 +13,7 @@
 #include "DevicePanel.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
+#include "NoWheelComboBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -23,8 +24,10 @@
 #include "Prompter.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
+#include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
+#include "TimeSeriesSettingPanel.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -130,7 +133,25 @@ void MainWindow::initWidgets()
     });
     sequenceIntensityDialog = new SequenceIntensityDialog(this);
     sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
-    timeSeriesSettingPanel = new TimeSeriesSettingPanel(this);
+    TimeSeriesPanelHost timeSeriesHost;
+    timeSeriesHost.recordStore = [this] { return dataSource; };
+    timeSeriesHost.liveRecordId = [this] { return lastAcquisitionId; };
+    timeSeriesHost.selectedDeviceKey = [this] { return devicePanel ? devicePanel->deviceCombo->currentText() : QString(); };
+    timeSeriesHost.setTimeSeriesTabVisible = [this](bool show) { setTimeSeriesTabVisible(show); };
+    timeSeriesHost.plot = sequencePlot;
+    timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
+    timeSeriesHost.deviceTemperature = &deviceTemperature;
+    timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
+    sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
+    // Finished spectra do not reach the record store yet: the raw spectrum of each acquisition
+    // feeds the channels on raw data, the others wait for the processed record.
+    connect(devicePanel, &DevicePanel::spectrumArrived, timeSeriesSettingPanel,
+            [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
+                TimeSeriesSpectrum spectrum;
+                spectrum.wavelengths = x;
+                spectrum.rawSpectrum = y;
+                timeSeriesSettingPanel->appendSample(sequencePlot->customPlot, spectrum);
+            });
     plsLearnDlg = new PlsLearnDlg(this);
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
@@ -348,7 +369,7 @@ static int currentPlotType(QTabWidget *tabs)
 void MainWindow::maxDisplayMode()
 {
     if (currentPlotType(plotTabWidget) == PLOT_PANEL_TIME_SERIES) {
-        sequencePlot->resetYRange();
+        sequencePlot->setDefaultYRange();
         return;
     }
     plotScaleMode = SCALE_MAXIMUM;
@@ -372,7 +393,7 @@ void MainWindow::fitDisplayMode()
         collectEfficiencyPanel->rescaleAxes();
         break;
     case PLOT_PANEL_TIME_SERIES:
-        sequencePlot->rescaleAxes();
+        sequencePlot->rescaleKeepRange();
         break;
     default:
         break;

@@ -38,21 +38,6 @@ UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-SequencePlot::SequencePlot(QWidget *parent)
-    : UnavailablePage(tr("时序图"), parent)
-{
-}
-
-void SequencePlot::resetYRange()
-{
-    CallTrace::record("SequencePlot::resetYRange()");
-}
-
-void SequencePlot::rescaleAxes()
-{
-    CallTrace::record("SequencePlot::rescaleAxes()");
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
 {
@@ -148,11 +133,6 @@ SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
 
 SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
     : UnavailableDialog(tr("时序峰位"), parent)
-{
-}
-
-TimeSeriesSettingPanel::TimeSeriesSettingPanel(QWidget *parent)
-    : UnavailablePage(tr("时序"), parent)
 {
 }
 

@@ -30,16 +30,6 @@ public:
     explicit UnavailableDialog(const QString &title, QWidget *parent = nullptr);
 };
 
-class SequencePlot : public UnavailablePage
-{
-public:
-    explicit SequencePlot(QWidget *parent = nullptr);
-    // The default y range of the time series.
-    void resetYRange();
-    // Rescales keeping the saved range.
-    void rescaleAxes();
-};
-
 class NonlinearCalibrationDataManager : public UnavailablePage
 {
 public:
@@ -121,12 +111,6 @@ class SequenceXOffsetDialog : public UnavailableDialog
 {
 public:
     explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
-};
-
-class TimeSeriesSettingPanel : public UnavailablePage
-{
-public:
-    explicit TimeSeriesSettingPanel(QWidget *parent = nullptr);
 };
 
 class PeriodCollectWidget : public UnavailablePage

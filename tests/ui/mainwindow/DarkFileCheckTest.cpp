@@ -99,3 +99,28 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     w->devicePanel->deviceCombo->setCurrentText(key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice());
 }
+
+// The dark-noise calibration dialog sees the window through this host: the
+// window's acquisition state, the panel's selection and shown integration time.
+TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
+{
+    const QString key = openDevice(512);
+    store->setCurrentDevice(key);
+    MainWindow *w = open();
+    ASSERT_NE(w->devicePanel, nullptr);
+    w->devicePanel->deviceCombo->clear();
+    w->devicePanel->deviceCombo->addItem(key);
+    w->devicePanel->deviceCombo->setCurrentText(key);
+    w->devicePanel->setIntegrationTimeUS(25000);
+    w->collectState.store(COLLECT_SINGLE);
+
+    WindowDarkCalibrationHost host;
+    EXPECT_EQ(host.collectState(), int(COLLECT_SINGLE));
+    EXPECT_EQ(host.selectedDeviceKey(), key);
+    EXPECT_EQ(host.displayedIntegrationTimeUs(), 25000u);
+    EXPECT_FALSE(host.darkFileMatchesSelectedDevice());
+    writeDarkFile(store->getDeviceDir(QString()), "512\n1 2 3");
+    EXPECT_TRUE(host.darkFileMatchesSelectedDevice());
+    w->collectState.store(COLLECT_IDLE);
+    EXPECT_EQ(host.collectState(), int(COLLECT_IDLE));
+}

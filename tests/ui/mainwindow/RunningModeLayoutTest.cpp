@@ -8,6 +8,7 @@
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
+#include "SequencePlot.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "PointTableWidget.h"
@@ -439,7 +440,7 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
     CallTrace::clear();
     w->maxDisplayAct->trigger();
-    EXPECT_EQ(CallTrace::calls(), QStringList{"SequencePlot::resetYRange()"});
+    EXPECT_EQ(w->sequencePlot->customPlot->yAxis->range(), QCPRange(-10000, 70000));
     EXPECT_EQ(w->plotScaleMode, 2);
     w->setTimeSeriesTabVisible(false);
     EXPECT_FALSE(tabTitles(w->plotTabWidget).contains(QString::fromUtf8("时序图")));

@@ -1,0 +1,7 @@
+#include "DarkSweepResults.h"
+
+DarkSweepResults &darkSweepResults()
+{
+    static DarkSweepResults results;
+    return results;
+}

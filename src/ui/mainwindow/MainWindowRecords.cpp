@@ -1,0 +1,58 @@
+// The window's side of the record page's commands: the guarded quick save and export, the
+// curve colour, the absorbance display and the ambient background.
+
+#include "MainWindow.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "Prompter.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+
+#include <QRadioButton>
+
+bool MainWindow::hasSelectedSpectrum(bool verbose)
+{
+    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
+    if (index == -1) {
+        if (verbose)
+            Prompter::instance()->information(this, tr("失败"), tr("未选中任何光谱数据"));
+        return false;
+    }
+    const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+    if (index < xs.size() && xs[index].isEmpty()) {
+        if (verbose)
+            Prompter::instance()->information(this, tr("失败"), tr("当前选中的光谱没有数据"));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::fastSaveSpec()
+{
+    if (hasSelectedSpectrum(true))
+        recordPanel()->quickSaveLastAcquisition();
+}
+
+void MainWindow::saveCurrentSpec()
+{
+    if (hasSelectedSpectrum(true))
+        recordPanel()->exportSpectra();
+}
+
+void MainWindow::setGraphColor(const QUuid &id, const QColor &colour)
+{
+    if (VisualizePanel *panel = visualizePanel())
+        panel->setGraphColor(id, colour);
+}
+
+bool MainWindow::absorbanceDisplayed() const
+{
+    return operatePanel && operatePanel->absorbanceRadio && operatePanel->absorbanceRadio->isChecked();
+}
+
+QVector<double> *MainWindow::ambientBackground()
+{
+    return devicePanel ? &devicePanel->ambientBackground : nullptr;
+}

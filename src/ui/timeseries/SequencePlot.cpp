@@ -1,0 +1,119 @@
+#include "SequencePlot.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+// The visible time window is 17 s wide; the bar follows once the data span more than 15 s.
+constexpr double windowSeconds = 17.0;
+constexpr double followSpanSeconds = 15.0;
+}
+
+SequencePlot::SequencePlot(QWidget *parent)
+    : QTabWidget(parent)
+{
+    customPlot = new QCustomPlot;
+    customPlot->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
+    customPlot->xAxis->setLabel(tr("时间"));
+    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
+    ticker->setDateTimeFormat(QStringLiteral("MM-dd\nhh:mm:ss"));
+    ticker->setTickCount(10);
+    customPlot->xAxis->setTickLabelRotation(30);
+    customPlot->xAxis->setTicker(ticker);
+    customPlot->legend->setVisible(true);
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    customPlot->xAxis->setRange(now - followSpanSeconds, now);
+    customPlot->yAxis2->setRange(-40, 100);
+    customPlot->yAxis2->setLabel(tr("温度"));
+    customPlot->yAxis->setLabel(QStringLiteral("Intensity"));
+    customPlot->axisRect()->setRangeZoomAxes(nullptr, customPlot->yAxis);
+
+    scrollBar = new QScrollBar(Qt::Horizontal, this);
+    scrollBar->setRange(0, 0);
+    scrollBar->setSingleStep(1);
+    scrollBar->setPageStep(10);
+
+    connect(scrollBar, SIGNAL(valueChanged(int)), this, SLOT(horzScrollBarChanged(int)));
+    connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SLOT(xAxisChanged(QCPRange)));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(customPlot);
+    layout->addWidget(scrollBar);
+}
+
+void SequencePlot::setTimeExtentSource(TimeExtentSource *source)
+{
+    extentSource = source;
+}
+
+void SequencePlot::horzScrollBarChanged(int value)
+{
+    customPlot->xAxis->setRange(double(value), windowSeconds, Qt::AlignLeft);
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void SequencePlot::xAxisChanged(QCPRange)
+{
+    if (!extentSource)
+        return;
+    double minKey = 0.0;
+    double maxKey = 0.0;
+    extentSource->timeExtent(minKey, maxKey);
+    if (!(maxKey - minKey > followSpanSeconds))
+        return;
+    if (scrollBar->value() != scrollBar->maximum())
+        return;
+    const QSignalBlocker blocker(scrollBar);
+    scrollBar->setRange(int(minKey), int(maxKey - followSpanSeconds));
+    scrollBar->setValue(int(maxKey - followSpanSeconds));
+}
+
+void SequencePlot::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        customPlot->axisRect()->setRangeZoomAxes(customPlot->xAxis, nullptr);
+    QTabWidget::keyPressEvent(event);
+}
+
+void SequencePlot::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        customPlot->axisRect()->setRangeZoomAxes(nullptr, customPlot->yAxis);
+    QTabWidget::keyReleaseEvent(event);
+}
+
+void SequencePlot::clearPlot()
+{
+    customPlot->clearGraphs();
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void SequencePlot::removeCurve(const QPointer<QCPGraph> &graph)
+{
+    if (!graph)
+        return;
+    customPlot->removeGraph(graph.data());
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void SequencePlot::showTemperatureAxis(bool on)
+{
+    customPlot->yAxis2->setVisible(on);
+}
+
+void SequencePlot::rescaleKeepRange()
+{
+    const QCPRange window = customPlot->xAxis->range();
+    customPlot->rescaleAxes(false);
+    customPlot->xAxis->setRange(window);
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void SequencePlot::setDefaultYRange()
+{
+    customPlot->yAxis->setRange(-10000, 70000);
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}

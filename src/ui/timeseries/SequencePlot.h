@@ -1,0 +1,57 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QPointer>
+#include <QTabWidget>
+
+class QScrollBar;
+
+// Whoever holds the samples on the time axis tells their extent: the earliest first and the
+// latest last key (seconds since the epoch); minKey the largest finite double and maxKey 0
+// while nothing is held.
+class TimeExtentSource
+{
+public:
+    virtual ~TimeExtentSource() = default;
+    virtual void timeExtent(double &minKey, double &maxKey) = 0;
+};
+
+// The time-series plot page "时序图": a plot on a date-time axis and, under it, a scroll bar whose
+// position is the left edge of a 17 s window. While the bar stands at its right end it follows
+// the newest data; moved back, it stays where the operator left it. The wheel scales intensity,
+// or time while Ctrl is held. The page holds no tabs of its own.
+class SequencePlot : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit SequencePlot(QWidget *parent = nullptr);
+
+    // Where the samples' time extent comes from (not owned); without one the bar never follows.
+    void setTimeExtentSource(TimeExtentSource *source);
+
+    // Removes every curve and replots.
+    void clearPlot();
+    // Removes the curve when it still exists, and replots; a null reference does nothing.
+    void removeCurve(const QPointer<QCPGraph> &graph);
+    // The temperature axis on the right.
+    void showTemperatureAxis(bool on);
+    // Fits every axis to all curves' data but keeps the time window.
+    void rescaleKeepRange();
+    // The intensity axis at [-10000, 70000].
+    void setDefaultYRange();
+
+    QCustomPlot *customPlot = nullptr;
+    QScrollBar *scrollBar = nullptr;
+
+public slots:
+    void horzScrollBarChanged(int value);
+    void xAxisChanged(QCPRange range);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    TimeExtentSource *extentSource = nullptr;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "SequencePlot.h"
+#include "TimeSeriesSampler.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QVector>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+class DataSource;
+class QButtonGroup;
+class QCheckBox;
+class QCPGraph;
+class QCustomPlot;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+// What the page uses of the window around it. Every member may be left empty: what it would
+// give is then taken as missing.
+struct TimeSeriesPanelHost
+{
+    // The record store and the id of its live record (the newest acquisition).
+    std::function<DataSource *()> recordStore;
+    std::function<QUuid()> liveRecordId;
+    // The device the sensor check reads: the device panel's selected spectrometer.
+    std::function<QString()> selectedDeviceKey;
+    // Shows and selects, or removes, the plot page "时序图".
+    std::function<void(bool)> setTimeSeriesTabVisible;
+    // The plot page the samples are drawn on.
+    SequencePlot *plot = nullptr;
+    // The window's temperature switch (read by the acquisition thread) and the temperature the
+    // acquisition thread writes.
+    std::atomic<bool> *temperatureEnabled = nullptr;
+    std::atomic<float> *deviceTemperature = nullptr;
+};
+
+// The arrays of one finished spectrum handed over directly; an empty array is not available.
+struct TimeSeriesSpectrum
+{
+    QVector<double> wavelengths;
+    QVector<double> rawSpectrum;
+    QVector<double> darkSubtractedSpectrum;
+    QVector<double> processedWavelengths;
+    QVector<double> processedSpectrum;
+};
+
+// The side page "时序": the operator picks wavelengths or wavelength ranges on raw, dark-subtracted
+// or processed data; every finished spectrum then gives one sample per channel, drawn on the
+// time-series plot with the ambient temperature, and kept for the CSV export.
+class TimeSeriesSettingPanel : public QWidget, public TimeExtentSource
+{
+    Q_OBJECT
+public:
+    explicit TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, QWidget *parent = nullptr);
+
+    // One sample per channel from the live record of the record store, drawn on plot (the
+    // time-series page's plot). The measurement pipeline calls it after storing each finished
+    // spectrum; nothing happens unless recording is on and a channel exists.
+    void appendSample(QCustomPlot *plot);
+    // The same from arrays handed over directly (a spectrum that has not reached the store).
+    void appendSample(QCustomPlot *plot, const TimeSeriesSpectrum &spectrum);
+
+    void timeExtent(double &minKey, double &maxKey) override;
+
+    // The list's context menu ("删除", "清空"), owned by the caller; the click only executes it.
+    QMenu *buildListContextMenu();
+    // "删除" on the current row and "清空".
+    void removeCurrentChannel();
+    void clearChannels();
+
+    // Sample times in ms since the epoch; the clock of the computer unless a test sets another.
+    void setClock(std::function<qint64()> clock);
+
+    TimeSeriesSampler sampler;
+    // The curve of each channel, same order as sampler.channels; null until its first sample.
+    QVector<QPointer<QCPGraph>> channelGraphs;
+    QPointer<QCPGraph> temperatureGraph;
+
+    QCheckBox *recordSwitch = nullptr;
+    QButtonGroup *dataTypeGroup = nullptr;
+    QRadioButton *rawRadio = nullptr;
+    QRadioButton *darkSubtractedRadio = nullptr;
+    QRadioButton *processedRadio = nullptr;
+    QRadioButton *singleRadio = nullptr;
+    QRadioButton *rangeRadio = nullptr;
+    QDoubleSpinBox *startSpin = nullptr;
+    QDoubleSpinBox *endSpin = nullptr;
+    QPushButton *addButton = nullptr;
+    QListWidget *wavelengthList = nullptr;
+    QCheckBox *temperatureSwitch = nullptr;
+    QLabel *temperatureLabel = nullptr;
+    QPushButton *checkButton = nullptr;
+    QPushButton *clearBufferButton = nullptr;
+    QPushButton *exportButton = nullptr;
+
+public slots:
+    void onYAxisSwitchClicked(bool on);
+    void onYAxisSwitchClicked();
+    void onTemperatureSwitchClicked(bool on);
+    void onTemperatureSwitchClicked();
+    void onYAxistDataTypeChanged(bool checked = false);
+    void onYAxisAddClicked(bool checked = false);
+    void onYAxisListContextMenuRequested(const QPoint &pos);
+    void onCheckTemperatureBtnClicked(bool checked = false);
+    void onClearDataBufBtnClicked(bool checked = false);
+    void onExportDataBtnClicked(bool checked = false);
+
+private:
+    void appendSampleFrom(QCustomPlot *plot, const TimeSeriesSampler::ArrayFetch &fetch);
+    void appendTemperaturePoint(double key, qint64 ms, QCustomPlot *plot);
+    void sensorFailed(const QString &text);
+    bool followsNewest() const;
+
+    TimeSeriesPanelHost host;
+    QPointer<SequencePlot> plotPage;
+    std::function<qint64()> clock;
+};

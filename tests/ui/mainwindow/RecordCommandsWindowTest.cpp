@@ -1,0 +1,130 @@
+#include "MainWindowFixture.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <qcustomplot.h>
+
+namespace {
+
+SpectrumArraySet arraysOf(int n)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < n; ++i) {
+        const double x = 500.0 + i;
+        a.wavelengths << x;
+        a.processedWavelengths << x;
+        a.ramanShifts << x;
+        a.processedRamanShifts << x;
+        a.wavenumbers << 1e7 / x;
+        a.processedWavenumbers << 1e7 / x;
+        a.rawSpectra << 100.0 + i;
+        a.darkSpectra << 100.0;
+        a.darkSubtractedSpectra << double(i);
+        a.resampledSpectra << double(i);
+        a.resampledDarkSpectra << 100.0;
+        a.processedSpectra << double(i);
+    }
+    return a;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
+{
+    const QString fastFolder = TestSupport::makeTempDir("fast");
+    store->setFastSavePath(fastFolder);
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    DataSourcePanel *panel = w->dataSourcePanel;
+    QTreeWidget *tree = panel->treeWidget;
+
+    // Nothing selected, then the live record without data.
+    tree->setCurrentItem(nullptr);
+    w->fastSaveSpec();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w->saveCurrentSpec();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("失败"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未选中任何光谱数据"));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("失败"));
+    EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("当前选中的光谱没有数据"));
+    EXPECT_FALSE(w->hasSelectedSpectrum(false));
+    EXPECT_EQ(prompter.prompts.size(), 2);
+
+    // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
+    w->dataSource->setLastAcquisition(arraysOf(4), w->dataSource->lastRecord);
+    panel->commitLastAcquisition();
+    ASSERT_TRUE(w->hasSelectedSpectrum(false));
+    // The raw spectra are shown: the quick save writes them.
+    w->displayMode = 1;
+    w->fastSaveSpec();
+    const QStringList saved = QDir(fastFolder).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].startsWith("fast-"));
+    QFile file(fastFolder + "/" + saved[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("500,100")) << text.constData();
+    EXPECT_TRUE(text.contains("503,103")) << text.constData();
+    EXPECT_EQ(w->dataSource->count(), 2);
+
+    // The export of the current record asks how to export it.
+    prompter.prompts.clear();
+    prompter.choiceAnswers = {2};
+    w->saveCurrentSpec();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "choice");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择"));
+}
+
+TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
+{
+    MainWindow *w = open();
+    DataSourcePanel *panel = w->dataSourcePanel;
+    SpectrumRecord record;
+    const QUuid id = QUuid::createUuid();
+    record[RecordKey::Id] = id;
+    record[RecordKey::Name] = "r";
+    record[RecordKey::PlotColor] = QColor(Qt::red);
+    record[RecordKey::OffDark] = QVariant::fromValue(QVector<double>{4, 5, 6});
+    w->dataSource->append(arraysOf(3), record);
+    panel->treeWidget->setCurrentItem(panel->addSpectrumItem(record, true));
+
+    // The curve on the plot of the shown display mode takes the new colour.
+    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    w->dataSource->plotSpectra(plot, {id}, false);
+    ASSERT_EQ(plot->graphCount(), 1);
+    prompter.colorAnswers = {QColor(0, 128, 255)};
+    panel->modifycolor();
+    EXPECT_EQ(plot->graph(0)->pen().color(), QColor(0, 128, 255));
+
+    // The ambient background lives in the device panel.
+    ASSERT_NE(w->devicePanel, nullptr);
+    EXPECT_EQ(w->ambientBackground(), &w->devicePanel->ambientBackground);
+    panel->saveSpecToAmbientBackground();
+    EXPECT_EQ(w->devicePanel->ambientBackground, QVector<double>({4, 5, 6}));
+    panel->clearAmbientBackgroundAct->trigger();
+    EXPECT_TRUE(w->devicePanel->ambientBackground.isEmpty());
+
+    // The absorbance display is the operations page's "吸光度".
+    w->operatePanel->absorbanceRadio->setChecked(false);
+    EXPECT_FALSE(w->absorbanceDisplayed());
+    w->operatePanel->absorbanceRadio->setChecked(true);
+    EXPECT_TRUE(w->absorbanceDisplayed());
+
+    // The library commands tell that they are not available rather than doing nothing.
+    prompter.prompts.clear();
+    panel->addToDatabase();
+    panel->librarySearch();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("检测识别"));
+}

@@ -1,0 +1,134 @@
+// The time-series page in the real window: its place among the side pages, the plot page it
+// draws on, the window's range commands on that page, and a continuous run of the simulated
+// spectrometer whose frames and temperatures reach the curves.
+#include "MainWindowFixture.h"
+
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "SequencePlot.h"
+#include "SpectrometerManager.h"
+#include "TimeSeriesSettingPanel.h"
+#include "ZelSDKWrapper.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The samples of a curve.
+QVector<double> valuesOf(const QCPGraph *graph)
+{
+    QVector<double> values;
+    if (graph)
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            values << it->value;
+    return values;
+}
+
+class TimeSeriesWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FixedWaits::setScale(0.01);
+        sdk = ZelSDKWrapper::getInstance();
+        sdk->resetSimulation();
+        SpectrometerManager::resetInstance();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SpectrometerManager::resetInstance();
+        sdk->resetSimulation();
+        FixedWaits::setScale(1.0);
+    }
+    ZelSDKWrapper *sdk = nullptr;
+};
+
+} // namespace
+
+TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesPlot)
+{
+    MainWindow *w = open();
+    TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(w->leftTabWidget->widget(2), ts);
+    EXPECT_EQ(w->leftTabWidget->tabText(2), QString::fromUtf8("时序"));
+    EXPECT_EQ(ts->parent(), w->leftTabWidget->findChild<QWidget *>("qt_tabwidget_stackedwidget"));
+    EXPECT_EQ(w->sequencePlot->property("poltPanelType").toInt(), 5);
+    EXPECT_EQ(w->sequencePlot->windowTitle(), QString::fromUtf8("时序图"));
+
+    // The switch shows and selects the plot page once a channel exists.
+    ts->startSpin->setValue(500);
+    ts->addButton->click();
+    ts->recordSwitch->click();
+    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->sequencePlot);
+
+    // Fit display on this page fits the intensity axes and keeps the time window.
+    QCustomPlot *p = w->sequencePlot->customPlot;
+    QCPGraph *g = p->addGraph();
+    g->addData(1700000000.0, 10.0);
+    g->addData(1700000050.0, 90.0);
+    p->xAxis->setRange(1700000010.0, 1700000027.0);
+    w->fitDisplayAct->trigger();
+    EXPECT_EQ(p->xAxis->range(), QCPRange(1700000010.0, 1700000027.0));
+    EXPECT_EQ(p->yAxis->range(), QCPRange(10, 90));
+    w->maxDisplayAct->trigger();
+    EXPECT_EQ(p->yAxis->range(), QCPRange(-10000, 70000));
+
+    ts->recordSwitch->click();
+    EXPECT_EQ(w->plotTabWidget->indexOf(w->sequencePlot), -1);
+}
+
+TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatures)
+{
+    ZelSimDeviceScript device;
+    device.pixelCount = 64;
+    device.wavelengthPolynomial = {400.0, 0.25};
+    device.temperature = 27.5f;
+    sdk->attachUsbDevice(0, device);
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
+
+    ts->rawRadio->setChecked(true);
+    ts->startSpin->setValue(405.0);
+    ts->addButton->click();
+    ts->recordSwitch->click();
+    ASSERT_TRUE(ts->recordSwitch->isChecked());
+    ts->checkButton->click();
+    ASSERT_TRUE(ts->temperatureSwitch->isEnabled()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("27.5℃"));
+    ts->temperatureSwitch->click();
+    EXPECT_TRUE(w->timeSeriesTemperatureEnabled.load());
+
+    sdk->setTemperature(0, 28.75f);
+    // A continuous collection of the window: the thread paces its frames.
+    w->collectState.store(COLLECT_CONTINUOUS);
+    panel->collectThread->setTask(CollectThread::TaskContinuous);
+    panel->collectThread->start();
+    ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(28.75); }));
+    sdk->setTemperature(0, 30.5f);
+    ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(30.5); }));
+    panel->stopCollect();
+    ASSERT_TRUE(panel->collectThread->wait(20000));
+
+    // Every point is a reading of the thread, never the value the sensor check saw.
+    for (double t : valuesOf(ts->temperatureGraph))
+        EXPECT_TRUE(t == 28.75 || t == 30.5) << t;
+    const TimeSeriesChannel &channel = ts->sampler.channels.at(0);
+    EXPECT_GE(channel.values.size(), 2);
+    EXPECT_EQ(valuesOf(ts->channelGraphs.at(0)), channel.values);
+    EXPECT_EQ(ts->temperatureLabel->text(), QString::fromUtf8("30.5℃"));
+    // Each sample's temperature is recorded under its time.
+    for (qint64 ms : channel.timesMs)
+        EXPECT_TRUE(ts->sampler.temperatures.contains(ms));
+}

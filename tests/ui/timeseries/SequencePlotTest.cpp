@@ -1,0 +1,261 @@
+// The time-series plot page: its axes, the scroll bar that follows the newest data, the zoom
+// axis switched by Ctrl and the range commands of the window.
+#include "SequencePlot.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <limits>
+
+namespace {
+
+// A time extent the test sets by hand.
+class FakeExtent : public TimeExtentSource
+{
+public:
+    void timeExtent(double &minKey, double &maxKey) override
+    {
+        ++asked;
+        minKey = lo;
+        maxKey = hi;
+    }
+    double lo = std::numeric_limits<double>::max();
+    double hi = 0.0;
+    int asked = 0;
+};
+
+class SequencePlotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plot.setTimeExtentSource(&extent);
+        plot.resize(800, 600);
+        plot.show();
+        plot.customPlot->replot();
+    }
+    // A new sample at key moves the window the way the settings page does.
+    void sampleAt(double key) { plot.customPlot->xAxis->setRange(key + 2.0, 17.0, Qt::AlignRight); }
+
+    FakeExtent extent;
+    SequencePlot plot;
+};
+
+void wheel(QCustomPlot *target, bool up)
+{
+    const QPoint at = target->axisRect()->rect().center();
+    QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(SequencePlotTest, ConstructionSetsTheAxesAndTheScrollBar)
+{
+    SequencePlot fresh;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    QCustomPlot *p = fresh.customPlot;
+    EXPECT_EQ(fresh.count(), 0); // no tab pages
+    EXPECT_EQ(p->xAxis->label(), QString::fromUtf8("时间"));
+    auto ticker = p->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    ASSERT_FALSE(ticker.isNull());
+    EXPECT_EQ(ticker->dateTimeFormat(), QString("MM-dd\nhh:mm:ss"));
+    EXPECT_EQ(ticker->tickCount(), 10);
+    EXPECT_EQ(p->xAxis->tickLabelRotation(), 30.0);
+    EXPECT_NEAR(p->xAxis->range().size(), 15.0, 1e-9);
+    EXPECT_LE(p->xAxis->range().upper, now);
+    EXPECT_GT(p->xAxis->range().upper, now - 60);
+    EXPECT_EQ(p->yAxis->label(), QString("Intensity"));
+    EXPECT_EQ(p->yAxis2->label(), QString::fromUtf8("温度"));
+    EXPECT_EQ(p->yAxis2->range(), QCPRange(-40, 100));
+    EXPECT_FALSE(p->yAxis2->visible());
+    EXPECT_TRUE(p->legend->visible());
+    EXPECT_EQ(p->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables);
+    EXPECT_EQ(p->axisRect()->rangeZoomAxes(Qt::Vertical), QList<QCPAxis *>{p->yAxis});
+    EXPECT_TRUE(p->axisRect()->rangeZoomAxes(Qt::Horizontal).isEmpty());
+    EXPECT_EQ(fresh.scrollBar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(fresh.scrollBar->minimum(), 0);
+    EXPECT_EQ(fresh.scrollBar->maximum(), 0);
+    EXPECT_EQ(fresh.scrollBar->singleStep(), 1);
+    EXPECT_EQ(fresh.scrollBar->pageStep(), 10);
+    // Plot first, scroll bar below it.
+    ASSERT_EQ(fresh.layout()->count(), 2);
+    EXPECT_EQ(fresh.layout()->itemAt(0)->widget(), p);
+    EXPECT_EQ(fresh.layout()->itemAt(1)->widget(), fresh.scrollBar);
+
+    const QMetaObject *meta = fresh.metaObject();
+    const int first = meta->methodOffset();
+    ASSERT_GE(meta->methodCount() - first, 2);
+    EXPECT_EQ(meta->method(first).methodSignature(), QByteArray("horzScrollBarChanged(int)"));
+    EXPECT_EQ(meta->method(first + 1).methodSignature(), QByteArray("xAxisChanged(QCPRange)"));
+}
+
+TEST_F(SequencePlotTest, TheScrollBarFollowsOnlyBeyondFifteenSecondsOfData)
+{
+    struct Case
+    {
+        const char *what;
+        double span;
+        bool follows;
+    };
+    const double t0 = 1700000000.25;
+    const Case cases[] = {
+        {"nothing held", -1, false},
+        {"10 s of data", 10.0, false},
+        {"exactly 15 s", 15.0, false},
+        {"15.001 s", 15.001, true},
+        {"40.7 s", 40.7, true},
+    };
+    for (const Case &c : cases) {
+        SequencePlot page;
+        FakeExtent source;
+        page.setTimeExtentSource(&source);
+        if (c.span >= 0) {
+            source.lo = t0;
+            source.hi = t0 + c.span;
+        }
+        QSignalSpy moved(page.scrollBar, &QScrollBar::valueChanged);
+        QSignalSpy replots(page.customPlot, &QCustomPlot::afterReplot);
+        page.customPlot->xAxis->setRange(source.hi + 2.0, 17.0, Qt::AlignRight);
+        EXPECT_GE(source.asked, 1) << c.what;
+        if (!c.follows) {
+            EXPECT_EQ(page.scrollBar->minimum(), 0) << c.what;
+            EXPECT_EQ(page.scrollBar->maximum(), 0) << c.what;
+            continue;
+        }
+        // Truncated toward zero; the bar's own signal stays quiet, so the window is not reset.
+        EXPECT_EQ(page.scrollBar->minimum(), int(t0)) << c.what;
+        EXPECT_EQ(page.scrollBar->maximum(), int(t0 + c.span - 15.0)) << c.what;
+        EXPECT_EQ(page.scrollBar->value(), page.scrollBar->maximum()) << c.what;
+        EXPECT_TRUE(moved.isEmpty()) << c.what;
+        EXPECT_TRUE(replots.isEmpty()) << c.what;
+        EXPECT_EQ(page.customPlot->xAxis->range().upper, source.hi + 2.0) << c.what;
+    }
+}
+
+TEST_F(SequencePlotTest, AnyBarValueShowsSeventeenSecondsFromIt)
+{
+    const double t0 = 1700000000.0;
+    extent.lo = t0;
+    extent.hi = t0 + 100.0;
+    sampleAt(extent.hi);
+    ASSERT_EQ(plot.scrollBar->maximum(), int(t0 + 85));
+    QSignalSpy replots(plot.customPlot, &QCustomPlot::afterReplot);
+    for (int v : {int(t0), int(t0) + 3, int(t0) + 84, int(t0) + 85}) {
+        plot.scrollBar->setValue(v);
+        EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(v, v + 17.0)) << v;
+    }
+    EXPECT_GE(replots.size(), 4);
+    // The slot itself takes values the data never reached.
+    plot.horzScrollBarChanged(int(t0) + 500);
+    EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(t0 + 500, t0 + 517));
+}
+
+TEST_F(SequencePlotTest, ABarMovedBackStopsFollowingUntilItIsAtTheEndAgain)
+{
+    const double t0 = 1700000000.0;
+    extent.lo = t0;
+    extent.hi = t0 + 30.0;
+    sampleAt(extent.hi);
+    ASSERT_EQ(plot.scrollBar->value(), int(t0 + 15));
+    plot.scrollBar->setValue(int(t0 + 5));
+
+    // New samples move the window, but neither the bar's position nor its range follow.
+    extent.hi = t0 + 50.0;
+    sampleAt(extent.hi);
+    EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(t0 + 35, t0 + 52));
+    EXPECT_EQ(plot.scrollBar->value(), int(t0 + 5));
+    EXPECT_EQ(plot.scrollBar->maximum(), int(t0 + 15));
+
+    // Back at the right end, the next sample takes the bar along again.
+    plot.scrollBar->setValue(plot.scrollBar->maximum());
+    extent.hi = t0 + 60.0;
+    sampleAt(extent.hi);
+    EXPECT_EQ(plot.scrollBar->maximum(), int(t0 + 45));
+    EXPECT_EQ(plot.scrollBar->value(), int(t0 + 45));
+}
+
+TEST_F(SequencePlotTest, TheWheelScalesIntensityUnlessCtrlIsHeld)
+{
+    QCustomPlot *p = plot.customPlot;
+    p->yAxis->setRange(0, 1000);
+    p->xAxis->setRange(1700000000.0, 1700000017.0);
+    const QCPRange x0 = p->xAxis->range();
+    wheel(p, true);
+    EXPECT_EQ(p->xAxis->range(), x0);
+    EXPECT_LT(p->yAxis->range().size(), 1000.0);
+
+    const QCPRange y1 = p->yAxis->range();
+    QTest::keyPress(&plot, Qt::Key_Control);
+    wheel(p, true);
+    EXPECT_EQ(p->yAxis->range(), y1);
+    EXPECT_LT(p->xAxis->range().size(), 17.0);
+
+    QTest::keyRelease(&plot, Qt::Key_Control);
+    const QCPRange x2 = p->xAxis->range();
+    wheel(p, false);
+    EXPECT_EQ(p->xAxis->range(), x2);
+    EXPECT_GT(p->yAxis->range().size(), y1.size());
+
+    // Other keys leave the zoom axis alone.
+    QTest::keyPress(&plot, Qt::Key_A);
+    EXPECT_EQ(p->axisRect()->rangeZoomAxes(Qt::Vertical), QList<QCPAxis *>{p->yAxis});
+}
+
+TEST_F(SequencePlotTest, MaximumAndFitDisplay)
+{
+    QCustomPlot *p = plot.customPlot;
+    QCPGraph *g = p->addGraph();
+    g->addData(1700000000.0, 5.0);
+    g->addData(1700000100.0, 25.0);
+    QCPGraph *t = p->addGraph(p->xAxis, p->yAxis2);
+    t->addData(1700000000.0, 20.0);
+    t->addData(1700000100.0, 30.0);
+
+    QSignalSpy replots(p, &QCustomPlot::afterReplot);
+    plot.setDefaultYRange();
+    EXPECT_EQ(p->yAxis->range(), QCPRange(-10000, 70000));
+    EXPECT_EQ(replots.size(), 1);
+
+    p->xAxis->setRange(1700000040.0, 1700000057.0);
+    plot.rescaleKeepRange();
+    EXPECT_EQ(p->xAxis->range(), QCPRange(1700000040.0, 1700000057.0));
+    EXPECT_EQ(p->yAxis->range(), QCPRange(5, 25));
+    EXPECT_EQ(p->yAxis2->range(), QCPRange(20, 30));
+    EXPECT_EQ(replots.size(), 2);
+}
+
+TEST_F(SequencePlotTest, CurvesComeAndGo)
+{
+    QCustomPlot *p = plot.customPlot;
+    QPointer<QCPGraph> a = p->addGraph();
+    QPointer<QCPGraph> b = p->addGraph();
+    QSignalSpy replots(p, &QCustomPlot::afterReplot);
+    plot.removeCurve(a);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(p->graphCount(), 1);
+    EXPECT_EQ(replots.size(), 1);
+    plot.removeCurve(a); // already gone: nothing
+    plot.removeCurve(QPointer<QCPGraph>());
+    EXPECT_EQ(replots.size(), 1);
+    p->addGraph();
+    plot.clearPlot();
+    EXPECT_EQ(p->graphCount(), 0);
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(replots.size(), 2);
+
+    plot.showTemperatureAxis(true);
+    EXPECT_TRUE(p->yAxis2->visible());
+    plot.showTemperatureAxis(false);
+    EXPECT_FALSE(p->yAxis2->visible());
+}
