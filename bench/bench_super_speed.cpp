@@ -31,14 +31,14 @@ class StoreHost : public IdleAcquisitionHost
 {
 public:
     int batchState() const override { return 1; }
-    int batchFrameCount() const override { return slots.size(); }
+    int batchFrameCount() const override { return frameSlots.size(); }
     int batchFrameIndex() const override { return index.load(); }
     void setBatchFrameIndex(int i) override { index.store(i); }
     int batchPixelCount() const override { return Pixels; }
     void storeBatchFrame(int slot, QVector<double> frame) override
     {
-        if (slot >= 0 && slot < slots.size())
-            slots[slot] = std::move(frame);
+        if (slot >= 0 && slot < frameSlots.size())
+            frameSlots[slot] = std::move(frame);
     }
     void addReadTimes(QVector<double> ms) override
     {
@@ -46,7 +46,7 @@ public:
             panel->addIndexs(ms);
     }
 
-    QVector<QVector<double>> slots = QVector<QVector<double>>(StoreSlots);
+    QVector<QVector<double>> frameSlots = QVector<QVector<double>>(StoreSlots);
     std::atomic<int> index { 0 };
     CollectEfficiencyPanel *panel = nullptr;
 };
