@@ -18,11 +18,12 @@
 
 // A fresh settings store, simulated SDK, manager and direct-link cache per test,
 // fake neighbours and lasers, and a capture of the debug log (SimulatedSdkFixture,
-// with the devices' fixed waits at a tenth).
+// with the devices' fixed waits at a tenth unless a test asks for another scale:
+// a test whose device is a live process keeps the waits at their working length).
 class AcquisitionFixture : public SimulatedSdkFixture
 {
 protected:
-    AcquisitionFixture() : SimulatedSdkFixture(0.1) {}
+    explicit AcquisitionFixture(double waitScale = 0.1) : SimulatedSdkFixture(waitScale) {}
     void SetUp() override;
     void TearDown() override;
 

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DarkCollectTest, WithTheSerialSpectrometerConnectedTheShutterPinsGoThroughIt)
 {
+    // The module is a live process: its reply deadline keeps its working length.
+    FixedWaits::setScale(1.0);
     SerialDeviceSimulator module;
     ASSERT_TRUE(module.start());
     ASSERT_TRUE(SerialSpectrometer::getInstance()->open(module.portName(), 115200));

@@ -40,6 +40,7 @@ public:
 class OneShotFixture : public AcquisitionFixture
 {
 protected:
+    explicit OneShotFixture(double waitScale = 0.1) : AcquisitionFixture(waitScale) {}
     void SetUp() override;
     void TearDown() override;
 

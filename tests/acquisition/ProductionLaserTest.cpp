@@ -27,6 +27,11 @@ QString lastOf(const QStringList &requests, const QString &on, const QString &of
 class ProductionLaserTest : public OneShotFixture
 {
 protected:
+    // The lasers are live processes that must answer within the drivers' line
+    // time-outs, and a reply shorter than the read asks for ends only when that
+    // time-out passes: the waits keep their working length.
+    ProductionLaserTest() : OneShotFixture(1.0) {}
+
     void SetUp() override
     {
         OneShotFixture::SetUp();

@@ -439,6 +439,8 @@ using LightTest = LightFixture;
 
 TEST_F(LightTest, TheSerialSpectrometerSwitchesItsLaserWhileConnected)
 {
+    // The module is a live process: its reply deadline keeps its working length.
+    FixedWaits::setScale(1.0);
     SerialDeviceSimulator module;
     ASSERT_TRUE(module.start());
     ASSERT_TRUE(SerialSpectrometer::getInstance()->open(module.portName(), 115200));

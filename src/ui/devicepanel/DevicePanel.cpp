@@ -186,12 +186,15 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
                                      int code)
 {
     Q_UNUSED(dark);
+    acquisitionHost->processingSpectrum.store(true);
     waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
-    if (spectrum.isEmpty())
-        return;
-    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+    if (!spectrum.isEmpty())
+        Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+    acquisitionHost->processingSpectrum.store(false);
+    if (windowCollectFinished)
+        windowCollectFinished();
 }
 
 void DevicePanel::onSpectrometerNoFound()
@@ -310,14 +313,6 @@ void DevicePanel::loadDeviceSettings()
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
         referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
-}
-
-void DevicePanel::stopCollect()
-{
-    CallTrace::record("DevicePanel::stopCollect()");
-    stopProgressTimer();
-    if (collectThread)
-        collectThread->setTask(CollectThread::TaskScan);
 }
 
 bool DevicePanel::waitForCollectStop(int timeoutMs)

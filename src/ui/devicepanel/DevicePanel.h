@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CollectConfiguration.h"
 #include "LaserDrivers.h"
 #include "ReferenceSpectra.h"
+#include "WorkbenchCodes.h"
 
 #include <QWidget>
 
@@ -149,8 +151,49 @@ public:
     // (installed by the window).
     std::function<void()> windowCollectFinished;
 
-    // Asks the running acquisition to end.
-    void stopCollect();
+    // ---- acquisition commands -------------------------------------------------------------
+    // The trigger mode the panel chose (TriggerMode).
+    int triggerMode = TriggerNormal;
+    // Integration time of every listed spectrometer at the last background, in microseconds.
+    QVector<double> darkIntegrationTimes;
+    // The fast-save file of a continuous run and the folder of the automatic files.
+    QString fastSaveBasePath;
+    QString outputFolder;
+    int outputFolderFileCount = 0;
+    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
+    int ramanDeviceIndex = -1;
+    int reflexDeviceIndex = -1;
+    // What the last start handed the thread, in order.
+    QVector<CollectStep> lastConfiguration;
+    // How the last background or bright-reference command ended.
+    enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
+    ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
+
+    // What the commands need of the window (installed by the window; without it the panel uses
+    // the stored running mode, the toast, and no remote peer).
+    std::function<int()> windowRunningMode;
+    std::function<void(int state)> setWindowCollectState;
+    std::function<void(const QString &text, int ms)> windowShowTip;
+    std::function<void(int percent)> windowUpdateProgress;
+    // The raw intensities of the last acquisition (empty: none yet).
+    std::function<QVector<double>()> lastRawSpectrum;
+    // A remote controller is connected to this instance, and the reply to its save request
+    // (command 9 dark, 10 light).
+    std::function<bool()> remoteServerConnected;
+    std::function<void(int command, int code, const QString &text)> remoteReply;
+    // The period panel's ultra-fast state (1: an ultra-fast run was asked for).
+    std::function<int()> ultraFastState;
+    // Enables a window action by its text ("串口光谱仪扫描", "保存背景", "单次", "保存明光谱").
+    std::function<void(const QString &text, bool on)> setWindowActionEnabled;
+    // Enables the operation widgets of a mode (11, 21, 31) on the operations panel.
+    std::function<void(int mode, bool on)> setOperationWidgetsEnabled;
+
+    // The laser level for the interface in use (wavelength field and power box).
+    uint16_t getLaserPower() const;
+    void disableCollectControls();
+    void enableCollectControls();
+    // Selects the spectrometer remembered for the Raman or reflection mode; 0 when it did.
+    int selectModeSpectrometer();
     // Waits until the acquisition thread has ended; false when it was still
     // running after timeoutMs. True at once without a thread.
     bool waitForCollectStop(int timeoutMs);
@@ -217,6 +260,21 @@ public:
     std::atomic<bool> fastSaveSubtractDark{false};
 
 public Q_SLOTS:
+    // A code of -1 keeps the window's running mode.
+    bool singleCollect(int code);
+    bool singleCollect() { return singleCollect(-1); }
+    bool continueCollect(int code);
+    bool continueCollect() { return continueCollect(-1); }
+    // The background: task 7 while collecting, the last raw spectrum without a shutter, else a
+    // dark read with the shutter. True when a dark is still to come.
+    bool darkCollect(int code);
+    // The bright reference: 1 while collecting (the next frame), else 0.
+    int signalLightCollect(int code);
+    // One single acquisition per period tick (path and mode are the window's).
+    bool periodCollect(QString path, int mode);
+    // Ends the running acquisition and restores the controls.
+    bool stopCollect();
+
     // The spectrometer list after a scan.
     void updateSpecDevice(QStringList keys);
     // The selected spectrometer does not answer.

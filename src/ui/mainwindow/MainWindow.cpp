@@ -141,6 +141,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     initWidgets();
     initActions();
+    initAcquisitionCommands();
     initMenus();
     initToolBars();
     initStatusBar();

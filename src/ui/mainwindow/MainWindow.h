@@ -9,8 +9,10 @@
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 
 class AddToBaseDialog;
 class BigCameraWidget;
@@ -58,6 +60,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class QTreeWidgetItem;
 class SearchResultWidget;
 
 // The workbench window: one per process. It owns the two spectral libraries,
@@ -221,6 +224,43 @@ public:
     std::atomic<float> deviceTemperature{0.0f};
     bool testFunctionsShown = false;
 
+    // ---- acquisition commands ---------------------------------------------------------
+    QAction *singleCollectAct = nullptr;            // "单次"
+    QAction *continueCollectAct = nullptr;          // "连续" ("停止" while running)
+    QAction *jointControlAct = nullptr;             // "联控"
+    QAction *externalTriggerResetAct = nullptr;     // "复位"
+    QAction *scanDeviceAct = nullptr;               // "USB驱动光谱仪扫描"
+    QAction *serialConnectAct = nullptr;            // "串口光谱仪扫描"
+    QAction *autoIntegrationAct = nullptr;          // "自动积分时间"
+    QAction *fastSaveSpecAct = nullptr;             // "快速保存"
+    QAction *openRawFileAct = nullptr;              // "导入光谱数据"
+    QAction *saveCurrentSpecAct = nullptr;          // "导出光谱数据"
+    QAction *copyDataClipboardAct = nullptr;        // "拷贝光谱数据"
+    QAction *saveImageAct = nullptr;                // "光谱存为图片"
+    QAction *savePDFAct = nullptr;                  // "光谱存为PDF"
+    QAction *spectrumAdvancedSettingAct = nullptr;  // "高级设置"
+    QProgressBar *syncProgressBar = nullptr;        // library synchronisation
+    // The controlled instance runs a continuous acquisition started here.
+    bool remoteContinuousRunning = false;
+    // Start of the last local continuous run on the acquisition clock.
+    qint64 continuousStartMs = 0;
+    // Where periodic, time-series and scan files go.
+    QString periodSavePath;
+    // The record item of the current multi-spectrum group (none until the first).
+    QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
+    // A monotonic clock in milliseconds for the laser-use time (tests put another in its place).
+    std::function<qint64()> acquisitionClockMs;
+    // The automatic-integration dialog, run modally (installed by its panel; none: not available).
+    std::function<void()> runAutoIntegrationDialog;
+    // Ends an acquisition: restores the controls by state, the progress and the spinner.
+    void collectFinished();
+    void disableCollectControls();
+    void enableCollectControls();
+    // Cancels the external trigger of every spectrometer.
+    static void cancelAllExternalTriggers();
+    // Empties the fast-save queue under its mutex.
+    void clearFastSaveQueue();
+
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;
     int exitTimerId = 0;
@@ -236,6 +276,22 @@ public:
     double radiationRangeEnd = 0.0;
 
 public Q_SLOTS:
+    // ---- acquisition ----------------------------------------------------------------------
+    Q_INVOKABLE void singleCollect();
+    Q_INVOKABLE void continueCollect();
+    void darkCollect();
+    Q_INVOKABLE void signalDarkCollect();
+    Q_INVOKABLE void lightCollect();
+    bool periodCollect(QString path, int mode);
+    void scanDevice();
+    void onAutoIntegrationTriggered();
+    void onJointControlToggled(bool on);
+    void onExternalTriggerReset();
+    void onRemoteContinueCollectStoped();
+    void onRemoteDetectionSpecFinish(QList<QVariantMap> results);
+    void BatchCollect200Func();
+    void setUploadvalue(int value);
+
     // "登录云端数据库": shows the login dialog modally; returns its result code.
     int loginNetworkDB();
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
@@ -341,7 +397,20 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+Q_SIGNALS:
+    // The library synchronisation reached 99.
+    void synEnd();
+
 private:
+    void initAcquisitionCommands();
+    // Locks the acquisition actions for a reference or single start.
+    void disableAcquisitionActions();
+    // After a local stop with saving on: waits until the fast-save queue is written.
+    void waitForCachedSpectra();
+    // The dark (kind 2) or bright (kind 3) reference command.
+    void referenceCollect(int kind);
+    void multiSpectrumCollect();
+    bool autoSavingFrames() const;
     void openLibraries();
     void createDataSource();
     void centreOnDesktop();

@@ -199,3 +199,39 @@ bool RemoteManager::setRunMode(int mode)
         runModeObserver(mode);
     return false;
 }
+
+bool RemoteManager::collectSpectrum()
+{
+    CallTrace::record("RemoteManager::collectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::continueCollectSpectrum()
+{
+    CallTrace::record("RemoteManager::continueCollectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::stopContinueCollectSpectrum()
+{
+    CallTrace::record("RemoteManager::stopContinueCollectSpectrum()");
+    return false;
+}
+
+bool RemoteManager::setBackgroundSpectrum(const QVector<double> &spectrum)
+{
+    CallTrace::record(QString("RemoteManager::setBackgroundSpectrum(%1)").arg(spectrum.size()));
+    return false;
+}
+
+bool RemoteManager::replySaveDarkSpectrum(int code, const QString &text)
+{
+    CallTrace::record(QString("TcpServer::replySaveDarkSpectrum(%1,%2)").arg(code).arg(text));
+    return false;
+}
+
+bool RemoteManager::replySaveLightSpectrum(int code, const QString &text)
+{
+    CallTrace::record(QString("TcpServer::replySaveLightSpectrum(%1,%2)").arg(code).arg(text));
+    return false;
+}

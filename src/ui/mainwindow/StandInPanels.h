@@ -174,4 +174,17 @@ public:
     bool connected = false;
     // Called with each forwarded mode (tests watch the order of a switch).
     std::function<void(int)> runModeObserver;
+
+    // Server role: a controller is connected to this instance.
+    bool isServer() const { return server; }
+    bool server = false;
+    // Client commands and server replies; none reaches a peer here (false: not available).
+    bool collectSpectrum();
+    bool continueCollectSpectrum();
+    bool stopContinueCollectSpectrum();
+    bool setBackgroundSpectrum(const QVector<double> &spectrum);
+    bool replySaveDarkSpectrum(int code, const QString &text);
+    bool replySaveLightSpectrum(int code, const QString &text);
+    // Called when the controlled instance reports that its continuous run stopped.
+    std::function<void()> continueCollectStoped;
 };

@@ -3,13 +3,14 @@
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
 #include "CollectSettingWidget.h"
+#include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
-#include "CollectThread.h"
-#include "DevicePanel.h"
 #include "JointControlRequest.h"
 
 #include <QComboBox>
@@ -190,15 +191,26 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
 TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
 {
     MainWindow *w = open();
-    // The start-up steps have run, so only the shutdown is traced.
+    // The start-up steps have run, and so has the device panel's start-up scan,
+    // with everything it sent delivered, so only the shutdown is traced. Without
+    // SDK devices the scan lists the simulated spectrometer, and the shutdown
+    // addresses it.
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([panel] {
+        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+    }));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(panel->deviceCombo->currentText(), QString("Simulated Spectrometer"));
     CallTrace::clear();
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
     QTimer::singleShot(0, w, &MainWindow::quit);
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(CallTrace::calls(), ShutdownWithoutStop);
+    QStringList expected = ShutdownWithoutStop;
+    expected.replaceInStrings("setTriggerMode(,0)", "setTriggerMode(Simulated Spectrometer,0)");
+    EXPECT_EQ(CallTrace::calls(), expected);
     EXPECT_EQ(store->getNormalExit(), 1);
     EXPECT_EQ(store->getLaserTime(QString()), before + 7);
 }

@@ -1,0 +1,349 @@
+// The device panel's acquisition commands: checks, the thread's configuration and its start.
+#include "DevicePanel.h"
+
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "FastSaveQueue.h"
+#include "LogWidget.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SpectrometerManager.h"
+#include "Toast.h"
+#include "WaitingSpinner.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+// Reply commands of the remote controller's save requests.
+constexpr int RemoteSaveDarkReply = 9;
+constexpr int RemoteSaveLightReply = 10;
+}
+
+uint16_t DevicePanel::getLaserPower() const
+{
+    return laserLevel(laserWavelengthEdit->text().toDouble(), laserPowerSpin->text(),
+                      ConfigManager::getInstance()->get532LaserPowerAdjust());
+}
+
+namespace {
+struct CollectChecks
+{
+    DevicePanel *panel;
+
+    int runningMode() const
+    {
+        return panel->windowRunningMode ? panel->windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
+    }
+    void setRunningMode(int code) const
+    {
+        if (code != -1 && panel->setWindowRunningMode)
+            panel->setWindowRunningMode(code);
+    }
+    void setCollectState(int state) const
+    {
+        if (panel->setWindowCollectState)
+            panel->setWindowCollectState(state);
+    }
+    int collectState() const { return panel->windowCollectState ? panel->windowCollectState() : COLLECT_IDLE; }
+    void tip(const QString &text, int ms) const
+    {
+        if (panel->windowShowTip)
+            panel->windowShowTip(text, ms);
+        else
+            Toast::showTip(text, ms, nullptr);
+    }
+    void box(const QString &title, const QString &text) const
+    {
+        Prompter::instance()->information(panel, title, text, QMessageBox::Ok);
+    }
+    // Raman mode: a wavelength that is no number goes back to 785 and the command goes on.
+    void excitation() const
+    {
+        if (runningMode() != RUNNING_MODE_RAMAN || LogWidget::isNumeric(panel->laserWavelengthEdit->text()))
+            return;
+        tip(QObject::tr("激光器中心波长异常,已恢复为默认"), 1000);
+        panel->laserWavelengthEdit->setText("785");
+    }
+    bool spectrometer() const
+    {
+        if (panel->deviceCombo->count() > 0)
+            return true;
+        box(QObject::tr("未发现设备"), QObject::tr("没有找到合适的光谱仪器设备"));
+        return false;
+    }
+    bool laser() const
+    {
+        if (panel->laserDeviceCombo->count() == 0 && panel->laserInterfaceCombo->currentIndex() != LaserInterfaceManual
+            && ConfigManager::getInstance()->getLaser() != LaserInterfaceTriggerFired
+            && runningMode() == RUNNING_MODE_RAMAN) {
+            box(QObject::tr("未发现设备"), QObject::tr("没有找到合适的激光器设备"));
+            return false;
+        }
+        return true;
+    }
+    QVector<double> lastRaw() const { return panel->lastRawSpectrum ? panel->lastRawSpectrum() : QVector<double>(); }
+    bool server() const { return panel->remoteServerConnected && panel->remoteServerConnected(); }
+};
+} // namespace
+
+namespace {
+CollectControls readControls(DevicePanel &panel, bool rawPower)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    CollectControls c;
+    c.integrationUs = panel.getIntegrationTimeUs();
+    c.segmental = store->getSubsectionIntegralState(QString());
+    c.maximumSliceMs = store->getMaximumTimeSlice(QString());
+    c.boxcar = panel.boxcarSpin->value();
+    c.hardAverage = panel.hardAverageSpin->value();
+    c.softAverage = panel.softAverageSpin->value();
+    c.laserAuto = panel.laserAutoRadio->isChecked() || panel.ledModeCombo->currentIndex() == 2;
+    c.laserWavelength = panel.laserWavelength;
+    c.laserPower = rawPower ? panel.laserPowerSpin->value() : int(panel.getLaserPower());
+    return c;
+}
+
+void configureAndStart(DevicePanel &panel, int task, bool rawPower = false)
+{
+    panel.lastConfiguration = collectConfiguration(readControls(panel, rawPower), task);
+    applyCollectConfiguration(*panel.collectThread, panel.lastConfiguration);
+    panel.collectThread->start(QThread::InheritPriority);
+}
+} // namespace
+
+bool DevicePanel::singleCollect(int code)
+{
+    const CollectChecks check { this };
+    check.excitation();
+    if (!autoIntegrationCheck->isChecked() && collectThread->isCollecting()) {
+        check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
+        return false;
+    }
+    // Exactly one connection, however often a single acquisition starts.
+    disconnect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
+            Qt::UniqueConnection);
+    if (!check.spectrometer() || !check.laser() || !prepareCollect())
+        return false;
+    check.setCollectState(COLLECT_SINGLE);
+    check.setRunningMode(code);
+    configureAndStart(*this, CollectThread::TaskSingle);
+    if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
+        waitingSpinner->start();
+    return true;
+}
+
+bool DevicePanel::continueCollect(int code)
+{
+    const CollectChecks check { this };
+    check.excitation();
+    if (check.collectState() == COLLECT_PERIODIC) {
+        check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
+        return false;
+    }
+    if (collectThread->isCollecting()) {
+        check.box(tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"));
+        return false;
+    }
+    if (!check.spectrometer())
+        return false;
+    fastSaveBasePath.clear();
+    if (!check.laser() || !prepareCollect())
+        return false;
+    check.setCollectState(COLLECT_CONTINUOUS);
+    check.setRunningMode(code);
+    const bool ultraFast = ultraFastState && ultraFastState() == BatchRunning;
+    configureAndStart(*this, ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    outputFolderFileCount = 0;
+    outputFolder.clear();
+    if (triggerMode == TriggerNormal) {
+        waitingSpinner->start();
+    } else if (triggerMode == TriggerHighSpeed) {
+        for (QWidget *w : std::initializer_list<QWidget *>{integrationSpin, integrationUnitCombo, hardAverageSpin, boxcarSpin})
+            w->setEnabled(false);
+    }
+    return true;
+}
+
+bool DevicePanel::darkCollect(int code)
+{
+    const CollectChecks check { this };
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    darkIntegrationTimes.clear();
+    for (int i = 0; i < deviceCombo->count(); ++i)
+        if (!deviceCombo->itemText(i).isEmpty())
+            darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
+    referenceIntegrationUs = integrationTimeUs;
+    if (collectThread->isCollecting()) {
+        collectThread->setTask(CollectThread::TaskDarkNextFrame);
+        check.setRunningMode(code);
+        lastReferenceOutcome = ReferenceStarted;
+        return true;
+    }
+    if (shutterCombo->currentIndex() == ShutterNone) {
+        const QVector<double> raw = check.lastRaw();
+        if (!raw.isEmpty()) {
+            collectThread->setDarkSpectrum(raw);
+            fastSave->setDark(raw);
+            saveReferenceSpectrum(code, raw);
+            lastReferenceOutcome = ReferenceStored;
+            return false;
+        }
+        const QString text = tr("请先采集图谱后才能保存背景");
+        if (check.server() && remoteReply) {
+            remoteReply(RemoteSaveDarkReply, 2, text);
+            lastReferenceOutcome = ReferenceRefusedAndReplied;
+        } else {
+            check.box(tr("失败"), text);
+            lastReferenceOutcome = ReferenceRefused;
+        }
+        return false;
+    }
+    check.setCollectState(COLLECT_SINGLE);
+    check.setRunningMode(code);
+    configureAndStart(*this, CollectThread::TaskDark, true);
+    ConfigManager *store = ConfigManager::getInstance();
+    darkIntegrationTimes.clear();
+    for (int i = 0; i < deviceCombo->count(); ++i)
+        darkIntegrationTimes.append(double(store->getUsIntegration(deviceCombo->itemText(i))));
+    lastReferenceOutcome = ReferenceStarted;
+    return true;
+}
+
+int DevicePanel::signalLightCollect(int code)
+{
+    const CollectChecks check { this };
+    if (collectThread->isCollecting()) {
+        check.setRunningMode(code);
+        lastReferenceOutcome = ReferenceStarted;
+        return 1;
+    }
+    const QVector<double> raw = check.lastRaw();
+    if (!raw.isEmpty()) {
+        saveReferenceSpectrum(code, raw);
+        lastReferenceOutcome = ReferenceStored;
+        return 0;
+    }
+    const QString text = tr("请先采集图谱后才能保存背景");
+    if (check.server() && remoteReply) {
+        remoteReply(RemoteSaveLightReply, 2, text);
+        lastReferenceOutcome = ReferenceRefusedAndReplied;
+    } else {
+        check.box(tr("失败"), text);
+        lastReferenceOutcome = ReferenceRefused;
+    }
+    return 0;
+}
+
+bool DevicePanel::periodCollect(QString path, int mode)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(mode);
+    const CollectChecks check { this };
+    autoIntegrationCheck->setChecked(false);
+    if (!LogWidget::isNumeric(laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
+        || collectThread->isCollecting())
+        return false;
+    if (!check.spectrometer() || !check.laser() || !prepareCollect())
+        return false;
+    configureAndStart(*this, CollectThread::TaskSingle);
+    return true;
+}
+
+bool DevicePanel::stopCollect()
+{
+    CallTrace::record("DevicePanel::stopCollect()");
+    const CollectChecks check { this };
+    collectThread->setTask(CollectThread::TaskScan);
+    stopProgressTimer();
+    if (triggerMode == TriggerHighSpeed) {
+        integrationSpin->setEnabled(true);
+        integrationUnitCombo->setEnabled(true);
+        boxcarSpin->setEnabled(true);
+        hardAverageSpin->setEnabled(false);
+    } else if (triggerMode != TriggerHighSpeedFlash) {
+        integrationSpin->setEnabled(true);
+        integrationUnitCombo->setEnabled(true);
+    }
+    check.setCollectState(COLLECT_IDLE);
+    if (windowUpdateProgress)
+        windowUpdateProgress(100);
+    return true;
+}
+
+namespace {
+QList<QWidget *> collectControls(DevicePanel &p)
+{
+    return { p.deviceCombo, p.spectrometerInterfaceCombo, p.laserAutoRadio, p.laserOnRadio, p.laserOffRadio,
+             p.laserDeviceCombo, p.laserInterfaceCombo, p.laserWavelengthEdit, p.softAverageSpin, p.hardAverageSpin,
+             p.boxcarSpin, p.shutterCombo, p.autoIntegrationCheck, p.subsectionIntegralCheck, p.hardSubsectionCheck,
+             p.exposureSpin, p.xenonFlashCountBox, p.tungstenLampGroup, p.laserAutoRadio->parentWidget(),
+             p.integrationSpin, p.integrationUnitCombo };
+}
+} // namespace
+
+void DevicePanel::disableCollectControls()
+{
+    for (QWidget *w : collectControls(*this))
+        w->setEnabled(false);
+    if (setWindowActionEnabled)
+        setWindowActionEnabled(tr("串口光谱仪扫描"), false);
+    if (setOperationWidgetsEnabled) {
+        setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
+        setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
+        setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
+    }
+}
+
+void DevicePanel::enableCollectControls()
+{
+    const CollectChecks check { this };
+    const bool highSpeed = triggerMode == TriggerHighSpeed || triggerMode == TriggerHighSpeedFlash;
+    for (QWidget *w : collectControls(*this)) {
+        bool on = true;
+        if (w == laserAutoRadio || w == laserOnRadio || w == laserOffRadio)
+            on = laserReady;
+        else if (w == tungstenLampGroup)
+            on = !tungstenLampGroup->isHidden();
+        else if (w == boxcarSpin || w == integrationSpin || w == integrationUnitCombo)
+            on = !highSpeed;
+        else if (w == exposureSpin)
+            on = subsectionIntegralCheck->isChecked() || hardSubsectionCheck->isChecked();
+        w->setEnabled(on);
+    }
+    if (!setWindowActionEnabled)
+        return;
+    setWindowActionEnabled(tr("串口光谱仪扫描"), true);
+    setWindowActionEnabled(tr("保存背景"), true);
+    const int mode = check.runningMode();
+    if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
+        || mode == RUNNING_MODE_ABSORBANCE) {
+        setWindowActionEnabled(tr("单次"), true);
+        setWindowActionEnabled(tr("保存明光谱"), true);
+    }
+    if (setOperationWidgetsEnabled && (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION
+                                       || mode == RUNNING_MODE_RADIOMETRY))
+        setOperationWidgetsEnabled(mode, true);
+    if (deviceCombo->count() > 0 && (triggerMode == TriggerHighSpeedExternal || triggerMode == TriggerHighSpeed)
+        && SpectrometerManager::getInstance()->getDeviceInfo(deviceCombo->currentText()).kind == SpectrometerKindNetwork)
+        setWindowActionEnabled(tr("单次"), false);
+}
+
+int DevicePanel::selectModeSpectrometer()
+{
+    const CollectChecks check { this };
+    const int mode = check.runningMode();
+    const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
+                      : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
+                                                        : -1;
+    if (index < 0 || index >= deviceCombo->count())
+        return -1;
+    deviceCombo->setCurrentIndex(index);
+    return 0;
+}

@@ -1,0 +1,661 @@
+// The window's acquisition commands: device, laser and mode checks, the collection state, the
+// locking and restoring of the controls, the remote roles and the laser-use time.
+#include "MainWindow.h"
+
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DevicePanel.h"
+#include "FastSaveQueue.h"
+#include "FixedWaits.h"
+#include "KarlmanFilter.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "SearchResultWidget.h"
+#include "SpectrometerManager.h"
+#include "StandInPanels.h"
+#include "Toast.h"
+#include "WaitProcessingEvents.h"
+#include "WaitingSpinner.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+const QString StopIcon = ":/kelvora/image/stop_collect.png";
+const QString ContinueIcon = ":/kelvora/image/multi_collect.png";
+
+// The reference sub-code of a running mode: kind 2 the dark, kind 1 the dark of the white, any
+// other kind the bright reference. Modes without reference slots use transmission's.
+int referenceSubCode(int mode, int kind)
+{
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER:
+        return kind == 2 ? 0 : kind == 1 ? 14 : 13;
+    case RUNNING_MODE_TRANSMISSION:
+    case RUNNING_MODE_REFLECTION:
+    case RUNNING_MODE_RADIOMETRY:
+    case RUNNING_MODE_ABSORBANCE:
+    case RUNNING_MODE_CONCENTRATION:
+        return mode + (kind == 2 ? 1 : kind == 1 ? 3 : 2);
+    case RUNNING_MODE_LASER_GAUGE:
+        return kind == 2 ? 62 : kind == 1 ? 14 : 13;
+    default:
+        return kind == 2 ? 12 : kind == 1 ? 14 : 13;
+    }
+}
+
+bool remoteClient()
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    return remote->isClient() && remote->isConnected();
+}
+
+bool remoteServer()
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    return remote->isServer() && remote->isConnected();
+}
+
+// The enabled state of some actions, put back after a refused start.
+class ActionStates
+{
+public:
+    explicit ActionStates(std::initializer_list<QAction *> actions)
+    {
+        for (QAction *a : actions)
+            if (a)
+                states.append({a, a->isEnabled()});
+    }
+    void restore() const
+    {
+        for (const auto &s : states)
+            s.first->setEnabled(s.second);
+    }
+
+private:
+    QList<QPair<QAction *, bool>> states;
+};
+
+qint64 steadyMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+} // namespace
+
+void MainWindow::initAcquisitionCommands()
+{
+    auto make = [this](const QString &text) { return new QAction(text, this); };
+    singleCollectAct = make(tr("单次"));
+    singleCollectAct->setIcon(QIcon(":/kelvora/image/single_collect.png"));
+    continueCollectAct = make(tr("连续"));
+    continueCollectAct->setIcon(QIcon(ContinueIcon));
+    jointControlAct = make(tr("联控"));
+    jointControlAct->setCheckable(true);
+    jointControlAct->setIcon(QIcon(":/kelvora/image/joint_control_disable.png"));
+    jointControlAct->setToolTip(tr("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱"));
+    externalTriggerResetAct = make(tr("复位"));
+    externalTriggerResetAct->setVisible(false);
+    externalTriggerResetAct->setEnabled(false);
+    scanDeviceAct = make(tr("USB驱动光谱仪扫描"));
+    serialConnectAct = make(tr("串口光谱仪扫描"));
+    autoIntegrationAct = make(tr("自动积分时间"));
+    fastSaveSpecAct = make(tr("快速保存"));
+    openRawFileAct = make(tr("导入光谱数据"));
+    saveCurrentSpecAct = make(tr("导出光谱数据"));
+    copyDataClipboardAct = make(tr("拷贝光谱数据"));
+    saveImageAct = make(tr("光谱存为图片"));
+    savePDFAct = make(tr("光谱存为PDF"));
+    spectrumAdvancedSettingAct = make(tr("高级设置"));
+    for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
+        a->setEnabled(false);
+    connect(singleCollectAct, &QAction::triggered, this, &MainWindow::singleCollect);
+    connect(continueCollectAct, &QAction::triggered, this, &MainWindow::continueCollect);
+    connect(darkCollectAct, &QAction::triggered, this, &MainWindow::darkCollect);
+    connect(signalDarkCollectAct, &QAction::triggered, this, &MainWindow::signalDarkCollect);
+    connect(lightCollectAct, &QAction::triggered, this, &MainWindow::lightCollect);
+    connect(jointControlAct, &QAction::toggled, this, &MainWindow::onJointControlToggled);
+    connect(externalTriggerResetAct, &QAction::triggered, this, &MainWindow::onExternalTriggerReset);
+    connect(scanDeviceAct, &QAction::triggered, this, &MainWindow::scanDevice);
+    connect(autoIntegrationAct, &QAction::triggered, this, &MainWindow::onAutoIntegrationTriggered);
+    connect(fastSaveSpecAct, &QAction::triggered, this, &MainWindow::fastSaveSpec);
+    connect(batchCollect200Act, &QAction::triggered, this, &MainWindow::BatchCollect200Func);
+    syncProgressBar = new QProgressBar(this);
+    syncProgressBar->setRange(0, 100);
+    syncProgressBar->setValue(0);
+    syncProgressBar->hide();
+    if (!acquisitionClockMs)
+        acquisitionClockMs = [] { return steadyMs(); };
+
+    DevicePanel *panel = devicePanel;
+    panel->setWindowCollectState = [this](int state) { collectState.store(state); };
+    panel->windowRunningMode = [this] { return int(runningMode); };
+    panel->windowShowTip = [this](const QString &text, int ms) { showTip(text, ms); };
+    panel->windowUpdateProgress = [this](int value) { updateProgress(value); };
+    panel->lastRawSpectrum = [this] { return dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>(); };
+    panel->remoteServerConnected = [] { return remoteServer(); };
+    panel->remoteReply = [](int command, int code, const QString &text) {
+        RemoteManager *remote = RemoteManager::getInstance();
+        if (command == 9)
+            remote->replySaveDarkSpectrum(code, text);
+        else
+            remote->replySaveLightSpectrum(code, text);
+    };
+    panel->setWindowActionEnabled = [this](const QString &text, bool on) {
+        for (QAction *a : {serialConnectAct, darkCollectAct, singleCollectAct, lightCollectAct})
+            if (a && a->text() == text)
+                a->setEnabled(on);
+    };
+    panel->windowCollectFinished = [this] { collectFinished(); };
+    // Until the finished-spectrum processing keeps it, the last raw spectrum is kept here so
+    // that a background can be taken from it.
+    connect(panel, &DevicePanel::spectrumArrived, this,
+            [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
+                if (dataSource) {
+                    dataSource->lastArrays.wavelengths = x;
+                    dataSource->lastArrays.rawSpectra = y;
+                }
+            });
+    connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
+        if (serial)
+            serialConnectAct->setEnabled(true);
+        for (QAction *a : {singleCollectAct, continueCollectAct})
+            a->setEnabled(true);
+    });
+}
+
+void MainWindow::disableAcquisitionActions()
+{
+    collectState.store(COLLECT_SINGLE);
+    for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        a->setEnabled(false);
+    disableCollectControls();
+}
+
+void MainWindow::disableCollectControls()
+{
+    for (QAction *a : {singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct, copyDataClipboardAct,
+                       saveImageAct, savePDFAct, addToDatabaseAct, detectionAct, spectrumAdvancedSettingAct})
+        if (a)
+            a->setEnabled(false);
+    if (modeMenu)
+        modeMenu->setEnabled(false);
+    devicePanel->disableCollectControls();
+}
+
+void MainWindow::enableCollectControls()
+{
+    for (QAction *a : {singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct, copyDataClipboardAct,
+                       saveImageAct, savePDFAct, addToDatabaseAct, detectionAct, spectrumAdvancedSettingAct})
+        if (a)
+            a->setEnabled(true);
+    if (modeMenu)
+        modeMenu->setEnabled(true);
+    devicePanel->enableCollectControls();
+}
+
+void MainWindow::multiSpectrumCollect()
+{
+    SpectrumRecord record;
+    record.insert("name", "Binning");
+    record.insert("laserlevel", QString::number(devicePanel->getLaserPower()));
+    record.insert("intgrtime", QString::number(devicePanel->getIntegrationTimeUs()));
+    if (!multiSpectrumGroupItem && dataSourcePanel) {
+        record.insert("groupid", QUuid::createUuid().toString());
+        multiSpectrumGroupItem = dataSourcePanel->addSpectrumItem(record, true);
+    }
+    devicePanel->singleCollect(-1);
+    collectState.store(COLLECT_SCAN_POINT);
+}
+
+void MainWindow::singleCollect()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    if (store->getMultiSpectrum() >= 1) {
+        multiSpectrumCollect();
+        return;
+    }
+    Prompter *prompter = Prompter::instance();
+    if (devicePanel->collectThread->isRunning()) {
+        prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
+        return;
+    }
+    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
+                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
+                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
+                                spectrumAdvancedSettingAct, serialConnectAct };
+    const int stateBefore = collectState.load();
+    if (remoteClient()) {
+        disableAcquisitionActions();
+        devicePanel->waitingSpinner->start();
+        if (!RemoteManager::getInstance()->collectSpectrum()) {
+            // The controlled instance was not reached: nothing will come back.
+            devicePanel->waitingSpinner->stop();
+            enableCollectControls();
+            before.restore();
+            collectState.store(stateBefore);
+        }
+        return;
+    }
+    if (devicePanel->deviceCombo->count() == 0) {
+        prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
+        if (devicePanel->laserDeviceCombo->count() == 0
+            && devicePanel->laserInterfaceCombo->currentIndex() != LaserInterfaceManual) {
+            prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+            return;
+        }
+        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+            prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
+            return;
+        }
+    }
+    disableAcquisitionActions();
+    if (sender() == singleCollectAct)
+        KarlmanFilter::instance()->reset();
+    if (!devicePanel->singleCollect(-1)) {
+        enableCollectControls();
+        before.restore();
+        collectState.store(stateBefore);
+    }
+    laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
+}
+
+void MainWindow::continueCollect()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    Prompter *prompter = Prompter::instance();
+    RemoteManager *remote = RemoteManager::getInstance();
+    if (remoteClient()) {
+        if (remoteContinuousRunning) {
+            remote->continueCollectStoped = [this] { onRemoteContinueCollectStoped(); };
+            if (!remote->stopContinueCollectSpectrum())
+                onRemoteContinueCollectStoped();
+            return;
+        }
+        disableCollectControls();
+        collectState.store(COLLECT_CONTINUOUS);
+        remoteContinuousRunning = true;
+        continueCollectAct->setIcon(QIcon(StopIcon));
+        continueCollectAct->setText(tr("停止"));
+        for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            a->setEnabled(false);
+        if (!remote->continueCollectSpectrum()) {
+            onRemoteContinueCollectStoped();
+            for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+                a->setEnabled(true);
+        }
+        return;
+    }
+    if (devicePanel->deviceCombo->count() == 0) {
+        prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
+        if (devicePanel->laserDeviceCombo->count() == 0) {
+            prompter->information(this, tr("错误"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+            return;
+        }
+        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+            prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
+            return;
+        }
+    }
+    if (store->getMultiSpectrum() >= 1) {
+        multiSpectrumCollect();
+        return;
+    }
+    if (collectState.load() != COLLECT_IDLE) {
+        collectState.store(COLLECT_IDLE);
+        devicePanel->stopCollect();
+        continueCollectAct->setEnabled(false);
+        if (dataSourcePanel)
+            dataSourcePanel->setButtonsEnabled(true);
+        // Every whole second of the run counts, however long it was.
+        const qint64 seconds = (acquisitionClockMs() - continuousStartMs) / 1000;
+        if (seconds > 0)
+            laserUseSeconds += int(seconds);
+        waitForCachedSpectra();
+        return;
+    }
+    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
+                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
+                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
+                                spectrumAdvancedSettingAct, serialConnectAct };
+    KarlmanFilter::instance()->reset();
+    collectState.store(COLLECT_CONTINUOUS);
+    disableCollectControls();
+    continueCollectAct->setIcon(QIcon(StopIcon));
+    continueCollectAct->setText(tr("停止"));
+    for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        a->setEnabled(false);
+    if (dataSourcePanel)
+        dataSourcePanel->setButtonsEnabled(false);
+    if (!devicePanel->continueCollect(-1)) {
+        continueCollectAct->setIcon(QIcon(ContinueIcon));
+        continueCollectAct->setText(tr("连续"));
+        enableCollectControls();
+        before.restore();
+        collectState.store(COLLECT_IDLE);
+        if (dataSourcePanel)
+            dataSourcePanel->setButtonsEnabled(true);
+        return;
+    }
+    continuousStartMs = acquisitionClockMs();
+    const int trigger = triggerMode.load();
+    if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
+        && autoSavingFrames()) {
+        clearFastSaveQueue();
+        if (!devicePanel->fastSave->start())
+            showTip(tr("%1：本版本暂不可用").arg(tr("快速保存")), 1500);
+    }
+}
+
+bool MainWindow::autoSavingFrames() const
+{
+    return dataSourcePanel && dataSourcePanel->autoSaveCombo && dataSourcePanel->autoSaveCombo->currentIndex() == 1;
+}
+
+void MainWindow::clearFastSaveQueue()
+{
+    devicePanel->fastSave->clear();
+}
+
+void MainWindow::waitForCachedSpectra()
+{
+    const int trigger = devicePanel->triggerMode;
+    const bool external = trigger == TriggerExternal || trigger == TriggerExternalFlash
+                          || trigger == TriggerAsyncResetExternal || trigger == TriggerAsyncResetExternalFlash
+                          || trigger == TriggerHighSpeedExternal;
+    if (!external || !autoSavingFrames())
+        return;
+    setEnabled(false);
+    for (int n = devicePanel->fastSave->size(); n > 0; n = devicePanel->fastSave->size()) {
+        Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
+        waitProcessingEvents(FixedWaits::ms(2000));
+    }
+    Toast::showTip(tr("缓存数据保存完成"), 500, nullptr);
+    setEnabled(true);
+}
+
+void MainWindow::onRemoteContinueCollectStoped()
+{
+    continueCollectAct->setIcon(QIcon(ContinueIcon));
+    continueCollectAct->setText(tr("连续"));
+    continueCollectAct->setEnabled(true);
+    enableCollectControls();
+    collectState.store(COLLECT_IDLE);
+    remoteContinuousRunning = false;
+}
+
+void MainWindow::darkCollect()
+{
+    Prompter *prompter = Prompter::instance();
+    if (remoteClient()) {
+        const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+        if (!raw.isEmpty())
+            RemoteManager::getInstance()->setBackgroundSpectrum(raw);
+        else
+            prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
+        return;
+    }
+    if (devicePanel->deviceCombo->count() == 0) {
+        prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    darkCollectAct->setEnabled(false);
+    if (collectState.load() == COLLECT_CONTINUOUS) {
+        if (!devicePanel->darkCollect(-1))
+            for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+                a->setEnabled(true);
+        return;
+    }
+    collectState.store(COLLECT_REFERENCE);
+    singleCollectAct->setEnabled(false);
+    continueCollectAct->setEnabled(false);
+    if (!devicePanel->darkCollect(-1)) {
+        for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            a->setEnabled(true);
+        collectState.store(COLLECT_IDLE);
+    }
+}
+
+void MainWindow::signalDarkCollect()
+{
+    referenceCollect(2);
+}
+
+void MainWindow::lightCollect()
+{
+    referenceCollect(3);
+}
+
+void MainWindow::referenceCollect(int kind)
+{
+    const bool dark = kind == 2;
+    Prompter *prompter = Prompter::instance();
+    RemoteManager *remote = RemoteManager::getInstance();
+    const int code = referenceSubCode(int(runningMode), kind);
+    const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+    if (remoteClient()) {
+        if (raw.isEmpty()) {
+            prompter->information(this, tr("失败"),
+                                  dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱"),
+                                  QMessageBox::Ok);
+            return;
+        }
+        if (!dark) {
+            devicePanel->saveReferenceSpectrum(code, raw);
+            return;
+        }
+        devicePanel->collectThread->setDarkSpectrum(raw);
+        devicePanel->fastSave->setDark(raw);
+        devicePanel->saveReferenceSpectrum(code, devicePanel->collectThread->getDarkSpectrum());
+        remote->setBackgroundSpectrum(raw);
+        return;
+    }
+    auto reply = [&](int replyCode, const QString &text) {
+        if (dark)
+            remote->replySaveDarkSpectrum(replyCode, text);
+        else
+            remote->replySaveLightSpectrum(replyCode, text);
+    };
+    const bool server = remoteServer();
+    if (devicePanel->deviceCombo->count() == 0) {
+        if (server)
+            reply(2, tr("没有找到合适的光谱仪器设备"));
+        else
+            prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    lightCollectAct->setEnabled(false);
+    signalDarkCollectAct->setEnabled(false);
+    auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
+    if (collectState.load() != COLLECT_CONTINUOUS) {
+        collectState.store(COLLECT_REFERENCE);
+        singleCollectAct->setEnabled(false);
+        continueCollectAct->setEnabled(false);
+        if (!command()) {
+            for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
+                a->setEnabled(true);
+            collectState.store(COLLECT_IDLE);
+        }
+    } else if (!command()) {
+        for (QAction *a : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
+            a->setEnabled(true);
+    }
+    // One reply per request, with what really happened; the panel's own refusal reply is it.
+    if (!server)
+        return;
+    switch (devicePanel->lastReferenceOutcome) {
+    case DevicePanel::ReferenceStarted:
+    case DevicePanel::ReferenceStored:
+        reply(0, "success");
+        break;
+    case DevicePanel::ReferenceRefused:
+        reply(2, tr("请先采集图谱后才能保存背景"));
+        break;
+    case DevicePanel::ReferenceRefusedAndReplied:
+        break;
+    }
+}
+
+bool MainWindow::periodCollect(QString path, int mode)
+{
+    Prompter *prompter = Prompter::instance();
+    const bool server = remoteServer();
+    if (devicePanel->collectThread->isRunning()) {
+        if (!server)
+            prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
+        return false;
+    }
+    if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_RAMAN) {
+        if (devicePanel->deviceCombo->count() == 0) {
+            prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+            return false;
+        }
+        if (devicePanel->laserDeviceCombo->count() == 0) {
+            prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+            return false;
+        }
+    }
+    const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
+                                singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
+                                copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
+                                spectrumAdvancedSettingAct, serialConnectAct };
+    collectState.store(mode);
+    for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+        a->setEnabled(false);
+    disableCollectControls();
+    periodSavePath = path;
+    if (devicePanel->periodCollect(path, mode))
+        return true;
+    if (!server)
+        prompter->information(this, tr("错误"), tr("周期采集失败"), QMessageBox::Ok);
+    enableCollectControls();
+    before.restore();
+    collectState.store(COLLECT_IDLE);
+    return false;
+}
+
+void MainWindow::collectFinished()
+{
+    const int state = collectState.load();
+    if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
+        if (dataSourcePanel)
+            dataSourcePanel->setButtonsEnabled(true);
+        for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            a->setEnabled(true);
+    }
+    if (state == COLLECT_IDLE || state == COLLECT_SINGLE || state == COLLECT_REFERENCE) {
+        enableCollectControls();
+        continueCollectAct->setIcon(QIcon(ContinueIcon));
+        continueCollectAct->setText(tr("连续"));
+        continueCollectAct->setEnabled(true);
+        collectState.store(COLLECT_IDLE);
+    }
+    devicePanel->waitingSpinner->stop();
+    progressBar->setValue(100);
+    if (progressBar->maximum() <= 100)
+        statusTextLabel->setText(tr("操作完成"));
+    if (searchResultWidget && searchResultWidget->autoDetectCheck && searchResultWidget->autoDetectCheck->isChecked()) {
+        if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
+            rightTabWidget->setCurrentWidget(searchResultWidget);
+        searchResultWidget->clearResults();
+        if (DbManager *library = dbManager(2))
+            library->searchLibrary();
+    }
+}
+
+void MainWindow::cancelAllExternalTriggers()
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    for (const QString &key : manager->getDeviceKeys())
+        manager->cancelExternalTrigger(key);
+}
+
+void MainWindow::onExternalTriggerReset()
+{
+    const int trigger = triggerMode.load();
+    if (trigger != TriggerExternal && trigger != TriggerExternalFlash && trigger != TriggerAsyncResetExternal
+        && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
+        return;
+    // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
+    devicePanel->collectThread->setTask(CollectThread::TaskScan);
+    collectState.store(COLLECT_IDLE);
+    cancelAllExternalTriggers();
+}
+
+void MainWindow::onJointControlToggled(bool on)
+{
+    if (on && jointControlPinCount == 0) {
+        Prompter::instance()->information(this, tr("提示"), tr("请在'控制面板'中至少勾选一个联控引脚。"),
+                                          QMessageBox::Ok);
+        jointControlAct->setChecked(false);
+        return;
+    }
+    jointControlAct->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png"
+                                      : ":/kelvora/image/joint_control_disable.png"));
+    devicePanel->collectThread->jointControlEnabled.store(on);
+}
+
+void MainWindow::scanDevice()
+{
+    devicePanel->scanDevices();
+}
+
+void MainWindow::onAutoIntegrationTriggered()
+{
+    Prompter *prompter = Prompter::instance();
+    if (devicePanel->deviceCombo->count() == 0) {
+        prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    if (collectState.load() != COLLECT_IDLE) {
+        prompter->warning(this, tr("警告"), tr("仅支持在空闲状态操作!"), QMessageBox::Ok);
+        return;
+    }
+    if (runAutoIntegrationDialog)
+        runAutoIntegrationDialog();
+    else
+        prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
+}
+
+void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)
+{
+    if (searchResultWidget)
+        searchResultWidget->showSearchResults(results);
+    devicePanel->waitingSpinner->stop();
+}
+
+void MainWindow::BatchCollect200Func()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = !store->getBatchCollect();
+    store->setBatchCollect(on);
+    batchCollect200Act->setChecked(on);
+}
+
+void MainWindow::setUploadvalue(int value)
+{
+    if (syncProgressBar->value() < value)
+        syncProgressBar->setValue(value);
+    if (value == 99)
+        Q_EMIT synEnd();
+}

@@ -1,0 +1,622 @@
+// The device panel's acquisition commands: their checks and refusals, what a start hands the
+// acquisition thread and in which order, the background and bright-reference commands, stop, the
+// locking of the controls, and single and continuous acquisitions on the simulated SDK.
+#include "CollectConfiguration.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "FastSaveQueue.h"
+#include "IdleAcquisitionHost.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "WaitingSpinner.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+// A thread whose procedures only note that they ran; a single read may hang until released.
+class QuietThread : public CollectThread
+{
+public:
+    explicit QuietThread(AcquisitionHost *host, bool hang = false) : CollectThread(host, LaserDrivers {}), hang(hang) {}
+    QStringList ran;
+    QSemaphore started;
+    QSemaphore release;
+
+protected:
+    void note(const QString &what)
+    {
+        ran << what;
+        started.release();
+        if (hang)
+            release.acquire();
+    }
+    void collectSingle() override { note("single"); }
+    void collectSingleWithLaser(int laser) override { note(QString("singleWithLaser(%1)").arg(laser)); }
+    void collectDark() override { note("dark"); }
+    void collectContinuous() override { note("continuous"); }
+    void collectContinuousWithLaser(bool) override { note("continuousWithLaser"); }
+    void collectSuperSpeedUsb() override { note("superSpeed"); }
+    void collectSuperSpeedNetwork() override { note("superSpeed"); }
+
+private:
+    const bool hang;
+};
+
+struct WindowState
+{
+    int collectState = COLLECT_IDLE;
+    int runningMode = RUNNING_MODE_SPECTROMETER;
+    int ultraFast = 0;
+    bool server = false;
+    QVector<double> lastRaw;
+    QStringList tips;
+    QList<int> progress;
+    QStringList replies;
+    QMap<QString, bool> actions;
+    QList<QPair<int, bool>> operations;
+    int finished = 0;
+};
+
+class DevicePanelCollectTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelcollect");
+        Prompter::setInstance(&prompter);
+        store()->setLaser(LaserInterfaceManual);
+    }
+    void TearDown() override
+    {
+        if (thread) {
+            thread->release.release(100);
+            thread->wait(20000);
+        }
+        panel.reset();
+        thread.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+
+    // A panel wired to the window state; with a quiet thread in place of its own unless real.
+    DevicePanel &makePanel(bool real = false, bool hang = false)
+    {
+        panel = std::make_unique<DevicePanel>();
+        if (!real) {
+            panel->scanPending = false;
+            thread = std::make_unique<QuietThread>(panel->acquisitionHost.get(), hang);
+            panel->collectThread = thread.get();
+        }
+        DevicePanel &p = *panel;
+        p.windowRunningMode = [this] { return window.runningMode; };
+        p.setWindowRunningMode = [this](int mode) { window.runningMode = mode; };
+        p.windowCollectState = [this] { return window.collectState; };
+        p.setWindowCollectState = [this](int state) { window.collectState = state; };
+        p.windowShowTip = [this](const QString &text, int ms) { window.tips << QString("%1/%2").arg(text).arg(ms); };
+        p.windowUpdateProgress = [this](int v) { window.progress << v; };
+        p.lastRawSpectrum = [this] { return window.lastRaw; };
+        p.remoteServerConnected = [this] { return window.server; };
+        p.remoteReply = [this](int command, int code, const QString &text) {
+            window.replies << QString("%1,%2,%3").arg(command).arg(code).arg(text);
+        };
+        p.ultraFastState = [this] { return window.ultraFast; };
+        p.setWindowActionEnabled = [this](const QString &text, bool on) { window.actions[text] = on; };
+        p.setOperationWidgetsEnabled = [this](int mode, bool on) { window.operations.append({mode, on}); };
+        p.windowCollectFinished = [this] { ++window.finished; };
+        return p;
+    }
+    void waitThread()
+    {
+        ASSERT_TRUE(panel->collectThread->wait(20000));
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    WindowState window;
+    std::unique_ptr<DevicePanel> panel;
+    std::unique_ptr<QuietThread> thread;
+};
+
+QStringList described(const QVector<CollectStep> &steps)
+{
+    QStringList out;
+    for (const CollectStep &s : steps)
+        out << describeCollectStep(s);
+    return out;
+}
+
+} // namespace
+
+TEST(LaserLevel, BoundsAreStrictAndTheLevelNeverWraps)
+{
+    const struct { double x; const char *power; bool adjust; int level; } cases[] = {
+        {532, "100", true, 500}, {532, "100", false, 100}, {500, "100", true, 100}, {550, "100", true, 100},
+        {420, "10", true, 50},   {390, "10", true, 10},    {450, "10", true, 10},   {633, "30", false, 480},
+        {633, "30", true, 480},  {600, "30", false, 30},   {650, "30", false, 30},  {785, "350", true, 350},
+        {785, "abc", true, 0},   {785, "70000", true, 0},  {633, "65535", false, 65535}, {532, "20000", true, 65535},
+        {785, "", false, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(int(laserLevel(c.x, QString(c.power), c.adjust)), c.level) << c.x << " " << c.power;
+}
+
+TEST_F(DevicePanelCollectTest, LaserPowerReadsTheFieldsAndTheAdjustSetting)
+{
+    DevicePanel &p = makePanel();
+    p.laserPowerSpin->setValue(80);
+    p.laserWavelengthEdit->setText("532");
+    store()->set532LaserPowerAdjust(true);
+    EXPECT_EQ(p.getLaserPower(), 400);
+    store()->set532LaserPowerAdjust(false);
+    EXPECT_EQ(p.getLaserPower(), 80);
+    p.laserWavelengthEdit->setText("633");
+    p.laserPowerSpin->setValue(20);
+    EXPECT_EQ(p.getLaserPower(), 320);
+}
+
+TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
+{
+    // Read for the selected spectrometer.
+    store()->setSubsectionIntegralState(2, "A");
+    store()->setMaximumTimeSlice(300, "A");
+    const QString common = "setIntegrationTime(5000,2,300000)|setBoxcar(3)|setAverage(4)|setSoftAverage(6)";
+    const struct { const char *command; QString steps; int task; } cases[] = {
+        {"single", common + "|laserMode=1|setLaserWavelength(633)|setLaserPower(320)|setTask(1)", 1},
+        {"period", common + "|laserMode=1|setLaserWavelength(633)|setLaserPower(320)|setTask(1)", 1},
+        {"continuous", common + "|setLaserWavelength(633)|setLaserPower(320)|laserMode=1|setTask(2)", 2},
+        {"ultrafast", common + "|setLaserWavelength(633)|setLaserPower(320)|laserMode=1|setTask(17)", 17},
+        // The background hands the power box as it is.
+        {"background", common + "|laserMode=1|setLaserWavelength(633)|setLaserPower(20)|setTask(3)", 3},
+    };
+    for (const auto &c : cases) {
+        window = WindowState {};
+        DevicePanel &p = makePanel();
+        p.updateSpecDevice({"A"});
+        p.integrationUnitCombo->setCurrentIndex(1);
+        p.integrationSpin->setValue(5);
+        p.boxcarSpin->setValue(3);
+        p.hardAverageSpin->setValue(4);
+        p.softAverageSpin->setValue(6);
+        p.laserWavelength = 633;
+        p.laserWavelengthEdit->setText("633");
+        p.laserPowerSpin->setValue(20);
+        p.shutterCombo->setCurrentIndex(1);
+        window.ultraFast = QString(c.command) == "ultrafast" ? BatchRunning : 0;
+        bool started = false;
+        const QString command(c.command);
+        if (command == "single")
+            started = p.singleCollect();
+        else if (command == "period")
+            started = p.periodCollect("ignored", 9);
+        else if (command == "background")
+            started = p.darkCollect(-1);
+        else
+            started = p.continueCollect();
+        ASSERT_TRUE(started) << c.command;
+        waitThread();
+        EXPECT_EQ(described(p.lastConfiguration).join('|').toStdString(), c.steps.toStdString()) << c.command;
+        EXPECT_EQ(p.collectThread->taskType.load(), c.task) << c.command;
+        EXPECT_EQ(p.collectThread->laserMode.load(), int(CollectThread::LaserAuto));
+        EXPECT_EQ(p.collectThread->laserWavelength.load(), 633.0);
+        EXPECT_EQ(p.collectThread->laserPower.load(), command == "background" ? 20 : 320);
+        EXPECT_TRUE(prompter.prompts.isEmpty()) << c.command;
+        p.stopProgressTimer();
+        panel.reset();
+        thread.reset();
+    }
+}
+
+TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
+{
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({"A"});
+    store()->setUsIntegration(1000, "A");
+    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    ASSERT_TRUE(p.singleCollect(-1));
+    waitThread();
+    EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
+    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_TRUE(p.waitingSpinner->isSpinning());
+    EXPECT_NE(p.progressTimerId, 0);
+    p.waitingSpinner->stop();
+    p.stopProgressTimer();
+
+    // Below a millisecond no busy indicator; a code replaces the running mode.
+    store()->setUsIntegration(999, "A");
+    ASSERT_TRUE(p.singleCollect(RUNNING_MODE_REFLECTION));
+    waitThread();
+    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION));
+    EXPECT_FALSE(p.waitingSpinner->isSpinning());
+    p.stopProgressTimer();
+
+    // Continuous: the automatic files start again; high-speed mode locks the time controls.
+    p.outputFolder = "x";
+    p.outputFolderFileCount = 4;
+    p.fastSaveBasePath = "old.csv";
+    p.triggerMode = TriggerHighSpeed;
+    ASSERT_TRUE(p.continueCollect(-1));
+    waitThread();
+    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    EXPECT_TRUE(p.outputFolder.isEmpty());
+    EXPECT_EQ(p.outputFolderFileCount, 0);
+    EXPECT_TRUE(p.fastSaveBasePath.isEmpty());
+    EXPECT_FALSE(p.waitingSpinner->isSpinning());
+    for (QWidget *w : std::initializer_list<QWidget *>{p.integrationSpin, p.integrationUnitCombo, p.hardAverageSpin, p.boxcarSpin})
+        EXPECT_FALSE(w->isEnabled());
+
+    // Stop in high-speed mode: time and boxcar back, hardware average stays locked.
+    window.progress.clear();
+    EXPECT_TRUE(p.stopCollect());
+    EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(p.progressTimerId, 0);
+    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+    EXPECT_EQ(window.progress, QList<int>({100}));
+    EXPECT_TRUE(p.integrationSpin->isEnabled());
+    EXPECT_TRUE(p.integrationUnitCombo->isEnabled());
+    EXPECT_TRUE(p.boxcarSpin->isEnabled());
+    EXPECT_FALSE(p.hardAverageSpin->isEnabled());
+}
+
+TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
+{
+    enum Setup { NoDevice, NoLaserRaman, SerialClosed, Collecting, Periodic };
+    const struct { const char *command; Setup setup; const char *title; const char *text; } cases[] = {
+        {"single", NoDevice, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {"continuous", NoDevice, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {"period", NoDevice, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {"single", NoLaserRaman, "未发现设备", "没有找到合适的激光器设备"},
+        {"continuous", NoLaserRaman, "未发现设备", "没有找到合适的激光器设备"},
+        {"period", NoLaserRaman, "未发现设备", "没有找到合适的激光器设备"},
+        {"single", SerialClosed, "提示", "串口没有打开"},
+        {"continuous", SerialClosed, "提示", "串口没有打开"},
+        {"period", SerialClosed, "提示", "串口没有打开"},
+        {"single", Collecting, "错误", "正在连续采集光谱，请先停止采集后再进行操作"},
+        {"continuous", Collecting, "错误", "正在采集光谱，请先停止采集后再进行操作"},
+        {"continuous", Periodic, "错误", "正在周期采集光谱，请先停止采集后再进行操作"},
+        {"period", Collecting, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        window = WindowState {};
+        prompter.prompts.clear();
+        const bool collecting = c.setup == Collecting;
+        DevicePanel &p = makePanel(false, collecting);
+        if (c.setup != NoDevice)
+            p.updateSpecDevice({c.setup == SerialClosed ? "COM3" : "A"});
+        if (c.setup == NoLaserRaman) {
+            window.runningMode = RUNNING_MODE_RAMAN;
+            p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+            store()->setLaser(LaserInterfaceUsb);
+        }
+        if (collecting) {
+            thread->setTask(CollectThread::TaskSingle);
+            thread->start();
+            ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
+        }
+        window.collectState = c.setup == Periodic ? COLLECT_PERIODIC : COLLECT_IDLE;
+        const int stateBefore = window.collectState;
+        const int modeBefore = window.runningMode;
+        const QString command(c.command);
+        const bool result = command == "single" ? p.singleCollect(RUNNING_MODE_TRANSMISSION)
+                            : command == "continuous" ? p.continueCollect(RUNNING_MODE_TRANSMISSION)
+                                                      : p.periodCollect(QString(), 9);
+        EXPECT_FALSE(result) << c.command << " " << c.setup;
+        EXPECT_EQ(window.collectState, stateBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(window.runningMode, modeBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(p.progressTimerId, 0) << c.command << " " << c.setup;
+        if (c.title) {
+            ASSERT_EQ(prompter.prompts.size(), 1) << c.command << " " << c.setup;
+            EXPECT_EQ(prompter.prompts[0].title, QString(c.title));
+            EXPECT_EQ(prompter.prompts[0].text, QString(c.text));
+        } else {
+            EXPECT_TRUE(prompter.prompts.isEmpty()) << c.command;
+        }
+        if (collecting) {
+            thread->release.release();
+            ASSERT_TRUE(thread->wait(20000));
+        }
+        panel.reset();
+        thread.reset();
+    }
+}
+
+TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRefuseSilently)
+{
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({"A"});
+    window.runningMode = RUNNING_MODE_RAMAN;
+    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    p.laserWavelengthEdit->setText("78x");
+    ASSERT_TRUE(p.singleCollect());
+    waitThread();
+    p.stopProgressTimer();
+    EXPECT_EQ(p.laserWavelengthEdit->text(), QString("785"));
+    EXPECT_EQ(window.tips, QStringList({"激光器中心波长异常,已恢复为默认/1000"}));
+
+    // A period tick refuses without a word: an empty wavelength in any mode, or continuous state.
+    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    p.autoIntegrationCheck->setChecked(true);
+    p.laserWavelengthEdit->setText("");
+    EXPECT_FALSE(p.periodCollect(QString(), 9));
+    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
+    p.laserWavelengthEdit->setText("785");
+    window.collectState = COLLECT_CONTINUOUS;
+    EXPECT_FALSE(p.periodCollect(QString(), 9));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(p.progressTimerId, 0);
+}
+
+TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
+{
+    store()->setUsIntegration(3000, "A");
+    store()->setUsIntegration(7000, "B");
+    // While collecting: the next frame becomes the dark.
+    {
+        DevicePanel &p = makePanel(false, true);
+        p.updateSpecDevice({"A", "B"});
+        thread->setTask(CollectThread::TaskContinuous);
+        thread->start();
+        ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
+        window.runningMode = RUNNING_MODE_TRANSMISSION;
+        EXPECT_TRUE(p.darkCollect(-1));
+        EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
+        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
+        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStarted);
+        EXPECT_EQ(p.darkIntegrationTimes.size(), 2);
+        thread->release.release();
+        ASSERT_TRUE(thread->wait(20000));
+        panel.reset();
+        thread.reset();
+    }
+    // No shutter, an acquisition made: its raw spectrum is the dark everywhere.
+    {
+        window = WindowState {};
+        DevicePanel &p = makePanel();
+        p.updateSpecDevice({"A"});
+        window.lastRaw = {4.0, 5.0, 6.0};
+        EXPECT_FALSE(p.darkCollect(-1));
+        EXPECT_EQ(p.collectThread->getDarkSpectrum(), window.lastRaw);
+        EXPECT_EQ(p.fastSave->dark(), window.lastRaw);
+        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
+        EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+        EXPECT_FALSE(p.collectThread->isRunning());
+        EXPECT_TRUE(prompter.prompts.isEmpty());
+
+        // None made: a box, or as a server one reply and no box.
+        window.lastRaw.clear();
+        EXPECT_FALSE(p.darkCollect(-1));
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
+        EXPECT_EQ(prompter.prompts[0].text, QString("请先采集图谱后才能保存背景"));
+        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceRefused);
+        window.server = true;
+        EXPECT_FALSE(p.darkCollect(-1));
+        EXPECT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(window.replies, QStringList({"9,2,请先采集图谱后才能保存背景"}));
+        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceRefusedAndReplied);
+
+        // The bright reference likewise, with its own reply.
+        window.replies.clear();
+        EXPECT_EQ(p.signalLightCollect(12), 0);
+        EXPECT_EQ(window.replies, QStringList({"10,2,请先采集图谱后才能保存背景"}));
+        window.lastRaw = {1.0, 2.0};
+        EXPECT_EQ(p.signalLightCollect(12), 0);
+        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
+        panel.reset();
+        thread.reset();
+    }
+    // A shutter: a dark read; the times are the stored ones of every listed device.
+    {
+        window = WindowState {};
+        DevicePanel &p = makePanel();
+        p.updateSpecDevice({"A", "B"});
+        p.shutterCombo->setCurrentIndex(ShutterGpio1);
+        window.runningMode = RUNNING_MODE_REFLECTION;
+        EXPECT_TRUE(p.darkCollect(RUNNING_MODE_REFLECTION + 1));
+        waitThread();
+        EXPECT_EQ(thread->ran, QStringList({"dark"}));
+        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
+        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION + 1));
+        EXPECT_EQ(p.darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
+    }
+}
+
+TEST_F(DevicePanelCollectTest, BrightReferenceWhileCollectingTakesTheNextFrame)
+{
+    DevicePanel &p = makePanel(false, true);
+    p.updateSpecDevice({"A"});
+    thread->setTask(CollectThread::TaskContinuous);
+    thread->start();
+    ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
+    EXPECT_EQ(p.signalLightCollect(RUNNING_MODE_TRANSMISSION + 2), 1);
+    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+    EXPECT_EQ(p.signalLightCollect(-1), 1);
+    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+}
+
+TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
+{
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({"A"});
+    p.disableCollectControls();
+    for (QWidget *w : std::initializer_list<QWidget *>{p.deviceCombo, p.laserDeviceCombo, p.laserWavelengthEdit, p.boxcarSpin,
+                                                       p.hardAverageSpin, p.shutterCombo, p.autoIntegrationCheck,
+                                                       p.exposureSpin, p.xenonFlashCountBox})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(window.actions.value("串口光谱仪扫描", true));
+    EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, false}, {21, false}, {31, true}}));
+
+    window.operations.clear();
+    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    p.triggerMode = TriggerHighSpeed;
+    p.laserReady = false;
+    p.enableCollectControls();
+    EXPECT_TRUE(p.deviceCombo->isEnabled());
+    EXPECT_TRUE(p.hardAverageSpin->isEnabled());
+    EXPECT_FALSE(p.boxcarSpin->isEnabled());
+    EXPECT_FALSE(p.integrationSpin->isEnabled());
+    EXPECT_FALSE(p.laserAutoRadio->isEnabled());
+    EXPECT_FALSE(p.exposureSpin->isEnabled());
+    EXPECT_FALSE(p.tungstenLampGroup->isEnabled());
+    EXPECT_TRUE(window.actions.value("保存背景"));
+    EXPECT_TRUE(window.actions.value("单次"));
+    EXPECT_TRUE(window.actions.value("保存明光谱"));
+    EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, true}}));
+
+    p.triggerMode = TriggerNormal;
+    p.laserReady = true;
+    p.subsectionIntegralCheck->setChecked(true);
+    window.actions.clear();
+    window.runningMode = RUNNING_MODE_RAMAN;
+    p.enableCollectControls();
+    EXPECT_TRUE(p.boxcarSpin->isEnabled());
+    EXPECT_TRUE(p.laserAutoRadio->isEnabled());
+    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_FALSE(window.actions.contains("单次"));
+}
+
+TEST_F(DevicePanelCollectTest, ANetworkSpectrometerInHighSpeedModesKeepsSingleDisabled)
+{
+    ZelSimDeviceScript script;
+    script.channels = { { "LX8840", "NET~NET0001" } };
+    // The simulated SDK answers for the address; nothing goes on the network.
+    sdk->attachNetworkDevice("127.0.0.1", 8888, script);
+    manager->addTCPIPv4Device("LX8840", "127.0.0.1", 8888);
+    QStringList keys;
+    manager->openAllSpectrometers(keys);
+    QString networkKey;
+    for (const QString &key : manager->getDeviceKeys())
+        if (manager->getDeviceInfo(key).kind == SpectrometerKindNetwork)
+            networkKey = key;
+    ASSERT_FALSE(networkKey.isEmpty());
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({networkKey});
+    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    for (int mode : {int(TriggerHighSpeedExternal), int(TriggerHighSpeed), int(TriggerNormal)}) {
+        p.triggerMode = mode;
+        p.enableCollectControls();
+        EXPECT_EQ(window.actions.value("单次"), mode == TriggerNormal) << mode;
+    }
+}
+
+TEST_F(DevicePanelCollectTest, RememberedSpectrometerOfAMode)
+{
+    DevicePanel &p = makePanel();
+    p.updateSpecDevice({"A", "B"});
+    window.runningMode = RUNNING_MODE_RAMAN;
+    EXPECT_NE(p.selectModeSpectrometer(), 0);
+    p.ramanDeviceIndex = 1;
+    EXPECT_EQ(p.selectModeSpectrometer(), 0);
+    EXPECT_EQ(p.deviceCombo->currentIndex(), 1);
+    p.ramanDeviceIndex = 2;
+    EXPECT_NE(p.selectModeSpectrometer(), 0);
+    window.runningMode = RUNNING_MODE_REFLECTION;
+    p.reflexDeviceIndex = 0;
+    EXPECT_EQ(p.selectModeSpectrometer(), 0);
+    EXPECT_EQ(p.deviceCombo->currentIndex(), 0);
+}
+
+TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
+{
+    ZelSimDeviceScript script;
+    sdk->attachUsbDevice(0, script);
+    DevicePanel &p = makePanel(true);
+    QSignalSpy listed(&p, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    waitThread();
+    QSignalSpy arrived(&p, &DevicePanel::spectrumArrived);
+
+    // Three singles: one spectrum each, whatever the reconnections.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(p.singleCollect()) << i;
+        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
+        ASSERT_TRUE(arrived.wait(20000)) << i;
+        waitThread();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arrived.size(), i + 1);
+        EXPECT_EQ(window.finished, i + 1);
+        EXPECT_EQ(p.progressTimerId, 0);
+    }
+
+    // Continuous: frames until stopped.
+    arrived.clear();
+    ASSERT_TRUE(p.continueCollect());
+    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    while (arrived.size() < 3)
+        ASSERT_TRUE(arrived.wait(20000));
+    EXPECT_TRUE(p.collectThread->isCollecting());
+    p.stopCollect();
+    waitThread();
+    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+    EXPECT_FALSE(p.collectThread->isCollecting());
+}
+
+namespace {
+// The last laser switch the simulated SDK was given, "" when none.
+QString lastLaserSwitch(ZelSDKWrapper *sdk)
+{
+    QString last;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.method == "setLaserSwitch")
+            last = call.args;
+    return last;
+}
+} // namespace
+
+TEST_F(DevicePanelCollectTest, TheSpectrometerLaserIsOffAfterStopAndAfterALostDevice)
+{
+    store()->setLaser(LaserInterfaceOnBoard);
+    ZelSimDeviceScript script;
+    sdk->attachUsbDevice(0, script);
+    DevicePanel &p = makePanel(true);
+    QSignalSpy listed(&p, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    waitThread();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.laserAutoRadio->isChecked());
+
+    // Stopped by the operator.
+    QSignalSpy arrived(&p, &DevicePanel::spectrumArrived);
+    sdk->clearCallLog();
+    ASSERT_TRUE(p.continueCollect());
+    ASSERT_TRUE(arrived.wait(20000));
+    EXPECT_EQ(lastLaserSwitch(sdk), QString("on=1"));
+    p.stopCollect();
+    waitThread();
+    EXPECT_EQ(lastLaserSwitch(sdk), QString("on=0"));
+
+    // The spectrometer goes away during the run.
+    sdk->clearCallLog();
+    arrived.clear();
+    ASSERT_TRUE(p.continueCollect());
+    ASSERT_TRUE(arrived.wait(20000));
+    sdk->detachUsbDevice(0);
+    waitThread();
+    QCoreApplication::processEvents();
+    EXPECT_NE(lastLaserSwitch(sdk), QString("on=1"));
+
+    // A refused start never switches it on.
+    sdk->clearCallLog();
+    p.laserWavelengthEdit->setText("785");
+    p.deviceCombo->clear();
+    EXPECT_FALSE(p.continueCollect());
+    EXPECT_FALSE(p.singleCollect());
+    EXPECT_TRUE(lastLaserSwitch(sdk).isEmpty());
+}

@@ -1,0 +1,524 @@
+// The window's acquisition commands on the simulated spectrometer: the collection state through
+// single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
+// cached-spectra wait and the small commands around them.
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "FastSaveQueue.h"
+#include "KarlmanFilter.h"
+#include "MainWindowFixture.h"
+#include "NoWheelComboBox.h"
+#include "StandInPanels.h"
+#include "Toast.h"
+#include "WaitingSpinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+class AcquisitionCommandsTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        RemoteManager *remote = RemoteManager::getInstance();
+        remote->client = false;
+        remote->server = false;
+        remote->connected = false;
+        remote->continueCollectStoped = nullptr;
+        if (window && window->devicePanel) {
+            window->devicePanel->stopCollect();
+            window->devicePanel->collectThread->wait(20000);
+        }
+        FixedWaits::setScale(1.0);
+        MainWindowTest::TearDown();
+    }
+
+    // The window after its start-up scan listed the simulated spectrometer.
+    MainWindow *ready()
+    {
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        EXPECT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        QCoreApplication::processEvents();
+        clock = 0;
+        w->acquisitionClockMs = [this] { return clock; };
+        return w;
+    }
+    bool idleAgain(MainWindow *w)
+    {
+        return waitFor([&] {
+            return w->collectState.load() == COLLECT_IDLE && !w->devicePanel->collectThread->isRunning()
+                   && w->singleCollectAct->isEnabled();
+        });
+    }
+
+    qint64 clock = 0;
+};
+
+} // namespace
+
+TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
+{
+    MainWindow *w = ready();
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    w->singleCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_FALSE(w->singleCollectAct->isEnabled());
+    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    EXPECT_FALSE(w->darkCollectAct->isEnabled());
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+    EXPECT_TRUE(w->darkCollectAct->isEnabled());
+    EXPECT_EQ(w->progressBar->value(), 100);
+    EXPECT_EQ(w->statusTextLabel->text(), QString("操作完成"));
+    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
+{
+    // A light switched by the operator: the frames do not wait for a light source.
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    w->continueCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->continueCollectAct->text(), QString("停止"));
+    for (QAction *a : {w->darkCollectAct, w->signalDarkCollectAct, w->lightCollectAct, w->singleCollectAct})
+        EXPECT_FALSE(a->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !w->dataSource->lastArrays.rawSpectra.isEmpty(); }));
+
+    // The dark reference during the run keeps it running.
+    w->signalDarkCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+
+    clock = 90000;
+    w->continueCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->laserUseSeconds, 90);
+    // "连续" waits for the last frame to finish.
+    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+}
+
+TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
+{
+    const struct { qint64 ms; int seconds; } runs[] = {{500, 0}, {90000, 90}, {3600000, 3600}};
+    MainWindow *w = ready();
+    for (const auto &r : runs) {
+        w->laserUseSeconds = 0;
+        clock = 1000000;
+        w->continueCollect();
+        ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+        clock += r.ms;
+        w->continueCollect();
+        EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
+        ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+        ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+    }
+
+    // A single of 2.5 s counts 2 s, also when the panel refuses it (a closed serial port).
+    DevicePanel *panel = w->devicePanel;
+    // A serial key offers the serial scan.
+    w->serialConnectAct->setEnabled(false);
+    panel->updateSpecDevice({"COM3"});
+    EXPECT_TRUE(w->serialConnectAct->isEnabled());
+    panel->setIntegrationTimeUS(2500000);
+    w->laserUseSeconds = 0;
+    w->singleCollect();
+    EXPECT_EQ(w->laserUseSeconds, 2);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+}
+
+TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = w->devicePanel;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setup;
+        std::function<void()> command;
+        const char *title;
+        const char *text;
+    };
+    const QList<Case> cases = {
+        {"single without device", [&] { panel->deviceCombo->clear(); }, [&] { w->singleCollect(); }, "问题",
+         "没有找到合适的光谱仪器设备"},
+        {"continuous without device", [&] { panel->deviceCombo->clear(); }, [&] { w->continueCollect(); }, "问题",
+         "没有找到合适的光谱仪器设备"},
+        {"background without device", [&] { panel->deviceCombo->clear(); }, [&] { w->darkCollect(); }, "问题",
+         "没有找到合适的光谱仪器设备"},
+        {"dark without device", [&] { panel->deviceCombo->clear(); }, [&] { w->signalDarkCollect(); }, "问题",
+         "没有找到合适的光谱仪器设备"},
+        {"raman single without laser",
+         [&] {
+             store->setRunningMode(RUNNING_MODE_RAMAN);
+             panel->laserDeviceCombo->clear();
+             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+         },
+         [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
+        {"raman continuous without laser",
+         [&] {
+             store->setRunningMode(RUNNING_MODE_RAMAN);
+             panel->laserDeviceCombo->clear();
+             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+         },
+         [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
+        {"raman single bad wavelength",
+         [&] {
+             store->setRunningMode(RUNNING_MODE_RAMAN);
+             panel->laserDeviceCombo->addItem("Manual Laser");
+             panel->laserWavelengthEdit->setText("90");
+         },
+         [&] { w->singleCollect(); }, "问题", "激光器波长不正确"},
+        {"period without laser in raman mode",
+         [&] {
+             store->setRunningMode(RUNNING_MODE_RAMAN);
+             panel->laserDeviceCombo->clear();
+         },
+         [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
+        {"period refused by the panel", [&] { panel->laserWavelengthEdit->setText(""); },
+         [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
+        {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
+         [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
+    };
+    for (const Case &c : cases) {
+        const QStringList keys = {panel->deviceCombo->itemText(0)};
+        prompter.prompts.clear();
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        panel->laserWavelengthEdit->setText("785");
+        c.setup();
+        const RUNNING_MODE mode = w->runningMode;
+        QMap<QAction *, bool> before;
+        for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
+                           w->lightCollectAct, w->jointControlAct})
+            before[a] = a->isEnabled();
+        c.command();
+        EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE)) << c.name;
+        EXPECT_EQ(w->runningMode, mode) << c.name;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(it.key()->isEnabled(), it.value()) << c.name << " " << it.key()->text().toStdString();
+        ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
+        EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
+        EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
+        ASSERT_FALSE(panel->collectThread->isRunning()) << c.name;
+        if (panel->deviceCombo->count() == 0 && !keys[0].isEmpty())
+            panel->deviceCombo->addItems(keys);
+    }
+}
+
+TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = ready();
+    DevicePanel *panel = w->devicePanel;
+    panel->laserDeviceCombo->clear();
+    panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    panel->laserWavelengthEdit->setText("785");
+    w->singleCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    ASSERT_TRUE(idleAgain(w));
+}
+
+TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRestoresAtOnce)
+{
+    MainWindow *w = ready();
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    const QVector<double> raw = w->dataSource->lastArrays.rawSpectra;
+    ASSERT_FALSE(raw.isEmpty());
+    w->darkCollect();
+    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
+    EXPECT_EQ(w->devicePanel->fastSave->dark(), raw);
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    // (A hidden action reads as disabled; this mode hides the dark and bright references.)
+    for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
+                       w->lightCollectAct})
+        EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << a->text().toStdString();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
+{
+    MainWindow *w = ready();
+    RemoteManager *remote = RemoteManager::getInstance();
+    remote->server = true;
+    remote->connected = true;
+    w->dataSource->lastArrays.rawSpectra.clear();
+
+    CallTrace::clear();
+    w->signalDarkCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+
+    CallTrace::clear();
+    w->lightCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
+
+    w->dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
+    CallTrace::clear();
+    w->lightCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
+    CallTrace::clear();
+    w->signalDarkCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
+    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+
+    // No spectrometer: the reply names it.
+    w->devicePanel->deviceCombo->clear();
+    CallTrace::clear();
+    w->signalDarkCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotReached)
+{
+    MainWindow *w = ready();
+    RemoteManager *remote = RemoteManager::getInstance();
+    remote->client = true;
+    remote->connected = true;
+
+    CallTrace::clear();
+    w->singleCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::collectSpectrum()"}));
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+
+    CallTrace::clear();
+    w->continueCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::continueCollectSpectrum()"}));
+    EXPECT_FALSE(w->remoteContinuousRunning);
+    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+
+    // A run the peer reports: a second press asks it to stop, its report restores the window.
+    w->remoteContinuousRunning = true;
+    w->collectState.store(COLLECT_CONTINUOUS);
+    CallTrace::clear();
+    w->continueCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
+    EXPECT_FALSE(w->remoteContinuousRunning);
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+
+    // References: without a last spectrum a box; with one the peer and the local slots get it.
+    w->dataSource->lastArrays.rawSpectra.clear();
+    const struct { std::function<void()> command; const char *text; } refusals[] = {
+        {[&] { w->darkCollect(); }, "请先采集图谱后才能保存背景"},
+        {[&] { w->signalDarkCollect(); }, "请先采集图谱后才能保存暗光谱"},
+        {[&] { w->lightCollect(); }, "请先采集图谱后才能保存明光谱"}};
+    for (const auto &r : refusals) {
+        prompter.prompts.clear();
+        r.command();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
+        EXPECT_EQ(prompter.prompts[0].text, QString(r.text));
+    }
+    w->dataSource->lastArrays.rawSpectra = {7.0, 8.0};
+    CallTrace::clear();
+    w->darkCollect();
+    w->signalDarkCollect();
+    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::setBackgroundSpectrum(2)",
+                                                "RemoteManager::setBackgroundSpectrum(2)"}));
+    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->fastSave->dark(), QVector<double>({7.0, 8.0}));
+    w->runningMode = RUNNING_MODE_TRANSMISSION;
+    w->lightCollect();
+    EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
+}
+
+TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerRun)
+{
+    MainWindow *w = ready();
+    FixedWaits::setScale(0.01);
+    DevicePanel *panel = w->devicePanel;
+    panel->triggerMode = TriggerHighSpeedExternal;
+    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    for (int i = 0; i < 3; ++i)
+        panel->fastSave->enqueue(i, {double(i)});
+    w->collectState.store(COLLECT_CONTINUOUS);
+    bool disabledWhileWaiting = false;
+    int drains = 0;
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [&] {
+        disabledWhileWaiting = disabledWhileWaiting || !w->isEnabled();
+        panel->fastSave->takeAll();
+        ++drains;
+    });
+    drain.start(30);
+    w->continueCollect();
+    drain.stop();
+    EXPECT_GE(drains, 1);
+    EXPECT_TRUE(disabledWhileWaiting);
+    // One toast per wait period while frames remain, then the end.
+    QStringList remaining;
+    int done = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<Toast *>(top)) {
+            const QString text = toast->label()->text();
+            if (text.startsWith("缓存数据保存中剩余:"))
+                remaining << text;
+            else if (text == "缓存数据保存完成")
+                ++done;
+        }
+    EXPECT_EQ(done, 1);
+    ASSERT_GE(remaining.size(), 1);
+    EXPECT_TRUE(remaining.contains("缓存数据保存中剩余:3"));
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(panel->fastSave->size(), 0);
+}
+
+TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
+{
+    MainWindow *w = ready();
+    w->jointControlPinCount = 0;
+    w->jointControlAct->setChecked(true);
+    EXPECT_FALSE(w->jointControlAct->isChecked());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
+    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+    w->jointControlPinCount = 1;
+    w->jointControlAct->setChecked(true);
+    EXPECT_TRUE(w->devicePanel->collectThread->jointControlEnabled.load());
+    w->jointControlAct->setChecked(false);
+    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+
+    // The reset acts only in the external-trigger modes.
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        w->collectState.store(COLLECT_CONTINUOUS);
+        w->devicePanel->collectThread->taskType.store(CollectThread::TaskContinuous);
+        w->triggerMode.store(mode);
+        w->onExternalTriggerReset();
+        const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
+        EXPECT_EQ(w->collectState.load() == COLLECT_IDLE, resets) << mode;
+        EXPECT_EQ(w->devicePanel->collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
+    }
+    w->triggerMode.store(0);
+    w->collectState.store(COLLECT_IDLE);
+
+    // "连续高速200帧" both ways.
+    store->setBatchCollect(false);
+    w->BatchCollect200Func();
+    EXPECT_TRUE(store->getBatchCollect());
+    EXPECT_TRUE(w->batchCollect200Act->isChecked());
+    w->BatchCollect200Func();
+    EXPECT_FALSE(store->getBatchCollect());
+    EXPECT_FALSE(w->batchCollect200Act->isChecked());
+
+    // The synchronisation bar only grows; every 99 ends it.
+    QSignalSpy ended(w, &MainWindow::synEnd);
+    w->setUploadvalue(60);
+    w->setUploadvalue(50);
+    EXPECT_EQ(w->syncProgressBar->value(), 60);
+    w->setUploadvalue(99);
+    w->setUploadvalue(99);
+    EXPECT_EQ(w->syncProgressBar->value(), 99);
+    EXPECT_EQ(ended.size(), 2);
+
+    // Automatic integration: only idle; the dialog is not in this build.
+    prompter.prompts.clear();
+    w->collectState.store(COLLECT_CONTINUOUS);
+    w->onAutoIntegrationTriggered();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("仅支持在空闲状态操作!"));
+    w->collectState.store(COLLECT_IDLE);
+    int dialogs = 0;
+    w->runAutoIntegrationDialog = [&] { ++dialogs; };
+    w->onAutoIntegrationTriggered();
+    EXPECT_EQ(dialogs, 1);
+    w->devicePanel->deviceCombo->clear();
+    prompter.prompts.clear();
+    w->onAutoIntegrationTriggered();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString("未发现设备"));
+}
+
+TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
+{
+    store->setMultiSpectrum(1);
+    MainWindow *w = ready();
+    w->singleCollect();
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_SCAN_POINT));
+    ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
+    QTreeWidgetItem *group = w->multiSpectrumGroupItem;
+    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    QCoreApplication::processEvents();
+    w->collectState.store(COLLECT_IDLE);
+    w->singleCollect();
+    EXPECT_EQ(w->multiSpectrumGroupItem, group);
+    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+}
+
+TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
+{
+    MainWindow *w = ready();
+    const struct { int state; bool unlocked; int after; } cases[] = {
+        {COLLECT_INTENSITY_SERIES, false, COLLECT_INTENSITY_SERIES},
+        {COLLECT_PEAK_SERIES, false, COLLECT_PEAK_SERIES},
+        {COLLECT_PERIODIC, true, COLLECT_PERIODIC},
+        {COLLECT_CONTINUOUS, true, COLLECT_CONTINUOUS},
+        {COLLECT_SINGLE, true, COLLECT_IDLE},
+        {COLLECT_REFERENCE, true, COLLECT_IDLE}};
+    for (const auto &c : cases) {
+        w->darkCollectAct->setEnabled(false);
+        w->continueCollectAct->setEnabled(false);
+        w->continueCollectAct->setText("停止");
+        w->progressBar->setValue(10);
+        w->devicePanel->waitingSpinner->start();
+        w->collectState.store(c.state);
+        w->collectFinished();
+        EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
+        EXPECT_EQ(w->collectState.load(), c.after) << c.state;
+        const bool restored = c.after == COLLECT_IDLE;
+        EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
+        EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
+        EXPECT_EQ(w->progressBar->value(), 100);
+        EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    }
+}
+
+TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
+{
+    MainWindow *w = ready();
+    KarlmanFilter *filter = KarlmanFilter::instance();
+    // Noise values under which a filtered frame differs from the one given.
+    filter->Q = 0.01;
+    filter->R = 0.01;
+    QVector<double> first {1.0, 2.0};
+    // A frame right after a reset passes unchanged; with a state it is filtered.
+    auto passesUnchanged = [filter] {
+        QVector<double> frame {10.0, 10.0};
+        return filter->update(frame) == QVector<double>({10.0, 10.0});
+    };
+    filter->reset();
+    filter->update(first);
+    // By name (as the remote server does): the filter keeps its state.
+    QMetaObject::invokeMethod(w, "singleCollect");
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_FALSE(passesUnchanged());
+    filter->reset();
+    filter->update(first);
+    w->singleCollectAct->trigger();
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_TRUE(passesUnchanged());
+}
