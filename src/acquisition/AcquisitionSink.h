@@ -38,6 +38,11 @@ public:
     virtual void superSpeedStart() = 0;
     virtual void superSpeedFinish(qint64 endMs) = 0;
 
+    // ---- efficiency panel ---------------------------------------------------------------------
+    // GUI thread: a block of read times in ms for the efficiency plot; the thread
+    // waits until it is taken.
+    virtual void addReadTimes(QVector<double> ms) = 0;
+
     // ---- fast-save worker -------------------------------------------------------------------
     // Appends the stamp and the spectrum together under the queue's mutex.
     virtual void queueFastSave(qint64 stamp, QVector<double> spectrum) = 0;

@@ -297,12 +297,6 @@ void CollectThread::collectSuperSpeedNetwork()
     superSpeedFinished.store(true);
 }
 
-void CollectThread::collectSuperSpeedUsb()
-{
-    showTip(tr("超高速采集不可用。"));
-    superSpeedFinished.store(true);
-}
-
 // ---- emission -----------------------------------------------------------------------------------
 
 void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code)

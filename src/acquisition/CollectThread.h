@@ -261,6 +261,18 @@ protected:
     LoopTiming *loopTiming() const;
     PriorityControl *priorityControl() const;
 
+    // ---- super speed ------------------------------------------------------------------------
+    // True while the task asks a super-speed run to go on (super speed or next frame as dark).
+    bool superSpeedContinuing() const;
+    // The SDK index of the current device's record (-1 when the key is unknown).
+    int recordSdkIndex() const;
+    // Hands a block of read times (ms) to the efficiency plot in the GUI thread and
+    // waits until it is taken, or until the task changes (a GUI thread that waits
+    // for this worker is never blocked by it).
+    void handOverReadTimes(const QVector<double> &times);
+    // A frame for a store slot of the given width: the values that fit, zeros after them.
+    static QVector<double> fitToSlot(QVector<double> frame, int width);
+
 private:
     void storeBatchFrame(ContinuousRun &run, int slot);
     std::atomic<LoopTiming *> injectedTiming { nullptr };

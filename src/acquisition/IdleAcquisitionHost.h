@@ -33,6 +33,7 @@ struct IdleAcquisitionHost : AcquisitionHost
     int efficiencyUpdateIndex() const override { return 0; }
     void superSpeedStart() override {}
     void superSpeedFinish(qint64) override {}
+    void addReadTimes(QVector<double>) override {}
     bool fastSaveRunning() const override { return false; }
     void queueFastSave(qint64, QVector<double>) override {}
 };

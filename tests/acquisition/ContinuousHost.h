@@ -3,6 +3,9 @@
 #include "FakeAcquisitionHost.h"
 
 #include <QList>
+#include <QPair>
+#include <QString>
+#include <QThread>
 #include <QVector>
 
 #include <atomic>
@@ -22,6 +25,13 @@ public:
     // Keeps the frame in its slot; a slot outside the store keeps nothing.
     void storeBatchFrame(int slot, QVector<double> frame) override;
 
+    void setBatchFrameNumbers(int slot, uint16_t first, uint16_t second) override;
+    int efficiencyUpdateIndex() const override { return efficiencyIndex.load(); }
+    // Recorded with the thread they ran in.
+    void superSpeedStart() override;
+    void superSpeedFinish(qint64 endMs) override;
+    void addReadTimes(QVector<double> ms) override;
+
     bool fastSaveRunning() const override { return saving.load(); }
     // Asked once per temperature update of a loop.
     bool showDeviceTemperature() const override;
@@ -35,6 +45,20 @@ public:
     // What the queue holds (taken under its mutex).
     QList<qint64> queuedStamps() const;
     QList<QVector<double>> queuedSpectra() const;
+
+    // The frame numbers of each slot (first, second), sized by startStore.
+    QVector<QPair<uint16_t, uint16_t>> slotNumbers;
+    std::atomic<int> efficiencyIndex { 0 };
+    // What the super-speed run told the period and efficiency panels.
+    struct Call
+    {
+        QString what;         // "start", "finish" or "times"
+        QThread *thread = nullptr;
+        int indexAtCall = 0;  // the store's index when it arrived
+        QVector<double> times;
+    };
+    QVector<Call> panelCalls() const;
+    int panelCallCount(const QString &what) const;
 
     std::atomic<int> storeState { 0 };
     std::atomic<int> nextSlot { 0 };
@@ -55,6 +79,8 @@ public:
     std::function<void(int updates)> onTemperature;
 
 private:
+    mutable std::mutex panelLock;
+    QVector<Call> calls;
     std::atomic<int> appended { 0 };
     mutable std::atomic<int> temperatureUpdates { 0 };
 };

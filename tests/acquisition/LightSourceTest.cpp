@@ -254,7 +254,7 @@ TEST_F(MissingLaserLoopTest, AnAutomaticLoopOnAMissingLaserEmitsNothing)
 
 // ---- block reading is not available --------------------------------------------------------
 
-TEST_F(LightSourceTest, HighAndSuperSpeedTellTheOperatorTheyAreNotAvailable)
+TEST_F(LightSourceTest, HighSpeedAndNetworkSuperSpeedTellTheOperatorTheyAreNotAvailable)
 {
     struct Probe : CollectThread
     {
@@ -268,13 +268,16 @@ TEST_F(LightSourceTest, HighAndSuperSpeedTellTheOperatorTheyAreNotAvailable)
     thread.collectContinuousHighSpeed();
     thread.collectSuperSpeedNetwork();
     EXPECT_TRUE(thread.superSpeedFinished.load());
-    thread.superSpeedFinished.store(false);
-    thread.collectSuperSpeedUsb();
-    EXPECT_TRUE(thread.superSpeedFinished.load());
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(receiver.emissions.isEmpty());
     EXPECT_EQ(receiver.noSpectrometer, 0);
     EXPECT_EQ(host.tips(), (QStringList { QString::fromUtf8("高速连续采集不可用。/1000"),
-                                          QString::fromUtf8("超高速采集不可用。/1000"),
                                           QString::fromUtf8("超高速采集不可用。/1000") }));
+    // Super speed over USB is built: without a spectrometer it reports none.
+    thread.superSpeedFinished.store(false);
+    thread.collectSuperSpeedUsb();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(receiver.noSpectrometer, 1);
+    EXPECT_TRUE(receiver.emissions.isEmpty());
+    EXPECT_EQ(host.tips().size(), 2);
 }

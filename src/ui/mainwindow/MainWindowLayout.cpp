@@ -4,6 +4,7 @@
 
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
+#include "CollectEfficiencyPanel.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"

@@ -38,16 +38,6 @@ UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent)
-    : UnavailablePage(tr("谱图采集效率"), parent)
-{
-}
-
-void CollectEfficiencyPanel::rescaleAxes()
-{
-    CallTrace::record("CollectEfficiencyPanel::rescaleAxes()");
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
 {

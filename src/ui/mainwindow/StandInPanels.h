@@ -30,13 +30,6 @@ public:
     explicit UnavailableDialog(const QString &title, QWidget *parent = nullptr);
 };
 
-class CollectEfficiencyPanel : public UnavailablePage
-{
-public:
-    explicit CollectEfficiencyPanel(QWidget *parent = nullptr);
-    void rescaleAxes();
-};
-
 class NonlinearCalibrationDataManager : public UnavailablePage
 {
 public:

@@ -1,6 +1,7 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
 #include "MainWindowFixture.h"
 
+#include "CollectEfficiencyPanel.h"
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -425,10 +426,13 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_EQ(w->plotScaleMode, 2);
     // On the efficiency page the fit rescales that panel only.
     w->plotTabWidget->setCurrentIndex(3);
-    CallTrace::clear();
+    for (int i = 0; i <= 10; ++i)
+        w->collectEfficiencyPanel->addIndex(2.0 + i);  // 2 .. 12 ms
     w->fitDisplayAct->trigger();
     EXPECT_EQ(w->plotScaleMode, 2);
-    EXPECT_EQ(CallTrace::calls(), QStringList{"CollectEfficiencyPanel::rescaleAxes()"});
+    // Fitted with 20 % margins: 2 .. 12 becomes 0 .. 14.
+    EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().lower, 0.0);
+    EXPECT_DOUBLE_EQ(w->collectEfficiencyPanel->plotWidget()->yAxis->range().upper, 14.0);
     // The time-series page: added once, its default range on "最大化", removed back to the first tab.
     w->setTimeSeriesTabVisible(true);
     w->setTimeSeriesTabVisible(true);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AutoIntegrationThread.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QCustomPlot;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+// The automatic exposure dialog: a target intensity, a start/stop button, the
+// key and time of the last trial and a plot of its spectrum. The search runs in
+// its AutoIntegrationThread; at the end the device panel re-applies the stored
+// settings of its selected spectrometer (reloadSettings).
+class AutoIntegrationDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    AutoIntegrationDialog(const AutoIntegrationTargets &targets, std::function<void()> reloadSettings,
+                          QWidget *parent = nullptr);
+    ~AutoIntegrationDialog() override;
+
+    bool isSearching() const { return searching; }
+    AutoIntegrationThread *searchThread() const { return thread; }
+    QDoubleSpinBox *targetBox() const { return targetSpin; }
+    QPushButton *switchButton() const { return switchBtn; }
+    QLabel *statusLabel() const { return status; }
+    QCustomPlot *plotWidget() const { return plot; }
+
+    static QString startText();
+    static QString stopText();
+    static QString stoppingText();
+
+public Q_SLOTS:
+    void onSwitchBtnClicked(bool checked);
+    void onSwitchBtnClicked();
+    void onThreadFinished();
+    void onSpectrmData(QString key, uint us, QVector<double> x, QVector<double> y);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool searching = false;
+    AutoIntegrationThread *thread = nullptr;
+    std::function<void()> reloadSettings;
+    QDoubleSpinBox *targetSpin = nullptr;
+    QLabel *status = nullptr;
+    QPushButton *switchBtn = nullptr;
+    QCustomPlot *plot = nullptr;
+};
