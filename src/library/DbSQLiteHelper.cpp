@@ -15,6 +15,17 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <memory>
+
+// The spectrum insert, prepared once per opening of a connection: a library
+// pass stores thousands of records, and compiling the 41-column statement for
+// each of them cost more than binding its values.
+struct SpectrumInsertStatement
+{
+    explicit SpectrumInsertStatement(const QSqlDatabase &db) : query(db) {}
+    QSqlQuery query;
+    int opening = -1;
+};
 
 namespace {
 
@@ -99,11 +110,16 @@ struct ThreadConnections
     {
         quint64 owner = 0;
         int generation = -1;
+        int opens = 0; // how often the clone was opened: a statement is bound to one opening
+        std::shared_ptr<SpectrumInsertStatement> insert;
     };
     QHash<QString, Entry> entries;
 
     ~ThreadConnections()
     {
+        // Statements first: a connection is removed only when nothing uses it.
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            it->insert.reset();
         for (auto it = entries.cbegin(); it != entries.cend(); ++it)
             QSqlDatabase::removeDatabase(it.key());
     }
@@ -208,8 +224,14 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
 
 DbSQLiteHelper::~DbSQLiteHelper()
 {
+    m_mainInsert.reset(); // before its connection goes
     if (QThread::currentThread() == m_creatorThread)
         QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString DbSQLiteHelper::cloneName() const
+{
+    return m_connectionName + "@" + QString::number(quintptr(QThread::currentThreadId()));
 }
 
 QSqlDatabase DbSQLiteHelper::connection()
@@ -225,14 +247,17 @@ QSqlDatabase DbSQLiteHelper::connection()
             db.setDatabaseName(m_filePath);
             db.open();
             m_mainGeneration = generation;
+            ++m_mainOpens;
         }
         return db;
     }
 
     ThreadConnections &mine = threadConnections();
-    const QString name = m_connectionName + "@" + QString::number(quintptr(QThread::currentThreadId()));
+    const QString name = cloneName();
     auto it = mine.entries.find(name);
     if (it == mine.entries.end() || it->owner != m_serial) {
+        if (it != mine.entries.end())
+            it->insert.reset(); // made on the connection about to be removed
         if (QSqlDatabase::contains(name))
             QSqlDatabase::removeDatabase(name);
         QSqlDatabase clone = QSqlDatabase::addDatabase("QSQLITE", name);
@@ -248,6 +273,7 @@ QSqlDatabase DbSQLiteHelper::connection()
         db.close();
         db.open();
         it->generation = generation;
+        ++it->opens;
     }
     return db;
 }
@@ -371,6 +397,29 @@ bool DbSQLiteHelper::rollback()
 bool DbSQLiteHelper::insertSpectrum(const QVariantMap &record)
 {
     qDebug().noquote() << "Insert -> " + record.value("name").toString();
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        setLastError(QStringLiteral("database not open"));
+        return false;
+    }
+    WriteGuard writing(m_fileLock);
+    QSqlQuery *query = insertStatement(db);
+    if (!query)
+        return false;
+    const QStringList &columns = LibraryRecords::spectraInsertColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        query->bindValue(i, record.value(columns.at(i)));
+    const bool ok = query->exec();
+    if (!ok)
+        setLastError(query->lastError().text());
+    // Reset, not dropped: the statement stays compiled for the next record, and holds
+    // nothing that would keep a commit or vacuum waiting.
+    query->finish();
+    return ok;
+}
+
+QSqlQuery *DbSQLiteHelper::insertStatement(const QSqlDatabase &db)
+{
     static const QString statement = [] {
         const QStringList &columns = LibraryRecords::spectraInsertColumns();
         QStringList marks;
@@ -378,10 +427,27 @@ bool DbSQLiteHelper::insertSpectrum(const QVariantMap &record)
             marks << "?";
         return "INSERT INTO spectra (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
     }();
-    QVariantList values;
-    for (const QString &column : LibraryRecords::spectraInsertColumns())
-        values << record.value(column);
-    return runStatement(statement, &values);
+    std::shared_ptr<SpectrumInsertStatement> *slot = &m_mainInsert;
+    int opening = m_mainOpens;
+    if (QThread::currentThread() != m_creatorThread) {
+        // connection() has just made this thread's entry.
+        auto it = threadConnections().entries.find(cloneName());
+        if (it == threadConnections().entries.end())
+            return nullptr;
+        slot = &it->insert;
+        opening = it->opens;
+    }
+    if (!*slot || (*slot)->opening != opening) {
+        slot->reset();
+        auto prepared = std::make_shared<SpectrumInsertStatement>(db);
+        if (!prepared->query.prepare(statement)) {
+            setLastError(prepared->query.lastError().text());
+            return nullptr;
+        }
+        prepared->opening = opening;
+        *slot = std::move(prepared);
+    }
+    return &(*slot)->query;
 }
 
 bool DbSQLiteHelper::updateSpectrum(const QVariantMap &record)

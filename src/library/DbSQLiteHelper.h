@@ -12,11 +12,13 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
 class QReadWriteLock;
 class QSqlDatabase;
 class QSqlQuery;
 class QThread;
+struct SpectrumInsertStatement;
 
 // The local store of one spectral library: one SQLite file in the application
 // folder ("speclib.db", "speclibNIR.db"). The file layout is a file format (it
@@ -103,6 +105,10 @@ public:
 
 private:
     QSqlDatabase connection();
+    QString cloneName() const;
+    // The calling thread's prepared spectrum insert on db (its connection just returned by
+    // connection()); null, with the error set, when it cannot be prepared.
+    QSqlQuery *insertStatement(const QSqlDatabase &db);
     bool run(QSqlQuery &query, const QString &statement, const QVariantList *values);
     bool runStatement(const QString &statement, const QVariantList *values = nullptr);
     QList<QVariantMap> select(const QString &statement, const QVariantList *values, bool substituteCategoryName);
@@ -115,6 +121,8 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<int> m_openGeneration{0};
     int m_mainGeneration = -1; // touched by the creating thread only
+    int m_mainOpens = 0;       // likewise
+    std::shared_ptr<SpectrumInsertStatement> m_mainInsert; // likewise
     quint64 m_serial;
     QReadWriteLock *m_fileLock;
 

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTreeWidget>
 
 namespace {
@@ -55,7 +56,7 @@ SpectrumFileHeader headerOf(const SpectrumRecord &record, int displayMode)
     header.xAxisType = settings->getXAxisType();
     header.language = settings->getLanguage();
     header.displayMode = displayMode;
-    header.stamp = QDateTime::currentDateTime();
+    // header.stamp: the clock when the header was made, set by its own initialiser.
     return header;
 }
 
@@ -279,6 +280,16 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
     const QList<QVector<double>> xs = records->getXAxisList(xKind);
     const QList<QVector<double>> ys = records->getYDataList(yKind);
 
+    // Record positions by id, looked up once: a search through the records for every
+    // ticked item made large batches quadratic. The first record of an id wins, as in indexOfId.
+    QHash<QUuid, int> positions;
+    positions.reserve(records->records.size());
+    for (int i = 0; i < records->records.size(); ++i) {
+        const QUuid id = records->records[i].value(RecordKey::Id).toUuid();
+        if (!positions.contains(id))
+            positions.insert(id, i);
+    }
+
     QString folder;
     int count = 0;
     for (int t = 0; t < treeWidget->topLevelItemCount(); ++t) {
@@ -286,7 +297,7 @@ void DataSourcePanel::exportBatch(QObject *action, int yKind, const QString &wor
         if (item->checkState(0) == Qt::Unchecked)
             continue;
         const bool group = isGroupItem(item);
-        const int index = group ? groupRecordIndex(item) : records->indexOfId(idOf(item));
+        const int index = group ? groupRecordIndex(item) : positions.value(idOf(item), -1);
         if (index < 0)
             continue;
         if (group ? !groupHasData(item, xKind, yKind)
