@@ -1,6 +1,7 @@
 #include "MultiChannelTECItem.h"
 
 #include "FixedWaits.h"
+#include "PoolDelivery.h"
 #include "Prompter.h"
 #include "SwitchButton.h"
 #include "TecTargetLimits.h"
@@ -227,20 +228,12 @@ void MultiChannelTECItem::showState(const MultiChannelTecState &state)
 
 void MultiChannelTECItem::readTemperatures()
 {
-    QPointer<MultiChannelTECItem> guard(this);
     const QString key = spectrometerKey;
     const uint8_t address = moduleAddress;
     // Each tick starts its own read; a page deleted before it ends drops the result.
-    QtConcurrent::run(QThreadPool::globalInstance(), [guard, key, address] {
-        const MultiChannelTecTemperatures reading = MultiChannelTecModule(key, address).readTemperatures();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, reading] {
-                if (guard)
-                    guard->applyTemperatures(reading);
-            },
-            Qt::QueuedConnection);
-    });
+    runAndDeliver(
+        this, [key, address] { return MultiChannelTecModule(key, address).readTemperatures(); },
+        [](MultiChannelTECItem *page, const MultiChannelTecTemperatures &reading) { page->applyTemperatures(reading); });
 }
 
 void MultiChannelTECItem::applyTemperatures(const MultiChannelTecTemperatures &reading)
@@ -347,20 +340,13 @@ void MultiChannelTECItem::onReadFanConfigButtonClicked()
 
 void MultiChannelTECItem::readFanConfig()
 {
-    QPointer<MultiChannelTECItem> guard(this);
     const QString key = spectrometerKey;
     const uint8_t address = moduleAddress;
-    QtConcurrent::run(QThreadPool::globalInstance(), [guard, key, address] {
-        const MultiChannelTecFans fans = MultiChannelTecModule(key, address).readFans();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, fans] {
-                if (guard)
-                    guard->checkFanConfigFinish(fans.count, QVariant::fromValue(fans.work),
-                                                QVariant::fromValue(fans.clean));
-            },
-            Qt::QueuedConnection);
-    });
+    runAndDeliver(
+        this, [key, address] { return MultiChannelTecModule(key, address).readFans(); },
+        [](MultiChannelTECItem *page, const MultiChannelTecFans &fans) {
+            page->checkFanConfigFinish(fans.count, QVariant::fromValue(fans.work), QVariant::fromValue(fans.clean));
+        });
 }
 
 void MultiChannelTECItem::stopFanTimer()

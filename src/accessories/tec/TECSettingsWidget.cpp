@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "FixedWaits.h"
+#include "PoolDelivery.h"
 #include "Prompter.h"
 #include "SwitchButton.h"
 #include "TecTargetLimits.h"
@@ -66,20 +67,11 @@ TECSettingsWidget::TECSettingsWidget(const QString &spectrometerKey, int tecType
     specNameLabel->setText(spectrometerKey);
     if (!spectrometerKey.isEmpty()) {
         statusLabel->setText(tr("正在检测TEC模块..."));
-        QPointer<TECSettingsWidget> guard(this);
         const QString key = spectrometerKey;
         const int kind = tecType;
-        QtConcurrent::run(QThreadPool::globalInstance(), [guard, key, kind] {
-            const OnboardTecCheck check = OnboardTecControl(key, kind).checkModules();
-            // Delivered through the application object: the dialog may be gone by now.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, check] {
-                    if (guard)
-                        guard->checkTECModuleFinish(check.count, check.version);
-                },
-                Qt::QueuedConnection);
-        });
+        runAndDeliver(
+            this, [key, kind] { return OnboardTecControl(key, kind).checkModules(); },
+            [](TECSettingsWidget *w, const OnboardTecCheck &check) { w->checkTECModuleFinish(check.count, check.version); });
         checkTimerId = startTimer(FixedWaits::ms(kCheckTimeoutMs));
     } else {
         specNameLabel->setText(tr("未连接光谱仪"));
@@ -219,17 +211,9 @@ void TECSettingsWidget::refreshTemperature(bool readTargets)
     const int kind = tecType;
     const int count = modules;
     if (readTargets) {
-        QPointer<TECSettingsWidget> guard(this);
-        QtConcurrent::run(QThreadPool::globalInstance(), [guard, key, kind, count] {
-            const OnboardTecReadings readings = OnboardTecControl(key, kind).readTemperatures(count, true);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, readings] {
-                    if (guard)
-                        guard->applyReadings(readings);
-                },
-                Qt::QueuedConnection);
-        });
+        runAndDeliver(
+            this, [key, kind, count] { return OnboardTecControl(key, kind).readTemperatures(count, true); },
+            [](TECSettingsWidget *w, const OnboardTecReadings &readings) { w->applyReadings(readings); });
         return;
     }
     const OnboardTecReadings readings = OnboardTecControl(key, kind).readTemperatures(count, false);
