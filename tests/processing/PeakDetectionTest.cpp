@@ -1,6 +1,7 @@
 // The wide wavelet peak search and its export text.
 #include "PeakDetection.h"
 #include "TestSupport.h"
+#include "SyntheticPeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,7 @@
 
 namespace {
 
-// Three well-separated Gaussian peaks on a flat base.
-QVector<double> threeGaussians(int n)
-{
-    QVector<double> y(n);
-    const double centres[] = {200, 450, 750};
-    const double heights[] = {10000, 8000, 12000};
-    for (int i = 0; i < n; ++i) {
-        double v = 100.0;
-        for (int p = 0; p < 3; ++p)
-            v += heights[p] * std::exp(-0.5 * std::pow((i - centres[p]) / 8.0, 2));
-        y[i] = v;
-    }
-    return y;
-}
+using TestSupport::threeGaussians;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "PeakDetWidget.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
+#include "SyntheticPeaks.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -22,20 +23,7 @@
 
 namespace {
 
-// Three well-separated Gaussian peaks at samples 200, 450 and 750 on a flat base.
-QVector<double> threeGaussians(int n)
-{
-    QVector<double> y(n);
-    const double centres[] = {200, 450, 750};
-    const double heights[] = {10000, 8000, 12000};
-    for (int i = 0; i < n; ++i) {
-        double v = 100.0;
-        for (int p = 0; p < 3; ++p)
-            v += heights[p] * std::exp(-0.5 * std::pow((i - centres[p]) / 8.0, 2));
-        y[i] = v;
-    }
-    return y;
-}
+using TestSupport::threeGaussians;
 
 class PeakDetPanelTest : public MainWindowTest
 {
