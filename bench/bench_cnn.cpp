@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include <memory>
@@ -314,3 +315,103 @@ BENCHMARK(BM_ClassifierForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark:
 BENCHMARK(BM_ClassifierTrainBatch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- training and classification of the identification network ----
+
+#include "TrainTestThread.h"
+#include "TrainingRoutines.h"
+
+#include <QByteArray>
+#include <QVariantMap>
+
+namespace {
+
+// 200 records of 2048 points, each a few Lorentzian peaks at its own places.
+QList<QVariantMap> benchLibrary()
+{
+    QList<QVariantMap> records;
+    for (int r = 0; r < 200; ++r) {
+        QVector<double> x(2048), y(2048);
+        for (int i = 0; i < 2048; ++i) {
+            x[i] = 200.0 + i;
+            y[i] = 50.0;
+            for (int p = 0; p < 3; ++p) {
+                const double centre = 250.0 + std::fmod(r * 37.0 + p * 611.0, 1700.0);
+                const double d = (x[i] - centre) / 8.0;
+                y[i] += 10000.0 / (1.0 + d * d);
+            }
+        }
+        QVariantMap record;
+        record["id"] = r + 1;
+        record["name"] = QString("bench-%1").arg(r);
+        record["prelength"] = 2048;
+        record["prewavelength"] = QByteArray(reinterpret_cast<const char *>(x.constData()), 2048 * 8);
+        record["preintensity"] = QByteArray(reinterpret_cast<const char *>(y.constData()), 2048 * 8);
+        records << record;
+    }
+    return records;
+}
+
+std::vector<TrainingSample> benchSamples(TrainTestThread &trainer, std::vector<int32_t> *labels)
+{
+    const QList<QVariantMap> records = benchLibrary();
+    trainer.recordSource = [records] { return records; };
+    const std::vector<std::vector<double>> rows = trainer.loadTrainingData();
+    std::vector<TrainingSample> samples;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<double> scaled =
+            TrainingData::minMaxNormalize(TrainingData::tileSpectrum(rows[i], TrainTestThread::tileCount));
+        samples.push_back({1801, 4, 1, std::vector<float>(scaled.begin(), scaled.end())});
+        labels->push_back(int32_t(i));
+    }
+    return samples;
+}
+
+// One epoch of the pure model on the 200 records (with its progress evaluations,
+// the final evaluation and the save); args: batch, workers.
+void BM_TrainingEpoch(benchmark::State &state)
+{
+    setLogLevel(3);
+    ModelFolder folder;
+    TrainTestThread trainer;
+    trainer.modelPath = QString::fromStdString(folder.path + "/Raman.modelx");
+    std::vector<int32_t> labels;
+    const std::vector<TrainingSample> samples = benchSamples(trainer, &labels);
+    trainer.classCount = int32_t(samples.size());
+    trainer.batchSize = int32_t(state.range(0));
+    trainer.testAfterBatches = 2;
+    trainer.max_epoch = 1;
+    set_thread_num(unsigned(state.range(1)));
+    for (auto _ : state) {
+        std::vector<TrainingSample> copy = samples;
+        std::vector<int32_t> copyLabels = labels;
+        benchmark::DoNotOptimize(trainer.train(copy, copyLabels, trainer.modelPath));
+    }
+    ::unlink((folder.path + "/Raman.modelx.records").c_str());
+}
+
+// classify of one spectrum with a 200-class model, the model's load included.
+void BM_Classify(benchmark::State &state)
+{
+    setLogLevel(3);
+    ModelFolder folder;
+    TrainTestThread trainer;
+    trainer.modelPath = QString::fromStdString(folder.path + "/Raman.modelx");
+    std::vector<int32_t> labels;
+    std::vector<TrainingSample> samples = benchSamples(trainer, &labels);
+    trainer.classCount = int32_t(samples.size());
+    trainer.max_epoch = 0;
+    trainer.batchSize = 8;
+    trainer.train(samples, labels, trainer.modelPath);
+    std::vector<double> spectrum(1801);
+    for (int i = 0; i < 1801; ++i)
+        spectrum[size_t(i)] = 100.0 + 5000.0 / (1.0 + (i - 600) * (i - 600) / 64.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(trainer.classify(spectrum, 200));
+    ::unlink((folder.path + "/Raman.modelx.records").c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_TrainingEpoch)->ArgsProduct({{2, 8}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Classify)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -445,3 +445,18 @@ void CollectSettingWidget::normalizationComboSlot(int index)
                                                    normalizationWidthBox->value());
     applyNormalizationMethod(index);
 }
+
+bool CollectSettingWidget::isBaselineChecked() const
+{
+    return baselineBox && baselineBox->isChecked();
+}
+
+QString CollectSettingWidget::smoothLambdaText() const
+{
+    return smoothLambdaEdit ? smoothLambdaEdit->text() : QString();
+}
+
+QString CollectSettingWidget::smoothOrderText() const
+{
+    return smoothOrderBox ? smoothOrderBox->text() : QString();
+}

@@ -39,6 +39,11 @@ public:
     bool isNormalizationChecked() const override;
     double normalizationPeak() const override;
     double normalizationWidth() const override;
+    // Read by the searches: whether the group "2 - 基线处理(去包络)" is ticked, and the
+    // texts of the smoothing group's lambda field and order box.
+    bool isBaselineChecked() const;
+    QString smoothLambdaText() const;
+    QString smoothOrderText() const;
     // ProcessingChainPanel
     ProcessingChainSettings processingSettings() const override;
     void setSmoothLambdaText(const QString &text) override;

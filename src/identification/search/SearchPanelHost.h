@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVector>
 
 #include <functional>
@@ -24,6 +25,20 @@ struct SearchPanelHost
     std::function<void(int)> updateProgress;
     // Switches the library panel to its last page ("匹配结果").
     std::function<void()> showLibraryResultsPage;
+    // The selected record of the record list (DataSourcePanel::getCurrentIndex); 0 when unset.
+    std::function<int()> currentRecordIndex;
+    // The Raman-shift x and the dark-subtracted y of the record at the index; false when there is none.
+    std::function<bool(int index, QVector<double> *x, QVector<double> *y)> rawSample;
+    // The processing panel: automatic processing and baseline removal both ticked
+    // (the displayed spectra are then free of baseline), and the smoothing lambda and order texts.
+    std::function<bool()> displayedBaselineFree;
+    std::function<QString()> smoothLambdaText;
+    std::function<QString()> smoothOrderText;
+    // The device panel's laser power level and integration time in microseconds.
+    std::function<quint16()> laserPowerLevel;
+    std::function<quint64()> integrationTimeUs;
+    // A passing note over the main window (Toast::showTip).
+    std::function<void(const QString &text, int ms)> showToast;
     // MainWindow::detection.
     std::function<void()> detection;
 

@@ -1,5 +1,7 @@
 #include "SearchResultWidget.h"
 
+#include "Baselines.h"
+#include "CnnSearch.h"
 #include "ConfigManager.h"
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
@@ -17,6 +19,7 @@
 #include "SearchPanelHost.h"
 #include "SearchRanking.h"
 #include "SpectrumNormalization.h"
+#include "TrainTestThread.h"
 #include "WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -76,6 +79,7 @@ SearchResultWidget::SearchResultWidget(int type, QWidget *parent) : QTabWidget(p
     m_handlers[{reflectionMode, SearchNirCosine}] = [this] { searchNirCosine(); };
     m_handlers[{reflectionMode, SearchNirSvm}] = [this] { searchNirSvm(); };
 
+    trainTestThread = new TrainTestThread(this);
     buildUi();
     searchType = 2;
     setSearchType(type);
@@ -337,16 +341,131 @@ void SearchResultWidget::searchMixture()
     reportProgress(100);
 }
 
-// The searches below are built with their own services; until then they tell
-// the log they are not available and leave the display as it is.
 void SearchResultWidget::searchPythonMixture()
 {
-    qDebug() << "service mixture quantification is not available in this build";
+    results.clear();
+    startProgressTimer();
+    QVector<double> x, y;
+    takeSample(&x, &y);
+    // Displayed spectra already lost their baseline when automatic processing removes it.
+    if (!(host().displayedBaselineFree && host().displayedBaselineFree()) && !y.isEmpty()) {
+        const Eigen::VectorXd in = Eigen::Map<const Eigen::VectorXd>(y.constData(), y.size());
+        const Eigen::VectorXd corrected = computeAirPlsBaseline(in, 100000.0, 2, 0.1, 0.05);
+        y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
+    }
+    const int level = host().laserPowerLevel ? int(host().laserPowerLevel()) : 0;
+    const int ms = host().integrationTimeUs ? int(host().integrationTimeUs() / 1000) : 0;
+    const QVector<MixtureMatchEntry> reply = PythonProcess::getInstance()->mixtureMatch(level, ms, x, y);
+    for (const MixtureMatchEntry &entry : reply) {
+        // What the service answers is checked: a share that is no number is no result.
+        if (entry.first.isEmpty() || !std::isfinite(entry.second))
+            continue;
+        results << QVariantMap{{"name", entry.first}, {"purity", entry.second * 100.0}};
+    }
+    setSampleData(x, y);
+    showSearchResults(results);
+    stopProgressTimer();
+    if (host().showLibraryResultsPage)
+        host().showLibraryResultsPage();
+    reportProgress(100);
 }
 
 void SearchResultWidget::searchCnn()
 {
-    qDebug() << "network identification is not available in this build";
+    results.clear();
+    DbManager *library = host().library ? host().library() : nullptr;
+    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
+    const int index = host().currentRecordIndex ? host().currentRecordIndex() : 0;
+    if (index != 0 && host().showToast)
+        host().showToast(tr("注意，记录列表选中项非原始数据时会影响匹配度"), 1000);
+    QVector<double> x, y;
+    if (!host().rawSample || !host().rawSample(index, &x, &y)) {
+        x.clear();
+        y.clear();
+    }
+    const int width = TrainTestThread::width;
+    const QVector<double> grid = CnnSearch::grid(x);
+    if (grid.size() != width)
+        return;
+    const double lambda = host().smoothLambdaText ? host().smoothLambdaText().toDouble() : 20.0;
+    const int order = host().smoothOrderText ? int(host().smoothOrderText().toDouble()) : 2;
+    const QVector<double> v = CnnSearch::prepare(x, y, grid, lambda, order);
+    if (CnnSearch::truncatedTotal(v) == 0) {
+        if (!servingRemoteClient())
+            Prompter::instance()->warning(this, tr("警告"), tr("数据去基线处理请选择airpls,以保证和数据库数据一致"),
+                                          QMessageBox::Ok);
+        return;
+    }
+    if (v.size() != width)
+        return;
+    auto refuse = [this](const QString &reason) {
+        if (!reason.isEmpty())
+            Prompter::instance()->warning(this, tr("警告"), reason, QMessageBox::Ok);
+    };
+    const QString mismatch = tr("模型与谱库不一致,请重新训练模型");
+
+    // The positions of the model are its training rows: its records list names
+    // them; without one they are the rows the loader gives now, which only fit
+    // while their number is the stored one.
+    trainedRecordCount = ConfigManager::getInstance()->getSqliteEndPoint();
+    std::vector<TrainedRecord> trained;
+    QList<QVariantMap> trainedRecords;
+    QVector<QVector<double>> rows;
+    if (TrainTestThread::readTrainedRecords(trainTestThread->modelPath, &trained)) {
+        for (const TrainedRecord &t : trained) {
+            const auto found = std::find_if(libraryRecords.cbegin(), libraryRecords.cend(), [&t](const QVariantMap &r) {
+                return r.value("id").toInt() == t.id;
+            });
+            QVector<double> row;
+            if (found == libraryRecords.cend()
+                || !LibraryArrays::readDoubles(found->value("preintensity"), width, &row)
+                || found->value("prelength").toInt() < width) {
+                refuse(mismatch);
+                return;
+            }
+            trainedRecords << *found;
+            rows << row;
+        }
+    } else {
+        trainTestThread->recordSource = [this] { return libraryRecords; };
+        const std::vector<std::vector<double>> loaded = trainTestThread->trainingSpectra(-1);
+        if (int(loaded.size()) != trainedRecordCount) {
+            refuse(mismatch);
+            return;
+        }
+        for (size_t p = 0; p < loaded.size(); ++p) {
+            const int id = trainTestThread->keptRecords[p].id;
+            const auto found = std::find_if(libraryRecords.cbegin(), libraryRecords.cend(),
+                                            [id](const QVariantMap &r) { return r.value("id").toInt() == id; });
+            trainedRecords << *found;
+            rows << QVector<double>(loaded[p].cbegin(), loaded[p].cend());
+        }
+    }
+    const ClassifyResult result = trainTestThread->classify(std::vector<double>(v.cbegin(), v.cend()),
+                                                            int(trainedRecords.size()));
+    if (!result.ok) {
+        refuse(result.error);
+        return;
+    }
+    for (int32_t p : result.recordIndices) {
+        if (p < 0 || p >= trainedRecords.size()) {
+            refuse(mismatch);
+            return;
+        }
+    }
+    if (result.recordIndices.size() == 1) {
+        QVariantMap hit = trainedRecords[result.recordIndices.front()];
+        hit.insert("purity", 100);
+        results << hit;
+    } else {
+        const QVector<double> percent = CnnSearch::shares(rows, v, result.recordIndices);
+        for (size_t k = 0; k < result.recordIndices.size(); ++k) {
+            QVariantMap hit = trainedRecords[result.recordIndices[k]];
+            hit.insert("purity", percent[int(k)]);
+            results << hit;
+        }
+    }
+    showSearchResults(results);
 }
 
 void SearchResultWidget::searchNirCosine()

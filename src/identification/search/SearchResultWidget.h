@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class TrainTestThread;
 struct SearchPanelHost;
 
 // The item data of the algorithm list. The Raman list holds 0, 1, 2, 4 and
@@ -67,8 +68,9 @@ public:
     void searchHqi();
     void searchReversePeakMatch();
     void searchMixture();
-    // Searches built elsewhere reach these until they arrive.
+    // The analysis service's mixture quantification of the selected spectrum.
     void searchPythonMixture();
+    // The trained network's identification of the selected record, shares fitted for a combination.
     void searchCnn();
     void searchNirCosine();
     void searchNirSvm();
@@ -112,6 +114,8 @@ public:
     QComboBox *mixtureCountCombo = nullptr;
     QList<SearchResultRecord> results;
     int trainedRecordCount = 0;
+    // Classifies for searchCnn on the GUI thread; never started as a thread.
+    TrainTestThread *trainTestThread = nullptr;
     int searchType = 2;
     int progressTimerId = 0;
     int progressElapsedMs = 0;

@@ -22,6 +22,7 @@
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
 #include "PanoramaCamera.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -316,10 +317,28 @@ void MainWindow::startAnalysisService()
 void MainWindow::installSearchPanelHost()
 {
     // What the search panels reach of the window; the parts of panels that are
-    // not built yet (sample selection, plots, remote link) answer "nothing there".
+    // not built yet (display sample, plots, remote link) answer "nothing there".
     SearchPanelHost host;
     host.library = [this] { return dbManager(2); };
     host.updateProgress = [this](int value) { updateProgress(value); };
+    host.currentRecordIndex = [this] { return dataSourcePanel ? dataSourcePanel->getCurrentIndex() : 0; };
+    host.rawSample = [this](int index, QVector<double> *x, QVector<double> *y) {
+        if (!dataSource || index < 0 || index >= dataSource->ramanShifts.size()
+            || index >= dataSource->darkSubtractedSpectra.size())
+            return false;
+        *x = dataSource->ramanShifts[index];
+        *y = dataSource->darkSubtractedSpectra[index];
+        return true;
+    };
+    host.displayedBaselineFree = [this] {
+        return collectSettingWidget && collectSettingWidget->isAutoProcessingChecked()
+               && collectSettingWidget->isBaselineChecked();
+    };
+    host.smoothLambdaText = [this] { return collectSettingWidget ? collectSettingWidget->smoothLambdaText() : QString("20"); };
+    host.smoothOrderText = [this] { return collectSettingWidget ? collectSettingWidget->smoothOrderText() : QString("2"); };
+    host.laserPowerLevel = [this] { return devicePanel ? quint16(devicePanel->laserPowerSpin->value()) : quint16(0); };
+    host.integrationTimeUs = [this] { return devicePanel ? devicePanel->getIntegrationTimeUs() : quint64(0); };
+    host.showToast = [this](const QString &text, int ms) { Toast::showTip(text, ms, this); };
     SearchPanelHost::install(host);
 }
 

@@ -28,6 +28,7 @@
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
+#include "TrainWidget.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>

@@ -121,11 +121,6 @@ PCAWidget::PCAWidget(QWidget *parent)
 {
 }
 
-TrainWidget::TrainWidget(QWidget *parent)
-    : UnavailablePage(tr("训练"), parent)
-{
-}
-
 SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
     : UnavailableDialog(tr("时序强度"), parent)
 {

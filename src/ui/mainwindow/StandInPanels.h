@@ -95,12 +95,6 @@ public:
     explicit PCAWidget(QWidget *parent = nullptr);
 };
 
-class TrainWidget : public UnavailablePage
-{
-public:
-    explicit TrainWidget(QWidget *parent = nullptr);
-};
-
 class SequenceIntensityDialog : public UnavailableDialog
 {
 public:

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class TrainTestThread;
+
+// The training tab: the settings with their defaults, the start of one run of
+// its own training thread, and the display the run reports into.
+class TrainWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // parent: the main window, which also receives the thread's tips ("showTip").
+    explicit TrainWidget(QWidget *parent = nullptr);
+    ~TrainWidget() override;
+
+    // Copies the fields into the thread and starts it; settings the trainer
+    // cannot use are refused with a warning. A run going on is left alone.
+    void startTraining();
+    // Asks a running training to stop and waits at most waitMs for it; true when no run is left.
+    bool stopTraining(unsigned long waitMs);
+
+    TrainTestThread *thread() const { return m_thread; }
+
+    QPushButton *startButton = nullptr;
+    QLineEdit *learningRateEdit = nullptr;
+    QLineEdit *minLearningRateEdit = nullptr;
+    QLineEdit *reportIntervalEdit = nullptr;
+    QComboBox *materialTypeBox = nullptr;
+    QLineEdit *decayEdit = nullptr;
+    QLineEdit *batchSizeEdit = nullptr;
+    QLineEdit *epochsEdit = nullptr;
+    QTextEdit *display = nullptr;
+
+private:
+    TrainTestThread *m_thread = nullptr;
+};
