@@ -4,6 +4,7 @@
 
 #include "FixedWaits.h"
 #include "Prompter.h"
+#include "QueuedWait.h"
 #include "SpectrometerManager.h"
 
 #include <QCloseEvent>
@@ -11,7 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTest>
 
 #include <qcustomplot.h>
 
@@ -122,9 +123,8 @@ protected:
     // Runs the search to its end while this thread's events (the hand-overs) run.
     void runToEnd()
     {
-        QSignalSpy finished(thread.get(), &QThread::finished);
-        thread->start();
-        ASSERT_TRUE(finished.wait(Ceiling)) << "the search did not end";
+        AutoIntegrationThread *t = thread.get();
+        ASSERT_TRUE(waitQueued(t, &QThread::finished, Ceiling, [t] { t->start(); })) << "the search did not end";
         QCoreApplication::processEvents();
     }
 
@@ -298,7 +298,6 @@ TEST_F(AutoIntegrationTest, TheDialogSwitchesItsButtonRefusesToCloseWhileSearchi
                 QThread::msleep(1);
         },
         Qt::DirectConnection);
-    QSignalSpy finished(t, &QThread::finished);
     dialog.switchButton()->click();
     EXPECT_TRUE(dialog.isSearching());
     EXPECT_EQ(dialog.switchButton()->text(), "停止自动曝光");
@@ -317,8 +316,8 @@ TEST_F(AutoIntegrationTest, TheDialogSwitchesItsButtonRefusesToCloseWhileSearchi
     EXPECT_EQ(dialog.switchButton()->text(), "正在停止");
     EXPECT_FALSE(dialog.switchButton()->isEnabled());
 
-    ASSERT_TRUE(finished.wait(Ceiling));
-    QCoreApplication::processEvents();
+    // The dialog's own finish handler runs in this thread.
+    ASSERT_TRUE(QTest::qWaitFor([&reloads] { return reloads == 1; }, Ceiling));
     EXPECT_EQ(dialog.switchButton()->text(), "开始自动曝光");
     EXPECT_TRUE(dialog.switchButton()->isEnabled());
     EXPECT_EQ(reloads, 1);
@@ -354,9 +353,9 @@ TEST_F(AutoIntegrationTest, DestroyingTheDialogDuringASearchStopsItWithoutDeadlo
     targets.deviceCombo = &gui.combo;
     targets.tipTarget = &gui;
     auto dialog = std::make_unique<AutoIntegrationDialog>(targets, [] {});
-    QSignalSpy trials(dialog->searchThread(), &AutoIntegrationThread::spectrmData);
     dialog->switchButton()->click();
-    ASSERT_TRUE(trials.wait(Ceiling));
+    // The first trial reached the dialog.
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog->statusLabel()->text().isEmpty(); }, Ceiling));
     dialog.reset();
     SUCCEED();
 }

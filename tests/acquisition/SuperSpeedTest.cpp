@@ -1,9 +1,9 @@
 #include "ContinuousFixture.h"
 
+#include "QueuedWait.h"
 #include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
 
 namespace {
 
@@ -25,10 +25,9 @@ protected:
     // Runs the task while this thread keeps serving the hand-overs to the panels.
     void runServing()
     {
-        QSignalSpy finished(thread.get(), &QThread::finished);
-        thread->setTask(CollectThread::TaskSuperSpeed);
-        thread->start();
-        ASSERT_TRUE(finished.wait(Ceiling)) << "the run did not end";
+        CollectThread *t = thread.get();
+        t->setTask(CollectThread::TaskSuperSpeed);
+        ASSERT_TRUE(waitQueued(t, &QThread::finished, Ceiling, [t] { t->start(); })) << "the run did not end";
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
