@@ -8,6 +8,8 @@
 #include "SpectrometerManager.h"
 #include "ZelSDKWrapper.h"
 
+#include "BenchSimDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QList>
@@ -20,8 +22,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // The neighbours as plain values; the fast-save queue is emptied now and then.
 class BenchHost : public IdleAcquisitionHost
@@ -71,19 +71,12 @@ public:
 
 QString openDevice(int pixels)
 {
-    qInstallMessageHandler(dropMessage);
-    ZelSDKWrapper *sdk = ZelSDKWrapper::getInstance();
-    sdk->resetSimulation();
-    SpectrometerManager::resetInstance();
     ZelSimDeviceScript s;
     s.channels = { { "BENCH", "BBB~0001" } };
     s.pixelCount = pixels;
     s.noiseSigma = 3.0;
     s.readLatencyFactor = 0.0;
-    sdk->attachUsbDevice(0, s);
-    QStringList keys;
-    SpectrometerManager::getInstance()->openSpectrometer(0, keys);
-    return keys.value(0);
+    return openBenchDevice(s);
 }
 
 // A receiver that takes each spectrum and is done with it at once.

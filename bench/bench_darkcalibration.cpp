@@ -9,6 +9,8 @@
 #include "SpectrometerManager.h"
 #include "ZelSDKWrapper.h"
 
+#include "BenchSimDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,24 +19,15 @@
 
 namespace {
 
-void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 QString openDarkDevice(int pixels, double latencyFactor)
 {
-    qInstallMessageHandler(dropMessage);
-    ZelSDKWrapper *sdk = ZelSDKWrapper::getInstance();
-    sdk->resetSimulation();
-    SpectrometerManager::resetInstance();
     ZelSimDeviceScript s;
     s.channels = { { "BDARK", "BD~0001" } };
     s.pixelCount = pixels;
     s.dataType = 1;
     s.noiseSigma = 2.0;
     s.readLatencyFactor = latencyFactor;
-    sdk->attachUsbDevice(0, s);
-    QStringList keys;
-    SpectrometerManager::getInstance()->openSpectrometer(0, keys);
-    return keys.value(0);
+    return openBenchDevice(s);
 }
 
 // All pixels of one sweep: args pixels, steps.

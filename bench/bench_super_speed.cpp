@@ -10,6 +10,8 @@
 #include "SpectrometerManager.h"
 #include "ZelSDKWrapper.h"
 
+#include "BenchSimDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,8 +22,6 @@
 #include <thread>
 
 namespace {
-
-void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 constexpr int Pixels = 2048;
 constexpr int StoreSlots = 5000;
@@ -67,20 +67,13 @@ public:
 
 QString openDevice(const QVector<ZelSimDeviceScript::Peak> &peaks = {})
 {
-    qInstallMessageHandler(dropMessage);
-    ZelSDKWrapper *sdk = ZelSDKWrapper::getInstance();
-    sdk->resetSimulation();
-    SpectrometerManager::resetInstance();
     ZelSimDeviceScript s;
     s.channels = { { "BENCH", "BBB~0001" } };
     s.pixelCount = Pixels;
     s.noiseSigma = 3.0;
     s.readLatencyFactor = 0.0;
     s.peaks = peaks;
-    sdk->attachUsbDevice(0, s);
-    QStringList keys;
-    SpectrometerManager::getInstance()->openSpectrometer(0, keys);
-    return keys.value(0);
+    return openBenchDevice(s);
 }
 
 void BM_SuperSpeedUsb(benchmark::State &state)
