@@ -262,6 +262,8 @@ public:
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
     void clearFastSaveQueue();
+    // What the device panel's files read of the window and the record panel.
+    void installDevicePanelFiles();
 
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;
