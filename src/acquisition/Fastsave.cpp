@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
+
+#include <chrono>
 
 namespace {
 // A folder of the per-frame layout takes this many files of one run.
@@ -29,7 +30,7 @@ Fastsave::~Fastsave()
 {
     setStop(true);
     wait();
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     if (!queue.empty())
         qWarning() << "快速保存: 未写入的帧" << queue.size();
 }
@@ -38,70 +39,70 @@ Fastsave::~Fastsave()
 
 void Fastsave::setLayout(int layout)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     fileLayout = layout;
 }
 
 int Fastsave::layout() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return fileLayout;
 }
 
 void Fastsave::setBasePath(const QString &path)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     fileBasePath = path;
 }
 
 QString Fastsave::basePath() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return fileBasePath;
 }
 
 void Fastsave::setStop(bool stop)
 {
     stopFlag.store(stop);
-    const QMutexLocker lock(&queueMutex);
-    queueFilled.wakeAll();
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    queueFilled.notify_all();
 }
 
 void Fastsave::setContinuousState(int state)
 {
     continuousRunState.store(state);
-    const QMutexLocker lock(&queueMutex);
-    queueFilled.wakeAll();
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    queueFilled.notify_all();
 }
 
 void Fastsave::setBackground(const QVector<double> &spectrum)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     backgroundSpectrum = spectrum;
 }
 
 QVector<double> Fastsave::background() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return backgroundSpectrum;
 }
 
 void Fastsave::setSubtractBackground(int on)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     subtractFlag = on;
 }
 
 int Fastsave::subtractBackground() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return subtractFlag;
 }
 
 void Fastsave::setAcquisitionAxes(const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
                                   const QVector<double> &wavenumbers)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     axisWavelengths = wavelengths;
     axisRamanShifts = ramanShifts;
     axisWavenumbers = wavenumbers;
@@ -109,7 +110,7 @@ void Fastsave::setAcquisitionAxes(const QVector<double> &wavelengths, const QVec
 
 void Fastsave::setQueueLimitBytes(qint64 bytes)
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     queueLimitBytes = bytes;
 }
 
@@ -119,13 +120,13 @@ bool Fastsave::enqueue(qint64 stamp, QVector<double> spectrum)
 {
     const qint64 bytes = qint64(spectrum.size()) * qint64(sizeof(double));
     {
-        QMutexLocker lock(&queueMutex);
+        std::unique_lock<std::mutex> lock(queueMutex);
         if (queuedBytes + bytes <= queueLimitBytes) {
             queue.push_back(Entry{stamp, std::move(spectrum)});
             queuedBytes += bytes;
             peakQueued = std::max(peakQueued, int(queue.size()));
             if (writerIdle)
-                queueFilled.wakeOne();
+                queueFilled.notify_one();
             return true;
         }
     }
@@ -137,7 +138,7 @@ bool Fastsave::enqueue(qint64 stamp, QVector<double> spectrum)
 
 void Fastsave::clearQueue()
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     queue.clear();
     queuedBytes = 0;
     peakQueued = 0;
@@ -151,13 +152,13 @@ void Fastsave::clearQueue()
 
 int Fastsave::queuedCount() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return int(queue.size());
 }
 
 int Fastsave::peakQueuedCount() const
 {
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     return peakQueued;
 }
 
@@ -192,7 +193,7 @@ void Fastsave::run()
             // A dropped frame keeps its number: row labels and file names show the gap.
             ++sequenceNumber;
         }
-        const QMutexLocker lock(&queueMutex);
+        const std::lock_guard<std::mutex> lock(queueMutex);
         if (continuousRunState.load() == 0 && queue.empty())
             break;
     }
@@ -212,13 +213,13 @@ void Fastsave::run()
 
 bool Fastsave::takeOldest(WriteJob *job)
 {
-    QMutexLocker lock(&queueMutex);
+    std::unique_lock<std::mutex> lock(queueMutex);
     if (queue.empty()) {
         // The end of the run is looked at by the caller at once; otherwise wait for a frame.
         if (continuousRunState.load() == 0 || stopFlag.load())
             return false;
         writerIdle = true;
-        queueFilled.wait(&queueMutex, ulong(FixedWaits::ms(IdleWaitMs)));
+        queueFilled.wait_for(lock, std::chrono::milliseconds(FixedWaits::ms(IdleWaitMs)));
         writerIdle = false;
         if (queue.empty())
             return false;
@@ -242,7 +243,7 @@ QString Fastsave::xAxisCaption() const
 void Fastsave::fillXAxis()
 {
     const int type = ConfigManager::getInstance()->getXAxisType();
-    const QMutexLocker lock(&queueMutex);
+    const std::lock_guard<std::mutex> lock(queueMutex);
     switch (type) {
     case 0:
         xValues.resize(axisWavelengths.size());

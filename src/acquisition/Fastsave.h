@@ -3,15 +3,15 @@
 #include "AppendFile.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVector>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 // The writer of continuous frames: the acquisition thread appends every frame with its time
 // stamp to a queue and never waits for the disk; this thread drains the queue in order and
@@ -82,8 +82,9 @@ public:
     };
     RunCounts counts() const;
 
-    // Guards the queue, the background, the subtract flag, layout, base path and axes.
-    mutable QMutex queueMutex;
+    // Guards the queue, the background, the subtract flag, layout, base path and axes (a standard
+    // mutex, so the race checker sees every wait on it).
+    mutable std::mutex queueMutex;
 
 Q_SIGNALS:
     // The run ended (after its last write), with what it did.
@@ -140,7 +141,7 @@ private:
     qint64 queueLimitBytes = DefaultQueueLimitBytes;
     int peakQueued = 0;
     bool writerIdle = false;
-    QWaitCondition queueFilled;
+    std::condition_variable queueFilled;
 
     std::atomic<int> continuousRunState{0};
     std::atomic<bool> stopFlag{false};

@@ -191,7 +191,7 @@ TEST_F(FastsaveTest, ElevenZerosDropTheFrameAndSkipItsNumber)
     for (int i = 0; i < 11; ++i)
         eleven[i] = 0.0;
     runFrames(writer, {ten, eleven, ten});
-    const QStringList lines = readText(dir + "/run.csv").split('\n', QString::SkipEmptyParts);
+    const QStringList lines = readText(dir + "/run.csv").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("Wavelength,400,401,"));
     EXPECT_EQ(lines[1], "10:02:03_1,0,0,0,0,0,0,0,0,0,0,5,5,");
@@ -439,7 +439,7 @@ TEST_F(FastsaveTest, ProducerBurstsAreWrittenOnceAndInOrder)
         t.join();
     writer.setContinuousState(0);
     ASSERT_TRUE(writer.wait(TestSupport::waitCeilingMs));
-    const QStringList rows = readText(dir + "/burst.csv").split('\n', QString::SkipEmptyParts).mid(1);
+    const QStringList rows = readText(dir + "/burst.csv").split('\n', Qt::SkipEmptyParts).mid(1);
     ASSERT_EQ(rows.size(), producers * perProducer);
     std::vector<int> next(producers, 0);
     for (int r = 0; r < rows.size(); ++r) {

@@ -197,7 +197,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
         saveLikeThePipeline(*panel);
     }
     const QString path = panel->fastSaveBasePath;
-    const QStringList lines = readText(path).split('\n', QString::SkipEmptyParts);
+    const QStringList lines = readText(path).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "波长,100,200,300,");
     const QRegularExpression row("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d,(\\d),2,3,$");
@@ -220,7 +220,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     periodPath = dir + "/period.csv";
     panel->saveSpectrumCsv(1, periodPath, true);
     panel->saveSpectrumCsv(1, periodPath, false);
-    const QStringList lines = readText(periodPath).split('\n', QString::SkipEmptyParts);
+    const QStringList lines = readText(periodPath).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "波长,,100,200,300,");
     EXPECT_TRUE(lines[1].startsWith("5,")) << qPrintable(lines[1]);
@@ -285,7 +285,7 @@ TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
         expected << QString("%1,%2").arg(x).arg(x / 100);
     EXPECT_EQ(separate, expected.join('\n') + '\n');
     ASSERT_TRUE(panel->saveSpectrumCsv(1, dir + "/clip-rows.txt", true));
-    const QStringList lines = readText(dir + "/clip-rows.txt").split('\n', QString::SkipEmptyParts);
+    const QStringList lines = readText(dir + "/clip-rows.txt").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     QString header = "波长,";
     QString values;
