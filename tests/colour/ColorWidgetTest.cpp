@@ -20,6 +20,7 @@
 #include <QScrollArea>
 
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 // Readable failure messages for texts.
@@ -318,4 +319,28 @@ TEST_F(ColorWidgetTest, ResetUnbindsAndTheNextUseBuildsAFreshPanel)
     EXPECT_EQ(fresh->resultMapCopy().value("3:XYZ:").toList(), (QVariantList{0, 0, 0}));
 }
 
+} // namespace
+
+namespace {
+TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
+{
+    colorWidget *panel = colorWidget::getInstance();
+    panel->currentRecordNameSource = [] { return QString("grey card"); };
+    panel->computeBox->click();
+    std::vector<double> x, y;
+    for (int nm = 360; nm <= 830; nm += 5) {
+        x.push_back(nm);
+        y.push_back(20.0 + 60.0 * (nm - 360) / 470.0);
+    }
+    ColorResult result;
+    result.compute(x, y, std::vector<double>(x.size(), 1.0));
+    result.show();
+    panel->resize(460, 1250);
+    panel->show();
+    const QPixmap picture = panel->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString path = TestSupport::makeTempDir("shot") + "/colour-panel.png";
+    ASSERT_TRUE(picture.save(path));
+    std::cout << "panel picture: " << path.toStdString() << std::endl;
+}
 } // namespace

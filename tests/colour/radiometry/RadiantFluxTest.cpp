@@ -10,8 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPixmap>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -189,4 +191,21 @@ TEST(RadiationCoefPanel, ShowsTheServerOnTopAndZeroFluxAtStart)
     EXPECT_EQ(panel.layout()->indexOf(panel.group), 1);
 }
 
+} // namespace
+
+namespace {
+TEST(RadiationCoefPanel, RendersWithAResult)
+{
+    RadiationCoef panel;
+    QVector<double> x, y;
+    line(0.0, 0.01, 380, 780, 1, &x, &y);
+    ASSERT_TRUE(panel.calculateFlux(x, y));
+    panel.resize(320, 360);
+    panel.show();
+    const QPixmap picture = panel.grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString path = TestSupport::makeTempDir("shot") + "/flux-panel.png";
+    ASSERT_TRUE(picture.save(path));
+    std::cout << "panel picture: " << path.toStdString() << std::endl;
+}
 } // namespace
