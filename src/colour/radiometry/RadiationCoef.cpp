@@ -45,9 +45,10 @@ void RadiationCoef::createUi()
 bool RadiationCoef::calculateFlux(QVector<double> wavelengths, QVector<double> values)
 {
     RadiantFlux flux;
+    wavelengthBuffer.assign(wavelengths.constBegin(), wavelengths.constEnd());
+    valueBuffer.assign(values.constBegin(), values.constEnd());
     try {
-        flux = computeRadiantFlux(std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),
-                                  std::vector<double>(values.constBegin(), values.constEnd()));
+        flux = computeRadiantFlux(wavelengthBuffer, valueBuffer);
     } catch (const std::invalid_argument &e) {
         qWarning() << "Flux not computed:" << e.what();
         radiantFluxLabel->setText("-");

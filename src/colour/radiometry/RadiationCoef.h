@@ -3,6 +3,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <vector>
+
 class QGroupBox;
 class QLabel;
 class TcpServerRadia;
@@ -29,4 +31,8 @@ private:
     void createUi();
 
     TcpServerRadia *tcpServer = nullptr;
+    // The spectrum handed to the flux computation; kept between spectra so that each one does not
+    // allocate (and the allocator return) two more blocks of its size.
+    std::vector<double> wavelengthBuffer;
+    std::vector<double> valueBuffer;
 };

@@ -317,12 +317,15 @@ sys.stdout.write(data.decode('utf-8'))
 )",
                                           QString::number(controls->protocol()->listeningPort())});
     ASSERT_TRUE(waitFor([&] { return python.state() == QProcess::NotRunning; }, 120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QString refusals;
+    for (const auto &prompt : prompter.prompts)
+        refusals += prompt.title + ": " + prompt.text + "\n";
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
     const QString answer = QString::fromUtf8(python.readAllStandardOutput());
     ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
-    ASSERT_EQ(spectra.count(), 1);
+    ASSERT_EQ(spectra.count(), 1) << answer.toStdString() << refusals.toStdString();
     EXPECT_EQ(CallTrace::calls().count("DevicePanel::processSpectrum(1)"), 1);
     const QVector<double> x = spectra.first().at(0).value<QVector<double>>();
     const QVector<double> y = spectra.first().at(1).value<QVector<double>>();
