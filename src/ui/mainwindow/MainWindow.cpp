@@ -8,6 +8,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -35,6 +36,7 @@
 #include "FilterDialog.h"
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
+#include "RadiationCoef.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -183,8 +185,10 @@ MainWindow::~MainWindow()
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel)
+    if (colorPanel) {
         colorPanel->setParent(nullptr);
+        colorPanel->currentRecordNameSource = nullptr;
+    }
     // The camera settings dialog is the process's one instance; it goes with its own reset.
     if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
         CameraSettingsWidget::resetInstance();

@@ -538,6 +538,9 @@ private:
     void cacheExportSettings();
     void startAnalysisService();
     void installSearchPanelHost();
+    // The colour panel's record name, the flux panel and its result server on the device panel's
+    // finished-spectrum path, and the server's acquisition requests: all in one place.
+    void connectColourAndRadiometry();
 
     // Adds the seconds of laser use to the current device's stored laser time.
     void storeLaserTime();

@@ -6,6 +6,7 @@
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -21,6 +22,8 @@
 #include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
 #include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
@@ -28,6 +31,7 @@
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
+#include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
@@ -41,6 +45,9 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString ImageDir = ":/kelvora/image/";
@@ -178,6 +185,7 @@ void MainWindow::initWidgets()
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
+    connectColourAndRadiometry();
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
@@ -257,6 +265,35 @@ void MainWindow::initWidgets()
                 other->showUnit(unit);
         });
     }
+}
+
+void MainWindow::connectColourAndRadiometry()
+{
+    colorPanel->currentRecordNameSource = [this] {
+        return dataSourcePanel ? dataSourcePanel->getCurrentItemText() : QString();
+    };
+
+    // In running mode 31 the flux panel computes every processed spectrum and shows it; the
+    // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+    // number (NaN) and nothing reaches the result server for it.
+    devicePanel->radiometricFlux = [this](const QVector<double> &result, const QVector<double> &wavelengths) {
+        if (!radiationCoef->calculateFlux(wavelengths, result))
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double shown = radiationCoef->luminousFluxLabel->text().toDouble(&ok);
+        return ok ? shown : std::numeric_limits<double>::quiet_NaN();
+    };
+    devicePanel->sendRadiometryResult = [this](double peakWavelength, double flux) {
+        if (std::isfinite(flux))
+            radiationCoef->server()->sendRadiaResult(peakWavelength, flux);
+    };
+
+    // A client's request starts a single acquisition as the toolbar's does.
+    RadiaResultServer *server = radiationCoef->server()->protocol();
+    server->requestAcquisition = [this] { singleCollect(); };
+    server->acquisitionSpanMs = [this] {
+        return qint64(devicePanel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, devicePanel->hardAverageCount));
+    };
 }
 
 VisualizePanel *MainWindow::currentPlotPanel() const
