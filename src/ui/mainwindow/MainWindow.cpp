@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
@@ -172,6 +173,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The panel outlives this body; its processing must not reach the window any more.
+    if (devicePanel)
+        devicePanel->measurementHost = nullptr;
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window

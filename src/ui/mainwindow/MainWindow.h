@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
 #include <functional>
 
 class AddToBaseDialog;
@@ -45,6 +46,7 @@ class TrainWidget;
 class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
+class WindowMeasurementHost;
 class WidgetSemiQuantitative;
 class colorWidget;
 class DataSource;
@@ -329,6 +331,8 @@ public:
     int exportYRoundingMode = 0;
     double radiationRangeStart = 0.0;
     double radiationRangeEnd = 0.0;
+    // What the device panel's measurement processing reaches of the window.
+    std::unique_ptr<WindowMeasurementHost> measurementHost;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
+#include "WindowMeasurementHost.h"
 #include "CollectSettingWidget.h"
 #include "colorWidget.h"
 #include "ConfigManager.h"
@@ -179,6 +180,9 @@ void MainWindow::initWidgets()
         *mode = exportYRoundingMode;
         return exportYRoundingEnabled;
     };
+    // The measurement processing stores, draws and follows up through the window's pages.
+    measurementHost = std::make_unique<WindowMeasurementHost>(this);
+    devicePanel->measurementHost = measurementHost.get();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();
@@ -191,6 +195,8 @@ void MainWindow::initWidgets()
     collectSettingWidget->setMinimumWidth(260);
     NormalizationPanel::registerPanel(collectSettingWidget);
     periodCollectWidget = new PeriodCollectWidget(this);
+    // The period panel writes the file of an ultra-fast run when the hub asks it by name.
+    devicePanel->periodPanel = periodCollectWidget;
     periodCollectWidget->setMinimumWidth(260);
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
