@@ -361,10 +361,21 @@ void NewRadioCalibration::importFiledata()
     calibrationLoaded = true;
 }
 
+void NewRadioCalibration::joinLoadedCalibration(const QStringList &deviceKeys, QVector<double> &wavelengths,
+                                                QVector<double> &coefficients) const
+{
+    const RadiometricCalibrationStore::Joined joined =
+        store.joinLoadedCalibration(deviceKeys, RadiometricCalibrationStore::storedBounds(deviceKeys.size()));
+    wavelengths = joined.wavelengths;
+    coefficients = joined.coefficients;
+}
+
 void NewRadioCalibration::changeData()
 {
     const QStringList devices = devicesInUse();
     if (devices.isEmpty() || !calibrationLoaded)
         return;
-    install(store.joinLoadedCalibration(devices, RadiometricCalibrationStore::storedBounds(devices.size())));
+    RadiometricCalibrationStore::Joined joined;
+    joinLoadedCalibration(devices, joined.wavelengths, joined.coefficients);
+    install(joined);
 }

@@ -65,6 +65,9 @@ public:
     void calibrateTwoLamps();
     // The devices a measurement or an import covers.
     QStringList devicesInUse() const;
+    // The loaded coefficients of the devices joined at the stored splice points.
+    void joinLoadedCalibration(const QStringList &deviceKeys, QVector<double> &wavelengths,
+                               QVector<double> &coefficients) const;
 
 public Q_SLOTS:
     // The splice points changed: joins the loaded calibration again (from memory) and installs it.

@@ -307,6 +307,25 @@ TEST_F(LampFileWidgetTest, GenerationRefusalsAreToldInOrder)
     EXPECT_EQ(prompter.texts().last(), QString("生成失败,拼接点修改后,请重新测量。"));
 }
 
+TEST_F(LampFileWidgetTest, MorePixelsInTheRangesThanMeasuredStopTheGeneration)
+{
+    const QString lamp = lampDir + "/W.txt";
+    ASSERT_TRUE(LampModel::writeFile(lamp, "400\t10\n500\t30\n"));
+    NewRadiaFileWidget *w = makeWidget();
+    lampHost.devices = QStringList{"A"};
+    lampHost.latestAxis = axis(5, 400, 1);
+    w->tungstenGroup->setChecked(true);
+    w->tungstenPathEdit->setText(lamp);
+    w->tungstenBright = {5, 5, 5, 5};
+    w->tungstenDark = {1, 1, 1, 1};
+    prompter.textAnswers << "never";
+    w->calibrateButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("生成失败,拼接点修改后,请重新测量。"));
+    EXPECT_EQ(prompter.textAnswers.size(), 1); // no name was asked
+    EXPECT_FALSE(QFileInfo::exists(radiometricCalibrationDir() + "never.txt"));
+}
+
 TEST_F(LampFileWidgetTest, AMissingLampFileReplacesNoCalibration)
 {
     ASSERT_TRUE(LampModel::writeFile(radiometricCalibrationDir() + "FileName.txt", "#area 3\n400\t1\n"));

@@ -460,6 +460,10 @@ TEST_F(RadioCalibrationPanelTest, JoinsASynchronisedGroupStrictlyAtTheSplicePoin
     p->importButton->click();
     EXPECT_EQ(host.installedX, (QVector<double>{300, 699.9, 700.5, 2999.9}));
     EXPECT_EQ(host.installedY, (QVector<double>{2, 3, 8, 9}));
+    QVector<double> x, y;
+    p->joinLoadedCalibration({upper, lower}, x, y); // the list order decides which bounds a device gets
+    EXPECT_EQ(x, (QVector<double>{650, 700.1}));
+    EXPECT_EQ(y, (QVector<double>{6, 5}));
 
     // A new splice point re-joins from memory: the files are gone by now.
     ASSERT_TRUE(QDir(calibrationDir() + "pair").removeRecursively());
