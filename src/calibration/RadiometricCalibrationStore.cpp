@@ -70,18 +70,15 @@ bool RadiometricCalibrationStore::readCoefficientFile(const QString &path, QVect
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // Numbers are ASCII: the lines are split as bytes, and read in the C locale.
     const QList<QByteArray> lines = file.read(CoefficientFileLimit).split('\n');
     for (int i = 1; i < lines.size(); ++i) {
-        QString line = QString::fromUtf8(lines[i]);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.contains(','))
+        const QByteArray &line = lines[i];
+        const int comma = line.indexOf(',');
+        if (comma < 0 || line.indexOf(',', comma + 1) >= 0)
             continue;
-        const QStringList parts = line.split(',');
-        if (parts.size() != 2)
-            continue;
-        wavelengths.append(parts[0].trimmed().toDouble());
-        coefficients.append(parts[1].trimmed().toDouble());
+        wavelengths.append(line.left(comma).trimmed().toDouble());
+        coefficients.append(line.mid(comma + 1).trimmed().toDouble());
     }
     return true;
 }
