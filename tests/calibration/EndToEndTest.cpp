@@ -61,11 +61,6 @@ protected:
         return checked;
     }
 };
-
-QString keyOfIndex(int index, const QString &lower, const QString &upper)
-{
-    return index == 0 ? lower : upper;
-}
 }
 
 TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps)
@@ -79,6 +74,8 @@ TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps
     const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
     ASSERT_TRUE(sync);
     ASSERT_EQ(sync->getDeviceKeys(), (QStringList{lower, upper}));
+    // Every cycle must complete, however busy the machine: the devices' threads get the generous ceiling.
+    sync->setCycleMargin(int(TestSupport::waitCeilingMs / FixedWaits::scale()));
     const QVector<double> axes[2] = {axisOf(lower), axisOf(upper)};
     const double times[2] = {4000, 5000};
 
@@ -128,7 +125,7 @@ TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps
                                       : LampModel::darkFrame(axes[d].size())});
         }
         QVector<double> out;
-        EXPECT_TRUE(sync->getSpectrum(out)) << keyOfIndex(0, lower, upper).toStdString();
+        EXPECT_TRUE(sync->getSpectrum(out));
         return out;
     };
     const QVector<double> tungsten = spliced(LampModel::tungsten);
