@@ -30,6 +30,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "RadiationDataRangeDialog.h"
+#include "RadiometryHost.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
@@ -657,6 +659,15 @@ void MainWindow::onExportDataFotmatActTriggered()
     ExportDataFotmatDlg dialog(nullptr);
     dialog.exec();
     cacheExportSettings();
+}
+
+void MainWindow::onRadiationDataRangeActTriggered()
+{
+    RadiationDataRangeDialog dialog(nullptr);
+    if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
+        return;
+    dialog.getRange(radiationRangeStart, radiationRangeEnd);
+    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <functional>
+#include <memory>
 
 class AddToBaseDialog;
 class BigCameraWidget;
@@ -25,6 +26,7 @@ class DatabasePanel;
 class ExternalTriggerSettingsDialog;
 class FilterDialog;
 class MicroscopeWidget;
+class NewRadioCalibration;
 class NonlinearCalibrationDataManager;
 class OperatePanel;
 class PCAWidget;
@@ -37,6 +39,7 @@ class QActionGroup;
 class QSplitter;
 class QToolBar;
 class RadiationCoef;
+class RadiometryHost;
 class SequenceIntensityDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
@@ -128,6 +131,11 @@ public:
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
+    // The two-lamp radiometric calibration panel, one per process, in the operations page's group
+    // "辐射测量"; the splice-point dialog re-joins its calibration through it.
+    NewRadioCalibration *newRadioCalibration = nullptr;
+    // What the radiometric calibration widgets use of the window.
+    std::unique_ptr<RadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
@@ -396,6 +404,8 @@ public Q_SLOTS:
     void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // Runs the radiometric data range dialog modally; on OK keeps and stores the range it shows.
+    void onRadiationDataRangeActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a

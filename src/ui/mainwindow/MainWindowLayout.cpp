@@ -15,6 +15,7 @@
 #include "DevicePanel.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
+#include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
@@ -36,10 +37,12 @@
 #include "TimeSeriesSettingPanel.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
+#include "WindowRadiometryHost.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
@@ -100,6 +103,13 @@ void MainWindow::initWidgets()
     databasePanel->setMinimumWidth(260);
     operatePanel = new OperatePanel(this);
     operatePanel->setMinimumWidth(260);
+    // One radiometric calibration panel per process, made without parent and placed in the
+    // operations page's group "辐射测量" (row 2, column 0).
+    if (!radiometryHost)
+        radiometryHost = std::make_unique<WindowRadiometryHost>(this);
+    newRadioCalibration = new NewRadioCalibration(radiometryHost.get());
+    auto *radiationGrid = new QGridLayout(operatePanel->radiationBox);
+    radiationGrid->addWidget(newRadioCalibration, 2, 0);
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(this);
