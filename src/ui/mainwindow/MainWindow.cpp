@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
 #include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"

@@ -39,6 +39,7 @@ class QActionGroup;
 class QSplitter;
 class QToolBar;
 class RadiationCoef;
+class RadiometryResultHook;
 class RadiometryHost;
 class SequenceIntensityDialog;
 class SequencePlot;
@@ -341,6 +342,8 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The central area of the window: the side pages, the plot tabs, the display and scale modes and
 // what the spectrum plots ask of the window.
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
 
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
@@ -283,6 +284,33 @@ void MainWindow::initWidgets()
     }
 }
 
+namespace {
+// In running mode 31 the flux panel computes every processed spectrum and shows it; the
+// luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+// number (NaN) and nothing reaches the result server for it.
+class WindowRadiometryResultHook : public RadiometryResultHook
+{
+public:
+    explicit WindowRadiometryResultHook(RadiationCoef *panel) : panel(panel) {}
+    double flux(const QVector<double> &result, const QVector<double> &wavelengths) override
+    {
+        if (!panel->calculateFlux(wavelengths, result))
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double shown = panel->luminousFluxLabel->text().toDouble(&ok);
+        return ok ? shown : std::numeric_limits<double>::quiet_NaN();
+    }
+    void sendResult(double peakWavelength, double flux) override
+    {
+        if (std::isfinite(flux))
+            panel->server()->sendRadiaResult(peakWavelength, flux);
+    }
+
+private:
+    RadiationCoef *panel;
+};
+} // namespace
+
 void MainWindow::connectColourAndRadiometry()
 {
     colorPanel->currentRecordNameSource = [this] {
@@ -292,17 +320,8 @@ void MainWindow::connectColourAndRadiometry()
     // In running mode 31 the flux panel computes every processed spectrum and shows it; the
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
-    devicePanel->radiometricFlux = [this](const QVector<double> &result, const QVector<double> &wavelengths) {
-        if (!radiationCoef->calculateFlux(wavelengths, result))
-            return std::numeric_limits<double>::quiet_NaN();
-        bool ok = false;
-        const double shown = radiationCoef->luminousFluxLabel->text().toDouble(&ok);
-        return ok ? shown : std::numeric_limits<double>::quiet_NaN();
-    };
-    devicePanel->sendRadiometryResult = [this](double peakWavelength, double flux) {
-        if (std::isfinite(flux))
-            radiationCoef->server()->sendRadiaResult(peakWavelength, flux);
-    };
+    radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
+    devicePanel->radiometryHook = radiometryResultHook.get();
 
     // A client's request starts a single acquisition as the toolbar's does.
     RadiaResultServer *server = radiationCoef->server()->protocol();
