@@ -328,6 +328,8 @@ public:
     void clearFastSaveQueue();
     // What the device panel's files read of the window and the record panel.
     void installDevicePanelFiles();
+    // The period page's neighbours and its frame store behind the acquisition thread.
+    void installPeriodPage();
 
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;

@@ -96,18 +96,6 @@ public:
     explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
 };
 
-class PeriodCollectWidget : public UnavailablePage
-{
-public:
-    explicit PeriodCollectWidget(QWidget *parent = nullptr);
-};
-
-class ExternalTriggerSettingsDialog : public UnavailableDialog
-{
-public:
-    explicit ExternalTriggerSettingsDialog(QWidget *parent = nullptr);
-};
-
 class WidgetSemiQuantitative : public UnavailablePage
 {
 public:

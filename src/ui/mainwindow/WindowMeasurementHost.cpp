@@ -3,6 +3,7 @@
 #include "CollectSettingWidget.h"
 #include "MainWindow.h"
 #include "PeakTableWidget.h"
+#include "PeriodCollectWidget.h"
 #include "SequencePlot.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
@@ -96,4 +97,15 @@ bool WindowMeasurementHost::remoteClient() const
 {
     RemoteManager *remote = RemoteManager::getInstance();
     return remote->isClient() && remote->isConnected();
+}
+
+int WindowMeasurementHost::periodRunCounter() const
+{
+    return window->periodCollectWidget ? window->periodCollectWidget->periodCounter : 0;
+}
+
+void WindowMeasurementHost::restartPeriodTimer(bool immediate)
+{
+    if (window->periodCollectWidget)
+        window->periodCollectWidget->restartPeriodTimer(immediate);
 }

@@ -5,7 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the device panel's measurement processing reaches them. Pages
-// that are still stand-ins (period panel, time-sequence dialogs, microscope) keep the defaults:
+// that are still stand-ins (time-sequence dialogs, microscope) keep the defaults:
 // nothing to follow up.
 class WindowMeasurementHost : public MeasurementHost
 {
@@ -27,6 +27,8 @@ public:
     bool peakMarkingChecked() const override;
     bool dynamicPeakChecked() const override;
     bool remoteClient() const override;
+    int periodRunCounter() const override;
+    void restartPeriodTimer(bool immediate) override;
 
 private:
     MainWindow *window;
