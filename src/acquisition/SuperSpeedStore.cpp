@@ -9,7 +9,14 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+void SuperSpeedBlockRelease::operator()(double *p) const
+{
+    if (p)
+        ::munmap(p, bytes);
+}
 
 qint64 SuperSpeedStore::bytesFor(int frames, int pixels)
 {
@@ -25,11 +32,18 @@ SuperSpeedStore::Allocation SuperSpeedStore::allocate(int frames, int pixels)
         return TooManyFrames;
     if (limitBytes >= 0 && bytesFor(frames, pixels) > limitBytes)
         return NoMemory;
-    // Value-initialised: zero-filled, and every page written now rather than in the loop.
-    std::unique_ptr<double[]> v(new (std::nothrow) double[size_t(frames) * size_t(pixels)]());
+    // One mapping for the frames, on large pages where the system offers them, written through
+    // now: the acquisition loop then never waits for a page of the store.
+    const size_t bytes = size_t(frames) * size_t(pixels) * sizeof(double);
+    void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return NoMemory;
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+    std::memset(block, 0, bytes);
+    std::unique_ptr<double[], SuperSpeedBlockRelease> v(static_cast<double *>(block), SuperSpeedBlockRelease{bytes});
     std::unique_ptr<uint16_t[]> a(new (std::nothrow) uint16_t[size_t(frames)]());
     std::unique_ptr<uint16_t[]> b(new (std::nothrow) uint16_t[size_t(frames)]());
-    if (!v || !a || !b)
+    if (!a || !b)
         return NoMemory;
     values = std::move(v);
     numbers = std::move(a);

@@ -4,9 +4,17 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+// Gives a mapped block of frames back to the system.
+struct SuperSpeedBlockRelease
+{
+    size_t bytes = 0;
+    void operator()(double *p) const;
+};
 
 // The frame store of ultra-fast continuous collection: one contiguous block of frames x pixels
 // doubles and two uint16 per frame (the device's frame number and frame interval), zero-filled
@@ -47,7 +55,7 @@ public:
     std::atomic<int> efficiencyUpdate{0};
 
 private:
-    std::unique_ptr<double[]> values;
+    std::unique_ptr<double[], SuperSpeedBlockRelease> values;
     std::unique_ptr<uint16_t[]> numbers;
     std::unique_ptr<uint16_t[]> intervals;
     int slotCount = 0;
