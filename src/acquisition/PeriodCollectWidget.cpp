@@ -9,6 +9,7 @@
 #include "WorkbenchCodes.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -320,11 +321,20 @@ void PeriodCollectWidget::startBatch()
         batchButton->setText(tr("开始超高速连续采集"));
         savedFramesEdit->setText(QString::number(store.frameIndex.load()));
         // The buffers are read only once the acquisition thread has reported the end of its run.
-        const bool pending = !finishReported && host.acquisitionActive && host.acquisitionActive();
-        if (pending)
-            writeWhenFinished = true;
-        else
+        if (finishReported) {
             writeSuperSpeedFile();
+            return;
+        }
+        writeWhenFinished = true;
+        if (host.acquisitionActive && host.acquisitionActive())
+            return;
+        // A thread that has ended has queued its start and end reports here already.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (writeWhenFinished) {
+            // No report is coming (the run never started).
+            writeWhenFinished = false;
+            writeSuperSpeedFile();
+        }
         return;
     }
     if (!checkCollectPreconditions(true))
