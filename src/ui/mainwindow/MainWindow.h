@@ -399,18 +399,21 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
-    // ---- menu commands ----------------------------------------------------------------------
+    // ---- "文件" menu until the spectrum-file commands arrive (MainWindowFileCommandStandIns.cpp) ----
     // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
     void onWhiteboardSaveLocalTriggered(bool on);
+    // Not available yet: each says so.
+    void openRawFile();
+    void copyDataClipboard();
+    void saveImage();
+    void savePDF();
+
+    // ---- menu commands ----------------------------------------------------------------------
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
     // Commands whose work is not in this build: each tells the operator that it is not available
     // (a checkable entry drops its mark again) instead of doing nothing.
-    void openRawFile();
-    void copyDataClipboard();
-    void saveImage();
-    void savePDF();
     void onBinningmodeTriggered();
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();

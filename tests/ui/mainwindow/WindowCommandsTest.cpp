@@ -541,12 +541,35 @@ TEST_F(WindowCommandsTest, EveryNamedImageLoadsAndItsSelectedVariantDiffers)
 }
 
 // Commands whose work is not built: each tells the operator so and keeps no mark.
+void expectNotAvailable(MainWindow *w, ScriptedPrompter &prompter, QAction *MainWindow::*member)
+{
+    QAction *action = w->*member;
+    SCOPED_TRACE(action->text().toStdString());
+    prompter.prompts.clear();
+    action->setEnabled(true);
+    action->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "information");
+    EXPECT_EQ(prompter.prompts[0].title, u("提示"));
+    EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
+    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
+    EXPECT_FALSE(action->isChecked());
+}
+
+// Goes with the file commands' stand-ins when those commands arrive.
+TEST_F(WindowCommandsTest, FileCommandsNotYetAvailableSaySo)
+{
+    MainWindow *w = open();
+    for (QAction *MainWindow::*member : {&MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct,
+                                         &MainWindow::saveImageAct, &MainWindow::savePDFAct})
+        expectNotAvailable(w, prompter, member);
+}
+
 TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
-        &MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct, &MainWindow::saveImageAct,
-        &MainWindow::savePDFAct, &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
+        &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::spectrumAdvancedSettingAct, &MainWindow::collectCalbrateAct, &MainWindow::removeStdAct,
@@ -555,19 +578,8 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::intensityCalibrationAct, &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };
-    for (QAction *MainWindow::*member : pending) {
-        QAction *action = w->*member;
-        SCOPED_TRACE(action->text().toStdString());
-        prompter.prompts.clear();
-        action->setEnabled(true);
-        action->trigger();
-        ASSERT_EQ(prompter.prompts.size(), 1);
-        EXPECT_EQ(prompter.prompts[0].kind, "information");
-        EXPECT_EQ(prompter.prompts[0].title, u("提示"));
-        EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
-        EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
-        EXPECT_FALSE(action->isChecked());
-    }
+    for (QAction *MainWindow::*member : pending)
+        expectNotAvailable(w, prompter, member);
 }
 
 TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
