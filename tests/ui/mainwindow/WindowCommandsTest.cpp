@@ -274,6 +274,8 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
         EXPECT_EQ((w->*m.menu)->title(), u(m.title));
         EXPECT_FALSE(w->menuBar()->actions().contains((w->*m.menu)->menuAction())) << m.title;
     }
+    // The export-format dialog is reached from "设置".
+    EXPECT_TRUE(menuEntries(w->settingsMenu).contains(u("导出数据格式")));
     EXPECT_TRUE(w->intensityCalibrationAct->isCheckable());
     EXPECT_TRUE(w->intensityCalibrationSwitchAct->isCheckable());
     EXPECT_TRUE(w->wavelengthCalibrationAct->isCheckable());
