@@ -543,3 +543,39 @@ TEST_F(OperatePanelTest, SequenceCommandsTellTheyAreNotAvailable)
     EXPECT_TRUE(prompter.prompts.last().text.contains("最大能量对应峰位(X轴) 时序采集"));
     EXPECT_FALSE(w->sequenceIntensityDialog->isVisible());
 }
+
+TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
+{
+    MainWindow *w = open();
+    struct Case
+    {
+        QAction *action;
+        const char *title;
+        const char *text;
+    };
+    w->collectState.store(COLLECT_SINGLE);
+    store->setSwitchAutobasing(false);
+    w->devicePanel->deviceCombo->clear();
+    const std::vector<Case> cases = {
+        {w->removeStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->removeYStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->removeDarkStdAct, "失败", "此设备未做暗光谱校准，不需要移除"},
+        {w->collectDarkCalibrateAct, "错误", "请先停止测量"},
+        {w->collectIntensityCalbrateAct, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {w->collectLightCalibrateAct, "错误", "请先开启去暗噪后，在进行光谱校准"},
+    };
+    for (const Case &c : cases) {
+        prompter.prompts.clear();
+        c.action->setEnabled(true);
+        c.action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1) << c.text;
+        EXPECT_EQ(prompter.prompts[0].title, c.title);
+        EXPECT_EQ(prompter.prompts[0].text, c.text);
+    }
+    w->intensityCalibrationAct->setEnabled(true);
+    w->intensityCalibrationAct->trigger();
+    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
+    w->wavelengthCalibrationAct->setEnabled(true);
+    w->wavelengthCalibrationAct->trigger();
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool);
+}
