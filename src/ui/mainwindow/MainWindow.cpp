@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
+#include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
@@ -8,6 +10,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -37,6 +40,7 @@
 #include "FilterDialog.h"
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
+#include "RadiationCoef.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -172,6 +176,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The panel outlives this body; its processing must not reach the window any more.
+    if (devicePanel)
+        devicePanel->measurementHost = nullptr;
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
@@ -189,8 +196,10 @@ MainWindow::~MainWindow()
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel)
+    if (colorPanel) {
         colorPanel->setParent(nullptr);
+        colorPanel->currentRecordNameSource = nullptr;
+    }
     // The camera settings dialog is the process's one instance; it goes with its own reset.
     if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
         CameraSettingsWidget::resetInstance();

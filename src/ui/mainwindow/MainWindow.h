@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,7 @@ class QActionGroup;
 class QSplitter;
 class QToolBar;
 class RadiationCoef;
+class RadiometryResultHook;
 class RadiometryHost;
 class SequenceIntensityDialog;
 class SequencePlot;
@@ -48,6 +50,7 @@ class TrainWidget;
 class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
+class WindowMeasurementHost;
 class WidgetSemiQuantitative;
 class colorWidget;
 class DataSource;
@@ -339,6 +342,10 @@ public:
     int exportYRoundingMode = 0;
     double radiationRangeStart = 0.0;
     double radiationRangeEnd = 0.0;
+    // What the device panel's measurement processing reaches of the window.
+    std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -565,6 +572,9 @@ private:
     void cacheExportSettings();
     void startAnalysisService();
     void installSearchPanelHost();
+    // The colour panel's record name, the flux panel and its result server on the device panel's
+    // finished-spectrum path, and the server's acquisition requests: all in one place.
+    void connectColourAndRadiometry();
 
     // Adds the seconds of laser use to the current device's stored laser time.
     void storeLaserTime();

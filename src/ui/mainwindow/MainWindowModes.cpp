@@ -5,6 +5,7 @@
 #include "CallTrace.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
+#include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
@@ -12,6 +13,7 @@
 #include "SearchResultWidget.h"
 #include "OperatePanel.h"
 #include "StandInPanels.h"
+#include "RadiationCoef.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -254,6 +256,13 @@ void MainWindow::arrangeModeTabs(int mode)
         placePage(rightTabWidget, colorPanel, 3);
         break;
     }
+
+    // The flux panel with the result server's controls: where the colour panel stands in the
+    // other measurement modes.
+    if (mode == RUNNING_MODE_RADIOMETRY)
+        placePage(rightTabWidget, radiationCoef, 3, tr("通量计算"));
+    else
+        removePage(rightTabWidget, radiationCoef);
 
     if (raman)
         dataSourcePanel->enableChildItems();
