@@ -1,5 +1,7 @@
 #include "DevicePanel.h"
 
+#include "StdFileReader.h"
+
 #include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -48,6 +50,8 @@ DevicePanel::DevicePanel(QWidget *parent)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
+    // Standard and calibration files read anywhere in the program land in this panel's pairs.
+    StdFileReader::instance()->setSink(this);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -121,6 +125,16 @@ DevicePanel::~DevicePanel()
 {
     // The thread goes first: it reads the host until it has stopped.
     ownedThread.reset();
+    if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
+        StdFileReader::instance()->setSink(nullptr);
+}
+
+void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
+{
+    ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
+    // A new radiometric calibration: the irradiance computation captures the gathering again.
+    if (kind == 31)
+        gatheringDevicesCaptured = false;
 }
 
 // ---- device list ---------------------------------------------------------------------------------

@@ -352,6 +352,9 @@ public Q_SLOTS:
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
+    // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
+    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
+                             double area) override;
     // The integration spin box changed.
     void setIntegration();
     // The unit row changed.

@@ -187,6 +187,10 @@ MainWindow::~MainWindow()
         dataSource->setHost(nullptr);
     delete loginDialog;
     loginDialog = nullptr;
+    // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
+    if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
+        delete wavelengthCalibrationTool;
+    wavelengthCalibrationTool = nullptr;
     if (NormalizationPanel::registeredPanel() == collectSettingWidget)
         NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;

@@ -141,6 +141,8 @@ public:
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
+    // The wavelength calibration tool, made on first use without a parent.
+    QWidget *wavelengthCalibrationTool = nullptr;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
@@ -442,14 +444,23 @@ public Q_SLOTS:
     void onSpectrumFirmwareUpgradesTriggered(bool checked);
     void spectrumAdvancedSettingFunc();
     void collectCalbrate();
+    // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
+    // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();
+    void removeStd(bool verbose);
     void collectIntensityCalbrate();
     void removeYStd();
+    void removeYStd(bool verbose);
     void collectDarkCalibrate();
     void removeDarkStd();
     void collectLightCalibrate();
     void wavelengthCalibrationFunc();
     void IntensityCalibrationFunc();
+    void usingNonLinear();
+    void saveDarkToDisk();
+    void standardOffsetFunc();
+    void sequenceIntensityOpen();
+    void sequenceXOffsetOpen();
     void viewDatabase();
     void addCategory();
     void help();
@@ -553,6 +564,12 @@ private:
     // Tells the operator through the prompter and the status text that a command is not
     // available yet; a checked entry gets its mark back.
     void tellCommandNotAvailable(QAction *action);
+    // The same for a command known by its text.
+    void tellFunctionNotAvailable(const QString &command);
+    // The window's action with this text, if the action table has one.
+    QAction *actionWithText(const QString &text) const;
+    // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
+    void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();
     void initLastAcquisition();
     void applyRunningModeTabs();

@@ -15,6 +15,7 @@
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
@@ -36,24 +37,10 @@ namespace {
 const QString StopIcon = ":/kelvora/image/stop_collect.png";
 const QString ContinueIcon = ":/kelvora/image/multi_collect.png";
 
-// The reference sub-code of a running mode: kind 2 the dark, kind 1 the dark of the white, any
-// other kind the bright reference. Modes without reference slots use transmission's.
+// The reference sub-code of a running mode (the operations page keeps the table).
 int referenceSubCode(int mode, int kind)
 {
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER:
-        return kind == 2 ? 0 : kind == 1 ? 14 : 13;
-    case RUNNING_MODE_TRANSMISSION:
-    case RUNNING_MODE_REFLECTION:
-    case RUNNING_MODE_RADIOMETRY:
-    case RUNNING_MODE_ABSORBANCE:
-    case RUNNING_MODE_CONCENTRATION:
-        return mode + (kind == 2 ? 1 : kind == 1 ? 3 : 2);
-    case RUNNING_MODE_LASER_GAUGE:
-        return kind == 2 ? 62 : kind == 1 ? 14 : 13;
-    default:
-        return kind == 2 ? 12 : kind == 1 ? 14 : 13;
-    }
+    return OperatePanel::referenceCodeFor(mode, kind);
 }
 
 bool remoteClient()

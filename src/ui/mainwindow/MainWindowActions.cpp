@@ -239,14 +239,6 @@ void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct)
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
 void MainWindow::collectCalbrate() { tellCommandNotAvailable(collectCalbrateAct); }
-void MainWindow::removeStd() { tellCommandNotAvailable(removeStdAct); }
-void MainWindow::collectIntensityCalbrate() { tellCommandNotAvailable(collectIntensityCalbrateAct); }
-void MainWindow::removeYStd() { tellCommandNotAvailable(removeYStdAct); }
-void MainWindow::collectDarkCalibrate() { tellCommandNotAvailable(collectDarkCalibrateAct); }
-void MainWindow::removeDarkStd() { tellCommandNotAvailable(removeDarkStdAct); }
-void MainWindow::collectLightCalibrate() { tellCommandNotAvailable(collectLightCalibrateAct); }
-void MainWindow::wavelengthCalibrationFunc() { tellCommandNotAvailable(wavelengthCalibrationAct); }
-void MainWindow::IntensityCalibrationFunc() { tellCommandNotAvailable(intensityCalibrationAct); }
 void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
 void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }

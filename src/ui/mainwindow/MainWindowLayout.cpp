@@ -33,6 +33,7 @@
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
@@ -102,15 +103,13 @@ void MainWindow::initWidgets()
     colorPanel->setMinimumWidth(200);
     databasePanel = new DatabasePanel(this);
     databasePanel->setMinimumWidth(260);
-    operatePanel = new OperatePanel(this);
-    operatePanel->setMinimumWidth(260);
-    // One radiometric calibration panel per process, made without parent and placed in the
-    // operations page's group "辐射测量" (row 2, column 0).
+    // The operations page makes the one radiometric calibration panel of the process in its
+    // group "辐射测量".
     if (!radiometryHost)
         radiometryHost = std::make_unique<WindowRadiometryHost>(this);
-    newRadioCalibration = new NewRadioCalibration(radiometryHost.get());
-    auto *radiationGrid = new QGridLayout(operatePanel->radiationBox);
-    radiationGrid->addWidget(newRadioCalibration, 2, 0);
+    operatePanel = new OperatePanel(this);
+    operatePanel->setMinimumWidth(260);
+    newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(this);

@@ -110,7 +110,8 @@ TEST_F(DevicePanelReferenceTest, CalibrationImport)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("错误"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("导入失败 原因：未生成校准文件"));
-    EXPECT_EQ(panel.radiaCalibrationX, QVector<double>{1});
+    // No stale calibration stays behind a failed import.
+    EXPECT_TRUE(panel.radiaCalibrationX.isEmpty());
 
     QFile file(QDir(app).filePath("calibrate.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -12,6 +12,7 @@
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "PointTableWidget.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 

@@ -574,10 +574,8 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::collectCalbrateAct, &MainWindow::removeStdAct,
-        &MainWindow::collectIntensityCalbrateAct, &MainWindow::removeYStdAct, &MainWindow::collectDarkCalibrateAct,
-        &MainWindow::removeDarkStdAct, &MainWindow::collectLightCalibrateAct, &MainWindow::wavelengthCalibrationAct,
-        &MainWindow::intensityCalibrationAct, &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
+        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::collectCalbrateAct,
+        &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)
