@@ -153,6 +153,7 @@ MainWindow::MainWindow(QWidget *parent)
     showMaximized();
 
     applyRunningModeTabs();
+    installDevicePanelControls();
     connectPinControl();
 
     panoramaCamera = new PanoramaCamera(nullptr);

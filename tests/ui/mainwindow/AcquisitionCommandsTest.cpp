@@ -201,7 +201,12 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              panel->laserDeviceCombo->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
-        {"period refused by the panel", [&] { panel->laserWavelengthEdit->setText(""); },
+        {"period refused by the panel",
+         [&] {
+             // A text the field holds (typing it would be refused at once by the wavelength check).
+             const QSignalBlocker heldText(panel->laserWavelengthEdit);
+             panel->laserWavelengthEdit->setText("");
+         },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
