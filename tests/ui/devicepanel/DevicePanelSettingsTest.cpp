@@ -653,3 +653,31 @@ TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
     EXPECT_FALSE(p.acquisitionHost->xenonBoxChecked.load());
     EXPECT_FALSE(p.triggerDelaySpin->isEnabled());
 }
+
+TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    QList<QPair<bool, uint>> sent;
+    p.remoteSendSubsectionIntegral = [&sent](bool open, uint slice) {
+        sent << qMakePair(open, slice);
+        return true;
+    };
+    {
+        const QSignalBlocker blocker(p.exposureSpin);
+        p.exposureSpin->setValue(300);
+    }
+    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Checked);
+    EXPECT_TRUE(sent.isEmpty()) << "no peer: nothing sent";
+    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), 1);
+
+    clientConnected = true;
+    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Unchecked);
+    EXPECT_FALSE(p.exposureSpin->isEnabled());
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), 0);
+    p.subsectionIntegralCheck->setChecked(true);
+    p.onSubsectionIntegralMaxSliceValueChanged(5);
+    EXPECT_EQ(sent, (QList<QPair<bool, uint>>{{false, 300u}, {true, 5u}}));
+    EXPECT_EQ(store()->getMaximumTimeSlice(key), 5u);
+}
