@@ -323,8 +323,6 @@ public:
     // The window's half of a light preset (LightPreset) and of a running-mode switch.
     void applyLightPresetToWindow(int preset);
     void applyModeToPages(int mode);
-    // A menu of the window by its title (nullptr when there is none).
-    QMenu *menuTitled(const QString &title) const;
     // The window action the device panel names by its text (nullptr for others).
     QAction *panelAction(const QString &text) const;
 

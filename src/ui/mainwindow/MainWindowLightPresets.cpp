@@ -52,14 +52,6 @@ void applyVisible(QWidget *widget, Change change)
 }
 } // namespace
 
-QMenu *MainWindow::menuTitled(const QString &title) const
-{
-    for (QMenu *menu : findChildren<QMenu *>())
-        if (menu->title() == title)
-            return menu;
-    return nullptr;
-}
-
 QAction *MainWindow::panelAction(const QString &text) const
 {
     if (text == tr("保存背景"))
@@ -155,7 +147,7 @@ void MainWindow::applyLightPresetToWindow(int preset)
         detectionAct->setEnabled(false);
     }
     databaseMenu->menuAction()->setVisible(rows.databaseMenuVisible);
-    for (QMenu *menu : {menuTitled(tr("时序测量")), multiSpectrometerMenu})
+    for (QMenu *menu : {sequenceMenu, multiSpectrometerMenu})
         if (menu)
             menu->menuAction()->setVisible(rows.measurementMenusVisible);
     if (rows.dbToolBar != Change::Unchanged)
