@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
+#include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
@@ -8,6 +10,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -28,6 +31,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "RadiationDataRangeDialog.h"
+#include "RadiometryHost.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
@@ -35,6 +40,7 @@
 #include "FilterDialog.h"
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
+#include "RadiationCoef.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -171,6 +177,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The panel outlives this body; its processing must not reach the window any more.
+    if (devicePanel)
+        devicePanel->measurementHost = nullptr;
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
@@ -184,8 +193,10 @@ MainWindow::~MainWindow()
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel)
+    if (colorPanel) {
         colorPanel->setParent(nullptr);
+        colorPanel->currentRecordNameSource = nullptr;
+    }
     // The camera settings dialog is the process's one instance; it goes with its own reset.
     if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
         CameraSettingsWidget::resetInstance();
@@ -650,6 +661,15 @@ void MainWindow::onExportDataFotmatActTriggered()
     ExportDataFotmatDlg dialog(nullptr);
     dialog.exec();
     cacheExportSettings();
+}
+
+void MainWindow::onRadiationDataRangeActTriggered()
+{
+    RadiationDataRangeDialog dialog(nullptr);
+    if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
+        return;
+    dialog.getRange(radiationRangeStart, radiationRangeEnd);
+    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const

@@ -12,7 +12,9 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
 #include <functional>
+#include <memory>
 
 class AddToBaseDialog;
 class BigCameraWidget;
@@ -24,6 +26,7 @@ class DatabasePanel;
 class ExternalTriggerSettingsDialog;
 class FilterDialog;
 class MicroscopeWidget;
+class NewRadioCalibration;
 class NonlinearCalibrationDataManager;
 class OperatePanel;
 class PCAWidget;
@@ -36,6 +39,8 @@ class QActionGroup;
 class QSplitter;
 class QToolBar;
 class RadiationCoef;
+class RadiometryResultHook;
+class RadiometryHost;
 class SequenceIntensityDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
@@ -45,6 +50,7 @@ class TrainWidget;
 class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
+class WindowMeasurementHost;
 class WidgetSemiQuantitative;
 class colorWidget;
 class DataSource;
@@ -126,6 +132,11 @@ public:
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
+    // The two-lamp radiometric calibration panel, one per process, in the operations page's group
+    // "辐射测量"; the splice-point dialog re-joins its calibration through it.
+    NewRadioCalibration *newRadioCalibration = nullptr;
+    // What the radiometric calibration widgets use of the window.
+    std::unique_ptr<RadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
@@ -339,6 +350,10 @@ public:
     int exportYRoundingMode = 0;
     double radiationRangeStart = 0.0;
     double radiationRangeEnd = 0.0;
+    // What the device panel's measurement processing reaches of the window.
+    std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -402,6 +417,8 @@ public Q_SLOTS:
     void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // Runs the radiometric data range dialog modally; on OK keeps and stores the range it shows.
+    void onRadiationDataRangeActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a
@@ -548,6 +565,9 @@ private:
     void cacheExportSettings();
     void startAnalysisService();
     void installSearchPanelHost();
+    // The colour panel's record name, the flux panel and its result server on the device panel's
+    // finished-spectrum path, and the server's acquisition requests: all in one place.
+    void connectColourAndRadiometry();
 
     // Adds the seconds of laser use to the current device's stored laser time.
     void storeLaserTime();

@@ -5,12 +5,14 @@
 #include "CallTrace.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
+#include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
+#include "RadiationCoef.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -253,6 +255,13 @@ void MainWindow::arrangeModeTabs(int mode)
         placePage(rightTabWidget, colorPanel, 3);
         break;
     }
+
+    // The flux panel with the result server's controls: where the colour panel stands in the
+    // other measurement modes.
+    if (mode == RUNNING_MODE_RADIOMETRY)
+        placePage(rightTabWidget, radiationCoef, 3, tr("通量计算"));
+    else
+        removePage(rightTabWidget, radiationCoef);
 
     if (raman)
         dataSourcePanel->enableChildItems();
