@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
