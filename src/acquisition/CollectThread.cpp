@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -449,14 +450,10 @@ void CollectThread::setSoftAverage(int n)
         SpectrometerManager::getInstance()->setSoftAverage(getDeviceKey(), n);
 }
 
-void CollectThread::setIntegrationTime(int us, short segmentalMode, int sliceUs)
+void CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs)
 {
     if (deviceCount.load() <= 0)
         return;
-    if (us < 0) {
-        qWarning() << "CollectThread: refused a negative integration time" << us;
-        return;
-    }
     switch (sourceKind.load()) {
     case SourceSdk: {
         SpectrometerManager *manager = SpectrometerManager::getInstance();
@@ -466,7 +463,12 @@ void CollectThread::setIntegrationTime(int us, short segmentalMode, int sliceUs)
         break;
     }
     case SourceSerial:
-        serialSpectrometer->setIntegrationTime(us);
+        // The serial module's frame carries a signed time.
+        if (us > uint32_t(std::numeric_limits<int>::max())) {
+            qWarning() << "CollectThread: the serial spectrometer cannot take" << us << "us";
+            return;
+        }
+        serialSpectrometer->setIntegrationTime(int(us));
         break;
     case SourceSimulated:
         SimulatedSpectrometer::getInstance()->setIntegrationTime(uint32_t(us));

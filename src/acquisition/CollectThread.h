@@ -124,7 +124,8 @@ public:
 
     // ---- setters (GUI thread) ------------------------------------------------------------
     void setDeviceIndex(int index);
-    void setIntegrationTime(int us, short segmentalMode, int sliceUs);
+    // Microseconds in the device layer's width: a time never reaches a device truncated.
+    void setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs);
     void setAverage(int n);
     void setSoftAverage(int n);
     void setBoxcar(int width);

@@ -159,6 +159,7 @@ MainWindow::MainWindow(QWidget *parent)
     showMaximized();
 
     applyRunningModeTabs();
+    installDevicePanelControls();
     connectPinControl();
 
     panoramaCamera = new PanoramaCamera(nullptr);

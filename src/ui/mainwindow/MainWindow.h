@@ -331,6 +331,16 @@ public:
     // Empties the fast-save queue under its mutex.
     void clearFastSaveQueue();
 
+    // ---- the device panel's light presets and controls -----------------------------------
+    // Hands the device panel what its light, serial and trigger controls ask of the window
+    // (installed once the window is built, so the presets leave the window alone before).
+    void installDevicePanelControls();
+    // The window's half of a light preset (LightPreset) and of a running-mode switch.
+    void applyLightPresetToWindow(int preset);
+    void applyModeToPages(int mode);
+    // The window action the device panel names by its text (nullptr for others).
+    QAction *panelAction(const QString &text) const;
+
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;
     int exitTimerId = 0;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -169,14 +170,22 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             }
          },
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             }
          },
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
@@ -192,7 +201,12 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              panel->laserDeviceCombo->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
-        {"period refused by the panel", [&] { panel->laserWavelengthEdit->setText(""); },
+        {"period refused by the panel",
+         [&] {
+             // A text the field holds (typing it would be refused at once by the wavelength check).
+             const QSignalBlocker heldText(panel->laserWavelengthEdit);
+             panel->laserWavelengthEdit->setText("");
+         },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
@@ -228,7 +242,11 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
     panel->laserDeviceCombo->clear();
-    panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    {
+        // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+        const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+        panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    }
     panel->laserWavelengthEdit->setText("785");
     w->singleCollect();
     EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));

@@ -296,11 +296,13 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助")
                                             : words("文件 模式 光谱仪设置 光谱仪校准 显示设置 系统语言 帮助"));
         EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
-        // A later switch to Raman mode leaves the start's choice.
+        // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
+        // show, the measurement menus go.
         w->ramanRunningModeAct->trigger();
         EXPECT_EQ(w->runningMode, RUNNING_MODE_RAMAN);
-        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), raman);
-        EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
+        EXPECT_TRUE(w->databaseMenu->menuAction()->isVisible());
+        EXPECT_FALSE(w->dbToolBar->isHidden());
+        EXPECT_FALSE(w->sequenceMenu->menuAction()->isVisible());
         MainWindow::resetInstance();
     }
 }
