@@ -133,6 +133,11 @@ void MainWindow::initAcquisitionCommands()
     connect(scanDeviceAct, &QAction::triggered, this, &MainWindow::scanDevice);
     connect(autoIntegrationAct, &QAction::triggered, this, &MainWindow::onAutoIntegrationTriggered);
     connect(fastSaveSpecAct, &QAction::triggered, this, &MainWindow::fastSaveSpec);
+    connect(openRawFileAct, &QAction::triggered, this, [this] { openRawFile(); });
+    connect(saveCurrentSpecAct, &QAction::triggered, this, &MainWindow::saveCurrentSpec);
+    connect(copyDataClipboardAct, &QAction::triggered, this, &MainWindow::copyDataClipboard);
+    connect(saveImageAct, &QAction::triggered, this, &MainWindow::saveImage);
+    connect(savePDFAct, &QAction::triggered, this, &MainWindow::savePDF);
     connect(batchCollect200Act, &QAction::triggered, this, &MainWindow::BatchCollect200Func);
     syncProgressBar = new QProgressBar(this);
     syncProgressBar->setRange(0, 100);

@@ -108,6 +108,8 @@ void MainWindow::initActions()
     lightCollectAct = makeAction(this, tr("保存明光谱"));
     signalDarkCollectAct = makeAction(this, tr("保存暗光谱"));
     whiteboardSaveLocalAct = makeAction(this, tr("明、暗光谱自动保存到文件"), true);
+    whiteboardSaveLocalAct->setChecked(ConfigManager::getInstance()->getWhiteboardSaveLocal());
+    connect(whiteboardSaveLocalAct, &QAction::triggered, this, &MainWindow::onWhiteboardSaveLocalTriggered);
 
     microscopeRunningModeAct = makeAction(this, tr("开启三轴显微移动平台"));
     singleMotorAct = makeAction(this, tr("开启一轴单电机平台"));
