@@ -620,3 +620,24 @@ TEST_F(MainWindowTest, WhiteboardSwitchIsStoredAndPassedOn)
     store->setWhiteboardSaveLocal(true);
     EXPECT_TRUE(open()->whiteboardSaveLocalAct->isChecked());
 }
+
+TEST_F(MainWindowTest, FileActionsReachTheirCommands)
+{
+    MainWindow *w = open();
+    // The import action asks for files with the spectrum file filter.
+    w->openRawFileAct->setEnabled(true);
+    w->openRawFileAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "open");
+    EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
+    // The output actions start with the selection check.
+    w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
+    for (QAction *action : {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct}) {
+        SCOPED_TRACE(action->text().toStdString());
+        prompter.prompts.clear();
+        action->setEnabled(true);
+        action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未选中任何光谱数据"));
+    }
+}
