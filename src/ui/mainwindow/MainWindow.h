@@ -212,6 +212,8 @@ public:
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
     QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    // "设置"
+    QAction *exportDataFotmatAct = nullptr; // "导出数据格式"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
