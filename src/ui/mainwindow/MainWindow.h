@@ -430,14 +430,22 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
-    // ---- "文件" menu until the spectrum-file commands arrive (MainWindowFileCommandStandIns.cpp) ----
-    // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
-    void onWhiteboardSaveLocalTriggered(bool on);
-    // Not available yet: each says so.
+    // ---- spectrum files and outputs ---------------------------------------------------------
+    // "导入光谱数据": files picked in a dialog, their x unit read from a CSV header, then imported
+    // with the chosen name filter as their type once the operator confirms the x axis.
     void openRawFile();
+    // Dropped or given files: the same with the header lowered and the type taken from the first path.
+    void openRawFile(QStringList files);
+    // The current record's spectrum as text on the clipboard (records of several frames refused).
     void copyDataClipboard();
+    // The plot of the current display mode as PNG (a name holding "png") or JPG.
     void saveImage();
+    // The report of the first checked record with the plot of the current display mode.
     void savePDF();
+    // A print preview whose page shows the plot of the current display mode.
+    void printFile();
+    // "明、暗光谱自动保存到文件": stored and handed to the device panel.
+    void onWhiteboardSaveLocalTriggered(bool on);
 
     // ---- menu commands ----------------------------------------------------------------------
     // The cooler windows, refused while acquiring.
@@ -546,6 +554,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 Q_SIGNALS:
     // The library synchronisation reached 99.
@@ -614,6 +624,9 @@ private:
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
+    // The header test of an import: a CSV path whose first line names an x unit switches the plots to it.
+    void applyImportHeader(const QString &firstPath, bool dropped);
+    void showFirstPlotWithCheckedRecords();
 };
 
 Q_DECLARE_METATYPE(RUNNING_MODE)

@@ -560,15 +560,6 @@ void expectNotAvailable(MainWindow *w, ScriptedPrompter &prompter, QAction *Main
     EXPECT_FALSE(action->isChecked());
 }
 
-// Goes with the file commands' stand-ins when those commands arrive.
-TEST_F(WindowCommandsTest, FileCommandsNotYetAvailableSaySo)
-{
-    MainWindow *w = open();
-    for (QAction *MainWindow::*member : {&MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct,
-                                         &MainWindow::saveImageAct, &MainWindow::savePDFAct})
-        expectNotAvailable(w, prompter, member);
-}
-
 TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
