@@ -14,6 +14,8 @@
 
 class CollectThread;
 class FastSaveQueue;
+class MeasurementHost;
+class RadiometryResultHook;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
 class NoWheelSpinBox;
@@ -246,6 +248,9 @@ public:
     int gatheredDeviceCount = 0;
     QList<QVector<double>> gatheredDeviceRanges;
     bool gatheringDevicesCaptured = false;
+    // Per gathered device: its integration time (microseconds) and segmented-integration state.
+    QVector<double> gatheredIntegrationTimes;
+    QVector<int> gatheredSubsectionStates;
     // Sets the window's running mode (installed by the window).
     std::function<void(int mode)> setWindowRunningMode;
 
@@ -273,9 +278,12 @@ public:
     std::function<void(double ms)> addReadTime;
     // A controller connected to this instance receives every finished spectrum as it arrived.
     std::function<void(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum)> remoteSpectrumReply;
-    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server.
-    std::function<double(const QVector<double> &result, const QVector<double> &wavelengths)> radiometricFlux;
-    std::function<void(double peakWavelength, double flux)> sendRadiometryResult;
+    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
+    // (a hook that does nothing until one is installed; not owned).
+    RadiometryResultHook *radiometryHook = nullptr;
+    // The window and its pages as the measurement processing needs them (a hook that stands for
+    // absent pages until one is installed; not owned).
+    MeasurementHost *measurementHost = nullptr;
     // The period panel, whose "saveHightCollectData" writes an ultra-fast run (none: skipped).
     QObject *periodPanel = nullptr;
     // The live filters' state, kept across spectra.
@@ -291,6 +299,26 @@ public:
     void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // The colour file of a result (least form: recorded only).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
+    // ---- measurement quantities -------------------------------------------------------------
+    // Transmittance in percent of a sample against the white of the mode's slots, or its
+    // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
+    // the code is mapped onto the pixels once and kept. Empty, after the message, when the
+    // standard does not fit the spectrometer.
+    QVector<double> computeTransmittance(int code, QVector<double> wavelengths, QVector<double> sample,
+                                         QVector<double> sampleDark, QVector<double> whiteDark, QVector<double> white);
+    // Spectral irradiance of the radiometry slots; zeros without a calibration, and with a tip
+    // without a reference dark. Afterwards the ratio spectra are aligned.
+    QVector<double> computeIrradiance(QVector<double> wavelengths, QVector<double> sample, QVector<double> dark,
+                                      QVector<double> whiteDark, QVector<double> white);
+    // The ratio of sample to reference in percent over the gathered spectrometers: time-normalised
+    // device after device, or plain ratios joined by the segment stitching.
+    QVector<double> gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample, QVector<double> sampleDark,
+                                        QVector<double> referenceDark, QVector<double> reference);
+    QVector<double> gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
+                                               QVector<double> sampleDark, QVector<double> referenceDark,
+                                               QVector<double> reference);
+    // The spectrometers of one measurement as the gathering takes them (masks and times).
+    void captureRatioDevices(const QVector<double> &wavelengths);
     // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
     void applyLiveFilters(QVector<double> &spectrum);
 
@@ -380,6 +408,8 @@ Q_SIGNALS:
     void referenceFileNotSaved(QString path);
     // Progress of the running acquisition: the bar's percentage and the seconds elapsed.
     void collectProgress(int percent, int elapsedSeconds);
+    // An absorbance spectrum was computed.
+    void absorbanceSignal(QVector<double> &wavelengths, QVector<double> &absorbance);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -10,6 +10,7 @@
 #include "DforgFilter.h"
 #include "KarlmanFilter.h"
 #include "PanelAcquisitionHost.h"
+#include "RadiometryResultHook.h"
 #include "ScatterCorrectionRing.h"
 #include "SignalQualityGate.h"
 #include "Toast.h"
@@ -73,10 +74,10 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
                 saveColorCsv(wavelengths, result);
             }
             if (mode == RUNNING_MODE_RADIOMETRY && result.size() == wavelengths.size()) {
-                const double flux = radiometricFlux ? radiometricFlux(result, wavelengths) : 0.0;
+                RadiometryResultHook *radiometry = radiometryHook ? radiometryHook : RadiometryResultHook::none();
+                const double flux = radiometry->flux(result, wavelengths);
                 const int top = int(std::max_element(result.constBegin(), result.constEnd()) - result.constBegin());
-                if (sendRadiometryResult)
-                    sendRadiometryResult(wavelengths[top], flux);
+                radiometry->sendResult(wavelengths[top], flux);
             }
         }
     }

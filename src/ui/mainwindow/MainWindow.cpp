@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
+#include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
@@ -8,6 +10,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -28,6 +31,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "RadiationDataRangeDialog.h"
+#include "RadiometryHost.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
@@ -35,6 +40,7 @@
 #include "FilterDialog.h"
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
+#include "RadiationCoef.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -170,6 +176,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The panel outlives this body; its processing must not reach the window any more.
+    if (devicePanel)
+        devicePanel->measurementHost = nullptr;
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
@@ -183,8 +192,10 @@ MainWindow::~MainWindow()
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel)
+    if (colorPanel) {
         colorPanel->setParent(nullptr);
+        colorPanel->currentRecordNameSource = nullptr;
+    }
     // The camera settings dialog is the process's one instance; it goes with its own reset.
     if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
         CameraSettingsWidget::resetInstance();
@@ -235,12 +246,6 @@ void MainWindow::centreOnDesktop()
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
 }
 
-void MainWindow::initStatusBar()
-{
-    // Its labels are added with the running-mode layout.
-    statusBar();
-}
-
 void MainWindow::initState()
 {
     if (runningMode == RUNNING_MODE_RAMAN) {
@@ -260,6 +265,7 @@ void MainWindow::initState()
     plotScaleMode = 1;
     axisRescalePending = true;
     ramanCalibrationStandard = 0;
+    applyActionStartStates();
 }
 
 void MainWindow::initLastAcquisition()
@@ -439,7 +445,7 @@ void MainWindow::editRadiaUnit()
 void MainWindow::toggleTestFunctions(QMenu *tools)
 {
     testFunctionsShown = !testFunctionsShown;
-    QMenu *menus[] = {remoteMenu, multiSpectrometerMenu, settingMenu, tools};
+    QMenu *menus[] = {remoteControlMenu, multiSpectrometerMenu, settingsMenu, tools};
     if (testFunctionsShown) {
         for (QMenu *menu : menus) {
             if (menu)
@@ -460,7 +466,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
     }
     QAction *trigger = qobject_cast<QAction *>(sender());
     if (!trigger)
-        trigger = testFunctionAct;
+        trigger = testFunctionsAct;
     if (trigger)
         trigger->setChecked(testFunctionsShown);
 }
@@ -654,6 +660,15 @@ void MainWindow::onExportDataFotmatActTriggered()
     ExportDataFotmatDlg dialog(nullptr);
     dialog.exec();
     cacheExportSettings();
+}
+
+void MainWindow::onRadiationDataRangeActTriggered()
+{
+    RadiationDataRangeDialog dialog(nullptr);
+    if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
+        return;
+    dialog.getRange(radiationRangeStart, radiationRangeEnd);
+    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const

@@ -1,11 +1,14 @@
 // The central area of the window: the side pages, the plot tabs, the display and scale modes and
 // what the spectrum plots ask of the window.
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
 
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
+#include "WindowMeasurementHost.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -13,6 +16,7 @@
 #include "DevicePanel.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
+#include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
@@ -21,6 +25,8 @@
 #include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
 #include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
@@ -28,19 +34,25 @@
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "StandInPanels.h"
+#include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
+#include "WindowRadiometryHost.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString ImageDir = ":/kelvora/image/";
@@ -92,6 +104,13 @@ void MainWindow::initWidgets()
     databasePanel->setMinimumWidth(260);
     operatePanel = new OperatePanel(this);
     operatePanel->setMinimumWidth(260);
+    // One radiometric calibration panel per process, made without parent and placed in the
+    // operations page's group "辐射测量" (row 2, column 0).
+    if (!radiometryHost)
+        radiometryHost = std::make_unique<WindowRadiometryHost>(this);
+    newRadioCalibration = new NewRadioCalibration(radiometryHost.get());
+    auto *radiationGrid = new QGridLayout(operatePanel->radiationBox);
+    radiationGrid->addWidget(newRadioCalibration, 2, 0);
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(this);
@@ -182,17 +201,23 @@ void MainWindow::initWidgets()
         *mode = exportYRoundingMode;
         return exportYRoundingEnabled;
     };
+    // The measurement processing stores, draws and follows up through the window's pages.
+    measurementHost = std::make_unique<WindowMeasurementHost>(this);
+    devicePanel->measurementHost = measurementHost.get();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
+    connectColourAndRadiometry();
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
     NormalizationPanel::registerPanel(collectSettingWidget);
     periodCollectWidget = new PeriodCollectWidget(this);
+    // The period panel writes the file of an ultra-fast run when the hub asks it by name.
+    devicePanel->periodPanel = periodCollectWidget;
     periodCollectWidget->setMinimumWidth(260);
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
@@ -267,6 +292,53 @@ void MainWindow::initWidgets()
                 other->showUnit(unit);
         });
     }
+}
+
+namespace {
+// In running mode 31 the flux panel computes every processed spectrum and shows it; the
+// luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+// number (NaN) and nothing reaches the result server for it.
+class WindowRadiometryResultHook : public RadiometryResultHook
+{
+public:
+    explicit WindowRadiometryResultHook(RadiationCoef *panel) : panel(panel) {}
+    double flux(const QVector<double> &result, const QVector<double> &wavelengths) override
+    {
+        if (!panel->calculateFlux(wavelengths, result))
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double shown = panel->luminousFluxLabel->text().toDouble(&ok);
+        return ok ? shown : std::numeric_limits<double>::quiet_NaN();
+    }
+    void sendResult(double peakWavelength, double flux) override
+    {
+        if (std::isfinite(flux))
+            panel->server()->sendRadiaResult(peakWavelength, flux);
+    }
+
+private:
+    RadiationCoef *panel;
+};
+} // namespace
+
+void MainWindow::connectColourAndRadiometry()
+{
+    colorPanel->currentRecordNameSource = [this] {
+        return dataSourcePanel ? dataSourcePanel->getCurrentItemText() : QString();
+    };
+
+    // In running mode 31 the flux panel computes every processed spectrum and shows it; the
+    // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+    // number (NaN) and nothing reaches the result server for it.
+    radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
+    devicePanel->radiometryHook = radiometryResultHook.get();
+
+    // A client's request starts a single acquisition as the toolbar's does.
+    RadiaResultServer *server = radiationCoef->server()->protocol();
+    server->requestAcquisition = [this] { singleCollect(); };
+    server->acquisitionSpanMs = [this] {
+        return qint64(devicePanel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, devicePanel->hardAverageCount));
+    };
 }
 
 VisualizePanel *MainWindow::currentPlotPanel() const

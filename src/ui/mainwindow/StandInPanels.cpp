@@ -19,8 +19,6 @@ QLabel *unavailableLabel(const QString &title, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
-
-colorWidget *theColorWidget = nullptr;
 }
 
 UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
@@ -56,24 +54,6 @@ SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
 void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
 {
     CallTrace::record(QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength));
-}
-
-colorWidget::colorWidget()
-    : UnavailablePage(QObject::tr("颜色测量"), nullptr)
-{
-}
-
-colorWidget *colorWidget::getInstance()
-{
-    if (!theColorWidget)
-        theColorWidget = new colorWidget();
-    return theColorWidget;
-}
-
-void colorWidget::resetInstance()
-{
-    delete theColorWidget;
-    theColorWidget = nullptr;
 }
 
 DatabasePanel::DatabasePanel(QWidget *parent)
@@ -169,11 +149,6 @@ WidgetGray::WidgetGray(QWidget *parent)
 void WidgetGray::buildGrayImage(double x)
 {
     CallTrace::record(QString("WidgetGray::buildGrayImage(%1)").arg(x));
-}
-
-RadiationCoef::RadiationCoef(QWidget *parent)
-    : UnavailablePage(tr("辐射系数"), parent)
-{
 }
 
 RemoteManager *RemoteManager::getInstance()

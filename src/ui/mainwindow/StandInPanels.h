@@ -49,17 +49,6 @@ public:
     void showSlopeAtWavelength(double wavelength);
 };
 
-// The colour measurement page; one per process.
-class colorWidget : public UnavailablePage
-{
-public:
-    static colorWidget *getInstance();
-    static void resetInstance();
-
-private:
-    colorWidget();
-};
-
 class DatabasePanel : public UnavailablePage
 {
 public:
@@ -139,12 +128,6 @@ class WidgetGray : public UnavailablePage
 public:
     explicit WidgetGray(QWidget *parent = nullptr);
     void buildGrayImage(double x);
-};
-
-class RadiationCoef : public UnavailablePage
-{
-public:
-    explicit RadiationCoef(QWidget *parent = nullptr);
 };
 
 // The remote-control link: whether this instance controls another one, and the mode forward.

@@ -8,6 +8,7 @@
 #include "KarlmanFilter.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
+#include "RadiometryResultHook.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "WorkbenchCodes.h"
@@ -31,6 +32,19 @@ public:
     int saves = 0;
 public Q_SLOTS:
     void saveHightCollectData() { ++saves; }
+};
+
+// Stands in for the radiometric panel and the result server.
+class RadiometryProbe : public RadiometryResultHook
+{
+public:
+    QStringList *events = nullptr;
+    double flux(const QVector<double> &, const QVector<double> &) override
+    {
+        *events << "flux";
+        return 12.5;
+    }
+    void sendResult(double peak, double flux) override { *events << QString("send %1 %2").arg(peak).arg(flux); }
 };
 
 class DevicePanelHubTest : public SimulatedSdkFixture
@@ -63,13 +77,8 @@ protected:
         p.windowCollectState = [this] { return collectState; };
         p.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
         p.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
-        p.radiometricFlux = [this](const QVector<double> &, const QVector<double> &) {
-            events << "flux";
-            return 12.5;
-        };
-        p.sendRadiometryResult = [this](double peak, double flux) {
-            events << QString("send %1 %2").arg(peak).arg(flux);
-        };
+        radiometry.events = &events;
+        p.radiometryHook = &radiometry;
         p.periodPanel = &period;
     }
     void TearDown() override
@@ -95,6 +104,7 @@ protected:
     ScriptedPrompter prompter;
     std::unique_ptr<DevicePanel> panel;
     PeriodPanelProbe period;
+    RadiometryProbe radiometry;
     bool server = false;
     LiveFilterSwitches switches;
     bool roundingOn = false;

@@ -1,0 +1,99 @@
+#include "WindowMeasurementHost.h"
+
+#include "CollectSettingWidget.h"
+#include "MainWindow.h"
+#include "PeakTableWidget.h"
+#include "SequencePlot.h"
+#include "StandInPanels.h"
+#include "TimeSeriesSettingPanel.h"
+#include "VisualizePanel.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+WindowMeasurementHost::WindowMeasurementHost(MainWindow *window)
+    : window(window)
+{
+}
+
+int WindowMeasurementHost::displayMode() const
+{
+    return window->displayMode.load();
+}
+
+QUuid WindowMeasurementHost::lastAcquisitionId() const
+{
+    return window->lastAcquisitionId;
+}
+
+bool WindowMeasurementHost::absorbanceChecked() const
+{
+    return window->operatePanel && window->operatePanel->absorbanceRadio
+           && window->operatePanel->absorbanceRadio->isChecked();
+}
+
+void WindowMeasurementHost::radiationRange(double *start, double *end) const
+{
+    *start = window->radiationRangeStart;
+    *end = window->radiationRangeEnd;
+}
+
+QString WindowMeasurementHost::periodSavePath() const
+{
+    return window->periodSavePath;
+}
+
+DataSource *WindowMeasurementHost::recordStore()
+{
+    return window->dataSource;
+}
+
+DataSourcePanel *WindowMeasurementHost::recordPanel()
+{
+    return window->dataSourcePanel;
+}
+
+ProcessingChainPanel *WindowMeasurementHost::chainPanel()
+{
+    return window->collectSettingWidget;
+}
+
+QCustomPlot *WindowMeasurementHost::currentPlot()
+{
+    VisualizePanel *panel = window->visualizePanel();
+    return panel ? panel->customPlot : nullptr;
+}
+
+void WindowMeasurementHost::resetPlotItems()
+{
+    if (VisualizePanel *panel = window->visualizePanel())
+        panel->resetItems();
+}
+
+bool WindowMeasurementHost::timeSeriesRecording() const
+{
+    const TimeSeriesSettingPanel *page = window->timeSeriesSettingPanel;
+    return page && page->recordSwitch && page->recordSwitch->isChecked() && !page->sampler.channels.isEmpty();
+}
+
+void WindowMeasurementHost::appendTimeSeriesSample()
+{
+    if (window->timeSeriesSettingPanel && window->sequencePlot)
+        window->timeSeriesSettingPanel->appendSample(window->sequencePlot->customPlot);
+}
+
+bool WindowMeasurementHost::peakMarkingChecked() const
+{
+    return window->peakTableWidget && window->peakTableWidget->isPeakMarkingChecked();
+}
+
+bool WindowMeasurementHost::dynamicPeakChecked() const
+{
+    return window->peakTableWidget && window->peakTableWidget->isDynamicPeakChecked();
+}
+
+bool WindowMeasurementHost::remoteClient() const
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    return remote->isClient() && remote->isConnected();
+}

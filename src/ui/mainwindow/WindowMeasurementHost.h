@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MeasurementHost.h"
+
+class MainWindow;
+
+// The window and its pages as the device panel's measurement processing reaches them. Pages
+// that are still stand-ins (period panel, time-sequence dialogs, microscope) keep the defaults:
+// nothing to follow up.
+class WindowMeasurementHost : public MeasurementHost
+{
+public:
+    explicit WindowMeasurementHost(MainWindow *window);
+
+    int displayMode() const override;
+    QUuid lastAcquisitionId() const override;
+    bool absorbanceChecked() const override;
+    void radiationRange(double *start, double *end) const override;
+    QString periodSavePath() const override;
+    DataSource *recordStore() override;
+    DataSourcePanel *recordPanel() override;
+    ProcessingChainPanel *chainPanel() override;
+    QCustomPlot *currentPlot() override;
+    void resetPlotItems() override;
+    bool timeSeriesRecording() const override;
+    void appendTimeSeriesSample() override;
+    bool peakMarkingChecked() const override;
+    bool dynamicPeakChecked() const override;
+    bool remoteClient() const override;
+
+private:
+    MainWindow *window;
+};

@@ -1,0 +1,183 @@
+// The device panel's measurement quantities over its own slots: transmittance and absorbance
+// with the standard kept after a lookup, irradiance with its calibration and tips, and the ratio
+// over the gathered spectrometers with the capture rules.
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace {
+
+// The operations page's radio button and the radiometric range.
+class ModeHost : public MeasurementHost
+{
+public:
+    bool absorbance = false;
+    double rangeStart = 0.0, rangeEnd = 0.0;
+    bool absorbanceChecked() const override { return absorbance; }
+    void radiationRange(double *start, double *end) const override
+    {
+        *start = rangeStart;
+        *end = rangeEnd;
+    }
+};
+
+class DevicePanelModesTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelmodes");
+        Prompter::setInstance(&prompter);
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        panel->measurementHost = &host;
+        panel->windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    // One listed spectrometer with a stored integration time.
+    void listDevice(const QString &key, quint64 us)
+    {
+        const QSignalBlocker blocker(panel->deviceCombo);
+        panel->deviceCombo->addItem(key);
+        panel->deviceCombo->setCurrentIndex(0);
+        sandbox->store()->setUsIntegration(us, key);
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    ModeHost host;
+    std::unique_ptr<DevicePanel> panel;
+    QStringList tips;
+};
+
+TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
+{
+    const QVector<double> w{400, 500, 600}, s(3, 1500.0), ds(3, 500.0), white(3, 4500.0), wd(3, 500.0);
+    panel->integrationTimeUs = 100000;
+    panel->referenceIntegrationUs = 200000;
+    QList<QVector<double>> absorbance;
+    QObject::connect(panel.get(), &DevicePanel::absorbanceSignal,
+                     [&absorbance](QVector<double> &, QVector<double> &values) { absorbance << values; });
+    const QVector<double> t = panel->computeTransmittance(11, w, s, ds, wd, white);
+    ASSERT_EQ(t.size(), 3);
+    for (double v : t)
+        EXPECT_DOUBLE_EQ(v, 50.0);
+    EXPECT_EQ(absorbance.count(), 0);
+
+    host.absorbance = true;
+    const QVector<double> a = panel->computeTransmittance(11, w, s, ds, wd, white);
+    ASSERT_EQ(a.size(), 3);
+    // -log10(0.5) from Python's math.
+    EXPECT_DOUBLE_EQ(a[0], 0.3010299956639812);
+    ASSERT_EQ(absorbance.count(), 1);
+    EXPECT_EQ(absorbance.first(), a);
+
+    // Concentration is always absorbance, whatever the radio button says.
+    host.absorbance = false;
+    panel->referenceIntegrationUs = 0;
+    const QVector<double> c = panel->computeTransmittance(51, w, s, ds, wd, white);
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_DOUBLE_EQ(c[1], 0.6020599913279624);
+    EXPECT_EQ(absorbance.count(), 2);
+}
+
+TEST_F(DevicePanelModesTest, AMappedStandardIsKeptAndAnUnfitStandardIsRefused)
+{
+    const QVector<double> w{399.7, 400.2, 450.9, 500.0, 550.5, 650.3};
+    const QVector<double> s(6, 2000.0), zeros(6, 0.0), white(6, 2000.0);
+    panel->transStandardX = {400, 500, 600};
+    panel->transStandardY = {0.9, 0.8, 0.7};
+    const QVector<double> t = panel->computeTransmittance(11, w, s, zeros, zeros, white);
+    const QVector<double> factors{0.9, 0.9, 0.9, 0.9, 0.8, 0.7};
+    ASSERT_EQ(t.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(t[i], 100.0 * factors[i]) << i;
+    EXPECT_EQ(panel->transStandardY, factors);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    // One point cannot be mapped: the message, and nothing to go on with.
+    panel->concStandardX = {500};
+    panel->concStandardY = {0.5};
+    EXPECT_TRUE(panel->computeTransmittance(51, w, s, zeros, zeros, white).isEmpty());
+    EXPECT_EQ(prompter.titles(), QStringList{"错误"});
+    EXPECT_EQ(prompter.texts(), QStringList{"【标准文件】 数组不满足当前光谱仪设定"});
+    EXPECT_EQ(panel->concStandardY, QVector<double>{0.5});
+}
+
+TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatiosAfterwards)
+{
+    listDevice("Sim-1", 100000);
+    panel->baseLineAlignment = false;
+    QVector<double> w, s, d;
+    for (int i = 0; i < 8; ++i) {
+        w << 380 + 10 * i;
+        s << 6000;
+        d << 1000;
+    }
+    // No calibration: zeros without a word.
+    QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
+    EXPECT_EQ(out, QVector<double>(8, 0.0));
+    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_FALSE(panel->baseLineAlignment);
+
+    // A calibration on a coarser grid; no reference dark yet: the tip and zeros.
+    panel->radiaCalibrationX = {300, 500};
+    panel->radiaCalibrationY = {2e-3, 2e-3};
+    out = panel->computeIrradiance(w, s, d, {}, {});
+    EXPECT_EQ(out, QVector<double>(8, 0.0));
+    EXPECT_EQ(tips, QStringList{"辐射计算需要先保存暗光谱/500"});
+    EXPECT_FALSE(panel->baseLineAlignment);
+
+    // 5000 counts in 100000 us times 2e-3; below 400 nm outside the range 400 .. open.
+    host.rangeStart = 400;
+    out = panel->computeIrradiance(w, s, d, d, {});
+    ASSERT_EQ(out.size(), 8);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+    for (int i = 2; i < 8; ++i)
+        EXPECT_NEAR(out[i], 1e-4, 1e-16) << i;
+    EXPECT_TRUE(panel->baseLineAlignment);
+    // The calibration now lies on the pixels and the device is captured.
+    EXPECT_EQ(panel->radiaCalibrationY.size(), 8);
+    EXPECT_TRUE(panel->gatheringDevicesCaptured);
+    EXPECT_EQ(panel->gatheredIntegrationTimes, QVector<double>{100000});
+}
+
+TEST_F(DevicePanelModesTest, RatiosOverOneDeviceNormaliseTimesOrNot)
+{
+    listDevice("Sim-1", 100000);
+    sandbox->store()->setSpecParallelMode(SyncIndependent);
+    panel->referenceIntegrationTimes = {50000};
+    const QVector<double> w{500, 501}, s{2500, 2500}, ds{500, 500}, dr{0, 0}, r{1000, 1000};
+    const QVector<double> timed = panel->gatherRatioSpectrum(w, s, ds, dr, r);
+    EXPECT_EQ(timed, (QVector<double>{100, 100}));
+    EXPECT_TRUE(panel->gatheringDevicesCaptured);
+
+    panel->gatheringDevicesCaptured = false;
+    const QVector<double> aligned = panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r);
+    EXPECT_EQ(aligned, (QVector<double>{200, 200}));
+    // The aligned ratio captures afresh without marking the capture.
+    EXPECT_FALSE(panel->gatheringDevicesCaptured);
+
+    // References saved with two devices: zeros of the axis' length.
+    panel->referenceIntegrationTimes = {50000, 50000};
+    EXPECT_EQ(panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r), (QVector<double>{0, 0}));
+}
+}
