@@ -212,6 +212,8 @@ public:
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
     QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    // "设置"
+    QAction *exportDataFotmatAct = nullptr; // "导出数据格式"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -418,18 +420,21 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
-    // ---- menu commands ----------------------------------------------------------------------
+    // ---- "文件" menu until the spectrum-file commands arrive (MainWindowFileCommandStandIns.cpp) ----
     // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
     void onWhiteboardSaveLocalTriggered(bool on);
+    // Not available yet: each says so.
+    void openRawFile();
+    void copyDataClipboard();
+    void saveImage();
+    void savePDF();
+
+    // ---- menu commands ----------------------------------------------------------------------
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
     // Commands whose work is not in this build: each tells the operator that it is not available
     // (a checkable entry drops its mark again) instead of doing nothing.
-    void openRawFile();
-    void copyDataClipboard();
-    void saveImage();
-    void savePDF();
     void onBinningmodeTriggered();
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();

@@ -220,12 +220,6 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
     Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
 }
 
-void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
-{
-    ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
-    devicePanel->setWhiteboardSaveLocal(on);
-}
-
 void MainWindow::tecSettingsFunc()
 {
     TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), collectState.load() != COLLECT_IDLE);
@@ -236,10 +230,6 @@ void MainWindow::multiChannelTECSettingFunc()
     TecWindows::openMultiChannelTecSettings(this, &collectState);
 }
 
-void MainWindow::openRawFile() { tellCommandNotAvailable(openRawFileAct); }
-void MainWindow::copyDataClipboard() { tellCommandNotAvailable(copyDataClipboardAct); }
-void MainWindow::saveImage() { tellCommandNotAvailable(saveImageAct); }
-void MainWindow::savePDF() { tellCommandNotAvailable(savePDFAct); }
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
 void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
 void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
