@@ -286,18 +286,6 @@ int CollectThread::currentRecordKind() const
     return SpectrometerManager::getInstance()->getDeviceInfo(getDeviceKey()).kind;
 }
 
-// This program reads no blocks of frames: the operator is told so, and nothing is emitted.
-void CollectThread::collectContinuousHighSpeed()
-{
-    showTip(tr("高速连续采集不可用。"));
-}
-
-void CollectThread::collectSuperSpeedNetwork()
-{
-    showTip(tr("超高速采集不可用。"));
-    superSpeedFinished.store(true);
-}
-
 // ---- emission -----------------------------------------------------------------------------------
 
 void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code)

@@ -234,6 +234,10 @@ protected:
         int queuedSinceShown = 0;
         bool darkPending = false;       // the shutter is closed for a dark frame
         bool slotSizeReported = false;  // a frame that did not fit a store slot was logged
+        // High-speed blocks: every frame was queued for fast saving and counted as it came.
+        bool framesQueuedByBlock = false;
+        // Called when the frame store ends the run, before its final emission.
+        std::function<void()> onStoreExit;
     };
     enum class FrameStep { Next, Ended };
 

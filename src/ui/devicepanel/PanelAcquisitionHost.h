@@ -35,6 +35,9 @@ public:
     // GUI thread: where tips and the temperature text go (empty: dropped).
     std::function<void(const QString &, int)> tip;
     std::function<void(const QString &)> temperatureText;
+    // GUI thread: where a super-speed run's blocks of read times go (empty: dropped). The worker
+    // waits until this returns.
+    std::function<void(const QVector<double> &)> readTimes;
 
     // The panel's fast-save queue (outlives the thread); none: nothing is queued.
     FastSaveQueue *fastSave = nullptr;
@@ -89,6 +92,11 @@ public:
     void markSpectrumInProcessing() override { processingSpectrum.store(true); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
+    void addReadTimes(QVector<double> ms) override
+    {
+        if (readTimes)
+            readTimes(ms);
+    }
     bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }
     void queueFastSave(qint64 stamp, QVector<double> spectrum) override
     {

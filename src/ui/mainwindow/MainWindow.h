@@ -369,6 +369,8 @@ public Q_SLOTS:
     bool periodCollect(QString path, int mode);
     void scanDevice();
     void onAutoIntegrationTriggered();
+    // "自动曝光": the automatic-exposure dialog on the listed spectrometers, modal.
+    void openAutoIntegrationDialog();
     void onJointControlToggled(bool on);
     void onExternalTriggerReset();
     void onRemoteContinueCollectStoped();

@@ -2,6 +2,8 @@
 // locking and restoring of the controls, the remote roles and the laser-use time.
 #include "MainWindow.h"
 
+#include "AutoIntegrationDialog.h"
+
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -88,6 +90,8 @@ void MainWindow::initAcquisitionCommands()
 {
     if (!acquisitionClockMs)
         acquisitionClockMs = [] { return steadyMs(); };
+    if (!runAutoIntegrationDialog)
+        runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
 
     DevicePanel *panel = devicePanel;
     panel->setWindowCollectState = [this](int state) { collectState.store(state); };
@@ -586,6 +590,17 @@ void MainWindow::onAutoIntegrationTriggered()
         runAutoIntegrationDialog();
     else
         prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
+}
+
+void MainWindow::openAutoIntegrationDialog()
+{
+    AutoIntegrationTargets targets;
+    targets.devicePanel = devicePanel;
+    targets.deviceCombo = devicePanel->deviceCombo;
+    targets.tipTarget = this;
+    DevicePanel *panel = devicePanel;
+    AutoIntegrationDialog dialog(targets, [panel] { panel->loadDeviceSettings(); }, this);
+    Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)

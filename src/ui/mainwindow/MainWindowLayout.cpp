@@ -136,6 +136,16 @@ void MainWindow::initWidgets()
             temperatureLabel->setText(text);
     };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
+    // super-speed run.
+    devicePanel->addReadTime = [this](double ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndex(ms, true);
+    };
+    devicePanel->acquisitionHost->readTimes = [this](const QVector<double> &ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndexs(ms);
+    };
     connect(devicePanel, &DevicePanel::spectrumArrived, this,
             [this](const QVector<double> &x, const QVector<double> &y, const QString &key) {
                 if (rawPlotPanel)

@@ -1,6 +1,7 @@
 // The window's acquisition commands on the simulated spectrometer: the collection state through
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
+#include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -9,6 +10,7 @@
 #include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
+#include "PanelAcquisitionHost.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
@@ -539,4 +541,33 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
     w->singleCollectAct->trigger();
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(passesUnchanged());
+}
+
+TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDialogOpens)
+{
+    MainWindow *w = ready();
+    CollectEfficiencyPanel *efficiency = w->collectEfficiencyPanel;
+    ASSERT_NE(efficiency, nullptr);
+    const int before = efficiency->writePosition();
+
+    // A received spectrum brings its read time; a super-speed run a block of bus times.
+    w->devicePanel->addReadTime(4.5);
+    w->devicePanel->acquisitionHost->addReadTimes({1.0, 2.0, 3.0});
+    EXPECT_EQ(efficiency->writePosition(), before + 4);
+    const QVector<double> times = efficiency->readTimes();
+    ASSERT_GE(times.size(), 4);
+    EXPECT_EQ(times.mid(times.size() - 4), (QVector<double> {4.5, 1.0, 2.0, 3.0}));
+
+    // A spectrum from the acquisition thread adds the thread's last read time.
+    const int beforeSingle = efficiency->writePosition();
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_GE(efficiency->writePosition(), beforeSingle + 1);
+
+    // The command opens the automatic-exposure dialog modally.
+    prompter.prompts.clear();
+    w->onAutoIntegrationTriggered();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("自动曝光"));
 }
