@@ -9,7 +9,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "DelimitedNumberFile.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
@@ -91,7 +91,7 @@ DevicePanel::DevicePanel(QWidget *parent)
     for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
         radio->setEnabled(false);
 
-    fastSave = std::make_unique<FastSaveQueue>();
+    fastSave = std::make_unique<Fastsave>();
     acquisitionHost->fastSave = fastSave.get();
     acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
     ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);

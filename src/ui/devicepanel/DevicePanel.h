@@ -4,9 +4,12 @@
 #include "DeviceControlTables.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
+#include "PanelCsvText.h"
 #include "ReferenceSpectra.h"
 #include "WorkbenchCodes.h"
 
+#include <QDateTime>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <atomic>
@@ -14,7 +17,7 @@
 #include <memory>
 
 class CollectThread;
-class FastSaveQueue;
+class Fastsave;
 class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
@@ -123,8 +126,9 @@ public:
     std::function<void()> reimportBlackbodyCalibration;
     // The period panel's frame-number flag (installed by the window).
     std::function<void(bool)> setPeriodFrameNumbers;
-    // The fast-save queue the acquisition thread feeds while its writer runs.
-    std::unique_ptr<FastSaveQueue> fastSave;
+    // The writer of continuous frames the acquisition thread feeds while it runs (lives as long
+    // as the panel; made before the thread, gone after it).
+    std::unique_ptr<Fastsave> fastSave;
     // The back ends of the external lasers (the program's drivers).
     LaserDrivers laserDrivers;
     // The values the acquisition thread reads of panel and window (outlives the thread).
@@ -264,9 +268,75 @@ public:
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     QVector<double> ambientBackground;
 
-    // The fast-save worker of continuous collection subtracts the dark from what it writes
-    // (read by the worker's thread).
-    std::atomic<bool> fastSaveSubtractDark{false};
+    // ---- period and fast-save files ------------------------------------------------------------
+    // Running number of the separate automatic files.
+    int fastSaveCounter = 0;
+    // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
+    // samples still to be skipped.
+    int periodSingleFile = 0;
+    int periodSkipCount = 0;
+    // Names the periodic colour file (set by the processing that names a periodic file).
+    QDateTime periodStartTime;
+    // Local time of the last appended spectrum row.
+    QDateTime lastRowTime;
+    // The file that collects every point of a microscope scan.
+    QString scanSummaryFile;
+    // The local time that names new output folders (tests step it).
+    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
+    // Set once the empty fast-save folder or the first failed file of a run has been told.
+    bool fastSavePathToldEmpty = false;
+    bool fileFailureTold = false;
+    // Files of the automatic, periodic and colour saving that could not be written.
+    int failedFileCount = 0;
+
+    // What the files need of the window and its pages (installed by the window; without them
+    // nothing is written and nothing counted).
+    // The record panel's "自动保存设置": 0 "保存独立文件", 1 "保存一个文件".
+    std::function<int()> saveFileMode;
+    // The record panel's "自动采集设置" is on "自动保存".
+    std::function<bool()> autoSaving;
+    // One more written file for the record panel's "保存帧数:".
+    std::function<void()> countSavedFrame;
+    // The displayed live record: the first x axis and the first y data of the record store.
+    std::function<bool(QVector<double> *x, QVector<double> *y)> liveSpectrum;
+    // The export x clip: true when it is on, with its range.
+    std::function<bool(double *start, double *end)> exportXClip;
+    // The path of the running periodic collection and the period panel's sample-counter text.
+    std::function<QString()> periodSavePath;
+    std::function<QString()> periodCounterText;
+    // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
+    std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
+    // The colour panel's copy of its result map (quantity name -> list of values).
+    std::function<QVariantMap()> colourResults;
+    // The wavelength, Raman-shift and wavenumber axes of the last acquisition.
+    std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
+        lastAcquisitionAxes;
+
+    // The automatic file of the next spectrum by the record panel's choice; an empty path when
+    // the fast-save folder is not set (told once per run when tellEmpty).
+    struct FastSaveFile
+    {
+        QString path;
+        int mode = 0;        // 0 separate file, 1 appended
+        bool header = false; // the file does not exist yet
+    };
+    FastSaveFile nextFastSaveFile(bool tellEmpty = true);
+    // Names the fast-save file and starts the writer of an external-trigger run.
+    void startFastSaveThread();
+    // Hands the last acquisition's axes to the writer (at its start and after every commit).
+    void handFastSaveAxes();
+    // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
+    // true when a file was written.
+    bool saveSpectrumCsv(int mode, QString path, bool header);
+    // The folder of the next separate file of a continuous run (at most 100 files each); empty
+    // when it could not be made.
+    QString prepareOutputFolder(QString filePath);
+    // Chooses the colour file of the current result and writes it.
+    void saveColorCsv();
+    // Writes the colour panel's result map: mode 1 appended row, any other mode a file per result.
+    bool writeColorCsv(int mode, QString path);
+    // The same writer for a given map.
+    bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
     // What the finished-spectrum path needs of the window and its pages (installed by the window;
@@ -298,7 +368,7 @@ public:
     // display, the panel is no longer busy and the window's acquisition is finished).
     QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // The colour file of a result (least form: recorded only).
+    // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // ---- measurement quantities -------------------------------------------------------------
     // Transmittance in percent of a sample against the white of the mode's slots, or its

@@ -4,7 +4,7 @@
 #include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -154,6 +154,8 @@ bool DevicePanel::continueCollect(int code)
     if (!check.spectrometer())
         return false;
     fastSaveBasePath.clear();
+    fastSavePathToldEmpty = false;
+    fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
@@ -190,7 +192,7 @@ bool DevicePanel::darkCollect(int code)
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
             collectThread->setDarkSpectrum(raw);
-            fastSave->setDark(raw);
+            fastSave->setBackground(raw);
             saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
 
 #include <atomic>
@@ -39,8 +39,8 @@ public:
     // waits until this returns.
     std::function<void(const QVector<double> &)> readTimes;
 
-    // The panel's fast-save queue (outlives the thread); none: nothing is queued.
-    FastSaveQueue *fastSave = nullptr;
+    // The panel's fast-save writer (outlives the thread); none: nothing is queued.
+    Fastsave *fastSave = nullptr;
 
     // Call before the thread first starts.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
@@ -72,6 +72,11 @@ public:
     {
         return window.timeSeriesTemperatureEnabled && window.timeSeriesTemperatureEnabled->load();
     }
+    // The window's device temperature (the last one read without a window).
+    float deviceTemperature() const
+    {
+        return window.deviceTemperature ? window.deviceTemperature->load() : lastTemperature.load();
+    }
     void setDeviceTemperature(float celsius) override
     {
         lastTemperature.store(celsius);
@@ -101,7 +106,7 @@ public:
     void queueFastSave(qint64 stamp, QVector<double> spectrum) override
     {
         if (fastSave)
-            fastSave->enqueue(stamp, spectrum);
+            fastSave->enqueue(stamp, std::move(spectrum));
     }
 
 private:

@@ -330,6 +330,8 @@ public:
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
     void clearFastSaveQueue();
+    // What the device panel's files read of the window and the record panel.
+    void installDevicePanelFiles();
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window

@@ -10,7 +10,7 @@
 #include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "FixedWaits.h"
 #include "KarlmanFilter.h"
 #include "NoWheelComboBox.h"
@@ -278,6 +278,7 @@ void MainWindow::continueCollect()
     }
     if (collectState.load() != COLLECT_IDLE) {
         collectState.store(COLLECT_IDLE);
+        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
         continueCollectAct->setEnabled(false);
         if (dataSourcePanel)
@@ -295,6 +296,7 @@ void MainWindow::continueCollect()
                                 spectrumAdvancedSettingAct, serialConnectAct };
     KarlmanFilter::instance()->reset();
     collectState.store(COLLECT_CONTINUOUS);
+    devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
     continueCollectAct->setText(tr("停止"));
@@ -308,6 +310,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         collectState.store(COLLECT_IDLE);
+        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -317,8 +320,7 @@ void MainWindow::continueCollect()
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames()) {
         clearFastSaveQueue();
-        if (!devicePanel->fastSave->start())
-            showTip(tr("%1：本版本暂不可用").arg(tr("快速保存")), 1500);
+        devicePanel->startFastSaveThread();
     }
 }
 
@@ -329,7 +331,7 @@ bool MainWindow::autoSavingFrames() const
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->fastSave->clear();
+    devicePanel->fastSave->clearQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -341,7 +343,10 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    for (int n = devicePanel->fastSave->size(); n > 0; n = devicePanel->fastSave->size()) {
+    Fastsave *writer = devicePanel->fastSave.get();
+    // Only a running writer drains the queue; without one the wait would never end (the writer
+    // reports what it could not write itself).
+    for (int n = writer->queuedCount(); n > 0 && writer->isRunning(); n = writer->queuedCount()) {
         Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
         waitProcessingEvents(FixedWaits::ms(2000));
     }
@@ -420,7 +425,7 @@ void MainWindow::referenceCollect(int kind)
             return;
         }
         devicePanel->collectThread->setDarkSpectrum(raw);
-        devicePanel->fastSave->setDark(raw);
+        devicePanel->fastSave->setBackground(raw);
         devicePanel->saveReferenceSpectrum(code, devicePanel->collectThread->getDarkSpectrum());
         remote->setBackgroundSpectrum(raw);
         return;

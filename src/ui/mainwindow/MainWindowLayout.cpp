@@ -14,6 +14,7 @@
 #include "DataSourcePanel.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "Fastsave.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NewRadioCalibration.h"
@@ -44,6 +45,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -200,6 +202,7 @@ void MainWindow::initWidgets()
         *mode = exportYRoundingMode;
         return exportYRoundingEnabled;
     };
+    installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this);
     devicePanel->measurementHost = measurementHost.get();
@@ -395,9 +398,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->fastSaveSubtractDark.store(false);
+        devicePanel->fastSave->setSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->fastSaveSubtractDark.store(true);
+        devicePanel->fastSave->setSubtractBackground(1);
     displayMode = mode;
     markDisplayIcons();
 
@@ -633,4 +636,50 @@ void MainWindow::resetCurrentPlotItems()
 {
     if (VisualizePanel *panel = visualizePanel())
         panel->resetItems();
+}
+
+void MainWindow::installDevicePanelFiles()
+{
+    devicePanel->saveFileMode = [this] {
+        return dataSourcePanel && dataSourcePanel->saveFileModeCombo ? dataSourcePanel->saveFileModeCombo->currentIndex() : 0;
+    };
+    devicePanel->autoSaving = [this] { return autoSavingFrames(); };
+    devicePanel->countSavedFrame = [this] {
+        if (dataSourcePanel && dataSourcePanel->savedFrameCountLabel)
+            dataSourcePanel->savedFrameCountLabel->setText(
+                QString::number(dataSourcePanel->savedFrameCountLabel->text().toInt() + 1));
+    };
+    devicePanel->liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
+        if (!dataSource)
+            return false;
+        const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+        const QList<QVector<double>> &ys = dataSource->getYDataList(-1);
+        if (xs.isEmpty() || ys.isEmpty())
+            return false;
+        *x = xs.first();
+        *y = ys.first();
+        return true;
+    };
+    devicePanel->exportXClip = [this](double *start, double *end) {
+        *start = exportXClipStart;
+        *end = exportXClipEnd;
+        return exportXClipEnabled;
+    };
+    devicePanel->periodSavePath = [this] { return periodSavePath; };
+    // The colour panel is made when missing, as the colour file needs its results.
+    devicePanel->colourResults = [] { return colorWidget::getInstance()->resultMapCopy(); };
+    devicePanel->lastAcquisitionAxes = [this](QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                                              QVector<double> *wavenumbers) {
+        if (!dataSource)
+            return;
+        *wavelengths = dataSource->lastArrays.wavelengths;
+        *ramanShifts = dataSource->lastArrays.ramanShifts;
+        *wavenumbers = dataSource->lastArrays.wavenumbers;
+    };
+    // The writer never reads the record store: every commit hands it the new axes while it runs.
+    connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
+        if (devicePanel->fastSave->isRunning())
+            devicePanel->handFastSaveAxes();
+    });
+    devicePanel->fastSave->setTipTarget(this);
 }

@@ -5,7 +5,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -410,7 +410,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
         EXPECT_EQ(p.collectThread->getDarkSpectrum(), window.lastRaw);
-        EXPECT_EQ(p.fastSave->dark(), window.lastRaw);
+        EXPECT_EQ(p.fastSave->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
         EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
         EXPECT_FALSE(p.collectThread->isRunning());

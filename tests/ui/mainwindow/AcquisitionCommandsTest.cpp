@@ -6,7 +6,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -265,7 +267,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
-    EXPECT_EQ(w->devicePanel->fastSave->dark(), raw);
+    EXPECT_EQ(w->devicePanel->fastSave->background(), raw);
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
@@ -359,28 +361,64 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(w->devicePanel->fastSave->dark(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));
     w->runningMode = RUNNING_MODE_TRANSMISSION;
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
 }
 
+namespace {
+// A writer that holds its queue until the test drains it (or the writer is stopped).
+class HeldWriter : public Fastsave
+{
+protected:
+    void run() override
+    {
+        while (!stopRequested())
+            QThread::msleep(5);
+    }
+};
+
+// Toasts of earlier tests may still be fading.
+void clearToasts()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<Toast *>(top))
+            delete top;
+}
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<Toast *>(top))
+            texts << toast->label()->text();
+    return texts;
+}
+}
+
 TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerRun)
 {
     MainWindow *w = ready();
+    clearToasts();
     FixedWaits::setScale(0.01);
     DevicePanel *panel = w->devicePanel;
+    auto held = std::make_unique<HeldWriter>();
+    HeldWriter *writer = held.get();
+    panel->fastSave = std::move(held);
+    panel->acquisitionHost->fastSave = writer;
+    writer->start();
     panel->triggerMode = TriggerHighSpeedExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
-        panel->fastSave->enqueue(i, {double(i)});
+        writer->enqueue(i, {double(i)});
     w->collectState.store(COLLECT_CONTINUOUS);
     bool disabledWhileWaiting = false;
     int drains = 0;
     QTimer drain;
     QObject::connect(&drain, &QTimer::timeout, [&] {
         disabledWhileWaiting = disabledWhileWaiting || !w->isEnabled();
-        panel->fastSave->takeAll();
+        writer->clearQueue();
         ++drains;
     });
     drain.start(30);
@@ -388,22 +426,82 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     drain.stop();
     EXPECT_GE(drains, 1);
     EXPECT_TRUE(disabledWhileWaiting);
+    EXPECT_EQ(writer->continuousState(), 0);
     // One toast per wait period while frames remain, then the end.
-    QStringList remaining;
-    int done = 0;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *toast = qobject_cast<Toast *>(top)) {
-            const QString text = toast->label()->text();
-            if (text.startsWith("缓存数据保存中剩余:"))
-                remaining << text;
-            else if (text == "缓存数据保存完成")
-                ++done;
-        }
-    EXPECT_EQ(done, 1);
-    ASSERT_GE(remaining.size(), 1);
-    EXPECT_TRUE(remaining.contains("缓存数据保存中剩余:3"));
+    const QStringList texts = toastTexts();
+    EXPECT_EQ(texts.count("缓存数据保存完成"), 1);
+    EXPECT_TRUE(texts.contains("缓存数据保存中剩余:3"));
     EXPECT_TRUE(w->isEnabled());
-    EXPECT_EQ(panel->fastSave->size(), 0);
+    EXPECT_EQ(writer->queuedCount(), 0);
+    writer->setStop(true);
+    ASSERT_TRUE(writer->wait(20000));
+}
+
+TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
+{
+    MainWindow *w = ready();
+    clearToasts();
+    DevicePanel *panel = w->devicePanel;
+    panel->triggerMode = TriggerExternal;
+    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    panel->fastSave->enqueue(1, {1.0});
+    w->collectState.store(COLLECT_CONTINUOUS);
+    w->continueCollect();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(toastTexts(), QStringList({"缓存数据保存完成"}));
+}
+
+TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEveryFrame)
+{
+    const QString folder = TestSupport::makeTempDir("fastsave");
+    store->setFastSavePath(folder);
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    clearToasts();
+    FixedWaits::setScale(0.05);
+    DevicePanel *panel = w->devicePanel;
+    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    w->dataSourcePanel->saveFileModeCombo->setCurrentIndex(0);
+    panel->triggerMode = TriggerExternal;
+    w->triggerMode.store(TriggerExternal);
+    // The pixels are numbered by the axis of the last acquisition the window holds.
+    constexpr int pixels = 16;
+    w->dataSource->lastArrays.wavelengths.resize(pixels);
+    constexpr int frames = 40;
+
+    w->continueCollect();
+    ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    ASSERT_TRUE(waitFor([&] { return panel->fastSave->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->fastSave->counts().written >= frames; }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->collectThread->wait(20000));
+    ASSERT_TRUE(panel->fastSave->wait(20000));
+    EXPECT_EQ(toastTexts().count("缓存数据保存完成"), 1);
+
+    // One complete file per frame taken from the queue, numbered from 1 without a gap.
+    const Fastsave::RunCounts counts = panel->fastSave->counts();
+    EXPECT_GE(counts.written, frames);
+    EXPECT_EQ(counts.failed + counts.refused + counts.zeroDropped, 0);
+    const QFileInfoList folders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString runFolder = folders[0].filePath();
+    EXPECT_EQ(QDir(runFolder).entryList({"*.csv"}, QDir::Files).size(), counts.written);
+    const QString base = QFileInfo(panel->fastSave->basePath()).completeBaseName();
+    EXPECT_TRUE(base.endsWith("_0")) << qPrintable(base);
+    for (int f = 1; f <= counts.written; ++f) {
+        QFile file(runFolder + QString("/%1_%2.csv").arg(base).arg(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        ASSERT_GE(lines.size(), pixels + 2) << qPrintable(file.fileName());
+        EXPECT_EQ(lines.first(), "像素,Count");
+        EXPECT_EQ(lines.last(), "");
+        for (int k = 1; k + 1 < lines.size(); ++k) {
+            bool ok = false;
+            EXPECT_EQ(lines[k].section(',', 0, 0), QString::number(k));
+            lines[k].section(',', 1).toDouble(&ok);
+            EXPECT_TRUE(ok) << qPrintable(lines[k]);
+        }
+    }
 }
 
 TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "Fastsave.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SequencePlot.h"
@@ -386,7 +387,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->displayMode, 2);
-    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->displayMode), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
@@ -399,7 +400,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->originalModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_FALSE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 0);
     replots.clear();
     w->originalReduceDarkModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
@@ -409,7 +410,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The processed display leaves the fast-save flag as it was.
     w->currentReduceDarkModeAct->trigger();
     EXPECT_EQ(w->displayMode, 3);
-    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
