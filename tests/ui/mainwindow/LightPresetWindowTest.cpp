@@ -34,17 +34,8 @@ QStringList titles(QTabWidget *tabs)
 
 void switchMode(MainWindow *w, int mode)
 {
-    switch (mode) {
-    case 0: w->normalRunningModeAct->trigger(); break;
-    case 1: w->ramanRunningModeAct->trigger(); break;
-    case 11: w->transRunningModeAct->trigger(); break;
-    case 21: w->reflexRunningModeAct->trigger(); break;
-    case 31: w->radiaRunningModeAct->trigger(); break;
-    case 41: w->absorbRunningModeAct->trigger(); break;
-    case 51: w->concentrationRunningModeAct->trigger(); break;
-    case 61: w->lasergaugeRunningModeAct->trigger(); break;
-    default: w->devicePanel->switchToLedMode(); break;  // the action "打开透射LED灯"
-    }
+    if (!triggerRunningModeAction(w, mode))
+        w->devicePanel->switchToLedMode();  // the action "打开透射LED灯"
 }
 
 struct PresetWindowCase

@@ -90,17 +90,8 @@ const SwitchCase SwitchCases[] = {
 
 void invokeModeSlot(MainWindow *w, int mode)
 {
-    switch (mode) {
-    case 0: w->normalRunningModeAct->trigger(); break;
-    case 1: w->ramanRunningModeAct->trigger(); break;
-    case 11: w->transRunningModeAct->trigger(); break;
-    case 21: w->reflexRunningModeAct->trigger(); break;
-    case 31: w->radiaRunningModeAct->trigger(); break;
-    case 41: w->absorbRunningModeAct->trigger(); break;
-    case 51: w->concentrationRunningModeAct->trigger(); break;
-    case 61: w->lasergaugeRunningModeAct->trigger(); break;
-    default: w->resetRunningModeMenu(RUNNING_MODE(mode)); break;
-    }
+    if (!triggerRunningModeAction(w, mode))
+        w->resetRunningModeMenu(RUNNING_MODE(mode));
 }
 
 // The window's part of a switch alone: the device panel's half of the light presets and its mode
