@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectConfiguration.h"
+#include "DeviceControlTables.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
 #include "PanelCsvText.h"
@@ -394,6 +395,51 @@ public:
     // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
     void applyLiveFilters(QVector<double> &spectrum);
 
+    // ---- light sources ----------------------------------------------------------------------
+    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
+    int laserInterface = LaserInterfaceOnBoard;
+    // The operator's "激光常亮" left a laser emitting (cleared by every switch-off); the panel's
+    // ways out switch it off.
+    bool laserHeldOn = false;
+    // The light presets of the running modes (the window's half runs only once the window exists).
+    void switchToLaserMode();
+    void switchToManualLaserMode();
+    void switchToConcentrationMode();
+    void switchToLedMode();
+    void applyLightPreset(LightPreset preset);
+    // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it.
+    void switchLaserOff(int laserInterface, double usbPower);
+    // What the light controls need of the window and the remote link (installed by the window;
+    // without them the lamps are local, the presets leave the window and nothing is renamed).
+    std::function<void(int preset)> applyWindowLightPreset;
+    std::function<bool()> remoteClientConnected;
+    std::function<bool(bool open)> remoteSendLampSwitch;
+    std::function<bool(bool open, uint sliceUs)> remoteSendSubsectionIntegral;
+    // The serial laser port scales its power for this excitation wavelength (default: the
+    // process-wide port).
+    std::function<void(double nm)> setSerialLaserExcitation;
+
+    // ---- integration, corrections and modes ----------------------------------------------
+    void setSyncMode(int mode);
+    // Each key's stored time, averaging and boxcar, from the last key to the first (which stays
+    // current).
+    void applyStoredDeviceSettings(QStringList keys);
+    // Opens the selected serial spectrometer, or closes the open one.
+    void serialConnectFunc();
+    // The name of the open serial spectrometer's port (empty: none open).
+    QString serialSpectrometerPort;
+    // Sets the integration controls enabled (periodic collection).
+    void setIntegrationControlsEnabled(bool on);
+    // The name per-device settings are stored under: the combo's text, or the current device for a
+    // serial spectrometer.
+    QString deviceSettingsName(bool caseInsensitive = false) const;
+    // The window's part of a mode switch on its pages (operations page, search type, peak table,
+    // library reload), and its texts and visibility of actions and the external-trigger cancel.
+    std::function<void(int mode)> applyWindowModePages;
+    std::function<void(const QString &text)> setSerialActionText;
+    std::function<void(const QString &text, bool on)> setWindowActionVisible;
+    std::function<void()> cancelExternalTriggers;
+
 public Q_SLOTS:
     // A code of -1 keeps the window's running mode.
     bool singleCollect(int code);
@@ -424,6 +470,9 @@ public Q_SLOTS:
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
+    // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
+    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
+                             double area) override;
     // The integration spin box changed.
     void setIntegration();
     // The unit row changed.
@@ -439,9 +488,13 @@ public Q_SLOTS:
     void TriggerModeXENON(bool on);
     // The plot-interval row: the thread plots one frame in so many (the item's data).
     void onTriggerDrawIntervalChanged(int index);
+    void TriggerModeNormal(bool on);
+    // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
+    void onSubsectionIntegralCheckBoxStateChanged(int state);
+    void onSubsectionIntegralMaxSliceValueChanged(int ms);
+    // "期望最高强度" changed.
+    void onExpectedIntensityChanged(int value);
 
-    // Controls whose handling arrives with the light-source, integration and trigger-mode
-    // controls; they do nothing yet.
     void setAverage();
     void setBoxcar();
     void onTungstenLightOnToggled(bool on);

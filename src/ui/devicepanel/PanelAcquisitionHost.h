@@ -39,6 +39,9 @@ public:
     // GUI thread: where tips and the temperature text go (empty: dropped).
     std::function<void(const QString &, int)> tip;
     std::function<void(const QString &)> temperatureText;
+    // GUI thread: where a super-speed run's blocks of read times go (empty: dropped). The worker
+    // waits until this returns.
+    std::function<void(const QVector<double> &)> readTimes;
 
     // The panel's fast-save writer (outlives the thread); none: nothing is queued.
     Fastsave *fastSave = nullptr;
@@ -132,6 +135,11 @@ public:
     {
         if (periodPage)
             QMetaObject::invokeMethod(periodPage, "superSpeedFinish", Q_ARG(qint64, endMs));
+    }
+    void addReadTimes(QVector<double> ms) override
+    {
+        if (readTimes)
+            readTimes(ms);
     }
     bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }
     void queueFastSave(qint64 stamp, QVector<double> spectrum) override

@@ -159,6 +159,7 @@ MainWindow::MainWindow(QWidget *parent)
     showMaximized();
 
     applyRunningModeTabs();
+    installDevicePanelControls();
     connectPinControl();
 
     panoramaCamera = new PanoramaCamera(nullptr);
@@ -187,6 +188,10 @@ MainWindow::~MainWindow()
         dataSource->setHost(nullptr);
     delete loginDialog;
     loginDialog = nullptr;
+    // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
+    if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
+        delete wavelengthCalibrationTool;
+    wavelengthCalibrationTool = nullptr;
     if (NormalizationPanel::registeredPanel() == collectSettingWidget)
         NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;

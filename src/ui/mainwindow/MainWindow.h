@@ -141,6 +141,8 @@ public:
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
+    // The wavelength calibration tool, made on first use without a parent.
+    QWidget *wavelengthCalibrationTool = nullptr;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
@@ -212,6 +214,8 @@ public:
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
     QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    // "设置"
+    QAction *exportDataFotmatAct = nullptr; // "导出数据格式"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -331,6 +335,16 @@ public:
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
 
+    // ---- the device panel's light presets and controls -----------------------------------
+    // Hands the device panel what its light, serial and trigger controls ask of the window
+    // (installed once the window is built, so the presets leave the window alone before).
+    void installDevicePanelControls();
+    // The window's half of a light preset (LightPreset) and of a running-mode switch.
+    void applyLightPresetToWindow(int preset);
+    void applyModeToPages(int mode);
+    // The window action the device panel names by its text (nullptr for others).
+    QAction *panelAction(const QString &text) const;
+
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;
     int exitTimerId = 0;
@@ -359,6 +373,8 @@ public Q_SLOTS:
     bool periodCollect(QString path, int mode);
     void scanDevice();
     void onAutoIntegrationTriggered();
+    // "自动曝光": the automatic-exposure dialog on the listed spectrometers, modal.
+    void openAutoIntegrationDialog();
     void onJointControlToggled(bool on);
     void onExternalTriggerReset();
     void onRemoteContinueCollectStoped();
@@ -420,18 +436,29 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
-    // ---- menu commands ----------------------------------------------------------------------
-    // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
+    // ---- spectrum files and outputs ---------------------------------------------------------
+    // "导入光谱数据": files picked in a dialog, their x unit read from a CSV header, then imported
+    // with the chosen name filter as their type once the operator confirms the x axis.
+    void openRawFile();
+    // Dropped or given files: the same with the header lowered and the type taken from the first path.
+    void openRawFile(QStringList files);
+    // The current record's spectrum as text on the clipboard (records of several frames refused).
+    void copyDataClipboard();
+    // The plot of the current display mode as PNG (a name holding "png") or JPG.
+    void saveImage();
+    // The report of the first checked record with the plot of the current display mode.
+    void savePDF();
+    // A print preview whose page shows the plot of the current display mode.
+    void printFile();
+    // "明、暗光谱自动保存到文件": stored and handed to the device panel.
     void onWhiteboardSaveLocalTriggered(bool on);
+
+    // ---- menu commands ----------------------------------------------------------------------
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
     // Commands whose work is not in this build: each tells the operator that it is not available
     // (a checkable entry drops its mark again) instead of doing nothing.
-    void openRawFile();
-    void copyDataClipboard();
-    void saveImage();
-    void savePDF();
     void onBinningmodeTriggered();
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();
@@ -441,14 +468,23 @@ public Q_SLOTS:
     void onSpectrumFirmwareUpgradesTriggered(bool checked);
     void spectrumAdvancedSettingFunc();
     void collectCalbrate();
+    // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
+    // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();
+    void removeStd(bool verbose);
     void collectIntensityCalbrate();
     void removeYStd();
+    void removeYStd(bool verbose);
     void collectDarkCalibrate();
     void removeDarkStd();
     void collectLightCalibrate();
     void wavelengthCalibrationFunc();
     void IntensityCalibrationFunc();
+    void usingNonLinear();
+    void saveDarkToDisk();
+    void standardOffsetFunc();
+    void sequenceIntensityOpen();
+    void sequenceXOffsetOpen();
     void viewDatabase();
     void addCategory();
     void help();
@@ -524,6 +560,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 Q_SIGNALS:
     // The library synchronisation reached 99.
@@ -552,6 +590,12 @@ private:
     // Tells the operator through the prompter and the status text that a command is not
     // available yet; a checked entry gets its mark back.
     void tellCommandNotAvailable(QAction *action);
+    // The same for a command known by its text.
+    void tellFunctionNotAvailable(const QString &command);
+    // The window's action with this text, if the action table has one.
+    QAction *actionWithText(const QString &text) const;
+    // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
+    void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();
     void initLastAcquisition();
     void applyRunningModeTabs();
@@ -586,6 +630,9 @@ private:
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
+    // The header test of an import: a CSV path whose first line names an x unit switches the plots to it.
+    void applyImportHeader(const QString &firstPath, bool dropped);
+    void showFirstPlotWithCheckedRecords();
 };
 
 Q_DECLARE_METATYPE(RUNNING_MODE)

@@ -2,6 +2,8 @@
 // locking and restoring of the controls, the remote roles and the laser-use time.
 #include "MainWindow.h"
 
+#include "AutoIntegrationDialog.h"
+
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -15,6 +17,7 @@
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
@@ -36,24 +39,10 @@ namespace {
 const QString StopIcon = ":/kelvora/image/stop_collect.png";
 const QString ContinueIcon = ":/kelvora/image/multi_collect.png";
 
-// The reference sub-code of a running mode: kind 2 the dark, kind 1 the dark of the white, any
-// other kind the bright reference. Modes without reference slots use transmission's.
+// The reference sub-code of a running mode (the operations page keeps the table).
 int referenceSubCode(int mode, int kind)
 {
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER:
-        return kind == 2 ? 0 : kind == 1 ? 14 : 13;
-    case RUNNING_MODE_TRANSMISSION:
-    case RUNNING_MODE_REFLECTION:
-    case RUNNING_MODE_RADIOMETRY:
-    case RUNNING_MODE_ABSORBANCE:
-    case RUNNING_MODE_CONCENTRATION:
-        return mode + (kind == 2 ? 1 : kind == 1 ? 3 : 2);
-    case RUNNING_MODE_LASER_GAUGE:
-        return kind == 2 ? 62 : kind == 1 ? 14 : 13;
-    default:
-        return kind == 2 ? 12 : kind == 1 ? 14 : 13;
-    }
+    return OperatePanel::referenceCodeFor(mode, kind);
 }
 
 bool remoteClient()
@@ -101,6 +90,8 @@ void MainWindow::initAcquisitionCommands()
 {
     if (!acquisitionClockMs)
         acquisitionClockMs = [] { return steadyMs(); };
+    if (!runAutoIntegrationDialog)
+        runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
 
     DevicePanel *panel = devicePanel;
     panel->setWindowCollectState = [this](int state) { collectState.store(state); };
@@ -604,6 +595,17 @@ void MainWindow::onAutoIntegrationTriggered()
         runAutoIntegrationDialog();
     else
         prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
+}
+
+void MainWindow::openAutoIntegrationDialog()
+{
+    AutoIntegrationTargets targets;
+    targets.devicePanel = devicePanel;
+    targets.deviceCombo = devicePanel->deviceCombo;
+    targets.tipTarget = this;
+    DevicePanel *panel = devicePanel;
+    AutoIntegrationDialog dialog(targets, [panel] { panel->loadDeviceSettings(); }, this);
+    Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)

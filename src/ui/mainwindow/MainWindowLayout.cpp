@@ -37,6 +37,7 @@
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
@@ -108,15 +109,13 @@ void MainWindow::initWidgets()
     colorPanel->setMinimumWidth(200);
     databasePanel = new DatabasePanel(this);
     databasePanel->setMinimumWidth(260);
-    operatePanel = new OperatePanel(this);
-    operatePanel->setMinimumWidth(260);
-    // One radiometric calibration panel per process, made without parent and placed in the
-    // operations page's group "辐射测量" (row 2, column 0).
+    // The operations page makes the one radiometric calibration panel of the process in its
+    // group "辐射测量".
     if (!radiometryHost)
         radiometryHost = std::make_unique<WindowRadiometryHost>(this);
-    newRadioCalibration = new NewRadioCalibration(radiometryHost.get());
-    auto *radiationGrid = new QGridLayout(operatePanel->radiationBox);
-    radiationGrid->addWidget(newRadioCalibration, 2, 0);
+    operatePanel = new OperatePanel(this);
+    operatePanel->setMinimumWidth(260);
+    newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(this);
@@ -143,6 +142,16 @@ void MainWindow::initWidgets()
             temperatureLabel->setText(text);
     };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
+    // super-speed run.
+    devicePanel->addReadTime = [this](double ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndex(ms, true);
+    };
+    devicePanel->acquisitionHost->readTimes = [this](const QVector<double> &ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndexs(ms);
+    };
     connect(devicePanel, &DevicePanel::spectrumArrived, this,
             [this](const QVector<double> &x, const QVector<double> &y, const QString &key) {
                 if (rawPlotPanel)

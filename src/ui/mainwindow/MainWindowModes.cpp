@@ -11,6 +11,7 @@
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "RadiationCoef.h"
 #include "VisualizePanel.h"
@@ -365,8 +366,3 @@ void MainWindow::applyRunningModeTabs()
     statusBar()->addWidget(temperatureLabel);
 }
 
-void MainWindow::loadDarkFromDisk()
-{
-    // Reading "darkspec.spc" into the device panel arrives with the calibration-file commands.
-    CallTrace::record("MainWindow::loadDarkFromDisk()");
-}

@@ -66,36 +66,6 @@ ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
 {
 }
 
-OperatePanel::OperatePanel(QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    auto *standards = new QGroupBox(tr("透射反射[标准文件]"), this);
-    auto *standardsLayout = new QHBoxLayout(standards);
-    transFileButton = new QPushButton(tr("导入透射标准文件"), standards);
-    reflexFileButton = new QPushButton(tr("导入反射标准文件"), standards);
-    standardsLayout->addWidget(transFileButton);
-    standardsLayout->addWidget(reflexFileButton);
-    radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), this);
-    for (QPushButton *button : {transFileButton, reflexFileButton, radiaFileButton})
-        button->setEnabled(false);
-    radiationBox = new QGroupBox(tr("辐射测量"), this);
-    displayModeBox = new QGroupBox(tr("显示模式"), this);
-    auto *displayLayout = new QHBoxLayout(displayModeBox);
-    transmittanceRadio = new QRadioButton(tr("透射率"), displayModeBox);
-    absorbanceRadio = new QRadioButton(tr("吸光度"), displayModeBox);
-    transmittanceRadio->setChecked(true);
-    displayLayout->addWidget(transmittanceRadio);
-    displayLayout->addWidget(absorbanceRadio);
-    radiationCalcBox = new QGroupBox(tr("计算辐射测量"), this);
-    layout->addWidget(standards);
-    layout->addWidget(radiaFileButton);
-    layout->addWidget(radiationBox);
-    layout->addWidget(displayModeBox);
-    layout->addWidget(radiationCalcBox);
-    layout->addStretch();
-}
-
 PCAWidget::PCAWidget(QWidget *parent)
     : UnavailablePage(tr("主成分"), parent)
 {

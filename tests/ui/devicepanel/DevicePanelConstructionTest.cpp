@@ -259,7 +259,16 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         store()->setSubsectionIntegralState(c.segmental, "A");
         store()->setMaximumTimeSlice(800, "A");
         store()->setSwitchAutobasing(c.autoDark, "A");
+        // The box shows the stored switch; with the operation mode 2 it would check the dark file
+        // as well, which a device that is not attached cannot match.
+        store()->setOpAutobasing(0, "A");
         store()->setIntensityCalibration(c.linearity, "A");
+        // The linearity switch stays on only with calibration data to apply.
+        {
+            QFile file(store()->getDeviceDir("A") + "/IntensityCalibration.txt");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("1,2,3\n");
+        }
         store()->setXNeonCount(12, "A");
         store()->setAvgCount(9, "A");
         store()->setAvgCountHard(5, "A");

@@ -1,6 +1,7 @@
 // The window's acquisition commands on the simulated spectrometer: the collection state through
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
+#include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -172,14 +174,22 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             }
          },
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             }
          },
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
@@ -195,7 +205,12 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              panel->laserDeviceCombo->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
-        {"period refused by the panel", [&] { panel->laserWavelengthEdit->setText(""); },
+        {"period refused by the panel",
+         [&] {
+             // A text the field holds (typing it would be refused at once by the wavelength check).
+             const QSignalBlocker heldText(panel->laserWavelengthEdit);
+             panel->laserWavelengthEdit->setText("");
+         },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
@@ -231,7 +246,11 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
     panel->laserDeviceCombo->clear();
-    panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    {
+        // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+        const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+        panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    }
     panel->laserWavelengthEdit->setText("785");
     w->singleCollect();
     EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
@@ -620,4 +639,33 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
     w->singleCollectAct->trigger();
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(passesUnchanged());
+}
+
+TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDialogOpens)
+{
+    MainWindow *w = ready();
+    CollectEfficiencyPanel *efficiency = w->collectEfficiencyPanel;
+    ASSERT_NE(efficiency, nullptr);
+    const int before = efficiency->writePosition();
+
+    // A received spectrum brings its read time; a super-speed run a block of bus times.
+    w->devicePanel->addReadTime(4.5);
+    w->devicePanel->acquisitionHost->addReadTimes({1.0, 2.0, 3.0});
+    EXPECT_EQ(efficiency->writePosition(), before + 4);
+    const QVector<double> times = efficiency->readTimes();
+    ASSERT_GE(times.size(), 4);
+    EXPECT_EQ(times.mid(times.size() - 4), (QVector<double> {4.5, 1.0, 2.0, 3.0}));
+
+    // A spectrum from the acquisition thread adds the thread's last read time.
+    const int beforeSingle = efficiency->writePosition();
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_GE(efficiency->writePosition(), beforeSingle + 1);
+
+    // The command opens the automatic-exposure dialog modally.
+    prompter.prompts.clear();
+    w->onAutoIntegrationTriggered();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("自动曝光"));
 }

@@ -5,6 +5,7 @@
 #include "DevicePanel.h"
 #include "NewRadioCalibration.h"
 #include "RadiometryHost.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 
 #include <QDialog>
