@@ -133,6 +133,7 @@ bool DevicePanel::singleCollect(int code)
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
+    fastSaveProblemShown = false;
     configureAndStart(*this, CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
         waitingSpinner->start();
@@ -154,6 +155,7 @@ bool DevicePanel::continueCollect(int code)
     if (!check.spectrometer())
         return false;
     fastSaveBasePath.clear();
+    fastSaveProblemShown = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
