@@ -2,7 +2,7 @@
 # Builds the libFuzzer harnesses of tests/fuzz (clang, AddressSanitizer with its
 # leak detector, UndefinedBehaviorSanitizer) into build-fuzz/ and runs each one
 # for the given number of seconds.
-#   scripts/fuzz.sh [seconds] [harness...]     default 30 s, every harness
+#   scripts/fuzz.sh [seconds] [harness...]     default 30 s, every harness, TARVEX_JOBS at once
 # Each run starts from the harness's seeds (tests/fuzz/corpus/<name>, for the
 # JCAMP-DX reader also tests/data/samples/jcamp) plus what earlier runs found in
 # build-fuzz/corpus/. Exits non-zero when a harness finds a crash, a leak,
@@ -22,26 +22,42 @@ if [ "${TARVEX_FUZZ_NOBUILD:-0}" != "1" ]; then
     -DTARVEX_SANITIZE=fuzzer -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
-mkdir -p "$build/findings" "$build/logs"
-failed=()
-for name in "${targets[@]}"; do
-  seeds=("$top/tests/fuzz/corpus/${name#fuzz_}")
+mkdir -p "$build/findings" "$build/logs" "$build/status"
+# The harnesses are independent: they run side by side, one per core
+# (TARVEX_JOBS), so the fuzzing phase costs its seconds once per core's share.
+fuzz_one() {
+  local name="$1" status=0
+  local seeds=("$top/tests/fuzz/corpus/${name#fuzz_}")
   [ "$name" = fuzz_jcamp ] && seeds+=("$top/tests/data/samples/jcamp")
   [ "$name" = fuzz_spc ] && seeds+=("$top/tests/data/samples/spc")
-  corpus="$build/corpus/$name"
+  local corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  log="$build/logs/$name.log"
-  status=0
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_QPA_PLATFORM=offscreen \
     "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$build/findings/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
-  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  if [ "$status" -eq 0 ]; then
+    -artifact_prefix="$build/findings/$name-" "$corpus" "${seeds[@]}" >"$build/logs/$name.log" 2>&1 || status=$?
+  echo "$status" >"$build/status/$name"
+}
+jobs="${TARVEX_JOBS:-$(nproc)}"
+running=0
+for name in "${targets[@]}"; do
+  rm -f "$build/status/$name"
+  fuzz_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+done
+wait || true
+
+failed=()
+for name in "${targets[@]}"; do
+  log="$build/logs/$name.log"
+  status="$(cat "$build/status/$name" 2>/dev/null || echo missing)"
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -1)"
+  if [ "$status" = 0 ]; then
     echo "$name: ${runs:-?} executions in $seconds s, no finding"
   else
     echo "$name: FINDING (exit $status) after ${runs:-?} executions; see $log"
-    tail -40 "$log"
+    tail -40 "$log" 2>/dev/null || true
     failed+=("$name")
   fi
 done

@@ -8,6 +8,11 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TARVEX_JOBS:-$(nproc)}"
 build="${TARVEX_BUILD_DIR:-$top/build}"
+# Many tests spend their time waiting on peers, serial lines and timers: ctest runs
+# twice as many at once as there are build jobs (the suite is checked to pass so
+# under scripts/stress-test.sh). The sanitizer runs, many times slower, keep one
+# test per job.
+tests_at_once="${TARVEX_TEST_PARALLEL:-$((2 * jobs))}"
 
 phases=()
 phase_start=0
@@ -28,7 +33,7 @@ begin install; "$top/scripts/install-deps.sh"; finish install
 begin build; "$top/scripts/build.sh"; finish build
 export QT_QPA_PLATFORM=offscreen
 begin tests
-ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600
+ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600
 finish tests
 
 # Lines of tests/sanitize-targets.txt: a test program, then optionally the one

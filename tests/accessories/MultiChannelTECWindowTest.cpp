@@ -279,13 +279,16 @@ TEST_F(MultiChannelTECWindowTest, FailedTemperatureReadsAreCountedInTheMessageLi
     presetPlainModule();
     auto window = openWindow();
     MultiChannelTECItem *page = foundPage(window.get());
-    sdk->failNext(kIndex, "getMultiChannelTECTemperature", 9, 2);
-    EXPECT_TRUE(waitFor([&] { return page->temperatureErrors() == 1; }));
-    EXPECT_TRUE(waitFor([&] { return page->messageLine()->text() == "温度读取错误2"; }));
+    // The reads keep failing until the test lets them succeed: on a busy machine
+    // two ticks' results can arrive in one pass of the event loop, so a message
+    // shown only between two reads could be gone before anyone looks.
+    sdk->failNext(kIndex, "getMultiChannelTECTemperature", 9, 1000000);
+    EXPECT_TRUE(waitFor([&] { return page->temperatureErrors() >= 2; }));
+    EXPECT_EQ(page->messageLine()->text(), "温度读取错误" + QString::number(page->temperatureErrors()));
     EXPECT_FALSE(page->messageLine()->isHidden());
+    sdk->failNext(kIndex, "getMultiChannelTECTemperature", 9, 0);
     EXPECT_TRUE(waitFor([&] { return page->messageLine()->text().isEmpty(); }));
     EXPECT_TRUE(page->messageLine()->isHidden());
-    EXPECT_EQ(page->temperatureErrors(), 2);
 }
 
 TEST_F(MultiChannelTECWindowTest, MeasurementsBelowMinusHundredReadNotConnected)

@@ -239,12 +239,6 @@ void MainWindow::centreOnDesktop()
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
 }
 
-void MainWindow::initStatusBar()
-{
-    // Its labels are added with the running-mode layout.
-    statusBar();
-}
-
 void MainWindow::initState()
 {
     if (runningMode == RUNNING_MODE_RAMAN) {
@@ -264,6 +258,7 @@ void MainWindow::initState()
     plotScaleMode = 1;
     axisRescalePending = true;
     ramanCalibrationStandard = 0;
+    applyActionStartStates();
 }
 
 void MainWindow::initLastAcquisition()
@@ -443,7 +438,7 @@ void MainWindow::editRadiaUnit()
 void MainWindow::toggleTestFunctions(QMenu *tools)
 {
     testFunctionsShown = !testFunctionsShown;
-    QMenu *menus[] = {remoteMenu, multiSpectrometerMenu, settingMenu, tools};
+    QMenu *menus[] = {remoteControlMenu, multiSpectrometerMenu, settingsMenu, tools};
     if (testFunctionsShown) {
         for (QMenu *menu : menus) {
             if (menu)
@@ -464,7 +459,7 @@ void MainWindow::toggleTestFunctions(QMenu *tools)
     }
     QAction *trigger = qobject_cast<QAction *>(sender());
     if (!trigger)
-        trigger = testFunctionAct;
+        trigger = testFunctionsAct;
     if (trigger)
         trigger->setChecked(testFunctionsShown);
 }

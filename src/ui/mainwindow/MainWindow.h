@@ -149,15 +149,64 @@ public:
     LoginDialog *loginDialog = nullptr;
 
     // ---- menus, bars and status -------------------------------------------------
-    QMenu *remoteMenu = nullptr;            // "远程控制"
+    // The menus and tool bars are built from WindowCommandTable, which names every entry.
+    QMenu *fileMenu = nullptr;                    // "文件"
+    QMenu *modeMenu = nullptr;                    // "模式"
+    QMenu *spectrometerSettingMenu = nullptr;     // "光谱仪设置"
+    QMenu *spectrometerCalibrationMenu = nullptr; // "光谱仪校准"
+    QMenu *databaseMenu = nullptr;                // "数据库"
+    QMenu *displaySettingMenu = nullptr;          // "显示设置"
+    QMenu *languageMenu = nullptr;                // "系统语言"
+    QMenu *helpMenu = nullptr;                    // "帮助"
+    // On the bar only while the test functions are shown.
+    QMenu *remoteControlMenu = nullptr;     // "远程控制"
     QMenu *multiSpectrometerMenu = nullptr; // "多台光谱仪"
-    QMenu *settingMenu = nullptr;           // "设置"
+    QMenu *settingsMenu = nullptr;          // "设置"
     QMenu *toolsMenu = nullptr;             // "工具"
-    QMenu *helpMenu = nullptr;              // "帮助"
-    QMenu *modeMenu = nullptr;              // "模式"
-    QMenu *databaseMenu = nullptr;          // "数据库"
-    QToolBar *dbToolBar = nullptr;          // "DB"
-    QAction *testFunctionAct = nullptr;     // "测试功能"
+    // Never on the bar.
+    QMenu *sequenceMenu = nullptr;           // "时序测量"
+    QMenu *relativeIrradianceMenu = nullptr; // "相对照度计算"
+    QToolBar *dbToolBar = nullptr;           // "DB"
+    QAction *testFunctionsAct = nullptr;     // "测试功能" (created by the help menu)
+    // "文件"
+    QAction *quitAct = nullptr; // "退出"
+    // "模式"
+    QAction *binningmodeAct = nullptr; // "面阵模式(Binning)"
+    // "光谱仪设置"
+    QAction *addNetworkDeviceAct = nullptr;           // "网口光谱仪扫描"
+    QAction *laserDelayOpenAct = nullptr;             // "拉曼模式下激光器延时打开"
+    QAction *externalTriggerAdvSettingsAct = nullptr; // "外部触发高级设置"
+    QAction *tecSettingsAct = nullptr;                // "TEC制冷器设置"
+    QAction *multiChannelTECSettingAct = nullptr;     // "多通道TEC制冷器设置"
+    QAction *temDriftSettingAct = nullptr;            // "设置温度偏移补偿"
+    QAction *spectrumFirmwareUpgradesAct = nullptr;   // "光谱仪固件升级"
+    // "光谱仪校准"
+    QAction *collectCalbrateAct = nullptr;            // "拉曼X轴校正"
+    QAction *removeStdAct = nullptr;                  // "移除X轴校准文件"
+    QAction *collectIntensityCalbrateAct = nullptr;   // "拉曼Y轴校正"
+    QAction *removeYStdAct = nullptr;                 // "移除Y轴校准文件"
+    QAction *collectDarkCalibrateAct = nullptr;       // "暗光谱校正"
+    QAction *removeDarkStdAct = nullptr;              // "移除暗光谱校准文件"
+    QAction *collectLightCalibrateAct = nullptr;      // "设备间像元相应校准"
+    QAction *wavelengthCalibrationAct = nullptr;      // "波长校准" (checkable)
+    QAction *intensityCalibrationAct = nullptr;       // "非线性校正" (checkable)
+    QAction *intensityCalibrationSwitchAct = nullptr; // "强度校准开关" (checkable, drives nothing)
+    QAction *filterDialogAct = nullptr;               // "滤波器设置"
+    // "数据库"
+    QAction *loginNetworkDBAct = nullptr; // "登录云端数据库"
+    QAction *viewDatabaseAct = nullptr;   // "查看数据库"
+    QAction *addCategoryAct = nullptr;    // "增加类别信息"
+    // "显示设置"
+    QAction *graphicItemColorAct = nullptr; // "设置图例中曲线颜色"
+    QAction *radiaUnitAct = nullptr;        // "修改辐射坐标单位"
+    // "系统语言" (names never translated)
+    QAction *simplifiedChineseAct = nullptr;  // "简体中文"
+    QAction *englishAct = nullptr;            // "English"
+    QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    // "帮助"
+    QAction *helpAct = nullptr;        // "设备版本号"
+    QAction *temperatureAct = nullptr; // "当前环境温度"
+    QAction *aboutAct = nullptr;       // "关于我们"
     // The running modes, in the order of their codes.
     QAction *normalRunningModeAct = nullptr;        // "仅光谱仪" 0
     QAction *ramanRunningModeAct = nullptr;         // "拉曼" 1
@@ -203,9 +252,13 @@ public:
     // Library.
     QAction *addToDatabaseAct = nullptr; // "加入数据库"
     QAction *detectionAct = nullptr;     // "识别检测"
+    QLabel *progressLabel = nullptr; // "进度：" on the "About" tool bar
     QProgressBar *progressBar = nullptr;
     QLabel *statusTextLabel = nullptr;
     QLabel *temperatureLabel = nullptr;
+    // Permanent status-bar widgets: the remote-control state and the library synchronisation.
+    QLabel *remoteStatusLabel = nullptr;
+    QLabel *syncProgressLabel = nullptr; // "同步进度：", shown only while synchronising
 
     // ---- shared state -------------------------------------------------------------
     RUNNING_MODE runningMode = RUNNING_MODE_SPECTROMETER;
@@ -350,6 +403,42 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
+    // ---- menu commands ----------------------------------------------------------------------
+    // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
+    void onWhiteboardSaveLocalTriggered(bool on);
+    // The cooler windows, refused while acquiring.
+    void tecSettingsFunc();
+    void multiChannelTECSettingFunc();
+    // Commands whose work is not in this build: each tells the operator that it is not available
+    // (a checkable entry drops its mark again) instead of doing nothing.
+    void openRawFile();
+    void copyDataClipboard();
+    void saveImage();
+    void savePDF();
+    void onBinningmodeTriggered();
+    void serialConnectMenuFunc();
+    void onAddNetworkDeviceTriggered();
+    void laserDelayOpenFunc();
+    void externalTriggerAdvSettingsFunc();
+    void TemDriftSetting();
+    void onSpectrumFirmwareUpgradesTriggered(bool checked);
+    void spectrumAdvancedSettingFunc();
+    void collectCalbrate();
+    void removeStd();
+    void collectIntensityCalbrate();
+    void removeYStd();
+    void collectDarkCalibrate();
+    void removeDarkStd();
+    void collectLightCalibrate();
+    void wavelengthCalibrationFunc();
+    void IntensityCalibrationFunc();
+    void viewDatabase();
+    void addCategory();
+    void help();
+    void getTemperture();
+    void addToDatabase() override;
+    void detection();
+
     // ---- plot display options -------------------------------------------------------------
     // Each switch inverts its stored setting, sets its action's mark and applies the change.
     void openShowGraphicItem();
@@ -441,6 +530,11 @@ private:
     void initMenus();
     void initToolBars();
     void initStatusBar();
+    // The start states of the actions: what waits for a spectrometer, the hidden reset, the marked scale.
+    void applyActionStartStates();
+    // Tells the operator through the prompter and the status text that a command is not
+    // available yet; a checked entry gets its mark back.
+    void tellCommandNotAvailable(QAction *action);
     void initState();
     void initLastAcquisition();
     void applyRunningModeTabs();

@@ -99,45 +99,6 @@ qint64 steadyMs()
 
 void MainWindow::initAcquisitionCommands()
 {
-    auto make = [this](const QString &text) { return new QAction(text, this); };
-    singleCollectAct = make(tr("单次"));
-    singleCollectAct->setIcon(QIcon(":/kelvora/image/single_collect.png"));
-    continueCollectAct = make(tr("连续"));
-    continueCollectAct->setIcon(QIcon(ContinueIcon));
-    jointControlAct = make(tr("联控"));
-    jointControlAct->setCheckable(true);
-    jointControlAct->setIcon(QIcon(":/kelvora/image/joint_control_disable.png"));
-    jointControlAct->setToolTip(tr("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱"));
-    externalTriggerResetAct = make(tr("复位"));
-    externalTriggerResetAct->setVisible(false);
-    externalTriggerResetAct->setEnabled(false);
-    scanDeviceAct = make(tr("USB驱动光谱仪扫描"));
-    serialConnectAct = make(tr("串口光谱仪扫描"));
-    autoIntegrationAct = make(tr("自动积分时间"));
-    fastSaveSpecAct = make(tr("快速保存"));
-    openRawFileAct = make(tr("导入光谱数据"));
-    saveCurrentSpecAct = make(tr("导出光谱数据"));
-    copyDataClipboardAct = make(tr("拷贝光谱数据"));
-    saveImageAct = make(tr("光谱存为图片"));
-    savePDFAct = make(tr("光谱存为PDF"));
-    spectrumAdvancedSettingAct = make(tr("高级设置"));
-    for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
-        a->setEnabled(false);
-    connect(singleCollectAct, &QAction::triggered, this, &MainWindow::singleCollect);
-    connect(continueCollectAct, &QAction::triggered, this, &MainWindow::continueCollect);
-    connect(darkCollectAct, &QAction::triggered, this, &MainWindow::darkCollect);
-    connect(signalDarkCollectAct, &QAction::triggered, this, &MainWindow::signalDarkCollect);
-    connect(lightCollectAct, &QAction::triggered, this, &MainWindow::lightCollect);
-    connect(jointControlAct, &QAction::toggled, this, &MainWindow::onJointControlToggled);
-    connect(externalTriggerResetAct, &QAction::triggered, this, &MainWindow::onExternalTriggerReset);
-    connect(scanDeviceAct, &QAction::triggered, this, &MainWindow::scanDevice);
-    connect(autoIntegrationAct, &QAction::triggered, this, &MainWindow::onAutoIntegrationTriggered);
-    connect(fastSaveSpecAct, &QAction::triggered, this, &MainWindow::fastSaveSpec);
-    connect(batchCollect200Act, &QAction::triggered, this, &MainWindow::BatchCollect200Func);
-    syncProgressBar = new QProgressBar(this);
-    syncProgressBar->setRange(0, 100);
-    syncProgressBar->setValue(0);
-    syncProgressBar->hide();
     if (!acquisitionClockMs)
         acquisitionClockMs = [] { return steadyMs(); };
 

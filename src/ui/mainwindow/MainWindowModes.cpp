@@ -32,13 +32,6 @@ namespace {
 // "At the end" of a tab widget.
 constexpr int TabEnd = 10;
 
-QAction *makeAction(QObject *owner, const QString &text, bool checkable = false)
-{
-    auto *action = new QAction(text, owner);
-    action->setCheckable(checkable);
-    return action;
-}
-
 int pageIndex(QTabWidget *tabs, QWidget *page)
 {
     return page ? tabs->indexOf(page) : -1;
@@ -63,123 +56,6 @@ void placePage(QTabWidget *tabs, QWidget *page, int index, const QString &title 
     }
     tabs->insertTab(index, page, text);
 }
-}
-
-void MainWindow::initActions()
-{
-    testFunctionAct = makeAction(this, tr("测试功能"), true);
-    addAction(testFunctionAct);
-
-    normalRunningModeAct = makeAction(this, tr("仅光谱仪"));
-    ramanRunningModeAct = makeAction(this, tr("拉曼"));
-    transRunningModeAct = makeAction(this, tr("透射"));
-    reflexRunningModeAct = makeAction(this, tr("反射"));
-    radiaRunningModeAct = makeAction(this, tr("辐射"));
-    absorbRunningModeAct = makeAction(this, tr("吸收"));
-    concentrationRunningModeAct = makeAction(this, tr("微量紫外"));
-    lasergaugeRunningModeAct = makeAction(this, tr("激光测量"));
-    showNoticeAct = makeAction(this, tr("启动时显示提示框"));
-    connect(normalRunningModeAct, &QAction::triggered, this, &MainWindow::normalRunningModeFunc);
-    connect(ramanRunningModeAct, &QAction::triggered, this, &MainWindow::ramanRunningModeFunc);
-    connect(transRunningModeAct, &QAction::triggered, this, &MainWindow::transRunningModeFunc);
-    connect(reflexRunningModeAct, &QAction::triggered, this, &MainWindow::reflexRunningModeFunc);
-    connect(radiaRunningModeAct, &QAction::triggered, this, &MainWindow::radiaRunningModeFunc);
-    connect(absorbRunningModeAct, &QAction::triggered, this, &MainWindow::absorbRunningModeFunc);
-    connect(concentrationRunningModeAct, &QAction::triggered, this, &MainWindow::concentrationRunningModeFunc);
-    connect(lasergaugeRunningModeAct, &QAction::triggered, this, &MainWindow::lasergaugeRunningModeFunce);
-    connect(showNoticeAct, &QAction::triggered, this, &MainWindow::showNoticeRunningModeFunc);
-
-    originalModeAct = makeAction(this, tr("原始谱图"));
-    originalReduceDarkModeAct = makeAction(this, tr("扣除背景"));
-    currentReduceDarkModeAct = makeAction(this, tr("处理后谱图"));
-    connect(originalModeAct, &QAction::triggered, this, &MainWindow::originalMode);
-    connect(originalReduceDarkModeAct, &QAction::triggered, this, &MainWindow::originalReduceDarkMode);
-    connect(currentReduceDarkModeAct, &QAction::triggered, this, &MainWindow::currentReduceDarkMode);
-    maxDisplayAct = makeAction(this, tr("最大化"));
-    fitDisplayAct = makeAction(this, tr("自适应显示"));
-    xyDisplayAct = makeAction(this, tr("自定义"));
-    connect(maxDisplayAct, &QAction::triggered, this, &MainWindow::maxDisplayMode);
-    connect(fitDisplayAct, &QAction::triggered, this, &MainWindow::fitDisplayMode);
-    connect(xyDisplayAct, &QAction::triggered, this, qOverload<>(&MainWindow::xyDisplayMode));
-    markDisplayIcons();
-    markScaleIcons();
-
-    darkCollectAct = makeAction(this, tr("保存背景"));
-    lightCollectAct = makeAction(this, tr("保存明光谱"));
-    signalDarkCollectAct = makeAction(this, tr("保存暗光谱"));
-    whiteboardSaveLocalAct = makeAction(this, tr("明、暗光谱自动保存到文件"), true);
-
-    microscopeRunningModeAct = makeAction(this, tr("开启三轴显微移动平台"));
-    singleMotorAct = makeAction(this, tr("开启一轴单电机平台"));
-    twoMotorAct = makeAction(this, tr("开启二轴电机平台"));
-    connect(microscopeRunningModeAct, &QAction::triggered, this, &MainWindow::microscopeRunningModeFunc);
-
-    showGraphicItemAct = makeAction(this, tr("显示图例"), true);
-    showPeakXAct = makeAction(this, tr("显示峰位X值"), true);
-    showPeakYAct = makeAction(this, tr("显示峰位Y值"), true);
-    showPeakLineAct = makeAction(this, tr("显示峰位直线"), true);
-    showFillPeakAct = makeAction(this, tr("填充谱峰"), true);
-    xAxisReversedAct = makeAction(this, tr("X轴坐标翻转显示"), true);
-    displayNormalizationAct = makeAction(this, tr("所有图谱归一化显示[最大10000]"), true);
-    displayNormalizationAct->setChecked(ConfigManager::getInstance()->getDisplayNormalization());
-
-    batchCollect200Act = makeAction(this, tr("连续高速200帧"), true);
-    multiSpectrumAct = makeAction(this, tr("一机多光谱模式"), true);
-    multiSpecModeGroup = new QActionGroup(this);
-    libsTriggerInAct = makeAction(multiSpecModeGroup, tr("LIBS模式 接受外部触发信号"), true);
-    libsTriggerOutAct = makeAction(multiSpecModeGroup, tr("LIBS模式 对外发出触发信号"), true);
-    sequentialCollectAct = makeAction(multiSpecModeGroup, tr("地物模式 顺序依次采集"), true);
-    singleSpectrometerAct = makeAction(multiSpecModeGroup, tr("单光谱仪工作"), true);
-
-    addToDatabaseAct = makeAction(this, tr("加入数据库"));
-    detectionAct = makeAction(this, tr("识别检测"));
-}
-
-void MainWindow::initMenus()
-{
-    modeMenu = menuBar()->addMenu(tr("模式"));
-    for (QAction *action : {ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct, radiaRunningModeAct,
-                            lasergaugeRunningModeAct, normalRunningModeAct})
-        modeMenu->addAction(action);
-    modeMenu->addSeparator();
-    modeMenu->addAction(showNoticeAct);
-
-    databaseMenu = menuBar()->addMenu(tr("数据库"));
-    QAction *login = databaseMenu->addAction(tr("登录云端数据库"));
-    connect(login, &QAction::triggered, this, &MainWindow::loginNetworkDB);
-
-    remoteMenu = new QMenu(tr("远程控制"), this);
-    multiSpectrometerMenu = new QMenu(tr("多台光谱仪"), this);
-    for (QAction *action : multiSpecModeGroup->actions())
-        multiSpectrometerMenu->addAction(action);
-    settingMenu = new QMenu(tr("设置"), this);
-    toolsMenu = new QMenu(tr("工具"), this);
-    helpMenu = menuBar()->addMenu(tr("帮助"));
-    connect(testFunctionAct, &QAction::triggered, this, [this] { toggleTestFunctions(toolsMenu); });
-}
-
-void MainWindow::initToolBars()
-{
-    QToolBar *display = addToolBar("Display");
-    display->setObjectName("Display");
-    display->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    display->addAction(maxDisplayAct);
-    display->addAction(fitDisplayAct);
-    display->addAction(xyDisplayAct);
-
-    dbToolBar = addToolBar("DB");
-    dbToolBar->setObjectName("DB");
-    dbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    dbToolBar->addAction(addToDatabaseAct);
-    dbToolBar->addAction(detectionAct);
-
-    QToolBar *bar = addToolBar("About");
-    bar->setObjectName("About");
-    bar->setMovable(false);
-    progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    bar->addWidget(progressBar);
 }
 
 // ---- the mode switch --------------------------------------------------------------------------

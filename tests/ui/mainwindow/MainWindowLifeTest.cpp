@@ -388,22 +388,23 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
             titles << a->text();
         return titles;
     };
-    // Started in Raman mode (the default), the bar holds the mode and library menus.
-    const QStringList hidden = {QString::fromUtf8("模式"), QString::fromUtf8("数据库"), QString::fromUtf8("帮助")};
+    // Started in Raman mode (the default), the bar holds the eight everyday menus.
+    const QStringList hidden = QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助").split(' ');
     EXPECT_EQ(barTitles(), hidden);
 
-    w->testFunctionAct->trigger();
+    w->testFunctionsAct->trigger();
     EXPECT_TRUE(w->testFunctionsShown);
-    EXPECT_TRUE(w->testFunctionAct->isChecked());
-    EXPECT_EQ(barTitles(), QStringList({QString::fromUtf8("模式"), QString::fromUtf8("数据库"), QString::fromUtf8("远程控制"), QString::fromUtf8("多台光谱仪"),
-                                        QString::fromUtf8("设置"), QString::fromUtf8("工具"), QString::fromUtf8("帮助")}));
+    EXPECT_TRUE(w->testFunctionsAct->isChecked());
+    EXPECT_EQ(barTitles(),
+              QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
+                  .split(' '));
 
     const int plots = w->plotTabWidget->count();
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(w->plotTabWidget->count(), plots + 1);
-    w->testFunctionAct->trigger();
+    w->testFunctionsAct->trigger();
     EXPECT_FALSE(w->testFunctionsShown);
-    EXPECT_FALSE(w->testFunctionAct->isChecked());
+    EXPECT_FALSE(w->testFunctionsAct->isChecked());
     EXPECT_EQ(barTitles(), hidden);
     EXPECT_EQ(w->plotTabWidget->count(), plots);
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);

@@ -1,0 +1,265 @@
+// The window's command vocabulary: the actions, menus, tool bars and status bar built from
+// WindowCommandTable, their start states, and the menu commands that have no other home yet.
+#include "MainWindow.h"
+
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "WindowCommandTable.h"
+#include "tec/TecWindows.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <cstring>
+
+// Resources compiled into a static library are registered by hand, outside any namespace.
+static void initWindowImageResources()
+{
+    Q_INIT_RESOURCE(window_images);
+}
+
+namespace {
+void registerWindowImages()
+{
+    static const bool done = (initWindowImageResources(), true);
+    Q_UNUSED(done);
+}
+
+QIcon actionIcon(const WindowActionSpec &spec, QStyle *style)
+{
+    if (std::strcmp(spec.icon, StyleCloseIcon) == 0)
+        return style->standardIcon(QStyle::SP_DockWidgetCloseButton);
+    if (!*spec.icon)
+        return QIcon(QString());
+    return QIcon(QString(WindowImageDir) + spec.icon);
+}
+
+QByteArray signalSignature(ActionSignal signal)
+{
+    switch (signal) {
+    case ActionSignal::Triggered: return "triggered()";
+    case ActionSignal::TriggeredBool: return "triggered(bool)";
+    case ActionSignal::Toggled: return "toggled(bool)";
+    case ActionSignal::None: break;
+    }
+    return QByteArray();
+}
+} // namespace
+
+void MainWindow::initActions()
+{
+    registerWindowImages();
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        if (spec.createdByMenu)
+            continue;
+        auto *action = new QAction(spec.translated ? tr(spec.text) : QString::fromUtf8(spec.text), this);
+        action->setObjectName(QString::fromLatin1(spec.name));
+        action->setIcon(actionIcon(spec, style()));
+        action->setCheckable(spec.checkable);
+        if (spec.toolTip)
+            action->setToolTip(tr(spec.toolTip));
+        this->*spec.member = action;
+        if (spec.signal != ActionSignal::None) {
+            // Connected by name, as the table gives them, with the window as receiver.
+            const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + signalSignature(spec.signal);
+            const QByteArray slot = QByteArray::number(QSLOT_CODE) + spec.slot;
+            connect(action, signal.constData(), this, slot.constData());
+        }
+    }
+
+    // Marks read from the settings while the actions are made; the plot switches follow with the
+    // start layout.
+    ConfigManager *store = ConfigManager::getInstance();
+    displayNormalizationAct->setChecked(store->getDisplayNormalization());
+    whiteboardSaveLocalAct->setChecked(store->getWhiteboardSaveLocal());
+
+    // The working modes of several spectrometers: one exclusive group.
+    multiSpecModeGroup = new QActionGroup(this);
+    const struct
+    {
+        QAction *MainWindow::*member;
+        const char *text;
+    } groupEntries[] = {
+        {&MainWindow::libsTriggerInAct, QT_TR_NOOP("LIBS模式 接受外部触发信号")},
+        {&MainWindow::libsTriggerOutAct, QT_TR_NOOP("LIBS模式 对外发出触发信号")},
+        {&MainWindow::sequentialCollectAct, QT_TR_NOOP("地物模式 顺序依次采集")},
+        {&MainWindow::singleSpectrometerAct, QT_TR_NOOP("单光谱仪工作")},
+    };
+    for (const auto &entry : groupEntries) {
+        auto *action = new QAction(tr(entry.text), multiSpecModeGroup);
+        action->setCheckable(true);
+        this->*entry.member = action;
+    }
+
+    markDisplayIcons();
+    markScaleIcons();
+}
+
+void MainWindow::initMenus()
+{
+    for (const WindowMenuSpec &spec : windowMenuTable()) {
+        auto *menu = new QMenu(tr(spec.title), this);
+        menu->setObjectName(QString::fromLatin1(spec.name));
+        this->*spec.member = menu;
+        for (const char *entry : spec.entries) {
+            if (std::strcmp(entry, "-") == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            const WindowActionSpec *action = findWindowAction(entry);
+            Q_ASSERT(action);
+            if (!action)
+                continue;
+            if (action->createdByMenu) {
+                // The test-function switch: made by its menu, passing the tools menu along.
+                QAction *created = menu->addAction(tr(action->text));
+                created->setObjectName(QString::fromLatin1(action->name));
+                created->setShortcut(QKeySequence());
+                connect(created, &QAction::triggered, created, [this] { toggleTestFunctions(toolsMenu); },
+                        Qt::DirectConnection);
+                created->setCheckable(action->checkable);
+                this->*action->member = created;
+                continue;
+            }
+            menu->addAction(this->*action->member);
+        }
+        if (spec.onMenuBar)
+            menuBar()->addMenu(menu);
+    }
+    for (QAction *action : multiSpecModeGroup->actions())
+        multiSpectrometerMenu->addAction(action);
+}
+
+void MainWindow::initToolBars()
+{
+    for (const WindowToolBarSpec &spec : windowToolBarTable()) {
+        QToolBar *bar = addToolBar(QString::fromLatin1(spec.title));
+        bar->setObjectName(QString::fromLatin1(spec.title));
+        if (spec.iconSize.isValid())
+            bar->setIconSize(spec.iconSize);
+        if (spec.textUnderIcon)
+            bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setMovable(spec.movable);
+        for (const char *entry : spec.entries) {
+            const WindowActionSpec *action = findWindowAction(entry);
+            Q_ASSERT(action);
+            if (action)
+                bar->addAction(this->*action->member);
+        }
+        if (spec.member)
+            this->*spec.member = bar;
+        if (std::strcmp(spec.title, "About") != 0)
+            continue;
+        // The progress of long operations sits at the right end of the tool-bar row.
+        auto *spacer = new QWidget(bar);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        bar->addWidget(spacer);
+        progressLabel = new QLabel(tr("进度："), bar);
+        bar->addWidget(progressLabel);
+        progressBar = new QProgressBar(bar);
+        progressBar->setRange(0, 100);
+        progressBar->setValue(0);
+        progressBar->setMaximumWidth(260);
+        bar->addWidget(progressBar);
+    }
+}
+
+void MainWindow::initStatusBar()
+{
+    // The operation and temperature labels are added on the left with the start layout.
+    QStatusBar *bar = statusBar();
+    remoteStatusLabel = new QLabel(bar);
+    bar->addPermanentWidget(remoteStatusLabel);
+    bar->show();
+    bar->setSizeGripEnabled(true);
+    syncProgressLabel = new QLabel(tr("同步进度："), bar);
+    syncProgressBar = new QProgressBar(bar);
+    syncProgressBar->setRange(0, 100);
+    syncProgressBar->setValue(0);
+    syncProgressBar->resize(10, 10);
+    syncProgressBar->setMaximumSize(200, 10);
+    bar->addPermanentWidget(syncProgressLabel);
+    bar->addPermanentWidget(syncProgressBar);
+    bar->setMaximumHeight(25);
+    syncProgressLabel->hide();
+    syncProgressBar->hide();
+}
+
+void MainWindow::applyActionStartStates()
+{
+    // Nothing shows the reset again.
+    externalTriggerResetAct->setVisible(false);
+    externalTriggerResetAct->setEnabled(false);
+    // Until a spectrometer is found or an acquisition ends.
+    for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct, singleCollectAct, continueCollectAct})
+        action->setEnabled(false);
+    markScaleIcons();
+}
+
+// ---- menu commands ---------------------------------------------------------------------------
+
+void MainWindow::tellCommandNotAvailable(QAction *action)
+{
+    if (action && action->isCheckable() && action->isChecked())
+        action->setChecked(false);
+    const QString command = action ? action->text() : QString();
+    const QString text = tr("%1：本版本暂不可用").arg(command);
+    if (statusTextLabel)
+        statusTextLabel->setText(text);
+    Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
+}
+
+void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
+{
+    ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
+    devicePanel->setWhiteboardSaveLocal(on);
+}
+
+void MainWindow::tecSettingsFunc()
+{
+    TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), collectState.load() != COLLECT_IDLE);
+}
+
+void MainWindow::multiChannelTECSettingFunc()
+{
+    TecWindows::openMultiChannelTecSettings(this, &collectState);
+}
+
+void MainWindow::openRawFile() { tellCommandNotAvailable(openRawFileAct); }
+void MainWindow::copyDataClipboard() { tellCommandNotAvailable(copyDataClipboardAct); }
+void MainWindow::saveImage() { tellCommandNotAvailable(saveImageAct); }
+void MainWindow::savePDF() { tellCommandNotAvailable(savePDFAct); }
+void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
+void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
+void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
+void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAct); }
+void MainWindow::externalTriggerAdvSettingsFunc() { tellCommandNotAvailable(externalTriggerAdvSettingsAct); }
+void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
+void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
+void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
+void MainWindow::collectCalbrate() { tellCommandNotAvailable(collectCalbrateAct); }
+void MainWindow::removeStd() { tellCommandNotAvailable(removeStdAct); }
+void MainWindow::collectIntensityCalbrate() { tellCommandNotAvailable(collectIntensityCalbrateAct); }
+void MainWindow::removeYStd() { tellCommandNotAvailable(removeYStdAct); }
+void MainWindow::collectDarkCalibrate() { tellCommandNotAvailable(collectDarkCalibrateAct); }
+void MainWindow::removeDarkStd() { tellCommandNotAvailable(removeDarkStdAct); }
+void MainWindow::collectLightCalibrate() { tellCommandNotAvailable(collectLightCalibrateAct); }
+void MainWindow::wavelengthCalibrationFunc() { tellCommandNotAvailable(wavelengthCalibrationAct); }
+void MainWindow::IntensityCalibrationFunc() { tellCommandNotAvailable(intensityCalibrationAct); }
+void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
+void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
+void MainWindow::help() { tellCommandNotAvailable(helpAct); }
+void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
+void MainWindow::addToDatabase() { tellCommandNotAvailable(addToDatabaseAct); }
+void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }

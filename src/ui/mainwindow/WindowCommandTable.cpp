@@ -1,0 +1,236 @@
+#include "WindowCommandTable.h"
+
+#include "MainWindow.h"
+
+#include <cstring>
+
+const char *const StyleCloseIcon = "style:dock-widget-close";
+const char *const WindowImageDir = ":/kelvora/image/";
+
+namespace {
+
+WindowActionSpec make(QAction *MainWindow::*member, const char *name, const char *text, const char *icon,
+                      ActionSignal signal, const char *slot)
+{
+    return WindowActionSpec{member, name, text, true, icon, false, signal, slot, nullptr, ActionPlace::MenuOrToolBar, false};
+}
+
+WindowActionSpec checkable(WindowActionSpec spec)
+{
+    spec.checkable = true;
+    return spec;
+}
+
+WindowActionSpec untranslated(WindowActionSpec spec)
+{
+    spec.translated = false;
+    return spec;
+}
+
+WindowActionSpec unplaced(WindowActionSpec spec)
+{
+    spec.place = ActionPlace::Unplaced;
+    return spec;
+}
+
+WindowActionSpec withToolTip(WindowActionSpec spec, const char *toolTip)
+{
+    spec.toolTip = toolTip;
+    return spec;
+}
+
+WindowActionSpec createdByMenu(WindowActionSpec spec)
+{
+    spec.createdByMenu = true;
+    return spec;
+}
+
+// The texts are marked for the "MainWindow" translation context, in which the window translates them.
+#define TEXT(source) QT_TRANSLATE_NOOP("MainWindow", source)
+#define ACTION(member, text, icon, signal, slot) \
+    make(&MainWindow::member, #member, TEXT(text), icon, ActionSignal::signal, slot)
+
+QVector<WindowActionSpec> buildActions()
+{
+    return {
+        // "文件"
+        ACTION(openRawFileAct, "导入光谱数据", "open.png", Triggered, "openRawFile()"),
+        ACTION(saveCurrentSpecAct, "导出光谱数据", "save_last.png", Triggered, "saveCurrentSpec()"),
+        ACTION(copyDataClipboardAct, "拷贝光谱数据", "copy.png", Triggered, "copyDataClipboard()"),
+        ACTION(saveImageAct, "光谱存为图片", "save_img.png", Triggered, "saveImage()"),
+        ACTION(savePDFAct, "光谱存为PDF", "save_img.png", Triggered, "savePDF()"),
+        ACTION(quitAct, "退出", StyleCloseIcon, Triggered, "quit()"),
+        // "模式": plain actions until the mode switch makes them checkable.
+        ACTION(ramanRunningModeAct, "拉曼", "", Triggered, "ramanRunningModeFunc()"),
+        ACTION(transRunningModeAct, "透射", "", Triggered, "transRunningModeFunc()"),
+        ACTION(reflexRunningModeAct, "反射", "", Triggered, "reflexRunningModeFunc()"),
+        ACTION(radiaRunningModeAct, "辐射", "", Triggered, "radiaRunningModeFunc()"),
+        ACTION(lasergaugeRunningModeAct, "激光测量", "", Triggered, "lasergaugeRunningModeFunce()"),
+        ACTION(binningmodeAct, "面阵模式(Binning)", "", Triggered, "onBinningmodeTriggered()"),
+        ACTION(normalRunningModeAct, "仅光谱仪", "", Triggered, "normalRunningModeFunc()"),
+        // "光谱仪设置"
+        ACTION(scanDeviceAct, "USB驱动光谱仪扫描", "", Triggered, "scanDevice()"),
+        ACTION(serialConnectAct, "串口光谱仪扫描", "", Triggered, "serialConnectMenuFunc()"),
+        ACTION(addNetworkDeviceAct, "网口光谱仪扫描", "", Triggered, "onAddNetworkDeviceTriggered()"),
+        ACTION(autoIntegrationAct, "自动积分时间", "", TriggeredBool, "onAutoIntegrationTriggered()"),
+        checkable(ACTION(whiteboardSaveLocalAct, "明、暗光谱自动保存到文件", "", TriggeredBool,
+                         "onWhiteboardSaveLocalTriggered(bool)")),
+        ACTION(laserDelayOpenAct, "拉曼模式下激光器延时打开", "", Triggered, "laserDelayOpenFunc()"),
+        ACTION(externalTriggerAdvSettingsAct, "外部触发高级设置", "", Triggered, "externalTriggerAdvSettingsFunc()"),
+        ACTION(tecSettingsAct, "TEC制冷器设置", "", Triggered, "tecSettingsFunc()"),
+        ACTION(multiChannelTECSettingAct, "多通道TEC制冷器设置", "", Triggered, "multiChannelTECSettingFunc()"),
+        ACTION(temDriftSettingAct, "设置温度偏移补偿", "", Triggered, "TemDriftSetting()"),
+        ACTION(spectrumFirmwareUpgradesAct, "光谱仪固件升级", "", TriggeredBool, "onSpectrumFirmwareUpgradesTriggered(bool)"),
+        ACTION(spectrumAdvancedSettingAct, "高级设置", "", Triggered, "spectrumAdvancedSettingFunc()"),
+        // "光谱仪校准"
+        ACTION(collectCalbrateAct, "拉曼X轴校正", "", Triggered, "collectCalbrate()"),
+        ACTION(removeStdAct, "移除X轴校准文件", "", Triggered, "removeStd()"),
+        ACTION(collectIntensityCalbrateAct, "拉曼Y轴校正", "", Triggered, "collectIntensityCalbrate()"),
+        ACTION(removeYStdAct, "移除Y轴校准文件", "", Triggered, "removeYStd()"),
+        ACTION(collectDarkCalibrateAct, "暗光谱校正", "", Triggered, "collectDarkCalibrate()"),
+        ACTION(removeDarkStdAct, "移除暗光谱校准文件", "", Triggered, "removeDarkStd()"),
+        ACTION(collectLightCalibrateAct, "设备间像元相应校准", "", TriggeredBool, "collectLightCalibrate()"),
+        checkable(ACTION(wavelengthCalibrationAct, "波长校准", "", Triggered, "wavelengthCalibrationFunc()")),
+        checkable(ACTION(intensityCalibrationAct, "非线性校正", "", Triggered, "IntensityCalibrationFunc()")),
+        // Its meaning is left open: it keeps its own mark and drives nothing.
+        checkable(ACTION(intensityCalibrationSwitchAct, "强度校准开关", "", None, nullptr)),
+        ACTION(filterDialogAct, "滤波器设置", "", Triggered, "openFilterDialog()"),
+        // "数据库"
+        ACTION(loginNetworkDBAct, "登录云端数据库", "", Triggered, "loginNetworkDB()"),
+        ACTION(viewDatabaseAct, "查看数据库", "", Triggered, "viewDatabase()"),
+        ACTION(addCategoryAct, "增加类别信息", "", Triggered, "addCategory()"),
+        // "显示设置"; the marks of the plot switches are set from the settings with the start layout.
+        checkable(ACTION(showGraphicItemAct, "显示图例", "", Triggered, "openShowGraphicItem()")),
+        checkable(ACTION(showPeakXAct, "显示峰位X值", "", Triggered, "openShowPeakX()")),
+        checkable(ACTION(showPeakYAct, "显示峰位Y值", "", Triggered, "openShowPeakY()")),
+        checkable(ACTION(showPeakLineAct, "显示峰位直线", "", Triggered, "openShowPeakLine()")),
+        checkable(ACTION(xAxisReversedAct, "X轴坐标翻转显示", "", Triggered, "XAisReversed()")),
+        checkable(ACTION(showFillPeakAct, "填充谱峰", "", Triggered, "openShowFillPeak()")),
+        ACTION(graphicItemColorAct, "设置图例中曲线颜色", "", Triggered, "setGraphicItemColorFunc()"),
+        checkable(ACTION(displayNormalizationAct, "所有图谱归一化显示[最大10000]", "", Triggered,
+                         "openDisplayNormalization()")),
+        ACTION(radiaUnitAct, "修改辐射坐标单位", "", TriggeredBool, "editRadiaUnit()"),
+        // "系统语言": the language names are never translated.
+        untranslated(ACTION(simplifiedChineseAct, "简体中文", "", Triggered, "viewSimplifiedChinese()")),
+        untranslated(ACTION(englishAct, "English", "", Triggered, "viewEnglish()")),
+        unplaced(untranslated(ACTION(traditionalChineseAct, "繁體中文", "", Triggered, "viewTraditionalChinese()"))),
+        // "帮助"
+        ACTION(helpAct, "设备版本号", "", Triggered, "help()"),
+        ACTION(temperatureAct, "当前环境温度", "", Triggered, "getTemperture()"),
+        ACTION(showNoticeAct, "启动时显示提示框", "", Triggered, "showNoticeRunningModeFunc()"),
+        // The switch passes the tools menu along, through a functor of its own.
+        createdByMenu(checkable(ACTION(testFunctionsAct, "测试功能", "", None, nullptr))),
+        ACTION(aboutAct, "关于我们", "", Triggered, "about()"),
+        // Tool-bar entries that are in no menu.
+        ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
+        ACTION(continueCollectAct, "连续", "multi_collect.png", TriggeredBool, "continueCollect()"),
+        withToolTip(checkable(ACTION(jointControlAct, "联控", "joint_control_disable.png", Toggled,
+                                     "onJointControlToggled(bool)")),
+                    TEXT("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱")),
+        ACTION(externalTriggerResetAct, "复位", "device_reset.png", TriggeredBool, "onExternalTriggerReset()"),
+        ACTION(darkCollectAct, "保存背景", "save_dark.png", Triggered, "darkCollect()"),
+        ACTION(lightCollectAct, "保存明光谱", "stdlight.png", Triggered, "lightCollect()"),
+        ACTION(signalDarkCollectAct, "保存暗光谱", "sigdark.png", Triggered, "signalDarkCollect()"),
+        ACTION(maxDisplayAct, "最大化", "max_display.png", Triggered, "maxDisplayMode()"),
+        ACTION(fitDisplayAct, "自适应显示", "fit_display.png", Triggered, "fitDisplayMode()"),
+        ACTION(xyDisplayAct, "自定义", "xy_display.png", Triggered, "xyDisplayMode()"),
+        ACTION(fastSaveSpecAct, "快速保存", "save.png", Triggered, "fastSaveSpec()"),
+        ACTION(addToDatabaseAct, "加入数据库", "database.png", Triggered, "addToDatabase()"),
+        ACTION(detectionAct, "识别检测", "inspect.png", Triggered, "detection()"),
+        // Actions in no menu or tool bar that other parts of the window read or change.
+        unplaced(ACTION(absorbRunningModeAct, "吸收", "", Triggered, "absorbRunningModeFunc()")),
+        unplaced(ACTION(concentrationRunningModeAct, "微量紫外", "", Triggered, "concentrationRunningModeFunc()")),
+        unplaced(ACTION(originalModeAct, "原始谱图", "original.png", Triggered, "originalMode()")),
+        unplaced(ACTION(originalReduceDarkModeAct, "扣除背景", "original_reduce.png", Triggered, "originalReduceDarkMode()")),
+        unplaced(ACTION(currentReduceDarkModeAct, "处理后谱图", "proceed.png", Triggered, "currentReduceDarkMode()")),
+        unplaced(ACTION(microscopeRunningModeAct, "开启三轴显微移动平台", "", Triggered, "microscopeRunningModeFunc()")),
+        unplaced(ACTION(singleMotorAct, "开启一轴单电机平台", "", None, nullptr)),
+        unplaced(ACTION(twoMotorAct, "开启二轴电机平台", "", None, nullptr)),
+        unplaced(checkable(ACTION(batchCollect200Act, "连续高速200帧", "", Triggered, "BatchCollect200Func()"))),
+        unplaced(checkable(ACTION(multiSpectrumAct, "一机多光谱模式", "", None, nullptr))),
+    };
+}
+
+#undef ACTION
+#undef TEXT
+
+QVector<WindowMenuSpec> buildMenus()
+{
+    return {
+        {&MainWindow::fileMenu, "fileMenu", QT_TRANSLATE_NOOP("MainWindow", "文件"), true,
+         {"openRawFileAct", "saveCurrentSpecAct", "-", "copyDataClipboardAct", "-", "saveImageAct", "savePDFAct", "-",
+          "quitAct"}},
+        {&MainWindow::modeMenu, "modeMenu", QT_TRANSLATE_NOOP("MainWindow", "模式"), true,
+         {"ramanRunningModeAct", "-", "transRunningModeAct", "reflexRunningModeAct", "radiaRunningModeAct", "-",
+          "lasergaugeRunningModeAct", "-", "binningmodeAct", "-", "normalRunningModeAct"}},
+        {&MainWindow::spectrometerSettingMenu, "spectrometerSettingMenu", QT_TRANSLATE_NOOP("MainWindow", "光谱仪设置"), true,
+         {"scanDeviceAct", "serialConnectAct", "addNetworkDeviceAct", "-", "autoIntegrationAct", "-",
+          "whiteboardSaveLocalAct", "-", "laserDelayOpenAct", "-", "externalTriggerAdvSettingsAct", "-", "tecSettingsAct",
+          "multiChannelTECSettingAct", "temDriftSettingAct", "-", "spectrumFirmwareUpgradesAct",
+          "spectrumAdvancedSettingAct", "-"}},
+        {&MainWindow::spectrometerCalibrationMenu, "spectrometerCalibrationMenu",
+         QT_TRANSLATE_NOOP("MainWindow", "光谱仪校准"), true,
+         {"collectCalbrateAct", "removeStdAct", "-", "collectIntensityCalbrateAct", "removeYStdAct", "-",
+          "collectDarkCalibrateAct", "removeDarkStdAct", "-", "collectLightCalibrateAct", "wavelengthCalibrationAct", "-",
+          "intensityCalibrationAct", "intensityCalibrationSwitchAct", "-", "filterDialogAct"}},
+        {&MainWindow::databaseMenu, "databaseMenu", QT_TRANSLATE_NOOP("MainWindow", "数据库"), true,
+         {"loginNetworkDBAct", "viewDatabaseAct", "addCategoryAct"}},
+        {&MainWindow::displaySettingMenu, "displaySettingMenu", QT_TRANSLATE_NOOP("MainWindow", "显示设置"), true,
+         {"showGraphicItemAct", "-", "showPeakXAct", "showPeakYAct", "showPeakLineAct", "-", "xAxisReversedAct", "-",
+          "showFillPeakAct", "-", "graphicItemColorAct", "-", "displayNormalizationAct", "-", "radiaUnitAct"}},
+        {&MainWindow::languageMenu, "languageMenu", QT_TRANSLATE_NOOP("MainWindow", "系统语言"), true,
+         {"simplifiedChineseAct", "englishAct"}},
+        // The test-function menus come onto the bar only with their switch; the other two never do.
+        {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false, {}},
+        {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
+        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false, {}},
+        {&MainWindow::toolsMenu, "toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false, {}},
+        {&MainWindow::sequenceMenu, "sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), false, {}},
+        {&MainWindow::relativeIrradianceMenu, "relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),
+         false, {}},
+        {&MainWindow::helpMenu, "helpMenu", QT_TRANSLATE_NOOP("MainWindow", "帮助"), true,
+         {"helpAct", "-", "temperatureAct", "showNoticeAct", "-", "testFunctionsAct", "-", "aboutAct", "-"}},
+    };
+}
+
+QVector<WindowToolBarSpec> buildToolBars()
+{
+    return {
+        {nullptr, "Collect", QSize(40, 40), true, true,
+         {"singleCollectAct", "continueCollectAct", "jointControlAct", "externalTriggerResetAct"}},
+        {nullptr, "Dark", QSize(48, 40), true, true, {"darkCollectAct", "lightCollectAct", "signalDarkCollectAct"}},
+        {nullptr, "Display", QSize(48, 40), true, true, {"maxDisplayAct", "fitDisplayAct", "xyDisplayAct"}},
+        {nullptr, "File", QSize(48, 40), true, true, {"fastSaveSpecAct", "saveCurrentSpecAct", "openRawFileAct"}},
+        {&MainWindow::dbToolBar, "DB", QSize(48, 40), true, true, {"addToDatabaseAct", "detectionAct"}},
+        // Holds the progress widgets rather than actions.
+        {nullptr, "About", QSize(), false, false, {}},
+    };
+}
+} // namespace
+
+const QVector<WindowActionSpec> &windowActionTable()
+{
+    static const QVector<WindowActionSpec> table = buildActions();
+    return table;
+}
+
+const QVector<WindowMenuSpec> &windowMenuTable()
+{
+    static const QVector<WindowMenuSpec> table = buildMenus();
+    return table;
+}
+
+const QVector<WindowToolBarSpec> &windowToolBarTable()
+{
+    static const QVector<WindowToolBarSpec> table = buildToolBars();
+    return table;
+}
+
+const WindowActionSpec *findWindowAction(const char *name)
+{
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        if (std::strcmp(spec.name, name) == 0)
+            return &spec;
+    }
+    return nullptr;
+}

@@ -1,0 +1,687 @@
+// The window's command vocabulary: the actions against their table, the menus and tool bars in
+// order with their words, the start states and marks, the status bar, and the actions reaching
+// their slots.
+#include "MainWindowFixture.h"
+
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "FilterDialog.h"
+#include "NoWheelComboBox.h"
+#include "Translation.h"
+#include "VisualizePanel.h"
+#include "WindowCommandTable.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTranslator>
+
+#include <qcustomplot.h>
+
+#include <cstring>
+
+// Outside any namespace, as the resource initialiser requires.
+static void initTranslationResources()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList words(const char *text)
+{
+    return u(text).split(' ', Qt::SkipEmptyParts);
+}
+
+// The entries of a menu as the operator reads them; "-" is a separator.
+QStringList menuEntries(QMenu *menu)
+{
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        entries << (a->isSeparator() ? QString("-") : a->text());
+    return entries;
+}
+
+QStringList barTitles(MainWindow *w, bool visibleOnly)
+{
+    QStringList titles;
+    for (QAction *a : w->menuBar()->actions()) {
+        if (!visibleOnly || a->isVisible())
+            titles << a->text();
+    }
+    return titles;
+}
+
+QToolBar *toolBar(MainWindow *w, const QString &title)
+{
+    for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+        if (bar->windowTitle() == title)
+            return bar;
+    }
+    return nullptr;
+}
+
+QImage asImage(const QString &path)
+{
+    return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Fails the test on any complaint of QObject::connect while it is installed.
+class ConnectionWarnings
+{
+public:
+    ConnectionWarnings()
+    {
+        seen().clear();
+        previous = qInstallMessageHandler(&ConnectionWarnings::handle);
+    }
+    ~ConnectionWarnings() { qInstallMessageHandler(previous); }
+    static QStringList &seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (message.contains("QObject::connect") || message.contains("No such slot") || message.contains("No such signal"))
+            seen() << message;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+// The menus of the bar, in order, with their entries as the tables of the window give them.
+const struct
+{
+    QMenu *MainWindow::*menu;
+    const char *title;
+    const char *entries; // separated by '|'
+} MenuCases[] = {
+    {&MainWindow::fileMenu, "文件", "导入光谱数据|导出光谱数据|-|拷贝光谱数据|-|光谱存为图片|光谱存为PDF|-|退出"},
+    {&MainWindow::modeMenu, "模式", "拉曼|-|透射|反射|辐射|-|激光测量|-|面阵模式(Binning)|-|仅光谱仪"},
+    {&MainWindow::spectrometerSettingMenu, "光谱仪设置",
+     "USB驱动光谱仪扫描|串口光谱仪扫描|网口光谱仪扫描|-|自动积分时间|-|明、暗光谱自动保存到文件|-|拉曼模式下激光器延时打开|-|"
+     "外部触发高级设置|-|TEC制冷器设置|多通道TEC制冷器设置|设置温度偏移补偿|-|光谱仪固件升级|高级设置|-"},
+    {&MainWindow::spectrometerCalibrationMenu, "光谱仪校准",
+     "拉曼X轴校正|移除X轴校准文件|-|拉曼Y轴校正|移除Y轴校准文件|-|暗光谱校正|移除暗光谱校准文件|-|设备间像元相应校准|波长校准|-|"
+     "非线性校正|强度校准开关|-|滤波器设置"},
+    {&MainWindow::databaseMenu, "数据库", "登录云端数据库|查看数据库|增加类别信息"},
+    {&MainWindow::displaySettingMenu, "显示设置",
+     "显示图例|-|显示峰位X值|显示峰位Y值|显示峰位直线|-|X轴坐标翻转显示|-|填充谱峰|-|设置图例中曲线颜色|-|"
+     "所有图谱归一化显示[最大10000]|-|修改辐射坐标单位"},
+    {&MainWindow::languageMenu, "系统语言", "简体中文|English"},
+    {&MainWindow::helpMenu, "帮助", "设备版本号|-|当前环境温度|启动时显示提示框|-|测试功能|-|关于我们|-"},
+};
+
+const struct
+{
+    const char *title;
+    QSize iconSize; // invalid: not checked
+    bool textUnderIcon;
+    bool movable;
+    const char *entries;
+} ToolBarCases[] = {
+    {"Collect", QSize(40, 40), true, true, "单次 连续 联控 复位"},
+    {"Dark", QSize(48, 40), true, true, "保存背景 保存明光谱 保存暗光谱"},
+    {"Display", QSize(48, 40), true, true, "最大化 自适应显示 自定义"},
+    {"File", QSize(48, 40), true, true, "快速保存 导出光谱数据 导入光谱数据"},
+    {"DB", QSize(48, 40), true, true, "加入数据库 识别检测"},
+    {"About", QSize(), false, false, ""},
+};
+
+// Every image the window's actions name, besides the tool-bar entries' own.
+const char *const NamedImages[] = {
+    "open.png", "save_last.png", "copy.png", "save_img.png", "single_collect.png", "multi_collect.png",
+    "stop_collect.png", "joint_control_disable.png", "joint_control_enable.png", "device_reset.png", "save_dark.png",
+    "stdlight.png", "sigdark.png", "max_display.png", "fit_display.png", "xy_display.png", "save.png", "database.png",
+    "inspect.png", "original.png", "original_reduce.png", "proceed.png", "peak.png",
+};
+
+class WindowCommandsTest : public MainWindowTest
+{
+};
+
+TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
+{
+    MainWindow *w = open();
+    const QStringList madeCheckableLater = words(
+        "normalRunningModeAct ramanRunningModeAct transRunningModeAct reflexRunningModeAct radiaRunningModeAct "
+        "absorbRunningModeAct concentrationRunningModeAct lasergaugeRunningModeAct microscopeRunningModeAct "
+        "singleMotorAct twoMotorAct");
+    QStringList names;
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        SCOPED_TRACE(spec.name);
+        EXPECT_FALSE(names.contains(spec.name)) << "twice in the table";
+        names << spec.name;
+        QAction *action = w->*spec.member;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->objectName(), QString::fromLatin1(spec.name));
+        // The mode switch and the start layout make the mode and stage actions checkable later.
+        if (!madeCheckableLater.contains(spec.name)) {
+            EXPECT_EQ(action->isCheckable(), spec.checkable);
+        } else {
+            EXPECT_TRUE(action->isCheckable());
+        }
+        EXPECT_TRUE(action->shortcut().isEmpty());
+        // Built with the window as parent, or with the menu that holds it.
+        EXPECT_TRUE(action->parent() == w || (spec.createdByMenu && action->parent() == w->helpMenu));
+        if (spec.toolTip) {
+            EXPECT_EQ(action->toolTip(), u(spec.toolTip));
+        }
+        // The slot the table names is a slot of the window.
+        if (spec.slot) {
+            EXPECT_GE(w->metaObject()->indexOfSlot(spec.slot), 0) << spec.slot;
+        }
+        if (std::strcmp(spec.icon, StyleCloseIcon) != 0 && *spec.icon) {
+            EXPECT_FALSE(asImage(QString(WindowImageDir) + spec.icon).isNull());
+        }
+        if (spec.place == ActionPlace::MenuOrToolBar) {
+            EXPECT_FALSE(action->associatedWidgets().isEmpty()) << "placed nowhere";
+        } else {
+            EXPECT_TRUE(action->associatedWidgets().isEmpty()) << "placed although tabled as unplaced";
+        }
+    }
+    // The texts that differ from the plain table reading: the running label and the tool tip.
+    EXPECT_EQ(w->jointControlAct->toolTip(), u("开启状态下,联动的引脚自动控制,打开引脚时测量的光谱作为明光谱"));
+    EXPECT_EQ(w->traditionalChineseAct->text(), u("繁體中文"));
+    EXPECT_TRUE(w->quitAct->icon().pixmap(16).toImage() == w->style()->standardIcon(QStyle::SP_DockWidgetCloseButton).pixmap(16).toImage());
+}
+
+TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
+{
+    MainWindow *w = open();
+    for (const auto &c : MenuCases) {
+        SCOPED_TRACE(c.title);
+        QMenu *menu = w->*c.menu;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), u(c.title));
+        EXPECT_EQ(menu->parent(), w);
+        EXPECT_EQ(menuEntries(menu), u(c.entries).split('|'));
+    }
+    // The menus of the test functions and the two never shown exist off the bar.
+    const struct
+    {
+        QMenu *MainWindow::*menu;
+        const char *title;
+    } offBar[] = {
+        {&MainWindow::remoteControlMenu, "远程控制"}, {&MainWindow::multiSpectrometerMenu, "多台光谱仪"},
+        {&MainWindow::settingsMenu, "设置"},          {&MainWindow::toolsMenu, "工具"},
+        {&MainWindow::sequenceMenu, "时序测量"},      {&MainWindow::relativeIrradianceMenu, "相对照度计算"},
+    };
+    for (const auto &m : offBar) {
+        ASSERT_NE(w->*m.menu, nullptr) << m.title;
+        EXPECT_EQ((w->*m.menu)->title(), u(m.title));
+        EXPECT_FALSE(w->menuBar()->actions().contains((w->*m.menu)->menuAction())) << m.title;
+    }
+    EXPECT_TRUE(w->intensityCalibrationAct->isCheckable());
+    EXPECT_TRUE(w->intensityCalibrationSwitchAct->isCheckable());
+    EXPECT_TRUE(w->wavelengthCalibrationAct->isCheckable());
+    EXPECT_FALSE(w->wavelengthCalibrationAct->isChecked());
+    EXPECT_TRUE(w->testFunctionsAct->isCheckable());
+    EXPECT_FALSE(w->testFunctionsAct->isChecked());
+}
+
+TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
+{
+    const int modes[] = {1, 0, 11, 21, 31, 41, 51, 61};
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        store->setRunningMode(mode);
+        MainWindow *w = open();
+        const bool raman = mode == 1;
+        EXPECT_EQ(barTitles(w, false), words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助"));
+        EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助")
+                                            : words("文件 模式 光谱仪设置 光谱仪校准 显示设置 系统语言 帮助"));
+        EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
+        // A later switch to Raman mode leaves the start's choice.
+        w->ramanRunningModeAct->trigger();
+        EXPECT_EQ(w->runningMode, RUNNING_MODE_RAMAN);
+        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), raman);
+        EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
+{
+    MainWindow *w = open();
+    w->layout()->activate();
+    QList<QToolBar *> bars = w->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+    QStringList titles;
+    for (QToolBar *bar : bars)
+        titles << bar->windowTitle();
+    EXPECT_EQ(titles, words("Collect Dark Display File DB About"));
+    int previousX = -1;
+    for (const auto &c : ToolBarCases) {
+        SCOPED_TRACE(c.title);
+        QToolBar *bar = toolBar(w, c.title);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(w->toolBarArea(bar), Qt::TopToolBarArea);
+        EXPECT_FALSE(w->toolBarBreak(bar));
+        if (!bar->isHidden()) {
+            EXPECT_GT(bar->x(), previousX);
+            previousX = bar->x();
+        }
+        if (c.iconSize.isValid()) {
+            EXPECT_EQ(bar->iconSize(), c.iconSize);
+        }
+        EXPECT_EQ(bar->toolButtonStyle() == Qt::ToolButtonTextUnderIcon, c.textUnderIcon);
+        EXPECT_EQ(bar->isMovable(), c.movable);
+        QStringList entries;
+        for (QAction *a : bar->actions()) {
+            if (!bar->widgetForAction(a) || !qobject_cast<QWidget *>(bar->widgetForAction(a))->inherits("QToolButton"))
+                continue;
+            entries << a->text();
+        }
+        EXPECT_EQ(entries, words(c.entries));
+    }
+    EXPECT_EQ(w->dbToolBar, toolBar(w, "DB"));
+
+    // "About": a spacer that takes the free width, then the progress label and bar.
+    QToolBar *about = toolBar(w, "About");
+    const QList<QAction *> items = about->actions();
+    ASSERT_EQ(items.size(), 3);
+    QWidget *spacer = about->widgetForAction(items[0]);
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
+    EXPECT_EQ(about->widgetForAction(items[1]), w->progressLabel);
+    EXPECT_EQ(about->widgetForAction(items[2]), w->progressBar);
+    EXPECT_EQ(w->progressLabel->text(), u("进度："));
+    EXPECT_EQ(w->progressBar->minimum(), 0);
+    EXPECT_EQ(w->progressBar->maximum(), 100);
+    EXPECT_EQ(w->progressBar->value(), 0);
+    EXPECT_LE(w->progressBar->maximumWidth(), 260);
+    EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
+{
+    MainWindow *w = open();
+    QStatusBar *bar = w->statusBar();
+    EXPECT_TRUE(bar->isSizeGripEnabled());
+    EXPECT_LE(bar->maximumHeight(), 25);
+    for (QLabel *label : {w->statusTextLabel, w->temperatureLabel}) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->minimumWidth(), 250);
+        EXPECT_EQ(label->parentWidget() ? label->parentWidget()->window() : nullptr, w);
+    }
+    ASSERT_NE(w->remoteStatusLabel, nullptr);
+    EXPECT_TRUE(w->remoteStatusLabel->text().isEmpty());
+    EXPECT_FALSE(w->remoteStatusLabel->isHidden());
+    EXPECT_EQ(w->syncProgressLabel->text(), u("同步进度："));
+    EXPECT_TRUE(w->syncProgressLabel->isHidden());
+    EXPECT_TRUE(w->syncProgressBar->isHidden());
+    EXPECT_EQ(w->syncProgressBar->maximumSize(), QSize(200, 10));
+    EXPECT_EQ(w->syncProgressBar->value(), 0);
+    EXPECT_EQ(w->syncProgressBar->maximum(), 100);
+    // Left to right: the operation text, the temperature, then the permanent remote and
+    // synchronisation widgets.
+    w->syncProgressLabel->show();
+    w->syncProgressBar->show();
+    w->remoteStatusLabel->setText("remote");
+    w->statusTextLabel->setText("status");
+    w->temperatureLabel->setText("temperature");
+    bar->layout()->activate();
+    QCoreApplication::processEvents();
+    const QWidget *order[] = {w->statusTextLabel, w->temperatureLabel, w->remoteStatusLabel, w->syncProgressLabel,
+                              w->syncProgressBar};
+    for (int i = 1; i < 5; ++i)
+        EXPECT_LT(order[i - 1]->x(), order[i]->x()) << i;
+}
+
+TEST_F(WindowCommandsTest, StartStatesOfTheActions)
+{
+    MainWindow *w = open();
+    for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->lightCollectAct,
+                       w->signalDarkCollectAct})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(w->externalTriggerResetAct->isVisible());
+    EXPECT_FALSE(w->externalTriggerResetAct->isEnabled());
+    EXPECT_EQ(asImage(":/kelvora/image/max_display_sel.png"),
+              w->maxDisplayAct->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_FALSE(w->jointControlAct->isChecked());
+    EXPECT_FALSE(w->xAxisReversedAct->isChecked());
+    EXPECT_FALSE(w->intensityCalibrationSwitchAct->isChecked());
+}
+
+TEST_F(WindowCommandsTest, MarksFromTheSettings)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ConfigManager *)> prepare;
+        bool legend, peakX, peakY, peakLine, fillPeak, normalization, whiteboard;
+    };
+    const Case cases[] = {
+        {"defaults (showfillpeak missing)", [](ConfigManager *) {}, true, true, true, true, false, false, false},
+        {"legend off", [](ConfigManager *s) { s->setShowLegend(false); }, false, true, true, true, false, false, false},
+        {"fill on, peak x off",
+         [](ConfigManager *s) {
+             s->setShowFillPeak(1);
+             s->setShowPeakX(0);
+         },
+         true, false, true, true, true, false, false},
+        {"normalisation and references saved",
+         [](ConfigManager *s) {
+             s->setDisplayNormalization(true);
+             s->setWhiteboardSaveLocal(true);
+         },
+         true, true, true, true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.reset(); // the old sandbox restores the folders before the new one takes them
+        settings = std::make_unique<SettingsSandbox>("marks");
+        store = settings->store();
+        store->setShowNotice(0);
+        c.prepare(store);
+        MainWindow *w = open();
+        EXPECT_EQ(w->showGraphicItemAct->isChecked(), c.legend);
+        EXPECT_EQ(w->visualizePanel()->customPlot->legend->visible(), c.legend);
+        EXPECT_EQ(w->showPeakXAct->isChecked(), c.peakX);
+        EXPECT_EQ(w->showPeakYAct->isChecked(), c.peakY);
+        EXPECT_EQ(w->showPeakLineAct->isChecked(), c.peakLine);
+        EXPECT_EQ(w->showFillPeakAct->isChecked(), c.fillPeak);
+        EXPECT_EQ(w->displayNormalizationAct->isChecked(), c.normalization);
+        EXPECT_EQ(w->whiteboardSaveLocalAct->isChecked(), c.whiteboard);
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(WindowCommandsTest, ConstructionMakesEveryConnectionWithoutComplaint)
+{
+    ConnectionWarnings warnings;
+    open();
+    EXPECT_TRUE(ConnectionWarnings::seen().isEmpty()) << ConnectionWarnings::seen().join("\n").toStdString();
+}
+
+TEST_F(WindowCommandsTest, NoActionHasAShortcutOrAMnemonic)
+{
+    MainWindow *w = open();
+    const QList<QAction *> actions = w->findChildren<QAction *>();
+    ASSERT_GT(actions.size(), windowActionTable().size());
+    for (QAction *a : actions) {
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+        EXPECT_TRUE(a->shortcuts().isEmpty()) << a->text().toStdString();
+        EXPECT_FALSE(a->text().contains('&')) << a->text().toStdString();
+    }
+    // A key press that would be a menu shortcut elsewhere reaches no action.
+    QSignalSpy quitSpy(w->quitAct, &QAction::triggered);
+    QSignalSpy openSpy(w->openRawFileAct, &QAction::triggered);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{Qt::Key_Q, Qt::ControlModifier}, {Qt::Key_O, Qt::ControlModifier}, {Qt::Key_F, Qt::AltModifier},
+                   {Qt::Key_S, Qt::ControlModifier}, {Qt::Key_X, Qt::AltModifier}};
+    for (const auto &p : presses)
+        QTest::keyClick(w, p.key, p.modifiers);
+    EXPECT_EQ(quitSpy.count(), 0);
+    EXPECT_EQ(openSpy.count(), 0);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(WindowCommandsTest, EveryNamedImageLoadsAndItsSelectedVariantDiffers)
+{
+    open();
+    QStringList files;
+    for (const char *name : NamedImages)
+        files << name;
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        if (*spec.icon && std::strcmp(spec.icon, StyleCloseIcon) != 0 && !files.contains(spec.icon))
+            files << spec.icon;
+    }
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QImage plain = asImage(WindowImageDir + file);
+        QString selectedName = file;
+        selectedName.replace(".png", "_sel.png");
+        const QImage selected = asImage(WindowImageDir + selectedName);
+        ASSERT_FALSE(plain.isNull());
+        ASSERT_FALSE(selected.isNull());
+        EXPECT_FALSE(QIcon(WindowImageDir + file).isNull());
+        EXPECT_EQ(plain.size(), selected.size());
+        // Visibly distinct: many pixels differ, not a shade here and there.
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (qAbs(qGray(plain.pixel(x, y)) - qGray(selected.pixel(x, y))) > 40
+                    || qAbs(qAlpha(plain.pixel(x, y)) - qAlpha(selected.pixel(x, y))) > 40)
+                    ++differing;
+        EXPECT_GT(differing, plain.width() * plain.height() / 5);
+    }
+}
+
+// Commands whose work is not built: each tells the operator so and keeps no mark.
+TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
+{
+    MainWindow *w = open();
+    QAction *MainWindow::*const pending[] = {
+        &MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct, &MainWindow::saveImageAct,
+        &MainWindow::savePDFAct, &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
+        &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
+        &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
+        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::collectCalbrateAct, &MainWindow::removeStdAct,
+        &MainWindow::collectIntensityCalbrateAct, &MainWindow::removeYStdAct, &MainWindow::collectDarkCalibrateAct,
+        &MainWindow::removeDarkStdAct, &MainWindow::collectLightCalibrateAct, &MainWindow::wavelengthCalibrationAct,
+        &MainWindow::intensityCalibrationAct, &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
+        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
+    };
+    for (QAction *MainWindow::*member : pending) {
+        QAction *action = w->*member;
+        SCOPED_TRACE(action->text().toStdString());
+        prompter.prompts.clear();
+        action->setEnabled(true);
+        action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "information");
+        EXPECT_EQ(prompter.prompts[0].title, u("提示"));
+        EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
+        EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
+        EXPECT_FALSE(action->isChecked());
+    }
+}
+
+TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
+{
+    MainWindow *w = open();
+
+    // Plot switches invert their stored setting and keep their mark.
+    const int peakX = store->getShowPeakX();
+    w->showPeakXAct->trigger();
+    EXPECT_NE(store->getShowPeakX(), peakX);
+    EXPECT_EQ(w->showPeakXAct->isChecked(), store->getShowPeakX() == 1);
+    w->displayNormalizationAct->trigger();
+    EXPECT_TRUE(store->getDisplayNormalization());
+    EXPECT_TRUE(w->displayNormalizationAct->isChecked());
+    w->showGraphicItemAct->trigger();
+    EXPECT_EQ(store->getShowLegend(), 0);
+    EXPECT_FALSE(w->showGraphicItemAct->isChecked());
+
+    // Scale modes.
+    w->fitDisplayAct->trigger();
+    EXPECT_EQ(w->plotScaleMode, 2);
+    EXPECT_EQ(asImage(":/kelvora/image/fit_display_sel.png"),
+              w->fitDisplayAct->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    w->maxDisplayAct->trigger();
+    EXPECT_EQ(w->plotScaleMode, 1);
+
+    // Running modes and the start-up notice.
+    w->transRunningModeAct->trigger();
+    EXPECT_EQ(w->runningMode, RUNNING_MODE_TRANSMISSION);
+    EXPECT_TRUE(w->transRunningModeAct->isChecked());
+    w->showNoticeAct->trigger();
+    EXPECT_EQ(store->getShowNotice(), 1);
+    store->setShowNotice(0);
+
+    // Languages: stored, applied at the next start.
+    prompter.prompts.clear();
+    w->englishAct->trigger();
+    EXPECT_EQ(store->getLanguage(), 3);
+    w->simplifiedChineseAct->trigger();
+    EXPECT_EQ(store->getLanguage(), 1);
+    w->traditionalChineseAct->trigger();
+    EXPECT_EQ(store->getLanguage(), 2);
+    EXPECT_EQ(prompter.texts(), QStringList({u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效")}));
+
+    // The radiometric unit asks for its text.
+    prompter.prompts.clear();
+    prompter.textAnswers = QStringList{QString("mW/m2/nm")};
+    w->radiaUnitAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("更改名称"));
+    EXPECT_EQ(store->getRadiaUnit(), "mW/m2/nm");
+
+    // The reference files: the choice is stored.
+    w->whiteboardSaveLocalAct->trigger();
+    EXPECT_TRUE(w->whiteboardSaveLocalAct->isChecked());
+    EXPECT_TRUE(store->getWhiteboardSaveLocal());
+    w->whiteboardSaveLocalAct->trigger();
+    EXPECT_FALSE(store->getWhiteboardSaveLocal());
+
+    // Joint control cannot be switched on without a pin under joint control.
+    prompter.prompts.clear();
+    w->jointControlAct->trigger();
+    EXPECT_FALSE(w->jointControlAct->isChecked());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, u("请在'控制面板'中至少勾选一个联控引脚。"));
+
+    // The cooler window is refused while acquiring.
+    prompter.prompts.clear();
+    w->collectState.store(COLLECT_CONTINUOUS);
+    w->tecSettingsAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, u("请先停止采集。"));
+    w->collectState.store(COLLECT_IDLE);
+
+    // The filter dialog comes up modal.
+    w->filterDialogAct->trigger();
+    EXPECT_TRUE(w->filterDialog->isVisible());
+    EXPECT_TRUE(w->filterDialog->isModal());
+    w->filterDialog->hide();
+
+    // The test-function switch shows and hides its menus.
+    w->testFunctionsAct->trigger();
+    EXPECT_TRUE(w->testFunctionsShown);
+    EXPECT_TRUE(w->testFunctionsAct->isChecked());
+    w->testFunctionsAct->trigger();
+    EXPECT_FALSE(w->testFunctionsShown);
+}
+
+TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    QCoreApplication::sendPostedEvents();
+    CallTrace::clear();
+    prompter.prompts.clear();
+    const QString statusBefore = w->statusTextLabel->text();
+    const int mode = w->runningMode;
+    QSignalSpy toggled(w->intensityCalibrationSwitchAct, &QAction::toggled);
+    w->intensityCalibrationSwitchAct->trigger();
+    EXPECT_TRUE(w->intensityCalibrationSwitchAct->isChecked());
+    w->intensityCalibrationSwitchAct->trigger();
+    EXPECT_FALSE(w->intensityCalibrationSwitchAct->isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(CallTrace::calls().isEmpty()) << CallTrace::calls().join("\n").toStdString();
+    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    EXPECT_EQ(w->runningMode, mode);
+    EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
+}
+
+TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([panel] {
+        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+    }));
+    QCoreApplication::sendPostedEvents();
+    CallTrace::clear();
+    store->setNormalExit(0);
+    QTimer::singleShot(0, w->quitAct, &QAction::trigger);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(TestSupport::waitCeilingMs);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // No close question; the shutdown of a confirmed close, then the clean-exit mark.
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    const QStringList calls = CallTrace::calls();
+    const QStringList expected = {
+        "PythonProcess::stopPyExe()",
+        "DevicePanel::waitForCollectStop(5000)",
+        "DevicePanel::setLaserOff(true)",
+        "SpectrometerManager::setTriggerMode(" + panel->deviceCombo->currentText() + ",0)",
+        "SpectrometerManager::closeSpectrometers(1)",
+        "SpectrometerManager::closeSpectrometers(2)",
+        "ToupCameraThread::closeCamera()",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(store->getNormalExit(), 1);
+}
+
+TEST_F(WindowCommandsTest, AcquisitionLocksTheListedEntriesAndGivesThemBack)
+{
+    MainWindow *w = open();
+    QAction *MainWindow::*const locked[] = {
+        &MainWindow::singleCollectAct, &MainWindow::jointControlAct, &MainWindow::saveCurrentSpecAct,
+        &MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct, &MainWindow::saveImageAct,
+        &MainWindow::savePDFAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
+        &MainWindow::spectrumAdvancedSettingAct,
+    };
+    w->disableCollectControls();
+    for (QAction *MainWindow::*member : locked)
+        EXPECT_FALSE((w->*member)->isEnabled()) << (w->*member)->text().toStdString();
+    EXPECT_FALSE(w->modeMenu->isEnabled());
+    // Entries that are not listed stay usable.
+    EXPECT_TRUE(w->quitAct->isEnabled());
+    EXPECT_TRUE(w->fileMenu->isEnabled());
+    w->enableCollectControls();
+    for (QAction *MainWindow::*member : locked)
+        EXPECT_TRUE((w->*member)->isEnabled()) << (w->*member)->text().toStdString();
+    EXPECT_TRUE(w->modeMenu->isEnabled());
+}
+
+TEST_F(WindowCommandsTest, AnEnglishTranslationLeavesTheLanguageNamesAlone)
+{
+    initTranslationResources();
+    QTranslator translator;
+    ASSERT_TRUE(Translation::load(translator, 3));
+    QCoreApplication::installTranslator(&translator);
+    MainWindow *w = open();
+    EXPECT_EQ(w->simplifiedChineseAct->text(), u("简体中文"));
+    EXPECT_EQ(w->traditionalChineseAct->text(), u("繁體中文"));
+    EXPECT_EQ(w->englishAct->text(), "English");
+    // The other words are translated.
+    EXPECT_EQ(w->fileMenu->title(), "File");
+    EXPECT_EQ(w->languageMenu->title(), "Language");
+    EXPECT_EQ(w->quitAct->text(), "Exit");
+    MainWindow::resetInstance();
+    QCoreApplication::removeTranslator(&translator);
+}
+
+} // namespace
