@@ -151,8 +151,3 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (windowCollectFinished)
         windowCollectFinished();
 }
-
-void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result)
-{
-    CallTrace::record(QString("DevicePanel::saveColorCsv(%1,%2)").arg(wavelengths.size()).arg(result.size()));
-}
