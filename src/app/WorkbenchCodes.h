@@ -63,6 +63,7 @@ enum CollectTask {
     CollectTaskContinuous = 2,
     CollectTaskDark = 3,
     CollectTaskDarkNextFrame = 7,  // a request to a running loop: its next frame becomes the dark
+    CollectTaskKeepAsRecord = 16,  // a spectrum that is also kept as a record of its own
     CollectTaskSuperSpeed = 17,
     CollectTaskRamanTriggerSequence = 21,
 };

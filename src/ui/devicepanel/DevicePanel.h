@@ -368,9 +368,12 @@ public:
     // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
     // a sum of weak frames); false when it was dropped and a new acquisition may have started.
     bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
-    // The measurement-mode and Raman processing (least forms: the spectrum is handed on for
-    // display, the panel is no longer busy and the window's acquisition is finished).
+    // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
+    // mode computed (returned, before the automatic chain), the chain run, the record handed to
+    // the record store and drawn, the acquisition followed up; the panel is then no longer busy
+    // and the window's acquisition finished. Empty on the early exits.
     QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    // The Raman processing (least form: the spectrum is handed on for display).
     void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
     // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
@@ -394,6 +397,16 @@ public:
                                                QVector<double> reference);
     // The spectrometers of one measurement as the gathering takes them (masks and times).
     void captureRatioDevices(const QVector<double> &wavelengths);
+    // The integration times of the references per gathered device (the sample's while no
+    // reference was saved).
+    QVector<double> referenceTimes() const;
+
+    // ---- acquisition records --------------------------------------------------------------
+    // Redraws the plot of the display mode with the live acquisition and, with overlay on, every
+    // checked record.
+    void addAcquiredRecords();
+    // The automatic-saving file of the running acquisition; the base name is made once per run.
+    void saveAcquisitionAutomatically();
     // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
     void applyLiveFilters(QVector<double> &spectrum);
 
@@ -468,6 +481,8 @@ public Q_SLOTS:
     // controller, the frame read-outs, the busy flag, the live filters and rounding, then the
     // processing of the stored running mode and its colour, radiometry and ultra-fast follow-ups.
     void singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    // A spectrum stored unprocessed as the last acquisition (no busy flag, no follow-up).
+    void modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code);
     // The laser scan's list: the laser combo, interface row, status, laser state and power bounds.
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
@@ -529,7 +544,8 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
-    // A spectrum of the selected spectrometer to show, with its wavelength axis.
+    // A Raman spectrum of the selected spectrometer to show, with its wavelength axis (the other
+    // modes store and draw their records themselves).
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);

@@ -133,6 +133,9 @@ bool DevicePanel::singleCollect(int code)
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
+    // A problem with the automatic files is told once per acquisition run.
+    fastSavePathToldEmpty = false;
+    fileFailureTold = false;
     configureAndStart(*this, CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
         waitingSpinner->start();

@@ -140,18 +140,6 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
     return true;
 }
 
-QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                             int code)
-{
-    Q_UNUSED(dark);
-    CallTrace::record(QString("DevicePanel::processSpectrum(%1)").arg(code));
-    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
-    acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
-    return spectrum;
-}
-
 void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                        int code)
 {

@@ -164,6 +164,13 @@ void DevicePanel::captureRatioDevices(const QVector<double> &wavelengths)
     }
 }
 
+QVector<double> DevicePanel::referenceTimes() const
+{
+    // Before any reference was saved the white slot holds a spectrum of this acquisition (the
+    // slots take the first spectrum), so its time is the sample's.
+    return referenceIntegrationTimes.isEmpty() ? gatheredIntegrationTimes : referenceIntegrationTimes;
+}
+
 QVector<double> DevicePanel::gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
@@ -173,7 +180,7 @@ QVector<double> DevicePanel::gatherRatioSpectrum(QVector<double> wavelengths, QV
         gatheringDevicesCaptured = true;
     }
     RatioSpectra spectra{wavelengths, sample, sampleDark, referenceDark, reference};
-    return ::gatherRatioSpectrum(spectra, gatheredDeviceRanges, gatheredIntegrationTimes, referenceIntegrationTimes);
+    return ::gatherRatioSpectrum(spectra, gatheredDeviceRanges, gatheredIntegrationTimes, referenceTimes());
 }
 
 QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
@@ -183,5 +190,5 @@ QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> waveleng
     // The aligned ratio takes the devices afresh for every spectrum.
     captureRatioDevices(wavelengths);
     RatioSpectra spectra{wavelengths, sample, sampleDark, referenceDark, reference};
-    return ::gatherAlignedRatioSpectrum(spectra, gatheredDeviceRanges, referenceIntegrationTimes);
+    return ::gatherAlignedRatioSpectrum(spectra, gatheredDeviceRanges, referenceTimes());
 }

@@ -180,8 +180,8 @@ void MainWindow::initWidgets()
     timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
-    // Finished spectra do not reach the record store yet: the raw spectrum of each acquisition
-    // feeds the channels on raw data, the others wait for the processed record.
+    // The measurement modes sample the live record themselves; Raman spectra do not reach the
+    // record store yet, so their raw spectrum feeds the channels on raw data.
     connect(devicePanel, &DevicePanel::spectrumArrived, timeSeriesSettingPanel,
             [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
                 TimeSeriesSpectrum spectrum;

@@ -129,7 +129,8 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
     EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "filters busy=1", "finished busy=0", "flux",
                                    "send 410 12.5"}));
     EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)", "DevicePanel::saveColorCsv(4,4)"}));
-    EXPECT_EQ(shown.count(), 1);
+    // The measurement goes to the record store, not to the raw display.
+    EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(period.saves, 1);
     EXPECT_EQ(busy(), 0);
 }

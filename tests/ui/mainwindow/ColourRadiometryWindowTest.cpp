@@ -114,6 +114,32 @@ protected:
         return client->readAll();
     }
 
+    // A radiometric calibration under which the irradiance of a spectrum is its counts: the
+    // irradiance is (counts - dark) / integration time x factor, so every factor is the
+    // integration time the computation reads, over a saved radiometry dark of zeros. Before the
+    // device is opened its pixel count is not known (pixels < 1): one zero then stands for the
+    // saved dark, whose presence is what the computation asks for.
+    void installCountsCalibration(DevicePanel *panel, int pixels)
+    {
+        const QString key = panel->deviceCombo->currentText();
+        double t = double(store->getUsIntegration(key));
+        if (t <= 0.0) {
+            t = 1024.0;
+            store->setUsIntegration(quint64(t), key);
+        }
+        panel->radiaCalibrationX = {1.0, 100000.0};
+        panel->radiaCalibrationY = {t, t};
+        panel->radiaDark = QVector<double>(std::max(pixels, 0), 0.0);
+        panel->radiaWhiteDark = QVector<double>(std::max(pixels, 1), 0.0);
+        panel->gatheringDevicesCaptured = false;
+    }
+    // A spectrum of mode 31 handed to the panel as the thread hands it, under that calibration.
+    void finishRadiometric(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
+    {
+        installCountsCalibration(w->devicePanel, x.size());
+        w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    }
+
     QStringList colourTexts() const
     {
         colorWidget *panel = colorWidget::getInstance();
@@ -246,7 +272,7 @@ TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersThe
     twoPeaks(&x, &y);
     const QStringList expected = oracleFlux(x, y);
     ASSERT_EQ(expected.size(), 2);
-    w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    finishRadiometric(w, x, y);
     RadiationCoef *flux = w->radiationCoef;
     EXPECT_EQ(flux->radiantFluxLabel->text(), expected[0]);
     EXPECT_EQ(flux->luminousFluxLabel->text(), expected[1]);
@@ -261,7 +287,7 @@ TEST_F(ColourRadiometryWindowTest, AnUncomputableSpectrumSendsNothing)
     connectServer(w);
     request();
     // Repeated wavelengths: no spline.
-    w->devicePanel->singleSpecFinished({400, 500, 500, 600}, {0, 0, 0, 0}, {1, 2, 3, 2}, CollectThread::TaskSingle);
+    finishRadiometric(w, {400, 500, 500, 600}, {1, 2, 3, 2});
     EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("-"));
     EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("-"));
     EXPECT_TRUE(server->hasPendingRequest());
@@ -269,7 +295,7 @@ TEST_F(ColourRadiometryWindowTest, AnUncomputableSpectrumSendsNothing)
     // The next computable spectrum answers, and it is the first thing the client reads.
     QVector<double> x, y;
     twoPeaks(&x, &y);
-    w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    finishRadiometric(w, x, y);
     const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
 }
@@ -286,8 +312,8 @@ TEST_F(ColourRadiometryWindowTest, ARequestInAnotherModeWaitsForARadiometricResu
     EXPECT_TRUE(server->hasPendingRequest());
     EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("0"));
 
-    store->setRunningMode(RUNNING_MODE_RADIOMETRY);
-    w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RADIOMETRY));
+    finishRadiometric(w, x, y);
     const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
     EXPECT_FALSE(server->hasPendingRequest());
@@ -304,8 +330,9 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     controls->portEdit->setText("0");
     controls->connectButton->click();
     ASSERT_TRUE(controls->protocol()->isListening());
+    installCountsCalibration(panel, 0);
     CallTrace::clear();
-    QSignalSpy spectra(panel, &DevicePanel::spectrumArrived);
+    QSignalSpy commits(w->dataSourcePanel, &DataSourcePanel::lastDataChange);
 
     QProcess python;
     python.start("/usr/bin/python3", {"-c", R"(
@@ -325,10 +352,11 @@ sys.stdout.write(data.decode('utf-8'))
     ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
-    ASSERT_EQ(spectra.count(), 1) << answer.toStdString() << refusals.toStdString();
+    ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();
     EXPECT_EQ(CallTrace::calls().count("DevicePanel::processSpectrum(1)"), 1);
-    const QVector<double> x = spectra.first().at(0).value<QVector<double>>();
-    const QVector<double> y = spectra.first().at(1).value<QVector<double>>();
+    // Under the calibration the irradiance is the counts read.
+    const QVector<double> x = w->dataSource->lastArrays.wavelengths;
+    const QVector<double> y = w->dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(y.isEmpty());
     const int top = int(std::max_element(y.begin(), y.end()) - y.begin());
     const QString shown = w->radiationCoef->luminousFluxLabel->text();
@@ -343,3 +371,4 @@ sys.stdout.write(data.decode('utf-8'))
 }
 
 } // namespace
+

@@ -1,0 +1,451 @@
+// The processing of a finished spectrum outside Raman mode: the quantity of the running mode,
+// the operator's automatic chain, the newest record handed to the record store and drawn, and
+// the follow-up of the acquisition that produced it.
+
+#include "DevicePanel.h"
+
+#include "AcquisitionChain.h"
+#include "CallTrace.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DataSyncManager.h"
+#include "MeasurementHost.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SafeNames.h"
+#include "SpectrometerManager.h"
+#include "SpectrumNormalization.h"
+#include "WaitingSpinner.h"
+
+#include <qcustomplot.h>
+
+#include <QColor>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
+QString withoutCsv(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
+}
+
+// The slot keeps its values when they fit the spectrum, else takes the replacement.
+void fitSlot(QVector<double> &slot, int n, const QVector<double> &replacement)
+{
+    if (slot.size() != n)
+        slot = replacement;
+}
+
+// The later non-empty slot wins.
+QVector<double> recordDarkOf(const QVector<double> &fallback, const QVector<double> &dark, const QVector<double> &whiteDark)
+{
+    QVector<double> out = fallback;
+    if (!dark.isEmpty())
+        out = dark;
+    if (!whiteDark.isEmpty())
+        out = whiteDark;
+    return out;
+}
+}
+
+QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
+                                             int code)
+{
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    auto finish = [this] {
+        acquisitionHost->processingSpectrum.store(false);
+        if (windowCollectFinished)
+            windowCollectFinished();
+    };
+    CallTrace::record(QString("DevicePanel::processSpectrum(%1)").arg(code));
+    // Axis and spectrum pair pixel by pixel; anything else has nothing to measure.
+    if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size()) {
+        finish();
+        return {};
+    }
+    const int n = spectrum.size();
+    if (dark.size() != n)
+        dark = QVector<double>(n, 0.0);
+
+    QVector<double> working = spectrum;
+    QVector<double> wavenumbers(n);
+    for (int i = 0; i < n; ++i)
+        wavenumbers[i] = 1e7 / wavelengths[i];
+    QVector<double> wavenumberAxis = wavenumbers;
+    QVector<double> axis = wavelengths;
+    QVector<double> wavelengthCopy = wavelengths;
+    QVector<double> darkCopy = dark;
+    QVector<double> rawCopy = spectrum;
+    const QVector<double> unprocessed = spectrum;
+
+    // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
+    // missing dark zeros.
+    const QVector<double> zeros(n, 0.0);
+    for (QVector<double> *white : {&transWhite, &reflexWhite, &radiaWhite, &absorbWhite, &concWhite})
+        fitSlot(*white, n, spectrum);
+    for (QVector<double> *slot : {&transDark, &reflexDark, &radiaDark, &absorbDark, &concDark, &gaugeDark})
+        fitSlot(*slot, n, zeros);
+
+    auto runningMode = [this] {
+        return windowRunningMode ? windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
+    };
+    // A pending reference takes this spectrum; the mode goes back to its base.
+    saveReferenceSpectrum(runningMode(), spectrum);
+    const int mode = runningMode();
+
+    bool computed = true;
+    QVector<double> quantity;
+    auto ratio = [&](const QVector<double> &d, const QVector<double> &wd, const QVector<double> &w) {
+        return baseLineAlignment ? gatherAlignedRatioSpectrum(wavelengths, working, d, wd, w)
+                                 : gatherRatioSpectrum(wavelengths, working, d, wd, w);
+    };
+    switch (mode) {
+    case RUNNING_MODE_TRANSMISSION:
+        if (host->absorbanceChecked())
+            quantity = computeTransmittance(11, wavelengths, working, transDark, transWhiteDark, transWhite);
+        else
+            quantity = ratio(transDark, transWhiteDark, transWhite);
+        break;
+    case RUNNING_MODE_REFLECTION:
+        quantity = ratio(reflexDark, reflexWhiteDark, reflexWhite);
+        break;
+    case RUNNING_MODE_LASER_GAUGE:
+        radiaDark = gaugeDark;
+        quantity = computeIrradiance(wavelengths, working, radiaDark, radiaWhiteDark, radiaWhite);
+        break;
+    case RUNNING_MODE_RADIOMETRY:
+        quantity = computeIrradiance(wavelengths, working, radiaDark, radiaWhiteDark, radiaWhite);
+        break;
+    case RUNNING_MODE_ABSORBANCE:
+        quantity = computeTransmittance(11, wavelengths, working, absorbDark, absorbWhiteDark, absorbWhite);
+        break;
+    case RUNNING_MODE_CONCENTRATION:
+        quantity = computeTransmittance(51, wavelengths, working, concDark, concWhiteDark, concWhite);
+        break;
+    default:
+        computed = false;
+        break;
+    }
+    if (computed) {
+        working = quantity;
+        if (working.isEmpty() && host->displayMode() == DISPLAY_PROCESSED) {
+            finish();
+            return {};
+        }
+    }
+
+    // Several spectrometers read in step: the joins between them are evened out.
+    if (syncMode != SyncIndependent && working.size() == n && ConfigManager::getInstance()->getBaseLineAlignment()) {
+        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+            sync->spliceThree(working);
+    }
+    if (mode == RUNNING_MODE_SPECTROMETER) {
+        for (int i = 0; i < wavelengthCopy.size() && i < working.size(); ++i)
+            working[i] -= darkCopy[i];
+    }
+    const QVector<double> result = working;
+
+    // ---- the automatic chain ----
+    ProcessingChainPanel *chainPanel = host->chainPanel();
+    AcquisitionChainOptions options;
+    options.integerLimits = true;
+    options.rounding = exportYRounding && exportYRounding(&options.roundingMode);
+    const AcquisitionChain chain(chainPanel ? chainPanel->processingSettings() : ProcessingChainSettings(), options);
+    if (chain.interpolates()) {
+        const QVector<double> grid = chain.grid(axis);
+        QVector<double> resampledSpectrum = spectrum;
+        QList<QVector<double> *> series{&darkCopy, &wavelengthCopy, &wavenumberAxis, &resampledSpectrum};
+        if (working.size() == n)
+            series.append(&working);
+        if (chain.resample(axis, grid, series)) {
+            axis = grid;
+            rawCopy = resampledSpectrum;
+            for (int i = 0; i < rawCopy.size(); ++i)
+                rawCopy[i] -= darkCopy[i];
+        }
+    } else if (!working.isEmpty() && std::isnan(working[0])) {
+        working[0] = 0.0;
+    }
+    const AcquisitionChainOutcome outcome = chain.applySteps(working, axis);
+    if (outcome.evenWindow) {
+        Prompter::instance()->information(this, tr("错误"), tr("平滑功能被跳过，因为 lambda 必须为奇数"));
+        if (chainPanel)
+            chainPanel->setSmoothLambdaText(outcome.correctedLambdaText);
+    }
+
+    // ---- the record ----
+    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
+    SpectrumRecord record;
+    record[RecordKey::Name] = tr("采集图谱");
+    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
+    record[RecordKey::Id] = host->lastAcquisitionId();
+    record[RecordKey::DataLength] = QString::number(rawCopy.size());
+    if (!rawCopy.isEmpty()) {
+        const auto range = std::minmax_element(rawCopy.constBegin(), rawCopy.constEnd());
+        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
+        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
+    }
+    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
+    record[RecordKey::LaserLength] = QStringLiteral("-");
+    record[RecordKey::LaserLevel] = QStringLiteral("-");
+    record[RecordKey::IntgrTime] = QString::number(double(integrationTimeUs) / 1000.0, 'g', 6);
+    record[RecordKey::OrgLength] = QString::number(unprocessed.size());
+    record[RecordKey::PreLength] = QString::number(rawCopy.size());
+    record[RecordKey::ModifyDate] = now;
+    record[RecordKey::CreateDate] = now;
+
+    QVector<double> recordDark = dark;
+    QVector<double> darkSubtracted = spectrum;
+    auto subtractSlot = [&](const QVector<double> &d, const QVector<double> &wd) {
+        recordDark = recordDarkOf(recordDark, d, wd);
+        if (!recordDark.isEmpty() && recordDark.size() == unprocessed.size())
+            for (int i = 0; i < n; ++i)
+                darkSubtracted[i] = unprocessed[i] - recordDark[i];
+    };
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER:
+    case RUNNING_MODE_TRANSMISSION:
+        recordDark = recordDarkOf(recordDark, transDark, transWhiteDark);
+        for (int i = 0; i < n; ++i)
+            darkSubtracted[i] = spectrum[i] - dark[i];
+        break;
+    case RUNNING_MODE_REFLECTION:
+        subtractSlot(reflexDark, reflexWhiteDark);
+        break;
+    case RUNNING_MODE_RADIOMETRY:
+        subtractSlot(radiaDark, radiaWhiteDark);
+        break;
+    case RUNNING_MODE_ABSORBANCE:
+        subtractSlot(absorbDark, absorbWhiteDark);
+        break;
+    case RUNNING_MODE_CONCENTRATION:
+        subtractSlot(concDark, concWhiteDark);
+        break;
+    case RUNNING_MODE_LASER_GAUGE:
+        subtractSlot(gaugeDark, gaugeWhiteDark);
+        break;
+    default:
+        break;
+    }
+
+    SpectrumArraySet arrays;
+    arrays.wavenumbers = wavenumbers;
+    arrays.processedWavenumbers = wavenumberAxis;
+    arrays.wavelengths = wavelengths;
+    arrays.ramanShifts = wavelengths; // no excitation outside Raman: the wavelengths stand in
+    arrays.darkSpectra = recordDark;
+    arrays.rawSpectra = unprocessed;
+    arrays.darkSubtractedSpectra = darkSubtracted;
+    arrays.processedWavelengths = wavelengthCopy;
+    arrays.processedRamanShifts = axis;
+    arrays.resampledDarkSpectra = darkCopy;
+    arrays.resampledSpectra = rawCopy;
+    arrays.processedSpectra = working;
+
+    // ---- hand-over ----
+    DataSource *store = host->recordStore();
+    DataSourcePanel *recordPanel = host->recordPanel();
+    if (store)
+        store->setLastAcquisition(arrays, record);
+    if (recordPanel)
+        recordPanel->commitLastAcquisition();
+    addAcquiredRecords();
+    if (host->timeSeriesRecording())
+        host->appendTimeSeriesSample();
+    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && recordPanel
+        && recordPanel->autoSaveCombo->currentIndex() == 1)
+        saveAcquisitionAutomatically();
+
+    auto newestX = [store] { const auto xs = store->getXAxisList(-1); return xs.isEmpty() ? QVector<double>() : xs.first(); };
+    auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
+
+    // ---- follow-up by the acquisition ----
+    switch (code) {
+    case CollectTaskSingle:
+        stopProgressTimer();
+        switch (state) {
+        case COLLECT_PERIODIC:
+            if (periodSkipCount > 0) {
+                --periodSkipCount;
+            } else {
+                QString file = host->periodSavePath();
+                if (periodSingleFile == 0) {
+                    periodStartTime = QDateTime::currentDateTime();
+                    file = withoutCsv(file) + periodStartTime.toString("-dd-hh-mm-ss") + ".csv";
+                }
+                saveSpectrumCsv(periodSingleFile, file, host->periodRunCounter() == 1);
+            }
+            host->restartPeriodTimer(periodSkipCount > 0);
+            break;
+        case COLLECT_INTENSITY_SERIES:
+        case COLLECT_PEAK_SERIES:
+            if (host->sequenceAccumulates(state)) {
+                if (store)
+                    host->appendSequenceSpectrum(state, newestY());
+            } else {
+                saveSpectrumCsv(1, withoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state));
+            }
+            host->scheduleNextSequenceSample(state);
+            break;
+        case COLLECT_SCAN_POINT: {
+            const ScanPointInfo point = host->scanPoint();
+            const QString name = QString("DATA-%1-X%2-Y%3").arg(point.scanName).arg(point.indexX).arg(point.indexY);
+            const bool first = point.indexX == 0 && point.indexY == 1;
+            SpectrumRecord pointRecord = record;
+            pointRecord[RecordKey::Name] = name;
+            pointRecord[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+            pointRecord[RecordKey::Row] = QString::number(point.indexY);
+            pointRecord[RecordKey::Column] = QString::number(point.indexX + 1);
+            pointRecord[RecordKey::IndexX] = point.indexX;
+            pointRecord[RecordKey::IndexY] = point.indexY;
+            pointRecord[RecordKey::GroupId] = point.groupId;
+            pointRecord[RecordKey::Id] = QUuid::createUuid();
+            if (store)
+                store->append(arrays, pointRecord);
+            if (first && recordPanel && point.groupItem)
+                recordPanel->addDataItem(point.groupItem, pointRecord, Qt::Checked, "1", "1");
+            saveSpectrumCsv(periodSingleFile, QDir(point.folder).filePath(sanitizeFileName(name) + ".csv"), true);
+            saveSpectrumCsv(1, scanSummaryFile, first);
+            if (!host->remoteClient())
+                host->hyperPointCollected();
+            break;
+        }
+        default:
+            if (host->peakMarkingChecked() && store) {
+                if (QCustomPlot *plot = host->currentPlot())
+                    store->markPeaks(plot, newestX(), newestY(), true);
+            }
+            break;
+        }
+        break;
+    case CollectTaskContinuous:
+        progressElapsedMs = 0;
+        break;
+    case CollectTaskDark:
+        break;
+    case CollectTaskKeepAsRecord: {
+        static int keptSpectra = 0;
+        if (store)
+            store->append(arrays, record);
+        if (recordPanel) {
+            SpectrumRecord item;
+            item[RecordKey::Name] = tr("图谱") + QString::number(++keptSpectra);
+            item[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+            recordPanel->addSpectrumItem(item, false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (host->dynamicPeakChecked() && store)
+        store->computeFwhm(newestX(), newestY());
+    finish();
+    return result;
+}
+
+void DevicePanel::saveAcquisitionAutomatically()
+{
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    if (!host->recordPanel())
+        return;
+    // Without a fast-save folder nothing is written (told once per run); a file that cannot be
+    // written is told once per run by the writer.
+    const FastSaveFile file = nextFastSaveFile(true);
+    if (!file.path.isEmpty())
+        saveSpectrumCsv(file.mode, file.path, file.header);
+}
+
+void DevicePanel::addAcquiredRecords()
+{
+    waitingSpinner->stop();
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    QCustomPlot *plot = host->currentPlot();
+    DataSource *store = host->recordStore();
+    if (!plot || !store)
+        return;
+    plot->clearGraphs();
+    host->resetPlotItems();
+    auto addCurve = [plot](QVector<double> x, QVector<double> y, const QColor &colour, const QString &name) {
+        if (x.size() != y.size())
+            return;
+        applyDisplayNormalization(x, y);
+        QCPGraph *graph = plot->addGraph();
+        graph->setPen(QPen(colour));
+        graph->setName(name);
+        graph->setData(x, y);
+    };
+    const QList<QVector<double>> xs = store->getXAxisList(-1);
+    const QList<QVector<double>> &ys = store->getYDataList(-1);
+    DataSourcePanel *recordPanel = host->recordPanel();
+    if (recordPanel && recordPanel->overlayCombo->currentIndex() == 0) {
+        const QUuid live = host->lastAcquisitionId();
+        for (const QUuid &id : recordPanel->getCheckedSpectrumIds()) {
+            if (id == live) {
+                if (store->count() == 0)
+                    continue;
+                const QVector<double> shifts = store->ramanShifts.value(0);
+                if (recordPanel->isRawChecked())
+                    addCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, tr("采集图谱-原始谱图"));
+                if (recordPanel->isDarkSubtractedChecked())
+                    addCurve(shifts, store->darkSubtractedSpectra.value(0), Qt::darkGreen, tr("采集图谱-扣暗谱图"));
+                continue;
+            }
+            const int i = store->indexOfId(id);
+            if (i >= 0 && i < store->processedRamanShifts.size() && i < xs.size() && i < ys.size())
+                addCurve(xs[i], ys[i], store->records[i].value(RecordKey::PlotColor).value<QColor>(),
+                         store->records[i].value(RecordKey::Name).toString());
+        }
+    }
+    if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
+        addCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(), tr("采集图谱"));
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,
+                                                   int code)
+{
+    Q_UNUSED(dark);
+    Q_UNUSED(code);
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    const QVector<double> zeros(spectrum.size(), 0.0);
+    QVector<double> reciprocal(x.size());
+    for (int i = 0; i < x.size(); ++i)
+        reciprocal[i] = 1e7 / x[i];
+    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
+    const ScanPointInfo point = host->scanPoint();
+    SpectrumRecord record;
+    record[RecordKey::Name] = tr("采集图谱");
+    record["color"] = QString();
+    record[RecordKey::DataLength] = QString::number(spectrum.size());
+    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
+    record[RecordKey::LaserLength] = QString::number(0.0, 'g', 6);
+    record[RecordKey::LaserLevel] = QString::number(laserPowerSpin->value());
+    record[RecordKey::IntgrTime] = QString::number(integrationSpin->value());
+    record[RecordKey::OrgLength] = QString::number(spectrum.size());
+    record[RecordKey::PreLength] = QString::number(spectrum.size());
+    record[RecordKey::ModifyDate] = now;
+    record[RecordKey::CreateDate] = now;
+    record[RecordKey::IndexX] = point.indexX;
+    record[RecordKey::IndexY] = point.indexY;
+    SpectrumArraySet arrays{x, x, reciprocal, reciprocal, zeros, spectrum, spectrum, x, x, zeros, spectrum, spectrum};
+    if (DataSource *store = host->recordStore())
+        store->setLastAcquisition(arrays, record);
+    if (DataSourcePanel *recordPanel = host->recordPanel())
+        recordPanel->commitLastAcquisition();
+    addAcquiredRecords();
+}

@@ -1,0 +1,547 @@
+// The measurement processing of the device panel with a real record store, record page and plot:
+// the mode quantity, the slots and pending references, the automatic chain's grid and smoothing
+// message, the record and its twelve arrays, the drawing of the acquired records, and the
+// follow-up of each acquisition code and collection state.
+#include "CallTrace.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "PanelCsvText.h"
+#include "ProcessingChainPanel.h"
+#include "Prompter.h"
+#include "RecordPageHost.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <qcustomplot.h>
+
+#include <memory>
+
+namespace {
+
+// The window as the record page sees it: one store, one plot, processed display.
+class PageHost : public RecordPageHost
+{
+public:
+    PageHost() { store.setHost(this); }
+    ~PageHost() override { store.setHost(nullptr); }
+    DataSource *recordStore() override { return &store; }
+    DataSourcePanel *recordPanel() override { return panel; }
+    PeakMarkingControls *peakControls() override { return nullptr; }
+    QCustomPlot *currentPlot() override { return &plot; }
+    void resetCurrentPlotItems() override {}
+    int currentDisplayMode() const override { return 3; }
+    int currentPlotScaleMode() const override { return 2; }
+    QUuid liveRecordId() const override { return live; }
+    int currentRunningMode() const override { return 0; }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    void setSaveFileName(const QString &) override {}
+    void showNotice(const QString &, int) override {}
+    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    QString centreWavelengthText() const override { return QString(); }
+    bool exportRounding(int *) const override { return false; }
+
+    DataSource store;
+    DataSourcePanel *panel = nullptr;
+    QCustomPlot plot;
+    QUuid live = QUuid::createUuid();
+};
+
+// The automatic-processing panel as plain settings.
+class ChainPanel : public ProcessingChainPanel
+{
+public:
+    ProcessingChainSettings processingSettings() const override { return settings; }
+    void setSmoothLambdaText(const QString &text) override
+    {
+        settings.smoothLambda = text.toDouble();
+        lambdaText = text;
+    }
+    ProcessingChainSettings settings;
+    QString lambdaText;
+};
+
+// The window's pages for the pipeline: real store, page and plot; the follow-up pages record.
+class PipelineHost : public MeasurementHost
+{
+public:
+    PageHost *page = nullptr;
+    ChainPanel chain;
+    bool absorbance = false;
+    bool timeSeries = false;
+    bool accumulate = false;
+    bool firstSample = true;
+    bool client = false;
+    int runCounter = 1;
+    QString periodPath;
+    ScanPointInfo point;
+    QStringList calls;
+
+    QUuid lastAcquisitionId() const override { return page->live; }
+    bool absorbanceChecked() const override { return absorbance; }
+    QString periodSavePath() const override { return periodPath; }
+    DataSource *recordStore() override { return &page->store; }
+    DataSourcePanel *recordPanel() override { return page->panel; }
+    ProcessingChainPanel *chainPanel() override { return &chain; }
+    QCustomPlot *currentPlot() override { return &page->plot; }
+    bool timeSeriesRecording() const override { return timeSeries; }
+    void appendTimeSeriesSample() override { calls << "timeSeries"; }
+    int periodRunCounter() const override { return runCounter; }
+    void restartPeriodTimer(bool immediate) override { calls << QString("restart %1").arg(immediate); }
+    bool sequenceAccumulates(int) const override { return accumulate; }
+    void appendSequenceSpectrum(int state, const QVector<double> &y) override
+    {
+        calls << QString("keep %1 %2").arg(state).arg(y.size());
+    }
+    bool sequenceFirstSample(int) const override { return firstSample; }
+    void scheduleNextSequenceSample(int state) override { calls << QString("next %1").arg(state); }
+    ScanPointInfo scanPoint() const override { return point; }
+    bool remoteClient() const override { return client; }
+    void hyperPointCollected() override { calls << "hyperPoint"; }
+};
+
+class MeasurementPipelineTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("pipeline");
+        Prompter::setInstance(&prompter);
+        CallTrace::clear();
+        page = std::make_unique<PageHost>();
+        page->plot.resize(800, 600);
+        page->panel = new DataSourcePanel(page.get(), nullptr);
+        page->store.setDisplayModeProvider([] { return 3; });
+        host.page = page.get();
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        panel->measurementHost = &host;
+        panel->windowRunningMode = [this] { return windowMode; };
+        panel->setWindowRunningMode = [this](int mode) { windowMode = mode; };
+        panel->windowCollectState = [this] { return collectState; };
+        panel->windowCollectFinished = [this] { ++finished; };
+        // The files are written from the live record and by the record page's file choice.
+        panel->saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
+        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
+            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
+            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
+            if (xl.isEmpty() || yl.isEmpty())
+                return false;
+            *xs = xl.first();
+            *ys = yl.first();
+            return true;
+        };
+        panel->integrationTimeUs = 100000;
+        {
+            const QSignalBlocker blocker(panel->deviceCombo);
+            panel->deviceCombo->addItem("Sim-1");
+            panel->deviceCombo->setCurrentIndex(0);
+        }
+        store()->setUsIntegration(100000, "Sim-1");
+        store()->setSpecParallelMode(SyncIndependent);
+        for (int i = 0; i < 16; ++i) {
+            x << 500.0 + 2.0 * i;
+            y << 1000.0 + 10.0 * i;
+        }
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        delete page->panel;
+        page.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+    QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
+    {
+        panel->acquisitionHost->markSpectrumInProcessing();
+        return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
+    }
+    // Every file below the folder, as a path relative to it, sorted.
+    static QStringList filesUnder(const QString &folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+    static QStringList linesOf(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    std::unique_ptr<PageHost> page;
+    PipelineHost host;
+    std::unique_ptr<DevicePanel> panel;
+    int windowMode = RUNNING_MODE_TRANSMISSION;
+    int collectState = COLLECT_SINGLE;
+    int finished = 0;
+    QVector<double> x, y;
+};
+
+TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRecord)
+{
+    panel->baseLineAlignment = true;
+    const QVector<double> result = run(y);
+    EXPECT_EQ(result, QVector<double>(16, 100.0));
+    EXPECT_EQ(panel->transWhite, y);
+    EXPECT_EQ(panel->reflexDark, QVector<double>(16, 0.0));
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+
+    DataSource &records = page->store;
+    ASSERT_EQ(records.count(), 1);
+    const SpectrumArraySet a = records.arraysAt(0);
+    for (const auto member : SpectrumArraySet::members())
+        EXPECT_EQ((a.*member).size(), 16);
+    EXPECT_DOUBLE_EQ(a.wavenumbers[0], 1e7 / 500.0);
+    EXPECT_EQ(a.wavelengths, x);
+    EXPECT_EQ(a.ramanShifts, x);
+    EXPECT_EQ(a.rawSpectra, y);
+    EXPECT_EQ(a.darkSubtractedSpectra, y);
+    EXPECT_EQ(a.processedSpectra, result);
+    const SpectrumRecord r = records.records.first();
+    EXPECT_EQ(r.value(RecordKey::Name).toString(), QString("采集图谱"));
+    EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255, 255));
+    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), page->live);
+    EXPECT_EQ(r.value(RecordKey::DataLength).toString(), QString("16"));
+    EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("1000"));
+    EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("1150"));
+    EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(), QString("100"));
+    EXPECT_EQ(r.value(RecordKey::LaserLength).toString(), QString("-"));
+    // The live curve is drawn.
+    ASSERT_EQ(page->plot.graphCount(), 1);
+    EXPECT_EQ(page->plot.graph(0)->name(), QString("采集图谱"));
+    EXPECT_EQ(page->plot.graph(0)->data()->size(), 16);
+}
+
+TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
+{
+    store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    run(y); // the slots take this pixel count
+    panel->transDark = QVector<double>(16, 100.0);
+    windowMode = referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE);
+    QVector<double> white = y;
+    for (double &v : white)
+        v += 500.0;
+    const QVector<double> result = run(white);
+    EXPECT_EQ(panel->transWhite, white);
+    EXPECT_EQ(windowMode, RUNNING_MODE_TRANSMISSION);
+    for (double v : result)
+        EXPECT_DOUBLE_EQ(v, 100.0);
+}
+
+TEST_F(MeasurementPipelineTest, LaserGaugeLeavesItsDarkInTheRadiometrySlot)
+{
+    run(y);
+    panel->gaugeDark = QVector<double>(16, 42.0);
+    windowMode = RUNNING_MODE_LASER_GAUGE;
+    run(y);
+    EXPECT_EQ(panel->radiaDark, QVector<double>(16, 42.0));
+    // Without a calibration the irradiance is zeros, and the record keeps the gauge's dark.
+    EXPECT_EQ(page->store.arraysAt(0).darkSpectra, QVector<double>(16, 42.0));
+}
+
+TEST_F(MeasurementPipelineTest, InterpolationCutsOnWholeNumbersInsideTheAxis)
+{
+    windowMode = RUNNING_MODE_SPECTROMETER;
+    const int n = 200;
+    x.clear();
+    y.clear();
+    for (int i = 0; i < n; ++i) {
+        x << 345.2 + (1040.8 - 345.2) * i / (n - 1);
+        y << 2.0 * x.last();
+    }
+    ProcessingChainSettings &s = host.chain.settings;
+    s.autoProcess = s.interpolate = true;
+    s.interpStart = 200;
+    s.interpEnd = 3100;
+    s.interpStep = 0.5;
+    run(y);
+    const SpectrumArraySet a = page->store.arraysAt(0);
+    ASSERT_EQ(a.processedRamanShifts.size(), 1389);
+    EXPECT_DOUBLE_EQ(a.processedRamanShifts.first(), 346.0);
+    EXPECT_NEAR(a.processedRamanShifts.last(), 1040.0, 1e-9);
+    // A straight line resamples onto itself: 2 x on the grid.
+    EXPECT_NEAR(a.processedSpectra[10], 2.0 * a.processedRamanShifts[10], 1e-9);
+    EXPECT_NEAR(a.processedWavelengths[10], a.processedRamanShifts[10], 1e-9);
+    EXPECT_EQ(a.rawSpectra.size(), n);
+    EXPECT_EQ(page->store.records.first().value(RecordKey::PreLength).toString(), QString("1389"));
+}
+
+TEST_F(MeasurementPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndCorrected)
+{
+    windowMode = RUNNING_MODE_SPECTROMETER;
+    ProcessingChainSettings &s = host.chain.settings;
+    s.autoProcess = s.smooth = true;
+    s.smoothMethod = 1;
+    s.smoothOrder = 2;
+    struct Case
+    {
+        double lambda;
+        QString corrected;
+    };
+    for (const Case &c : {Case{20, "19"}, Case{0, "1"}}) {
+        prompter.prompts.clear();
+        s.smoothLambda = c.lambda;
+        run(y);
+        EXPECT_EQ(prompter.texts(), QStringList{"平滑功能被跳过，因为 lambda 必须为奇数"});
+        EXPECT_EQ(host.chain.lambdaText, c.corrected);
+        EXPECT_EQ(page->store.arraysAt(0).processedSpectra, y);
+    }
+}
+
+TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFlag)
+{
+    for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
+        panel->progressElapsedMs = 700;
+        run(y, code);
+        EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+        EXPECT_EQ(panel->progressElapsedMs, code == CollectTaskContinuous ? 0 : 700);
+    }
+    EXPECT_EQ(page->store.count(), 1);
+    EXPECT_EQ(finished, 3);
+}
+
+TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
+{
+    collectState = COLLECT_PERIODIC;
+    panel->periodSkipCount = 2;
+    panel->periodSingleFile = 0;
+    const QString folder = TestSupport::makeTempDir("period");
+    host.periodPath = QDir(folder).filePath("run.csv");
+    for (int i = 0; i < 3; ++i)
+        run(y);
+    EXPECT_EQ(host.calls, (QStringList{"restart 1", "restart 0", "restart 0"}));
+    // Only the third sample is written: a separate file named by the start time.
+    const QStringList files = filesUnder(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^run-\\d\\d-\\d\\d-\\d\\d-\\d\\d_\\d+\\.csv$").match(files.first()).hasMatch())
+        << files.first().toStdString();
+    EXPECT_EQ(linesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
+}
+
+TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
+{
+    host.timeSeries = true;
+    collectState = COLLECT_INTENSITY_SERIES;
+    host.accumulate = true;
+    const QString folder = TestSupport::makeTempDir("series");
+    host.periodPath = QDir(folder).filePath("series.csv");
+    panel->timeSeriesSource = [](int) {
+        PanelCsvText::TimedSeries s;
+        s.values = {1.5, 2.5};
+        s.times = {1000.0, 1001.0};
+        return QList<PanelCsvText::TimedSeries>{s};
+    };
+    run(y);
+    EXPECT_EQ(host.calls, (QStringList{"timeSeries", "keep 10 16", "next 10"}));
+    EXPECT_TRUE(filesUnder(folder).isEmpty());
+
+    host.calls.clear();
+    host.accumulate = false;
+    collectState = COLLECT_PEAK_SERIES;
+    run(y);
+    host.firstSample = false;
+    run(y);
+    // One row per sample appended to the series file.
+    EXPECT_EQ(filesUnder(folder), QStringList{"series.csv"});
+    const QStringList rows = linesOf(host.periodPath);
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.endsWith(",2.5")) << row.toStdString();
+    EXPECT_EQ(host.calls, (QStringList{"timeSeries", "next 11", "timeSeries", "next 11"}));
+}
+
+TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
+{
+    run(y); // the live record first
+    collectState = COLLECT_SCAN_POINT;
+    SpectrumRecord group;
+    group[RecordKey::Name] = "scan";
+    group[RecordKey::Id] = QUuid::createUuid();
+    QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
+    host.point = {0, 1, "scan", group.value(RecordKey::Id).toUuid(), groupItem, TestSupport::makeTempDir("scan")};
+    const QString summaryFolder = TestSupport::makeTempDir("scan-all");
+    panel->scanSummaryFile = QDir(summaryFolder).filePath("all.csv");
+    const int before = groupItem->childCount();
+    run(y);
+    ASSERT_EQ(page->store.count(), 2);
+    const SpectrumRecord p = page->store.records.last();
+    EXPECT_EQ(p.value(RecordKey::Name).toString(), QString("DATA-scan-X0-Y1"));
+    EXPECT_EQ(p.value(RecordKey::Row).toString(), QString("1"));
+    EXPECT_EQ(p.value(RecordKey::Column).toString(), QString("1"));
+    EXPECT_EQ(p.value(RecordKey::IndexX).toInt(), 0);
+    EXPECT_EQ(p.value(RecordKey::IndexY).toInt(), 1);
+    EXPECT_EQ(p.value(RecordKey::GroupId).toUuid(), host.point.groupId);
+    EXPECT_NE(p.value(RecordKey::Id).toUuid(), page->live);
+    EXPECT_TRUE(p.value(RecordKey::PlotColor).value<QColor>().isValid());
+    EXPECT_EQ(groupItem->childCount(), before + 1);
+    // The point's own file in the scan folder, and the summary file with its header and a row.
+    QStringList pointFiles = filesUnder(host.point.folder);
+    ASSERT_EQ(pointFiles.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^DATA-scan-X0-Y1_\\d+\\.csv$").match(pointFiles.first()).hasMatch())
+        << pointFiles.first().toStdString();
+    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 2);
+    EXPECT_TRUE(host.calls.contains("hyperPoint"));
+
+    // A later point adds no tree item and a row without a header; as a remote client the scan
+    // is not moved on.
+    host.calls.clear();
+    host.point.indexX = 1;
+    host.client = true;
+    run(y);
+    EXPECT_EQ(groupItem->childCount(), before + 1);
+    EXPECT_FALSE(host.calls.contains("hyperPoint"));
+    pointFiles = filesUnder(host.point.folder);
+    ASSERT_EQ(pointFiles.size(), 2);
+    EXPECT_TRUE(pointFiles.last().startsWith("DATA-scan-X1-Y1_")) << pointFiles.last().toStdString();
+    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 3);
+}
+
+TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
+{
+    run(y);
+    run(y, CollectTaskKeepAsRecord);
+    run(y, CollectTaskKeepAsRecord);
+    EXPECT_EQ(page->store.count(), 3);
+    QTreeWidget *tree = page->panel->treeWidget;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const QString first = tree->topLevelItem(1)->text(0);
+    const QString second = tree->topLevelItem(2)->text(0);
+    ASSERT_TRUE(first.startsWith("图谱"));
+    EXPECT_EQ(second, "图谱" + QString::number(first.mid(2).toInt() + 1));
+    EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
+{
+    collectState = COLLECT_CONTINUOUS;
+    page->panel->autoSaveCombo->setCurrentIndex(1);
+    store()->setFastSavePath(QString());
+    run(y, CollectTaskContinuous);
+    run(y, CollectTaskContinuous);
+    // Said once, nothing written, no base name made.
+    EXPECT_EQ(prompter.texts(), QStringList{"快速保存路径为空"});
+    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
+
+    const QString folder = TestSupport::makeTempDir("fast");
+    store()->setFastSavePath(folder);
+    page->panel->saveFileModeCombo->setCurrentIndex(0);
+    run(y, CollectTaskContinuous);
+    run(y, CollectTaskContinuous);
+    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
+    const QString stem = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    // Separate files of a continuous run go to a dated output folder, numbered from 0.
+    QStringList files = filesUnder(folder);
+    ASSERT_EQ(files.size(), 2);
+    const QString separate = "^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d/" + QRegularExpression::escape(stem) + "_%1_\\d+\\.csv$";
+    EXPECT_TRUE(QRegularExpression(separate.arg(0)).match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(separate.arg(1)).match(files[1]).hasMatch()) << files[1].toStdString();
+    EXPECT_EQ(linesOf(QDir(folder).filePath(files[0])).size(), 1 + x.size());
+
+    // One file of rows: the base name itself, its header written once.
+    page->panel->saveFileModeCombo->setCurrentIndex(1);
+    run(y, CollectTaskContinuous);
+    run(y, CollectTaskContinuous);
+    const QString rowsFile = QDir(folder).filePath(stem + ".csv");
+    EXPECT_EQ(linesOf(rowsFile).size(), 3);
+
+    // The high-speed external trigger and an idle window save nothing.
+    panel->triggerMode = TriggerHighSpeedExternal;
+    run(y, CollectTaskContinuous);
+    panel->triggerMode = TriggerNormal;
+    collectState = COLLECT_IDLE;
+    run(y, CollectTaskContinuous);
+    EXPECT_EQ(filesUnder(folder).size(), 3);
+    EXPECT_EQ(linesOf(rowsFile).size(), 3);
+}
+
+TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
+{
+    run(y);
+    DataSource &records = page->store;
+    DataSourcePanel *recordPage = page->panel;
+    QTreeWidgetItem *live = recordPage->treeWidget->topLevelItem(0);
+    live->setCheckState(0, Qt::Checked);
+    live->child(0)->setCheckState(0, Qt::Checked);
+    live->child(1)->setCheckState(0, Qt::Checked);
+    // Another checked record, and one whose record has left the store.
+    SpectrumRecord other;
+    other[RecordKey::Name] = "other";
+    other[RecordKey::Id] = QUuid::createUuid();
+    other[RecordKey::PlotColor] = QColor(Qt::magenta);
+    records.append(records.arraysAt(0), other);
+    recordPage->addSpectrumItem(other, true);
+    SpectrumRecord gone = other;
+    gone[RecordKey::Id] = QUuid::createUuid();
+    gone[RecordKey::Name] = "gone";
+    recordPage->addSpectrumItem(gone, true);
+
+    recordPage->overlayCombo->setCurrentIndex(0);
+    panel->addAcquiredRecords();
+    QCustomPlot &plot = page->plot;
+    ASSERT_EQ(plot.graphCount(), 4);
+    EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱-原始谱图"));
+    EXPECT_EQ(plot.graph(0)->pen().color(), QColor(Qt::darkRed));
+    EXPECT_EQ(plot.graph(1)->name(), QString("采集图谱-扣暗谱图"));
+    EXPECT_EQ(plot.graph(1)->pen().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(plot.graph(2)->name(), QString("other"));
+    EXPECT_EQ(plot.graph(2)->pen().color(), QColor(Qt::magenta));
+    EXPECT_EQ(plot.graph(3)->name(), QString("采集图谱"));
+    EXPECT_EQ(plot.graph(3)->pen().color(), QColor(0, 0, 255));
+
+    recordPage->overlayCombo->setCurrentIndex(1);
+    panel->addAcquiredRecords();
+    ASSERT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱"));
+}
+
+TEST_F(MeasurementPipelineTest, AnUnprocessedSpectrumIsStoredWithItsReciprocalAxis)
+{
+    // Reached only through the meta-object interface.
+    const QVector<double> axis{500.0, 400.0}, none, values{7, 9};
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel.get(), "modbusSingleProccessSpecFinished", Qt::DirectConnection,
+                                          Q_ARG(QVector<double>, axis), Q_ARG(QVector<double>, none),
+                                          Q_ARG(QVector<double>, values), Q_ARG(int, 1)));
+    ASSERT_EQ(page->store.count(), 1);
+    const SpectrumArraySet a = page->store.arraysAt(0);
+    EXPECT_EQ(a.wavenumbers, (QVector<double>{500, 400}));
+    EXPECT_EQ(a.wavelengths, (QVector<double>{20000, 25000}));
+    EXPECT_EQ(a.darkSpectra, (QVector<double>{0, 0}));
+    EXPECT_EQ(a.processedSpectra, (QVector<double>{7, 9}));
+    const SpectrumRecord r = page->store.records.first();
+    EXPECT_FALSE(r.contains(RecordKey::Id));
+    EXPECT_FALSE(r.contains(RecordKey::PlotColor));
+    EXPECT_EQ(r.value(RecordKey::LaserLength).toString(), QString("0"));
+    EXPECT_EQ(finished, 0);
+}
+}

@@ -1,0 +1,188 @@
+// A complete measurement in the real window on the SDK stand-in device: a dark, a white and a
+// sample read through the window's commands give a stored, plotted transmittance record; the
+// same run in absorbance and concentration.
+#include "MainWindowFixture.h"
+
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "OperatePanel.h"
+#include "PanelAcquisitionHost.h"
+#include "SpectrometerManager.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+#include "ZelSDKWrapper.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Pixels = 64;
+
+QVector<double> level(double base, double slope)
+{
+    QVector<double> v(Pixels);
+    for (int i = 0; i < Pixels; ++i)
+        v[i] = base + slope * i;
+    return v;
+}
+
+QString pyList(const QVector<double> &v)
+{
+    QStringList out;
+    for (double x : v)
+        out << QString::number(x, 'g', 17);
+    return "[" + out.join(",") + "]";
+}
+
+class FirstMeasurementTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FixedWaits::setScale(0.01);
+        sdk = ZelSDKWrapper::getInstance();
+        sdk->resetSimulation();
+        SpectrometerManager::resetInstance();
+        ZelSimDeviceScript device;
+        device.pixelCount = Pixels;
+        device.wavelengthPolynomial = {400.0, 2.0};
+        sdk->attachUsbDevice(0, device);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SpectrometerManager::resetInstance();
+        sdk->resetSimulation();
+        FixedWaits::setScale(1.0);
+    }
+
+    // The window in a measurement mode, its device listed and idle.
+    void openIn(int mode)
+    {
+        store->setRunningMode(mode);
+        open();
+        panel = window->devicePanel;
+        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        window->runningMode = RUNNING_MODE(mode);
+        QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+    }
+    // One single acquisition of the window whose every read answers this frame. The thread reads
+    // a frame to settle the light source unless a stored dark spares it, then the spectrum: two
+    // frames are queued, and one the thread did not take is read away so the next acquisition
+    // starts on its own frames.
+    void acquire(const QVector<double> &frame)
+    {
+        const int queued = 2;
+        sdk->queueFrames(0, QVector<QVector<double>>(queued, frame));
+        const int readsBefore = sdk->callCount("getFormattedSpectrum", 0);
+        const int before = commits;
+        window->singleCollect();
+        ASSERT_TRUE(waitFor([&] {
+            return commits > before && window->collectState.load() == COLLECT_IDLE && !panel->collectThread->isRunning();
+        }));
+        const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
+        ASSERT_GE(served, 1);
+        ASSERT_LE(served, queued);
+        QVector<double> leftover(Pixels);
+        for (int i = served; i < queued; ++i) {
+            int err = 0;
+            ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, leftover.data(), Pixels), Pixels);
+            ASSERT_EQ(leftover, frame);
+        }
+        ASSERT_EQ(window->dataSource->lastArrays.rawSpectra, frame);
+    }
+    // Dark, white and sample through the window's reference commands.
+    void measure(int mode, const QVector<double> &dark, const QVector<double> &white, const QVector<double> &sample)
+    {
+        acquire(dark);
+        window->signalDarkCollect();
+        EXPECT_EQ(int(window->runningMode), mode);
+        acquire(white);
+        window->lightCollect();
+        EXPECT_EQ(int(window->runningMode), mode);
+        acquire(sample);
+    }
+
+    ZelSDKWrapper *sdk = nullptr;
+    DevicePanel *panel = nullptr;
+    int commits = 0;
+    const QVector<double> dark = level(1000, 1);
+    const QVector<double> white = level(5000, 10);
+    const QVector<double> sample = level(3000, 5);
+};
+
+TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
+{
+    openIn(RUNNING_MODE_TRANSMISSION);
+    measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
+    EXPECT_EQ(panel->transDark, dark);
+    EXPECT_EQ(panel->transWhite, white);
+
+    DataSource *records = window->dataSource;
+    ASSERT_GE(records->count(), 1);
+    const SpectrumArraySet a = records->arraysAt(0);
+    for (const auto member : SpectrumArraySet::members())
+        EXPECT_EQ((a.*member).size(), Pixels);
+    EXPECT_EQ(a.rawSpectra, sample);
+    EXPECT_DOUBLE_EQ(a.wavelengths[3], 406.0);
+    for (int i = 0; i < Pixels; ++i)
+        EXPECT_NEAR(a.processedSpectra[i], (sample[i] - dark[i]) * 100.0 / (white[i] - dark[i]), 1e-9) << i;
+    const SpectrumRecord r = records->records.first();
+    EXPECT_EQ(r.value(RecordKey::Name).toString(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(r.value(RecordKey::PlotColor).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), window->lastAcquisitionId);
+    EXPECT_EQ(r.value(RecordKey::DataLength).toString(), QString::number(Pixels));
+    EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("3000"));
+    EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("3315"));
+    EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(),
+              QString::number(double(panel->integrationTimeUs) / 1000.0, 'g', 6));
+
+    // The plot of the display mode shows the live curve; the controls are back.
+    QCustomPlot *plot = window->visualizePanel()->customPlot;
+    ASSERT_GE(plot->graphCount(), 1);
+    QCPGraph *live = plot->graph(plot->graphCount() - 1);
+    EXPECT_EQ(live->name(), QString::fromUtf8("采集图谱"));
+    EXPECT_EQ(live->data()->size(), Pixels);
+    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    EXPECT_EQ(window->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+}
+
+TEST_F(FirstMeasurementTest, AbsorbanceAndConcentrationAgainstPythonMath)
+{
+    const QString script = QString(R"(
+import math
+d = %1; w = %2; s = %3
+print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) for i in range(len(s))))
+)").arg(pyList(dark), pyList(white), pyList(sample));
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    ASSERT_EQ(int(expected.size()), Pixels);
+
+    openIn(RUNNING_MODE_TRANSMISSION);
+    window->operatePanel->absorbanceRadio->setChecked(true);
+    measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
+    QVector<double> got = window->dataSource->arraysAt(0).processedSpectra;
+    for (int i = 0; i < Pixels; ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
+
+    // Concentration is absorbance whatever the radio button says.
+    window->operatePanel->transmittanceRadio->setChecked(true);
+    store->setRunningMode(RUNNING_MODE_CONCENTRATION);
+    window->runningMode = RUNNING_MODE_CONCENTRATION;
+    measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
+    EXPECT_EQ(panel->concDark, dark);
+    EXPECT_EQ(panel->concWhite, white);
+    got = window->dataSource->arraysAt(0).processedSpectra;
+    for (int i = 0; i < Pixels; ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
+}
+}
