@@ -74,6 +74,7 @@ protected:
     void openReady()
     {
         store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store->setXAxisType(1); // the entries are wavelengths in nm
         open();
         panel = window->devicePanel;
         ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
@@ -193,12 +194,18 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     openReady();
     TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
     const QString path = folder + "/intensity.csv";
+    const QList<QAction *> actions{window->singleCollectAct, window->continueCollectAct, window->darkCollectAct,
+                                   window->lightCollectAct, window->signalDarkCollectAct};
+    QList<bool> before;
+    for (QAction *a : actions)
+        before << a->isEnabled();
+    EXPECT_TRUE(window->singleCollectAct->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
     EXPECT_EQ(window->periodCollectWidget->savedFramesEdit->text(), "3");
     EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
-    for (QAction *a : {window->singleCollectAct, window->continueCollectAct, window->darkCollectAct,
-                       window->lightCollectAct, window->signalDarkCollectAct})
-        EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
+    // The run gives back every command its acquisitions took away.
+    for (int i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
     EXPECT_EQ(panel->sequenceState, 2);
     EXPECT_EQ(window->plotTabWidget->currentWidget(), window->sequencePlot);
 
