@@ -93,8 +93,8 @@ protected:
             producer.join();
         page.reset();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
 
     // A producer as the acquisition thread runs a super-speed run: start reported, frames into
