@@ -19,6 +19,13 @@ enum CollectState {
     COLLECT_SCAN_POINT = 12,
 };
 
+// The time-sequence run the device panel keeps for both sequence dialogs.
+enum SequenceRunState {
+    SEQUENCE_RUNNING = 0,
+    SEQUENCE_STOPPED = 2,
+    SEQUENCE_PAUSED = 5,
+};
+
 // ---- running modes ----------------------------------------------------------------------------
 // The running mode of the workbench (soft.ini "running_mode"). A mode's
 // reference slots are numbered mode + 1 to mode + 3; -1 means "the current mode".

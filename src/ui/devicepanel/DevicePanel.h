@@ -277,6 +277,8 @@ public:
     // samples still to be skipped.
     int periodSingleFile = 0;
     int periodSkipCount = 0;
+    // The time-sequence run shared by both sequence dialogs (SequenceRunState).
+    int sequenceState = SEQUENCE_STOPPED;
     // Names the periodic colour file (set by the processing that names a periodic file).
     QDateTime periodStartTime;
     // Local time of the last appended spectrum row.

@@ -296,6 +296,9 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
                 if (store)
                     host->appendSequenceSpectrum(state, newestY());
             } else {
+                // The dialog takes its values from the record just stored; the line appended
+                // to the run file is its newest sample.
+                host->sampleSequenceSpectrum(state);
                 saveSpectrumCsv(1, withoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state));
             }
             host->scheduleNextSequenceSample(state);

@@ -82,6 +82,9 @@ public:
         return false;
     }
     virtual void scheduleNextSequenceSample(int state) { Q_UNUSED(state); }
+    // The dialog of that state takes its sample (one value per entry) from the stored record,
+    // before the device panel appends the sample's line to the run file.
+    virtual void sampleSequenceSpectrum(int state) { Q_UNUSED(state); }
     // The microscope scan point being collected, and the scan moving on.
     virtual ScanPointInfo scanPoint() const { return ScanPointInfo(); }
     virtual bool remoteClient() const { return false; }

@@ -42,6 +42,7 @@ class RadiationCoef;
 class RadiometryResultHook;
 class RadiometryHost;
 class SequenceIntensityDialog;
+class TimeSequenceDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
 class SlopeGraphWidget;
@@ -334,6 +335,10 @@ public:
     void installDevicePanelFiles();
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
+    // The time-sequence dialogs' neighbours, and the device panel's line of each of their samples.
+    void installSequenceDialogs();
+    // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
+    TimeSequenceDialog *sequenceDialogOf(int collectState) const;
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window

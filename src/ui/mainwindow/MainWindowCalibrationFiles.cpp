@@ -18,6 +18,7 @@
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "StandInPanels.h"
+#include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
 
 #include <QAction>
@@ -247,11 +248,10 @@ void MainWindow::standardOffsetFunc()
 }
 
 namespace {
-// Shows a time-sequence dialog non-modally when this build has the real one; the stand-in only
-// says that the function is not available.
+// Shows a time-sequence dialog non-modally.
 bool showSequenceDialog(QDialog *dialog)
 {
-    if (!dialog || dynamic_cast<UnavailableDialog *>(dialog))
+    if (!dialog)
         return false;
     dialog->setModal(false);
     dialog->show();

@@ -41,6 +41,7 @@
 #include "StandInPanels.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
+#include "TimeSequenceDialog.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
 #include "WindowRadiometryHost.h"
@@ -229,6 +230,7 @@ void MainWindow::initWidgets()
     devicePanel->periodPanel = periodCollectWidget;
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
+    installSequenceDialogs();
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);

@@ -71,16 +71,6 @@ PCAWidget::PCAWidget(QWidget *parent)
 {
 }
 
-SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
-    : UnavailableDialog(tr("时序强度"), parent)
-{
-}
-
-SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
-    : UnavailableDialog(tr("时序峰位"), parent)
-{
-}
-
 WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
     : UnavailablePage(tr("半定量"), parent)
 {

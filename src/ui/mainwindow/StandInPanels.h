@@ -67,18 +67,6 @@ public:
     explicit PCAWidget(QWidget *parent = nullptr);
 };
 
-class SequenceIntensityDialog : public UnavailableDialog
-{
-public:
-    explicit SequenceIntensityDialog(QWidget *parent = nullptr);
-};
-
-class SequenceXOffsetDialog : public UnavailableDialog
-{
-public:
-    explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
-};
-
 class WidgetSemiQuantitative : public UnavailablePage
 {
 public:

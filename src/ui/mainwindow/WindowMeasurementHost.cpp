@@ -8,6 +8,7 @@
 #include "SequencePlot.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
+#include "TimeSequenceDialog.h"
 #include "VisualizePanel.h"
 
 #include <QCheckBox>
@@ -109,4 +110,29 @@ void WindowMeasurementHost::restartPeriodTimer(bool immediate)
 {
     if (window->periodCollectWidget)
         window->periodCollectWidget->restartPeriodTimer(immediate);
+}
+
+bool WindowMeasurementHost::sequenceAccumulates(int state) const
+{
+    const TimeSequenceDialog *dialog = window->sequenceDialogOf(state);
+    return dialog && dialog->ultraFastCheck && dialog->ultraFastCheck->isChecked();
+}
+
+bool WindowMeasurementHost::sequenceFirstSample(int state) const
+{
+    const TimeSequenceDialog *dialog = window->sequenceDialogOf(state);
+    return dialog && !dialog->series.values.isEmpty() && dialog->series.values.first().size() == 1;
+}
+
+void WindowMeasurementHost::scheduleNextSequenceSample(int state)
+{
+    if (TimeSequenceDialog *dialog = window->sequenceDialogOf(state))
+        dialog->scheduleNextSample();
+}
+
+void WindowMeasurementHost::sampleSequenceSpectrum(int state)
+{
+    TimeSequenceDialog *dialog = window->sequenceDialogOf(state);
+    if (dialog && window->sequencePlot)
+        dialog->sampleSpectrum(window->sequencePlot->customPlot);
 }

@@ -5,8 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the device panel's measurement processing reaches them. Pages
-// that are still stand-ins (time-sequence dialogs, microscope) keep the defaults:
-// nothing to follow up.
+// that are still stand-ins (microscope) keep the defaults: nothing to follow up.
 class WindowMeasurementHost : public MeasurementHost
 {
 public:
@@ -29,6 +28,10 @@ public:
     bool remoteClient() const override;
     int periodRunCounter() const override;
     void restartPeriodTimer(bool immediate) override;
+    bool sequenceAccumulates(int state) const override;
+    bool sequenceFirstSample(int state) const override;
+    void scheduleNextSequenceSample(int state) override;
+    void sampleSequenceSpectrum(int state) override;
 
 private:
     MainWindow *window;

@@ -1,6 +1,7 @@
 // The operations page and the window's calibration-file commands on the real window, device panel
 // and record store, with the settings and the program folder in temporary folders.
 #include "MainWindowFixture.h"
+#include "TimeSequenceDialog.h"
 
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
@@ -533,15 +534,17 @@ TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
     EXPECT_EQ(w->dataSource->wavelengths.last(), (QVector<double>{600, 601}));
 }
 
-TEST_F(OperatePanelTest, SequenceCommandsTellTheyAreNotAvailable)
+TEST_F(OperatePanelTest, SequenceCommandsShowTheirDialogsWithoutBlocking)
 {
     MainWindow *w = open();
+    prompter.prompts.clear();
     w->sequenceIntensityOpen();
-    EXPECT_TRUE(prompter.prompts.last().text.contains("不可用"));
-    EXPECT_TRUE(prompter.prompts.last().text.contains("幅值(Y轴) 时序采集"));
     w->sequenceXOffsetOpen();
-    EXPECT_TRUE(prompter.prompts.last().text.contains("最大能量对应峰位(X轴) 时序采集"));
-    EXPECT_FALSE(w->sequenceIntensityDialog->isVisible());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(w->sequenceIntensityDialog->isVisible());
+    EXPECT_FALSE(w->sequenceIntensityDialog->isModal());
+    EXPECT_TRUE(w->sequenceXOffsetDialog->isVisible());
+    EXPECT_FALSE(w->sequenceXOffsetDialog->isModal());
 }
 
 TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)

@@ -1,0 +1,495 @@
+#include "TimeSequenceDialog.h"
+
+#include "AppendFile.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "LogWidget.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+#include "SequencePlot.h"
+#include "WorkbenchCodes.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace {
+// The timer waits this much longer than the interval the operator gave.
+constexpr int TimerSlackMs = 20;
+
+const char *const CsvFilter = "CSV File(*.csv);";
+} // namespace
+
+TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, QWidget *parent)
+    : QDialog(parent)
+    , style(style)
+{
+    setWindowTitle(style.windowTitle);
+    setFixedWidth(600);
+    dateTicker = QSharedPointer<QCPAxisTickerDateTime>(new QCPAxisTickerDateTime);
+
+    auto *layout = new QVBoxLayout(this);
+
+    intervalGroup = new QGroupBox(style.intervalGroupTitle, this);
+    auto *intervalForm = new QFormLayout(intervalGroup);
+    intervalForm->setVerticalSpacing(10);
+    ultraFastCheck = new QCheckBox(intervalGroup);
+    ultraFastCheck->setChecked(false);
+    ultraFastCheck->setEnabled(false);
+    intervalForm->addRow(tr("超高速连续采集 [最长持续时间10分钟]：   "), ultraFastCheck);
+    intervalEdit = new QLineEdit(QStringLiteral("100"), intervalGroup);
+    intervalForm->addRow(tr("慢速间隔采集时间 (ms) [最小100ms]：   "), intervalEdit);
+    layout->addWidget(intervalGroup);
+
+    wavelengthGroup = new QGroupBox(style.wavelengthGroupTitle, this);
+    auto *wavelengthForm = new QFormLayout(wavelengthGroup);
+    wavelengthForm->setVerticalSpacing(10);
+    startEdit = new QLineEdit(wavelengthGroup);
+    wavelengthForm->addRow(style.startLabel, startEdit);
+    endEdit = new QLineEdit(wavelengthGroup);
+    wavelengthForm->addRow(style.endLabel, endEdit);
+    if (style.singleButton) {
+        addSingleButton = new QPushButton(tr("添加波长"), wavelengthGroup);
+        wavelengthForm->addRow(tr("添加单个波长点 [波长]"), addSingleButton);
+    }
+    addRangeButton = new QPushButton(style.rangeButtonText, wavelengthGroup);
+    wavelengthForm->addRow(style.rangeRowLabel, addRangeButton);
+    layout->addWidget(wavelengthGroup);
+
+    listGroup = new QGroupBox(tr("已选波长范围"), this);
+    auto *listForm = new QFormLayout(listGroup);
+    listForm->setVerticalSpacing(10);
+    rangeCombo = new QComboBox(listGroup);
+    listForm->addRow(tr("范围列表：   "), rangeCombo);
+    deleteButton = new QPushButton(tr("删除"), listGroup);
+    listForm->addRow(style.deleteRowLabel, deleteButton);
+    layout->addWidget(listGroup);
+
+    auto *buttons = new QHBoxLayout;
+    startButton = new QPushButton(tr("开始时序采集"), this);
+    pauseButton = new QPushButton(tr("暂停"), this);
+    resumeButton = new QPushButton(tr("恢复"), this);
+    stopButton = new QPushButton(tr("停止"), this);
+    showButton = new QPushButton(tr("显示时序图"), this);
+    exportButton = new QPushButton(tr("导出时序图"), this);
+    for (QPushButton *b : {startButton, pauseButton, resumeButton, stopButton, showButton, exportButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    // Resuming means nothing before a run has been started: there is no run file yet.
+    resumeButton->setEnabled(false);
+
+    connect(startButton, SIGNAL(clicked()), this, SLOT(startSequence()));
+    connect(pauseButton, SIGNAL(clicked()), this, SLOT(pauseSequence()));
+    connect(resumeButton, SIGNAL(clicked()), this, SLOT(resumeSequence()));
+    connect(stopButton, SIGNAL(clicked()), this, SLOT(stopSequence()));
+    connect(showButton, SIGNAL(clicked()), this, SLOT(showSequence()));
+    connect(deleteButton, SIGNAL(clicked()), this, SLOT(delWave()));
+    if (addSingleButton)
+        connect(addSingleButton, SIGNAL(clicked()), this, SLOT(addSingleWave()));
+    connect(addRangeButton, SIGNAL(clicked()), this, SLOT(addRangeWave()));
+    connect(exportButton, SIGNAL(clicked()), this, SLOT(exportClick()));
+}
+
+qint64 TimeSequenceDialog::nowMs() const
+{
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+int TimeSequenceDialog::state() const
+{
+    return host.sequenceState ? host.sequenceState() : SEQUENCE_STOPPED;
+}
+
+bool TimeSequenceDialog::readWavelength(QLineEdit *edit, double *value)
+{
+    Prompter *prompter = Prompter::instance();
+    const QString text = edit->text();
+    if (text.isEmpty()) {
+        prompter->information(this, tr("问题"), tr("所选波长为空"), QMessageBox::Ok);
+        return false;
+    }
+    if (!LogWidget::isNumeric(text)) {
+        prompter->information(this, tr("问题"), tr("波长只能为数字"), QMessageBox::Ok);
+        return false;
+    }
+    *value = text.toDouble();
+    return true;
+}
+
+void TimeSequenceDialog::addSingleWave()
+{
+    double w = 0.0;
+    if (!readWavelength(startEdit, &w))
+        return;
+    const QString key = SequenceSeries::singleKey(w);
+    series.addKey(key);
+    rangeCombo->insertItem(0, QIcon(), key, QVariant());
+    rangeCombo->setCurrentIndex(0);
+}
+
+void TimeSequenceDialog::addRangeWave()
+{
+    double s = 0.0, e = 0.0;
+    if (!readWavelength(startEdit, &s) || !readWavelength(endEdit, &e))
+        return;
+    series.addKey(SequenceSeries::rangeKey(s, e));
+    rangeCombo->insertItem(0, QIcon(), SequenceSeries::rangeItemText(s, e), QVariant());
+    rangeCombo->setCurrentIndex(0);
+}
+
+void TimeSequenceDialog::delWave()
+{
+    const int i = rangeCombo->currentIndex();
+    if (i < 0 || i >= rangeCombo->count() || i >= series.keys.size())
+        return;
+    rangeCombo->removeItem(i);
+    series.removeKey(i);
+    if (rangeCombo->count() > 0)
+        rangeCombo->setCurrentIndex(0);
+}
+
+void TimeSequenceDialog::setEntryControlsEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{rangeCombo, startEdit, endEdit, intervalEdit, addSingleButton,
+                                                       addRangeButton, deleteButton, exportButton})
+        if (w)
+            w->setEnabled(on);
+}
+
+void TimeSequenceDialog::startSequence()
+{
+    Prompter *prompter = Prompter::instance();
+    if (series.keys.isEmpty()) {
+        prompter->information(this, tr("问题"), tr("所选波长为空"), QMessageBox::Ok);
+        return;
+    }
+    if ((host.deviceCount ? host.deviceCount() : 0) == 0) {
+        prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    ConfigManager *settings = ConfigManager::getInstance();
+    if (settings->getRunningMode() == RUNNING_MODE_RAMAN && (host.laserCount ? host.laserCount() : 0) == 0) {
+        prompter->information(this, tr("未发现设备"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+        return;
+    }
+    if (!series.values.isEmpty()
+        && prompter->question(this, tr("问题"), tr("内存中有数据未保存，是否开始新的采集？"),
+                              QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    const QString path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), CsvFilter);
+    if (path.isEmpty())
+        return;
+    settings->setLastExportPath(path);
+    // The device panel appends one line per sample; a file that cannot be made would lose them all.
+    {
+        AppendFile file;
+        QString error;
+        if (!file.open(path, &error)) {
+            prompter->critical(this, tr("错误"), tr("无法写入文件：%1\n%2").arg(path, error), QMessageBox::Ok);
+            return;
+        }
+    }
+    runFile = path;
+
+    sampleCounter = 0;
+    const qint64 now = nowMs();
+    startTime = quint32(now / 1000);
+    const QString clockText = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("hh:mm:ss"));
+    if (host.periodCountField)
+        host.periodCountField->setText(QStringLiteral("0"));
+    if (host.periodStartField)
+        host.periodStartField->setText(clockText);
+    if (host.periodLastField)
+        host.periodLastField->setText(QStringLiteral("-:-:-"));
+
+    series.startRun();
+    graphs.clear();
+    if (host.plot) {
+        QCustomPlot *plot = host.plot->customPlot;
+        for (int i = 0; i < series.keys.size(); ++i)
+            graphs.append(plot->addGraph());
+    }
+
+    for (const QPointer<QWidget> &w : host.periodControls)
+        if (w)
+            w->setEnabled(false);
+    if (host.setSequenceState)
+        host.setSequenceState(SEQUENCE_RUNNING);
+    startButton->setEnabled(false);
+    runStarted = true;
+    resumeButton->setEnabled(true);
+
+    const int ms = intervalEdit->text().toInt();
+    if (ms > 0) {
+        interval = ms;
+        scheduleNextSample();
+        if (host.setCollectActionsEnabled)
+            host.setCollectActionsEnabled(false);
+        setEntryControlsEnabled(false);
+    }
+}
+
+void TimeSequenceDialog::startTimerNow()
+{
+    // One timer at a time: a second arming replaces the first.
+    killSampleTimer();
+    if (host.setTimeSeriesTabVisible)
+        host.setTimeSeriesTabVisible(true);
+    timerId = startTimer(interval + TimerSlackMs, Qt::CoarseTimer);
+}
+
+void TimeSequenceDialog::killSampleTimer()
+{
+    if (timerId != 0)
+        killTimer(timerId);
+    timerId = 0;
+}
+
+void TimeSequenceDialog::scheduleNextSample()
+{
+    if (state() != SEQUENCE_RUNNING)
+        return;
+    startTimerNow();
+}
+
+void TimeSequenceDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != timerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    killSampleTimer();
+    // The other dialog may have paused or stopped the shared run meanwhile: no acquisition then.
+    if (state() != SEQUENCE_RUNNING)
+        return;
+    ++sampleCounter;
+    if (host.periodCountField)
+        host.periodCountField->setText(QString::number(sampleCounter));
+    if (host.periodLastField)
+        host.periodLastField->setText(QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("hh:mm:ss")));
+    if (host.periodCollect)
+        host.periodCollect(runFile, style.collectMode);
+}
+
+void TimeSequenceDialog::pauseSequence()
+{
+    if (host.setSequenceState)
+        host.setSequenceState(SEQUENCE_PAUSED);
+    killSampleTimer();
+}
+
+void TimeSequenceDialog::resumeSequence()
+{
+    if (!runStarted)
+        return;
+    if (host.setSequenceState)
+        host.setSequenceState(SEQUENCE_RUNNING);
+    startTimerNow();
+}
+
+void TimeSequenceDialog::stopSequence()
+{
+    killSampleTimer();
+    if (host.setSequenceState)
+        host.setSequenceState(SEQUENCE_STOPPED);
+    if (host.setPeriodSavePath)
+        host.setPeriodSavePath(QString());
+    if (host.setPeriodCollecting)
+        host.setPeriodCollecting(false);
+    for (const QPointer<QWidget> &w : host.periodControls)
+        if (w)
+            w->setEnabled(true);
+    startButton->setEnabled(true);
+    if (host.collectFinished)
+        host.collectFinished();
+    setEntryControlsEnabled(true);
+    if (host.setCollectState)
+        host.setCollectState(COLLECT_IDLE);
+    if (host.setCollectActionsEnabled)
+        host.setCollectActionsEnabled(true);
+}
+
+QColor TimeSequenceDialog::penColor(int index) const
+{
+    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
+    return palette.isEmpty() ? QColor(Qt::blue) : palette[index % palette.size()];
+}
+
+QCPGraph *TimeSequenceDialog::graphFor(QCustomPlot *plot, int index)
+{
+    while (graphs.size() <= index)
+        graphs.append(QPointer<QCPGraph>());
+    QCPGraph *graph = graphs[index];
+    if (graph && graph->parentPlot() == plot)
+        return graph;
+    // The curve was removed from the plot (cleared by another page): a new one takes the series
+    // recorded so far, all but the newest sample.
+    graph = plot->addGraph();
+    const int n = series.values[index].size() - 1;
+    graph->setData(series.times[index].mid(0, n), series.values[index].mid(0, n), false);
+    graphs[index] = graph;
+    return graph;
+}
+
+void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
+{
+    QVector<double> x, y;
+    if (DataSource *store = host.recordStore ? host.recordStore() : nullptr) {
+        if (store->count() > 0) {
+            x = store->getXAxisList(-1).value(0);
+            y = store->getYDataList(-1).value(0);
+        }
+    }
+    const double key = double(nowMs()) / 1000.0;
+    const QVector<bool> sampled = series.sample(style.quantity, x, y, key);
+    if (!plot)
+        return;
+    const double window = style.quantity == SequenceQuantity::Intensity ? 17.0 : 15.0;
+    for (int i = 0; i < sampled.size(); ++i) {
+        if (!sampled[i])
+            continue;
+        QCPGraph *graph = graphFor(plot, i);
+        graph->addData(key, series.values[i].last());
+        graph->setPen(QPen(penColor(i)));
+        graph->setName(series.keys[i]);
+        plot->xAxis->setRange(key - window, key);
+    }
+    double lo = 0.0, hi = 0.0;
+    series.sampleRange(style.quantity, &lo, &hi);
+    plot->yAxis->setRange(lo, hi);
+    const QScrollBar *bar = host.plot ? host.plot->scrollBar : nullptr;
+    if (!bar || bar->value() == bar->maximum())
+        plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void TimeSequenceDialog::showSequence()
+{
+    if (!host.plot)
+        return;
+    QCustomPlot *plot = host.plot->customPlot;
+    plot->clearGraphs();
+    graphs.clear();
+    if (host.resetPlotItems)
+        host.resetPlotItems();
+    if (style.quantity == SequenceQuantity::PeakPosition) {
+        plot->xAxis->setTicker(dateTicker);
+        plot->xAxis->setTickLabelRotation(60);
+    }
+    QVector<double> x;
+    if (DataSource *store = host.recordStore ? host.recordStore() : nullptr) {
+        if (store->count() > 0)
+            x = store->getXAxisList(-1).value(0);
+    }
+    double min = SequenceSeries::initialValueMin;
+    double max = 0.0;
+    for (int i = 0; i < series.keys.size(); ++i) {
+        double lo = 0.0, hi = 0.0;
+        SequenceSeries::boundsOf(series.keys[i], &lo, &hi);
+        if (!SequenceSeries::hasPixelInside(x, lo, hi))
+            continue;
+        series.ensureSeries(i + 1);
+        for (double v : series.values[i]) {
+            min = std::min(min, v);
+            max = std::max(max, v);
+        }
+        QCPGraph *graph = plot->addGraph();
+        graph->setData(series.times[i], series.values[i], false);
+        graph->setPen(QPen(penColor(i)));
+        graph->setName(series.keys[i]);
+        while (graphs.size() <= i)
+            graphs.append(QPointer<QCPGraph>());
+        graphs[i] = graph;
+        if (series.times[i].size() > 1)
+            plot->xAxis->setRange(series.times[i].first(), series.times[i].last());
+    }
+    const double margin = (max - min) * 0.125;
+    plot->yAxis->setRange(min - margin, max + margin);
+    if (style.quantity == SequenceQuantity::PeakPosition)
+        plot->xAxis->setLabel(QStringLiteral("Counter"));
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void TimeSequenceDialog::exportClick()
+{
+    Prompter *prompter = Prompter::instance();
+    if (series.values.isEmpty()) {
+        prompter->information(this, tr("错误"), tr("时序图中没有数据"), QMessageBox::Ok);
+        return;
+    }
+    const QString chosen =
+        prompter->getSaveFileName(this, QString(), ConfigManager::getInstance()->getLastExportPath(), CsvFilter);
+    if (chosen.isEmpty())
+        return;
+    runFile = chosen;
+    QStringList failed;
+    for (int w = 0; w < series.keys.size() && w < series.values.size(); ++w) {
+        const QString name = SequenceSeries::exportFileName(chosen, series.keys[w]);
+        const QByteArray text = SequenceSeries::exportText(series.times.value(w), series.values[w]);
+        std::string error;
+        if (!ReplacementFile::writeWhole(QFile::encodeName(name).toStdString(), text.constData(), size_t(text.size()),
+                                         &error))
+            failed << name + ": " + QString::fromStdString(error);
+    }
+    if (!failed.isEmpty())
+        prompter->warning(this, tr("警告"), tr("以下文件无法写入：\n%1").arg(failed.join('\n')), QMessageBox::Ok);
+}
+
+// ---- the two dialogs --------------------------------------------------------------------------
+
+namespace {
+TimeSequenceStyle intensityStyle()
+{
+    TimeSequenceStyle s;
+    s.quantity = SequenceQuantity::Intensity;
+    s.collectMode = COLLECT_INTENSITY_SERIES;
+    s.windowTitle = SequenceIntensityDialog::tr("Y轴幅值 时序测量");
+    s.intervalGroupTitle = SequenceIntensityDialog::tr("Y轴幅值 时序图 - 采集间隔");
+    s.wavelengthGroupTitle = SequenceIntensityDialog::tr("Y轴幅值 时序图 - 波长参数");
+    s.startLabel = SequenceIntensityDialog::tr("起始波长：");
+    s.endLabel = SequenceIntensityDialog::tr("结束波长：");
+    s.singleButton = true;
+    s.rangeRowLabel = SequenceIntensityDialog::tr("添加波长范围 [起始波长 ~ 结束波长]  ");
+    s.rangeButtonText = SequenceIntensityDialog::tr("添加范围");
+    s.deleteRowLabel = SequenceIntensityDialog::tr("删除单点波长 / 删除范围    ");
+    return s;
+}
+
+TimeSequenceStyle xOffsetStyle()
+{
+    TimeSequenceStyle s;
+    s.quantity = SequenceQuantity::PeakPosition;
+    s.collectMode = COLLECT_PEAK_SERIES;
+    s.windowTitle = SequenceXOffsetDialog::tr("最大强度对应X轴波长 时序测量");
+    s.intervalGroupTitle = SequenceXOffsetDialog::tr("最大强度对应X轴波长 时序图 - 采集间隔");
+    s.wavelengthGroupTitle = SequenceXOffsetDialog::tr("最大强度对应X轴波长 时序图 - 波长参数");
+    s.startLabel = SequenceXOffsetDialog::tr("峰位检测 起始波长：");
+    s.endLabel = SequenceXOffsetDialog::tr("峰位检测 结束波长：");
+    s.singleButton = false;
+    s.rangeRowLabel = SequenceXOffsetDialog::tr("添加峰位检测范围 [起始波长 ~ 结束波长]  ");
+    s.rangeButtonText = SequenceXOffsetDialog::tr("添加峰位检测范围");
+    s.deleteRowLabel = SequenceXOffsetDialog::tr("删除检测范围    ");
+    return s;
+}
+} // namespace
+
+SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
+    : TimeSequenceDialog(intensityStyle(), parent)
+{
+}
+
+SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
+    : TimeSequenceDialog(xOffsetStyle(), parent)
+{
+}

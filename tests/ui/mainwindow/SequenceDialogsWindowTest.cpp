@@ -1,0 +1,257 @@
+// The time-sequence dialogs inside the real window: opened from the window's commands, their run
+// reaching the device panel, the period page and the plot page, and complete runs on the SDK
+// stand-in whose run files are checked against the stored records with numpy.
+#include "MainWindowFixture.h"
+
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
+#include "PeriodCollectWidget.h"
+#include "SequencePlot.h"
+#include "SpectrometerManager.h"
+#include "TimeSequenceDialog.h"
+#include "ZelSDKWrapper.h"
+
+#include <qcustomplot.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int Pixels = 64;
+
+QString pyList(const QVector<double> &v)
+{
+    QStringList out;
+    for (double x : v)
+        out << QString::number(x, 'g', 17);
+    return "[" + out.join(",") + "]";
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+class SequenceDialogsWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FixedWaits::setScale(0.01);
+        sdk = ZelSDKWrapper::getInstance();
+        sdk->resetSimulation();
+        SpectrometerManager::resetInstance();
+        ZelSimDeviceScript device;
+        device.pixelCount = Pixels;
+        device.wavelengthPolynomial = {400.0, 2.0}; // 400, 402, ..., 526 nm
+        sdk->attachUsbDevice(0, device);
+        folder = TestSupport::makeTempDir("sequence-window");
+    }
+    void TearDown() override
+    {
+        if (window && window->devicePanel) {
+            window->devicePanel->stopCollect();
+            window->devicePanel->collectThread->wait(20000);
+        }
+        MainWindowTest::TearDown();
+        SpectrometerManager::resetInstance();
+        sdk->resetSimulation();
+        FixedWaits::setScale(1.0);
+    }
+
+    // The window in the spectrometer mode, its device listed and idle.
+    void openReady()
+    {
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store->setXAxisType(1); // the entries are wavelengths in nm
+        open();
+        panel = window->devicePanel;
+        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the dialog over the range until `samples` spectra have been stored, then stops it.
+    // Keeps the x and y of record 0 as each acquisition left them.
+    void runSamples(TimeSequenceDialog *dialog, const QString &start, const QString &end, int samples,
+                    const QString &path)
+    {
+        dialog->startEdit->setText(start);
+        dialog->endEdit->setText(end);
+        dialog->addRangeWave();
+        dialog->intervalEdit->setText("10");
+        QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
+            if (window->collectState.load() != dialog->collectMode())
+                return;
+            storedX << window->dataSource->getXAxisList(-1).value(0);
+            storedY << window->dataSource->getYDataList(-1).value(0);
+            // The spectrum of this acquisition is still sampled and written; no further one.
+            if (storedX.size() == samples)
+                dialog->pauseSequence();
+        });
+        prompter.pathAnswers << path;
+        dialog->startSequence();
+        ASSERT_FALSE(dialog->startButton->isEnabled());
+        ASSERT_TRUE(waitFor([&] {
+            return storedX.size() == samples && fileLines(path).size() == samples && !panel->collectThread->isRunning();
+        }));
+        QCoreApplication::processEvents();
+        dialog->stopSequence();
+    }
+
+    ZelSDKWrapper *sdk = nullptr;
+    DevicePanel *panel = nullptr;
+    QString folder;
+    QList<QVector<double>> storedX;
+    QList<QVector<double>> storedY;
+};
+
+} // namespace
+
+TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBlocking)
+{
+    openReady();
+    ASSERT_NE(window->sequenceIntensityDialog, nullptr);
+    ASSERT_NE(window->sequenceXOffsetDialog, nullptr);
+    EXPECT_EQ(window->sequenceIntensityDialog->parent(), window);
+    EXPECT_EQ(window->sequenceXOffsetDialog->parent(), window);
+    EXPECT_EQ(window->sequenceDialogOf(COLLECT_INTENSITY_SERIES), window->sequenceIntensityDialog);
+    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PEAK_SERIES), window->sequenceXOffsetDialog);
+    EXPECT_EQ(window->sequenceDialogOf(COLLECT_PERIODIC), nullptr);
+    EXPECT_EQ(panel->sequenceState, 2);
+    window->sequenceIntensityOpen();
+    window->sequenceXOffsetOpen();
+    EXPECT_TRUE(window->sequenceIntensityDialog->isVisible());
+    EXPECT_FALSE(window->sequenceIntensityDialog->isModal());
+    EXPECT_TRUE(window->sequenceXOffsetDialog->isVisible());
+    EXPECT_TRUE(prompter.prompts.isEmpty()) << "no longer a function that is not available";
+}
+
+TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThePeriodPage)
+{
+    openReady();
+    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
+    PeriodCollectWidget *page = window->periodCollectWidget;
+    dialog->startEdit->setText("500");
+    dialog->addSingleWave();
+    dialog->intervalEdit->setText("0");
+    prompter.pathAnswers << folder + "/idle.csv";
+    dialog->startSequence();
+    EXPECT_EQ(panel->sequenceState, 0);
+    EXPECT_EQ(page->savedFramesEdit->text(), "0");
+    EXPECT_EQ(page->lastSaveEdit->text(), "-:-:-");
+    for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(window->singleCollectAct->isEnabled()) << "no timer, no acquisition: the commands stay";
+    panel->periodCollecting = true;
+    window->periodSavePath = "left over";
+    dialog->stopSequence();
+    EXPECT_EQ(panel->sequenceState, 2);
+    EXPECT_FALSE(panel->periodCollecting);
+    EXPECT_TRUE(window->periodSavePath.isEmpty());
+    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
+        EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunningState)
+{
+    openReady();
+    window->sequenceIntensityDialog->series.values = {{1.5}};
+    window->sequenceIntensityDialog->series.times = {{1700000000.0}};
+    window->sequenceXOffsetDialog->series.values = {{442.0}};
+    window->sequenceXOffsetDialog->series.times = {{1700000000.0}};
+    const QString path = folder + "/line.csv";
+    window->collectState.store(COLLECT_PEAK_SERIES);
+    EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
+    window->collectState.store(COLLECT_INTENSITY_SERIES);
+    EXPECT_TRUE(panel->saveSpectrumCsv(1, path, false));
+    window->collectState.store(COLLECT_IDLE);
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(",442"));
+    EXPECT_TRUE(lines[1].endsWith(",1.5"));
+    // The measurement processing asks the dialog of the state for its sample and its next tick.
+    MeasurementHost *host = panel->measurementHost;
+    EXPECT_FALSE(host->sequenceAccumulates(COLLECT_INTENSITY_SERIES));
+    EXPECT_TRUE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
+    window->sequenceXOffsetDialog->series.values = {{442.0, 443.0}};
+    EXPECT_FALSE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
+}
+
+TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
+{
+    openReady();
+    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
+    const QString path = folder + "/intensity.csv";
+    const QList<QAction *> actions{window->singleCollectAct, window->continueCollectAct, window->darkCollectAct,
+                                   window->lightCollectAct, window->signalDarkCollectAct};
+    QList<bool> before;
+    for (QAction *a : actions)
+        before << a->isEnabled();
+    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    runSamples(dialog, "420", "440", 3, path);
+    EXPECT_EQ(window->periodCollectWidget->savedFramesEdit->text(), "3");
+    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    // The run gives back every command its acquisitions took away.
+    for (int i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
+    EXPECT_EQ(panel->sequenceState, 2);
+    EXPECT_EQ(window->plotTabWidget->currentWidget(), window->sequencePlot);
+
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(storedY.size(), 3);
+    QString script = "import numpy as np\n";
+    for (int i = 0; i < 3; ++i)
+        script += QString("x=np.array(%1); y=np.array(%2); print(repr(float(np.mean(y[(x>=420)&(x<440)]))))\n")
+                      .arg(pyList(storedX[i]), pyList(storedY[i]));
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    ASSERT_EQ(expected.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList cells = lines[i].split(',');
+        ASSERT_EQ(cells.size(), 2) << qPrintable(lines[i]);
+        EXPECT_EQ(cells[0].size(), QString("MM-dd hh:mm:ss").size());
+        EXPECT_NEAR(cells[1].toDouble(), expected[i], std::abs(expected[i]) * 1e-5) << i;
+    }
+    ASSERT_EQ(dialog->series.values.size(), 1);
+    EXPECT_EQ(dialog->series.values[0].size(), 3);
+}
+
+TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
+{
+    QVector<double> frame(Pixels, 1000.0);
+    frame[20] = 40000.0; // 440 nm
+    frame[21] = 30000.0;
+    sdk->queueFrames(0, QVector<QVector<double>>(40, frame));
+    openReady();
+    TimeSequenceDialog *dialog = window->sequenceXOffsetDialog;
+    const QString path = folder + "/peak.csv";
+    runSamples(dialog, "430", "450", 3, path);
+    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    EXPECT_TRUE(window->singleCollectAct->isEnabled());
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    QString script = "import numpy as np\n";
+    for (int i = 0; i < 3; ++i)
+        script += QString("x=np.array(%1); y=np.array(%2); b=np.argmax(x>430) if (x>430).any() else 0; "
+                          "t=np.argmax(x>450) if (x>450).any() else len(x)-1; w=y[b:t]; "
+                          "print(repr(float(x[b+int(np.argmax(w))])) if (w>-1).any() else -1.0)\n")
+                      .arg(pyList(storedX[i]), pyList(storedY[i]));
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    ASSERT_EQ(expected.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].section(',', 1).toDouble(), expected[i]) << i;
+        EXPECT_EQ(expected[i], 440.0) << i;
+    }
+}

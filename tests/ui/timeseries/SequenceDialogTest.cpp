@@ -1,0 +1,891 @@
+// The two time-sequence dialogs on a plot page and a record store of their own: the entry list,
+// the run's states and its timer, each sample drawn and recorded, the series shown again and the
+// per-entry CSV files read back with Python.
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "Prompter.h"
+#include "SequencePlot.h"
+#include "SequenceSeries.h"
+#include "SettingsSandbox.h"
+#include "SpectrumRecord.h"
+#include "TestSupport.h"
+#include "TimeSequenceDialog.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <ctime>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Sets TZ for one test and puts the old value back.
+class FixedZone
+{
+public:
+    explicit FixedZone(const char *zone) : had(qEnvironmentVariableIsSet("TZ")), old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~FixedZone()
+    {
+        if (had)
+            qputenv("TZ", old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had;
+    QByteArray old;
+};
+
+// The rows of a CSV file as Python's csv module reads them.
+QList<QStringList> csvRows(const QString &path)
+{
+    bool ok = false;
+    const QString out = TestSupport::runPython("import csv, json, sys\n"
+                                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                               "    print(json.dumps(list(csv.reader(f))))\n",
+                                               {path}, &ok);
+    QList<QStringList> rows;
+    if (!ok)
+        return rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(out.toUtf8()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+// What the dialogs asked of the window.
+struct WindowLog
+{
+    int sequenceState = 2;
+    int collectState = 0;
+    QList<QPair<QString, int>> collects;
+    QList<bool> actions;
+    QList<bool> tabs;
+    QStringList periodPaths;
+    int finished = 0;
+    int itemResets = 0;
+    bool periodCollecting = true;
+};
+
+class SequenceDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("sequence");
+        Prompter::setInstance(&prompter);
+        folder = TestSupport::makeTempDir("sequence");
+        sandbox->store()->setXAxisType(1);
+        sandbox->store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store.setDisplayModeProvider([] { return 3; });
+        SpectrumRecord record;
+        record.insert(RecordKey::Id, QUuid::createUuid());
+        store.append(SpectrumArraySet(), record);
+        // 500, 500.5, ..., 509.5 nm
+        QVector<double> x, y;
+        for (int i = 0; i < 20; ++i) {
+            x << 500.0 + 0.5 * i;
+            y << 100.0 + i;
+        }
+        setRecord(x, y);
+        page = std::make_unique<SequencePlot>();
+        page->resize(1000, 600);
+        for (QLineEdit *&field : fields)
+            field = new QLineEdit(page.get());
+        for (QWidget *&control : periodControls)
+            control = new QPushButton(page.get());
+        intensity = std::make_unique<SequenceIntensityDialog>();
+        xOffset = std::make_unique<SequenceXOffsetDialog>();
+        for (TimeSequenceDialog *d : dialogs()) {
+            d->setHost(host());
+            d->setClock([this] { return nowMs; });
+        }
+    }
+
+    void TearDown() override
+    {
+        intensity.reset();
+        xOffset.reset();
+        page.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+    }
+
+    QList<TimeSequenceDialog *> dialogs() { return {intensity.get(), xOffset.get()}; }
+
+    TimeSequenceHost host()
+    {
+        TimeSequenceHost h;
+        h.sequenceState = [this] { return log.sequenceState; };
+        h.setSequenceState = [this](int s) { log.sequenceState = s; };
+        h.deviceCount = [this] { return devices; };
+        h.laserCount = [this] { return lasers; };
+        h.periodCollect = [this](const QString &path, int mode) {
+            log.collects.append({path, mode});
+            log.collectState = mode;
+            return true;
+        };
+        h.collectFinished = [this] { ++log.finished; };
+        h.setCollectState = [this](int s) { log.collectState = s; };
+        h.setPeriodSavePath = [this](const QString &p) { log.periodPaths << p; };
+        h.setPeriodCollecting = [this](bool on) { log.periodCollecting = on; };
+        h.setCollectActionsEnabled = [this](bool on) { log.actions << on; };
+        h.setTimeSeriesTabVisible = [this](bool on) { log.tabs << on; };
+        h.resetPlotItems = [this] { ++log.itemResets; };
+        h.recordStore = [this] { return &store; };
+        h.periodCountField = fields[0];
+        h.periodStartField = fields[1];
+        h.periodLastField = fields[2];
+        for (QWidget *w : periodControls)
+            h.periodControls << w;
+        h.plot = page.get();
+        return h;
+    }
+
+    void setRecord(const QVector<double> &x, const QVector<double> &y)
+    {
+        store.processedWavelengths[0] = x;
+        store.processedSpectra[0] = y;
+    }
+
+    static void addRange(TimeSequenceDialog *d, const QString &s, const QString &e)
+    {
+        d->startEdit->setText(s);
+        d->endEdit->setText(e);
+        d->addRangeWave();
+    }
+
+    // Starts a run into a new file of the folder.
+    bool start(TimeSequenceDialog *d, const QString &name = "run.csv")
+    {
+        prompter.pathAnswers << folder + '/' + name;
+        d->startSequence();
+        return !d->startButton->isEnabled();
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    QString folder;
+    DataSource store;
+    std::unique_ptr<SequencePlot> page;
+    QLineEdit *fields[3] = {};
+    QWidget *periodControls[3] = {};
+    std::unique_ptr<SequenceIntensityDialog> intensity;
+    std::unique_ptr<SequenceXOffsetDialog> xOffset;
+    WindowLog log;
+    int devices = 1;
+    int lasers = 1;
+    qint64 nowMs = 1700000000000;
+};
+
+QStringList comboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QString rowLabel(QGroupBox *group, QWidget *field)
+{
+    auto *form = qobject_cast<QFormLayout *>(group->layout());
+    auto *label = form ? qobject_cast<QLabel *>(form->labelForField(field)) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+// ---- widgets ----------------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, BothDialogsShareTheLayoutAndDifferInTheirTexts)
+{
+    struct Expected
+    {
+        TimeSequenceDialog *dialog;
+        QString title, intervalGroup, wavelengthGroup, start, end, rangeRow, rangeButton, deleteRow;
+        bool single;
+        int mode;
+    };
+    const QList<Expected> table = {
+        {intensity.get(), "Y轴幅值 时序测量", "Y轴幅值 时序图 - 采集间隔", "Y轴幅值 时序图 - 波长参数", "起始波长：",
+         "结束波长：", "添加波长范围 [起始波长 ~ 结束波长]  ", "添加范围", "删除单点波长 / 删除范围    ", true,
+         COLLECT_INTENSITY_SERIES},
+        {xOffset.get(), "最大强度对应X轴波长 时序测量", "最大强度对应X轴波长 时序图 - 采集间隔",
+         "最大强度对应X轴波长 时序图 - 波长参数", "峰位检测 起始波长：", "峰位检测 结束波长：",
+         "添加峰位检测范围 [起始波长 ~ 结束波长]  ", "添加峰位检测范围", "删除检测范围    ", false, COLLECT_PEAK_SERIES},
+    };
+    for (const Expected &e : table) {
+        TimeSequenceDialog *d = e.dialog;
+        SCOPED_TRACE(e.title.toStdString());
+        EXPECT_EQ(d->windowTitle(), e.title);
+        EXPECT_EQ(d->minimumWidth(), 600);
+        EXPECT_EQ(d->maximumWidth(), 600);
+        EXPECT_EQ(d->intervalGroup->title(), e.intervalGroup);
+        EXPECT_EQ(d->wavelengthGroup->title(), e.wavelengthGroup);
+        EXPECT_EQ(d->listGroup->title(), "已选波长范围");
+        EXPECT_EQ(rowLabel(d->intervalGroup, d->ultraFastCheck), "超高速连续采集 [最长持续时间10分钟]：   ");
+        EXPECT_EQ(rowLabel(d->intervalGroup, d->intervalEdit), "慢速间隔采集时间 (ms) [最小100ms]：   ");
+        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->startEdit), e.start);
+        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->endEdit), e.end);
+        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->addRangeButton), e.rangeRow);
+        EXPECT_EQ(d->addRangeButton->text(), e.rangeButton);
+        EXPECT_EQ(rowLabel(d->listGroup, d->rangeCombo), "范围列表：   ");
+        EXPECT_EQ(rowLabel(d->listGroup, d->deleteButton), e.deleteRow);
+        EXPECT_EQ(d->deleteButton->text(), "删除");
+        EXPECT_EQ(d->addSingleButton != nullptr, e.single);
+        if (d->addSingleButton) {
+            EXPECT_EQ(d->addSingleButton->text(), "添加波长");
+            EXPECT_EQ(rowLabel(d->wavelengthGroup, d->addSingleButton), "添加单个波长点 [波长]");
+        }
+        EXPECT_FALSE(d->ultraFastCheck->isChecked());
+        EXPECT_FALSE(d->ultraFastCheck->isEnabled());
+        EXPECT_TRUE(d->ultraFastCheck->text().isEmpty());
+        EXPECT_EQ(d->intervalEdit->text(), "100");
+        EXPECT_EQ(d->intervalEdit->validator(), nullptr);
+        QStringList buttons;
+        for (QPushButton *b : {d->startButton, d->pauseButton, d->resumeButton, d->stopButton, d->showButton,
+                               d->exportButton})
+            buttons << b->text();
+        EXPECT_EQ(buttons, QStringList({"开始时序采集", "暂停", "恢复", "停止", "显示时序图", "导出时序图"}));
+        EXPECT_EQ(d->collectMode(), e.mode);
+        EXPECT_EQ(d->series.valueMin, 99999.0);
+        EXPECT_EQ(d->series.valueMax, 0.0);
+        EXPECT_FALSE(d->resumeButton->isEnabled()) << "nothing to resume before a start";
+
+        const QMetaObject *meta = d->metaObject();
+        QStringList slotNames;
+        for (int i = TimeSequenceDialog::staticMetaObject.methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Slot)
+                slotNames << meta->method(i).name();
+        EXPECT_EQ(slotNames, QStringList({"startSequence", "pauseSequence", "resumeSequence", "stopSequence",
+                                      "showSequence", "delWave", "addSingleWave", "addRangeWave", "exportClick"}));
+    }
+}
+
+TEST_F(SequenceDialogTest, TheButtonsReachTheirSlots)
+{
+    intensity->startEdit->setText("500");
+    intensity->addSingleButton->click();
+    intensity->endEdit->setText("510");
+    intensity->addRangeButton->click();
+    EXPECT_EQ(intensity->series.keys, QStringList({"500,510", "500"}));
+    intensity->deleteButton->click();
+    EXPECT_EQ(intensity->series.keys, QStringList({"500"}));
+    prompter.pathAnswers << folder + "/clicked.csv";
+    intensity->startButton->click();
+    EXPECT_EQ(log.sequenceState, 0);
+    intensity->pauseButton->click();
+    EXPECT_EQ(log.sequenceState, 5);
+    intensity->resumeButton->click();
+    EXPECT_EQ(log.sequenceState, 0);
+    intensity->stopButton->click();
+    EXPECT_EQ(log.sequenceState, 2);
+    intensity->showButton->click();
+    EXPECT_EQ(log.itemResets, 1);
+    prompter.pathAnswers << folder + "/export.csv";
+    intensity->exportButton->click();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/export-500.csv"));
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, EntriesAreCheckedAndListedNewestFirst)
+{
+    struct Case
+    {
+        QString text;
+        QString message; // empty: accepted
+        QString key;
+    };
+    const QList<Case> cases = {
+        {"+5", "波长只能为数字", ""},  {" 5", "波长只能为数字", ""}, {"", "所选波长为空", ""},
+        {"1.2.3", "", "0"},          {"532.123456", "", "532.123"}, {"500", "", "500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompter.prompts.clear();
+        const QStringList before = intensity->series.keys;
+        intensity->startEdit->setText(c.text);
+        intensity->addSingleWave();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.prompts.isEmpty());
+            ASSERT_EQ(intensity->series.keys.size(), before.size() + 1);
+            EXPECT_EQ(intensity->series.keys.first(), c.key);
+            EXPECT_EQ(intensity->rangeCombo->itemText(0), c.key);
+            EXPECT_EQ(intensity->rangeCombo->currentIndex(), 0);
+        } else {
+            ASSERT_EQ(prompter.prompts.size(), 1);
+            EXPECT_EQ(prompter.prompts[0].kind, "information");
+            EXPECT_EQ(prompter.prompts[0].title, "问题");
+            EXPECT_EQ(prompter.prompts[0].text, c.message);
+            EXPECT_EQ(intensity->series.keys, before);
+        }
+    }
+    // A range checks its end the same way.
+    prompter.prompts.clear();
+    addRange(intensity.get(), "500", "-3");
+    EXPECT_EQ(prompter.texts(), QStringList({"波长只能为数字"}));
+    addRange(intensity.get(), "500", "");
+    EXPECT_EQ(prompter.texts().last(), "所选波长为空");
+}
+
+TEST_F(SequenceDialogTest, ARangeAfterAWavelengthGivesBothKeysNewestFirst)
+{
+    intensity->startEdit->setText("500");
+    intensity->addSingleWave();
+    addRange(intensity.get(), "500", "510");
+    EXPECT_EQ(intensity->series.keys, QStringList({"500,510", "500"}));
+    EXPECT_EQ(comboItems(intensity->rangeCombo), QStringList({"500 - 510", "500"}));
+    // No duplicate check, and the ends are not put in order.
+    addRange(intensity.get(), "510", "500");
+    addRange(intensity.get(), "510", "500");
+    EXPECT_EQ(intensity->series.keys.mid(0, 2), QStringList({"510,500", "510,500"}));
+}
+
+TEST_F(SequenceDialogTest, ADeleteKeepsTheSeriesSoLaterKeysPairWithOtherSeriesUntilTheNextStart)
+{
+    addRange(intensity.get(), "500", "501");  // mean of 100, 101 = 100.5
+    addRange(intensity.get(), "505", "506");  // 110.5
+    ASSERT_TRUE(start(intensity.get()));
+    intensity->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(intensity->series.values, QList<QVector<double>>({{110.5}, {100.5}}));
+    intensity->stopSequence();
+    intensity->rangeCombo->setCurrentIndex(0);
+    intensity->delWave();
+    EXPECT_EQ(intensity->series.keys, QStringList({"500,501"}));
+    EXPECT_EQ(comboItems(intensity->rangeCombo), QStringList({"500 - 501"}));
+    ASSERT_EQ(intensity->series.values.size(), 2) << "the recorded series stay";
+    // Export pairs the remaining key with the first series, which was recorded for 505..506.
+    prompter.pathAnswers << folder + "/paired.csv";
+    intensity->exportClick();
+    QFile paired(folder + "/paired-500,501.csv");
+    ASSERT_TRUE(paired.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(paired.readAll().endsWith("\n110.5,\n"));
+    // The bounds of a delete: nothing outside the list.
+    intensity->rangeCombo->setCurrentIndex(-1);
+    intensity->delWave();
+    EXPECT_EQ(intensity->series.keys.size(), 1);
+    intensity->rangeCombo->setCurrentIndex(0);
+    intensity->delWave();
+    EXPECT_TRUE(intensity->series.keys.isEmpty());
+    EXPECT_EQ(intensity->rangeCombo->count(), 0);
+    intensity->delWave();
+    // The next start lays the series out for the keys again.
+    addRange(intensity.get(), "500", "501");
+    prompter.buttonAnswers << QMessageBox::Yes;
+    ASSERT_TRUE(start(intensity.get(), "again.csv"));
+    EXPECT_EQ(intensity->series.values, QList<QVector<double>>({{}}));
+}
+
+// ---- start ------------------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMode)
+{
+    struct Case
+    {
+        bool entry;
+        int devices, lasers, mode;
+        QString title, text;
+    };
+    const QList<Case> cases = {
+        {false, 1, 1, RUNNING_MODE_SPECTROMETER, "问题", "所选波长为空"},
+        {true, 0, 1, RUNNING_MODE_SPECTROMETER, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {true, 1, 0, RUNNING_MODE_RAMAN, "未发现设备", "没有找到合适的激光器设备"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto d = std::make_unique<SequenceIntensityDialog>();
+        d->setHost(host());
+        if (c.entry)
+            addRange(d.get(), "500", "510");
+        devices = c.devices;
+        lasers = c.lasers;
+        sandbox->store()->setRunningMode(c.mode);
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{folder + "/refused.csv"};
+        d->startSequence();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, c.title);
+        EXPECT_EQ(prompter.prompts[0].text, c.text);
+        EXPECT_EQ(log.sequenceState, 2);
+        EXPECT_TRUE(d->startButton->isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(folder + "/refused.csv"));
+    }
+    // Outside Raman mode no laser is needed.
+    sandbox->store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    devices = 1;
+    lasers = 0;
+    addRange(intensity.get(), "500", "510");
+    EXPECT_TRUE(start(intensity.get()));
+}
+
+TEST_F(SequenceDialogTest, AStartPreparesTheRunFileThePeriodPageAndThePlot)
+{
+    FixedZone zone("UTC");
+    addRange(intensity.get(), "500", "510");
+    intensity->startEdit->setText("505");
+    intensity->addSingleWave();
+    page->customPlot->addGraph(); // a curve of the time-series page stays
+    nowMs = 1700000000000;       // 2023-11-14 22:13:20 UTC
+    const QString path = folder + "/run.csv";
+    prompter.pathAnswers << path;
+    intensity->intervalEdit->setText("250");
+    intensity->startSequence();
+    EXPECT_EQ(intensity->runFile, path);
+    QFile file(path);
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_EQ(sandbox->store()->getLastExportPath(), folder);
+    EXPECT_EQ(intensity->sampleCounter, 0);
+    EXPECT_EQ(intensity->startTime, 1700000000u);
+    EXPECT_EQ(fields[0]->text(), "0");
+    EXPECT_EQ(fields[1]->text(), "22:13:20");
+    EXPECT_EQ(fields[2]->text(), "-:-:-");
+    EXPECT_EQ(intensity->series.values.size(), 2);
+    EXPECT_EQ(intensity->series.times.size(), 2);
+    EXPECT_EQ(page->customPlot->graphCount(), 3);
+    ASSERT_EQ(intensity->graphs.size(), 2);
+    EXPECT_EQ(intensity->graphs[0].data(), page->customPlot->graph(1));
+    for (QWidget *w : periodControls)
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(log.sequenceState, 0);
+    EXPECT_FALSE(intensity->startButton->isEnabled());
+    EXPECT_EQ(intensity->interval, 250);
+    EXPECT_NE(intensity->timerId, 0);
+    EXPECT_EQ(log.tabs, QList<bool>({true}));
+    EXPECT_EQ(log.actions, QList<bool>({false}));
+    for (QWidget *w : std::initializer_list<QWidget *>{intensity->rangeCombo, intensity->startEdit, intensity->endEdit,
+                                                       intensity->intervalEdit, intensity->addSingleButton,
+                                                       intensity->addRangeButton, intensity->deleteButton,
+                                                       intensity->exportButton})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(intensity->stopButton->isEnabled());
+    EXPECT_TRUE(intensity->showButton->isEnabled());
+}
+
+TEST_F(SequenceDialogTest, ASecondStartAsksEvenWhenNothingWasRecordedAndNoOrCancelChangesNothing)
+{
+    addRange(intensity.get(), "500", "510");
+    ASSERT_TRUE(start(intensity.get(), "first.csv"));
+    intensity->stopSequence();
+    prompter.prompts.clear();
+    prompter.buttonAnswers << QMessageBox::No;
+    prompter.pathAnswers << folder + "/second.csv";
+    intensity->startSequence();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "question");
+    EXPECT_EQ(prompter.prompts[0].title, "问题");
+    EXPECT_EQ(prompter.prompts[0].text, "内存中有数据未保存，是否开始新的采集？");
+    EXPECT_EQ(intensity->runFile, folder + "/first.csv");
+    EXPECT_EQ(log.sequenceState, 2);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/second.csv"));
+    // Yes, then the file dialog is cancelled.
+    prompter.pathAnswers.clear();
+    prompter.buttonAnswers << QMessageBox::Yes;
+    const int graphsBefore = page->customPlot->graphCount();
+    intensity->startSequence();
+    EXPECT_EQ(intensity->runFile, folder + "/first.csv");
+    EXPECT_EQ(log.sequenceState, 2);
+    EXPECT_TRUE(intensity->startButton->isEnabled());
+    EXPECT_EQ(page->customPlot->graphCount(), graphsBefore);
+}
+
+TEST_F(SequenceDialogTest, ARunFileThatCannotBeMadeStopsTheStart)
+{
+    addRange(intensity.get(), "500", "510");
+    prompter.pathAnswers << folder + "/missing/run.csv";
+    intensity->startSequence();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_TRUE(prompter.prompts.last().text.contains(folder + "/missing/run.csv"));
+    EXPECT_EQ(log.sequenceState, 2);
+    EXPECT_TRUE(intensity->startButton->isEnabled());
+}
+
+TEST_F(SequenceDialogTest, AnIntervalOfZeroLeavesTheRunOnWithoutTimerAndTheControlsEnabled)
+{
+    for (const QString &text : {QString("0"), QString("abc")}) {
+        SCOPED_TRACE(text.toStdString());
+        auto d = std::make_unique<SequenceIntensityDialog>();
+        d->setHost(host());
+        addRange(d.get(), "500", "510");
+        d->intervalEdit->setText(text);
+        log = WindowLog();
+        ASSERT_TRUE(start(d.get()));
+        EXPECT_EQ(log.sequenceState, 0);
+        EXPECT_EQ(d->timerId, 0);
+        EXPECT_TRUE(log.actions.isEmpty());
+        EXPECT_TRUE(log.tabs.isEmpty());
+        EXPECT_TRUE(d->intervalEdit->isEnabled());
+        EXPECT_TRUE(d->exportButton->isEnabled());
+    }
+}
+
+// ---- state and timer --------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, StartPauseResumeStopGiveTheStatesOfTheSharedRun)
+{
+    addRange(intensity.get(), "500", "510");
+    ASSERT_TRUE(start(intensity.get()));
+    QList<int> states{log.sequenceState};
+    intensity->pauseSequence();
+    states << log.sequenceState;
+    EXPECT_EQ(intensity->timerId, 0);
+    intensity->resumeSequence();
+    states << log.sequenceState;
+    EXPECT_NE(intensity->timerId, 0);
+    intensity->stopSequence();
+    states << log.sequenceState;
+    EXPECT_EQ(states, QList<int>({0, 5, 0, 2}));
+    EXPECT_EQ(intensity->timerId, 0);
+    EXPECT_EQ(log.periodPaths, QStringList({QString()}));
+    EXPECT_FALSE(log.periodCollecting);
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_EQ(log.collectState, COLLECT_IDLE);
+    EXPECT_EQ(log.actions, QList<bool>({false, true}));
+    for (QWidget *w : periodControls)
+        EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(intensity->startButton->isEnabled());
+    EXPECT_TRUE(intensity->exportButton->isEnabled());
+    EXPECT_TRUE(intensity->rangeCombo->isEnabled());
+}
+
+TEST_F(SequenceDialogTest, PausingOneDialogHoldsTheOthersRunAndALateSpectrumDoesNotArmTheTimer)
+{
+    addRange(xOffset.get(), "500", "510");
+    ASSERT_TRUE(start(xOffset.get()));
+    ASSERT_NE(xOffset->timerId, 0);
+    intensity->pauseSequence();
+    EXPECT_EQ(log.sequenceState, 5);
+    // The x-offset dialog's timer expires in the paused run: no acquisition.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return xOffset->timerId == 0; }));
+    EXPECT_TRUE(log.collects.isEmpty());
+    // The spectrum of an acquisition that was under way arrives: nothing is armed.
+    xOffset->scheduleNextSample();
+    EXPECT_EQ(xOffset->timerId, 0);
+    // Resumed from the other dialog, its own timer runs again.
+    xOffset->resumeSequence();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !log.collects.isEmpty(); }));
+    EXPECT_EQ(log.collects.first(), qMakePair(folder + "/run.csv", int(COLLECT_PEAK_SERIES)));
+}
+
+TEST_F(SequenceDialogTest, ResumeBeforeAnyStartDoesNothing)
+{
+    intensity->resumeSequence();
+    EXPECT_EQ(log.sequenceState, 2);
+    EXPECT_EQ(intensity->timerId, 0);
+    EXPECT_TRUE(log.tabs.isEmpty());
+    EXPECT_FALSE(intensity->resumeButton->isEnabled());
+}
+
+TEST_F(SequenceDialogTest, EachExpiryStartsOneAcquisitionAndCountsIt)
+{
+    FixedZone zone("UTC");
+    addRange(intensity.get(), "500", "510");
+    intensity->intervalEdit->setText("1");
+    ASSERT_TRUE(start(intensity.get()));
+    nowMs = 1700000005000;
+    ASSERT_TRUE(TestSupport::waitFor([&] { return log.collects.size() == 1; }));
+    EXPECT_EQ(intensity->timerId, 0) << "the timer waits for the processed spectrum";
+    EXPECT_EQ(log.collects[0], qMakePair(folder + "/run.csv", int(COLLECT_INTENSITY_SERIES)));
+    EXPECT_EQ(fields[0]->text(), "1");
+    EXPECT_EQ(fields[2]->text(), "22:13:25");
+    intensity->scheduleNextSample();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return log.collects.size() == 2; }));
+    EXPECT_EQ(fields[0]->text(), "2");
+    EXPECT_EQ(log.tabs, QList<bool>({true, true}));
+}
+
+// ---- samples ----------------------------------------------------------------------------------
+
+TEST(SequenceSeriesRules, IntensityIsTheMeanOverTheHalfOpenRange)
+{
+    const QVector<double> x{500, 500.5, 501, 501.5, 502};
+    const QVector<double> y{1, 2, 4, 8, 16};
+    struct Case
+    {
+        QString key;
+        bool sampled;
+        double value;
+    };
+    const QList<Case> cases = {
+        {"500", true, 1.5},        // [500, 501): 1, 2
+        {"500.5", true, 3.0},      // [500.5, 501.5): 2, 4
+        {"501,502", true, 6.0},    // [501, 502): 4, 8
+        {"502", true, 16.0},       // [502, 503): 16
+        {"600,700", false, 0.0},   // no pixel
+        {"501,501", false, 0.0},   // empty range
+        {"502,501", false, 0.0},   // reversed ends hold no pixel
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        double lo = 0, hi = 0, v = 0;
+        SequenceSeries::boundsOf(c.key, &lo, &hi);
+        EXPECT_EQ(SequenceSeries::meanIntensity(x, y, lo, hi, &v), c.sampled);
+        if (c.sampled)
+            EXPECT_DOUBLE_EQ(v, c.value);
+    }
+}
+
+TEST(SequenceSeriesRules, PeakPositionTakesTheFirstLargestAboveMinusOne)
+{
+    const QVector<double> x{500, 501, 502, 503, 504, 505};
+    struct Case
+    {
+        QVector<double> y;
+        double lo, hi;
+        double position;
+    };
+    const QList<Case> cases = {
+        {{0, 5, 9, 9, 1, 0}, 500, 505, 502},        // first of equal maxima
+        {{0, 5, 9, 9, 1, 0}, 502, 505, 503},        // b = first x > lo
+        {{-1, -2, -1, -5, -1, -3}, 499, 506, -1},   // every y <= -1
+        {{0, 0, 0, 0, 3, 7}, 500, 600, 504},        // hi beyond the axis: up to the last index, not including it
+        {{7, 0, 0, 0, 3, 1}, 600, 700, 500},        // lo beyond the axis: from pixel 0
+        {{-0.5, -2, -3, -4, -5, -6}, 499, 501, 500}, // -0.5 counts
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SequenceSeries::peakPosition(x, c.y, c.lo, c.hi), c.position);
+    EXPECT_EQ(SequenceSeries::peakPosition({}, {}, 0, 1), -1.0);
+}
+
+TEST(SequenceSeriesRules, ExportFileNamesAndText)
+{
+    FixedZone zone("UTC");
+    EXPECT_EQ(SequenceSeries::exportFileName("/d/base.csv", "500,510"), "/d/base-500,510.csv");
+    EXPECT_EQ(SequenceSeries::exportFileName("/d/base", "500"), "/d/base-500.csv");
+    EXPECT_EQ(SequenceSeries::exportFileName("/d/base.v2.csv", "500"), "/d/base.v2-500.csv");
+    EXPECT_EQ(SequenceSeries::exportFileName("/d.x/base", "500"), "/d.x/base-500.csv");
+    EXPECT_EQ(SequenceSeries::exportText({1700000000.9, 1700000061.2}, {1.5, 1234567}),
+              QByteArray("11-14 22:13:20,11-14 22:14:21,\n1.5,1.23457e+06,\n"));
+    EXPECT_EQ(SequenceSeries::exportText({}, {}), QByteArray("\n\n"));
+}
+
+TEST_F(SequenceDialogTest, ASampleTakesOneValuePerEntryFromTheNewestRecordAndDrawsIt)
+{
+    // x 500..509.5 step 0.5, y 100..119
+    addRange(intensity.get(), "600", "610"); // no pixel: no sample
+    intensity->startEdit->setText("502");
+    intensity->addSingleWave();              // [502, 503): y 104, 105
+    addRange(intensity.get(), "500", "505"); // 100..109
+    ASSERT_TRUE(start(intensity.get()));
+    page->scrollBar->setRange(0, 0);
+    nowMs = 1700000000250;
+    intensity->sampleSpectrum(page->customPlot);
+    const double key = 1700000000.25;
+    EXPECT_EQ(intensity->series.values, QList<QVector<double>>({{104.5}, {104.5}, {}}));
+    EXPECT_EQ(intensity->series.times, QList<QVector<double>>({{key}, {key}, {}}));
+    EXPECT_EQ(intensity->series.valueMin, 104.5);
+    EXPECT_EQ(intensity->series.valueMax, 104.5);
+    QCPGraph *graph = intensity->graphs[1];
+    ASSERT_EQ(graph->dataCount(), 1);
+    EXPECT_EQ(graph->data()->at(0)->key, key);
+    EXPECT_EQ(graph->name(), "502");
+    EXPECT_EQ(graph->pen().color(), sandbox->store()->getRainbowColors()[1]);
+    EXPECT_EQ(intensity->graphs[2]->dataCount(), 0);
+    EXPECT_EQ(page->customPlot->xAxis->range().lower, key - 17);
+    EXPECT_EQ(page->customPlot->xAxis->range().upper, key);
+    // (max - min + 1) / 8 on both sides
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 104.5 - 0.125);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 104.5 + 0.125);
+    QVector<double> y;
+    for (int i = 0; i < 20; ++i)
+        y << 200.0 + i;
+    setRecord(store.processedWavelengths[0], y);
+    intensity->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(intensity->series.values[0], QVector<double>({104.5, 204.5}));
+    EXPECT_EQ(graph->dataCount(), 2);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 104.5 - 12.625);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 204.5 + 12.625);
+}
+
+TEST_F(SequenceDialogTest, APeakPositionSampleRecordsEveryEntry)
+{
+    QVector<double> x, y;
+    for (int i = 0; i < 20; ++i) {
+        x << 500.0 + i;
+        y << (i == 7 ? 900.0 : 10.0);
+    }
+    setRecord(x, y);
+    addRange(xOffset.get(), "600", "610"); // beyond the axis: pixels 0 .. 18
+    addRange(xOffset.get(), "510", "515"); // peak outside: first of the equal values, 511
+    addRange(xOffset.get(), "503", "510");
+    ASSERT_TRUE(start(xOffset.get()));
+    nowMs = 1700000000000;
+    xOffset->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(xOffset->series.values, QList<QVector<double>>({{507}, {511}, {507}}));
+    EXPECT_EQ(page->customPlot->xAxis->range().lower, 1700000000.0 - 15);
+    // (max - min) / 8
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 507 - 0.5);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 511 + 0.5);
+}
+
+TEST_F(SequenceDialogTest, SamplesLandOnTheDialogsOwnCurvesBesideTheTimeSeriesCurves)
+{
+    QCPGraph *channel = page->customPlot->addGraph();
+    channel->addData(1.0, 1.0);
+    addRange(intensity.get(), "500", "501");
+    ASSERT_TRUE(start(intensity.get()));
+    intensity->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(channel->dataCount(), 1) << "the time-series curve is left alone";
+    EXPECT_EQ(page->customPlot->graph(1)->dataCount(), 1);
+    // Another page clears the plot: the next sample draws a new curve with the whole series.
+    page->clearPlot();
+    intensity->sampleSpectrum(page->customPlot);
+    ASSERT_EQ(page->customPlot->graphCount(), 1);
+    EXPECT_EQ(page->customPlot->graph(0)->dataCount(), 2);
+}
+
+TEST_F(SequenceDialogTest, TheReplotWaitsWhileTheOperatorHasScrolledBack)
+{
+    addRange(intensity.get(), "500", "501");
+    ASSERT_TRUE(start(intensity.get()));
+    page->scrollBar->setRange(0, 100);
+    page->scrollBar->blockSignals(true);
+    page->scrollBar->setValue(50);
+    page->scrollBar->blockSignals(false);
+    QCoreApplication::processEvents();
+    int replots = 0;
+    QObject::connect(page->customPlot, &QCustomPlot::afterReplot, [&] { ++replots; });
+    intensity->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(replots, 0);
+    page->scrollBar->blockSignals(true);
+    page->scrollBar->setValue(100);
+    page->scrollBar->blockSignals(false);
+    intensity->sampleSpectrum(page->customPlot);
+    EXPECT_EQ(replots, 1);
+}
+
+// ---- show -------------------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, ShowWithNothingPlottableSpansTheInitialExtremes)
+{
+    page->customPlot->addGraph();
+    addRange(intensity.get(), "600", "610");
+    intensity->showSequence();
+    EXPECT_EQ(page->customPlot->graphCount(), 0);
+    EXPECT_EQ(log.itemResets, 1);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, -12499.875);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 112498.875);
+}
+
+TEST_F(SequenceDialogTest, ShowDrawsEachSeriesWithAPixelStrictlyInsideItsRange)
+{
+    // x 500..509.5: "509.5,520" has no pixel strictly inside, "505" has 505.5.
+    addRange(intensity.get(), "509.5", "520");
+    intensity->startEdit->setText("505");
+    intensity->addSingleWave();
+    intensity->series.values = {{7, 9, 8}, {3, 1}};
+    intensity->series.times = {{30, 20, 25}, {10, 11}};
+    intensity->showSequence();
+    ASSERT_EQ(page->customPlot->graphCount(), 1);
+    QCPGraph *graph = page->customPlot->graph(0);
+    EXPECT_EQ(graph->name(), "505");
+    EXPECT_EQ(graph->pen().color(), sandbox->store()->getRainbowColors()[0]);
+    EXPECT_EQ(graph->dataCount(), 3);
+    EXPECT_EQ(graph->data()->at(0)->key, 20.0) << "the keys are sorted by the graph";
+    // From the first to the last time of the series, whatever lies between.
+    EXPECT_EQ(page->customPlot->xAxis->range().lower, 25.0);
+    EXPECT_EQ(page->customPlot->xAxis->range().upper, 30.0);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 7 - 0.25);
+    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 9 + 0.25);
+}
+
+TEST_F(SequenceDialogTest, ThePeakPositionShowLeavesItsTickerRotationAndLabelOnTheSharedAxis)
+{
+    addRange(xOffset.get(), "500", "505");
+    xOffset->series.values = {{502, 503}};
+    xOffset->series.times = {{10, 12}};
+    QCPAxis *axis = page->customPlot->xAxis;
+    xOffset->showSequence();
+    EXPECT_EQ(axis->ticker(), xOffset->dateTicker);
+    EXPECT_EQ(axis->tickLabelRotation(), 60);
+    EXPECT_EQ(axis->label(), "Counter");
+    // The intensity dialog's show leaves the axis as it found it.
+    intensity->showSequence();
+    EXPECT_EQ(axis->ticker(), xOffset->dateTicker);
+    EXPECT_EQ(axis->tickLabelRotation(), 60);
+    EXPECT_EQ(axis->label(), "Counter");
+}
+
+// ---- export -----------------------------------------------------------------------------------
+
+TEST_F(SequenceDialogTest, ExportWritesOneFilePerEntryReadBackWithPython)
+{
+    FixedZone zone("UTC");
+    prompter.prompts.clear();
+    intensity->exportClick();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "错误");
+    EXPECT_EQ(prompter.prompts[0].text, "时序图中没有数据");
+
+    addRange(intensity.get(), "500", "510");
+    intensity->startEdit->setText("505");
+    intensity->addSingleWave();
+    ASSERT_TRUE(start(intensity.get()));
+    intensity->series.values = {{104.5, 204.5}, {120.5, 1e-5}};
+    intensity->series.times = {{1700000000.25, 1700000001.75}, {1700000000.25, 1700000001.75}};
+    intensity->stopSequence();
+    const QString lastExport = sandbox->store()->getLastExportPath();
+    prompter.prompts.clear();
+    prompter.pathAnswers << folder + "/base.csv";
+    intensity->exportClick();
+    EXPECT_TRUE(prompter.prompts.size() == 1 && prompter.prompts[0].kind == "save") << "silent when done";
+    EXPECT_EQ(intensity->runFile, folder + "/base.csv");
+    EXPECT_EQ(sandbox->store()->getLastExportPath(), lastExport);
+    const QList<QStringList> single = csvRows(folder + "/base-505.csv");
+    EXPECT_EQ(single, QList<QStringList>({{"11-14 22:13:20", "11-14 22:13:21", ""}, {"104.5", "204.5", ""}}));
+    const QList<QStringList> range = csvRows(folder + "/base-500,510.csv");
+    EXPECT_EQ(range, QList<QStringList>({{"11-14 22:13:20", "11-14 22:13:21", ""}, {"120.5", "1e-05", ""}}));
+}
+
+TEST_F(SequenceDialogTest, AnExportFileThatCannotBeWrittenIsNamed)
+{
+    addRange(intensity.get(), "500", "510");
+    intensity->series.values = {{1.0}};
+    intensity->series.times = {{1.0}};
+    QDir().mkpath(folder + "/base-500,510.csv"); // a folder where the file should go
+    prompter.pathAnswers << folder + "/base.csv";
+    intensity->exportClick();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[1].kind, "warning");
+    EXPECT_EQ(prompter.prompts[1].title, "警告");
+    EXPECT_TRUE(prompter.prompts[1].text.contains(folder + "/base-500,510.csv"));
+    // Cancelled: nothing written, the run file stays.
+    prompter.prompts.clear();
+    intensity->runFile = "kept";
+    intensity->exportClick();
+    EXPECT_EQ(intensity->runFile, "kept");
+}
