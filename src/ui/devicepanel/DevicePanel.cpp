@@ -546,6 +546,11 @@ void DevicePanel::updateLaserDevice(QStringList entries)
 
 QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
 {
+    return readNumberColumn(path);
+}
+
+QVector<double> DevicePanel::readNumberColumn(const QString &path)
+{
     const Eigen::MatrixXd table = readDelimitedNumberFile(path, ",");
     QVector<double> offsets;
     offsets.reserve(int(table.rows()));

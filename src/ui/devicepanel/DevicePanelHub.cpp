@@ -140,18 +140,6 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
     return true;
 }
 
-void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                       int code)
-{
-    if (!checkSignalQuality(spectrum, dark))
-        return;
-    CallTrace::record(QString("DevicePanel::processRamanSpectrum(%1)").arg(code));
-    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
-    acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
-}
-
 void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result)
 {
     CallTrace::record(QString("DevicePanel::saveColorCsv(%1,%2)").arg(wavelengths.size()).arg(result.size()));

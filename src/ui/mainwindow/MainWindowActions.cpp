@@ -248,7 +248,6 @@ void MainWindow::externalTriggerAdvSettingsFunc() { tellCommandNotAvailable(exte
 void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
-void MainWindow::collectCalbrate() { tellCommandNotAvailable(collectCalbrateAct); }
 void MainWindow::removeStd() { tellCommandNotAvailable(removeStdAct); }
 void MainWindow::collectIntensityCalbrate() { tellCommandNotAvailable(collectIntensityCalbrateAct); }
 void MainWindow::removeYStd() { tellCommandNotAvailable(removeYStdAct); }

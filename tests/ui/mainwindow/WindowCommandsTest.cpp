@@ -482,7 +482,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::savePDFAct, &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::collectCalbrateAct, &MainWindow::removeStdAct,
+        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::removeStdAct,
         &MainWindow::collectIntensityCalbrateAct, &MainWindow::removeYStdAct, &MainWindow::collectDarkCalibrateAct,
         &MainWindow::removeDarkStdAct, &MainWindow::collectLightCalibrateAct, &MainWindow::wavelengthCalibrationAct,
         &MainWindow::intensityCalibrationAct, &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
