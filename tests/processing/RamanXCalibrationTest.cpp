@@ -2,6 +2,7 @@
 // bytes against Python's "%g", the matching rules and whole runs on a synthetic polystyrene
 // spectrum.
 #include "RamanXCalibration.h"
+#include "SyntheticPeaks.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,30 +33,9 @@ std::vector<double> toStd(const QVector<double> &v)
     return std::vector<double>(v.begin(), v.end());
 }
 
-// The pixel → shift map of the synthetic spectrometer and where its polystyrene bands fall
-// (the pixels where this cubic reaches 620.9 ... 1602.3 cm-1 lie within 0.05 of these integers).
-double trueShift(double p)
-{
-    return 137.4 + 1.0425 * p - 6e-5 * p * p + 8e-9 * p * p * p;
-}
-const int BandPixels[] = {476, 654, 867, 1029, 1345, 1510};
-
-// A measured polystyrene spectrum: Lorentzian bands 3000 counts over a baseline of 500 at the
-// band pixels, and the device's own axis up to 15 cm-1 off the true map.
-struct Polystyrene
-{
-    explicit Polystyrene(int n, double height = 3000.0)
-    {
-        for (int p = 0; p < n; ++p) {
-            x.append(trueShift(p) + 15.0 * std::sin(p / 250.0));
-            double v = 500.0;
-            for (int c : BandPixels)
-                v += height / (1.0 + std::pow((p - c) / 4.0, 2));
-            y.append(v);
-        }
-    }
-    QVector<double> x, y;
-};
+using TestSupport::polystyreneBandPixels;
+using TestSupport::polystyreneShift;
+using Polystyrene = TestSupport::PolystyreneSpectrum;
 
 } // namespace
 
@@ -104,7 +84,7 @@ TEST(FitPolynomialOnGrid, MatchesNumpyPolyfit)
         for (int k = 0; k < 7; ++k) {
             const double p = 150.0 + k * (n - 300.0) / 6.0 + (k % 2 ? 3.0 : -2.0);
             xs << std::round(p);
-            ys << trueShift(p) + (k % 3 - 1) * 0.7;
+            ys << polystyreneShift(p) + (k % 3 - 1) * 0.7;
         }
         const QVector<double> fitted = fitPolynomialOnGrid(xs, ys, 3, 0.0, n - 1, 1.0);
         ASSERT_EQ(fitted.size(), n);
@@ -213,7 +193,7 @@ TEST_F(RamanXCalibrationRun, PolystyreneWritesTheFittedAxis)
     ASSERT_EQ(lines.size(), n + 1);
     double worst = 0.0;
     for (int p = 0; p < n; ++p)
-        worst = std::max(worst, std::abs(lines[p].trimmed().toDouble() - trueShift(p)));
+        worst = std::max(worst, std::abs(lines[p].trimmed().toDouble() - polystyreneShift(p)));
     EXPECT_LT(worst, 0.5);
 
     // The same bytes from numpy's fit of the band pixels, formatted by Python.
@@ -225,7 +205,7 @@ TEST_F(RamanXCalibrationRun, PolystyreneWritesTheFittedAxis)
     EXPECT_EQ(bytes, expected.toLatin1());
 
     QVector<double> measured;
-    for (int p : BandPixels)
+    for (int p : polystyreneBandPixels)
         measured << spectrum.x[p];
     const QString measuredText = TestSupport::runPython(
         "import sys\nsys.stdout.write(', '.join('%g' % float(l) for l in open(sys.argv[1])))",
