@@ -12,6 +12,7 @@
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
+#include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
 #include "SafeNames.h"
 #include "ScatterCorrectionRing.h"
@@ -64,6 +65,7 @@ DevicePanel::DevicePanel(QWidget *parent)
     acquisitionHost->processingSpectrum.store(false);
     scatterRing = std::make_unique<ScatterCorrectionRing>();
     qualityGate = std::make_unique<SignalQualityGate>();
+    calibrationFiles = std::make_unique<NumberColumnCache>();
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
@@ -551,10 +553,5 @@ QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
 
 QVector<double> DevicePanel::readNumberColumn(const QString &path)
 {
-    const Eigen::MatrixXd table = readDelimitedNumberFile(path, ",");
-    QVector<double> offsets;
-    offsets.reserve(int(table.rows()));
-    for (Eigen::Index row = 0; row < table.rows() && table.cols() > 0; ++row)
-        offsets.append(table(row, 0));
-    return offsets;
+    return ::readNumberColumn(path);
 }

@@ -21,6 +21,7 @@ class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
+class NumberColumnCache;
 class NoWheelSpinBox;
 class QCheckBox;
 class QGroupBox;
@@ -312,6 +313,9 @@ public:
     void followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
+    // The X-axis table and the intensity calibration as the Raman processing reads them for every
+    // spectrum, parsed again only when a file changed.
+    std::unique_ptr<NumberColumnCache> calibrationFiles;
     // The colour file of a result (least form: recorded only).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // Writes the displayed spectrum to a file: mode 1 one file of rows, 0 a file per spectrum,

@@ -12,6 +12,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "MeasurementHost.h"
+#include "NumberColumnCache.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
@@ -56,8 +57,8 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
     const int pendingCalibration = host->ramanCalibrationStandard();
     if (pendingCalibration == 0)
-        in.axisTable = readNumberColumn(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
-    in.intensityCalibration = readNumberColumn(ramanCalibrationFilePath(currentDeviceKey));
+        in.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+    in.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(currentDeviceKey));
     in.radiaCalibrationX = radiaCalibrationX;
     in.radiaCalibrationY = radiaCalibrationY;
     RamanSpectrum raman = buildRamanSpectrum(in, wavelengthOffsets);
