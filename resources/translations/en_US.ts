@@ -439,6 +439,10 @@
         <source>%1：本版本暂不可用</source>
         <translation>%1: not available in this version</translation>
     </message>
+    <message>
+        <source>导出数据格式</source>
+        <translation>Export data format</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>

@@ -439,6 +439,10 @@
         <source>%1：本版本暂不可用</source>
         <translation>%1：本版本暫不可用</translation>
     </message>
+    <message>
+        <source>导出数据格式</source>
+        <translation>匯出資料格式</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>

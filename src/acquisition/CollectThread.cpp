@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -285,18 +286,6 @@ int CollectThread::currentRecordKind() const
     return SpectrometerManager::getInstance()->getDeviceInfo(getDeviceKey()).kind;
 }
 
-// This program reads no blocks of frames: the operator is told so, and nothing is emitted.
-void CollectThread::collectContinuousHighSpeed()
-{
-    showTip(tr("高速连续采集不可用。"));
-}
-
-void CollectThread::collectSuperSpeedNetwork()
-{
-    showTip(tr("超高速采集不可用。"));
-    superSpeedFinished.store(true);
-}
-
 // ---- emission -----------------------------------------------------------------------------------
 
 void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVector<double> spectrum, int code)
@@ -449,14 +438,10 @@ void CollectThread::setSoftAverage(int n)
         SpectrometerManager::getInstance()->setSoftAverage(getDeviceKey(), n);
 }
 
-void CollectThread::setIntegrationTime(int us, short segmentalMode, int sliceUs)
+void CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs)
 {
     if (deviceCount.load() <= 0)
         return;
-    if (us < 0) {
-        qWarning() << "CollectThread: refused a negative integration time" << us;
-        return;
-    }
     switch (sourceKind.load()) {
     case SourceSdk: {
         SpectrometerManager *manager = SpectrometerManager::getInstance();
@@ -466,7 +451,12 @@ void CollectThread::setIntegrationTime(int us, short segmentalMode, int sliceUs)
         break;
     }
     case SourceSerial:
-        serialSpectrometer->setIntegrationTime(us);
+        // The serial module's frame carries a signed time.
+        if (us > uint32_t(std::numeric_limits<int>::max())) {
+            qWarning() << "CollectThread: the serial spectrometer cannot take" << us << "us";
+            return;
+        }
+        serialSpectrometer->setIntegrationTime(int(us));
         break;
     case SourceSimulated:
         SimulatedSpectrometer::getInstance()->setIntegrationTime(uint32_t(us));

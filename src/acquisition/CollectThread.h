@@ -124,7 +124,8 @@ public:
 
     // ---- setters (GUI thread) ------------------------------------------------------------
     void setDeviceIndex(int index);
-    void setIntegrationTime(int us, short segmentalMode, int sliceUs);
+    // Microseconds in the device layer's width: a time never reaches a device truncated.
+    void setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs);
     void setAverage(int n);
     void setSoftAverage(int n);
     void setBoxcar(int width);
@@ -233,6 +234,10 @@ protected:
         int queuedSinceShown = 0;
         bool darkPending = false;       // the shutter is closed for a dark frame
         bool slotSizeReported = false;  // a frame that did not fit a store slot was logged
+        // High-speed blocks: every frame was queued for fast saving and counted as it came.
+        bool framesQueuedByBlock = false;
+        // Called when the frame store ends the run, before its final emission.
+        std::function<void()> onStoreExit;
     };
     enum class FrameStep { Next, Ended };
 

@@ -157,6 +157,8 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
             sink->setCollectState(COLLECT_SINGLE);
             if (run.jointControl)
                 applyJointControls(false);
+            if (run.onStoreExit)
+                run.onStoreExit();
             elevation.release();
             emitSpectrum(run.x, run.dark, run.frame, SpectrumCodeFinal);
             return FrameStep::Ended;
@@ -171,9 +173,11 @@ CollectThread::FrameStep CollectThread::handleContinuousFrame(ContinuousRun &run
 
     LoopTiming *timing = loopTiming();
     if (isExternalTriggerMode(view->triggerMode())) {
-        if (view->fastSaveRunning())
-            sink->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
-        ++run.queuedSinceShown;
+        if (!run.framesQueuedByBlock) {
+            if (view->fastSaveRunning())
+                sink->queueFastSave(QDateTime::currentMSecsSinceEpoch(), run.frame);
+            ++run.queuedSinceShown;
+        }
         if (view->spectrumInProcessing())
             return FrameStep::Next;
         const qint64 now = timing->nowNs();

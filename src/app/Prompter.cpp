@@ -73,6 +73,20 @@ QStringList DialogPrompter::getOpenFileNames(QWidget *parent, const QString &cap
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
+QStringList DialogPrompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                      const QString &filter, QString *selectedFilter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setViewMode(QFileDialog::List);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
+}
+
 QString DialogPrompter::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
@@ -118,6 +132,15 @@ bool DialogPrompter::openUrl(const QUrl &url)
 QAction *Prompter::execMenu(QMenu *menu, const QPoint &globalPos)
 {
     return menu ? menu->exec(globalPos) : nullptr;
+}
+
+QStringList Prompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                const QString &filter, QString *selectedFilter)
+{
+    const QStringList files = getOpenFileNames(parent, caption, dir, filter);
+    if (selectedFilter && !files.isEmpty())
+        *selectedFilter = filter.split(";;").value(0).simplified();
+    return files;
 }
 
 int Prompter::execDialog(QDialog *dialog)
@@ -191,6 +214,20 @@ QStringList ScriptedPrompter::getOpenFileNames(QWidget *, const QString &caption
 {
     const QString answer = answerPath("open", caption);
     return answer.isEmpty() ? QStringList() : answer.split('\n');
+}
+
+QStringList ScriptedPrompter::getOpenFileNamesAndFilter(QWidget *, const QString &caption, const QString &dir,
+                                                        const QString &filter, QString *selectedFilter)
+{
+    prompts.append({"open", caption, filter});
+    openFolders.append(dir);
+    const QString answer = pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst();
+    if (answer.isEmpty())
+        return QStringList();
+    const QString chosen = filterAnswers.isEmpty() ? filter.split(";;").value(0).simplified() : filterAnswers.takeFirst();
+    if (selectedFilter)
+        *selectedFilter = chosen;
+    return answer.split('\n');
 }
 
 QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, const QString &, const QString &)

@@ -36,6 +36,10 @@ public:
     // An empty result means the operator cancelled.
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    // Several existing files from a list-view dialog; selectedFilter, when given, receives the name
+    // filter the operator had chosen (the reader of the files follows it).
+    virtual QStringList getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                  const QString &filter, QString *selectedFilter);
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
     virtual QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) = 0;
@@ -71,6 +75,8 @@ public:
                                          QMessageBox::StandardButtons buttons) override;
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                          const QString &filter, QString *selectedFilter) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text, bool *ok) override;
@@ -101,6 +107,8 @@ public:
     QList<Prompt> prompts;
     QList<QMessageBox::StandardButton> buttonAnswers;
     QStringList pathAnswers;   // open, save and folder dialogs
+    QStringList filterAnswers; // the name filter chosen in a dialog that answers it (none: the first offered)
+    QStringList openFolders;   // the start folders of those dialogs, in order
     QStringList textAnswers;   // getText and getItem; an answer is accepted
     QList<double> numberAnswers;
     QList<QColor> colorAnswers;
@@ -124,6 +132,8 @@ public:
                                          QMessageBox::StandardButtons buttons) override;
     QString getOpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
     QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList getOpenFileNamesAndFilter(QWidget *, const QString &caption, const QString &dir, const QString &filter,
+                                          QString *selectedFilter) override;
     QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
     QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir) override;
     QString getText(QWidget *, const QString &title, const QString &label, const QString &text, bool *ok) override;

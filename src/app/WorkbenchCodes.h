@@ -174,6 +174,7 @@ enum ShutterOutput {
     ShutterGpio2 = 2,
     ShutterPwm1 = 3,
     ShutterPwm2 = 4,
+    ShutterExternalSerial = 5,  // a shutter on its own serial line; no output of the spectrometer
 };
 
 // ---- spectrometer reading ---------------------------------------------------------------------------

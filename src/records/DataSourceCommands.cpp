@@ -396,12 +396,12 @@ void DataSourcePanel::deleteAllSpectrum()
 
 // ---- copy and library --------------------------------------------------------------------------
 
-void DataSourcePanel::copyCurSpectrum()
+bool DataSourcePanel::copyCurSpectrum()
 {
     const int i = getCurrentIndex();
     if (i < 0) {
         Prompter::instance()->information(this, tr("导出失败"), tr("当前没有选中的光谱数据"));
-        return;
+        return false;
     }
     DataSource *records = store();
     const QList<QVector<double>> xs = records->getXAxisList(-1);
@@ -412,8 +412,13 @@ void DataSourcePanel::copyCurSpectrum()
     const bool percentModes = mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_ABSORBANCE
                               || mode == RUNNING_MODE_CONCENTRATION;
     const bool asAbsorbance = percentModes && host->absorbanceDisplayed();
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(spectrumText(x, y, asAbsorbance));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    const QString text = spectrumText(x, y, asAbsorbance);
+    clipboard->setText(text);
+    // The clipboard belongs to the desktop: only what reads back counts as copied.
+    return clipboard->text() == text;
 }
 
 void DataSourcePanel::addToDatabase()

@@ -164,8 +164,8 @@ public Q_SLOTS:
     void deleteAllSpectrum(bool removeAll);
     void deleteAllSpectrum();
     // The current spectrum as lines of x, a tab and y on the clipboard, as absorbance where the
-    // window shows it so.
-    void copyCurSpectrum();
+    // window shows it so. True when the clipboard holds the text afterwards.
+    bool copyCurSpectrum();
     // The window's library commands, for a current top-level item only.
     void addToDatabase();
     void librarySearch();

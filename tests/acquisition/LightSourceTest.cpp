@@ -252,9 +252,9 @@ TEST_F(MissingLaserLoopTest, AnAutomaticLoopOnAMissingLaserEmitsNothing)
     }
 }
 
-// ---- block reading is not available --------------------------------------------------------
+// ---- the fastest procedures without a spectrometer ------------------------------------------------
 
-TEST_F(LightSourceTest, HighSpeedAndNetworkSuperSpeedTellTheOperatorTheyAreNotAvailable)
+TEST_F(LightSourceTest, HighSpeedAndSuperSpeedWithoutASpectrometerReportNone)
 {
     struct Probe : CollectThread
     {
@@ -267,17 +267,9 @@ TEST_F(LightSourceTest, HighSpeedAndNetworkSuperSpeedTellTheOperatorTheyAreNotAv
     EmissionReceiver receiver(&thread);
     thread.collectContinuousHighSpeed();
     thread.collectSuperSpeedNetwork();
-    EXPECT_TRUE(thread.superSpeedFinished.load());
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(receiver.emissions.isEmpty());
-    EXPECT_EQ(receiver.noSpectrometer, 0);
-    EXPECT_EQ(host.tips(), (QStringList { QString::fromUtf8("高速连续采集不可用。/1000"),
-                                          QString::fromUtf8("超高速采集不可用。/1000") }));
-    // Super speed over USB is built: without a spectrometer it reports none.
-    thread.superSpeedFinished.store(false);
     thread.collectSuperSpeedUsb();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(receiver.noSpectrometer, 1);
+    EXPECT_EQ(receiver.noSpectrometer, 3);
     EXPECT_TRUE(receiver.emissions.isEmpty());
-    EXPECT_EQ(host.tips().size(), 2);
+    EXPECT_TRUE(host.tips().isEmpty());
 }

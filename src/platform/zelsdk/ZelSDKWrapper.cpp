@@ -416,7 +416,10 @@ float ZelSDKWrapper::getCurrentTemperatureforfloat(int index, int *err)
 
 void ZelSDKWrapper::startHighSpeedMeasure(int index, int *err, void *reserved)
 {
+    (void)reserved;
     Call call(this, "startHighSpeedMeasure", index, err, QString());
+    if (call.ok())
+        call.device->startHighSpeed(steadyNowNs());
 }
 
 void ZelSDKWrapper::getHighSpeedMeasureSpectrum(int index, int *err, zelsdk::tag_HIGH_SPEED_MEASURE_DATA *block)
@@ -426,11 +429,38 @@ void ZelSDKWrapper::getHighSpeedMeasureSpectrum(int index, int *err, zelsdk::tag
         block->frameCount = 0;
         block->frames = nullptr;
     }
+    if (!call.device || !call.device->open)
+        return;
+    ZelSimDevice &device = *call.device;
+    if (!device.highSpeedRunning) {
+        // No measurement was started: nothing to hand over.
+        call.fail(ErrNotOpen);
+        return;
+    }
+    // A scripted failure still hands over a block, as a device that lost frames does.
+    device.makeHighSpeedBlock(steadyNowNs(), call.ok() ? 0 : 1);
+    state->lastBusReadUs = 2.0 + 0.05 * double(device.blockFrames.size()) * device.script().pixelCount;
+    if (block && !device.blockFrames.empty()) {
+        block->frameCount = uint32_t(device.blockFrames.size());
+        block->frames = device.blockFrames.data();
+    }
 }
 
 void ZelSDKWrapper::stopHighSpeedMeasure(int index, int *err)
 {
     Call call(this, "stopHighSpeedMeasure", index, err, QString());
+    if (call.ok())
+        call.device->highSpeedRunning = false;
+}
+
+void ZelSDKWrapper::queueHighSpeedBlocks(int index, const QVector<int> &sizes)
+{
+    std::lock_guard<std::mutex> guard(state->mutex);
+    auto found = state->devices.find(index);
+    if (found == state->devices.end())
+        return;
+    for (int size : sizes)
+        found->second->scriptedBlockSizes.push_back(std::max(0, size));
 }
 
 // ---- simulation -----------------------------------------------------------------------------------

@@ -179,6 +179,10 @@ public:
     int writeDarkCoef(int index, int *err, const float *values, int n);
 
     // ---- high-speed measurement ---------------------------------------------------
+    // Once started, the device makes one frame per integration time. A fetch fills the block
+    // with the frames made since the previous fetch (time stamps in µs of the measurement,
+    // rising frame numbers); the frames and their spectra stay valid until the next call on
+    // that device. Fetching without a started measurement fails with ErrNotOpen.
     void startHighSpeedMeasure(int index, int *err, void *reserved);
     void getHighSpeedMeasureSpectrum(int index, int *err, zelsdk::tag_HIGH_SPEED_MEASURE_DATA *block);
     void stopHighSpeedMeasure(int index, int *err);
@@ -196,6 +200,10 @@ public:
     bool loadScenario(const QByteArray &json, QString *error = nullptr);
     bool loadScenarioFile(const QString &path, QString *error = nullptr);
 
+    // The next fetches of a high-speed measurement hand over blocks of these sizes, whatever
+    // the time since the previous fetch. A fetch failed by failNext still hands over at least
+    // one frame (a non-empty block with an error).
+    void queueHighSpeedBlocks(int index, const QVector<int> &sizes);
     // The next `count` calls of `method` on `index` fail with `code` (11: time-out).
     void failNext(int index, const QString &method, int code, int count = 1);
     // The next `count` calls of `method` on `index` stay inside the device for `ms`

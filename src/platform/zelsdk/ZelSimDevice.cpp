@@ -101,3 +101,42 @@ void ZelSimDevice::queueFlatWavelengths(int count)
 {
     flatWavelengths = count;
 }
+
+void ZelSimDevice::startHighSpeed(int64_t nowNs)
+{
+    highSpeedRunning = true;
+    highSpeedStartNs = nowNs;
+    highSpeedMarkNs = nowNs;
+    blockFrames.clear();
+    blockSpectra.clear();
+}
+
+void ZelSimDevice::makeHighSpeedBlock(int64_t nowNs, int minimum)
+{
+    const int64_t periodNs = std::max<int64_t>(1, int64_t(integrationUs) * 1000);
+    int count = 0;
+    if (!scriptedBlockSizes.empty()) {
+        count = scriptedBlockSizes.front();
+        scriptedBlockSizes.pop_front();
+    } else {
+        const int64_t made = std::max<int64_t>(0, (nowNs - highSpeedMarkNs) / periodNs);
+        count = int(std::min<int64_t>(made, MaxBlockFrames));
+    }
+    count = std::max(count, minimum);
+    // The frames are stamped at the ends of their integrations, in microseconds of the measurement.
+    const int64_t firstEndNs = highSpeedMarkNs + periodNs;
+    highSpeedMarkNs = count >= MaxBlockFrames ? nowNs : highSpeedMarkNs + int64_t(count) * periodNs;
+    blockSpectra.assign(size_t(count), std::vector<double>(size_t(std::max(0, config.pixelCount)), 0.0));
+    blockFrames.assign(size_t(count), zelsdk::tag_HIGH_SPEED_FRAME());
+    for (int k = 0; k < count; ++k) {
+        std::vector<double> &values = blockSpectra[size_t(k)];
+        int ignored = 0;
+        if (readFrame(values.data(), int(values.size()), &ignored) == 0)
+            std::fill(values.begin(), values.end(), 0.0);
+        zelsdk::tag_HIGH_SPEED_FRAME &frame = blockFrames[size_t(k)];
+        frame.firstFrameNumber = uint16_t(frameNumber);
+        frame.secondFrameNumber = uint16_t(frameNumber + 1);
+        frame.timeStamp = (firstEndNs + int64_t(k) * periodNs - highSpeedStartNs) / 1000;
+        frame.spectrum = values.data();
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZelSDKWrapper.h"
 #include "ZelSimDeviceScript.h"
 #include "ZelSimFirmwareReceiver.h"
 #include "ZelSimSettings.h"
@@ -12,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <vector>
 
 // The running state of one simulated spectrometer: its script, whether it is
 // open, the selected channel, the integration time, frame numbers and the
@@ -42,6 +44,21 @@ public:
     int readWavelengths(double *out, int n);
     // Sleep the read latency of one frame, in microseconds.
     int64_t readLatencyUs() const;
+
+    // ---- high-speed measurement --------------------------------------------------------
+    // While it runs, the device makes one frame per integration time; a fetch hands over the
+    // frames made since the previous one (at most MaxBlockFrames), or the next scripted size.
+    static constexpr int MaxBlockFrames = 4096;
+    bool highSpeedRunning = false;
+    int64_t highSpeedStartNs = 0;
+    int64_t highSpeedMarkNs = 0; // frames before this instant have been handed over
+    std::deque<int> scriptedBlockSizes;
+    // The last block; its frames and spectra belong to the device until the next fetch.
+    std::vector<zelsdk::tag_HIGH_SPEED_FRAME> blockFrames;
+    std::vector<std::vector<double>> blockSpectra;
+    void startHighSpeed(int64_t nowNs);
+    // Makes the block of a fetch at nowNs; at least `minimum` frames.
+    void makeHighSpeedBlock(int64_t nowNs, int minimum);
 
     // Scripted, flat and empty reads come in the order they were queued.
     void queueFlat(int count, double level);

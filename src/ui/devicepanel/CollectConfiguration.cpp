@@ -53,7 +53,8 @@ void applyCollectConfiguration(CollectThread &thread, const QVector<CollectStep>
     for (const CollectStep &s : steps) {
         switch (s.op) {
         case CollectStep::IntegrationTime:
-            thread.setIntegrationTime(clampedInt(s.value), short(s.segmental), clampedInt(double(s.sliceUs)));
+            thread.setIntegrationTime(uint32_t(std::clamp(s.value, 0.0, double(std::numeric_limits<uint32_t>::max()))),
+                                      short(s.segmental), clampedInt(double(s.sliceUs)));
             break;
         case CollectStep::Boxcar:
             thread.setBoxcar(clampedInt(s.value));

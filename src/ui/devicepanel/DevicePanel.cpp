@@ -1,5 +1,7 @@
 #include "DevicePanel.h"
 
+#include "StdFileReader.h"
+
 #include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -7,7 +9,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "DelimitedNumberFile.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
@@ -37,10 +39,23 @@
 #include <limits>
 
 namespace {
-// The acquisition thread takes the time as an int; longer times are handed as its maximum.
+// The acquisition thread takes the slice as an int; longer slices are handed as its maximum.
 int threadMicroseconds(quint64 us)
 {
     return int(std::min<quint64>(us, quint64(std::numeric_limits<int>::max())));
+}
+
+// The longest integration time the device layer carries (32 bits of microseconds).
+constexpr quint64 MaximumIntegrationUs = std::numeric_limits<uint32_t>::max();
+
+// A time the device layer cannot carry is refused rather than cut.
+bool refusedIntegrationTime(QWidget *parent, quint64 us)
+{
+    if (us <= MaximumIntegrationUs)
+        return false;
+    Prompter::instance()->warning(parent, QObject::tr("警告"),
+                                  QObject::tr("最大积分时间为%1us").arg(MaximumIntegrationUs), QMessageBox::Ok);
+    return true;
 }
 }
 
@@ -49,6 +64,8 @@ DevicePanel::DevicePanel(QWidget *parent)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
+    // Standard and calibration files read anywhere in the program land in this panel's pairs.
+    StdFileReader::instance()->setSink(this);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -76,7 +93,7 @@ DevicePanel::DevicePanel(QWidget *parent)
     for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
         radio->setEnabled(false);
 
-    fastSave = std::make_unique<FastSaveQueue>();
+    fastSave = std::make_unique<Fastsave>();
     acquisitionHost->fastSave = fastSave.get();
     acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
     ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);
@@ -123,6 +140,19 @@ DevicePanel::~DevicePanel()
 {
     // The thread goes first: it reads the host until it has stopped.
     ownedThread.reset();
+    if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
+        StdFileReader::instance()->setSink(nullptr);
+    // A laser the operator left on through the panel's drivers goes off with the panel.
+    if (laserHeldOn)
+        switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+}
+
+void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
+{
+    ReferenceSpectra::replaceStandardPair(kind, xs, ys, area);
+    // A new radiometric calibration: the irradiance computation captures the gathering again.
+    if (kind == 31)
+        gatheringDevicesCaptured = false;
 }
 
 // ---- device list ---------------------------------------------------------------------------------
@@ -172,19 +202,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         }
     }
     collectThread->syncMode.store(syncMode);
-    // From the last key to the first, so the first key's values stay in force.
-    for (int i = keys.size() - 1; i >= 0; --i) {
-        collectThread->setDeviceIndex(i);
-        collectThread->setDeviceKey(keys.at(i));
-        store->setCurrentDevice(keys.at(i));
-        setIntegrationTimeUS(store->getUsIntegration(keys.at(i)));
-        softAverageSpin->setValue(store->getAvgCount(keys.at(i)));
-        hardAverageSpin->setValue(store->getAvgCountHard(keys.at(i)));
-        boxcarSpin->setValue(store->getBoxcar(keys.at(i)));
-        collectThread->setSoftAverage(softAverageSpin->value());
-        collectThread->setAverage(hardAverageSpin->value());
-        collectThread->setBoxcar(boxcarSpin->value());
-    }
+    applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
 
@@ -192,6 +210,15 @@ void DevicePanel::onSpectrometerNoFound()
 {
     collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
+    // A laser held on for a spectrometer that is gone has nobody left to switch it off.
+    if (laserHeldOn) {
+        switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+        const QSignalBlocker autoBlocker(laserAutoRadio);
+        const QSignalBlocker onBlocker(laserOnRadio);
+        const QSignalBlocker offBlocker(laserOffRadio);
+        laserOffRadio->setChecked(true);
+        laserSwitchMode = CollectThread::LaserHeld;
+    }
     if (windowCollectFinished)
         windowCollectFinished();
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
@@ -252,8 +279,8 @@ void DevicePanel::loadDeviceSettings()
         exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
     // The slice travels with every integration time handed to the thread.
-    collectThread->setIntegrationTime(threadMicroseconds(integrationTimeUs), short(subsectionIntegralState),
-                                      threadMicroseconds(quint64(sliceMs) * 1000));
+    collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumIntegrationUs)),
+                                      short(subsectionIntegralState), threadMicroseconds(quint64(sliceMs) * 1000));
 
     softAverageSpin->setValue(store->getAvgCount(key));
     hardAverageSpin->setValue(store->getAvgCountHard(key));
@@ -312,27 +339,6 @@ bool DevicePanel::waitForCollectStop(int timeoutMs)
     if (!collectThread)
         return true;
     return collectThread->wait(ulong(qMax(0, timeoutMs)));
-}
-
-void DevicePanel::setLaserOff(bool off)
-{
-    CallTrace::record(QString("DevicePanel::setLaserOff(%1)").arg(off ? "true" : "false"));
-    // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
-    if (!off || updatingLaserList || (collectThread && collectThread->isRunning()))
-        return;
-    LightSourceContext context;
-    context.drivers = laserDrivers;
-    NoWheelComboBox *selector = deviceCombo;
-    context.deviceKey = [selector] { return selector->currentText(); };
-    // This panel opens no serial spectrometer and shows no xenon-flash box.
-    context.serialSpectrometerConnected = [] { return false; };
-    context.xenonFlashBoxChecked = [] { return false; };
-    createLightSource(ConfigManager::getInstance()->getLaser(), context)->close();
-}
-
-void DevicePanel::changeRunningMode(int mode)
-{
-    CallTrace::record(QString("DevicePanel::changeRunningMode(%1)").arg(mode));
 }
 
 void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
@@ -396,6 +402,8 @@ quint64 DevicePanel::getIntegrationTimeUs() const
 
 void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
+    if (refusedIntegrationTime(this, us))
+        return;
     {
         const QSignalBlocker spinBlocker(integrationSpin);
         const QSignalBlocker unitBlocker(integrationUnitCombo);
@@ -409,7 +417,8 @@ void DevicePanel::setIntegrationTimeUS(quint64 us)
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
     if (collectThread)
-        collectThread->setIntegrationTime(threadMicroseconds(us), short(segmental), threadMicroseconds(sliceMs * 1000));
+        collectThread->setIntegrationTime(uint32_t(us), short(segmental), threadMicroseconds(sliceMs * 1000));
+    delayTimeChange();
     gatheringDevicesCaptured = false;
 }
 
@@ -419,6 +428,11 @@ void DevicePanel::setIntegration()
         return;
     adaptIntegrationUnit();
     const quint64 t = getIntegrationTimeUs();
+    if (refusedIntegrationTime(this, t)) {
+        // The widgets go back to the time in force.
+        setIntegrationTimeUS(integrationTimeUs);
+        return;
+    }
     integrationTimeUs = t;
     if (t == 0)
         return;
@@ -426,8 +440,9 @@ void DevicePanel::setIntegration()
     store->setUsIntegration(t, QString());
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    delayTimeChange();
     if (collectThread)
-        collectThread->setIntegrationTime(threadMicroseconds(t), short(segmental), threadMicroseconds(sliceMs * 1000));
+        collectThread->setIntegrationTime(uint32_t(t), short(segmental), threadMicroseconds(sliceMs * 1000));
     gatheringDevicesCaptured = false;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "CollectConfiguration.h"
+#include "DeviceControlTables.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
+#include "PanelCsvText.h"
 #include "ReferenceSpectra.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "WorkbenchCodes.h"
 
 #include <QDateTime>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <atomic>
@@ -16,7 +19,7 @@
 #include <memory>
 
 class CollectThread;
-class FastSaveQueue;
+class Fastsave;
 class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
@@ -126,8 +129,9 @@ public:
     std::function<void()> reimportBlackbodyCalibration;
     // The period panel's frame-number flag (installed by the window).
     std::function<void(bool)> setPeriodFrameNumbers;
-    // The fast-save queue the acquisition thread feeds while its writer runs.
-    std::unique_ptr<FastSaveQueue> fastSave;
+    // The writer of continuous frames the acquisition thread feeds while it runs (lives as long
+    // as the panel; made before the thread, gone after it).
+    std::unique_ptr<Fastsave> fastSave;
     // The back ends of the external lasers (the program's drivers).
     LaserDrivers laserDrivers;
     // The values the acquisition thread reads of panel and window (outlives the thread).
@@ -267,9 +271,75 @@ public:
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     QVector<double> ambientBackground;
 
-    // The fast-save worker of continuous collection subtracts the dark from what it writes
-    // (read by the worker's thread).
-    std::atomic<bool> fastSaveSubtractDark{false};
+    // ---- period and fast-save files ------------------------------------------------------------
+    // Running number of the separate automatic files.
+    int fastSaveCounter = 0;
+    // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
+    // samples still to be skipped.
+    int periodSingleFile = 0;
+    int periodSkipCount = 0;
+    // Names the periodic colour file (set by the processing that names a periodic file).
+    QDateTime periodStartTime;
+    // Local time of the last appended spectrum row.
+    QDateTime lastRowTime;
+    // The file that collects every point of a microscope scan.
+    QString scanSummaryFile;
+    // The local time that names new output folders (tests step it).
+    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
+    // Set once the empty fast-save folder or the first failed file of a run has been told.
+    bool fastSavePathToldEmpty = false;
+    bool fileFailureTold = false;
+    // Files of the automatic, periodic and colour saving that could not be written.
+    int failedFileCount = 0;
+
+    // What the files need of the window and its pages (installed by the window; without them
+    // nothing is written and nothing counted).
+    // The record panel's "自动保存设置": 0 "保存独立文件", 1 "保存一个文件".
+    std::function<int()> saveFileMode;
+    // The record panel's "自动采集设置" is on "自动保存".
+    std::function<bool()> autoSaving;
+    // One more written file for the record panel's "保存帧数:".
+    std::function<void()> countSavedFrame;
+    // The displayed live record: the first x axis and the first y data of the record store.
+    std::function<bool(QVector<double> *x, QVector<double> *y)> liveSpectrum;
+    // The export x clip: true when it is on, with its range.
+    std::function<bool(double *start, double *end)> exportXClip;
+    // The path of the running periodic collection and the period panel's sample-counter text.
+    std::function<QString()> periodSavePath;
+    std::function<QString()> periodCounterText;
+    // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
+    std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
+    // The colour panel's copy of its result map (quantity name -> list of values).
+    std::function<QVariantMap()> colourResults;
+    // The wavelength, Raman-shift and wavenumber axes of the last acquisition.
+    std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
+        lastAcquisitionAxes;
+
+    // The automatic file of the next spectrum by the record panel's choice; an empty path when
+    // the fast-save folder is not set (told once per run when tellEmpty).
+    struct FastSaveFile
+    {
+        QString path;
+        int mode = 0;        // 0 separate file, 1 appended
+        bool header = false; // the file does not exist yet
+    };
+    FastSaveFile nextFastSaveFile(bool tellEmpty = true);
+    // Names the fast-save file and starts the writer of an external-trigger run.
+    void startFastSaveThread();
+    // Hands the last acquisition's axes to the writer (at its start and after every commit).
+    void handFastSaveAxes();
+    // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
+    // true when a file was written.
+    bool saveSpectrumCsv(int mode, QString path, bool header);
+    // The folder of the next separate file of a continuous run (at most 100 files each); empty
+    // when it could not be made.
+    QString prepareOutputFolder(QString filePath);
+    // Chooses the colour file of the current result and writes it.
+    void saveColorCsv();
+    // Writes the colour panel's result map: mode 1 appended row, any other mode a file per result.
+    bool writeColorCsv(int mode, QString path);
+    // The same writer for a given map.
+    bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
     // What the finished-spectrum path needs of the window and its pages (installed by the window;
@@ -316,20 +386,8 @@ public:
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;
-    // The colour file of a result (least form: recorded only).
+    // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
-    // Writes the displayed spectrum to a file: mode 1 one file of rows, 0 a file per spectrum,
-    // with a header when asked (least form: recorded only).
-    void saveSpectrumCsv(int mode, const QString &file, bool header);
-    // The automatic, period and scan files of the running acquisition.
-    int fastSaveCounter = 0;
-    int periodSingleFile = 0;
-    int periodSkipCount = 0;
-    QDateTime periodStartTime;
-    QString scanSummaryFile;
-    // "快速保存路径为空" (or a failed write) is told once per run, not for every frame.
-    bool fastSaveProblemShown = false;
-
     // ---- measurement quantities -------------------------------------------------------------
     // Transmittance in percent of a sample against the white of the mode's slots, or its
     // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
@@ -362,6 +420,51 @@ public:
     void saveAcquisitionAutomatically();
     // Kalman, Dforg and scatter correction as the switches say, then the export rounding.
     void applyLiveFilters(QVector<double> &spectrum);
+
+    // ---- light sources ----------------------------------------------------------------------
+    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
+    int laserInterface = LaserInterfaceOnBoard;
+    // The operator's "激光常亮" left a laser emitting (cleared by every switch-off); the panel's
+    // ways out switch it off.
+    bool laserHeldOn = false;
+    // The light presets of the running modes (the window's half runs only once the window exists).
+    void switchToLaserMode();
+    void switchToManualLaserMode();
+    void switchToConcentrationMode();
+    void switchToLedMode();
+    void applyLightPreset(LightPreset preset);
+    // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it.
+    void switchLaserOff(int laserInterface, double usbPower);
+    // What the light controls need of the window and the remote link (installed by the window;
+    // without them the lamps are local, the presets leave the window and nothing is renamed).
+    std::function<void(int preset)> applyWindowLightPreset;
+    std::function<bool()> remoteClientConnected;
+    std::function<bool(bool open)> remoteSendLampSwitch;
+    std::function<bool(bool open, uint sliceUs)> remoteSendSubsectionIntegral;
+    // The serial laser port scales its power for this excitation wavelength (default: the
+    // process-wide port).
+    std::function<void(double nm)> setSerialLaserExcitation;
+
+    // ---- integration, corrections and modes ----------------------------------------------
+    void setSyncMode(int mode);
+    // Each key's stored time, averaging and boxcar, from the last key to the first (which stays
+    // current).
+    void applyStoredDeviceSettings(QStringList keys);
+    // Opens the selected serial spectrometer, or closes the open one.
+    void serialConnectFunc();
+    // The name of the open serial spectrometer's port (empty: none open).
+    QString serialSpectrometerPort;
+    // Sets the integration controls enabled (periodic collection).
+    void setIntegrationControlsEnabled(bool on);
+    // The name per-device settings are stored under: the combo's text, or the current device for a
+    // serial spectrometer.
+    QString deviceSettingsName(bool caseInsensitive = false) const;
+    // The window's part of a mode switch on its pages (operations page, search type, peak table,
+    // library reload), and its texts and visibility of actions and the external-trigger cancel.
+    std::function<void(int mode)> applyWindowModePages;
+    std::function<void(const QString &text)> setSerialActionText;
+    std::function<void(const QString &text, bool on)> setWindowActionVisible;
+    std::function<void()> cancelExternalTriggers;
 
 public Q_SLOTS:
     // A code of -1 keeps the window's running mode.
@@ -398,6 +501,9 @@ public Q_SLOTS:
     void updateLaserDevice(QStringList entries);
     // Imports "calibrate.txt" of the program folder as the radiometric calibration.
     void importCalibration();
+    // The calibration-file reader's pairs; a radiometric calibration also drops the captured gathering.
+    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
+                             double area) override;
     // The integration spin box changed.
     void setIntegration();
     // The unit row changed.
@@ -413,9 +519,13 @@ public Q_SLOTS:
     void TriggerModeXENON(bool on);
     // The plot-interval row: the thread plots one frame in so many (the item's data).
     void onTriggerDrawIntervalChanged(int index);
+    void TriggerModeNormal(bool on);
+    // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
+    void onSubsectionIntegralCheckBoxStateChanged(int state);
+    void onSubsectionIntegralMaxSliceValueChanged(int ms);
+    // "期望最高强度" changed.
+    void onExpectedIntensityChanged(int value);
 
-    // Controls whose handling arrives with the light-source, integration and trigger-mode
-    // controls; they do nothing yet.
     void setAverage();
     void setBoxcar();
     void onTungstenLightOnToggled(bool on);

@@ -4,7 +4,7 @@
 #include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -133,7 +133,9 @@ bool DevicePanel::singleCollect(int code)
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    fastSaveProblemShown = false;
+    // A problem with the automatic files is told once per acquisition run.
+    fastSavePathToldEmpty = false;
+    fileFailureTold = false;
     configureAndStart(*this, CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
         waitingSpinner->start();
@@ -155,7 +157,8 @@ bool DevicePanel::continueCollect(int code)
     if (!check.spectrometer())
         return false;
     fastSaveBasePath.clear();
-    fastSaveProblemShown = false;
+    fastSavePathToldEmpty = false;
+    fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
@@ -192,7 +195,7 @@ bool DevicePanel::darkCollect(int code)
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
             collectThread->setDarkSpectrum(raw);
-            fastSave->setDark(raw);
+            fastSave->setBackground(raw);
             saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;

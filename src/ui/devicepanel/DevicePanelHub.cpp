@@ -139,8 +139,3 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
     }
     return true;
 }
-
-void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result)
-{
-    CallTrace::record(QString("DevicePanel::saveColorCsv(%1,%2)").arg(wavelengths.size()).arg(result.size()));
-}

@@ -32,9 +32,13 @@
 namespace {
 const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
-QString withoutCsv(QString path)
+// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
+QString withoutCsv(const QString &path)
 {
-    return path.remove(".csv");
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
 }
 
 // The slot keeps its values when they fit the spectrum, else takes the replacement.
@@ -376,39 +380,13 @@ void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, 
 void DevicePanel::saveAcquisitionAutomatically()
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    DataSourcePanel *recordPanel = host->recordPanel();
-    if (!recordPanel)
+    if (!host->recordPanel())
         return;
-    if (fastSaveBasePath.isEmpty()) {
-        const QString folder = ConfigManager::getInstance()->getFastSavePath();
-        const QFileInfo info(folder);
-        // Without a folder to write into nothing is saved; the operator hears it once per run.
-        if (folder.isEmpty() || !info.isDir() || !info.isWritable()) {
-            if (!fastSaveProblemShown) {
-                fastSaveProblemShown = true;
-                Prompter::instance()->information(this, tr("错误"),
-                                                  folder.isEmpty() ? tr("快速保存路径为空")
-                                                                   : tr("快速保存路径无法写入：%1").arg(folder));
-            }
-            return;
-        }
-        fastSaveBasePath = QDir(folder).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
-    }
-    const bool oneFile = recordPanel->saveFileModeCombo->currentIndex() == 1;
-    const QString base = withoutCsv(fastSaveBasePath);
-    QString file;
-    if (oneFile) {
-        file = base + ".csv";
-    } else {
-        file = base + "_" + QString::number(fastSaveCounter) + ".csv";
-        ++fastSaveCounter;
-    }
-    saveSpectrumCsv(oneFile ? 1 : 0, file, !QFileInfo::exists(file));
-}
-
-void DevicePanel::saveSpectrumCsv(int mode, const QString &file, bool header)
-{
-    CallTrace::record(QString("DevicePanel::saveSpectrumCsv(%1,%2,%3)").arg(mode).arg(file).arg(header ? 1 : 0));
+    // Without a fast-save folder nothing is written (told once per run); a file that cannot be
+    // written is told once per run by the writer.
+    const FastSaveFile file = nextFastSaveFile(true);
+    if (!file.path.isEmpty())
+        saveSpectrumCsv(file.mode, file.path, file.header);
 }
 
 void DevicePanel::addAcquiredRecords()

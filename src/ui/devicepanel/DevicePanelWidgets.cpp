@@ -323,15 +323,8 @@ void DevicePanel::connectLightAndModeControls()
     connect(exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
             &DevicePanel::onSubsectionIntegralMaxSliceChanged);
     connect(autoIntegrationCheck, &QCheckBox::stateChanged, this, &DevicePanel::onAutoIntegrationChanged);
-    connect(
-        expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
-        [this](int value) {
-            const bool on = autoIntegrationCheck->isChecked();
-            ConfigManager::getInstance()->setAutoIntegralTime(on, unsigned(std::max(0, value)));
-            collectThread->autoIntegrationEnabled.store(on);
-            collectThread->autoIntegrationTarget.store(unsigned(std::max(0, value)));
-        },
-        Qt::DirectConnection);
+    connect(expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            &DevicePanel::onExpectedIntensityChanged);
     connect(onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
     connect(onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
     connect(offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
@@ -340,44 +333,6 @@ void DevicePanel::connectLightAndModeControls()
     connect(ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setLEDLightModeChanged);
     connect(ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLEDLightValueChanged);
 }
-
-// ---- handlers that arrive with the light-source, integration and trigger-mode controls -----
-
-void DevicePanel::TriggerModeXENON(bool on)
-{
-    acquisitionHost->xenonBoxChecked.store(on);
-}
-
-void DevicePanel::onTriggerDrawIntervalChanged(int index)
-{
-    collectThread->displayEveryNFrames.store(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
-}
-
-void DevicePanel::setAverage() {}
-void DevicePanel::setBoxcar() {}
-void DevicePanel::onTungstenLightOnToggled(bool) {}
-void DevicePanel::onTungstenLightOffToggled(bool) {}
-void DevicePanel::setLaserOn(bool) {}
-void DevicePanel::setLaserAuto(bool) {}
-void DevicePanel::setLaserLength() {}
-void DevicePanel::onLaserPowerChange(int) {}
-void DevicePanel::setLaserInterface(int) {}
-void DevicePanel::onCollectModeChanged(int) {}
-void DevicePanel::onContinueCollectIntervalTimeChange(int) {}
-void DevicePanel::setShutterInterface(int) {}
-void DevicePanel::delayTimeChange() {}
-void DevicePanel::CCDdelayTimeChange() {}
-void DevicePanel::averageModeChange(int) {}
-void DevicePanel::onSubsectionIntegralStateChanged(int) {}
-void DevicePanel::onAutodarkingStateChanged(bool) {}
-void DevicePanel::onLinearityCorrectionStateChanged(bool) {}
-void DevicePanel::onSubsectionIntegralMaxSliceChanged(int) {}
-void DevicePanel::onAutoIntegrationChanged(int) {}
-void DevicePanel::ControlTungstenLampSwitch_one() {}
-void DevicePanel::ControlTungstenLampSwitch_two() {}
-void DevicePanel::onCleanFrameNumberBtnClicked(bool) {}
-void DevicePanel::setLEDLightModeChanged(int) {}
-void DevicePanel::onLEDLightValueChanged(int) {}
 
 QString DevicePanel::formatMicroseconds(qint64 us)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
 
 #include <atomic>
@@ -35,9 +35,12 @@ public:
     // GUI thread: where tips and the temperature text go (empty: dropped).
     std::function<void(const QString &, int)> tip;
     std::function<void(const QString &)> temperatureText;
+    // GUI thread: where a super-speed run's blocks of read times go (empty: dropped). The worker
+    // waits until this returns.
+    std::function<void(const QVector<double> &)> readTimes;
 
-    // The panel's fast-save queue (outlives the thread); none: nothing is queued.
-    FastSaveQueue *fastSave = nullptr;
+    // The panel's fast-save writer (outlives the thread); none: nothing is queued.
+    Fastsave *fastSave = nullptr;
 
     // Call before the thread first starts.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
@@ -69,6 +72,11 @@ public:
     {
         return window.timeSeriesTemperatureEnabled && window.timeSeriesTemperatureEnabled->load();
     }
+    // The window's device temperature (the last one read without a window).
+    float deviceTemperature() const
+    {
+        return window.deviceTemperature ? window.deviceTemperature->load() : lastTemperature.load();
+    }
     void setDeviceTemperature(float celsius) override
     {
         lastTemperature.store(celsius);
@@ -89,11 +97,16 @@ public:
     void markSpectrumInProcessing() override { processingSpectrum.store(true); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
+    void addReadTimes(QVector<double> ms) override
+    {
+        if (readTimes)
+            readTimes(ms);
+    }
     bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }
     void queueFastSave(qint64 stamp, QVector<double> spectrum) override
     {
         if (fastSave)
-            fastSave->enqueue(stamp, spectrum);
+            fastSave->enqueue(stamp, std::move(spectrum));
     }
 
 private:

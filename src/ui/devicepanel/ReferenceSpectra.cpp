@@ -162,42 +162,37 @@ void ReferenceSpectra::setWhiteboardSave(bool on, int specParallelMode)
     whiteboardSaveEnabled = specParallelMode == 3 ? on : false;
 }
 
-void ReferenceSpectra::parseCalibrationLine(QVector<double> &xs, QVector<double> &ys, QString line)
-{
-    line.replace('\t', ' ');
-    QStringList fields;
-    if (line.contains(','))
-        fields = line.split(',');
-    if (line.contains(' '))
-        fields = line.split(' ');
-    if (fields.isEmpty())
-        fields = QStringList{line};
-    if (fields.at(0) == "#area") {
-        calibrationReaderArea = fields.value(1).toDouble();
-        return;
-    }
-    if (fields.size() == 2 || fields.size() == 3) {
-        xs.append(fields.at(0).toDouble());
-        ys.append(fields.at(1).toDouble());
-    }
-}
-
 bool ReferenceSpectra::importRadiometricCalibration(const QString &path)
 {
-    // A pipe or device would block the read or never end.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QVector<double> xs;
-    QVector<double> ys;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd())
-        parseCalibrationLine(xs, ys, in.readLine().trimmed());
-    radiaCalibrationX = xs;
-    radiaCalibrationY = ys;
-    radiaCalibrationArea = calibrationReaderArea;
-    return true;
+    return StdFileReader::instance()->loadCalibrationFile(QStringList{path}, 31, this);
+}
+
+void ReferenceSpectra::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
+                                           double area)
+{
+    switch (kind) {
+    case 11:
+        transStandardX = xs;
+        transStandardY = ys;
+        break;
+    case 21:
+        reflexStandardX = xs;
+        reflexStandardY = ys;
+        break;
+    case 31:
+        radiaCalibrationX = xs;
+        radiaCalibrationY = ys;
+        radiaCalibrationArea = area;
+        break;
+    case 33:
+        radiaStandardX = xs;
+        radiaStandardY = ys;
+        break;
+    case 53:
+        concStandardX = xs;
+        concStandardY = ys;
+        break;
+    default:
+        break;
+    }
 }

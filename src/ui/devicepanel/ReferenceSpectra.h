@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "StdFileReader.h"
+
 #include <functional>
 
 // What storing a reference needs of the panel and the settings around it.
@@ -39,7 +41,7 @@ struct ReferenceSaveResult
 // The reference spectra of every measurement mode (a sample dark, a white reference and the dark
 // of the white), the standards and the radiometric calibration, with how a reference command's
 // sub-code stores a spectrum, the white-board files and the calibration import. No widgets.
-class ReferenceSpectra
+class ReferenceSpectra : public StandardFileSink
 {
 public:
     QVector<double> transDark, transWhite, transWhiteDark;
@@ -54,6 +56,8 @@ public:
     QVector<double> radiaCalibrationX, radiaCalibrationY;
     double radiaCalibrationArea = 0.0;
     QVector<double> concStandardX, concStandardY;
+    // The standard read for the radiometry bright-reference code.
+    QVector<double> radiaStandardX, radiaStandardY;
 
     // Reference spectra are also written to the white-board files.
     bool whiteboardSaveEnabled = false;
@@ -63,8 +67,6 @@ public:
     quint64 referenceIntegrationUs = 0;
     // Integration time of every device at the last transmission or reflection sample dark.
     QVector<double> referenceIntegrationTimes;
-    // The "#area" value last read by the calibration reader (kept between imports).
-    double calibrationReaderArea = 0.0;
 
     // Stores the spectrum in the slots of a reference sub-code (12 ... 62); other codes store
     // nothing. With white-board saving on, the sample dark and white of transmission, reflection
@@ -81,10 +83,12 @@ public:
     void setWhiteboardSave(bool on, int specParallelMode);
 
     // Reads a radiometric calibration text file ("#area" line, then x,y or x,y,z lines) into the
-    // radiometric calibration; false when the file is missing, not a regular file or cannot be
-    // opened (nothing changed then).
+    // radiometric calibration through the process's calibration-file reader; false when the file
+    // is missing, not a regular file or cannot be opened (the calibration is then empty).
     bool importRadiometricCalibration(const QString &path);
 
-    // One line of a calibration text file: appends a point or sets the area.
-    void parseCalibrationLine(QVector<double> &xs, QVector<double> &ys, QString line);
+    // The calibration-file reader's pairs: 11 transmission, 21 reflection, 31 radiometric
+    // calibration (with its area), 33 radiometry standard, 53 concentration standard.
+    void replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,
+                             double area) override;
 };

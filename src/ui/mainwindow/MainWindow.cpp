@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
 #include "WindowMeasurementHost.h"
 
 #include "NetworkDeviceIndexCache.h"
@@ -9,6 +10,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -29,6 +31,8 @@
 #include "PinControlWidget.h"
 #include "Prompter.h"
 #include "PythonProcess.h"
+#include "RadiationDataRangeDialog.h"
+#include "RadiometryHost.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
@@ -36,6 +40,7 @@
 #include "FilterDialog.h"
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
+#include "RadiationCoef.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -154,6 +159,7 @@ MainWindow::MainWindow(QWidget *parent)
     showMaximized();
 
     applyRunningModeTabs();
+    installDevicePanelControls();
     connectPinControl();
 
     panoramaCamera = new PanoramaCamera(nullptr);
@@ -182,13 +188,19 @@ MainWindow::~MainWindow()
         dataSource->setHost(nullptr);
     delete loginDialog;
     loginDialog = nullptr;
+    // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
+    if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
+        delete wavelengthCalibrationTool;
+    wavelengthCalibrationTool = nullptr;
     if (NormalizationPanel::registeredPanel() == collectSettingWidget)
         NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel)
+    if (colorPanel) {
         colorPanel->setParent(nullptr);
+        colorPanel->currentRecordNameSource = nullptr;
+    }
     // The camera settings dialog is the process's one instance; it goes with its own reset.
     if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
         CameraSettingsWidget::resetInstance();
@@ -653,6 +665,15 @@ void MainWindow::onExportDataFotmatActTriggered()
     ExportDataFotmatDlg dialog(nullptr);
     dialog.exec();
     cacheExportSettings();
+}
+
+void MainWindow::onRadiationDataRangeActTriggered()
+{
+    RadiationDataRangeDialog dialog(nullptr);
+    if (Prompter::instance()->execDialog(&dialog) != QDialog::Accepted)
+        return;
+    dialog.getRange(radiationRangeStart, radiationRangeEnd);
+    ConfigManager::getInstance()->setXRadiationDataRange(radiationRangeStart, radiationRangeEnd);
 }
 
 int MainWindow::currentDisplayMode() const

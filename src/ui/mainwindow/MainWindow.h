@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <functional>
+#include <memory>
 
 class AddToBaseDialog;
 class BigCameraWidget;
@@ -25,6 +26,7 @@ class DatabasePanel;
 class ExternalTriggerSettingsDialog;
 class FilterDialog;
 class MicroscopeWidget;
+class NewRadioCalibration;
 class NonlinearCalibrationDataManager;
 class OperatePanel;
 class PCAWidget;
@@ -37,6 +39,8 @@ class QActionGroup;
 class QSplitter;
 class QToolBar;
 class RadiationCoef;
+class RadiometryResultHook;
+class RadiometryHost;
 class SequenceIntensityDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
@@ -128,10 +132,17 @@ public:
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
+    // The two-lamp radiometric calibration panel, one per process, in the operations page's group
+    // "辐射测量"; the splice-point dialog re-joins its calibration through it.
+    NewRadioCalibration *newRadioCalibration = nullptr;
+    // What the radiometric calibration widgets use of the window.
+    std::unique_ptr<RadiometryHost> radiometryHost;
     PCAWidget *pcaWidget = nullptr;
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
+    // The wavelength calibration tool, made on first use without a parent.
+    QWidget *wavelengthCalibrationTool = nullptr;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
@@ -203,6 +214,8 @@ public:
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
     QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    // "设置"
+    QAction *exportDataFotmatAct = nullptr; // "导出数据格式"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -319,6 +332,18 @@ public:
     static void cancelAllExternalTriggers();
     // Empties the fast-save queue under its mutex.
     void clearFastSaveQueue();
+    // What the device panel's files read of the window and the record panel.
+    void installDevicePanelFiles();
+
+    // ---- the device panel's light presets and controls -----------------------------------
+    // Hands the device panel what its light, serial and trigger controls ask of the window
+    // (installed once the window is built, so the presets leave the window alone before).
+    void installDevicePanelControls();
+    // The window's half of a light preset (LightPreset) and of a running-mode switch.
+    void applyLightPresetToWindow(int preset);
+    void applyModeToPages(int mode);
+    // The window action the device panel names by its text (nullptr for others).
+    QAction *panelAction(const QString &text) const;
 
     // ---- timers (0 when not running) -----------------------------------------------
     int startupTimerId = 0;
@@ -335,6 +360,8 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The flux panel and the result server behind the device panel's radiometry results.
+    std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
@@ -346,6 +373,8 @@ public Q_SLOTS:
     bool periodCollect(QString path, int mode);
     void scanDevice();
     void onAutoIntegrationTriggered();
+    // "自动曝光": the automatic-exposure dialog on the listed spectrometers, modal.
+    void openAutoIntegrationDialog();
     void onJointControlToggled(bool on);
     void onExternalTriggerReset();
     void onRemoteContinueCollectStoped();
@@ -398,6 +427,8 @@ public Q_SLOTS:
     void setTimeSeriesTabVisible(bool show);
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
+    // Runs the radiometric data range dialog modally; on OK keeps and stores the range it shows.
+    void onRadiationDataRangeActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a
@@ -405,18 +436,29 @@ public Q_SLOTS:
     void fastSaveSpec();
     void saveCurrentSpec();
 
-    // ---- menu commands ----------------------------------------------------------------------
-    // "明、暗光谱自动保存到文件": stores the choice and hands it to the device panel.
+    // ---- spectrum files and outputs ---------------------------------------------------------
+    // "导入光谱数据": files picked in a dialog, their x unit read from a CSV header, then imported
+    // with the chosen name filter as their type once the operator confirms the x axis.
+    void openRawFile();
+    // Dropped or given files: the same with the header lowered and the type taken from the first path.
+    void openRawFile(QStringList files);
+    // The current record's spectrum as text on the clipboard (records of several frames refused).
+    void copyDataClipboard();
+    // The plot of the current display mode as PNG (a name holding "png") or JPG.
+    void saveImage();
+    // The report of the first checked record with the plot of the current display mode.
+    void savePDF();
+    // A print preview whose page shows the plot of the current display mode.
+    void printFile();
+    // "明、暗光谱自动保存到文件": stored and handed to the device panel.
     void onWhiteboardSaveLocalTriggered(bool on);
+
+    // ---- menu commands ----------------------------------------------------------------------
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
     // Commands whose work is not in this build: each tells the operator that it is not available
     // (a checkable entry drops its mark again) instead of doing nothing.
-    void openRawFile();
-    void copyDataClipboard();
-    void saveImage();
-    void savePDF();
     void onBinningmodeTriggered();
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();
@@ -430,14 +472,23 @@ public Q_SLOTS:
     // Raman processing starts when a calibration is pending.
     void collectCalbrate();
     void calibration();
+    // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
+    // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();
+    void removeStd(bool verbose);
     void collectIntensityCalbrate();
     void removeYStd();
+    void removeYStd(bool verbose);
     void collectDarkCalibrate();
     void removeDarkStd();
     void collectLightCalibrate();
     void wavelengthCalibrationFunc();
     void IntensityCalibrationFunc();
+    void usingNonLinear();
+    void saveDarkToDisk();
+    void standardOffsetFunc();
+    void sequenceIntensityOpen();
+    void sequenceXOffsetOpen();
     void viewDatabase();
     void addCategory();
     void help();
@@ -513,6 +564,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 Q_SIGNALS:
     // The library synchronisation reached 99.
@@ -541,6 +594,12 @@ private:
     // Tells the operator through the prompter and the status text that a command is not
     // available yet; a checked entry gets its mark back.
     void tellCommandNotAvailable(QAction *action);
+    // The same for a command known by its text.
+    void tellFunctionNotAvailable(const QString &command);
+    // The window's action with this text, if the action table has one.
+    QAction *actionWithText(const QString &text) const;
+    // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
+    void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();
     void initLastAcquisition();
     void applyRunningModeTabs();
@@ -548,6 +607,9 @@ private:
     void cacheExportSettings();
     void startAnalysisService();
     void installSearchPanelHost();
+    // The colour panel's record name, the flux panel and its result server on the device panel's
+    // finished-spectrum path, and the server's acquisition requests: all in one place.
+    void connectColourAndRadiometry();
 
     // Adds the seconds of laser use to the current device's stored laser time.
     void storeLaserTime();
@@ -572,6 +634,9 @@ private:
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
+    // The header test of an import: a CSV path whose first line names an x unit switches the plots to it.
+    void applyImportHeader(const QString &firstPath, bool dropped);
+    void showFirstPlotWithCheckedRecords();
 };
 
 Q_DECLARE_METATYPE(RUNNING_MODE)

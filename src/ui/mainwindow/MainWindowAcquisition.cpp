@@ -2,19 +2,22 @@
 // locking and restoring of the controls, the remote roles and the laser-use time.
 #include "MainWindow.h"
 
+#include "AutoIntegrationDialog.h"
+
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "FixedWaits.h"
 #include "KarlmanFilter.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
@@ -36,24 +39,10 @@ namespace {
 const QString StopIcon = ":/kelvora/image/stop_collect.png";
 const QString ContinueIcon = ":/kelvora/image/multi_collect.png";
 
-// The reference sub-code of a running mode: kind 2 the dark, kind 1 the dark of the white, any
-// other kind the bright reference. Modes without reference slots use transmission's.
+// The reference sub-code of a running mode (the operations page keeps the table).
 int referenceSubCode(int mode, int kind)
 {
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER:
-        return kind == 2 ? 0 : kind == 1 ? 14 : 13;
-    case RUNNING_MODE_TRANSMISSION:
-    case RUNNING_MODE_REFLECTION:
-    case RUNNING_MODE_RADIOMETRY:
-    case RUNNING_MODE_ABSORBANCE:
-    case RUNNING_MODE_CONCENTRATION:
-        return mode + (kind == 2 ? 1 : kind == 1 ? 3 : 2);
-    case RUNNING_MODE_LASER_GAUGE:
-        return kind == 2 ? 62 : kind == 1 ? 14 : 13;
-    default:
-        return kind == 2 ? 12 : kind == 1 ? 14 : 13;
-    }
+    return OperatePanel::referenceCodeFor(mode, kind);
 }
 
 bool remoteClient()
@@ -101,6 +90,8 @@ void MainWindow::initAcquisitionCommands()
 {
     if (!acquisitionClockMs)
         acquisitionClockMs = [] { return steadyMs(); };
+    if (!runAutoIntegrationDialog)
+        runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
 
     DevicePanel *panel = devicePanel;
     panel->setWindowCollectState = [this](int state) { collectState.store(state); };
@@ -278,6 +269,7 @@ void MainWindow::continueCollect()
     }
     if (collectState.load() != COLLECT_IDLE) {
         collectState.store(COLLECT_IDLE);
+        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
         continueCollectAct->setEnabled(false);
         if (dataSourcePanel)
@@ -295,6 +287,7 @@ void MainWindow::continueCollect()
                                 spectrumAdvancedSettingAct, serialConnectAct };
     KarlmanFilter::instance()->reset();
     collectState.store(COLLECT_CONTINUOUS);
+    devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
     continueCollectAct->setText(tr("停止"));
@@ -308,6 +301,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         collectState.store(COLLECT_IDLE);
+        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -317,8 +311,7 @@ void MainWindow::continueCollect()
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames()) {
         clearFastSaveQueue();
-        if (!devicePanel->fastSave->start())
-            showTip(tr("%1：本版本暂不可用").arg(tr("快速保存")), 1500);
+        devicePanel->startFastSaveThread();
     }
 }
 
@@ -329,7 +322,7 @@ bool MainWindow::autoSavingFrames() const
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->fastSave->clear();
+    devicePanel->fastSave->clearQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -341,7 +334,10 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    for (int n = devicePanel->fastSave->size(); n > 0; n = devicePanel->fastSave->size()) {
+    Fastsave *writer = devicePanel->fastSave.get();
+    // Only a running writer drains the queue; without one the wait would never end (the writer
+    // reports what it could not write itself).
+    for (int n = writer->queuedCount(); n > 0 && writer->isRunning(); n = writer->queuedCount()) {
         Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
         waitProcessingEvents(FixedWaits::ms(2000));
     }
@@ -420,7 +416,7 @@ void MainWindow::referenceCollect(int kind)
             return;
         }
         devicePanel->collectThread->setDarkSpectrum(raw);
-        devicePanel->fastSave->setDark(raw);
+        devicePanel->fastSave->setBackground(raw);
         devicePanel->saveReferenceSpectrum(code, devicePanel->collectThread->getDarkSpectrum());
         remote->setBackgroundSpectrum(raw);
         return;
@@ -590,6 +586,17 @@ void MainWindow::onAutoIntegrationTriggered()
         runAutoIntegrationDialog();
     else
         prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
+}
+
+void MainWindow::openAutoIntegrationDialog()
+{
+    AutoIntegrationTargets targets;
+    targets.devicePanel = devicePanel;
+    targets.deviceCombo = devicePanel->deviceCombo;
+    targets.tipTarget = this;
+    DevicePanel *panel = devicePanel;
+    AutoIntegrationDialog dialog(targets, [panel] { panel->loadDeviceSettings(); }, this);
+    Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)

@@ -220,12 +220,6 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
     Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
 }
 
-void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
-{
-    ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
-    devicePanel->setWhiteboardSaveLocal(on);
-}
-
 void MainWindow::tecSettingsFunc()
 {
     TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), collectState.load() != COLLECT_IDLE);
@@ -236,10 +230,6 @@ void MainWindow::multiChannelTECSettingFunc()
     TecWindows::openMultiChannelTecSettings(this, &collectState);
 }
 
-void MainWindow::openRawFile() { tellCommandNotAvailable(openRawFileAct); }
-void MainWindow::copyDataClipboard() { tellCommandNotAvailable(copyDataClipboardAct); }
-void MainWindow::saveImage() { tellCommandNotAvailable(saveImageAct); }
-void MainWindow::savePDF() { tellCommandNotAvailable(savePDFAct); }
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
 void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
 void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
@@ -248,14 +238,6 @@ void MainWindow::externalTriggerAdvSettingsFunc() { tellCommandNotAvailable(exte
 void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
-void MainWindow::removeStd() { tellCommandNotAvailable(removeStdAct); }
-void MainWindow::collectIntensityCalbrate() { tellCommandNotAvailable(collectIntensityCalbrateAct); }
-void MainWindow::removeYStd() { tellCommandNotAvailable(removeYStdAct); }
-void MainWindow::collectDarkCalibrate() { tellCommandNotAvailable(collectDarkCalibrateAct); }
-void MainWindow::removeDarkStd() { tellCommandNotAvailable(removeDarkStdAct); }
-void MainWindow::collectLightCalibrate() { tellCommandNotAvailable(collectLightCalibrateAct); }
-void MainWindow::wavelengthCalibrationFunc() { tellCommandNotAvailable(wavelengthCalibrationAct); }
-void MainWindow::IntensityCalibrationFunc() { tellCommandNotAvailable(intensityCalibrationAct); }
 void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
 void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }

@@ -1,19 +1,23 @@
 // The central area of the window: the side pages, the plot tabs, the display and scale modes and
 // what the spectrum plots ask of the window.
 #include "MainWindow.h"
+#include "RadiometryResultHook.h"
 
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
 #include "WindowMeasurementHost.h"
 #include "CollectSettingWidget.h"
+#include "colorWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "Fastsave.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
+#include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
@@ -22,26 +26,36 @@
 #include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
 #include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
+#include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
+#include "WindowRadiometryHost.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString ImageDir = ":/kelvora/image/";
@@ -91,8 +105,13 @@ void MainWindow::initWidgets()
     colorPanel->setMinimumWidth(200);
     databasePanel = new DatabasePanel(this);
     databasePanel->setMinimumWidth(260);
+    // The operations page makes the one radiometric calibration panel of the process in its
+    // group "辐射测量".
+    if (!radiometryHost)
+        radiometryHost = std::make_unique<WindowRadiometryHost>(this);
     operatePanel = new OperatePanel(this);
     operatePanel->setMinimumWidth(260);
+    newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(this);
@@ -119,6 +138,16 @@ void MainWindow::initWidgets()
             temperatureLabel->setText(text);
     };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
+    // super-speed run.
+    devicePanel->addReadTime = [this](double ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndex(ms, true);
+    };
+    devicePanel->acquisitionHost->readTimes = [this](const QVector<double> &ms) {
+        if (collectEfficiencyPanel)
+            collectEfficiencyPanel->addIndexs(ms);
+    };
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)
@@ -159,6 +188,7 @@ void MainWindow::initWidgets()
         *mode = exportYRoundingMode;
         return exportYRoundingEnabled;
     };
+    installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this);
     devicePanel->measurementHost = measurementHost.get();
@@ -168,6 +198,7 @@ void MainWindow::initWidgets()
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);
+    connectColourAndRadiometry();
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
@@ -251,6 +282,53 @@ void MainWindow::initWidgets()
     }
 }
 
+namespace {
+// In running mode 31 the flux panel computes every processed spectrum and shows it; the
+// luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+// number (NaN) and nothing reaches the result server for it.
+class WindowRadiometryResultHook : public RadiometryResultHook
+{
+public:
+    explicit WindowRadiometryResultHook(RadiationCoef *panel) : panel(panel) {}
+    double flux(const QVector<double> &result, const QVector<double> &wavelengths) override
+    {
+        if (!panel->calculateFlux(wavelengths, result))
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double shown = panel->luminousFluxLabel->text().toDouble(&ok);
+        return ok ? shown : std::numeric_limits<double>::quiet_NaN();
+    }
+    void sendResult(double peakWavelength, double flux) override
+    {
+        if (std::isfinite(flux))
+            panel->server()->sendRadiaResult(peakWavelength, flux);
+    }
+
+private:
+    RadiationCoef *panel;
+};
+} // namespace
+
+void MainWindow::connectColourAndRadiometry()
+{
+    colorPanel->currentRecordNameSource = [this] {
+        return dataSourcePanel ? dataSourcePanel->getCurrentItemText() : QString();
+    };
+
+    // In running mode 31 the flux panel computes every processed spectrum and shows it; the
+    // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
+    // number (NaN) and nothing reaches the result server for it.
+    radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
+    devicePanel->radiometryHook = radiometryResultHook.get();
+
+    // A client's request starts a single acquisition as the toolbar's does.
+    RadiaResultServer *server = radiationCoef->server()->protocol();
+    server->requestAcquisition = [this] { singleCollect(); };
+    server->acquisitionSpanMs = [this] {
+        return qint64(devicePanel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, devicePanel->hardAverageCount));
+    };
+}
+
 VisualizePanel *MainWindow::currentPlotPanel() const
 {
     return visualizePanel();
@@ -306,9 +384,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->fastSaveSubtractDark.store(false);
+        devicePanel->fastSave->setSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->fastSaveSubtractDark.store(true);
+        devicePanel->fastSave->setSubtractBackground(1);
     displayMode = mode;
     markDisplayIcons();
 
@@ -544,4 +622,50 @@ void MainWindow::resetCurrentPlotItems()
 {
     if (VisualizePanel *panel = visualizePanel())
         panel->resetItems();
+}
+
+void MainWindow::installDevicePanelFiles()
+{
+    devicePanel->saveFileMode = [this] {
+        return dataSourcePanel && dataSourcePanel->saveFileModeCombo ? dataSourcePanel->saveFileModeCombo->currentIndex() : 0;
+    };
+    devicePanel->autoSaving = [this] { return autoSavingFrames(); };
+    devicePanel->countSavedFrame = [this] {
+        if (dataSourcePanel && dataSourcePanel->savedFrameCountLabel)
+            dataSourcePanel->savedFrameCountLabel->setText(
+                QString::number(dataSourcePanel->savedFrameCountLabel->text().toInt() + 1));
+    };
+    devicePanel->liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
+        if (!dataSource)
+            return false;
+        const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
+        const QList<QVector<double>> &ys = dataSource->getYDataList(-1);
+        if (xs.isEmpty() || ys.isEmpty())
+            return false;
+        *x = xs.first();
+        *y = ys.first();
+        return true;
+    };
+    devicePanel->exportXClip = [this](double *start, double *end) {
+        *start = exportXClipStart;
+        *end = exportXClipEnd;
+        return exportXClipEnabled;
+    };
+    devicePanel->periodSavePath = [this] { return periodSavePath; };
+    // The colour panel is made when missing, as the colour file needs its results.
+    devicePanel->colourResults = [] { return colorWidget::getInstance()->resultMapCopy(); };
+    devicePanel->lastAcquisitionAxes = [this](QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                                              QVector<double> *wavenumbers) {
+        if (!dataSource)
+            return;
+        *wavelengths = dataSource->lastArrays.wavelengths;
+        *ramanShifts = dataSource->lastArrays.ramanShifts;
+        *wavenumbers = dataSource->lastArrays.wavenumbers;
+    };
+    // The writer never reads the record store: every commit hands it the new axes while it runs.
+    connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
+        if (devicePanel->fastSave->isRunning())
+            devicePanel->handFastSaveAxes();
+    });
+    devicePanel->fastSave->setTipTarget(this);
 }

@@ -5,12 +5,15 @@
 #include "CallTrace.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
+#include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
+#include "RadiationCoef.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -254,6 +257,13 @@ void MainWindow::arrangeModeTabs(int mode)
         break;
     }
 
+    // The flux panel with the result server's controls: where the colour panel stands in the
+    // other measurement modes.
+    if (mode == RUNNING_MODE_RADIOMETRY)
+        placePage(rightTabWidget, radiationCoef, 3, tr("通量计算"));
+    else
+        removePage(rightTabWidget, radiationCoef);
+
     if (raman)
         dataSourcePanel->enableChildItems();
     else if (mode != RUNNING_MODE_CONCENTRATION)
@@ -356,8 +366,3 @@ void MainWindow::applyRunningModeTabs()
     statusBar()->addWidget(temperatureLabel);
 }
 
-void MainWindow::loadDarkFromDisk()
-{
-    // Reading "darkspec.spc" into the device panel arrives with the calibration-file commands.
-    CallTrace::record("MainWindow::loadDarkFromDisk()");
-}

@@ -7,6 +7,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "Prompter.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 

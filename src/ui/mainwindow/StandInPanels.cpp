@@ -19,8 +19,6 @@ QLabel *unavailableLabel(const QString &title, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
-
-colorWidget *theColorWidget = nullptr;
 }
 
 UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
@@ -58,24 +56,6 @@ void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
     CallTrace::record(QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength));
 }
 
-colorWidget::colorWidget()
-    : UnavailablePage(QObject::tr("颜色测量"), nullptr)
-{
-}
-
-colorWidget *colorWidget::getInstance()
-{
-    if (!theColorWidget)
-        theColorWidget = new colorWidget();
-    return theColorWidget;
-}
-
-void colorWidget::resetInstance()
-{
-    delete theColorWidget;
-    theColorWidget = nullptr;
-}
-
 DatabasePanel::DatabasePanel(QWidget *parent)
     : UnavailablePage(tr("数据库"), parent)
 {
@@ -84,36 +64,6 @@ DatabasePanel::DatabasePanel(QWidget *parent)
 ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
     : UnavailablePage(tr("数据库"), parent)
 {
-}
-
-OperatePanel::OperatePanel(QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    auto *standards = new QGroupBox(tr("透射反射[标准文件]"), this);
-    auto *standardsLayout = new QHBoxLayout(standards);
-    transFileButton = new QPushButton(tr("导入透射标准文件"), standards);
-    reflexFileButton = new QPushButton(tr("导入反射标准文件"), standards);
-    standardsLayout->addWidget(transFileButton);
-    standardsLayout->addWidget(reflexFileButton);
-    radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), this);
-    for (QPushButton *button : {transFileButton, reflexFileButton, radiaFileButton})
-        button->setEnabled(false);
-    radiationBox = new QGroupBox(tr("辐射测量"), this);
-    displayModeBox = new QGroupBox(tr("显示模式"), this);
-    auto *displayLayout = new QHBoxLayout(displayModeBox);
-    transmittanceRadio = new QRadioButton(tr("透射率"), displayModeBox);
-    absorbanceRadio = new QRadioButton(tr("吸光度"), displayModeBox);
-    transmittanceRadio->setChecked(true);
-    displayLayout->addWidget(transmittanceRadio);
-    displayLayout->addWidget(absorbanceRadio);
-    radiationCalcBox = new QGroupBox(tr("计算辐射测量"), this);
-    layout->addWidget(standards);
-    layout->addWidget(radiaFileButton);
-    layout->addWidget(radiationBox);
-    layout->addWidget(displayModeBox);
-    layout->addWidget(radiationCalcBox);
-    layout->addStretch();
 }
 
 PCAWidget::PCAWidget(QWidget *parent)
@@ -169,11 +119,6 @@ WidgetGray::WidgetGray(QWidget *parent)
 void WidgetGray::buildGrayImage(double x)
 {
     CallTrace::record(QString("WidgetGray::buildGrayImage(%1)").arg(x));
-}
-
-RadiationCoef::RadiationCoef(QWidget *parent)
-    : UnavailablePage(tr("辐射系数"), parent)
-{
 }
 
 RemoteManager *RemoteManager::getInstance()

@@ -49,17 +49,6 @@ public:
     void showSlopeAtWavelength(double wavelength);
 };
 
-// The colour measurement page; one per process.
-class colorWidget : public UnavailablePage
-{
-public:
-    static colorWidget *getInstance();
-    static void resetInstance();
-
-private:
-    colorWidget();
-};
-
 class DatabasePanel : public UnavailablePage
 {
 public:
@@ -70,23 +59,6 @@ class ViewDatabaseWidget : public UnavailablePage
 {
 public:
     explicit ViewDatabaseWidget(QWidget *parent = nullptr);
-};
-
-// The operations page "透反辐": the standard-file buttons, the display radio and the three boxes
-// the running modes show and hide.
-class OperatePanel : public QWidget
-{
-public:
-    explicit OperatePanel(QWidget *parent = nullptr);
-
-    QPushButton *transFileButton = nullptr;  // "导入透射标准文件"
-    QPushButton *reflexFileButton = nullptr; // "导入反射标准文件"
-    QPushButton *radiaFileButton = nullptr;  // "导入指定游标辐射标准文件"
-    QGroupBox *radiationBox = nullptr;       // "辐射测量"
-    QGroupBox *displayModeBox = nullptr;     // "显示模式"
-    QRadioButton *transmittanceRadio = nullptr; // "透射率"
-    QRadioButton *absorbanceRadio = nullptr;    // "吸光度"
-    QGroupBox *radiationCalcBox = nullptr;   // "计算辐射测量"
 };
 
 class PCAWidget : public UnavailablePage
@@ -139,12 +111,6 @@ class WidgetGray : public UnavailablePage
 public:
     explicit WidgetGray(QWidget *parent = nullptr);
     void buildGrayImage(double x);
-};
-
-class RadiationCoef : public UnavailablePage
-{
-public:
-    explicit RadiationCoef(QWidget *parent = nullptr);
 };
 
 // The remote-control link: whether this instance controls another one, and the mode forward.

@@ -121,6 +121,8 @@ QVector<WindowActionSpec> buildActions()
         // The switch passes the tools menu along, through a functor of its own.
         createdByMenu(checkable(ACTION(testFunctionsAct, "测试功能", "", None, nullptr))),
         ACTION(aboutAct, "关于我们", "", Triggered, "about()"),
+        // "设置" (shown with the test functions).
+        ACTION(exportDataFotmatAct, "导出数据格式", "", TriggeredBool, "onExportDataFotmatActTriggered()"),
         // Tool-bar entries that are in no menu.
         ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
         ACTION(continueCollectAct, "连续", "multi_collect.png", TriggeredBool, "continueCollect()"),
@@ -183,7 +185,7 @@ QVector<WindowMenuSpec> buildMenus()
         // The test-function menus come onto the bar only with their switch; the other two never do.
         {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false, {}},
         {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
-        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false, {}},
+        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false, {"exportDataFotmatAct"}},
         {&MainWindow::toolsMenu, "toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false, {}},
         {&MainWindow::sequenceMenu, "sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), false, {}},
         {&MainWindow::relativeIrradianceMenu, "relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),

@@ -2,6 +2,7 @@
 
 #include "CollectSettingWidget.h"
 #include "MainWindow.h"
+#include "OperatePanel.h"
 #include "PeakTableWidget.h"
 #include "SequencePlot.h"
 #include "StandInPanels.h"

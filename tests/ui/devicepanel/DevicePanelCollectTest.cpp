@@ -5,7 +5,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -17,6 +17,8 @@
 #include "WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalBlocker>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -302,7 +304,11 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
             p.updateSpecDevice({c.setup == SerialClosed ? "COM3" : "A"});
         if (c.setup == NoLaserRaman) {
             window.runningMode = RUNNING_MODE_RAMAN;
-            p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+            {
+                // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                const QSignalBlocker rowOnly(p.laserInterfaceCombo);
+                p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+            }
             store()->setLaser(LaserInterfaceUsb);
         }
         if (collecting) {
@@ -342,8 +348,16 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
     window.runningMode = RUNNING_MODE_RAMAN;
-    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
-    p.laserWavelengthEdit->setText("78x");
+    {
+        // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+        const QSignalBlocker rowOnly(p.laserInterfaceCombo);
+        p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    }
+    {
+        // A text the field holds (typing it would be refused at once by the wavelength check).
+        const QSignalBlocker heldText(p.laserWavelengthEdit);
+        p.laserWavelengthEdit->setText("78x");
+    }
     ASSERT_TRUE(p.singleCollect());
     waitThread();
     p.stopProgressTimer();
@@ -353,7 +367,10 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
     // A period tick refuses without a word: an empty wavelength in any mode, or continuous state.
     window.runningMode = RUNNING_MODE_TRANSMISSION;
     p.autoIntegrationCheck->setChecked(true);
-    p.laserWavelengthEdit->setText("");
+    {
+        const QSignalBlocker heldText(p.laserWavelengthEdit);
+        p.laserWavelengthEdit->setText("");
+    }
     EXPECT_FALSE(p.periodCollect(QString(), 9));
     EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
     p.laserWavelengthEdit->setText("785");
@@ -393,7 +410,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
         EXPECT_EQ(p.collectThread->getDarkSpectrum(), window.lastRaw);
-        EXPECT_EQ(p.fastSave->dark(), window.lastRaw);
+        EXPECT_EQ(p.fastSave->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
         EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
         EXPECT_FALSE(p.collectThread->isRunning());

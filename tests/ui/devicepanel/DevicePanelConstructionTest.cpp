@@ -4,7 +4,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
@@ -220,27 +220,21 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     EXPECT_EQ(store()->getUsIntegration(), 7000u);
 }
 
-TEST_F(DevicePanelConstructionTest, TheFastSaveQueueHasNoWriterAndKeepsStampsWithSpectra)
+TEST_F(DevicePanelConstructionTest, TheHostQueuesFramesForTheFastSaveWriterOnlyWhileItRuns)
 {
     auto panel = quietPanel();
-    FastSaveQueue &queue = *panel->fastSave;
-    EXPECT_FALSE(queue.start());
-    EXPECT_FALSE(queue.isRunning());
+    Fastsave &writer = *panel->fastSave;
+    EXPECT_FALSE(writer.isRunning());
     EXPECT_FALSE(panel->acquisitionHost->fastSaveRunning());
+    EXPECT_EQ(panel->acquisitionHost->fastSave, &writer);
+    // The host forwards whatever the thread hands it; the thread asks fastSaveRunning first.
     panel->acquisitionHost->queueFastSave(11, {1.0, 2.0});
     panel->acquisitionHost->queueFastSave(12, {3.0});
-    EXPECT_EQ(queue.size(), 2);
-    const auto entries = queue.takeAll();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].first, 11);
-    EXPECT_EQ(entries[0].second, QVector<double>({1.0, 2.0}));
-    EXPECT_EQ(entries[1].first, 12);
-    EXPECT_EQ(queue.size(), 0);
-    queue.setDark({5.0});
-    EXPECT_EQ(queue.dark(), QVector<double>({5.0}));
-    queue.enqueue(1, {});
-    queue.clear();
-    EXPECT_EQ(queue.size(), 0);
+    EXPECT_EQ(writer.queuedCount(), 2);
+    writer.clearQueue();
+    EXPECT_EQ(writer.queuedCount(), 0);
+    writer.setBackground({5.0});
+    EXPECT_EQ(writer.background(), QVector<double>({5.0}));
 }
 
 TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndStore)
@@ -265,7 +259,16 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         store()->setSubsectionIntegralState(c.segmental, "A");
         store()->setMaximumTimeSlice(800, "A");
         store()->setSwitchAutobasing(c.autoDark, "A");
+        // The box shows the stored switch; with the operation mode 2 it would check the dark file
+        // as well, which a device that is not attached cannot match.
+        store()->setOpAutobasing(0, "A");
         store()->setIntensityCalibration(c.linearity, "A");
+        // The linearity switch stays on only with calibration data to apply.
+        {
+            QFile file(store()->getDeviceDir("A") + "/IntensityCalibration.txt");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("1,2,3\n");
+        }
         store()->setXNeonCount(12, "A");
         store()->setAvgCount(9, "A");
         store()->setAvgCountHard(5, "A");

@@ -137,9 +137,10 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceUsb);
     panel.setLaserOff(true);
-    EXPECT_EQ(usb.calls, QStringList { "closeDevice(0,true)" }) << "the driver's close switches off first";
+    EXPECT_EQ(usb.calls, (QStringList { "openDevice(0)", "setPower(0,1)", "setEnable(0,0)", "closeDevice(0,true)" }));
 
-    // While an acquisition runs it switches its own light; the panel leaves it alone.
+    // "激光关闭" is honoured during an acquisition too: the acquisition is stopped and waited for
+    // (here a single read that ends when released), then the laser goes off.
     HangingThread thread(&host);
     thread.deviceCount.store(1);
     panel.collectThread = &thread;
@@ -147,8 +148,9 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     thread.start();
     thread.started.acquire();
     usb.calls.clear();
-    panel.setLaserOff(true);
-    EXPECT_TRUE(usb.calls.isEmpty());
     thread.release.release();
+    panel.setLaserOff(true);
+    EXPECT_EQ(usb.calls.value(3), QString("closeDevice(0,true)"));
     thread.wait();
+    panel.collectThread = panel.ownedThread.get();
 }

@@ -100,7 +100,7 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
 {
     DevicePanel panel;
     const struct { quint64 us; int value; const char *unit; } cases[] = {
-        {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {7200000000ULL, 2, "h"}};
+        {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {3600000000ULL, 1, "h"}};
     for (const auto &c : cases) {
         QSignalSpy spin(panel.integrationSpin, qOverload<int>(&QSpinBox::valueChanged));
         panel.integrationTimeUs = 42;
@@ -113,6 +113,14 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
         EXPECT_EQ(panel.integrationTimeUs, 42u);
         EXPECT_EQ(spin.count(), 0);
     }
+    // Two hours do not fit the device's 32 bits of microseconds: refused, nothing changes.
+    ScriptedPrompter prompter;
+    Prompter::setInstance(&prompter);
+    panel.setIntegrationTimeUS(7200000000ULL);
+    Prompter::setInstance(nullptr);
+    EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
+    EXPECT_EQ(panel.getIntegrationTimeUs(), 3600000000ULL);
+    EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), 3600000000ULL);
 }
 
 TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
@@ -157,8 +165,10 @@ TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
 TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
 {
     DevicePanel panel;
+    panel.setIntegrationTimeUS(1000);  // 1 ms: one hour once the unit is "h"
     panel.integrationUnitCombo->setCurrentIndex(4);
     EXPECT_EQ(panel.integrationSpin->maximum(), 23);
+    EXPECT_EQ(panel.getIntegrationTimeUs(), 3600000000ULL);
     panel.integrationUnitCombo->setCurrentIndex(1);
     EXPECT_EQ(panel.integrationSpin->maximum(), 100000);
 }

@@ -12,6 +12,7 @@
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
+#include "PanelCsvText.h"
 #include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
@@ -24,6 +25,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -54,6 +58,17 @@ protected:
         panel->setWindowRunningMode = [this](int mode) { windowMode = mode; };
         panel->windowCollectState = [this] { return collectState; };
         panel->windowCollectFinished = [this] { ++finished; };
+        // The files are written from the live record and by the record page's file choice.
+        panel->saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
+        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
+            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
+            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
+            if (xl.isEmpty() || yl.isEmpty())
+                return false;
+            *xs = xl.first();
+            *ys = yl.first();
+            return true;
+        };
         panel->integrationTimeUs = 100000;
         {
             const QSignalBlocker blocker(panel->deviceCombo);
@@ -82,13 +97,22 @@ protected:
         panel->acquisitionHost->markSpectrumInProcessing();
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
-    QStringList csvCalls() const
+    // Every file below the folder, as a path relative to it, sorted.
+    static QStringList filesUnder(const QString &folder)
     {
         QStringList out;
-        for (const QString &c : CallTrace::calls())
-            if (c.startsWith("DevicePanel::saveSpectrumCsv"))
-                out << c;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
         return out;
+    }
+    static QStringList linesOf(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
@@ -231,18 +255,17 @@ TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
     collectState = COLLECT_PERIODIC;
     panel->periodSkipCount = 2;
     panel->periodSingleFile = 0;
-    host.periodPath = QDir(TestSupport::makeTempDir("period")).filePath("run.csv");
+    const QString folder = TestSupport::makeTempDir("period");
+    host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
         run(y);
     EXPECT_EQ(host.calls, (QStringList{"restart 1", "restart 0", "restart 0"}));
-    const QStringList files = csvCalls();
+    // Only the third sample is written: a separate file named by the start time.
+    const QStringList files = filesUnder(folder);
     ASSERT_EQ(files.size(), 1);
-    const QString stem = host.periodPath.left(host.periodPath.size() - 4);
-    EXPECT_TRUE(QRegularExpression("^DevicePanel::saveSpectrumCsv\\(0," + QRegularExpression::escape(stem)
-                                   + "-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv,1\\)$")
-                    .match(files.first())
-                    .hasMatch())
+    EXPECT_TRUE(QRegularExpression("^run-\\d\\d-\\d\\d-\\d\\d-\\d\\d_\\d+\\.csv$").match(files.first()).hasMatch())
         << files.first().toStdString();
+    EXPECT_EQ(linesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
 }
 
 TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
@@ -250,19 +273,30 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     host.timeSeries = true;
     collectState = COLLECT_INTENSITY_SERIES;
     host.accumulate = true;
+    const QString folder = TestSupport::makeTempDir("series");
+    host.periodPath = QDir(folder).filePath("series.csv");
+    panel->timeSeriesSource = [](int) {
+        PanelCsvText::TimedSeries s;
+        s.values = {1.5, 2.5};
+        s.times = {1000.0, 1001.0};
+        return QList<PanelCsvText::TimedSeries>{s};
+    };
     run(y);
     EXPECT_EQ(host.calls, (QStringList{"timeSeries", "keep 10 16", "next 10"}));
-    EXPECT_TRUE(csvCalls().isEmpty());
+    EXPECT_TRUE(filesUnder(folder).isEmpty());
 
     host.calls.clear();
     host.accumulate = false;
     collectState = COLLECT_PEAK_SERIES;
-    host.periodPath = "/data/series.csv";
     run(y);
     host.firstSample = false;
     run(y);
-    EXPECT_EQ(csvCalls(), (QStringList{"DevicePanel::saveSpectrumCsv(1,/data/series.csv,1)",
-                                       "DevicePanel::saveSpectrumCsv(1,/data/series.csv,0)"}));
+    // One row per sample appended to the series file.
+    EXPECT_EQ(filesUnder(folder), QStringList{"series.csv"});
+    const QStringList rows = linesOf(host.periodPath);
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.endsWith(",2.5")) << row.toStdString();
     EXPECT_EQ(host.calls, (QStringList{"timeSeries", "next 11", "timeSeries", "next 11"}));
 }
 
@@ -275,7 +309,8 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     group[RecordKey::Id] = QUuid::createUuid();
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "scan", group.value(RecordKey::Id).toUuid(), groupItem, TestSupport::makeTempDir("scan")};
-    panel->scanSummaryFile = "/data/all.csv";
+    const QString summaryFolder = TestSupport::makeTempDir("scan-all");
+    panel->scanSummaryFile = QDir(summaryFolder).filePath("all.csv");
     const int before = groupItem->childCount();
     run(y);
     ASSERT_EQ(page->store.count(), 2);
@@ -289,18 +324,26 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     EXPECT_NE(p.value(RecordKey::Id).toUuid(), page->live);
     EXPECT_TRUE(p.value(RecordKey::PlotColor).value<QColor>().isValid());
     EXPECT_EQ(groupItem->childCount(), before + 1);
-    EXPECT_EQ(csvCalls(), (QStringList{
-                              QString("DevicePanel::saveSpectrumCsv(0,%1,1)").arg(QDir(host.point.folder).filePath("DATA-scan-X0-Y1.csv")),
-                              "DevicePanel::saveSpectrumCsv(1,/data/all.csv,1)"}));
+    // The point's own file in the scan folder, and the summary file with its header and a row.
+    QStringList pointFiles = filesUnder(host.point.folder);
+    ASSERT_EQ(pointFiles.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^DATA-scan-X0-Y1_\\d+\\.csv$").match(pointFiles.first()).hasMatch())
+        << pointFiles.first().toStdString();
+    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
-    // A later point adds no tree item; as a remote client the scan is not moved on.
+    // A later point adds no tree item and a row without a header; as a remote client the scan
+    // is not moved on.
     host.calls.clear();
     host.point.indexX = 1;
     host.client = true;
     run(y);
     EXPECT_EQ(groupItem->childCount(), before + 1);
     EXPECT_FALSE(host.calls.contains("hyperPoint"));
+    pointFiles = filesUnder(host.point.folder);
+    ASSERT_EQ(pointFiles.size(), 2);
+    EXPECT_TRUE(pointFiles.last().startsWith("DATA-scan-X1-Y1_")) << pointFiles.last().toStdString();
+    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
@@ -325,32 +368,40 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     store()->setFastSavePath(QString());
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
-    // Said once, nothing written.
+    // Said once, nothing written, no base name made.
     EXPECT_EQ(prompter.texts(), QStringList{"快速保存路径为空"});
-    EXPECT_TRUE(csvCalls().isEmpty());
+    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
 
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->saveFileModeCombo->setCurrentIndex(0);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
-    const QString base = panel->fastSaveBasePath.left(panel->fastSaveBasePath.size() - 4);
     EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
-    EXPECT_EQ(csvCalls(), (QStringList{QString("DevicePanel::saveSpectrumCsv(0,%1_0.csv,1)").arg(base),
-                                       QString("DevicePanel::saveSpectrumCsv(0,%1_1.csv,1)").arg(base)}));
-    CallTrace::clear();
+    const QString stem = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    // Separate files of a continuous run go to a dated output folder, numbered from 0.
+    QStringList files = filesUnder(folder);
+    ASSERT_EQ(files.size(), 2);
+    const QString separate = "^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d/" + QRegularExpression::escape(stem) + "_%1_\\d+\\.csv$";
+    EXPECT_TRUE(QRegularExpression(separate.arg(0)).match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(separate.arg(1)).match(files[1]).hasMatch()) << files[1].toStdString();
+    EXPECT_EQ(linesOf(QDir(folder).filePath(files[0])).size(), 1 + x.size());
+
+    // One file of rows: the base name itself, its header written once.
     page->panel->saveFileModeCombo->setCurrentIndex(1);
     run(y, CollectTaskContinuous);
-    EXPECT_EQ(csvCalls(), QStringList{QString("DevicePanel::saveSpectrumCsv(1,%1.csv,1)").arg(base)});
+    run(y, CollectTaskContinuous);
+    const QString rowsFile = QDir(folder).filePath(stem + ".csv");
+    EXPECT_EQ(linesOf(rowsFile).size(), 3);
 
     // The high-speed external trigger and an idle window save nothing.
-    CallTrace::clear();
     panel->triggerMode = TriggerHighSpeedExternal;
     run(y, CollectTaskContinuous);
     panel->triggerMode = TriggerNormal;
     collectState = COLLECT_IDLE;
     run(y, CollectTaskContinuous);
-    EXPECT_TRUE(csvCalls().isEmpty());
+    EXPECT_EQ(filesUnder(folder).size(), 3);
+    EXPECT_EQ(linesOf(rowsFile).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)

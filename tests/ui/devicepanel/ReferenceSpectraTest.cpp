@@ -243,8 +243,10 @@ TEST(ReferenceSpectra, RadiometricCalibrationFile)
     EXPECT_EQ(refs.radiaCalibrationY, (QVector<double>{0.25, 0.26, 0}));
     EXPECT_EQ(refs.radiaCalibrationArea, 1);
 
-    // A missing file and a folder change nothing.
+    // A missing file and a folder fail and leave no stale calibration behind.
     EXPECT_FALSE(refs.importRadiometricCalibration(QDir(folder).filePath("missing.txt")));
+    EXPECT_TRUE(refs.radiaCalibrationX.isEmpty());
+    ASSERT_TRUE(refs.importRadiometricCalibration(path));
     EXPECT_FALSE(refs.importRadiometricCalibration(folder));
-    EXPECT_EQ(refs.radiaCalibrationX.size(), 3);
+    EXPECT_TRUE(refs.radiaCalibrationY.isEmpty());
 }

@@ -1,23 +1,28 @@
 // The window's acquisition commands on the simulated spectrometer: the collection state through
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
+#include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
-#include "FastSaveQueue.h"
+#include "Fastsave.h"
 #include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
+#include "PanelAcquisitionHost.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -169,14 +174,22 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+             }
          },
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
              panel->laserDeviceCombo->clear();
-             panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             {
+                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+             }
          },
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
@@ -192,7 +205,12 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
              panel->laserDeviceCombo->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
-        {"period refused by the panel", [&] { panel->laserWavelengthEdit->setText(""); },
+        {"period refused by the panel",
+         [&] {
+             // A text the field holds (typing it would be refused at once by the wavelength check).
+             const QSignalBlocker heldText(panel->laserWavelengthEdit);
+             panel->laserWavelengthEdit->setText("");
+         },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
@@ -228,7 +246,11 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
     panel->laserDeviceCombo->clear();
-    panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    {
+        // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
+        const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
+        panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    }
     panel->laserWavelengthEdit->setText("785");
     w->singleCollect();
     EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
@@ -245,7 +267,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
-    EXPECT_EQ(w->devicePanel->fastSave->dark(), raw);
+    EXPECT_EQ(w->devicePanel->fastSave->background(), raw);
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
@@ -339,28 +361,64 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(w->devicePanel->fastSave->dark(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));
     w->runningMode = RUNNING_MODE_TRANSMISSION;
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
 }
 
+namespace {
+// A writer that holds its queue until the test drains it (or the writer is stopped).
+class HeldWriter : public Fastsave
+{
+protected:
+    void run() override
+    {
+        while (!stopRequested())
+            QThread::msleep(5);
+    }
+};
+
+// Toasts of earlier tests may still be fading.
+void clearToasts()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<Toast *>(top))
+            delete top;
+}
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<Toast *>(top))
+            texts << toast->label()->text();
+    return texts;
+}
+}
+
 TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerRun)
 {
     MainWindow *w = ready();
+    clearToasts();
     FixedWaits::setScale(0.01);
     DevicePanel *panel = w->devicePanel;
+    auto held = std::make_unique<HeldWriter>();
+    HeldWriter *writer = held.get();
+    panel->fastSave = std::move(held);
+    panel->acquisitionHost->fastSave = writer;
+    writer->start();
     panel->triggerMode = TriggerHighSpeedExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
-        panel->fastSave->enqueue(i, {double(i)});
+        writer->enqueue(i, {double(i)});
     w->collectState.store(COLLECT_CONTINUOUS);
     bool disabledWhileWaiting = false;
     int drains = 0;
     QTimer drain;
     QObject::connect(&drain, &QTimer::timeout, [&] {
         disabledWhileWaiting = disabledWhileWaiting || !w->isEnabled();
-        panel->fastSave->takeAll();
+        writer->clearQueue();
         ++drains;
     });
     drain.start(30);
@@ -368,22 +426,82 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     drain.stop();
     EXPECT_GE(drains, 1);
     EXPECT_TRUE(disabledWhileWaiting);
+    EXPECT_EQ(writer->continuousState(), 0);
     // One toast per wait period while frames remain, then the end.
-    QStringList remaining;
-    int done = 0;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *toast = qobject_cast<Toast *>(top)) {
-            const QString text = toast->label()->text();
-            if (text.startsWith("缓存数据保存中剩余:"))
-                remaining << text;
-            else if (text == "缓存数据保存完成")
-                ++done;
-        }
-    EXPECT_EQ(done, 1);
-    ASSERT_GE(remaining.size(), 1);
-    EXPECT_TRUE(remaining.contains("缓存数据保存中剩余:3"));
+    const QStringList texts = toastTexts();
+    EXPECT_EQ(texts.count("缓存数据保存完成"), 1);
+    EXPECT_TRUE(texts.contains("缓存数据保存中剩余:3"));
     EXPECT_TRUE(w->isEnabled());
-    EXPECT_EQ(panel->fastSave->size(), 0);
+    EXPECT_EQ(writer->queuedCount(), 0);
+    writer->setStop(true);
+    ASSERT_TRUE(writer->wait(20000));
+}
+
+TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
+{
+    MainWindow *w = ready();
+    clearToasts();
+    DevicePanel *panel = w->devicePanel;
+    panel->triggerMode = TriggerExternal;
+    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    panel->fastSave->enqueue(1, {1.0});
+    w->collectState.store(COLLECT_CONTINUOUS);
+    w->continueCollect();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(toastTexts(), QStringList({"缓存数据保存完成"}));
+}
+
+TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEveryFrame)
+{
+    const QString folder = TestSupport::makeTempDir("fastsave");
+    store->setFastSavePath(folder);
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    clearToasts();
+    FixedWaits::setScale(0.05);
+    DevicePanel *panel = w->devicePanel;
+    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    w->dataSourcePanel->saveFileModeCombo->setCurrentIndex(0);
+    panel->triggerMode = TriggerExternal;
+    w->triggerMode.store(TriggerExternal);
+    // The pixels are numbered by the axis of the last acquisition the window holds.
+    constexpr int pixels = 16;
+    w->dataSource->lastArrays.wavelengths.resize(pixels);
+    constexpr int frames = 40;
+
+    w->continueCollect();
+    ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    ASSERT_TRUE(waitFor([&] { return panel->fastSave->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->fastSave->counts().written >= frames; }));
+    w->continueCollect();
+    ASSERT_TRUE(panel->collectThread->wait(20000));
+    ASSERT_TRUE(panel->fastSave->wait(20000));
+    EXPECT_EQ(toastTexts().count("缓存数据保存完成"), 1);
+
+    // One complete file per frame taken from the queue, numbered from 1 without a gap.
+    const Fastsave::RunCounts counts = panel->fastSave->counts();
+    EXPECT_GE(counts.written, frames);
+    EXPECT_EQ(counts.failed + counts.refused + counts.zeroDropped, 0);
+    const QFileInfoList folders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString runFolder = folders[0].filePath();
+    EXPECT_EQ(QDir(runFolder).entryList({"*.csv"}, QDir::Files).size(), counts.written);
+    const QString base = QFileInfo(panel->fastSave->basePath()).completeBaseName();
+    EXPECT_TRUE(base.endsWith("_0")) << qPrintable(base);
+    for (int f = 1; f <= counts.written; ++f) {
+        QFile file(runFolder + QString("/%1_%2.csv").arg(base).arg(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        ASSERT_GE(lines.size(), pixels + 2) << qPrintable(file.fileName());
+        EXPECT_EQ(lines.first(), "像素,Count");
+        EXPECT_EQ(lines.last(), "");
+        for (int k = 1; k + 1 < lines.size(); ++k) {
+            bool ok = false;
+            EXPECT_EQ(lines[k].section(',', 0, 0), QString::number(k));
+            lines[k].section(',', 1).toDouble(&ok);
+            EXPECT_TRUE(ok) << qPrintable(lines[k]);
+        }
+    }
 }
 
 TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
@@ -521,4 +639,33 @@ TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
     w->singleCollectAct->trigger();
     ASSERT_TRUE(idleAgain(w));
     EXPECT_TRUE(passesUnchanged());
+}
+
+TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDialogOpens)
+{
+    MainWindow *w = ready();
+    CollectEfficiencyPanel *efficiency = w->collectEfficiencyPanel;
+    ASSERT_NE(efficiency, nullptr);
+    const int before = efficiency->writePosition();
+
+    // A received spectrum brings its read time; a super-speed run a block of bus times.
+    w->devicePanel->addReadTime(4.5);
+    w->devicePanel->acquisitionHost->addReadTimes({1.0, 2.0, 3.0});
+    EXPECT_EQ(efficiency->writePosition(), before + 4);
+    const QVector<double> times = efficiency->readTimes();
+    ASSERT_GE(times.size(), 4);
+    EXPECT_EQ(times.mid(times.size() - 4), (QVector<double> {4.5, 1.0, 2.0, 3.0}));
+
+    // A spectrum from the acquisition thread adds the thread's last read time.
+    const int beforeSingle = efficiency->writePosition();
+    w->singleCollect();
+    ASSERT_TRUE(idleAgain(w));
+    EXPECT_GE(efficiency->writePosition(), beforeSingle + 1);
+
+    // The command opens the automatic-exposure dialog modally.
+    prompter.prompts.clear();
+    w->onAutoIntegrationTriggered();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("自动曝光"));
 }

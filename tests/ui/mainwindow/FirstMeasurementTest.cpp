@@ -8,6 +8,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
+#include "OperatePanel.h"
 #include "PanelAcquisitionHost.h"
 #include "SpectrometerManager.h"
 #include "StandInPanels.h"
@@ -74,19 +75,29 @@ protected:
         window->runningMode = RUNNING_MODE(mode);
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
-    // One single acquisition of the window whose every read answers this frame: the thread reads
-    // a frame to settle the light source, then the spectrum.
+    // One single acquisition of the window whose every read answers this frame. The thread reads
+    // a frame to settle the light source unless a stored dark spares it, then the spectrum: two
+    // frames are queued, and one the thread did not take is read away so the next acquisition
+    // starts on its own frames.
     void acquire(const QVector<double> &frame)
     {
-        const int reads = 2;
-        sdk->queueFrames(0, QVector<QVector<double>>(reads, frame));
+        const int queued = 2;
+        sdk->queueFrames(0, QVector<QVector<double>>(queued, frame));
         const int readsBefore = sdk->callCount("getFormattedSpectrum", 0);
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
             return commits > before && window->collectState.load() == COLLECT_IDLE && !panel->collectThread->isRunning();
         }));
-        ASSERT_EQ(sdk->callCount("getFormattedSpectrum", 0) - readsBefore, reads);
+        const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
+        ASSERT_GE(served, 1);
+        ASSERT_LE(served, queued);
+        QVector<double> leftover(Pixels);
+        for (int i = served; i < queued; ++i) {
+            int err = 0;
+            ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, leftover.data(), Pixels), Pixels);
+            ASSERT_EQ(leftover, frame);
+        }
         ASSERT_EQ(window->dataSource->lastArrays.rawSpectra, frame);
     }
     // Dark, white and sample through the window's reference commands.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 
@@ -23,6 +24,22 @@
 #include <ostream>
 
 // Readable failure messages for texts.
+// Chooses a running mode through its "模式" menu action; false for a mode without one.
+inline bool triggerRunningModeAction(MainWindow *w, int mode)
+{
+    switch (mode) {
+    case 0: w->normalRunningModeAct->trigger(); return true;
+    case 1: w->ramanRunningModeAct->trigger(); return true;
+    case 11: w->transRunningModeAct->trigger(); return true;
+    case 21: w->reflexRunningModeAct->trigger(); return true;
+    case 31: w->radiaRunningModeAct->trigger(); return true;
+    case 41: w->absorbRunningModeAct->trigger(); return true;
+    case 51: w->concentrationRunningModeAct->trigger(); return true;
+    case 61: w->lasergaugeRunningModeAct->trigger(); return true;
+    default: return false;
+    }
+}
+
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';

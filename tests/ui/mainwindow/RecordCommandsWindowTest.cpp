@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 

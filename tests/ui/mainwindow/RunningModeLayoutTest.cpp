@@ -6,12 +6,14 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "Fastsave.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SequencePlot.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "PointTableWidget.h"
+#include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 
@@ -57,7 +59,7 @@ const StartCase StartCases[] = {
     {1, "设备 记录 时序 数据处理 辐照度 周期", "峰位 坐标 数据库 检测 主成分 控制面板", true, true},
     {11, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 颜色测量", false, false},
     {21, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量 数据库 检测", false, false},
-    {31, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板", false, false},
+    {31, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 通量计算", false, false},
     {41, "设备 记录 时序 周期 数据处理 透反辐", "峰位 坐标 控制面板 颜色测量", false, false},
     {51, "设备 记录 时序 周期 透反辐 数据处理", "峰位 坐标 控制面板", false, false},
     {61, "设备 记录 时序 周期 数据处理", "峰位 坐标 控制面板 颜色测量", false, false},
@@ -88,17 +90,26 @@ const SwitchCase SwitchCases[] = {
 
 void invokeModeSlot(MainWindow *w, int mode)
 {
-    switch (mode) {
-    case 0: w->normalRunningModeAct->trigger(); break;
-    case 1: w->ramanRunningModeAct->trigger(); break;
-    case 11: w->transRunningModeAct->trigger(); break;
-    case 21: w->reflexRunningModeAct->trigger(); break;
-    case 31: w->radiaRunningModeAct->trigger(); break;
-    case 41: w->absorbRunningModeAct->trigger(); break;
-    case 51: w->concentrationRunningModeAct->trigger(); break;
-    case 61: w->lasergaugeRunningModeAct->trigger(); break;
-    default: w->resetRunningModeMenu(RUNNING_MODE(mode)); break;
-    }
+    if (!triggerRunningModeAction(w, mode))
+        w->resetRunningModeMenu(RUNNING_MODE(mode));
+}
+
+// The window's part of a switch alone: the device panel's half of the light presets and its mode
+// pages are left out (they are tested with the presets).
+void windowPartOnly(MainWindow *w)
+{
+    w->devicePanel->applyWindowLightPreset = nullptr;
+    w->devicePanel->applyWindowModePages = nullptr;
+}
+
+// The calls of a switch without the light switches the presets make.
+QStringList modeCalls()
+{
+    QStringList out;
+    for (const QString &call : CallTrace::calls())
+        if (!call.startsWith("DevicePanel::setLaserOff") && !call.startsWith("DevicePanel::waitForCollectStop"))
+            out << call;
+    return out;
 }
 
 QString checkedModeAction(MainWindow *w)
@@ -232,6 +243,7 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
     for (const SwitchCase &c : SwitchCases) {
         store->setRunningMode(0);
         MainWindow *w = open();
+        windowPartOnly(w);
         CallTrace::clear();
         const bool displayBefore = !w->operatePanel->displayModeBox->isHidden();
         const bool radiationBefore = !w->operatePanel->radiationBox->isHidden();
@@ -262,7 +274,7 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         EXPECT_EQ(tabTitles(w->rightTabWidget), rightBefore);
         // The slots hand the same mode to the device panel, after the window's part.
         if (c.mode != 99)
-            EXPECT_EQ(CallTrace::calls(), QStringList{QString("DevicePanel::changeRunningMode(%1)").arg(c.mode)}) << mode;
+            EXPECT_EQ(modeCalls(), QStringList{QString("DevicePanel::changeRunningMode(%1)").arg(c.mode)}) << mode;
         MainWindow::resetInstance();
     }
 }
@@ -300,7 +312,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     CallTrace::clear();
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
-    EXPECT_EQ(CallTrace::calls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)"}));
+    EXPECT_EQ(modeCalls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)"}));
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(CallTrace::calls().count("RemoteManager::setRunMode(21)"), 2);
 
@@ -308,7 +320,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     remote->connected = false;
     CallTrace::clear();
     w->transRunningModeAct->trigger();
-    EXPECT_EQ(CallTrace::calls(), QStringList{"DevicePanel::changeRunningMode(11)"});
+    EXPECT_EQ(modeCalls(), QStringList{"DevicePanel::changeRunningMode(11)"});
     EXPECT_EQ(int(w->runningMode), 11);
 }
 
@@ -366,7 +378,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->displayMode, 2);
-    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->displayMode), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
@@ -379,7 +391,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->originalModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_FALSE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 0);
     replots.clear();
     w->originalReduceDarkModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
@@ -389,7 +401,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The processed display leaves the fast-save flag as it was.
     w->currentReduceDarkModeAct->trigger();
     EXPECT_EQ(w->displayMode, 3);
-    EXPECT_TRUE(w->devicePanel->fastSaveSubtractDark.load());
+    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
@@ -476,6 +488,8 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("uW/cm2/nm"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
     w->transRunningModeAct->trigger();
+    // The light preset of the new mode shows the raw spectrum; back to the processed one.
+    w->currentReduceDarkModeAct->trigger();
     w->operatePanel->absorbanceRadio->setChecked(true);
     w->setAxisTitles();
     EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("Absorb (log)"));

@@ -12,12 +12,14 @@
 #include "WindowCommandTable.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -161,6 +163,45 @@ class WindowCommandsTest : public MainWindowTest
 {
 };
 
+// The tables alone, without a window: every name they use is an action of the table, and every
+// placed action has a place.
+TEST(WindowCommandTable, EveryEntryNamesATabledActionAndEveryPlacedActionHasAPlace)
+{
+    QMap<QString, int> places;
+    for (const WindowMenuSpec &menu : windowMenuTable()) {
+        for (const char *entry : menu.entries) {
+            if (std::strcmp(entry, "-") == 0)
+                continue;
+            EXPECT_NE(findWindowAction(entry), nullptr) << menu.name << ": " << entry;
+            ++places[entry];
+        }
+    }
+    for (const WindowToolBarSpec &bar : windowToolBarTable()) {
+        for (const char *entry : bar.entries) {
+            EXPECT_NE(findWindowAction(entry), nullptr) << bar.title << ": " << entry;
+            ++places[entry];
+        }
+    }
+    // Import and export stand both in "文件" and on the "File" tool bar.
+    const QStringList twice = {"openRawFileAct", "saveCurrentSpecAct"};
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        SCOPED_TRACE(spec.name);
+        const int expected = spec.place == ActionPlace::Unplaced ? 0 : twice.contains(spec.name) ? 2 : 1;
+        EXPECT_EQ(places.value(spec.name), expected);
+        EXPECT_EQ(spec.signal == ActionSignal::None, spec.slot == nullptr);
+        EXPECT_NE(QString::fromUtf8(spec.text), QString());
+        EXPECT_FALSE(QString::fromUtf8(spec.text).contains('&'));
+    }
+    EXPECT_EQ(findWindowAction("noSuchAct"), nullptr);
+    // The eight menus of the bar, in order.
+    QStringList onBar;
+    for (const WindowMenuSpec &menu : windowMenuTable()) {
+        if (menu.onMenuBar)
+            onBar << QString::fromUtf8(menu.title);
+    }
+    EXPECT_EQ(onBar, words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助"));
+}
+
 TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
 {
     MainWindow *w = open();
@@ -233,6 +274,8 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
         EXPECT_EQ((w->*m.menu)->title(), u(m.title));
         EXPECT_FALSE(w->menuBar()->actions().contains((w->*m.menu)->menuAction())) << m.title;
     }
+    // The export-format dialog is reached from "设置".
+    EXPECT_TRUE(menuEntries(w->settingsMenu).contains(u("导出数据格式")));
     EXPECT_TRUE(w->intensityCalibrationAct->isCheckable());
     EXPECT_TRUE(w->intensityCalibrationSwitchAct->isCheckable());
     EXPECT_TRUE(w->wavelengthCalibrationAct->isCheckable());
@@ -253,11 +296,13 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助")
                                             : words("文件 模式 光谱仪设置 光谱仪校准 显示设置 系统语言 帮助"));
         EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
-        // A later switch to Raman mode leaves the start's choice.
+        // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
+        // show, the measurement menus go.
         w->ramanRunningModeAct->trigger();
         EXPECT_EQ(w->runningMode, RUNNING_MODE_RAMAN);
-        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), raman);
-        EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
+        EXPECT_TRUE(w->databaseMenu->menuAction()->isVisible());
+        EXPECT_FALSE(w->dbToolBar->isHidden());
+        EXPECT_FALSE(w->sequenceMenu->menuAction()->isVisible());
         MainWindow::resetInstance();
     }
 }
@@ -313,6 +358,32 @@ TEST_F(WindowCommandsTest, ToolBarsStandInOrderInTheTopArea)
     EXPECT_EQ(w->progressBar->value(), 0);
     EXPECT_LE(w->progressBar->maximumWidth(), 260);
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(WindowCommandsTest, NoContextMenuCanHideTheToolBars)
+{
+    MainWindow *w = open();
+    // A popup that did come up is closed again, so a failure cannot hang the test.
+    bool popupShown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&popupShown] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popupShown = true;
+            popup->close();
+        }
+    });
+    closer.start(20);
+    for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar, &event);
+    }
+    QContextMenuEvent onWindow(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &onWindow);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popupShown);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    for (QToolBar *bar : w->findChildren<QToolBar *>())
+        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->runningMode != RUNNING_MODE_RAMAN);
 }
 
 TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
@@ -474,33 +545,34 @@ TEST_F(WindowCommandsTest, EveryNamedImageLoadsAndItsSelectedVariantDiffers)
 }
 
 // Commands whose work is not built: each tells the operator so and keeps no mark.
+void expectNotAvailable(MainWindow *w, ScriptedPrompter &prompter, QAction *MainWindow::*member)
+{
+    QAction *action = w->*member;
+    SCOPED_TRACE(action->text().toStdString());
+    prompter.prompts.clear();
+    action->setEnabled(true);
+    action->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "information");
+    EXPECT_EQ(prompter.prompts[0].title, u("提示"));
+    EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
+    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
+    EXPECT_FALSE(action->isChecked());
+}
+
 TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
-        &MainWindow::openRawFileAct, &MainWindow::copyDataClipboardAct, &MainWindow::saveImageAct,
-        &MainWindow::savePDFAct, &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
+        &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::spectrumAdvancedSettingAct, &MainWindow::removeStdAct,
-        &MainWindow::collectIntensityCalbrateAct, &MainWindow::removeYStdAct, &MainWindow::collectDarkCalibrateAct,
-        &MainWindow::removeDarkStdAct, &MainWindow::collectLightCalibrateAct, &MainWindow::wavelengthCalibrationAct,
-        &MainWindow::intensityCalibrationAct, &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
+        &MainWindow::spectrumAdvancedSettingAct,
+        &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };
-    for (QAction *MainWindow::*member : pending) {
-        QAction *action = w->*member;
-        SCOPED_TRACE(action->text().toStdString());
-        prompter.prompts.clear();
-        action->setEnabled(true);
-        action->trigger();
-        ASSERT_EQ(prompter.prompts.size(), 1);
-        EXPECT_EQ(prompter.prompts[0].kind, "information");
-        EXPECT_EQ(prompter.prompts[0].title, u("提示"));
-        EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
-        EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
-        EXPECT_FALSE(action->isChecked());
-    }
+    for (QAction *MainWindow::*member : pending)
+        expectNotAvailable(w, prompter, member);
 }
 
 TEST_F(WindowCommandsTest, ActionsReachTheirSlots)

@@ -1,0 +1,316 @@
+#include "colorWidget.h"
+
+#include "CIEdiagram.h"
+#include "ColourMatchingTables.h"
+#include "ColourSpaces.h"
+#include "ColourTables.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace {
+colorWidget *thePanel = nullptr;
+
+// Keys of the results map; the leading digit fixes the column order of the colour result file.
+QString observerKey() { return QObject::tr("1:测量标准："); }
+QString illuminantKey() { return QObject::tr("2:测量光源："); }
+const char *const xyzKey = "3:XYZ:";
+const char *const xyYKey = "4:xyY:";
+const char *const labKey = "5:Lab:";
+const char *const lchAbKey = "6:LCH_Lab:";
+const char *const luvKey = "7:Luv:";
+const char *const lchUvKey = "8:LCH_Luv:";
+const char *const srgbKey = "9:sRGB";
+
+QLabel *valueLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+} // namespace
+
+colorWidget *colorWidget::getInstance()
+{
+    if (!thePanel)
+        thePanel = new colorWidget();
+    return thePanel;
+}
+
+colorWidget *colorWidget::instanceIfAny()
+{
+    return thePanel;
+}
+
+void colorWidget::resetInstance()
+{
+    delete thePanel;
+    thePanel = nullptr;
+}
+
+colorWidget::colorWidget()
+    : QWidget(nullptr)
+{
+    setStyleSheet("QWidget{font-size: 15px;}");
+    loadObserverTable(defaultObserverFile);
+    loadIlluminantTable(defaultIlluminantFile);
+    // The choosers are filled before any connection, so their first entries are current
+    // without a change notification.
+    createUi();
+    connect(observerCombo, &QComboBox::currentTextChanged, this, [this] { onObserverChanged(); });
+    connect(illuminantCombo, &QComboBox::currentTextChanged, this, [this] { onIlluminantChanged(); });
+    connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { computeEnabled = on; });
+    connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { saveEnabled = on; });
+    applyWhitePoint();
+    initResultMap();
+    ColourResultPanel::bind(this);
+}
+
+colorWidget::~colorWidget()
+{
+    if (thePanel == this)
+        thePanel = nullptr;
+    // ~ColourResultPanel unbinds the panel.
+}
+
+// ---- construction ----------------------------------------------------------------------------
+
+void colorWidget::createUi()
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    scrollArea = new QScrollArea(this);
+    scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    scrollArea->setWidgetResizable(true);
+    outer->addWidget(scrollArea);
+
+    auto *content = new QWidget(scrollArea);
+    auto *column = new QVBoxLayout(content);
+
+    // 1. Name row.
+    auto *nameRow = new QHBoxLayout();
+    auto *nameCaption = new QLabel(tr("光谱名称:"), content);
+    nameCaption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    nameLabel = new QLabel("-", content);
+    nameRow->addWidget(nameCaption);
+    nameRow->addWidget(nameLabel);
+    column->addLayout(nameRow);
+
+    // 2. The two boxes, in a group without border.
+    auto *boxes = new QGroupBox(content);
+    boxes->setStyleSheet("QGroupBox { border: none; }");
+    auto *boxRow = new QHBoxLayout(boxes);
+    computeBox = new QCheckBox(tr("计算"), boxes);
+    saveBox = new QCheckBox(tr("保存"), boxes);
+    boxRow->addWidget(computeBox);
+    boxRow->addWidget(saveBox);
+    column->addWidget(boxes);
+
+    // 3. Observer and illuminant.
+    column->addWidget(createSelectionGroup(content));
+
+    // 4. The seven groups of three.
+    struct TripleSpec
+    {
+        const char *title;
+        const char *captions[3];
+    };
+    const TripleSpec triples[TripleGroups] = {
+        {"XYZ", {"|X:", "|Y:", "|Z:"}},
+        {"xyY", {"|x:", "|y:", "|Y:"}},
+        {"Lab", {"|L:", "|a:", "|b:"}},
+        {"Luv", {"|L:", "|u:", "|v:"}},
+        {"LCH_ab", {"|L(Lab):", "|C(Lab):", "|H(Lab):"}},
+        {"LCH_uv", {"|L(Luv):", "|C(Luv):", "|H(Luv):"}},
+        {"sRGB", {"|R:", "|G:", "|B:"}},
+    };
+    for (int g = 0; g < TripleGroups; ++g) {
+        auto *group = new QGroupBox(QString::fromLatin1(triples[g].title), content);
+        auto *row = new QHBoxLayout(group);
+        for (int i = 0; i < 3; ++i) {
+            row->addWidget(new QLabel(QString::fromLatin1(triples[g].captions[i]), group));
+            tripleLabels[size_t(g)][size_t(i)] = valueLabel(group);
+            row->addWidget(tripleLabels[size_t(g)][size_t(i)]);
+        }
+        column->addWidget(group);
+    }
+
+    // 5. Colour temperature and dominant wavelength.
+    auto *cctGroup = new QGroupBox(content);
+    auto *cctRow = new QHBoxLayout(cctGroup);
+    cctRow->addWidget(new QLabel("|CCT:", cctGroup));
+    cctLabel = valueLabel(cctGroup);
+    cctRow->addWidget(cctLabel);
+    cctRow->addWidget(new QLabel(tr("|主波长:"), cctGroup));
+    dominantWavelengthLabel = valueLabel(cctGroup);
+    cctRow->addWidget(dominantWavelengthLabel);
+    column->addWidget(cctGroup);
+
+    // 6. The two reflectances.
+    auto *reflectanceGroup = new QGroupBox(content);
+    auto *reflectanceRow = new QHBoxLayout(reflectanceGroup);
+    reflectanceRow->addWidget(new QLabel(tr("太阳光反射比:"), reflectanceGroup));
+    solarLabel = valueLabel(reflectanceGroup);
+    reflectanceRow->addWidget(solarLabel);
+    reflectanceRow->addWidget(new QLabel(tr("近红外反射比:"), reflectanceGroup));
+    nirLabel = valueLabel(reflectanceGroup);
+    reflectanceRow->addWidget(nirLabel);
+    column->addWidget(reflectanceGroup);
+
+    // 7. The chromaticity diagram.
+    diagram = new CIEdiagram(content);
+    column->addWidget(diagram);
+
+    scrollArea->setWidget(content);
+}
+
+QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
+{
+    auto *group = new QGroupBox(tr("标准选择"), parent);
+    auto *row = new QHBoxLayout(group);
+    observerCombo = new QComboBox(group);
+    illuminantCombo = new QComboBox(group);
+    QTextStream out(stdout);
+    for (auto it = observerFiles.constBegin(); it != observerFiles.constEnd(); ++it) {
+        observerCombo->addItem(it.key());
+        out << "Key: " << it.key() << "\n"
+            << "Value 1: " << it.value().colourMatching << "\n"
+            << "Value 2: " << it.value().locus << "\n"
+            << "-----------------------\n";
+    }
+    for (auto it = illuminantFiles.constBegin(); it != illuminantFiles.constEnd(); ++it) {
+        illuminantCombo->addItem(it.key());
+        out << "Key: " << it.key() << "\n"
+            << "-----------------------\n";
+    }
+    out.flush();
+    row->addWidget(new QLabel(tr("标准观察者:"), group));
+    row->addWidget(observerCombo);
+    row->addWidget(new QLabel(tr("测量光源:"), group));
+    row->addWidget(illuminantCombo);
+    return group;
+}
+
+void colorWidget::initResultMap()
+{
+    resultMap.insert(observerKey(), QVariantList{QString("CIE 1931")});
+    resultMap.insert(illuminantKey(), QVariantList{tr("1:D65 光源")});
+    for (const char *key : {xyzKey, xyYKey, labKey, lchAbKey, luvKey, lchUvKey, srgbKey})
+        resultMap.insert(QString::fromLatin1(key), QVariantList{0, 0, 0});
+}
+
+// ---- choosers -------------------------------------------------------------------------------
+
+void colorWidget::onObserverChanged()
+{
+    const QString text = observerCombo->currentText();
+    const auto it = observerFiles.constFind(text);
+    if (it != observerFiles.constEnd()) {
+        loadObserverTable(it.value().colourMatching);
+        diagram->setObserver(it.value().locus);
+    }
+    applyWhitePoint();
+    resultMap.insert(observerKey(), QVariantList{text});
+}
+
+void colorWidget::onIlluminantChanged()
+{
+    const QString text = illuminantCombo->currentText();
+    const auto it = illuminantFiles.constFind(text);
+    if (it != illuminantFiles.constEnd())
+        loadIlluminantTable(it.value());
+    applyWhitePoint();
+    resultMap.insert(illuminantKey(), QVariantList{text});
+}
+
+void colorWidget::applyWhitePoint()
+{
+    const auto it = whitePoints.constFind(illuminantCombo->currentText());
+    if (it == whitePoints.constEnd())
+        return;
+    const QString observer = observerCombo->currentText();
+    if (observer == "CIE 1931")
+        setWhitePoint(it->twoDegree[0], it->twoDegree[1], it->twoDegree[2]);
+    else if (observer == "CIE 1964")
+        setWhitePoint(it->tenDegree[0], it->tenDegree[1], it->tenDegree[2]);
+}
+
+// ---- results --------------------------------------------------------------------------------
+
+void colorWidget::showTriple(TripleGroup group, const char *key, double a, double b, double c)
+{
+    resultMap.insert(QString::fromLatin1(key), QVariantList{a, b, c});
+    const double values[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+        tripleLabels[size_t(group)][size_t(i)]->setText(fixed(values[i], 4));
+}
+
+void colorWidget::setXYZ(double X, double Y, double Z)
+{
+    showTriple(GroupXYZ, xyzKey, X, Y, Z);
+}
+
+void colorWidget::setxyY(double x, double y, double Y)
+{
+    showTriple(GroupxyY, xyYKey, x, y, Y);
+    diagram->showSamplePoint(x, y);
+}
+
+void colorWidget::setLab(double L, double a, double b)
+{
+    showTriple(GroupLab, labKey, L, a, b);
+}
+
+void colorWidget::setLCHab(double L, double C, double h)
+{
+    showTriple(GroupLCHab, lchAbKey, L, C, h);
+}
+
+void colorWidget::setLuv(double L, double u, double v)
+{
+    showTriple(GroupLuv, luvKey, L, u, v);
+}
+
+void colorWidget::setLCHuv(double L, double C, double h)
+{
+    showTriple(GroupLCHuv, lchUvKey, L, C, h);
+}
+
+void colorWidget::setSRGB(double R, double G, double B)
+{
+    showTriple(GroupSRGB, srgbKey, R, G, B);
+}
+
+void colorWidget::setCctAndDominantWavelength(double cct, double dominantWavelength)
+{
+    cctLabel->setText(fixed(cct, 1));
+    dominantWavelengthLabel->setText(fixed(dominantWavelength, 1));
+}
+
+void colorWidget::setReflectance(double solar, double nir)
+{
+    solarLabel->setText(fixed(solar, 2));
+    nirLabel->setText(fixed(nir, 2));
+}
+
+void colorWidget::setSpectrumName(const QString &name)
+{
+    nameLabel->setText(name);
+}
+
+QString colorWidget::currentRecordName() const
+{
+    return currentRecordNameSource ? currentRecordNameSource() : QString();
+}

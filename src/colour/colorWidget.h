@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ColourResultPanel.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class CIEdiagram;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QScrollArea;
+
+// The colour measurement panel "颜色测量": observer and illuminant choosers, the "计算" gate of
+// every colour evaluation, and the quantities of the spectrum evaluated last with its point in
+// the chromaticity diagram. One per process, created without a parent on first use; it binds
+// itself as the colour result's panel. The observer and illuminant tables, the reference white
+// and the diagram's locus always follow the two choosers.
+class colorWidget : public QWidget, public ColourResultPanel
+{
+public:
+    // The process's panel, created (and bound) on first use.
+    static colorWidget *getInstance();
+    // The panel when one exists, without creating it.
+    static colorWidget *instanceIfAny();
+    // Deletes the panel (tests); the next getInstance builds a fresh one.
+    static void resetInstance();
+
+    ~colorWidget() override;
+
+    // ---- what the colour result reaches --------------------------------------------------
+    bool isComputeEnabled() const override { return computeEnabled; }
+    bool isSaveEnabled() const { return saveEnabled; }
+    // Each setter replaces its map entry first (when it has one), then its labels: triples with
+    // four decimals, temperature and wavelength with one, reflectances with two.
+    void setXYZ(double X, double Y, double Z) override;
+    void setxyY(double x, double y, double Y) override; // also marks (x, y) in the diagram
+    void setLab(double L, double a, double b) override;
+    void setLCHab(double L, double C, double h) override;
+    void setLuv(double L, double u, double v) override;
+    void setLCHuv(double L, double C, double h) override;
+    void setSRGB(double R, double G, double B) override;
+    void setCctAndDominantWavelength(double cct, double dominantWavelength) override;
+    void setReflectance(double solar, double nir) override;
+    void setSpectrumName(const QString &name) override;
+    // The record page's current item text, through currentRecordNameSource (empty without it).
+    QString currentRecordName() const override;
+
+    // Installed by the window: the text of the record page's current item.
+    std::function<QString()> currentRecordNameSource;
+
+    // A copy of the selections and colour triples, keys in column order ("1:测量标准：" …
+    // "9:sRGB"), each value a list; the colour result file is written from it.
+    QMap<QString, QVariant> resultMapCopy() const { return resultMap; }
+
+    // ---- the choosers ----------------------------------------------------------------------
+    // Loads the chosen observer's colour-matching table and locus, then the reference white.
+    void onObserverChanged();
+    // Loads the chosen illuminant's table, then the reference white.
+    void onIlluminantChanged();
+    // The reference white of the chosen illuminant for the chosen observer (2° for "CIE 1931",
+    // 10° for "CIE 1964"; nothing for another text).
+    void applyWhitePoint();
+
+    // Widgets (read by tests and the window).
+    QScrollArea *scrollArea = nullptr;
+    QLabel *nameLabel = nullptr;
+    QCheckBox *saveBox = nullptr;
+    QCheckBox *computeBox = nullptr;
+    QComboBox *observerCombo = nullptr;
+    QComboBox *illuminantCombo = nullptr;
+    // The seven groups of three value labels, in the order the panel shows them.
+    enum TripleGroup { GroupXYZ, GroupxyY, GroupLab, GroupLuv, GroupLCHab, GroupLCHuv, GroupSRGB, TripleGroups };
+    std::array<std::array<QLabel *, 3>, TripleGroups> tripleLabels{};
+    QLabel *cctLabel = nullptr;
+    QLabel *dominantWavelengthLabel = nullptr;
+    QLabel *solarLabel = nullptr;
+    QLabel *nirLabel = nullptr;
+    CIEdiagram *diagram = nullptr;
+
+private:
+    colorWidget();
+    void createUi();
+    QGroupBox *createSelectionGroup(QWidget *parent);
+    void initResultMap();
+    void showTriple(TripleGroup group, const char *key, double a, double b, double c);
+
+    bool computeEnabled = false;
+    bool saveEnabled = false;
+    QMap<QString, QVariant> resultMap;
+};

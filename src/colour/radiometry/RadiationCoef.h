@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QVector>
+#include <QWidget>
+
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class TcpServerRadia;
+
+// The flux panel of radiometric measurement: the result server's controls on top, then the
+// radiant flux Φ [W] and the luminous flux Φv [lm] of the latest radiometric spectrum.
+class RadiationCoef : public QWidget
+{
+public:
+    explicit RadiationCoef(QWidget *parent = nullptr);
+
+    // Computes the flux of the spectrum (wavelengths in nm, strictly ascending, and the processed
+    // values) and shows both with six significant digits. A spectrum that cannot be splined, or
+    // whose flux is not a finite number, shows "-" in both labels and returns false.
+    bool calculateFlux(QVector<double> wavelengths, QVector<double> values);
+
+    TcpServerRadia *server() const { return tcpServer; }
+
+    QGroupBox *group = nullptr;
+    QLabel *radiantFluxLabel = nullptr;
+    QLabel *luminousFluxLabel = nullptr;
+
+private:
+    void createUi();
+
+    TcpServerRadia *tcpServer = nullptr;
+    // The spectrum handed to the flux computation; kept between spectra so that each one does not
+    // allocate (and the allocator return) two more blocks of its size.
+    std::vector<double> wavelengthBuffer;
+    std::vector<double> valueBuffer;
+};

@@ -1,0 +1,387 @@
+// The device panel's acquisition settings besides light and triggers: averaging, pixel smoothing,
+// segmented and automatic integration, the continuous interval, the dark-baseline and linearity
+// corrections, the frame counter, the serial spectrometer, the synchronisation mode, the stored
+// settings of a device list and the panel's part of a running-mode switch.
+#include "DevicePanel.h"
+
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DarkCalibrationFile.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SerialSpectrometer.h"
+#include "SpectrometerManager.h"
+#include "WorkbenchCodes.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+// The serial spectrometer's line speed.
+constexpr int SerialSpectrometerBaud = 115200;
+// The serial spectrometer's information item.
+constexpr int SerialInformationBytes = 20;
+
+constexpr quint64 MaximumDeviceUs = std::numeric_limits<uint32_t>::max();
+
+int clampedSliceUs(quint64 ms)
+{
+    return int(std::min<quint64>(ms * 1000, quint64(std::numeric_limits<int>::max())));
+}
+
+// The spectrometers that have no dark baseline or linearity of their own.
+bool unsupportedForCorrections(const QString &name)
+{
+    return name.startsWith(QLatin1String("COM")) || isSerialSpectrometerEntry(name)
+           || name == QLatin1String("Simulated Spectrometer");
+}
+} // namespace
+
+QString DevicePanel::deviceSettingsName(bool caseInsensitive) const
+{
+    const QString text = deviceCombo->currentText();
+    return isSerialSpectrometerEntry(text, caseInsensitive) ? QString() : text;
+}
+
+// ---- averaging and smoothing ----------------------------------------------------------------
+
+void DevicePanel::setAverage()
+{
+    const QObject *from = sender();
+    ConfigManager *store = ConfigManager::getInstance();
+    if (from == softAverageSpin) {
+        softAverageCount = softAverageSpin->value();
+        store->setAvgCount(softAverageCount, deviceSettingsName());
+    } else if (from == hardAverageSpin) {
+        hardAverageCount = hardAverageSpin->value();
+        if (collectThread)
+            collectThread->setAverage(hardAverageCount);
+        store->setAvgCountHard(hardAverageCount, deviceSettingsName());
+    }
+}
+
+void DevicePanel::setBoxcar()
+{
+    const int width = boxcarSpin->value();
+    if (collectThread)
+        collectThread->setBoxcar(width);
+    ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
+}
+
+void DevicePanel::averageModeChange(int) {}
+
+void DevicePanel::setIntegrationControlsEnabled(bool on)
+{
+    integrationSpin->setEnabled(on);
+    integrationUnitCombo->setEnabled(on);
+}
+
+// ---- segmented and automatic integration ----------------------------------------------------
+
+void DevicePanel::onSubsectionIntegralStateChanged(int checked)
+{
+    const QObject *from = sender();
+    if (checked) {
+        autoIntegrationCheck->setChecked(false);
+        if (from == hardSubsectionCheck) {
+            subsectionIntegralState = SegmentalHard;
+            subsectionIntegralCheck->setChecked(false);
+        } else {
+            subsectionIntegralState = SegmentalSoft;
+            hardSubsectionCheck->setChecked(false);
+        }
+    } else {
+        subsectionIntegralState = SegmentalDisabled;
+    }
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setSubsectionIntegralState(subsectionIntegralState, QString());
+    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    if (collectThread)
+        collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumDeviceUs)),
+                                          short(subsectionIntegralState),
+                                          clampedSliceUs(store->getMaximumTimeSlice(QString())));
+}
+
+void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
+{
+    const int mode = subsectionIntegralCheck->isChecked() ? SegmentalSoft
+                     : hardSubsectionCheck->isChecked()  ? SegmentalHard
+                                                          : SegmentalDisabled;
+    const quint64 slice = quint64(std::max(0, ms));
+    ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
+    SpectrometerManager::getInstance()->setLongIntegration(deviceCombo->currentText(), int16_t(mode),
+                                                           clampedSliceUs(slice));
+    exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+}
+
+void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)
+{
+    const bool open = state == Qt::Checked;
+    if (remoteClientConnected && remoteClientConnected() && remoteSendSubsectionIntegral)
+        remoteSendSubsectionIntegral(open, uint(exposureSpin->value()));
+    exposureSpin->setEnabled(open);
+    ConfigManager::getInstance()->setSubsectionIntegralState(open ? 1 : 0, QString());
+}
+
+void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
+{
+    const bool open = subsectionIntegralCheck->isChecked();
+    if (remoteClientConnected && remoteClientConnected() && remoteSendSubsectionIntegral)
+        remoteSendSubsectionIntegral(open, uint(std::max(0, ms)));
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
+    if (collectThread)
+        collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumDeviceUs)),
+                                          short(subsectionIntegralState), clampedSliceUs(quint64(std::max(0, ms))));
+}
+
+namespace {
+void storeAutoIntegration(DevicePanel &panel, bool on, int target)
+{
+    const unsigned value = unsigned(std::max(0, target));
+    ConfigManager::getInstance()->setAutoIntegralTime(on, value);
+    if (panel.collectThread) {
+        panel.collectThread->autoIntegrationEnabled.store(on);
+        panel.collectThread->autoIntegrationTarget.store(value);
+    }
+}
+} // namespace
+
+void DevicePanel::onAutoIntegrationChanged(int state)
+{
+    const bool on = state == Qt::Checked;
+    if (on)
+        subsectionIntegralCheck->setChecked(false);
+    expectedIntensitySpin->setEnabled(on);
+    storeAutoIntegration(*this, on, expectedIntensitySpin->value());
+}
+
+void DevicePanel::onExpectedIntensityChanged(int value)
+{
+    storeAutoIntegration(*this, autoIntegrationCheck->isChecked(), value);
+}
+
+void DevicePanel::onContinueCollectIntervalTimeChange(int ms)
+{
+    if (collectThread)
+        collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
+    continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
+    ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
+}
+
+// ---- corrections ----------------------------------------------------------------------------
+
+void DevicePanel::onAutodarkingStateChanged(bool on)
+{
+    const QString name = deviceCombo->currentText();
+    Prompter *prompter = Prompter::instance();
+    if (name.isEmpty()) {
+        prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
+        autoDarkCheck->setChecked(false);
+        return;
+    }
+    if (unsupportedForCorrections(name)) {
+        prompter->warning(this, tr("错误"), tr("设备不支持暗光谱基线性校准"), QMessageBox::Ok);
+        autoDarkCheck->setChecked(false);
+        return;
+    }
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    ConfigManager *store = ConfigManager::getInstance();
+    manager->setAutoBasingStatus(name, on ? 2 : 0);
+    if (on) {
+        QString problem;
+        if (!QFileInfo::exists(darkCalibrationPath(QString()))) {
+            problem = tr("请先进行暗光谱校正。");
+        } else if (readDarkCalibrationPixelCount() != manager->getFormattedSpectrumLength(name)
+                   || readDarkCalibrationPixelCount() < 1) {
+            problem = tr("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。");
+        } else {
+            int pixels = 0;
+            QVector<double> slope, offset, rSquared, factor;
+            // A file that is not read whole gives no dark model: the correction stays off rather
+            // than on with nothing to subtract.
+            if (!loadDarkCalibrationFile(QString(), pixels, slope, offset, rSquared, factor)
+                || manager->setNoiseFigure(name, slope, offset) != 0)
+                problem = tr("校正文件读取失败, 请重新进行暗光谱校正。");
+        }
+        if (problem.isEmpty()) {
+            store->setSwitchAutobasing(true, QString());
+            autoDarkCheck->setChecked(true);
+            return;
+        }
+        prompter->warning(this, tr("问题"), problem, QMessageBox::Ok);
+        manager->setAutoBasingStatus(name, 0);
+    }
+    store->setSwitchAutobasing(false, QString());
+    manager->clearNoiseFigure(name);
+    autoDarkCheck->setChecked(false);
+}
+
+void DevicePanel::onLinearityCorrectionStateChanged(bool on)
+{
+    const QString name = deviceCombo->currentText();
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    ConfigManager *store = ConfigManager::getInstance();
+    manager->setNonlinearCorrectionEnabled(name, false);
+    if (!on) {
+        if (collectThread) {
+            collectThread->setLinearityCoefficients({});
+            collectThread->linearityCorrectionEnabled.store(false);
+        }
+        store->setIntensityCalibration(false, QString());
+        return;
+    }
+    Prompter *prompter = Prompter::instance();
+    if (name.isEmpty()) {
+        prompter->warning(this, tr("错误"), tr("没有设备"), QMessageBox::Ok);
+        linearityCheck->setChecked(false);
+        return;
+    }
+    if (unsupportedForCorrections(name)) {
+        prompter->warning(this, tr("错误"), tr("设备不支持线性校准"), QMessageBox::Ok);
+        linearityCheck->setChecked(false);
+        return;
+    }
+    const int pixels = std::max(0, manager->getFormattedSpectrumLength(name));
+    QVector<QVector<double>> table;
+    int ignored = 0;
+    const QString path = store->getDeviceDir(QString()) + "/IntensityCalibration.txt";
+    if (readIntensityCalibration(path, pixels, &table, &ignored)) {
+        if (ignored > 0)
+            qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
+                                      .arg(ignored)
+                                      .arg(pixels);
+        if (collectThread) {
+            collectThread->setLinearityCoefficients(table);
+            collectThread->linearityCorrectionEnabled.store(true);
+        }
+        store->setIntensityCalibration(true, QString());
+        return;
+    }
+    if (collectThread)
+        collectThread->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    if (manager->setNonlinearCorrectionEnabled(name, true)) {
+        // The device holds its own coefficients.
+        store->setIntensityCalibration(true, QString());
+        return;
+    }
+    prompter->warning(this, tr("错误"), tr("未找到线性校准数据"), QMessageBox::Ok);
+    store->setIntensityCalibration(false, QString());
+    linearityCheck->setChecked(false);
+}
+
+void DevicePanel::onCleanFrameNumberBtnClicked(bool)
+{
+    SpectrometerManager::getInstance()->cleanFrameNumber(deviceCombo->currentText());
+    frameNumberLabel->setText("-");
+    frameIntervalLabel->setText("-");
+}
+
+// ---- serial spectrometer, synchronisation, stored settings -----------------------------------
+
+void DevicePanel::serialConnectFunc()
+{
+    SerialSpectrometer *serial = SerialSpectrometer::getInstance();
+    const int row = deviceCombo->currentIndex();
+    if (serialSpectrometerOpen) {
+        serial->close();
+        // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
+        if (row >= 0)
+            deviceCombo->setItemText(row, serialSpectrometerPort.isEmpty() ? serialEntryPort(deviceCombo->itemText(row))
+                                                                            : serialSpectrometerPort);
+        if (setSerialActionText)
+            setSerialActionText(tr("打开串口光谱仪"));
+        serialSpectrometerOpen = false;
+        serialSpectrometerPort.clear();
+        if (acquisitionHost)
+            acquisitionHost->serialConnected.store(false);
+        return;
+    }
+    const QString entry = deviceCombo->currentText();
+    if (row < 0 || !isSerialSpectrometerEntry(entry))
+        return;
+    const QString port = serialEntryPort(entry);
+    if (!serial->open(port, SerialSpectrometerBaud)) {
+        Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
+        return;
+    }
+    if (setSerialActionText)
+        setSerialActionText(tr("关闭串口光谱仪"));
+    sourceKind = CollectThread::SourceSerial;
+    if (collectThread)
+        collectThread->sourceKind.store(CollectThread::SourceSerial);
+    serialSpectrometerOpen = true;
+    serialSpectrometerPort = port;
+    if (acquisitionHost)
+        acquisitionHost->serialConnected.store(true);
+    char information[SerialInformationBytes] = {};
+    serial->getSerialNumber(information, SerialInformationBytes);
+    deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
+}
+
+void DevicePanel::setSyncMode(int mode)
+{
+    syncMode = mode;
+    SpectrometerManager::getInstance()->setSyncMode(mode);
+    if (collectThread)
+        collectThread->syncMode.store(mode);
+}
+
+void DevicePanel::applyStoredDeviceSettings(QStringList keys)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    // From the last key to the first, so the first key's values stay in force.
+    for (int i = keys.size() - 1; i >= 0; --i) {
+        const QString &key = keys.at(i);
+        collectThread->setDeviceIndex(i);
+        collectThread->setDeviceKey(key);
+        store->setCurrentDevice(key);
+        integrationTimeUs = store->getUsIntegration(QString());
+        setIntegrationTimeUS(integrationTimeUs);
+        // Each device gets its own values; the boxes' slots would store them again under the
+        // selected spectrometer's name, over that device's own values.
+        const int soft = store->getAvgCount(QString());
+        const int hard = store->getAvgCountHard(QString());
+        const int boxcar = store->getBoxcar(QString());
+        {
+            const QSignalBlocker softBlocker(softAverageSpin);
+            const QSignalBlocker hardBlocker(hardAverageSpin);
+            const QSignalBlocker boxcarBlocker(boxcarSpin);
+            softAverageSpin->setValue(soft);
+            hardAverageSpin->setValue(hard);
+            boxcarSpin->setValue(boxcar);
+        }
+        softAverageCount = softAverageSpin->value();
+        hardAverageCount = hardAverageSpin->value();
+        collectThread->setSoftAverage(softAverageCount);
+        collectThread->setAverage(hardAverageCount);
+        collectThread->setBoxcar(boxcarSpin->value());
+    }
+}
+
+// ---- running mode --------------------------------------------------------------------------
+
+void DevicePanel::changeRunningMode(int mode)
+{
+    CallTrace::record(QString("DevicePanel::changeRunningMode(%1)").arg(mode));
+    tungstenOnRadio->hide();
+    tungstenOffRadio->hide();
+    autoIntegrationCheck->hide();
+    applyLightPreset(lightPresetForMode(mode));
+    // The window's pages follow once the window exists (it installs the hook after building the
+    // panel); then the spectrometer remembered for the mode comes back.
+    if (applyWindowModePages)
+        applyWindowModePages(mode);
+    selectModeSpectrometer();
+}

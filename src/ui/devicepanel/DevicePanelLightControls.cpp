@@ -1,0 +1,513 @@
+// The device panel's light sources: the laser group (interface, wavelength, power, on / off /
+// automatic), the tungsten lamps, the onboard LED, the shutter choice and the light presets of the
+// running modes.
+#include "DevicePanel.h"
+
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "LaserList.h"
+#include "LaserSerialPort.h"
+#include "LaserSerialPortDriver.h"
+#include "LogWidget.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "NormalizationType.h"
+#include "Prompter.h"
+#include "SerialLaserDriver.h"
+#include "SerialSpectrometer.h"
+#include "SpectrometerManager.h"
+#include "UsbLaserDriver.h"
+#include "WorkbenchCodes.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <mutex>
+#include <string>
+
+namespace {
+// How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
+constexpr int LaserOffStopWaitMs = 5000;
+
+void noLaserFound(QWidget *parent)
+{
+    Prompter::instance()->information(parent, QObject::tr("未发现设备"), QObject::tr("未发现激光器设备"), QMessageBox::Ok);
+}
+
+QGroupBox *groupOf(QWidget *field)
+{
+    return field ? qobject_cast<QGroupBox *>(field->parentWidget()) : nullptr;
+}
+
+// A field of a form row and its label, shown or hidden together.
+void setRowVisible(QWidget *field, bool visible)
+{
+    if (!field)
+        return;
+    field->setVisible(visible);
+    if (QWidget *parent = field->parentWidget()) {
+        if (auto *form = qobject_cast<QFormLayout *>(parent->layout())) {
+            if (QWidget *label = form->labelForField(field))
+                label->setVisible(visible);
+        }
+    }
+}
+
+void applyRowChange(QWidget *field, Change change)
+{
+    if (change != Change::Unchanged)
+        setRowVisible(field, change == Change::Show);
+}
+} // namespace
+
+// ---- switching ----------------------------------------------------------------------------------
+
+namespace {
+// The key the spectrometer's own laser and pins are addressed by.
+QString selectedKey(const DevicePanel &panel)
+{
+    return panel.currentDeviceKey.isEmpty() ? panel.deviceCombo->currentText() : panel.currentDeviceKey;
+}
+
+// The guard of the switching slots: an acquisition is running.
+bool refusedWhileAcquiring(DevicePanel &panel)
+{
+    if (!panel.collectThread || !panel.collectThread->isRunning())
+        return false;
+    Prompter::instance()->information(&panel, QObject::tr("错误"), QObject::tr("采集数据还没有完成"), QMessageBox::Ok);
+    return true;
+}
+
+void enableReferenceActions(DevicePanel &panel)
+{
+    if (!panel.setWindowActionEnabled)
+        return;
+    for (const QString &text : {QObject::tr("保存背景"), QObject::tr("单次"), QObject::tr("保存明光谱")})
+        panel.setWindowActionEnabled(text, true);
+}
+
+// The switch-on of an interface at a level; false (after the "no laser" box) when none answered.
+bool switchLaserOn(DevicePanel &panel, int laser, uint16_t level)
+{
+    const LaserDrivers &drivers = panel.laserDrivers;
+    switch (laser) {
+    case LaserInterfaceOnBoard: {
+        if (panel.deviceCombo->count() == 0) {
+            noLaserFound(&panel);
+            return false;
+        }
+        if (panel.serialSpectrometerOpen) {
+            SerialSpectrometer *serial = SerialSpectrometer::getInstance();
+            serial->setLaserSwitch(1);
+            serial->setLaserPower(level);
+        } else {
+            SpectrometerManager *manager = SpectrometerManager::getInstance();
+            const QString key = selectedKey(panel);
+            manager->setLaserSwitch(key, 1);
+            manager->setLaserPower(key, level);
+        }
+        panel.laserHeldOn = true;
+        return true;
+    }
+    case LaserInterfaceSerialPort: {
+        qDebug() << "opene laser mode:serial";
+        LaserSerialPortDriver *port = drivers.laserSerialPort;
+        if (!port) {
+            noLaserFound(&panel);
+            return false;
+        }
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        int state = -1;
+        port->scanPorts(&state, std::string());
+        if (state != 0) {
+            noLaserFound(&panel);
+            return false;
+        }
+        port->setEmission(&state, true);
+        port->setPower(&state, level);
+        panel.laserReady = true;
+        panel.laserHeldOn = true;
+        return true;
+    }
+    case LaserInterfaceUsbToSerial: {
+        SerialLaserDriver *laserModule = drivers.serialLaser;
+        if (!laserModule) {
+            noLaserFound(&panel);
+            return false;
+        }
+        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+        if (laserModule->openDevice(0) != 1) {
+            noLaserFound(&panel);
+            return false;
+        }
+        laserModule->setLaserEnable(0, true);
+        laserModule->setLaserPower(0, double(level));
+        panel.laserReady = true;
+        panel.laserHeldOn = true;
+        return true;
+    }
+    case LaserInterfaceUsb: {
+        UsbLaserDriver *usb = drivers.usbLaser;
+        if (!usb) {
+            noLaserFound(&panel);
+            return false;
+        }
+        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+        if (usb->enumerateDevices() <= 0) {
+            noLaserFound(&panel);
+            return false;
+        }
+        usb->openDevice(0);
+        usb->setEnable(0, true);
+        usb->setPower(0, double(level));
+        // Released without the switch-off: the laser keeps emitting.
+        usb->closeDevice(0, false);
+        panel.laserReady = true;
+        panel.laserHeldOn = true;
+        return true;
+    }
+    case LaserInterfaceManual:
+        return true;
+    default:
+        panel.laserReady = false;
+        noLaserFound(&panel);
+        return false;
+    }
+}
+} // namespace
+
+void DevicePanel::switchLaserOff(int laser, double usbPower)
+{
+    switch (laser) {
+    case LaserInterfaceOnBoard:
+        if (serialSpectrometerOpen) {
+            SerialSpectrometer *serial = SerialSpectrometer::getInstance();
+            serial->setLaserSwitch(0);
+            serial->setLaserPower(0);
+        } else {
+            SpectrometerManager *manager = SpectrometerManager::getInstance();
+            const QString key = selectedKey(*this);
+            manager->setLaserSwitch(key, 0);
+            manager->setLaserPower(key, 0);
+        }
+        break;
+    case LaserInterfaceUsb:
+        if (UsbLaserDriver *usb = laserDrivers.usbLaser) {
+            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+            usb->openDevice(0);
+            usb->setPower(0, usbPower);
+            usb->setEnable(0, false);
+            usb->closeDevice(0, true);
+        }
+        break;
+    case LaserInterfaceSerialPort:
+        if (LaserSerialPortDriver *port = laserDrivers.laserSerialPort) {
+            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+            int state = 0;
+            port->setEmission(&state, false);
+            port->switchOffAndClose();
+        }
+        break;
+    case LaserInterfaceUsbToSerial:
+        if (SerialLaserDriver *laserModule = laserDrivers.serialLaser) {
+            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+            laserModule->setLaserEnable(0, false);
+            laserModule->closeDevice(0);
+        }
+        break;
+    default:
+        break;
+    }
+    laserHeldOn = false;
+}
+
+void DevicePanel::setLaserOff(bool off)
+{
+    CallTrace::record(QString("DevicePanel::setLaserOff(%1)").arg(off ? "true" : "false"));
+    // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
+    if (!off || updatingLaserList)
+        return;
+    // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
+    // laser is not switched under it.
+    if (collectThread && collectThread->isRunning()) {
+        stopCollect();
+        waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
+        if (windowCollectFinished)
+            windowCollectFinished();
+    }
+    {
+        const QSignalBlocker autoBlocker(laserAutoRadio);
+        const QSignalBlocker onBlocker(laserOnRadio);
+        const QSignalBlocker offBlocker(laserOffRadio);
+        laserOffRadio->setChecked(true);
+    }
+    laserSwitchMode = CollectThread::LaserHeld;
+    // Sent whatever the laser list said: a laser switched on through the spectrometer never set
+    // laserReady, and an off command to a laser that is already off does no harm.
+    switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    if (laserReady)
+        enableReferenceActions(*this);
+}
+
+void DevicePanel::setLaserAuto(bool on)
+{
+    if (!on || refusedWhileAcquiring(*this))
+        return;
+    laserSwitchMode = CollectThread::LaserAuto;
+    if (!laserReady && !laserHeldOn)
+        return;
+    switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
+    enableReferenceActions(*this);
+}
+
+void DevicePanel::setLaserOn(bool on)
+{
+    if (!on || refusedWhileAcquiring(*this))
+        return;
+    laserSwitchMode = CollectThread::LaserHeld;
+    const uint16_t level = getLaserPower();
+    if (!switchLaserOn(*this, ConfigManager::getInstance()->getLaser(), level))
+        return;
+    enableReferenceActions(*this);
+}
+
+void DevicePanel::onLaserPowerChange(int value)
+{
+    const uint16_t level = getLaserPower();
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setLaserPowerGear(laserPowerGear(value), QString());
+    store->setLaserPower(value, QString());
+    if (laserAutoRadio->isChecked()) {
+        if (collectThread)
+            collectThread->setLaserPower(level);
+        return;
+    }
+    if (!laserOnRadio->isChecked())
+        return;
+    const int laser = store->getLaser();
+    switch (laser) {
+    case LaserInterfaceOnBoard:
+        if (deviceCombo->count() == 0) {
+            noLaserFound(this);
+            return;
+        }
+        if (serialSpectrometerOpen)
+            SerialSpectrometer::getInstance()->setLaserPower(level);
+        else
+            SpectrometerManager::getInstance()->setLaserPower(selectedKey(*this), level);
+        // The laser stays on and now has the new level.
+        return;
+    case LaserInterfaceSerialPort:
+        if (LaserSerialPortDriver *port = laserDrivers.laserSerialPort) {
+            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+            int state = 0;
+            port->setEmission(&state, false);
+            port->setPower(&state, level);
+        }
+        break;
+    case LaserInterfaceUsb:
+        if (UsbLaserDriver *usb = laserDrivers.usbLaser) {
+            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+            usb->openDevice(0);
+            usb->setPower(0, double(level));
+            usb->closeDevice(0, true);
+        }
+        break;
+    case LaserInterfaceUsbToSerial:
+        break;
+    default:
+        return;
+    }
+    // "激光常亮" still shows: the laser goes on again at the new level.
+    switchLaserOn(*this, laser, level);
+}
+
+void DevicePanel::setLaserLength()
+{
+    const QString text = laserWavelengthEdit->text();
+    if (!LogWidget::isNumeric(text)) {
+        Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
+        return;
+    }
+    const double w = text.toDouble();
+    const int maximum = laserPowerMaximum(w);
+    const int value = std::min(maximum, laserPowerSpin->value());
+    laserPowerSpin->setRange(1, maximum);
+    laserPowerSpin->setValue(value);
+    laserWavelength = w;
+    ConfigManager::getInstance()->setLaserWavelength(w, QString());
+    if (setSerialLaserExcitation)
+        setSerialLaserExcitation(w);
+    else
+        LaserSerialPort::instance().setExcitationWavelength(w);
+}
+
+void DevicePanel::setLaserInterface(int index)
+{
+    if (updatingLaserList || refusedWhileAcquiring(*this))
+        return;
+    laserInterface = index;
+    ConfigManager *store = ConfigManager::getInstance();
+    if (store->getRunningMode() != RUNNING_MODE_RAMAN)
+        return;
+    // A laser left on through the old interface would be out of reach after the change.
+    if (laserHeldOn)
+        switchLaserOff(store->getLaser(), 1.0);
+    laserStatusLabel->setText(tr("未连接"));
+    const int row = laserInterfaceCombo->currentIndex();
+    if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
+        store->setLaser(row);
+    scanDevices();
+}
+
+// ---- lamps, LED and shutter --------------------------------------------------------------------
+
+namespace {
+void switchLamp(DevicePanel &panel, bool open)
+{
+    if (panel.remoteClientConnected && panel.remoteClientConnected()) {
+        if (panel.remoteSendLampSwitch)
+            panel.remoteSendLampSwitch(open);
+        return;
+    }
+    SpectrometerManager::getInstance()->setGPIOX(selectedKey(panel), 1, open ? 1 : 0);
+}
+} // namespace
+
+void DevicePanel::onTungstenLightOnToggled(bool on)
+{
+    if (on)
+        switchLamp(*this, true);
+}
+
+void DevicePanel::onTungstenLightOffToggled(bool on)
+{
+    if (on)
+        switchLamp(*this, false);
+}
+
+void DevicePanel::ControlTungstenLampSwitch_one()
+{
+    const QObject *from = sender();
+    if (from == onlineLampOnRadio)
+        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 1);
+    else if (from == onlineLampOffRadio)
+        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 0);
+}
+
+void DevicePanel::ControlTungstenLampSwitch_two()
+{
+    const QObject *from = sender();
+    if (from == offlineLampOnRadio)
+        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 1);
+    else if (from == offlineLampOffRadio)
+        SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 0);
+}
+
+void DevicePanel::setLEDLightModeChanged(int index)
+{
+    ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
+    ledBrightnessSpin->setEnabled(index != 0);
+    SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
+                                                           uint16_t(ledBrightnessSpin->value()));
+}
+
+void DevicePanel::onLEDLightValueChanged(int value)
+{
+    SpectrometerManager::getInstance()->setLEDLightControl(
+        selectedKey(*this), uint8_t(ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+}
+
+void DevicePanel::setShutterInterface(int index)
+{
+    if (index < ShutterNone || index > ShutterExternalSerial || !collectThread)
+        return;
+    collectThread->setShutterInterface(index);
+}
+
+// ---- presets -------------------------------------------------------------------------------------
+
+void DevicePanel::switchToLaserMode()
+{
+    applyLightPreset(LightPresetLaser);
+}
+
+void DevicePanel::switchToManualLaserMode()
+{
+    applyLightPreset(LightPresetManualLaser);
+}
+
+void DevicePanel::switchToConcentrationMode()
+{
+    applyLightPreset(LightPresetConcentration);
+}
+
+void DevicePanel::switchToLedMode()
+{
+    applyLightPreset(LightPresetLed);
+}
+
+void DevicePanel::applyLightPreset(LightPreset preset)
+{
+    const PanelPresetRows rows = panelPresetRows(preset);
+    ConfigManager *store = ConfigManager::getInstance();
+
+    // The radio's slot switches a laser that was left on off, through the interface still in force.
+    (rows.autoRadioChecked ? laserAutoRadio : laserOffRadio)->setChecked(true);
+    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+        radio->setEnabled(rows.radiosEnabled);
+    laserSwitchMode = rows.laserSwitchMode;
+    if (rows.radioTexts == PanelPresetRows::LaserTexts) {
+        laserOnRadio->setText(tr("激光常亮"));
+        laserOffRadio->setText(tr("激光关闭"));
+        laserAutoRadio->setText(tr("激光自动"));
+    } else if (rows.radioTexts == PanelPresetRows::LedTexts) {
+        laserOnRadio->setText(tr("开LED"));
+        laserOffRadio->setText(tr("关LED"));
+        laserAutoRadio->setText(tr("LED自动"));
+    }
+
+    if (QGroupBox *group = groupOf(laserDeviceCombo)) {
+        group->setVisible(rows.groupShown);
+        if (!rows.groupTitle.isEmpty())
+            group->setTitle(rows.groupTitle);
+    }
+    for (QWidget *field : std::initializer_list<QWidget *>{laserDeviceCombo, laserInterfaceCombo,
+                                                           laserWavelengthEdit, laserStatusLabel})
+        applyRowChange(field, rows.laserRows);
+
+    laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
+    if (rows.storedLaser >= 0)
+        store->setLaser(rows.storedLaser);
+    if (rows.storeInterfaceMember)
+        laserInterface = rows.storedLaser;
+    if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
+        laserDeviceCombo->clear();
+        laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
+        laserDeviceCombo->setCurrentIndex(0);
+    } else if (rows.laserDevices == PanelPresetRows::DevicesHidden) {
+        laserDeviceCombo->hide();
+    }
+    if (rows.setsLaserReady)
+        laserReady = true;
+    if (rows.noNormalisation) {
+        NormalizationType = 5;
+        qDebug() << "NormalizationType:" << 5;
+    }
+    applyRowChange(shutterCombo, rows.shutterRow);
+    if (rows.expectedIntensity == Change::Hide)
+        expectedIntensitySpin->hide();
+    else if (rows.expectedIntensity == Change::Show)
+        expectedIntensitySpin->show();
+
+    if (applyWindowLightPreset)
+        applyWindowLightPreset(int(preset));
+}

@@ -1,0 +1,166 @@
+// The device panel's acquisition and trigger modes: the mode row, the external-trigger delay and
+// plotting interval, and the xenon flash per acquisition.
+#include "DevicePanel.h"
+
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "Prompter.h"
+#include "SpectrometerManager.h"
+#include "WaitProcessingEvents.h"
+#include "WorkbenchCodes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+// The pauses around the xenon timing, while events keep flowing.
+constexpr int XenonTimingPauseMs = 100;
+
+bool networkDeviceSelected(const DevicePanel &panel)
+{
+    const QString key = panel.deviceCombo->currentText();
+    return !key.isEmpty() && SpectrometerManager::getInstance()->getDeviceInfo(key).kind == SpectrometerKindNetwork;
+}
+
+void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
+{
+    if (panel.setWindowActionEnabled)
+        panel.setWindowActionEnabled(text, on);
+}
+} // namespace
+
+void DevicePanel::onCollectModeChanged(int row)
+{
+    const int d = collectModeCombo->itemData(row).toInt();
+    const bool network = networkDeviceSelected(*this);
+    if (d == TriggerHighSpeedExternal && !network) {
+        Prompter::instance()->warning(this, tr("确定"), tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
+        collectModeCombo->setCurrentIndex(0);
+        return;
+    }
+    triggerMode = triggerModeNumber(d, xenonFlashCountBox->isChecked());
+
+    const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
+                     || d == TriggerAsyncResetExternalFlash;
+    for (QWidget *w : std::initializer_list<QWidget *>{triggerDelaySpin, triggerDelayUnitCombo, drawIntervalCombo}) {
+        w->setEnabled(ext);
+        w->setVisible(ext);
+    }
+    triggerDelayLabel->setVisible(ext);
+    drawIntervalLabel->setVisible(ext);
+    if (setWindowActionVisible)
+        setWindowActionVisible(tr("复位"), ext);
+    setActionEnabled(*this, tr("复位"), ext);
+    if (deviceCombo->count() > 0)
+        setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
+    xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
+    xenonCountSpin->setEnabled(d != TriggerHighSpeed);
+
+    const bool collecting = collectThread && collectThread->isCollecting();
+    switch (d) {
+    case TriggerNormal:
+        for (QWidget *w : std::initializer_list<QWidget *>{hardAverageSpin, softAverageSpin, boxcarSpin})
+            w->setEnabled(true);
+        if (collecting && cancelExternalTriggers)
+            cancelExternalTriggers();
+        collectThread->setTriggerMode(triggerMode);
+        break;
+    case TriggerHighSpeed:
+        setActionEnabled(*this, tr("单次"), !network);
+        if (collecting && cancelExternalTriggers)
+            cancelExternalTriggers();
+        collectThread->setTriggerMode(triggerMode);
+        break;
+    case TriggerExternal:
+    case TriggerAsyncResetExternal:
+    case TriggerHighSpeedExternal:
+        if (Prompter::instance()->question(this, tr("确定"),
+                                           tr("【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"),
+                                           QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+            // Row 0 runs this slot again and restores free running.
+            collectModeCombo->setCurrentIndex(0);
+            return;
+        }
+        collectThread->setCCDDelay(triggerDelaySpin->value());
+        collectThread->setTriggerMode(triggerMode);
+        break;
+    default:
+        collectModeCombo->setCurrentIndex(0);
+        break;
+    }
+}
+
+void DevicePanel::onTriggerDrawIntervalChanged(int index)
+{
+    // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
+    collectThread->displayEveryNFrames.store(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
+}
+
+void DevicePanel::CCDdelayTimeChange()
+{
+    if (collectThread)
+        collectThread->setCCDDelay(triggerDelaySpin->value());
+}
+
+void DevicePanel::TriggerModeXENON(bool on)
+{
+    if (acquisitionHost)
+        acquisitionHost->xenonBoxChecked.store(on);
+    for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
+        w->setEnabled(on);
+    if (on) {
+        ConfigManager::getInstance()->setXNeonCount(xenonCountSpin->value(), deviceSettingsName());
+        delayTimeChange();
+    }
+    const int d = collectModeCombo->currentData().toInt();
+    if (collectThread)
+        collectThread->setTriggerMode(on ? d + 1 : d);
+}
+
+void DevicePanel::delayTimeChange()
+{
+    if (!xenonFlashCountBox->isChecked() || !collectThread)
+        return;
+    const QString delayText = xenonDelaySpin1->text();
+    const QString holdText = xenonDelaySpin2->text();
+    const QString countText = xenonCountSpin->text();
+    waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
+    if (delayText.isEmpty()) {
+        Prompter::instance()->information(this, tr("问题"), tr("延迟时间不正确"), QMessageBox::Ok);
+        return;
+    }
+    if (holdText.isEmpty()) {
+        Prompter::instance()->information(this, tr("问题"), tr("保持时间不正确"), QMessageBox::Ok);
+        return;
+    }
+    const int flashes = countText.toInt();
+    const XenonTiming timing =
+        xenonTiming(uint32_t(getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
+    ConfigManager::getInstance()->setXNeonCount(flashes, deviceSettingsName());
+    collectThread->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
+}
+
+void DevicePanel::TriggerModeNormal(bool on)
+{
+    if (!on)
+        return;
+    if (collectThread)
+        collectThread->setTriggerMode(TriggerNormal);
+    {
+        // Free running stays: the box's own slot would hand the row's mode again.
+        const QSignalBlocker blocker(xenonFlashCountBox);
+        xenonFlashCountBox->setChecked(false);
+    }
+    if (acquisitionHost)
+        acquisitionHost->xenonBoxChecked.store(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
+        w->setEnabled(false);
+    triggerDelaySpin->setEnabled(false);
+}

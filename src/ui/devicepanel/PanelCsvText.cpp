@@ -1,0 +1,116 @@
+#include "PanelCsvText.h"
+
+#include <QCoreApplication>
+
+namespace PanelCsvText {
+
+namespace {
+QString g6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QString temperatureTitle()
+{
+    return QCoreApplication::translate("DevicePanel", "温度(℃),");
+}
+}
+
+QString xCaption(int xAxisType)
+{
+    switch (xAxisType) {
+    case 2:
+        return QCoreApplication::translate("DevicePanel", "拉曼位移,");
+    case 0:
+        return QCoreApplication::translate("DevicePanel", "像素,");
+    case 3:
+        return QCoreApplication::translate("DevicePanel", "波数,");
+    default:
+        return QCoreApplication::translate("DevicePanel", "波长,");
+    }
+}
+
+QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y)
+{
+    QString out = caption + QStringLiteral("Count\n");
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i)
+        out += g6(x[i]) + ',' + g6(y[i]) + '\n';
+    return out;
+}
+
+QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x, bool periodic)
+{
+    QString out = caption;
+    if (periodic)
+        out += ',';
+    for (double v : x)
+        out += g6(v) + ',';
+    return out + '\n';
+}
+
+QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter)
+{
+    QString out;
+    if (!counter.isNull())
+        out += counter + ',';
+    out += time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss,"));
+    for (double v : y)
+        out += g6(v) + ',';
+    return out + '\n';
+}
+
+QString timeSeriesRow(const QList<TimedSeries> &series)
+{
+    QString row;
+    for (const TimedSeries &s : series) {
+        if (s.values.isEmpty() || s.times.isEmpty())
+            continue;
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(s.times.last() * 1000.0));
+        row = time.toString(QStringLiteral("MM-dd hh:mm:ss")) + ',' + g6(s.values.last());
+    }
+    return row.isEmpty() ? row : row + '\n';
+}
+
+QStringList colourValueTexts(const QVariant &value)
+{
+    const QVariantList list = value.type() == QVariant::List ? value.toList() : QVariantList{value};
+    QStringList texts;
+    for (const QVariant &v : list)
+        texts.append(v.type() == QVariant::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString());
+    return texts;
+}
+
+QString colourHeader(const QVariantMap &results, bool periodic, bool withTemperature)
+{
+    QString out = periodic ? QCoreApplication::translate("DevicePanel", "序号,") : QString();
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it)
+        out += it.key() + ',';
+    if (withTemperature)
+        out += temperatureTitle();
+    return out + '\n';
+}
+
+QString colourRow(const QVariantMap &results, bool withTemperature, double temperature, const QString &counter)
+{
+    QString out;
+    if (!counter.isNull())
+        out += counter + ',';
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it)
+        out += colourValueTexts(it.value()).join(QStringLiteral(": ")) + ',';
+    if (withTemperature)
+        out += g6(temperature) + ',';
+    return out + '\n';
+}
+
+QString colourPerResult(const QVariantMap &results, bool withTemperature, double temperature)
+{
+    QString out;
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it)
+        out += it.key() + ',' + colourValueTexts(it.value()).join(QStringLiteral(", ")) + '\n';
+    if (withTemperature)
+        out += temperatureTitle() + g6(temperature) + '\n';
+    return out;
+}
+
+} // namespace PanelCsvText

@@ -1,0 +1,280 @@
+// The window's calibration-file commands: removing the calibration files the tools write, opening
+// the calibration tools once the workbench can serve them, the calibration tabs, the Y-axis
+// non-linearity switch, the dark spectrum kept in "darkspec.spc" and the standard-offset import.
+#include "MainWindow.h"
+
+#include "AppPaths.h"
+#include "CalibrationFolders.h"
+#include "CallTrace.h"
+#include "CollectSettingWidget.h"
+#include "ConfigManager.h"
+#include "DarkCalibrateDialog.h"
+#include "DarkFileCheck.h"
+#include "DarkSpectrumText.h"
+#include "DataSource.h"
+#include "DevicePanel.h"
+#include "FileReaderManager.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+#include "StandInPanels.h"
+#include "WorkbenchCodes.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+const QString DarkSpectrumFileName = QStringLiteral("darkspec.spc");
+
+QString darkSpectrumPath()
+{
+    return QDir(AppPaths::applicationDir()).filePath(DarkSpectrumFileName);
+}
+
+// Only a regular file is removed: a folder or link of that name is none of the tools' files.
+bool removeRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    return QFile::remove(path);
+}
+
+// The importer picks its reader from the name filter; the one that matches the first file stands
+// for the filter the operator chose.
+QString nameFilterOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "dx" || suffix == "jdx")
+        return QStringLiteral("JCAMP - DX(*.dx *.jdx)");
+    if (suffix == "txt")
+        return QStringLiteral("TXT File(*.txt)");
+    if (suffix == "mic")
+        return QStringLiteral("MIC File(*.mic)");
+    if (suffix == "spc")
+        return QStringLiteral("SPC File(*.spc)");
+    return QStringLiteral("CSV File(*.csv)");
+}
+} // namespace
+
+void MainWindow::finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText,
+                                          const QString &missingText)
+{
+    if (removed) {
+        if (verbose)
+            Prompter::instance()->information(this, tr("成功"), doneText, QMessageBox::Ok);
+        if (devicePanel)
+            devicePanel->wavelengthOffsets.clear();
+    } else if (verbose) {
+        Prompter::instance()->information(this, tr("失败"), missingText, QMessageBox::Ok);
+    }
+}
+
+void MainWindow::removeStd(bool verbose)
+{
+    const bool removed = removeRegularFile(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+    finishCalibrationRemoval(removed, verbose, tr("移除拉曼校准文件成功"), tr("此设备未做拉曼校准，不需要移除"));
+}
+
+void MainWindow::removeStd()
+{
+    removeStd(true);
+}
+
+void MainWindow::removeYStd(bool verbose)
+{
+    const QString device = devicePanel ? devicePanel->deviceCombo->currentText() : QString();
+    const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
+    finishCalibrationRemoval(removed, verbose, tr("移除Y轴校准文件成功"), tr("此设备未做拉曼校准，不需要移除"));
+}
+
+void MainWindow::removeYStd()
+{
+    removeYStd(true);
+}
+
+void MainWindow::removeDarkStd()
+{
+    const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/newdark.txt";
+    finishCalibrationRemoval(removeRegularFile(path), true, tr("移除暗光谱校准文件成功"),
+                             tr("此设备未做暗光谱校准，不需要移除"));
+}
+
+void MainWindow::collectDarkCalibrate()
+{
+    if (collectState.load() != COLLECT_IDLE) {
+        Prompter::instance()->information(this, tr("错误"), tr("请先停止测量"), QMessageBox::Ok);
+        return;
+    }
+    WindowDarkCalibrationHost host;
+    DarkCalibrateDialog dialog(host);
+    Prompter::instance()->execDialog(&dialog);
+}
+
+void MainWindow::collectIntensityCalbrate()
+{
+    Prompter *prompter = Prompter::instance();
+    if (!devicePanel || devicePanel->deviceCombo->count() == 0) {
+        prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    const QString device = devicePanel->deviceCombo->currentText();
+    if (device == "Simulated Spectrometer") {
+        prompter->information(this, tr("错误"), tr("模拟光谱仪不支持此功能"), QMessageBox::Ok);
+        return;
+    }
+    // The calibration measures unprocessed spectra.
+    if (collectSettingWidget) {
+        collectSettingWidget->autoProcessBox->setChecked(false);
+        collectSettingWidget->interpBox->setChecked(false);
+    }
+    // The Raman intensity calibration dialog is not part of this build.
+    CallTrace::record(QString("IntensityCalibrateDialog(%1)").arg(device));
+    tellCommandNotAvailable(collectIntensityCalbrateAct);
+}
+
+void MainWindow::collectLightCalibrate()
+{
+    if (!ConfigManager::getInstance()->getSwitchAutobasing()) {
+        Prompter::instance()->information(this, tr("错误"), tr("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
+        return;
+    }
+    // The pixel-response calibration dialog is not part of this build.
+    CallTrace::record("LightCalibrateDialog()");
+    tellCommandNotAvailable(collectLightCalibrateAct);
+}
+
+void MainWindow::IntensityCalibrationFunc()
+{
+    if (!nonlinearCalibrationDataManager || !plotTabWidget)
+        return;
+    if (intensityCalibrationAct && intensityCalibrationAct->isChecked()) {
+        plotTabWidget->addTab(nonlinearCalibrationDataManager, tr("非线性校准"));
+        plotTabWidget->setCurrentWidget(nonlinearCalibrationDataManager);
+    } else {
+        const int index = plotTabWidget->indexOf(nonlinearCalibrationDataManager);
+        if (index >= 0)
+            plotTabWidget->removeTab(index);
+    }
+}
+
+void MainWindow::wavelengthCalibrationFunc()
+{
+    if (!rightTabWidget)
+        return;
+    if (!wavelengthCalibrationTool)
+        wavelengthCalibrationTool = new UnavailablePage(tr("波长校准"));
+    if (wavelengthCalibrationAct && wavelengthCalibrationAct->isChecked()) {
+        rightTabWidget->addTab(wavelengthCalibrationTool, tr("校准"));
+        rightTabWidget->setCurrentWidget(wavelengthCalibrationTool);
+    } else {
+        const int index = rightTabWidget->indexOf(wavelengthCalibrationTool);
+        if (index >= 0)
+            rightTabWidget->removeTab(index);
+    }
+}
+
+QAction *MainWindow::actionWithText(const QString &text) const
+{
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void MainWindow::usingNonLinear()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = store->getUsingYAxisNonlinear() <= 0;
+    store->setUsingYAxisNonlinear(on ? 1 : 0);
+    if (QAction *action = actionWithText(tr("使用Y轴非线性校准参数"))) {
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+}
+
+void MainWindow::saveDarkToDisk()
+{
+    Prompter *prompter = Prompter::instance();
+    const QVector<double> wavelengths = dataSource ? dataSource->lastArrays.wavelengths : QVector<double>();
+    const QVector<double> intensities = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+    if (wavelengths.isEmpty() || wavelengths.size() != intensities.size()) {
+        prompter->information(this, tr("错误"), tr("请先采集暗背景"), QMessageBox::Ok);
+        return;
+    }
+    const QByteArray text = DarkSpectrumText::render(wavelengths, intensities);
+    std::string error;
+    if (!ReplacementFile::writeWhole(QFile::encodeName(darkSpectrumPath()).toStdString(), text.constData(),
+                                     std::size_t(text.size()), &error)) {
+        qWarning() << "dark spectrum not written:" << darkSpectrumPath() << QString::fromStdString(error);
+        prompter->information(this, tr("错误"), tr("暗背景保存失败"), QMessageBox::Ok);
+        return;
+    }
+    prompter->information(this, tr("成功"), tr("暗背景保存成功"), QMessageBox::Ok);
+}
+
+void MainWindow::loadDarkFromDisk()
+{
+    CallTrace::record("MainWindow::loadDarkFromDisk()");
+    const QString path = darkSpectrumPath();
+    if (!devicePanel || !QFileInfo(path).isFile())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
+    devicePanel->transDark = intensities;
+    devicePanel->transWhiteDark = intensities;
+}
+
+void MainWindow::standardOffsetFunc()
+{
+    const QStringList files = Prompter::instance()->getOpenFileNames(
+        this, QString(), QString(),
+        QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;"));
+    if (files.isEmpty())
+        return;
+    FileReaderManager::getInstance()->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+}
+
+namespace {
+// Shows a time-sequence dialog non-modally when this build has the real one; the stand-in only
+// says that the function is not available.
+bool showSequenceDialog(QDialog *dialog)
+{
+    if (!dialog || dynamic_cast<UnavailableDialog *>(dialog))
+        return false;
+    dialog->setModal(false);
+    dialog->show();
+    return true;
+}
+} // namespace
+
+void MainWindow::tellFunctionNotAvailable(const QString &command)
+{
+    const QString text = tr("%1：本版本暂不可用").arg(command);
+    if (statusTextLabel)
+        statusTextLabel->setText(text);
+    Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
+}
+
+void MainWindow::sequenceIntensityOpen()
+{
+    if (!showSequenceDialog(sequenceIntensityDialog))
+        tellFunctionNotAvailable(tr("幅值(Y轴) 时序采集"));
+}
+
+void MainWindow::sequenceXOffsetOpen()
+{
+    if (!showSequenceDialog(sequenceXOffsetDialog))
+        tellFunctionNotAvailable(tr("最大能量对应峰位(X轴) 时序采集"));
+}

@@ -1,0 +1,275 @@
+// The window's file side: spectrum files in through the import dialog or a drop, the selected
+// record out through the clipboard, an image, a PDF report and the printer, and the switch that
+// keeps the white-board references as files.
+
+#include "MainWindow.h"
+
+#include "AppPaths.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "FileReaderManager.h"
+#include "PlotPrinting.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+#include "SpectrumImportRules.h"
+#include "SpectrumRecord.h"
+#include "VisualizePanel.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <qcustomplot.h>
+
+namespace {
+
+const char *const ImportNameFilter =
+    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;";
+
+// The first line of a spectrum file, for its header test; empty when it cannot be read. Only
+// plain files are opened: a dropped pipe or device would block the window on its first read.
+QString firstLineOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    // A header is short; a file without line ends is not read whole for it.
+    const QByteArray line = file.readLine(64 * 1024);
+    file.close();
+    QString text = QString::fromUtf8(line);
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    return text;
+}
+
+bool writeImage(const QImage &image, const QString &path, const char *format, QString *error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, -1)) {
+        *error = QObject::tr("图像编码失败");
+        return false;
+    }
+    std::string why;
+    if (!ReplacementFile::writeWhole(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes.constData(),
+                                     std::size_t(bytes.size()), &why)) {
+        *error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- import ---------------------------------------------------------------------------------------
+
+void MainWindow::applyImportHeader(const QString &firstPath, bool dropped)
+{
+    using namespace SpectrumImportRules;
+    const QString raw = firstLineOf(firstPath);
+    const QString line = dropped ? raw.toLower() : raw;
+    qDebug() << "line:" << line;
+    if (!headerApplies(firstPath))
+        return;
+    const int unit = headerAxisType(line, dropped ? Source::Drop : Source::Dialog);
+    if (unit < 0)
+        return;
+    ConfigManager::getInstance()->setXAxisType(unit);
+    VisualizePanel *panel = visualizePanel();
+    if (!panel)
+        return;
+    QRadioButton *button = nullptr;
+    switch (unit) {
+    case XAXIS_PIXEL: button = panel->pixelButton; break;
+    case XAXIS_WAVELENGTH: button = panel->wavelengthButton; break;
+    case XAXIS_RAMAN_SHIFT: button = panel->ramanShiftButton; break;
+    case XAXIS_WAVENUMBER: button = panel->wavenumberButton; break;
+    default: break;
+    }
+    if (button)
+        button->click();
+}
+
+void MainWindow::showFirstPlotWithCheckedRecords()
+{
+    if (plotTabWidget)
+        plotTabWidget->setCurrentIndex(0);
+    if (dataSourcePanel)
+        dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::openRawFile()
+{
+    using namespace SpectrumImportRules;
+    ConfigManager *store = ConfigManager::getInstance();
+    QString chosenFilter;
+    const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
+        this, QString(), store->getLastImportPath(), QString::fromLatin1(ImportNameFilter), &chosenFilter);
+    if (files.isEmpty()) {
+        showFirstPlotWithCheckedRecords();
+        return;
+    }
+    applyImportHeader(files.first(), false);
+    store->setLastImportPath(files.first());
+
+    QString question;
+    int kind = 0;
+    if (confirmation(store->getXAxisType(), Source::Dialog, &question, &kind)) {
+        if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        FileReaderManager::getInstance()->importSpectrumFiles(chosenFilter, files, kind);
+    }
+    showFirstPlotWithCheckedRecords();
+}
+
+void MainWindow::openRawFile(QStringList files)
+{
+    using namespace SpectrumImportRules;
+    if (files.isEmpty())
+        return;
+    applyImportHeader(files.first(), true);
+    const QString typeText = dropTypeText(files.first());
+    if (typeText.isEmpty()) {
+        Prompter::instance()->warning(this, questionTitle(), wrongTypeText());
+        return;
+    }
+    QString question;
+    int kind = 0;
+    if (!confirmation(ConfigManager::getInstance()->getXAxisType(), Source::Drop, &question, &kind)) {
+        if (dataSourcePanel)
+            dataSourcePanel->viewSelSpectrum();
+        return;
+    }
+    if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    FileReaderManager::getInstance()->importSpectrumFiles(typeText, files, kind);
+    if (dataSourcePanel)
+        dataSourcePanel->viewSelSpectrum();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && event->mimeData()->hasFormat("text/uri-list"))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data)
+        return;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths << url.toLocalFile();
+    openRawFile(paths);
+}
+
+// ---- outputs of the selected record ------------------------------------------------------------
+
+void MainWindow::copyDataClipboard()
+{
+    if (!hasSelectedSpectrum(true))
+        return;
+    QTreeWidgetItem *item = dataSourcePanel->treeWidget->currentItem();
+    if (item && item->childCount() >= 3) {
+        Prompter::instance()->information(this, tr("问题"), tr("包含多帧数据，请使用右键导出"));
+        return;
+    }
+    if (dataSourcePanel->copyCurSpectrum())
+        Prompter::instance()->information(this, tr("成功"), tr("数据已经复制到剪贴板中"));
+}
+
+void MainWindow::saveImage()
+{
+    if (!hasSelectedSpectrum(true))
+        return;
+    const QString name = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+                                                               "PNG File(*.png);;JPG File(*.jpg)");
+    if (name.isEmpty())
+        return;
+    VisualizePanel *panel = visualizePanel();
+    if (!panel || !panel->customPlot)
+        return;
+    // The plot at its on-screen size, scale 1, stamped 96 dots per inch.
+    QImage image = panel->customPlot->toPixmap(0, 0, 1.0).toImage();
+    const int dotsPerMeter = qRound(96 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QString error;
+    if (!writeImage(image, name, name.contains("png") ? "PNG" : "JPG", &error))
+        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, error));
+}
+
+void MainWindow::savePDF()
+{
+    if (!hasSelectedSpectrum(true))
+        return;
+    FileReaderManager *files = FileReaderManager::getInstance();
+    const QString name = files->getSaveFileName("PDF File(*.pdf);;");
+    if (!name.contains("pdf"))
+        return;
+    VisualizePanel *panel = visualizePanel();
+    if (!panel || !panel->customPlot)
+        return;
+    const QPixmap picture = panel->customPlot->toPixmap(0, 0, 1.0);
+    const QList<QUuid> checked = dataSourcePanel->getCheckedSpectrumIds();
+    if (checked.isEmpty()) {
+        Prompter::instance()->information(this, tr("失败"), tr("请勾选需要保存的数据。"));
+        return;
+    }
+    const int index = dataSource->indexOfId(checked.first());
+    if (index < 0 || index >= dataSource->records.size())
+        return;
+    const SpectrumRecord &record = dataSource->records[index];
+    const int integrationTime = record.value(RecordKey::IntgrTime).toInt();
+    const double laserLevel = record.value(RecordKey::LaserLevel).toDouble();
+    const double laserLength = record.value(RecordKey::LaserLength).toDouble();
+    if (!files->exportPdfReport(name, picture, integrationTime, laserLevel, laserLength))
+        Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1").arg(name));
+}
+
+void MainWindow::printFile()
+{
+    if (!hasSelectedSpectrum(true))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    // The page shows the plot of the current display mode.
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
+        if (VisualizePanel *panel = visualizePanel())
+            paintPlotPage(panel->customPlot, target);
+    });
+    preview.setWindowState(preview.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    preview.setWindowTitle(tr(" 打印预览"));
+    Prompter::instance()->execDialog(&preview);
+}
+
+// ---- switches -----------------------------------------------------------------------------------
+
+void MainWindow::onWhiteboardSaveLocalTriggered(bool on)
+{
+    ConfigManager::getInstance()->setWhiteboardSaveLocal(on);
+    if (devicePanel)
+        devicePanel->setWhiteboardSaveLocal(on);
+}

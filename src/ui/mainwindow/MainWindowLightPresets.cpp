@@ -1,0 +1,181 @@
+// The window's half of the device panel's light presets and of its running-mode switch: reference
+// actions, operations-page buttons, record children, the tab pages, library actions, menus, the
+// "DB" tool bar, the microscope pages and the display; and what the panel's light, serial and
+// trigger controls ask of the window's actions.
+#include "MainWindow.h"
+#include "OperatePanel.h"
+
+#include "CollectSettingWidget.h"
+#include "colorWidget.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "PeakTableWidget.h"
+#include "SearchResultWidget.h"
+#include "StandInPanels.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+// "At the end" of a tab widget.
+constexpr int PageAtEnd = 10;
+
+void dropPage(QTabWidget *tabs, QWidget *page)
+{
+    const int index = page ? tabs->indexOf(page) : -1;
+    if (index >= 0)
+        tabs->removeTab(index);
+}
+
+// Inserting a page that is already there moves it under the title given.
+void putPage(QTabWidget *tabs, QWidget *page, int index, const QString &title)
+{
+    if (!page)
+        return;
+    dropPage(tabs, page);
+    tabs->insertTab(index, page, title);
+}
+
+void applyEnabled(QWidget *widget, Change change)
+{
+    if (widget && change != Change::Unchanged)
+        widget->setEnabled(change == Change::Show);
+}
+
+void applyVisible(QWidget *widget, Change change)
+{
+    if (widget && change != Change::Unchanged)
+        widget->setVisible(change == Change::Show);
+}
+} // namespace
+
+QAction *MainWindow::panelAction(const QString &text) const
+{
+    if (text == tr("保存背景"))
+        return darkCollectAct;
+    if (text == tr("保存明光谱"))
+        return lightCollectAct;
+    if (text == tr("单次"))
+        return singleCollectAct;
+    if (text == tr("复位"))
+        return externalTriggerResetAct;
+    if (text == tr("串口光谱仪扫描"))
+        return serialConnectAct;
+    return nullptr;
+}
+
+void MainWindow::installDevicePanelControls()
+{
+    if (!devicePanel)
+        return;
+    devicePanel->applyWindowLightPreset = [this](int preset) { applyLightPresetToWindow(preset); };
+    devicePanel->applyWindowModePages = [this](int mode) { applyModeToPages(mode); };
+    devicePanel->setWindowActionEnabled = [this](const QString &text, bool on) {
+        if (QAction *action = panelAction(text))
+            action->setEnabled(on);
+    };
+    devicePanel->setWindowActionVisible = [this](const QString &text, bool on) {
+        if (QAction *action = panelAction(text))
+            action->setVisible(on);
+    };
+    devicePanel->setSerialActionText = [this](const QString &text) {
+        if (serialConnectAct)
+            serialConnectAct->setText(text);
+    };
+    devicePanel->cancelExternalTriggers = [] { MainWindow::cancelAllExternalTriggers(); };
+    devicePanel->remoteClientConnected = [] {
+        RemoteManager *remote = RemoteManager::getInstance();
+        return remote->isClient() && remote->isConnected();
+    };
+}
+
+void MainWindow::applyLightPresetToWindow(int preset)
+{
+    const WindowPresetRows rows = windowPresetRows(LightPreset(preset), int(runningMode));
+
+    darkCollectAct->setVisible(rows.darkActionVisible);
+    lightCollectAct->setVisible(rows.lightActionsVisible);
+    signalDarkCollectAct->setVisible(rows.lightActionsVisible);
+    operatePanel->transFileButton->setEnabled(false);
+    operatePanel->reflexFileButton->setEnabled(false);
+    operatePanel->radiaFileButton->setEnabled(rows.radiaFileEnabled);
+    if (rows.recordChildren == WindowPresetRows::RecordsEnabled)
+        dataSourcePanel->enableChildItems();
+    else if (rows.recordChildren == WindowPresetRows::RecordsUncheckedDisabled)
+        dataSourcePanel->disableChildItems();
+
+    if (rows.collectSettingsAt4)
+        putPage(leftTabWidget, collectSettingWidget, 4, tr("数据处理"));
+    switch (rows.operatePanel) {
+    case WindowPresetRows::OperateIrradianceAt5IfMissing:
+        if (leftTabWidget->indexOf(operatePanel) < 0)
+            putPage(leftTabWidget, operatePanel, 5, tr("辐照度"));
+        break;
+    case WindowPresetRows::OperateAt4:
+        putPage(leftTabWidget, operatePanel, 4, tr("透反辐"));
+        break;
+    case WindowPresetRows::OperateRemoved:
+        dropPage(leftTabWidget, operatePanel);
+        break;
+    }
+
+    if (rows.colourPage == WindowPresetRows::ColourRemoved)
+        dropPage(rightTabWidget, colorPanel);
+    if (rows.concentrationPage == WindowPresetRows::ConcentrationRemoved)
+        dropPage(rightTabWidget, slopeGraphWidget);
+    if (rows.libraryPagesPlaced) {
+        putPage(rightTabWidget, viewDatabaseWidget, 2, tr("数据库"));
+        putPage(rightTabWidget, searchResultWidget, 3, tr("检测"));
+        putPage(rightTabWidget, pcaWidget, 4, tr("主成分"));
+    } else {
+        for (QWidget *page : std::initializer_list<QWidget *>{viewDatabaseWidget, searchResultWidget, pcaWidget})
+            dropPage(rightTabWidget, page);
+    }
+    if (rows.colourPage == WindowPresetRows::ColourAt4)
+        putPage(rightTabWidget, colorPanel, 4, tr("颜色测量"));
+    if (rows.concentrationPage == WindowPresetRows::ConcentrationAt8)
+        putPage(rightTabWidget, slopeGraphWidget, 8, tr("浓度"));
+
+    if (rows.libraryActions == WindowPresetRows::LibraryActionsHidden) {
+        addToDatabaseAct->setVisible(false);
+        detectionAct->setVisible(false);
+    } else if (rows.libraryActions == WindowPresetRows::LibraryActionsDisabled) {
+        addToDatabaseAct->setEnabled(false);
+        detectionAct->setEnabled(false);
+    }
+    databaseMenu->menuAction()->setVisible(rows.databaseMenuVisible);
+    for (QMenu *menu : {sequenceMenu, multiSpectrometerMenu})
+        if (menu)
+            menu->menuAction()->setVisible(rows.measurementMenusVisible);
+    if (rows.dbToolBar != Change::Unchanged)
+        dbToolBar->setVisible(rows.dbToolBar == Change::Show);
+
+    if (rows.movesMicroscopePages && microscopeRunningModeAct->isChecked()) {
+        putPage(leftTabWidget, microscopeWidget, PageAtEnd, tr("显微镜"));
+        putPage(rightTabWidget, widgetGray, PageAtEnd, tr("高光谱"));
+    }
+    if (rows.rawDisplayAfterwards)
+        originalMode();
+}
+
+void MainWindow::applyModeToPages(int mode)
+{
+    const ModePageRows rows = modePageRows(mode);
+    applyEnabled(operatePanel->transFileButton, rows.transFile);
+    applyEnabled(operatePanel->reflexFileButton, rows.reflexFile);
+    applyEnabled(operatePanel->radiaFileButton, rows.radiaFile);
+    applyVisible(operatePanel->displayModeBox, rows.displayModeBox);
+    applyVisible(operatePanel->radiationBox, rows.radiationBoxes);
+    applyVisible(operatePanel->radiationCalcBox, rows.radiationBoxes);
+    if (rows.searchType >= 0 && searchResultWidget)
+        searchResultWidget->setSearchType(rows.searchType);
+    if (peakTableWidget && peakTableWidget->dynamicPeakBox)
+        peakTableWidget->dynamicPeakBox->setVisible(rows.dynamicPeakBox);
+    // The library page that would reload its categories for the new mode is not built yet (its
+    // page is a stand-in without a library).
+}

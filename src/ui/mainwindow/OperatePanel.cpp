@@ -1,0 +1,324 @@
+#include "OperatePanel.h"
+
+#include "BlackbodyCalibration.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "NewRadiaFileWidget.h"
+#include "NewRadioCalibration.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "ReplacementFile.h"
+#include "WorkbenchCodes.h"
+#include "StdFileReader.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+const QString PreviewGraphName = QStringLiteral("计算辐射曲线");
+}
+
+OperatePanel::OperatePanel(MainWindow *mainWindow)
+    : QTabWidget(mainWindow), window(mainWindow)
+{
+    // One page; the tab bar would only repeat the window's own tab.
+    auto *page = new QWidget(this);
+    addTab(page, QString());
+    tabBar()->hide();
+    auto *layout = new QVBoxLayout(page);
+
+    standardFileBox = new QGroupBox(tr("透射反射[标准文件]"), page);
+    auto *standardsLayout = new QGridLayout(standardFileBox);
+    transFileButton = new QPushButton(tr("导入透射标准文件"), standardFileBox);
+    reflexFileButton = new QPushButton(tr("导入反射标准文件"), standardFileBox);
+    radiaFileButton = new QPushButton(tr("导入指定游标辐射标准文件"), standardFileBox);
+    standardsLayout->addWidget(transFileButton, 0, 0);
+    standardsLayout->addWidget(reflexFileButton, 0, 1);
+    standardsLayout->addWidget(radiaFileButton, 1, 0, 1, 2);
+    for (QPushButton *button : {transFileButton, reflexFileButton, radiaFileButton})
+        button->setEnabled(false);
+
+    radiationBox = new QGroupBox(tr("辐射测量"), page);
+    auto *radiationGrid = new QGridLayout(radiationBox);
+    radioCalibration = new NewRadioCalibration(window->radiometryHost.get());
+    radiationGrid->addWidget(radioCalibration, 2, 0);
+
+    displayModeBox = new QGroupBox(tr("显示模式"), page);
+    auto *displayLayout = new QHBoxLayout(displayModeBox);
+    transmittanceRadio = new QRadioButton(tr("透射率"), displayModeBox);
+    absorbanceRadio = new QRadioButton(tr("吸光度"), displayModeBox);
+    if (ConfigManager::getInstance()->getRITMode() == 1)
+        absorbanceRadio->setChecked(true);
+    else
+        transmittanceRadio->setChecked(true);
+    displayLayout->addWidget(transmittanceRadio);
+    displayLayout->addWidget(absorbanceRadio);
+
+    advancedBox = new QGroupBox(tr("高级设置"), page);
+    auto *advancedLayout = new QHBoxLayout(advancedBox);
+    advancedLayout->addWidget(new QLabel(tr("标定文件间隔:"), advancedBox));
+    calibrationIntervalCombo = new QComboBox(advancedBox);
+    calibrationIntervalCombo->addItem(QStringLiteral("1"));
+    advancedLayout->addWidget(calibrationIntervalCombo, 1);
+
+    radiationCalcBox = new QGroupBox(tr("计算辐射测量"), page);
+    auto *calcLayout = new QGridLayout(radiationCalcBox);
+    lampPowerSpin = new QSpinBox(radiationCalcBox);
+    lampPowerSpin->setRange(1, std::numeric_limits<int>::max());
+    lampPowerSpin->setValue(5000);
+    lampTemperatureSpin = new QDoubleSpinBox(radiationCalcBox);
+    lampTemperatureSpin->setRange(1, std::numeric_limits<int>::max());
+    lampTemperatureSpin->setValue(3200.0);
+    previewButton = new QPushButton(tr("预览计算辐射曲线"), radiationCalcBox);
+    blackbodyAdjustButton = new QPushButton(tr("生成校准文件"), radiationCalcBox);
+    importBlackbodyButton = new QPushButton(tr("导入计算校准文件"), radiationCalcBox);
+    statusLabel = new QLabel(radiationCalcBox);
+    calcLayout->addWidget(new QLabel(tr("光源功率(μW)"), radiationCalcBox), 0, 0);
+    calcLayout->addWidget(lampPowerSpin, 0, 1);
+    calcLayout->addWidget(new QLabel(tr("光源温度(K)"), radiationCalcBox), 1, 0);
+    calcLayout->addWidget(lampTemperatureSpin, 1, 1);
+    calcLayout->addWidget(previewButton, 2, 0, 1, 2);
+    calcLayout->addWidget(blackbodyAdjustButton, 3, 0, 1, 2);
+    calcLayout->addWidget(importBlackbodyButton, 4, 0, 1, 2);
+    calcLayout->addWidget(statusLabel, 5, 0, 1, 2);
+
+    layout->addWidget(standardFileBox);
+    layout->addWidget(radiationBox);
+    layout->addWidget(displayModeBox);
+    layout->addWidget(advancedBox);
+    layout->addWidget(radiationCalcBox);
+    layout->addStretch();
+
+    connect(transFileButton, &QPushButton::clicked, this, &OperatePanel::transFileFunc);
+    connect(reflexFileButton, &QPushButton::clicked, this, &OperatePanel::reflexFileFunc);
+    connect(radiaFileButton, &QPushButton::clicked, this, &OperatePanel::radiaFileFunc);
+    connect(previewButton, &QPushButton::clicked, this, &OperatePanel::onPreviewBlackbodyRadiationBtnClicked);
+    connect(blackbodyAdjustButton, &QPushButton::clicked, this, &OperatePanel::onBlackbodyAdjustBtnClicked);
+    connect(importBlackbodyButton, &QPushButton::clicked, this, &OperatePanel::onImportBlackbodyAdjustFileClicked);
+    connect(transmittanceRadio, &QRadioButton::toggled, this, &OperatePanel::transDisplay);
+    connect(absorbanceRadio, &QRadioButton::toggled, this, &OperatePanel::absorbDisplay);
+}
+
+int OperatePanel::referenceCodeFor(int mode, int kind)
+{
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER:
+        return kind == 2 ? 0 : kind == 1 ? 14 : 13;
+    case RUNNING_MODE_TRANSMISSION:
+    case RUNNING_MODE_REFLECTION:
+    case RUNNING_MODE_RADIOMETRY:
+    case RUNNING_MODE_ABSORBANCE:
+    case RUNNING_MODE_CONCENTRATION:
+        return mode + (kind == 2 ? 1 : kind == 1 ? 3 : 2);
+    case RUNNING_MODE_LASER_GAUGE:
+        return kind == 2 ? 62 : kind == 1 ? 14 : 13;
+    default:
+        return kind == 2 ? 12 : kind == 1 ? 14 : 13;
+    }
+}
+
+int OperatePanel::referenceCode(int kind) const
+{
+    return referenceCodeFor(int(window->runningMode), kind);
+}
+
+QVector<double> OperatePanel::planckCurve(const QVector<double> &wavelengths) const
+{
+    return BlackbodyCalibration::planckCurve(wavelengths, lampPowerSpin->value(), lampTemperatureSpin->value());
+}
+
+QString OperatePanel::blackbodyFilePath()
+{
+    return ConfigManager::getInstance()->getAdjustFilesDir() + "/calibrate_blackbody.txt";
+}
+
+QString OperatePanel::twoLampFilePath()
+{
+    return ConfigManager::getInstance()->getAdjustFilesDir() + "/calibrate.txt";
+}
+
+QVector<double> OperatePanel::currentWavelengths() const
+{
+    return window->dataSource ? window->dataSource->lastArrays.wavelengths : QVector<double>();
+}
+
+void OperatePanel::signalDarkFunc()
+{
+    Prompter *prompter = Prompter::instance();
+    DevicePanel *panel = window->devicePanel;
+    if (panel->collectThread->isCollecting()) {
+        prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
+        return;
+    }
+    const QVector<double> spectrum =
+        window->dataSource ? window->dataSource->lastArrays.rawSpectra : QVector<double>();
+    if (spectrum.isEmpty()) {
+        prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
+        return;
+    }
+    panel->collectThread->setDarkSpectrum(spectrum);
+    const int mode = ConfigManager::getInstance()->getRunningMode();
+    if (mode == RUNNING_MODE_TRANSMISSION)
+        panel->transDark = spectrum;
+    else if (mode == RUNNING_MODE_REFLECTION)
+        panel->reflexDark = spectrum;
+}
+
+void OperatePanel::importStandardFiles(int kind)
+{
+    const QStringList files = Prompter::instance()->getOpenFileNames(
+        this, QString(), QString(), QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
+    if (files.isEmpty())
+        return;
+    if (!StdFileReader::instance()->loadCalibrationFile(files, kind, window->devicePanel))
+        Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
+}
+
+void OperatePanel::transFileFunc()
+{
+    importStandardFiles(RUNNING_MODE_TRANSMISSION);
+}
+
+void OperatePanel::reflexFileFunc()
+{
+    importStandardFiles(RUNNING_MODE_REFLECTION);
+}
+
+void OperatePanel::radiaFileFunc()
+{
+    DevicePanel *panel = window->devicePanel;
+    if (StdFileReader::instance()->loadCalibrationFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY, panel)) {
+        panel->blackbodyCalibration = false;
+        statusLabel->setText(tr("校准文件导入成功"));
+    } else {
+        statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
+    }
+}
+
+void OperatePanel::onImportBlackbodyAdjustFileClicked()
+{
+    DevicePanel *panel = window->devicePanel;
+    const QString path = blackbodyFilePath();
+    // A missing file leaves the imported calibration as it was.
+    if (!QFileInfo(path).isFile()) {
+        statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
+        return;
+    }
+    if (StdFileReader::instance()->loadCalibrationFile(path.split(','), RUNNING_MODE_RADIOMETRY, panel)) {
+        panel->blackbodyCalibration = true;
+        statusLabel->setText(tr("计算辐射校准文件导入成功"));
+    } else {
+        statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
+    }
+}
+
+void OperatePanel::newRadiaFileFunc()
+{
+    auto *widget = new NewRadiaFileWidget(window->radiometryHost.get());
+    widget->setAttribute(Qt::WA_DeleteOnClose);
+    widget->show();
+}
+
+void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
+{
+    const QVector<double> wavelengths = currentWavelengths();
+    if (wavelengths.isEmpty())
+        return;
+    const QVector<double> curve = planckCurve(wavelengths);
+    QCustomPlot *plot = window->visualizePanel()->customPlot;
+    QCPGraph *graph = nullptr;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        if (plot->graph(i)->name() == PreviewGraphName) {
+            graph = plot->graph(i);
+            break;
+        }
+    }
+    if (!graph) {
+        graph = plot->addGraph();
+        graph->setName(PreviewGraphName);
+    }
+    graph->setData(wavelengths, curve);
+    const auto range = std::minmax_element(curve.cbegin(), curve.cend());
+    plot->yAxis->setRange(*range.first, *range.second);
+    plot->xAxis->setRange(wavelengths.first(), wavelengths.last());
+    plot->replot();
+}
+
+void OperatePanel::onBlackbodyAdjustBtnClicked()
+{
+    using namespace BlackbodyCalibration;
+    Prompter *prompter = Prompter::instance();
+    DevicePanel *panel = window->devicePanel;
+    const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->deviceCombo->currentText());
+    const Result result = build(currentWavelengths(), panel->radiaWhite, panel->radiaWhiteDark, double(integrationUs),
+                                lampPowerSpin->value(), lampTemperatureSpin->value());
+    switch (result.status) {
+    case Status::NoBright:
+        prompter->warning(this, tr("警告"), tr("明光谱尚未保存!"), QMessageBox::Ok);
+        return;
+    case Status::NoDark:
+        prompter->warning(this, tr("警告"), tr("暗光谱尚未保存!"), QMessageBox::Ok);
+        return;
+    case Status::NoWavelengths:
+        prompter->warning(this, tr("警告"), tr("波长获取错误!"), QMessageBox::Ok);
+        return;
+    case Status::BadDifference:
+        prompter->warning(this, tr("警告"), tr("明光谱或暗光谱有误,请重新保存明光谱或暗光谱。"), QMessageBox::Ok);
+        return;
+    case Status::Ok:
+        break;
+    }
+    if (result.zeroedPixels > 0)
+        qWarning() << "blackbody calibration:" << result.zeroedPixels << "pixels without signal get factor 0";
+    const QString path = blackbodyFilePath();
+    std::string error;
+    if (!ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), result.text.constData(),
+                                     std::size_t(result.text.size()), &error)) {
+        qWarning() << "blackbody calibration not written:" << path << QString::fromStdString(error);
+        prompter->warning(this, tr("失败"), tr("标准文件生成失败！"), QMessageBox::Ok);
+        return;
+    }
+    prompter->information(this, tr("成功"), tr("标准文件已生成！"), QMessageBox::Ok);
+}
+
+void OperatePanel::showDisplay(int ritMode, const QString &yLabel)
+{
+    ConfigManager::getInstance()->setRITMode(ritMode);
+    window->currentReduceDarkMode();
+    QCustomPlot *plot = window->visualizePanel()->customPlot;
+    plot->yAxis->setLabel(yLabel);
+    plot->replot();
+}
+
+void OperatePanel::transDisplay(bool on)
+{
+    if (on)
+        showDisplay(0, QStringLiteral("Trans %"));
+}
+
+void OperatePanel::absorbDisplay(bool on)
+{
+    if (on)
+        showDisplay(1, QStringLiteral("Absorb (log)"));
+}

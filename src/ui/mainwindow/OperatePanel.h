@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTabWidget>
+#include <QVector>
+
+class MainWindow;
+class NewRadioCalibration;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The window's page for transmission, reflection and radiometric work: the standard-file imports,
+// the transmittance/absorbance display, the two-lamp calibration panel and the blackbody
+// calibration. The computation lives in BlackbodyCalibration and StdFileReader; this page wires
+// them to the window, the device panel and the settings.
+class OperatePanel : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit OperatePanel(MainWindow *window);
+
+    // The reference sub-code the window stores a dark (kind 2), dark-of-white (kind 1) or bright
+    // (any other kind) reference under, in the window's running mode.
+    int referenceCode(int kind) const;
+    // The same for a given running mode.
+    static int referenceCodeFor(int runningMode, int kind);
+    // The lamp's Planck curve over the axis (nm), summing to the power in the page.
+    QVector<double> planckCurve(const QVector<double> &wavelengths) const;
+
+    // Names the running-mode presets and the layout address.
+    QPushButton *transFileButton = nullptr;      // "导入透射标准文件"
+    QPushButton *reflexFileButton = nullptr;     // "导入反射标准文件"
+    QPushButton *radiaFileButton = nullptr;      // "导入指定游标辐射标准文件"
+    QGroupBox *standardFileBox = nullptr;        // "透射反射[标准文件]"
+    QGroupBox *radiationBox = nullptr;           // "辐射测量"
+    QGroupBox *displayModeBox = nullptr;         // "显示模式"
+    QRadioButton *transmittanceRadio = nullptr;  // "透射率"
+    QRadioButton *absorbanceRadio = nullptr;     // "吸光度"
+    QGroupBox *advancedBox = nullptr;            // "高级设置"
+    QComboBox *calibrationIntervalCombo = nullptr; // "标定文件间隔:" (read by nothing)
+    QGroupBox *radiationCalcBox = nullptr;       // "计算辐射测量"
+    QSpinBox *lampPowerSpin = nullptr;           // "光源功率(μW)"
+    QDoubleSpinBox *lampTemperatureSpin = nullptr; // "光源温度(K)"
+    QPushButton *previewButton = nullptr;        // "预览计算辐射曲线"
+    QPushButton *blackbodyAdjustButton = nullptr; // "生成校准文件"
+    QPushButton *importBlackbodyButton = nullptr; // "导入计算校准文件"
+    QLabel *statusLabel = nullptr;
+    NewRadioCalibration *radioCalibration = nullptr;
+
+    // The files the page writes and reads, in the current device's reference folder.
+    static QString blackbodyFilePath();
+    static QString twoLampFilePath();
+
+public slots:
+    void signalDarkFunc();
+    void transFileFunc();
+    void reflexFileFunc();
+    void radiaFileFunc();
+    void newRadiaFileFunc();
+    void onPreviewBlackbodyRadiationBtnClicked();
+    void onBlackbodyAdjustBtnClicked();
+    void onImportBlackbodyAdjustFileClicked();
+    void transDisplay(bool on);
+    void absorbDisplay(bool on);
+
+private:
+    void importStandardFiles(int kind);
+    void showDisplay(int ritMode, const QString &yLabel);
+    QVector<double> currentWavelengths() const;
+
+    MainWindow *window;
+};

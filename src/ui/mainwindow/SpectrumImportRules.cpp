@@ -1,0 +1,124 @@
+#include "SpectrumImportRules.h"
+
+#include "WorkbenchCodes.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace SpectrumImportRules {
+
+namespace {
+
+struct HeaderGroup
+{
+    int axisType;
+    QStringList dialogWords; // compared in their exact case
+    QStringList dropWords;   // compared with the lowered line
+};
+
+const QList<HeaderGroup> &headerGroups()
+{
+    static const QList<HeaderGroup> groups = {
+        {XAXIS_WAVELENGTH,
+         {"WAVELENGTH", "wavelength", "Wavelength", QString::fromUtf8("波长")},
+         {"wavelength", QString::fromUtf8("波长")}},
+        {XAXIS_PIXEL, {"PIXEL", "pixel", "Pixel", QString::fromUtf8("像素")}, {"pixel", QString::fromUtf8("像素")}},
+        {XAXIS_RAMAN_SHIFT,
+         {"RAMAN", "raman", "Raman", QString::fromUtf8("拉曼位移")},
+         {"raman", QString::fromUtf8("拉曼位移")}},
+        {XAXIS_WAVENUMBER,
+         {"WAVENUMBER", "wavenumber", "Wavenumber", QString::fromUtf8("波数")},
+         {"wavenumber", QString::fromUtf8("波数")}},
+    };
+    return groups;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+int headerAxisType(const QString &firstLine, Source source)
+{
+    const QString line = source == Source::Drop ? firstLine.toLower() : firstLine;
+    for (const HeaderGroup &group : headerGroups()) {
+        const QStringList &words = source == Source::Drop ? group.dropWords : group.dialogWords;
+        for (const QString &word : words) {
+            if (line.contains(word))
+                return group.axisType;
+        }
+    }
+    return -1;
+}
+
+bool headerApplies(const QString &firstPath)
+{
+    return firstPath.contains("CSV") || firstPath.contains("csv");
+}
+
+QString dropTypeText(const QString &firstPath)
+{
+    static const QList<QPair<QStringList, QString>> types = {
+        {{"JCAMP", "jcamp"}, "JCAMP"},
+        {{"CSV", "csv"}, "CSV"},
+        {{"TXT", "txt"}, "TXT"},
+        {{".SPC", ".spc"}, ".SPC"},
+        {{".MIC", ".mic"}, ".MIC"},
+    };
+    for (const auto &type : types) {
+        for (const QString &marker : type.first) {
+            if (firstPath.contains(marker))
+                return type.second;
+        }
+    }
+    return QString();
+}
+
+bool confirmation(int xAxisType, Source source, QString *question, int *axisKind)
+{
+    QString text;
+    int kind = 0;
+    switch (xAxisType) {
+    case XAXIS_WAVELENGTH:
+        text = tr("当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？");
+        kind = ImportAxisWavelength;
+        break;
+    case XAXIS_PIXEL:
+        // Pixel positions carry no unit of their own: the files are read as Raman shifts either way,
+        // although the two ways of importing word the question differently.
+        text = source == Source::Dialog
+                   ? tr("当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？")
+                   : tr("当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？");
+        kind = ImportAxisRamanShift;
+        break;
+    case XAXIS_RAMAN_SHIFT:
+        text = tr("当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？");
+        kind = ImportAxisRamanShift;
+        break;
+    case XAXIS_WAVENUMBER:
+        text = tr("当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？");
+        kind = ImportAxisWavenumber;
+        break;
+    default:
+        return false;
+    }
+    if (question)
+        *question = text;
+    if (axisKind)
+        *axisKind = kind;
+    return true;
+}
+
+QString questionTitle()
+{
+    return tr("信息");
+}
+
+QString wrongTypeText()
+{
+    return tr("当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件");
+}
+
+} // namespace SpectrumImportRules

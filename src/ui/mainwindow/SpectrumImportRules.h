@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// What the window decides before spectrum files reach the importer: the x unit a CSV header
+// names, the reader a dropped file needs, and the confirmation that the files match the x axis.
+// Plain functions so the decision tables are checked without a window.
+namespace SpectrumImportRules {
+
+// Where the files come from: the import dialog compares the header as read, a drop lowers it first.
+enum class Source { Dialog, Drop };
+
+// The x unit (XAxisType) the first line names, tested wavelength, pixel, Raman shift, wavenumber
+// in this order (the first group with a hit wins); -1 when the line names none.
+int headerAxisType(const QString &firstLine, Source source);
+
+// Only a path holding "CSV" or "csv" has its header looked at.
+bool headerApplies(const QString &firstPath);
+
+// The reader name for dropped files, from the first path: "JCAMP", "CSV", "TXT", ".SPC" or ".MIC";
+// empty when the path names none of them.
+QString dropTypeText(const QString &firstPath);
+
+// The question asked before an import with the plot in this x unit, and the ImportAxisKind handed
+// to the importer. False (nothing asked, nothing imported) for a unit outside 0..3.
+bool confirmation(int xAxisType, Source source, QString *question, int *axisKind);
+
+// The title of the type refusal and of the confirmation questions.
+QString questionTitle();
+// The refusal of a dropped file of no known type.
+QString wrongTypeText();
+
+} // namespace SpectrumImportRules

@@ -1,0 +1,102 @@
+#include "WindowRadiometryHost.h"
+
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "NoWheelComboBox.h"
+
+#include <qcustomplot.h>
+
+#include <QRadioButton>
+
+#include <algorithm>
+#include <limits>
+
+QStringList WindowRadiometryHost::listedDevices() const
+{
+    QStringList keys;
+    const NoWheelComboBox *combo = window->devicePanel->deviceCombo;
+    for (int i = 0; i < combo->count(); ++i)
+        keys << combo->itemText(i);
+    return keys;
+}
+
+QString WindowRadiometryHost::selectedDevice() const
+{
+    return window->devicePanel->deviceCombo->currentText();
+}
+
+void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wavelengths,
+                                                     const QVector<double> &coefficients)
+{
+    DevicePanel *panel = window->devicePanel;
+    panel->radiaCalibrationX = wavelengths;
+    panel->radiaCalibrationY = coefficients;
+    panel->radiaCalibrationArea = 1.0;
+    panel->gatheringDevicesCaptured = false;
+    panel->blackbodyCalibration = false;
+}
+
+bool WindowRadiometryHost::importCalibrationFile(const QString &path)
+{
+    return window->devicePanel->importRadiometricCalibration(path);
+}
+
+void WindowRadiometryHost::showTip(const QString &text, int ms)
+{
+    window->showTip(text, ms);
+}
+
+int WindowRadiometryHost::runningMode() const
+{
+    return window->runningMode;
+}
+
+bool WindowRadiometryHost::laserSetOff() const
+{
+    return window->devicePanel->laserOffRadio->isChecked();
+}
+
+void WindowRadiometryHost::singleCollect()
+{
+    window->singleCollect();
+}
+
+void WindowRadiometryHost::clearLatestSpectrum()
+{
+    CollectThread *thread = window->devicePanel->collectThread;
+    thread->setLastSpectrum(thread->getLastWavelengths(), QVector<double>());
+}
+
+QVector<double> WindowRadiometryHost::latestSpectrum() const
+{
+    return window->devicePanel->collectThread->getLastSpectrum();
+}
+
+QVector<double> WindowRadiometryHost::latestWavelengths() const
+{
+    return window->devicePanel->collectThread->getLastWavelengths();
+}
+
+void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
+{
+    CollectThread *thread = window->devicePanel->collectThread;
+    thread->autoIntegrationEnabled.store(on);
+    thread->autoIntegrationTarget.store(target);
+}
+
+int WindowRadiometryHost::expectedAcquisitionMs() const
+{
+    const DevicePanel *panel = window->devicePanel;
+    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softAverageCount)
+                      * std::max(1, panel->hardAverageCount);
+    return int(std::min(ms, double(std::numeric_limits<int>::max() / 2)));
+}
+
+void WindowRadiometryHost::setPlotYLabel(const QString &label)
+{
+    if (QCustomPlot *plot = window->currentPlot()) {
+        plot->yAxis->setLabel(label);
+        plot->replot();
+    }
+}

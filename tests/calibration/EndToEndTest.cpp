@@ -1,0 +1,202 @@
+// From certified lamps to irradiance: spectrometers measure scripted lamp spectra, a calibration is
+// generated and installed, and a fresh measurement of the lamp then gives back its certified values.
+#include "RadioCalibrationFixture.h"
+
+#include "DataSyncManager.h"
+#include "Irradiance.h"
+#include "LinearInterpolation.h"
+#include "NewRadiaFileWidget.h"
+#include "ReferenceSpectra.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+class EndToEndTest : public RadioCalibrationFixture
+{
+protected:
+    // Irradiance of one spliced measurement with the calibration the host holds.
+    QVector<double> irradiance(const QVector<double> &wavelengths, const QVector<double> &sample,
+                               const QVector<double> &dark, const QList<QVector<double>> &ranges,
+                               const QVector<double> &times, const QVector<double> &calibrationX,
+                               const QVector<double> &calibrationY)
+    {
+        IrradianceInput in;
+        in.wavelengths = wavelengths;
+        in.sample = sample;
+        in.dark = dark;
+        in.haveWhiteDark = true;
+        in.calibrationX = calibrationX;
+        IrradianceState state;
+        state.calibrationY = calibrationY;
+        state.gathering.deviceCount = ranges.size();
+        state.gathering.ranges = ranges;
+        state.gathering.integrationTimes = times;
+        state.gathering.subsectionStates = QVector<int>(ranges.size(), 0);
+        state.gatheringCaptured = true;
+        const IrradianceResult result = computeIrradiance(in, state, nullptr);
+        EXPECT_EQ(result.status, IrradianceStatus::Computed);
+        return result.values;
+    }
+
+    // Compares the irradiance with the certified table where the predicate holds; answers the count.
+    int expectCertified(const QVector<double> &wavelengths, const QVector<double> &values, double from, double to,
+                        double step, double (*lamp)(double), const std::function<bool(double)> &compared)
+    {
+        QVector<double> wl, certified;
+        LampModel::table(from, to, step, lamp, wl, certified);
+        const QVector<double> expected = interpolateLinear(wl, certified, wavelengths);
+        int checked = 0;
+        for (int i = 0; i < wavelengths.size(); ++i) {
+            if (!compared(wavelengths[i]))
+                continue;
+            ++checked;
+            EXPECT_NEAR(values[i], expected[i], 0.01 * expected[i]) << "at " << wavelengths[i] << " nm";
+        }
+        return checked;
+    }
+};
+}
+
+TEST_F(EndToEndTest, ATwoLampCalibrationOfASplicedPairGivesBackTheCertifiedLamps)
+{
+    const QString lower = openDevice(0, "SIB~L001", 200, 0.45, 1024); // 200 .. 660 nm
+    const QString upper = openDevice(1, "SIB~U001", 500, 0.6, 1024);  // 500 .. 1114 nm
+    ASSERT_EQ(manager->setIntegrationTime(lower, 4000), 0);
+    ASSERT_EQ(manager->setIntegrationTime(upper, 5000), 0);
+    store->setSplicePoint(1, 600);
+    manager->rebuildDataSyncManager({600});
+    const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager();
+    ASSERT_TRUE(sync);
+    ASSERT_EQ(sync->getDeviceKeys(), (QStringList{lower, upper}));
+    // Every cycle must complete, however busy the machine: the devices' threads get the generous ceiling.
+    sync->setCycleMargin(int(TestSupport::waitCeilingMs / FixedWaits::scale()));
+    const QVector<double> axes[2] = {axisOf(lower), axisOf(upper)};
+    const double times[2] = {4000, 5000};
+
+    NewRadioCalibration *p = makePanel();
+    host.selected = upper;
+    p->lamp1Group->setChecked(true);
+    p->lamp2Group->setChecked(true);
+    prompter.pathAnswers << lampFile("D2 cert.csv", 200, 400, 5, LampModel::deuterium, "mW/(m^2 nm)")
+                         << lampFile("W cert.csv", 250, 1100, 10, LampModel::tungsten);
+    p->lamp1ImportButton->click();
+    p->lamp2ImportButton->click();
+
+    auto measure = [&](QPushButton *button, double (*lamp)(double)) {
+        for (int d = 0; d < 2; ++d) {
+            sdk->queueFrames(d, {lamp ? LampModel::lightFrame(axes[d], lamp, times[d])
+                                      : LampModel::darkFrame(axes[d].size())});
+        }
+        button->click();
+    };
+    measure(p->lamp1LightButton, LampModel::deuterium);
+    measure(p->lamp1DarkButton, nullptr);
+    measure(p->lamp2LightButton, LampModel::tungsten);
+    measure(p->lamp2DarkButton, nullptr);
+    EXPECT_EQ(host.tips.size(), 4);
+
+    prompter.textAnswers << "lamp pair";
+    p->generateButton->click();
+    ASSERT_EQ(prompter.texts().last(), QString("校准完成"));
+    const QString folder = calibrationDir() + "lamp pair/";
+    EXPECT_TRUE(LampModel::readFile(folder + lower + ".csv").startsWith("wave,mW/(m^2 nm)\n"));
+    EXPECT_TRUE(LampModel::readFile(folder + upper + ".csv").startsWith("wave,W/(sr*m^2)\n"));
+
+    p->calibrationList->setCurrentText("lamp pair");
+    p->importButton->click();
+    ASSERT_EQ(host.installs, 1);
+    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功lamp pair"));
+
+    // A fresh measurement of each lamp at other integration times, read as one spliced spectrum.
+    const double freshTimes[2] = {6000, 7000};
+    ASSERT_EQ(manager->setIntegrationTime(lower, 6000), 0);
+    ASSERT_EQ(manager->setIntegrationTime(upper, 7000), 0);
+    QVector<double> wavelengths;
+    sync->getWavelengths(wavelengths);
+    auto spliced = [&](double (*lamp)(double)) {
+        for (int d = 0; d < 2; ++d) {
+            sdk->queueFrames(d, {lamp ? LampModel::lightFrame(axes[d], lamp, freshTimes[d])
+                                      : LampModel::darkFrame(axes[d].size())});
+        }
+        QVector<double> out;
+        EXPECT_TRUE(sync->getSpectrum(out));
+        return out;
+    };
+    const QVector<double> tungsten = spliced(LampModel::tungsten);
+    const QVector<double> dark = spliced(nullptr);
+    const QVector<double> deuterium = spliced(LampModel::deuterium);
+    const QVector<double> dark2 = spliced(nullptr);
+    ASSERT_EQ(tungsten.size(), wavelengths.size());
+
+    const QVector<double> w = irradiance(wavelengths, tungsten, dark, sync->getDeviceRanges(), {6000, 7000},
+                                         host.installedX, host.installedY);
+    const int above = expectCertified(wavelengths, w, 250, 1100, 10, LampModel::tungsten, [](double nm) {
+        return nm > 360 && std::abs(nm - 600) > 10 && nm < 1090;
+    });
+    EXPECT_GT(above, 1200);
+    const QVector<double> d = irradiance(wavelengths, deuterium, dark2, sync->getDeviceRanges(), {6000, 7000},
+                                         host.installedX, host.installedY);
+    const int below = expectCertified(wavelengths, d, 200, 400, 5, LampModel::deuterium,
+                                      [](double nm) { return nm > 205 && nm < 345; });
+    EXPECT_GT(below, 250);
+}
+
+TEST_F(EndToEndTest, ASingleLampFileOnOneDeviceGivesBackTheCertifiedLamp)
+{
+    const QString key = openDevice(0, "SIB~A001", 300, 0.5, 512); // 300 .. 555.5 nm
+    ASSERT_EQ(manager->setIntegrationTime(key, 6000), 0);
+    store->setUsIntegration(6000, key);
+    const QVector<double> axis = axisOf(key);
+
+    // The lamp's standard data: one point a line, no header.
+    QByteArray table;
+    for (double nm = 250; nm <= 1100; nm += 10)
+        table += QByteArray::number(nm) + '\t' + QByteArray::number(LampModel::tungsten(nm), 'g', 17) + '\n';
+    const QString lampPath = lampDir + "/tungsten.txt";
+    ASSERT_TRUE(LampModel::writeFile(lampPath, table));
+
+    struct Host : FakeRadiometryHost
+    {
+        ReferenceSpectra panel;
+        bool importCalibrationFile(const QString &path) override { return panel.importRadiometricCalibration(path); }
+    } lampHost;
+    lampHost.devices = QStringList{key};
+    lampHost.selected = key;
+    lampHost.acquisitionWavelengths = axis;
+    lampHost.acquisition = [this, key] {
+        QVector<double> spectrum;
+        manager->getFormattedSpectrum(key, spectrum, true);
+        return spectrum;
+    };
+    NewRadiaFileWidget widget(&lampHost);
+    widget.tungstenGroup->setChecked(true);
+    widget.tungstenPathEdit->setText(lampPath);
+    sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 6000)});
+    widget.tungstenBrightButton->click();
+    sdk->queueFrames(0, {LampModel::darkFrame(axis.size())});
+    widget.tungstenDarkButton->click();
+    prompter.textAnswers << "tungsten A";
+    widget.calibrateButton->click();
+    ASSERT_EQ(prompter.texts().last(), QString("辐射标准文件已生成！"));
+    widget.calibrationCombo->setCurrentText("tungsten A.txt");
+    widget.importButton->click();
+    ASSERT_EQ(lampHost.panel.radiaCalibrationX.size(), axis.size());
+    EXPECT_EQ(lampHost.panel.radiaCalibrationArea, 1.0);
+
+    ASSERT_EQ(manager->setIntegrationTime(key, 9000), 0);
+    QVector<double> sample, dark;
+    sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 9000), LampModel::darkFrame(axis.size())});
+    ASSERT_GT(manager->getFormattedSpectrum(key, sample, true), 0);
+    ASSERT_GT(manager->getFormattedSpectrum(key, dark, true), 0);
+    const QVector<double> w = irradiance(axis, sample, dark, {axis}, {9000}, lampHost.panel.radiaCalibrationX,
+                                         lampHost.panel.radiaCalibrationY);
+    const int checked = expectCertified(axis, w, 250, 1100, 10, LampModel::tungsten,
+                                        [](double nm) { return nm > 310 && nm < 545; });
+    EXPECT_GT(checked, 400);
+}

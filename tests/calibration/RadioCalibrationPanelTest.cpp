@@ -1,0 +1,544 @@
+// The two-lamp calibration panel: its form and settings, the lamp files, the measurements on
+// simulated spectrometers, the generation dialogs, the list, the deletion and the import.
+#include "RadioCalibrationFixture.h"
+
+#include "CalibrationFolders.h"
+#include "DataSyncManager.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList ownSlots(const QMetaObject *meta)
+{
+    QStringList names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Slot)
+            names << QString::fromLatin1(meta->method(i).name());
+    }
+    return names;
+}
+
+QStringList buttonTexts(QWidget *widget)
+{
+    QStringList texts;
+    for (QPushButton *button : widget->findChildren<QPushButton *>())
+        texts << button->text();
+    return texts;
+}
+}
+
+using RadioCalibrationPanelTest = RadioCalibrationFixture;
+
+TEST_F(RadioCalibrationPanelTest, BuildsTheFormWithItsSevenSlotsInOrder)
+{
+    NewRadioCalibration *p = makePanel();
+    EXPECT_EQ(ownSlots(p->metaObject()), (QStringList{"changeData", "importCalFile", "downloadFileFormat",
+                                                       "dataAcquisition", "Calibration", "dealFile", "importFiledata"}));
+    QStringList groups;
+    for (QGroupBox *box : p->findChildren<QGroupBox *>())
+        groups << box->title();
+    EXPECT_EQ(groups, (QStringList{"校准模块", "标准灯源一：采集模块", "标准灯源二：采集模块", "导入模块"}));
+    EXPECT_EQ(buttonTexts(p), (QStringList{"下载定标文件格式", "导入定标文件", "灯源一明光谱", "灯源一暗光谱", "导入定标文件",
+                                           "灯源二明光谱", "灯源二暗光谱", "生成校准文件", "删除校准文件", "导入校准文件"}));
+    EXPECT_TRUE(p->lamp1Group->isCheckable());
+    EXPECT_FALSE(p->lamp1Group->isChecked());
+    EXPECT_FALSE(p->lamp1LightButton->isEnabled()); // an unchecked group disables its children
+    EXPECT_EQ(p->importStateLabel->text(), QString("未导入"));
+    EXPECT_FALSE(p->calibrationLoaded);
+}
+
+TEST_F(RadioCalibrationPanelTest, RestoresTheLampsAndStoresBothStatesOnEachToggle)
+{
+    const QString deuterium = lampFile("D2 lamp.csv", 200, 400, 5, LampModel::deuterium);
+    store->setDeuteriumTungstenEnable(true, false);
+    store->setDeuteriumPath(deuterium);
+    store->setTungstenPath(lampDir + "/gone.csv");
+    NewRadioCalibration *p = makePanel();
+    EXPECT_TRUE(p->lamp1Group->isChecked());
+    EXPECT_FALSE(p->lamp2Group->isChecked());
+    EXPECT_EQ(p->lamp1PathEdit->text(), deuterium);
+    EXPECT_EQ(p->lamp2PathEdit->text(), lampDir + "/gone.csv");
+    EXPECT_EQ(p->calibration.lampKey1, QString("D2 lamp.csv"));
+    EXPECT_EQ(p->calibration.lampWavelengths.value("D2 lamp.csv").size(), 41);
+    EXPECT_EQ(p->calibration.lampUnitLabel.value("D2 lamp.csv"), QString("W/(sr*m^2)\n"));
+    EXPECT_TRUE(prompter.prompts.isEmpty()); // an unreadable file at start-up is not told
+
+    bool d = false, t = false;
+    p->lamp2Group->setChecked(true);
+    store->getDeuteriumTungstenEnable(&d, &t);
+    EXPECT_TRUE(d && t);
+    p->lamp1Group->setChecked(false);
+    settings->restart()->getDeuteriumTungstenEnable(&d, &t);
+    EXPECT_FALSE(d);
+    EXPECT_TRUE(t);
+}
+
+TEST_F(RadioCalibrationPanelTest, ImportsTheLampFileOfThePressedGroup)
+{
+    const QString tungsten = lampFile("W.txt", 250, 1100, 10, LampModel::tungsten);
+    NewRadioCalibration *p = makePanel();
+    p->lamp2Group->setChecked(true);
+    prompter.pathAnswers << tungsten;
+    p->lamp2ImportButton->click();
+    EXPECT_EQ(p->lamp2PathEdit->text(), tungsten);
+    EXPECT_EQ(store->getTungstenPath(), tungsten);
+    EXPECT_EQ(p->calibration.lampKey2, QString("W.txt"));
+    EXPECT_EQ(p->calibration.lampValues.value("W.txt").size(), 86);
+    EXPECT_TRUE(p->lamp1PathEdit->text().isEmpty());
+
+    // A file that cannot be read: the warning, and the path stays.
+    p->lamp1Group->setChecked(true);
+    prompter.pathAnswers << lampDir + "/missing.csv";
+    p->lamp1ImportButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("警告"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("标定文件格式不对，请查看标定文件内部数据格式"));
+    EXPECT_EQ(store->getDeuteriumPath(), lampDir + "/missing.csv");
+    // Cancelled: nothing changes.
+    const int asked = prompter.prompts.size();
+    p->lamp1ImportButton->click();
+    EXPECT_EQ(prompter.prompts.size(), asked + 1);
+    EXPECT_EQ(p->lamp1PathEdit->text(), lampDir + "/missing.csv");
+}
+
+TEST_F(RadioCalibrationPanelTest, DownloadsTheTemplateIntoTheChosenFolder)
+{
+    NewRadioCalibration *p = makePanel();
+    const QString folder = TestSupport::makeTempDir("template");
+    prompter.pathAnswers << folder;
+    p->downloadButton->click();
+    EXPECT_EQ(LampModel::readFile(folder + "/" + TwoLampCalibration::templateFileName()),
+              TwoLampCalibration::templateText());
+    EXPECT_EQ(prompter.texts().last(), QString("文件格式下载成功"));
+
+    prompter.pathAnswers << folder + "/no/such/folder";
+    p->downloadButton->click();
+    EXPECT_EQ(prompter.titles().last(), QString("提示"));
+    EXPECT_EQ(prompter.texts().last(), QString("文件格式下载失败路径错误，请重试"));
+}
+
+TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedGroup)
+{
+    const QString a = openDevice(0, "SIB~A001", 200, 0.9);
+    const QString b = openDevice(1, "SIB~B001", 600, 1.0);
+    ASSERT_EQ(manager->setIntegrationTime(a, 4000), 0);
+    ASSERT_EQ(manager->setIntegrationTime(b, 7000), 0);
+    NewRadioCalibration *p = makePanel();
+    p->lamp1Group->setChecked(true);
+    p->lamp1PathEdit->setText(lampFile("D2.csv", 200, 400, 5, LampModel::deuterium));
+    ASSERT_TRUE(p->loadLampFile(1, "D2.csv"));
+    host.selected = a;
+    const QVector<double> light = LampModel::lightFrame(axisOf(a), LampModel::deuterium, 4000);
+    sdk->queueFrames(0, {light});
+    p->lamp1LightButton->click();
+    EXPECT_EQ(p->calibration.brightSpectra1.value(a), light);
+    EXPECT_FALSE(p->calibration.brightSpectra1.contains(b));
+    EXPECT_EQ(p->calibration.deviceWavelengths.value(a), axisOf(a));
+    // The light measurement records the time of every open device.
+    EXPECT_EQ(p->calibration.integrationTimes1.value(a), 4000.0);
+    EXPECT_EQ(p->calibration.integrationTimes1.value(b), 7000.0);
+    EXPECT_EQ(host.tips, QStringList{"测量完成"});
+
+    // A dark does not touch the times.
+    ASSERT_EQ(manager->setIntegrationTime(a, 5000), 0);
+    sdk->queueFrames(0, {LampModel::darkFrame(512)});
+    p->lamp1DarkButton->click();
+    EXPECT_EQ(p->calibration.darkSpectra1.value(a), LampModel::darkFrame(512));
+    EXPECT_EQ(p->calibration.integrationTimes1.value(a), 4000.0);
+
+    // The other device was never measured: the generation says so.
+    prompter.textAnswers << "two devices";
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("设备未采集明光谱，请重新采集"));
+    EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "two devices/" + a + ".csv"));
+}
+
+TEST_F(RadioCalibrationPanelTest, MeasuresEveryDeviceOfTheSynchronisedGroup)
+{
+    const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
+    const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
+    manager->rebuildDataSyncManager({650});
+    ASSERT_TRUE(manager->getDataSyncManager());
+    NewRadioCalibration *p = makePanel();
+    p->lamp2Group->setChecked(true);
+    host.selected = upper;
+    EXPECT_EQ(p->devicesInUse(), (QStringList{lower, upper})); // by first wavelength
+    const QVector<double> lightLower = LampModel::lightFrame(axisOf(lower), LampModel::tungsten, 3000);
+    const QVector<double> lightUpper = LampModel::lightFrame(axisOf(upper), LampModel::tungsten, 3000);
+    sdk->queueFrames(1, {lightLower});
+    sdk->queueFrames(0, {lightUpper});
+    p->lamp2LightButton->click();
+    EXPECT_EQ(p->calibration.brightSpectra2.value(lower), lightLower);
+    EXPECT_EQ(p->calibration.brightSpectra2.value(upper), lightUpper);
+}
+
+TEST_F(RadioCalibrationPanelTest, AFailedReadKeepsTheSpectraAlreadyMeasured)
+{
+    const QString a = openDevice(0, "SIB~A001", 200, 0.9);
+    NewRadioCalibration *p = makePanel();
+    p->lamp1Group->setChecked(true);
+    host.selected = a;
+    const QVector<double> first = LampModel::lightFrame(axisOf(a), LampModel::deuterium, 1000);
+    sdk->queueFrames(0, {first});
+    p->lamp1LightButton->click();
+    sdk->queueZeroReads(0, 3, 5);
+    p->lamp1LightButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("光谱采集失败：") + a);
+    EXPECT_EQ(p->calibration.brightSpectra1.value(a), first);
+    EXPECT_EQ(host.tips.size(), 1);
+}
+
+// ---- generation dialogs ----------------------------------------------------------------------------
+
+namespace {
+// Makes the panel's lamp 2 ready for a generation on one simulated device.
+QString prepareLampTwo(RadioCalibrationFixture &f, NewRadioCalibration *p, ZelSDKWrapper *sdk, const QString &key,
+                       const QVector<double> &axis, const QString &lampPath)
+{
+    p->lamp2Group->setChecked(true);
+    p->lamp2PathEdit->setText(lampPath);
+    p->loadLampFile(2, TwoLampCalibration::lampKeyOf(lampPath));
+    sdk->queueFrames(0, {LampModel::lightFrame(axis, LampModel::tungsten, 1000)});
+    p->lamp2LightButton->click();
+    sdk->queueFrames(0, {LampModel::darkFrame(axis.size())});
+    p->lamp2DarkButton->click();
+    (void)f;
+    return key;
+}
+}
+
+TEST_F(RadioCalibrationPanelTest, WithoutALampNothingIsAskedAndNoFolderMade)
+{
+    NewRadioCalibration *p = makePanel();
+    prompter.textAnswers << "never";
+    p->generateButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("请先选择标准灯源"));
+    EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "never"));
+}
+
+TEST_F(RadioCalibrationPanelTest, CancellingTheNameGeneratesNothing)
+{
+    const QString a = openDevice(0, "SIB~A001", 400, 1.0);
+    NewRadioCalibration *p = makePanel();
+    host.selected = a;
+    prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().kind, QString("text"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("更改名称"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("输入新名称："));
+    EXPECT_TRUE(QDir(calibrationDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(RadioCalibrationPanelTest, AsksAgainUntilTheNameIsAcceptable)
+{
+    const QString a = openDevice(0, "SIB~A001", 400, 1.0);
+    NewRadioCalibration *p = makePanel();
+    host.selected = a;
+    prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
+    prompter.textAnswers << "a/b" << ".." << "." << QString("x") + QChar(0x01) << "good";
+    p->generateButton->click();
+    int refusals = 0;
+    for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)
+        refusals += prompt.text == QString("名称不合法") ? 1 : 0;
+    EXPECT_EQ(refusals, 4);
+    EXPECT_EQ(prompter.prompts.last().title, QString("成功"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("校准完成"));
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "good/" + a + ".csv"));
+    EXPECT_FALSE(QFileInfo::exists(app->path() + "/" + a + ".csv"));
+    EXPECT_EQ(p->calibrationList->findText("good"), 0);
+}
+
+TEST_F(RadioCalibrationPanelTest, AnExistingNameAsksWhetherToOverwrite)
+{
+    const QString a = openDevice(0, "SIB~A001", 400, 1.0);
+    NewRadioCalibration *p = makePanel();
+    host.selected = a;
+    prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "cal"));
+    ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "cal/notes.txt", "kept"));
+    p->fillCalibrationList();
+
+    // "取消保存"
+    prompter.textAnswers << "cal";
+    prompter.choiceAnswers << 2;
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().kind, QString("choice"));
+    EXPECT_EQ(prompter.prompts.last().title, QString("提示"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件"));
+    EXPECT_EQ(prompter.choiceButtons, (QStringList{"确定覆盖", "修改保存文件", "取消保存"}));
+    EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "cal/" + a + ".csv"));
+
+    // "修改保存文件", then cancel the new name
+    prompter.textAnswers << "cal";
+    prompter.choiceAnswers << 1;
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().kind, QString("text"));
+    EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "cal/" + a + ".csv"));
+
+    // "修改保存文件" with a new name: no second question
+    prompter.textAnswers << "cal" << "cal2";
+    prompter.choiceAnswers << 1;
+    p->generateButton->click();
+    EXPECT_EQ(prompter.texts().last(), QString("校准完成"));
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "cal2/" + a + ".csv"));
+
+    // "确定覆盖": the device file is written, other files stay; the list keeps one entry per name
+    prompter.textAnswers << "cal";
+    prompter.choiceAnswers << 0;
+    p->generateButton->click();
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "cal/" + a + ".csv"));
+    EXPECT_EQ(LampModel::readFile(calibrationDir() + "cal/notes.txt"), QByteArray("kept"));
+    prompter.textAnswers << "cal";
+    prompter.choiceAnswers << 0;
+    p->generateButton->click();
+    QStringList listed;
+    for (int i = 0; i < p->calibrationList->count(); ++i)
+        listed << p->calibrationList->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"cal", "cal2"}));
+}
+
+TEST_F(RadioCalibrationPanelTest, AFailedCheckLeavesTheNewFolderWhichIsListedNextTime)
+{
+    const QString a = openDevice(0, "SIB~A001", 400, 1.0);
+    NewRadioCalibration *p = makePanel();
+    host.selected = a;
+    p->lamp1Group->setChecked(true);
+    prompter.textAnswers << "empty";
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("导入标定数据错误，请重新导入"));
+    EXPECT_TRUE(QFileInfo(calibrationDir() + "empty").isDir());
+    NewRadioCalibration next(&host);
+    EXPECT_EQ(next.calibrationList->findText("empty"), 0);
+}
+
+TEST_F(RadioCalibrationPanelTest, AFileThatCannotBeWrittenIsReported)
+{
+    const QString a = openDevice(0, "SIB~A001", 400, 1.0);
+    NewRadioCalibration *p = makePanel();
+    host.selected = a;
+    prepareLampTwo(*this, p, sdk, a, axisOf(a), lampFile("W.csv", 250, 1100, 10, LampModel::tungsten));
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "blocked/" + a + ".csv"));
+    prompter.textAnswers << "blocked";
+    prompter.choiceAnswers << 0;
+    p->generateButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_TRUE(prompter.prompts.last().text.startsWith(QString("校准文件写入失败：")));
+    EXPECT_TRUE(prompter.prompts.last().text.contains(a + ".csv"));
+    EXPECT_FALSE(prompter.texts().contains(QString("校准完成")));
+}
+
+// ---- list and deletion ------------------------------------------------------------------------------
+
+TEST_F(RadioCalibrationPanelTest, ListsTheSubFoldersSortedAndNotTheFiles)
+{
+    for (const char *name : {"b", "a", "C"})
+        ASSERT_TRUE(QDir().mkpath(calibrationDir() + name));
+    ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "single.txt", "#area 1\n"));
+    NewRadioCalibration *p = makePanel();
+    QStringList listed;
+    for (int i = 0; i < p->calibrationList->count(); ++i)
+        listed << p->calibrationList->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"C", "a", "b"}));
+}
+
+TEST_F(RadioCalibrationPanelTest, DeletesTheSelectedCalibrationWithEverythingInIt)
+{
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "old/nested/deeper"));
+    ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "old/A.csv", "wave,x\n"));
+    ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "old/nested/deeper/B.csv", "wave,x\n"));
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "other"));
+    NewRadioCalibration *p = makePanel();
+    p->calibrationList->setCurrentText("old");
+
+    prompter.buttonAnswers << QMessageBox::No;
+    p->deleteButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("提醒"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("是否删除当前文件下的所有校准文件（不可逆）"));
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "old/A.csv"));
+
+    prompter.buttonAnswers << QMessageBox::Yes;
+    p->deleteButton->click();
+    EXPECT_FALSE(QFileInfo::exists(calibrationDir() + "old"));
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "other"));
+    EXPECT_EQ(p->calibrationList->count(), 1);
+    EXPECT_EQ(p->calibrationList->itemText(0), QString("other"));
+}
+
+TEST_F(RadioCalibrationPanelTest, AFailedDeletionIsToldAndTheEntryKept)
+{
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "held"));
+    // A hidden entry is not removed, so the folder cannot go.
+    ASSERT_TRUE(LampModel::writeFile(calibrationDir() + "held/.lock", "x"));
+    NewRadioCalibration *p = makePanel();
+    prompter.buttonAnswers << QMessageBox::Yes;
+    p->deleteButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("失败"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("删除校准文件失败"));
+    EXPECT_EQ(p->calibrationList->count(), 1);
+}
+
+TEST_F(RadioCalibrationPanelTest, DeletingFromAnEmptyListDeletesNothing)
+{
+    NewRadioCalibration *p = makePanel();
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "late"));
+    prompter.buttonAnswers << QMessageBox::Yes;
+    p->deleteButton->click();
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir() + "late"));
+    EXPECT_TRUE(QFileInfo::exists(calibrationDir()));
+}
+
+TEST(RadiometricCalibrationStoreNames, AcceptOnlyNamesThatStayInTheirFolder)
+{
+    const QString dir = TestSupport::makeTempDir("names") + "/";
+    const QString outside = TestSupport::makeTempDir("outside");
+    ASSERT_TRUE(QFile::link(outside, dir + "link"));
+    struct Case
+    {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {{"ok", true},   {"with space", true}, {"中文", true},  {"", false},    {".", false},
+                          {"..", false},  {"a/b", false},       {"a\\b", false}, {"a:b", false}, {"a*b", false},
+                          {QString("a") + QChar(0x07), false},  {"a\nb", false}, {"link", false}, {"《x》", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(RadiometricCalibrationStore::isAcceptableName(c.name, dir), c.accepted) << c.name.toStdString();
+    EXPECT_FALSE(RadiometricCalibrationStore::removeCalibration(dir, ".."));
+    EXPECT_FALSE(RadiometricCalibrationStore::removeCalibration(dir, "link"));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// ---- import, join and re-join ------------------------------------------------------------------------
+
+namespace {
+void writeCoefficients(const QString &path, const QVector<double> &wl, const QVector<double> &co)
+{
+    QByteArray text = "wave,W/(sr*m^2)\r\n";
+    for (int i = 0; i < wl.size(); ++i)
+        text += QByteArray::number(wl[i]) + ',' + QByteArray::number(co[i]) + "\r\n";
+    text += "not,a,point\nbroken line\n";
+    ASSERT_TRUE(LampModel::writeFile(path, text));
+}
+}
+
+TEST_F(RadioCalibrationPanelTest, ImportsOneDeviceWhole)
+{
+    const QString a = openDevice(0, "SIB~A001", 200, 0.9);
+    host.selected = a;
+    store->setSplicePoint(0, 500);
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "one"));
+    writeCoefficients(calibrationDir() + "one/" + a + ".csv", {0, 300, 700, 3000, 3100}, {1, 2, 3, 4, 5});
+    NewRadioCalibration *p = makePanel();
+    p->importButton->click();
+    EXPECT_EQ(host.installs, 1);
+    EXPECT_EQ(host.installedX, (QVector<double>{0, 300, 700, 3000, 3100}));
+    EXPECT_EQ(host.installedY, (QVector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功one"));
+    EXPECT_TRUE(p->calibrationLoaded);
+}
+
+TEST_F(RadioCalibrationPanelTest, JoinsASynchronisedGroupStrictlyAtTheSplicePoint)
+{
+    const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
+    const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
+    store->setSplicePoint(1, 700);
+    manager->rebuildDataSyncManager({700});
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "pair"));
+    writeCoefficients(calibrationDir() + "pair/" + lower + ".csv", {0, 300, 699.9, 700, 700.1}, {1, 2, 3, 4, 5});
+    writeCoefficients(calibrationDir() + "pair/" + upper + ".csv", {650, 700, 700.5, 2999.9, 3000}, {6, 7, 8, 9, 10});
+    NewRadioCalibration *p = makePanel();
+    p->importButton->click();
+    EXPECT_EQ(host.installedX, (QVector<double>{300, 699.9, 700.5, 2999.9}));
+    EXPECT_EQ(host.installedY, (QVector<double>{2, 3, 8, 9}));
+    QVector<double> x, y;
+    p->joinLoadedCalibration({upper, lower}, x, y); // the list order decides which bounds a device gets
+    EXPECT_EQ(x, (QVector<double>{650, 700.1}));
+    EXPECT_EQ(y, (QVector<double>{6, 5}));
+
+    // A new splice point re-joins from memory: the files are gone by now.
+    ASSERT_TRUE(QDir(calibrationDir() + "pair").removeRecursively());
+    store->setSplicePoint(1, 660);
+    p->changeData();
+    EXPECT_EQ(host.installs, 2);
+    EXPECT_EQ(host.installedX, (QVector<double>{300, 700, 700.5, 2999.9}));
+    EXPECT_EQ(host.installedY, (QVector<double>{2, 7, 8, 9}));
+}
+
+TEST_F(RadioCalibrationPanelTest, AMissingFileFailsTheImportAndKeepsTheInstalledCalibration)
+{
+    const QString a = openDevice(0, "SIB~A001", 200, 0.9);
+    host.selected = a;
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "good"));
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "empty"));
+    writeCoefficients(calibrationDir() + "good/" + a + ".csv", {300, 400}, {1, 2});
+    NewRadioCalibration *p = makePanel();
+    p->calibrationList->setCurrentText("good");
+    p->importButton->click();
+    ASSERT_TRUE(p->calibrationLoaded);
+    ASSERT_EQ(host.installs, 1);
+
+    p->calibrationList->setCurrentText("empty");
+    p->importButton->click();
+    EXPECT_EQ(prompter.prompts.last().title, QString("问题"));
+    EXPECT_EQ(prompter.prompts.last().text, QString("文件导入失败"));
+    EXPECT_EQ(host.installs, 1);
+    EXPECT_EQ(p->importStateLabel->text(), QString("导入成功good"));
+    EXPECT_FALSE(p->calibrationLoaded);
+    // Not loaded any more: a splice change installs nothing.
+    p->changeData();
+    EXPECT_EQ(host.installs, 1);
+}
+
+TEST_F(RadioCalibrationPanelTest, AFileThatExistsButCannotBeReadFailsTheImport)
+{
+    const QString upper = openDevice(0, "SIB~U001", 600, 1.0);
+    const QString lower = openDevice(1, "SIB~L001", 200, 0.9);
+    manager->rebuildDataSyncManager({700});
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "half/" + upper + ".csv")); // a folder, not a file
+    writeCoefficients(calibrationDir() + "half/" + lower + ".csv", {300}, {1});
+    NewRadioCalibration *p = makePanel();
+    p->importButton->click();
+    EXPECT_EQ(prompter.texts().last(), QString("文件导入失败"));
+    EXPECT_EQ(host.installs, 0);
+    EXPECT_FALSE(p->calibrationLoaded);
+}
+
+TEST_F(RadioCalibrationPanelTest, ChangeDataBeforeAnImportDoesNothing)
+{
+    const QString a = openDevice(0, "SIB~A001", 200, 0.9);
+    host.selected = a;
+    NewRadioCalibration *p = makePanel();
+    p->changeData();
+    EXPECT_EQ(host.installs, 0);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // No device in use: the import does nothing either.
+    host.selected.clear();
+    p->importButton->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(RadioCalibrationPanelTest, KeepsAPictureOfThePanel)
+{
+    const QString tungsten = lampFile("W.csv", 250, 1100, 10, LampModel::tungsten);
+    store->setDeuteriumTungstenEnable(false, true);
+    store->setTungstenPath(tungsten);
+    ASSERT_TRUE(QDir().mkpath(calibrationDir() + "lamp pair 2026"));
+    NewRadioCalibration *p = makePanel();
+    p->resize(360, 520);
+    p->show();
+    const QPixmap picture = p->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString path = TestSupport::makeTempDir("shot") + "/radio-calibration.png";
+    ASSERT_TRUE(picture.save(path));
+    std::cout << "panel picture: " << path.toStdString() << std::endl;
+}

@@ -1,0 +1,409 @@
+// The device panel's files: the five text layouts, the automatic file names, the separate,
+// appended, periodic and time-series spectrum files, the output folders of a continuous run, the
+// colour files and the start of the fast-save writer.
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "Fastsave.h"
+#include "PanelAcquisitionHost.h"
+#include "PanelCsvText.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// ---- the layouts as plain text ----------------------------------------------------------------
+
+TEST(PanelCsvText, CaptionsByXUnit)
+{
+    EXPECT_EQ(PanelCsvText::xCaption(2), "拉曼位移,");
+    EXPECT_EQ(PanelCsvText::xCaption(0), "像素,");
+    EXPECT_EQ(PanelCsvText::xCaption(3), "波数,");
+    EXPECT_EQ(PanelCsvText::xCaption(1), "波长,");
+    EXPECT_EQ(PanelCsvText::xCaption(9), "波长,");
+}
+
+TEST(PanelCsvText, SpectrumLayouts)
+{
+    EXPECT_EQ(PanelCsvText::separateSpectrum("拉曼位移,", {100.5, 200}, {1.5e-05, 65535}),
+              "拉曼位移,Count\n100.5,1.5e-05\n200,65535\n");
+    EXPECT_EQ(PanelCsvText::appendedSpectrumHeader("波长,", {400.123, 1234567}, false), "波长,400.123,1.23457e+06,\n");
+    EXPECT_EQ(PanelCsvText::appendedSpectrumHeader("波长,", {1, 2}, true), "波长,,1,2,\n");
+    const QDateTime t(QDate(2024, 5, 1), QTime(10, 2, 3));
+    EXPECT_EQ(PanelCsvText::appendedSpectrumRow(t, {7, 8.25}), "2024/05/01 10:02:03,7,8.25,\n");
+    EXPECT_EQ(PanelCsvText::appendedSpectrumRow(t, {7}, "12"), "12,2024/05/01 10:02:03,7,\n");
+}
+
+TEST(PanelCsvText, TimeSeriesRowTakesTheLastSeriesWithData)
+{
+    const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
+    const double later = stamp + 62;
+    using S = PanelCsvText::TimedSeries;
+    EXPECT_EQ(PanelCsvText::timeSeriesRow({}), "");
+    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{}, {}}}), "05-01 10:02:03,2\n");
+    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1, 2}, {stamp - 1, stamp}}, S{{3.5}, {later}}}), "05-01 10:03:05,3.5\n");
+    // Values without times do not count.
+    EXPECT_EQ(PanelCsvText::timeSeriesRow({S{{1}, {}}}), "");
+}
+
+TEST(PanelCsvText, ColourLayouts)
+{
+    QVariantMap results;
+    results["1:测量标准："] = QVariantList{QString("CIE 1931")};
+    results["3:XYZ"] = QVariantList{95.04712, 100.0, 108.883};
+    results["4:CCT"] = QVariantList{6504};
+    EXPECT_EQ(PanelCsvText::colourHeader(results, false, false), "1:测量标准：,3:XYZ,4:CCT,\n");
+    EXPECT_EQ(PanelCsvText::colourHeader(results, true, true), "序号,1:测量标准：,3:XYZ,4:CCT,温度(℃),\n");
+    EXPECT_EQ(PanelCsvText::colourRow(results, false, 0.0), "CIE 1931,95.05: 100.00: 108.88,6504,\n");
+    EXPECT_EQ(PanelCsvText::colourRow(results, true, 23.4f, "7"), "7,CIE 1931,95.05: 100.00: 108.88,6504,23.4,\n");
+    EXPECT_EQ(PanelCsvText::colourPerResult(results, false, 0.0),
+              "1:测量标准：,CIE 1931\n3:XYZ,95.05, 100.00, 108.88\n4:CCT,6504\n");
+    EXPECT_EQ(PanelCsvText::colourPerResult(results, true, -5.125),
+              "1:测量标准：,CIE 1931\n3:XYZ,95.05, 100.00, 108.88\n4:CCT,6504\n温度(℃),-5.125\n");
+    // A single value that is not a list is one value.
+    EXPECT_EQ(PanelCsvText::colourValueTexts(QVariant(2.0)), QStringList({"2.00"}));
+}
+
+// ---- the panel's files ------------------------------------------------------------------------
+
+class DevicePanelFilesTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelfiles");
+        Prompter::setInstance(&prompter);
+        dir = TestSupport::makeTempDir("panelfiles");
+        sandbox->store()->setFastSavePath(dir);
+        sandbox->store()->setXAxisType(1);
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        DevicePanel &p = *panel;
+        p.windowCollectState = [this] { return state; };
+        p.saveFileMode = [this] { return fileMode; };
+        p.autoSaving = [this] { return autoSave; };
+        p.countSavedFrame = [this] { ++saved; };
+        p.liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
+            *x = liveX;
+            *y = liveY;
+            return true;
+        };
+        p.exportXClip = [this](double *start, double *end) {
+            *start = clipStart;
+            *end = clipEnd;
+            return clip;
+        };
+        p.periodSavePath = [this] { return periodPath; };
+        p.periodCounterText = [] { return QString("5"); };
+        p.colourResults = [this] { return colours; };
+        p.windowShowTip = [this](const QString &text, int) { tips << text; };
+        WindowAcquisitionValues values;
+        values.triggerMode = &trigger;
+        values.collectState = &windowState;
+        values.showDeviceTemperature = &showTemperature;
+        values.deviceTemperature = &temperature;
+        p.acquisitionHost->setWindow(values);
+        colours["1:测量标准："] = QVariantList{QString("CIE 1931")};
+        colours["3:XYZ"] = QVariantList{1.0, 2.0, 3.0};
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    std::unique_ptr<DevicePanel> panel;
+    QString dir;
+    int state = COLLECT_SINGLE;
+    int fileMode = 0;
+    bool autoSave = true;
+    int saved = 0;
+    QVector<double> liveX{100, 200, 300};
+    QVector<double> liveY{1, 2, 3};
+    bool clip = false;
+    double clipStart = 0, clipEnd = 0;
+    QString periodPath;
+    QVariantMap colours;
+    QStringList tips;
+    std::atomic<int> trigger{TriggerNormal};
+    std::atomic<int> windowState{COLLECT_IDLE};
+    std::atomic<bool> showTemperature{false};
+    std::atomic<float> temperature{0.0f};
+};
+
+// What a processing pass does with an automatic file: name it, write it, then the colour file.
+void saveLikeThePipeline(DevicePanel &p)
+{
+    const DevicePanel::FastSaveFile file = p.nextFastSaveFile();
+    p.saveSpectrumCsv(file.mode, file.path, file.header);
+    p.saveColorCsv();
+}
+
+TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollowTheirNumbers)
+{
+    for (int i = 0; i < 3; ++i)
+        saveLikeThePipeline(*panel);
+    const QString base = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    ASSERT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(base).hasMatch())
+        << qPrintable(base);
+    const QStringList files = filesIn(dir);
+    ASSERT_EQ(files.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(files.contains(QString("%1_color_%2.csv").arg(base).arg(i)));
+        const QRegularExpression spectrum(QString("^%1_%2_\\d{1,4}\\.csv$").arg(base).arg(i));
+        EXPECT_EQ(files.filter(spectrum).size(), 1) << i;
+        const QString name = files.filter(spectrum).value(0);
+        EXPECT_EQ(readText(dir + '/' + name), "波长,Count\n100,1\n200,2\n300,3\n");
+    }
+    EXPECT_EQ(readText(dir + '/' + base + "_color_1.csv"), "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n");
+    EXPECT_EQ(saved, 3);
+    EXPECT_EQ(panel->fastSaveCounter, 3);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
+{
+    fileMode = 1;
+    for (int i = 0; i < 3; ++i) {
+        liveY = {double(i), 2, 3};
+        saveLikeThePipeline(*panel);
+    }
+    const QString path = panel->fastSaveBasePath;
+    const QStringList lines = readText(path).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "波长,100,200,300,");
+    const QRegularExpression row("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d,(\\d),2,3,$");
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i + 1]);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(lines[i + 1]);
+        EXPECT_EQ(m.captured(1).toInt(), i);
+    }
+    EXPECT_EQ(lines[3].left(19), panel->lastRowTime.toString("yyyy/MM/dd hh:mm:ss"));
+    // The colour rows go to "_color.csv" with one header.
+    const QString colour = path.left(path.size() - 4) + "_color.csv";
+    EXPECT_EQ(readText(colour), "1:测量标准：,3:XYZ,\nCIE 1931,1.00: 2.00: 3.00,\nCIE 1931,1.00: 2.00: 3.00,\n"
+                                "CIE 1931,1.00: 2.00: 3.00,\n");
+    EXPECT_EQ(saved, 3);
+}
+
+TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
+{
+    state = COLLECT_PERIODIC;
+    periodPath = dir + "/period.csv";
+    panel->saveSpectrumCsv(1, periodPath, true);
+    panel->saveSpectrumCsv(1, periodPath, false);
+    const QStringList lines = readText(periodPath).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "波长,,100,200,300,");
+    EXPECT_TRUE(lines[1].startsWith("5,")) << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[2].endsWith(",1,2,3,"));
+
+    // Colour files of a periodic run: one appended file, or one per sample named by the start.
+    panel->periodSingleFile = 1;
+    showTemperature.store(true);
+    temperature.store(23.5f);
+    panel->saveColorCsv();
+    panel->saveColorCsv();
+    EXPECT_EQ(readText(dir + "/period-color.csv"), "序号,1:测量标准：,3:XYZ,温度(℃),\n"
+                                                   "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n"
+                                                   "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n");
+    panel->periodSingleFile = 0;
+    panel->periodStartTime = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3));
+    panel->saveColorCsv();
+    EXPECT_EQ(readText(dir + "/period-01-10-02-03-color.csv"),
+              "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n温度(℃),23.5\n");
+}
+
+TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFolder)
+{
+    state = COLLECT_CONTINUOUS;
+    int made = 0;
+    panel->fileClock = [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); };
+    for (int i = 0; i < 101; ++i) {
+        ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + QString("/run_%1.csv").arg(i), false));
+    }
+    EXPECT_EQ(filesIn(dir + "/2024-05-01_10-02-03").size(), 100);
+    const QStringList second = filesIn(dir + "/2024-05-01_10-02-04");
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(second[0].startsWith("run_100_"));
+    EXPECT_EQ(saved, 101);
+
+    // A folder that cannot be made is not used: nothing written, nothing counted, told once.
+    QFile blocker(dir + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_0.csv", false));
+    EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_1.csv", false));
+    EXPECT_EQ(saved, 101);
+    EXPECT_EQ(panel->failedFileCount, 2);
+    EXPECT_EQ(tips.size(), 1);
+}
+
+TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
+{
+    liveX.clear();
+    liveY.clear();
+    for (double x = 100; x <= 3500; x += 100) {
+        liveX << x;
+        liveY << x / 100;
+    }
+    clip = true;
+    clipStart = 200;
+    clipEnd = 3100;
+    ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + "/clip.csv", false));
+    const QString separate = readText(dir + '/' + filesIn(dir).value(0));
+    QStringList expected{"波长,Count"};
+    for (int x = 200; x <= 3100; x += 100)
+        expected << QString("%1,%2").arg(x).arg(x / 100);
+    EXPECT_EQ(separate, expected.join('\n') + '\n');
+    ASSERT_TRUE(panel->saveSpectrumCsv(1, dir + "/clip-rows.txt", true));
+    const QStringList lines = readText(dir + "/clip-rows.txt").split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    QString header = "波长,";
+    QString values;
+    for (int x = 200; x <= 3100; x += 100) {
+        header += QString::number(x) + ',';
+        values += QString::number(x / 100) + ',';
+    }
+    EXPECT_EQ(lines[0], header);
+    EXPECT_TRUE(lines[1].endsWith(',' + values)) << qPrintable(lines[1]);
+}
+
+TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
+{
+    QList<PanelCsvText::TimedSeries> series;
+    int askedState = 0;
+    panel->timeSeriesSource = [&](int s) {
+        askedState = s;
+        return series;
+    };
+    state = COLLECT_INTENSITY_SERIES;
+    const QString path = dir + "/series.csv";
+    EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(askedState, COLLECT_INTENSITY_SERIES);
+
+    const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
+    series = {PanelCsvText::TimedSeries{{4.5}, {stamp}}};
+    state = COLLECT_PEAK_SERIES;
+    EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_EQ(askedState, COLLECT_PEAK_SERIES);
+    EXPECT_EQ(readText(path), "05-01 10:02:03,4.5\n");
+    EXPECT_EQ(saved, 1);
+
+    // Without a provider nothing is written.
+    panel->timeSeriesSource = nullptr;
+    EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenOrStarted)
+{
+    sandbox->store()->setFastSavePath(QString());
+    trigger.store(TriggerExternal);
+    panel->startFastSaveThread();
+    for (int i = 0; i < 2; ++i) {
+        const DevicePanel::FastSaveFile file = panel->nextFastSaveFile();
+        EXPECT_TRUE(file.path.isEmpty());
+    }
+    panel->saveColorCsv();
+    EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
+    EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
+    EXPECT_FALSE(panel->fastSave->isRunning());
+    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(filesIn(dir).isEmpty());
+}
+
+TEST_F(DevicePanelFilesTest, APathWithoutADotIsToldAndWrittenAllTheSame)
+{
+    ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + "/nodot", false));
+    EXPECT_EQ(prompter.texts(), QStringList({"周期保存文件名不正确"}));
+    const QStringList files = filesIn(dir);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^nodot_\\d{1,4}\\.$").match(files[0]).hasMatch()) << qPrintable(files[0]);
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
+{
+    struct Case
+    {
+        int trigger;
+        int fileMode;
+        bool starts;
+        int layout;
+    };
+    const Case cases[] = {
+        {TriggerNormal, 0, false, 1}, {TriggerExternal, 0, true, 0},          {TriggerAsyncResetExternal, 1, true, 1},
+        {TriggerHighSpeedExternal, 0, true, 0}, {TriggerExternalFlash, 0, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trigger);
+        panel->fastSave->setLayout(1);
+        panel->fastSave->setBasePath(QString());
+        panel->fastSaveBasePath.clear();
+        trigger.store(c.trigger);
+        fileMode = c.fileMode;
+        panel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
+        panel->startFastSaveThread();
+        EXPECT_EQ(panel->fastSave->isRunning(), c.starts);
+        EXPECT_EQ(panel->fastSave->layout(), c.layout);
+        if (c.starts) {
+            const QString base = panel->fastSave->basePath();
+            EXPECT_TRUE(base.startsWith(dir + '/'));
+            EXPECT_EQ(base.endsWith("_0.csv") || base.endsWith("_1.csv") || base.endsWith("_2.csv"), c.fileMode == 0);
+        }
+        panel->fastSave->setContinuousState(COLLECT_IDLE);
+        ASSERT_TRUE(panel->fastSave->wait(20000));
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
+{
+    fileMode = 1;
+    showTemperature.store(true);
+    temperature.store(-3.25f);
+    panel->saveColorCsv();
+    panel->saveColorCsv();
+    const QString path = panel->fastSaveBasePath.left(panel->fastSaveBasePath.size() - 4) + "_color.csv";
+    EXPECT_EQ(readText(path), "1:测量标准：,3:XYZ,温度(℃),\nCIE 1931,1.00: 2.00: 3.00,-3.25,\n"
+                              "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
+    // Nothing without automatic saving, and nothing without the colour panel's results.
+    autoSave = false;
+    panel->saveColorCsv();
+    EXPECT_EQ(readText(path).count('\n'), 3);
+    panel->colourResults = nullptr;
+    EXPECT_FALSE(panel->writeColorCsv(1, path));
+}
+
+} // namespace

@@ -1,0 +1,683 @@
+// The device panel's acquisition settings and trigger modes over the simulated SDK: integration
+// limits and units, averaging and smoothing per device, segmented and automatic integration, the
+// continuous interval, the dark-baseline and linearity corrections, the serial spectrometer on a
+// pseudo-terminal, the stored settings of a device list, the remembered device of a mode, and the
+// trigger-mode numbers, external-trigger question and xenon timing.
+#include "PanelControlsFixture.h"
+
+#include "DarkCalibrationFile.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "SerialDeviceSimulator.h"
+#include "SerialSpectrometer.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <limits>
+
+namespace {
+
+class DevicePanelSettingsTest : public PanelControlsFixture
+{
+protected:
+    // A panel with one listed spectrometer that the thread addresses.
+    QString readyPanel(int pixels = 64, int minimumUs = 10)
+    {
+        makePanel();
+        ZelSimDeviceScript s;
+        s.channels = {{"SIM2048", "SIB~PNL0001"}};
+        s.pixelCount = pixels;
+        const QString key = openUsb(0, s);
+        panel->deviceCombo->addItem(key);
+        // The device's minimum as the panel keeps it (the simulated device reports 10 us).
+        panel->minIntegrationUs = minimumUs;
+        thread->deviceCount.store(1);
+        prompter.prompts.clear();
+        sdk->clearCallLog();
+        return key;
+    }
+    QStringList calls(const QString &method, int index) const
+    {
+        QStringList out;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method == method && call.index == index)
+                out << call.args;
+        return out;
+    }
+    // The dark model the manager subtracts from a zero frame at the device's integration time.
+    QVector<double> subtractedDark(const QString &key) const
+    {
+        QVector<double> frame(manager->getFormattedSpectrumLength(key), 0.0);
+        manager->applyNoiseFigure(key, frame, manager->getDeviceInfo(key));
+        return frame;
+    }
+};
+
+} // namespace
+
+TEST_F(DevicePanelSettingsTest, UnitRowsLimitTheSpinBox)
+{
+    readyPanel(64, 1);
+    DevicePanel &p = *panel;
+    p.setIntegrationTimeUS(1);  // 1 in every unit is a time the device can take
+    for (int unit = 0; unit < 5; ++unit) {
+        p.integrationUnitCombo->setCurrentIndex(unit == 0 ? 1 : 0);
+        p.integrationUnitCombo->setCurrentIndex(unit);
+        EXPECT_EQ(p.integrationSpin->minimum(), 1) << unit;
+        EXPECT_EQ(p.integrationSpin->maximum(), unit == 4 ? 23 : 100000) << unit;
+    }
+}
+
+TEST_F(DevicePanelSettingsTest, ATimeBelowTheDeviceMinimumIsRaisedToIt)
+{
+    readyPanel(64, 100);
+    DevicePanel &p = *panel;
+    p.integrationUnitCombo->setCurrentIndex(0);
+    prompter.prompts.clear();
+    p.integrationSpin->setValue(80);
+    EXPECT_TRUE(prompter.prompts.isEmpty()) << "nothing while typing";
+    Q_EMIT p.integrationSpin->editingFinished();
+    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+    EXPECT_EQ(prompter.texts(), QStringList{"最小积分时间为100us"});
+    EXPECT_EQ(p.integrationSpin->value(), 100);
+    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 0);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 100u);
+}
+
+TEST_F(DevicePanelSettingsTest, TheAutomaticUnitStepsUpWhenSwitchedOn)
+{
+    readyPanel();
+    DevicePanel &p = *panel;
+    p.setIntegrationUnitAutoAdjust(false);
+    p.setIntegrationTimeUS(1500);
+    p.integrationUnitCombo->setCurrentIndex(0);
+    p.integrationSpin->setValue(5000);
+    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 0) << "off: the unit stays";
+    p.setIntegrationUnitAutoAdjust(true);
+    EXPECT_EQ(p.integrationSpin->value(), 5);
+    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 1);
+    EXPECT_EQ(p.getIntegrationTimeUs(), 5000u);
+}
+
+TEST_F(DevicePanelSettingsTest, TimesBeyondTheDeviceWidthAreRefusedNotCut)
+{
+    readyPanel();
+    DevicePanel &p = *panel;
+    p.setIntegrationTimeUS(1000);
+    p.integrationUnitCombo->setCurrentIndex(4);
+    EXPECT_EQ(p.integrationSpin->value(), 1);
+    EXPECT_EQ(p.integrationTimeUs, 3600000000u);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u) << "one hour reaches the device whole";
+    prompter.prompts.clear();
+    p.integrationSpin->setValue(2);
+    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+    EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
+    EXPECT_EQ(p.getIntegrationTimeUs(), 3600000000u) << "the widgets go back to the time in force";
+    EXPECT_EQ(p.integrationTimeUs, 3600000000u);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u);
+    EXPECT_EQ(store()->getUsIntegration(QString()), 3600000000u);
+}
+
+TEST_F(DevicePanelSettingsTest, AveragingAndBoxcarAreStoredPerDeviceAndSentOnce)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    p.hardAverageSpin->setValue(4);
+    p.hardAverageSpin->setValue(4);
+    p.softAverageSpin->setValue(7);
+    p.boxcarSpin->setValue(3);
+    EXPECT_EQ(calls("setAverage", 0), QStringList{"count=4"});
+    EXPECT_EQ(calls("setBoxcar", 0), QStringList{"width=3"});
+    EXPECT_EQ(p.hardAverageCount, 4);
+    EXPECT_EQ(p.softAverageCount, 7);
+    EXPECT_EQ(store()->getAvgCountHard(key), 4);
+    EXPECT_EQ(store()->getAvgCount(key), 7);
+    EXPECT_EQ(store()->getBoxcar(key), 3);
+    p.averageModeChange(0);  // does nothing
+}
+
+TEST_F(DevicePanelSettingsTest, StoredSettingsOfAListGoToEachDeviceAndLeaveTheFirstCurrent)
+{
+    makePanel();
+    ZelSimDeviceScript a;
+    a.channels = {{"SIM2048", "SIB~AAA0001"}};
+    a.pixelCount = 32;
+    ZelSimDeviceScript b = a;
+    b.channels = {{"SIM2048", "SIB~BBB0002"}};
+    const QString keyA = openUsb(0, a);
+    const QString keyB = openUsb(1, b);
+    store()->setUsIntegration(2000, keyA);
+    store()->setAvgCountHard(3, keyA);
+    store()->setBoxcar(1, keyA);
+    store()->setUsIntegration(5000, keyB);
+    store()->setAvgCountHard(6, keyB);
+    store()->setBoxcar(2, keyB);
+    thread->deviceCount.store(2);
+    sdk->clearCallLog();
+    panel->applyStoredDeviceSettings({keyA, keyB});
+    EXPECT_EQ(calls("setAverage", 1), QStringList{"count=6"});
+    EXPECT_EQ(calls("setAverage", 0), QStringList{"count=3"});
+    EXPECT_EQ(calls("setBoxcar", 1), QStringList{"width=2"});
+    EXPECT_EQ(calls("setBoxcar", 0), QStringList{"width=1"});
+    EXPECT_EQ(sdk->deviceIntegrationTime(1), 5000u);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 2000u);
+    EXPECT_EQ(store()->getCurrentDevice(), keyA);
+    EXPECT_EQ(panel->hardAverageSpin->value(), 3);
+    EXPECT_EQ(panel->integrationTimeUs, 2000u);
+    EXPECT_EQ(thread->getDeviceKey(), keyA);
+    // Neither device's values were written over by the other's.
+    EXPECT_EQ(store()->getAvgCountHard(keyB), 6);
+    EXPECT_EQ(store()->getBoxcar(keyB), 2);
+    EXPECT_EQ(store()->getAvgCountHard(keyA), 3);
+}
+
+TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    p.autoIntegrationCheck->setChecked(true);
+    p.hardSubsectionCheck->setChecked(true);
+    p.subsectionIntegralCheck->click();
+    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
+    EXPECT_FALSE(p.hardSubsectionCheck->isChecked());
+    EXPECT_EQ(p.subsectionIntegralState, int(SegmentalSoft));
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
+    EXPECT_TRUE(p.exposureSpin->isEnabled());
+
+    sdk->clearCallLog();
+    p.exposureSpin->setValue(2);
+    int16_t mode = 0;
+    int sliceUs = 0;
+    ASSERT_EQ(manager->getLongIntegration(key, &mode, &sliceUs), 0);
+    EXPECT_EQ(mode, int16_t(SegmentalSoft));
+    EXPECT_EQ(sliceUs, 2000) << "the slice reaches the device in microseconds";
+    EXPECT_EQ(calls("setIntegrationTimeMicrosec", 0), QStringList{"us=2000"});
+    EXPECT_EQ(store()->getMaximumTimeSlice(key), 2u);
+    EXPECT_EQ(p.exposureSpin->toolTip(), QString("2ms"));
+
+    p.subsectionIntegralCheck->click();
+    EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled));
+    EXPECT_FALSE(p.exposureSpin->isEnabled());
+}
+
+TEST_F(DevicePanelSettingsTest, AutomaticIntegrationAndItsTarget)
+{
+    readyPanel();
+    DevicePanel &p = *panel;
+    p.subsectionIntegralCheck->setChecked(true);
+    p.expectedIntensitySpin->setValue(40000);
+    p.autoIntegrationCheck->setChecked(true);
+    EXPECT_FALSE(p.subsectionIntegralCheck->isChecked());
+    EXPECT_TRUE(p.expectedIntensitySpin->isEnabled());
+    unsigned target = 0;
+    EXPECT_TRUE(store()->getAutoIntegralTime(&target));
+    EXPECT_EQ(target, 40000u);
+    EXPECT_TRUE(thread->autoIntegrationEnabled.load());
+    EXPECT_EQ(thread->autoIntegrationTarget.load(), 40000u);
+    p.expectedIntensitySpin->setValue(20000);
+    EXPECT_TRUE(store()->getAutoIntegralTime(&target));
+    EXPECT_EQ(target, 20000u);
+    EXPECT_EQ(thread->autoIntegrationTarget.load(), 20000u);
+    p.autoIntegrationCheck->setChecked(false);
+    EXPECT_FALSE(store()->getAutoIntegralTime());
+    EXPECT_FALSE(thread->autoIntegrationEnabled.load());
+    EXPECT_FALSE(p.expectedIntensitySpin->isEnabled());
+}
+
+TEST_F(DevicePanelSettingsTest, TheContinuousIntervalOfAComDeviceGoesToTheCurrentDevice)
+{
+    makePanel();
+    ZelSimDeviceScript s;
+    s.channels = {{"SIMcom", "SIB~XYZ0009"}};
+    s.pixelCount = 16;
+    const QString key = openUsb(0, s);
+    panel->deviceCombo->addItem(key);
+    ASSERT_TRUE(key.contains("com"));
+    store()->setCurrentDevice("OTHER-0001");
+    panel->continueIntervalSpin->setValue(250);
+    EXPECT_EQ(store()->getContinueCollectDistanceMS("OTHER-0001"), 250);
+    EXPECT_NE(store()->getContinueCollectDistanceMS(key), 250);
+    EXPECT_EQ(thread->frameIntervalMs.load(), 250u);
+    EXPECT_EQ(panel->continueIntervalSpin->toolTip(), QString("250ms"));
+}
+
+TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
+{
+    makePanel();
+    DevicePanel &p = *panel;
+    auto tick = [&p] {
+        p.autoDarkCheck->setChecked(false);
+        p.autoDarkCheck->click();
+    };
+    tick();
+    EXPECT_EQ(prompter.texts(), QStringList{"没有设备"});
+    EXPECT_FALSE(p.autoDarkCheck->isChecked());
+    for (const char *name : {"COM3", "/dev/ttyUSB0", "Simulated Spectrometer"}) {
+        prompter.prompts.clear();
+        p.deviceCombo->clear();
+        p.deviceCombo->addItem(name);
+        tick();
+        EXPECT_EQ(prompter.titles(), QStringList{"错误"}) << name;
+        EXPECT_EQ(prompter.texts(), QStringList{"设备不支持暗光谱基线性校准"}) << name;
+        EXPECT_FALSE(p.autoDarkCheck->isChecked()) << name;
+    }
+    p.deviceCombo->clear();
+    const QString key = listDevice(0, "SIB~DRK0001", 8);
+    const QString folder = store()->getDeviceDir(key);
+    const QVector<double> slope(8, 0.0), r2(8, 1.0);
+    QVector<double> offset(8, 0.0);
+    for (int i = 0; i < 8; ++i)
+        offset[i] = 10.0 + i;
+
+    struct Case { const char *what; std::function<void()> file; const char *problem; };
+    const Case cases[] = {
+        {"no file", [&] { QFile::remove(folder + "/newdark.txt"); }, "请先进行暗光谱校正。"},
+        {"another pixel count",
+         [&] { ASSERT_TRUE(writeDarkCalibrationTo(folder, QVector<double>(6, 0.0), QVector<double>(6, 1.0),
+                                                  QVector<double>(6, 1.0))); },
+         "校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。"},
+        {"a file cut short",
+         [&] {
+             QFile file(folder + "/newdark.txt");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("8\n0 10 1\n0 11 1\n0 12 1");
+         },
+         "校正文件读取失败, 请重新进行暗光谱校正。"},
+        {"a good file", [&] { ASSERT_TRUE(writeDarkCalibrationTo(folder, slope, offset, r2)); }, nullptr},
+    };
+    for (const Case &c : cases) {
+        prompter.prompts.clear();
+        manager->clearNoiseFigure(key);
+        store()->setSwitchAutobasing(!c.problem, key);
+        c.file();
+        tick();
+        if (c.problem) {
+            EXPECT_EQ(prompter.titles(), QStringList{"问题"}) << c.what;
+            EXPECT_EQ(prompter.texts(), QStringList{c.problem}) << c.what;
+            EXPECT_FALSE(p.autoDarkCheck->isChecked()) << c.what;
+            EXPECT_FALSE(store()->getSwitchAutobasing(key)) << c.what;
+            EXPECT_EQ(subtractedDark(key), QVector<double>(8, 0.0)) << c.what << ": no dark model";
+            EXPECT_EQ(calls("setAutoBasingStatus", 0).value(-1 + calls("setAutoBasingStatus", 0).size()),
+                      QString("status=0"))
+                << c.what;
+        } else {
+            EXPECT_TRUE(prompter.prompts.isEmpty());
+            EXPECT_TRUE(p.autoDarkCheck->isChecked());
+            EXPECT_TRUE(store()->getSwitchAutobasing(key));
+            const QVector<double> dark = subtractedDark(key);
+            ASSERT_EQ(dark.size(), 8);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_DOUBLE_EQ(dark[i], -offset[i]) << i;
+        }
+    }
+    // Off: the model goes and the device's status with it.
+    p.autoDarkCheck->click();
+    EXPECT_FALSE(store()->getSwitchAutobasing(key));
+    EXPECT_EQ(subtractedDark(key), QVector<double>(8, 0.0));
+}
+
+TEST_F(DevicePanelSettingsTest, LinearityTableFromTheFileOrTheDevice)
+{
+    makePanel();
+    DevicePanel &p = *panel;
+    auto tick = [&p](bool on) {
+        p.linearityCheck->setChecked(!on);
+        p.linearityCheck->click();
+    };
+    tick(true);
+    EXPECT_EQ(prompter.texts(), QStringList{"没有设备"});
+    p.deviceCombo->addItem("Simulated Spectrometer");
+    prompter.prompts.clear();
+    tick(true);
+    EXPECT_EQ(prompter.texts(), QStringList{"设备不支持线性校准"});
+    EXPECT_FALSE(p.linearityCheck->isChecked());
+    p.deviceCombo->clear();
+
+    const QString key = listDevice(0, "SIB~LIN0001", 4);
+    const QString path = store()->getDeviceDir(key) + "/IntensityCalibration.txt";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1,2,3\n4,5,6\n7,8,9\n10,11,12\n13,14,15\n16,17,18\n");
+    }
+    prompter.prompts.clear();
+    tick(true);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    const QVector<QVector<double>> table = thread->getLinearityCoefficients();
+    ASSERT_EQ(table.size(), 4) << "lines beyond the pixels are not stored";
+    EXPECT_EQ(table[0], (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(table[3], (QVector<double>{10, 11, 12}));
+    EXPECT_TRUE(thread->linearityCorrectionEnabled.load());
+    EXPECT_TRUE(store()->getIntensityCalibration(key));
+
+    tick(false);
+    EXPECT_TRUE(thread->getLinearityCoefficients().isEmpty());
+    EXPECT_FALSE(thread->linearityCorrectionEnabled.load());
+    EXPECT_FALSE(store()->getIntensityCalibration(key));
+
+    // No file, no coefficients in the device.
+    QFile::remove(path);
+    prompter.prompts.clear();
+    tick(true);
+    EXPECT_EQ(prompter.titles(), QStringList{"错误"});
+    EXPECT_EQ(prompter.texts(), QStringList{"未找到线性校准数据"});
+    EXPECT_FALSE(p.linearityCheck->isChecked());
+    EXPECT_FALSE(store()->getIntensityCalibration(key));
+    EXPECT_EQ(thread->getLinearityCoefficients(), QVector<QVector<double>>(4)) << "sized, every entry empty";
+}
+
+TEST_F(DevicePanelSettingsTest, LinearityFromTheDevicesOwnCoefficients)
+{
+    makePanel();
+    ZelSimDeviceScript s;
+    s.channels = {{"SIM2048", "SIB~NLC0001"}};
+    s.pixelCount = 4;
+    for (int slot = 6; slot <= 13; ++slot)
+        s.eeprom.insert(slot, slot == 12 ? QByteArray("1") : QByteArray("0"));
+    const QString key = openUsb(0, s);
+    panel->deviceCombo->addItem(key);
+    prompter.prompts.clear();
+    panel->linearityCheck->setChecked(false);
+    panel->linearityCheck->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(panel->linearityCheck->isChecked());
+    EXPECT_TRUE(store()->getIntensityCalibration(key));
+    EXPECT_EQ(manager->getDeviceInfo(key).nonlinearEnabled, 1);
+}
+
+TEST_F(DevicePanelSettingsTest, FrameCounterIsClearedOnTheDevice)
+{
+    readyPanel();
+    panel->frameNumberLabel->setText("17");
+    panel->frameIntervalLabel->setText("250");
+    panel->clearFrameCountButton->click();
+    EXPECT_EQ(calls("cleanFrameNumber", 0).size(), 1);
+    EXPECT_EQ(panel->frameNumberLabel->text(), QString("-"));
+    EXPECT_EQ(panel->frameIntervalLabel->text(), QString("-"));
+}
+
+TEST_F(DevicePanelSettingsTest, SyncModeReachesManagerAndThread)
+{
+    makePanel();
+    panel->setSyncMode(SyncAllSlaves);
+    EXPECT_EQ(panel->syncMode, int(SyncAllSlaves));
+    EXPECT_EQ(thread->syncMode.load(), int(SyncAllSlaves));
+}
+
+TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWholePortName)
+{
+    SerialDeviceSimulator device;
+    ASSERT_TRUE(device.start(QJsonObject{{"serial", "K0001"}}));
+    makePanel();
+    DevicePanel &p = *panel;
+    const QString port = device.portName();
+    ASSERT_GT(port.size(), 4);
+    p.deviceCombo->addItem(port);
+    for (int round = 0; round < 2; ++round) {
+        p.serialConnectFunc();
+        ASSERT_TRUE(p.serialSpectrometerOpen) << round;
+        EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
+        EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
+        EXPECT_TRUE(p.acquisitionHost->serialConnected.load());
+        EXPECT_EQ(p.deviceCombo->currentText(), port + ":K0001");
+        if (round == 0) {
+            // The spectrometer's own laser now goes through the serial module.
+            store()->setLaser(LaserInterfaceOnBoard);
+            p.laserPowerSpin->setValue(60);
+            p.laserOnRadio->setChecked(true);
+            p.laserOffRadio->setChecked(true);
+            ASSERT_TRUE(TestSupport::waitFor(
+                [&device] { return device.requests(SerialSpectrometer::CmdLaserSwitch).size() >= 2; }));
+            const QStringList switches = device.requests(SerialSpectrometer::CmdLaserSwitch);
+            ASSERT_EQ(switches.size(), 2);
+            EXPECT_TRUE(switches[0].endsWith("01be")) << switches[0].toStdString();
+            EXPECT_TRUE(switches[1].endsWith("00be")) << switches[1].toStdString();
+        }
+        p.serialConnectFunc();
+        EXPECT_FALSE(p.serialSpectrometerOpen);
+        EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
+        EXPECT_EQ(p.deviceCombo->currentText(), port) << "the whole port name comes back";
+        EXPECT_EQ(serialActionText, QString("打开串口光谱仪"));
+    }
+
+    p.deviceCombo->clear();
+    p.deviceCombo->addItem("/dev/ttyUSB97");
+    prompter.prompts.clear();
+    p.serialConnectFunc();
+    EXPECT_EQ(prompter.titles(), QStringList{"错误"});
+    EXPECT_EQ(prompter.texts(), QStringList{"串口光谱仪打开失败，请检查串口"});
+    EXPECT_FALSE(p.serialSpectrometerOpen);
+
+    p.deviceCombo->clear();
+    p.deviceCombo->addItem("SIM2048-PNL0001");
+    prompter.prompts.clear();
+    p.serialConnectFunc();
+    EXPECT_TRUE(prompter.prompts.isEmpty()) << "no serial entry: nothing";
+}
+
+TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
+{
+    makePanel();
+    ZelSimDeviceScript a;
+    a.channels = {{"SIM2048", "SIB~AAA0001"}};
+    a.pixelCount = 16;
+    ZelSimDeviceScript b = a;
+    b.channels = {{"SIM2048", "SIB~BBB0002"}};
+    panel->deviceCombo->addItem(openUsb(0, a));
+    panel->deviceCombo->addItem(openUsb(1, b));
+    panel->deviceCombo->setCurrentIndex(0);
+    panel->ramanDeviceIndex = 1;
+    runningMode = RUNNING_MODE_RAMAN;
+    panel->changeRunningMode(RUNNING_MODE_RAMAN);
+    EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
+    panel->deviceCombo->setCurrentIndex(0);
+    panel->ramanDeviceIndex = 2;
+    panel->changeRunningMode(RUNNING_MODE_RAMAN);
+    EXPECT_EQ(panel->deviceCombo->currentIndex(), 0) << "outside the list: stays";
+    panel->reflexDeviceIndex = 1;
+    runningMode = RUNNING_MODE_TRANSMISSION;
+    panel->changeRunningMode(RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(panel->deviceCombo->currentIndex(), 0);
+    runningMode = RUNNING_MODE_REFLECTION;
+    panel->changeRunningMode(RUNNING_MODE_REFLECTION);
+    EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
+}
+
+// ---- trigger modes -----------------------------------------------------------------------------
+
+TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpenDevice)
+{
+    makePanel();
+    DevicePanel &p = *panel;
+    ZelSimDeviceScript a;
+    a.channels = {{"SIM2048", "SIB~AAA0001"}};
+    a.pixelCount = 16;
+    ZelSimDeviceScript b = a;
+    b.channels = {{"SIM2048", "SIB~BBB0002"}};
+    p.deviceCombo->addItem(openUsb(0, a));
+    openUsb(1, b);
+    struct Case { int row; bool xenon; int mode; };
+    const Case cases[] = {{1, false, 4}, {1, true, 4}, {2, false, 2}, {2, true, 3},
+                          {3, false, 6}, {3, true, 7}, {0, true, 1},  {0, false, 0}};
+    for (const Case &c : cases) {
+        {
+            const QSignalBlocker blocker(p.xenonFlashCountBox);
+            p.xenonFlashCountBox->setChecked(c.xenon);
+        }
+        p.acquisitionHost->xenonBoxChecked.store(c.xenon);
+        {
+            const QSignalBlocker blocker(p.collectModeCombo);
+            p.collectModeCombo->setCurrentIndex(c.row == 0 ? 1 : 0);
+        }
+        prompter.buttonAnswers = {QMessageBox::Yes};
+        sdk->clearCallLog();
+        p.collectModeCombo->setCurrentIndex(c.row);
+        EXPECT_EQ(p.triggerMode, c.mode) << c.row << c.xenon;
+        EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
+        EXPECT_EQ(calls("setTriggerMode", 1).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
+        const bool ext = c.row == 2 || c.row == 3;
+        EXPECT_EQ(p.triggerDelaySpin->isHidden(), !ext) << c.row;
+        EXPECT_EQ(p.drawIntervalCombo->isEnabled(), ext) << c.row;
+        EXPECT_EQ(visibleActions.value("复位"), ext) << c.row;
+        EXPECT_EQ(p.xenonFlashCountBox->isEnabled(), c.row != 1) << c.row;
+        if (ext)
+            EXPECT_EQ(calls("setCCDDelay", 0).size(), 1) << c.row;
+    }
+}
+
+TEST_F(DevicePanelSettingsTest, HighSpeedExternalTriggeringOnlyOnANetworkDevice)
+{
+    const QString usbKey = readyPanel();
+    DevicePanel &p = *panel;
+    p.collectModeCombo->setCurrentIndex(4);
+    EXPECT_EQ(prompter.titles(), QStringList{"确定"});
+    EXPECT_EQ(prompter.texts(), QStringList{"仅网络设备支持高速外触发模式"});
+    EXPECT_EQ(p.collectModeCombo->currentIndex(), 0);
+    EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
+
+    ZelSimDeviceScript net;
+    net.channels = {{"LX8840", "NET~NET0001"}};
+    net.pixelCount = 16;
+    sdk->attachNetworkDevice("127.0.0.1", 8888, net);
+    const int index = manager->addTCPIPv4Device("LX8840", "127.0.0.1", 8888);
+    QStringList keys;
+    ASSERT_EQ(manager->openSpectrometer(index, keys), 0);
+    ASSERT_EQ(manager->getDeviceInfo(keys.value(0)).kind, int(SpectrometerKindNetwork));
+    p.deviceCombo->addItem(keys.value(0));
+    p.deviceCombo->setCurrentIndex(1);
+
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        {
+            const QSignalBlocker blocker(p.collectModeCombo);
+            p.collectModeCombo->setCurrentIndex(0);
+        }
+        prompter.prompts.clear();
+        prompter.buttonAnswers = {answer};
+        actions.clear();
+        sdk->clearCallLog();
+        p.collectModeCombo->setCurrentIndex(4);
+        EXPECT_EQ(prompter.texts(), QStringList{"【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"});
+        QStringList order;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.index == index && (call.method == "setTriggerMode" || call.method == "setCCDDelay"))
+                order << call.method + " " + call.args;
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(p.collectModeCombo->currentIndex(), 0);
+            EXPECT_EQ(order, QStringList{"setTriggerMode mode=0"});
+        } else {
+            EXPECT_EQ(p.collectModeCombo->currentIndex(), 4);
+            // The delay went to the thread first; it applies it with the external mode.
+            EXPECT_EQ(thread->ccdDelay.load(), 1);
+            EXPECT_TRUE(order.contains("setTriggerMode mode=8")) << order.join(", ").toStdString();
+            EXPECT_TRUE(order.contains("setCCDDelay delay=1")) << order.join(", ").toStdString();
+            EXPECT_FALSE(actions.value("单次", true)) << "no single acquisition in this mode";
+            EXPECT_TRUE(p.triggerDelaySpin->isHidden()) << "the delay row stays hidden";
+        }
+    }
+    Q_UNUSED(usbKey);
+}
+
+TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
+{
+    readyPanel();
+    DevicePanel &p = *panel;
+    p.drawIntervalCombo->setCurrentIndex(p.drawIntervalCombo->count() - 1);
+    EXPECT_EQ(thread->displayEveryNFrames.load(), 65535) << "\"不绘图\": every bit set";
+    p.drawIntervalCombo->setCurrentIndex(2);
+    EXPECT_EQ(thread->displayEveryNFrames.load(), 400);
+
+    p.setIntegrationTimeUS(100000);
+    p.xenonCountSpin->setValue(4);
+    sdk->clearCallLog();
+    p.xenonFlashCountBox->setChecked(true);
+    EXPECT_EQ(thread->triggerDelay[0].load(), 12500);
+    EXPECT_EQ(thread->triggerDelay[1].load(), 1250);
+    EXPECT_EQ(thread->triggerDelay[2].load(), 4);
+    EXPECT_EQ(calls("setTriggerDelay", 0).value(0), QString("delay=12500 width=1250 edge=4"));
+    EXPECT_EQ(store()->getXNeonCount(QString()), 4);
+    EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=1"));
+    EXPECT_TRUE(p.xenonDelaySpin1->isEnabled());
+
+    // Empty timing fields send nothing.
+    for (NoWheelSpinBox *spin : {p.xenonDelaySpin1, p.xenonDelaySpin2}) {
+        prompter.prompts.clear();
+        sdk->clearCallLog();
+        auto *edit = spin->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        const QString before = edit->text();
+        edit->clear();
+        p.delayTimeChange();
+        EXPECT_EQ(prompter.titles(), QStringList{"问题"});
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{spin == p.xenonDelaySpin1 ? "延迟时间不正确" : "保持时间不正确"});
+        EXPECT_TRUE(calls("setTriggerDelay", 0).isEmpty());
+        edit->setText(before);
+    }
+
+    // The external-trigger delay.
+    thread->triggerDelay[0].store(0);
+    p.triggerDelaySpin->setValue(1000);
+    EXPECT_EQ(thread->ccdDelay.load(), 1000);
+}
+
+TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
+{
+    readyPanel();
+    DevicePanel &p = *panel;
+    p.collectModeCombo->setCurrentIndex(1);
+    sdk->clearCallLog();
+    p.xenonFlashCountBox->setChecked(true);
+    EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=5"));
+    p.xenonFlashCountBox->setChecked(false);
+    EXPECT_EQ(calls("setTriggerMode", 0).value(1), QString("mode=4"));
+    EXPECT_FALSE(p.xenonCountSpin->isEnabled());
+
+    p.xenonFlashCountBox->setChecked(true);
+    p.triggerDelaySpin->setEnabled(true);
+    sdk->clearCallLog();
+    p.TriggerModeNormal(false);
+    EXPECT_TRUE(calls("setTriggerMode", 0).isEmpty());
+    p.TriggerModeNormal(true);
+    EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
+    EXPECT_FALSE(p.xenonFlashCountBox->isChecked());
+    EXPECT_FALSE(p.acquisitionHost->xenonBoxChecked.load());
+    EXPECT_FALSE(p.triggerDelaySpin->isEnabled());
+}
+
+TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    QList<QPair<bool, uint>> sent;
+    p.remoteSendSubsectionIntegral = [&sent](bool open, uint slice) {
+        sent << qMakePair(open, slice);
+        return true;
+    };
+    {
+        const QSignalBlocker blocker(p.exposureSpin);
+        p.exposureSpin->setValue(300);
+    }
+    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Checked);
+    EXPECT_TRUE(sent.isEmpty()) << "no peer: nothing sent";
+    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), 1);
+
+    clientConnected = true;
+    p.onSubsectionIntegralCheckBoxStateChanged(Qt::Unchecked);
+    EXPECT_FALSE(p.exposureSpin->isEnabled());
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), 0);
+    p.subsectionIntegralCheck->setChecked(true);
+    p.onSubsectionIntegralMaxSliceValueChanged(5);
+    EXPECT_EQ(sent, (QList<QPair<bool, uint>>{{false, 300u}, {true, 5u}}));
+    EXPECT_EQ(store()->getMaximumTimeSlice(key), 5u);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// A device panel over the simulated SDK with fake lasers on interfaces 1, 2 and 3 and a window
+// played by hooks that record what the panel asks of it.
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "FakeLaserSerialPort.h"
+#include "FakeSerialLaser.h"
+#include "FakeUsbLaser.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+
+#include <QMap>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+// An acquisition thread whose single reads wait until released and whose continuous loops run
+// until the task changes, switching nothing themselves.
+class PanelThread : public CollectThread
+{
+public:
+    PanelThread(AcquisitionHost *host, const LaserDrivers &drivers) : CollectThread(host, drivers) {}
+    QSemaphore started;
+    QSemaphore release;
+
+protected:
+    void single()
+    {
+        started.release();
+        release.acquire();
+    }
+    void loop()
+    {
+        started.release();
+        while (continuing())
+            QThread::msleep(1);
+    }
+    void collectSingle() override { single(); }
+    void collectSingleWithLaser(int) override { single(); }
+    void collectDark() override { single(); }
+    void collectContinuous() override { loop(); }
+    void collectContinuousWithLaser(bool) override { loop(); }
+    void collectContinuousWithLaserPort() override { loop(); }
+    void collectContinuousWithUsbLaser() override { loop(); }
+    void collectContinuousWithSerialLaser() override { loop(); }
+    void collectContinuousHighSpeed() override { loop(); }
+};
+
+class PanelControlsFixture : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("panelcontrols");
+        Prompter::setInstance(&prompter);
+        usb.found.store(1);
+    }
+    void TearDown() override
+    {
+        dropPanel();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+    LaserDrivers drivers() { return LaserDrivers{&usb, &port, &module}; }
+
+    // Built in Raman mode (the laser preset), then left outside Raman so that a changed interface
+    // row starts no scan unless a test asks for Raman.
+    DevicePanel &makePanel()
+    {
+        store()->setRunningMode(RUNNING_MODE_RAMAN);
+        panel = std::make_unique<DevicePanel>();
+        store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        DevicePanel &p = *panel;
+        p.scanPending = false;
+        p.laserDrivers = drivers();
+        thread = std::make_unique<PanelThread>(p.acquisitionHost.get(), drivers());
+        p.collectThread = thread.get();
+        p.setSerialLaserExcitation = [this](double nm) { excitations << nm; };
+        p.setWindowActionEnabled = [this](const QString &text, bool on) { actions[text] = on; };
+        p.setWindowActionVisible = [this](const QString &text, bool on) { visibleActions[text] = on; };
+        p.remoteClientConnected = [this] { return clientConnected; };
+        p.remoteSendLampSwitch = [this](bool open) {
+            lampRequests << open;
+            return true;
+        };
+        p.setSerialActionText = [this](const QString &text) { serialActionText = text; };
+        p.windowRunningMode = [this] { return runningMode; };
+        return p;
+    }
+    // Ends the thread, then drops panel and thread (a test that builds several panels).
+    void dropPanel()
+    {
+        if (thread) {
+            thread->setTask(CollectThread::TaskScan);
+            thread->release.release(100);
+            thread->wait(TestSupport::waitCeilingMs);
+        }
+        // The thread reads the panel's host until it is gone.
+        thread.reset();
+        panel.reset();
+    }
+    // Attaches a USB spectrometer and lists it in the panel (selected).
+    QString listDevice(int index = 0, const QByteArray &serial = "SIB~PNL0001", int pixels = 64)
+    {
+        ZelSimDeviceScript s;
+        s.channels = {{"SIM2048", serial}};
+        s.pixelCount = pixels;
+        const QString key = openUsb(index, s);
+        panel->deviceCombo->addItem(key);
+        panel->deviceCombo->setCurrentIndex(panel->deviceCombo->count() - 1);
+        return key;
+    }
+    QStringList sdkCalls(const QString &method) const
+    {
+        QStringList out;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method == method)
+                out << call.args;
+        return out;
+    }
+    // Starts the panel's thread on a task that runs until stopped (continuous) or released.
+    void startThread(int task)
+    {
+        thread->deviceCount.store(1);
+        thread->setTask(task);
+        thread->start();
+        thread->started.acquire();
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    FakeUsbLaser usb;
+    FakeLaserSerialPort port;
+    FakeSerialLaser module;
+    std::unique_ptr<DevicePanel> panel;
+    std::unique_ptr<PanelThread> thread;
+    QList<double> excitations;
+    QMap<QString, bool> actions;
+    QMap<QString, bool> visibleActions;
+    bool clientConnected = false;
+    QList<bool> lampRequests;
+    QString serialActionText;
+    int runningMode = RUNNING_MODE_RAMAN;
+};

@@ -1,0 +1,374 @@
+// The colour panel and the flux panel in the window: their tabs, the record page's and the
+// device panel's colour path, the flux of mode 31 with the result server, and one radiometric
+// measurement of the simulated spectrometer asked for by a Python client.
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MainWindowFixture.h"
+#include "NoWheelComboBox.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
+#include "TcpServerRadia.h"
+#include "colorWidget.h"
+
+#include <QCheckBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTcpSocket>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Φv of a spectrum as scipy's natural cubic spline and the CIE 1931 ȳ of tests/data give it
+// (x and y files of one number a line), printed with six significant digits.
+const char *const luminousFluxOracle = R"(
+import sys, numpy as np
+from scipy.interpolate import CubicSpline
+x = np.loadtxt(sys.argv[1]); y = np.loadtxt(sys.argv[2])
+t = np.loadtxt(sys.argv[3], delimiter=',', skiprows=1)
+nm, V = t[:, 0], t[:, 2]
+keep = (nm >= 360) & (nm <= 830)
+nm, V = nm[keep], V[keep]
+s = CubicSpline(x, y, bc_type='natural')(nm)
+s[(nm < x[0]) | (nm > x[-1])] = 0.0
+print('%.6g %.6g' % (s.sum(), 683.0 * (s * V).sum()))
+)";
+
+QStringList oracleFlux(const QVector<double> &x, const QVector<double> &y)
+{
+    const QString dir = TestSupport::makeTempDir("flux");
+    const QString xs = TestSupport::writeNumbers(dir + "/x.txt", std::vector<double>(x.begin(), x.end()));
+    const QString ys = TestSupport::writeNumbers(dir + "/y.txt", std::vector<double>(y.begin(), y.end()));
+    bool ok = false;
+    const QString out = TestSupport::runPython(
+        luminousFluxOracle, {xs, ys, TestSupport::testDataDir() + "/cie/cie1931_2deg_cmf_1nm.csv"}, &ok);
+    return ok ? out.split(QRegExp("\\s+"), Qt::SkipEmptyParts) : QStringList();
+}
+
+// Two equal maxima (at 520 and 640 nm) over a smooth hump, 300 … 900 nm every 2 nm.
+void twoPeaks(QVector<double> *x, QVector<double> *y)
+{
+    for (int nm = 300; nm <= 900; nm += 2) {
+        x->append(nm);
+        const double hump = std::exp(-std::pow((nm - 580.0) / 120.0, 2));
+        y->append(nm == 520 || nm == 640 ? 5.0 : 3.0 * hump);
+    }
+}
+
+class ColourRadiometryWindowTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        client.reset();
+        MainWindowTest::TearDown();
+        colorWidget::resetInstance();
+    }
+
+    MainWindow *openIdle(int mode)
+    {
+        store->setRunningMode(mode);
+        MainWindow *w = open();
+        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->collectThread->isRunning(); }));
+        return w;
+    }
+
+    // Starts the result server on a free port with a counting acquisition, and connects a client.
+    void connectServer(MainWindow *w)
+    {
+        TcpServerRadia *controls = w->radiationCoef->server();
+        server = controls->protocol();
+        server->requestAcquisition = [this] { ++acquisitions; };
+        controls->portEdit->setText("0");
+        controls->connectButton->click();
+        ASSERT_TRUE(server->isListening());
+        client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, server->listeningPort());
+        ASSERT_TRUE(waitFor([&] { return server->acceptedConnections == 1; }));
+    }
+
+    void request()
+    {
+        const qint64 before = server->bytesReceived;
+        client->write("getRadiaData");
+        client->flush();
+        ASSERT_TRUE(waitFor([&] { return server->bytesReceived == before + 12; }));
+        QCoreApplication::processEvents();
+    }
+
+    QByteArray reply(int bytes)
+    {
+        EXPECT_TRUE(waitFor([&] { return client->bytesAvailable() >= bytes; }));
+        return client->readAll();
+    }
+
+    // A radiometric calibration under which the irradiance of a spectrum is its counts: the
+    // irradiance is (counts - dark) / integration time x factor, so every factor is the
+    // integration time the computation reads, over a saved radiometry dark of zeros. Before the
+    // device is opened its pixel count is not known (pixels < 1): one zero then stands for the
+    // saved dark, whose presence is what the computation asks for.
+    void installCountsCalibration(DevicePanel *panel, int pixels)
+    {
+        const QString key = panel->deviceCombo->currentText();
+        double t = double(store->getUsIntegration(key));
+        if (t <= 0.0) {
+            t = 1024.0;
+            store->setUsIntegration(quint64(t), key);
+        }
+        panel->radiaCalibrationX = {1.0, 100000.0};
+        panel->radiaCalibrationY = {t, t};
+        panel->radiaDark = QVector<double>(std::max(pixels, 0), 0.0);
+        panel->radiaWhiteDark = QVector<double>(std::max(pixels, 1), 0.0);
+        panel->gatheringDevicesCaptured = false;
+    }
+    // A spectrum of mode 31 handed to the panel as the thread hands it, under that calibration.
+    void finishRadiometric(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
+    {
+        installCountsCalibration(w->devicePanel, x.size());
+        w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    }
+
+    QStringList colourTexts() const
+    {
+        colorWidget *panel = colorWidget::getInstance();
+        QStringList texts;
+        for (const auto &group : panel->tripleLabels)
+            for (QLabel *label : group)
+                texts << label->text();
+        texts << panel->cctLabel->text() << panel->solarLabel->text() << panel->nameLabel->text();
+        return texts;
+    }
+
+    RadiaResultServer *server = nullptr;
+    std::unique_ptr<QTcpSocket> client;
+    int acquisitions = 0;
+};
+
+TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
+    colorWidget *panel = colorWidget::getInstance();
+    EXPECT_EQ(w->colorPanel, panel);
+    EXPECT_EQ(ColourResultPanel::bound(), panel);
+    EXPECT_EQ(panel->minimumWidth(), 200);
+    const int colourTab = w->rightTabWidget->indexOf(panel);
+    ASSERT_EQ(colourTab, 3);
+    EXPECT_EQ(w->rightTabWidget->tabText(colourTab), QString("颜色测量"));
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), -1);
+    EXPECT_EQ(w->radiationCoef->minimumWidth(), 280);
+    MainWindow::resetInstance();
+
+    // The panel outlives the window.
+    EXPECT_EQ(colorWidget::instanceIfAny(), panel);
+
+    w = openIdle(RUNNING_MODE_RADIOMETRY);
+    EXPECT_EQ(w->rightTabWidget->indexOf(panel), -1);
+    ASSERT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), 3);
+    EXPECT_EQ(w->rightTabWidget->tabText(3), QString("通量计算"));
+    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("0"));
+    EXPECT_EQ(w->radiationCoef->server()->statusLabel->text(), QString("未连接....."));
+}
+
+TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrentRecord)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
+    colorWidget *panel = colorWidget::getInstance();
+    panel->computeBox->click();
+
+    SpectrumArraySet arrays;
+    for (double nm = 350; nm <= 800; nm += 2) {
+        const double percent = 30.0 + 40.0 * (nm - 350) / 450;
+        arrays.wavelengths.append(nm);
+        arrays.processedWavelengths.append(nm);
+        arrays.processedRamanShifts.append(nm);
+        arrays.rawSpectra.append(percent);
+        arrays.processedSpectra.append(percent);
+        arrays.resampledSpectra.append(percent);
+    }
+    SpectrumRecord record;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::Name] = QString("rising grey");
+    w->dataSource->append(arrays, record);
+    QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, false);
+    w->dataSourcePanel->treeWidget->setCurrentItem(item);
+    const QStringList empty = colourTexts();
+
+    struct Case
+    {
+        RUNNING_MODE mode;
+        Qt::CheckState state;
+        bool shown;
+    };
+    for (const Case &c : {Case{RUNNING_MODE_REFLECTION, Qt::Unchecked, false}, Case{RUNNING_MODE_RAMAN, Qt::Checked, false},
+                          Case{RUNNING_MODE_REFLECTION, Qt::Checked, true}}) {
+        w->runningMode = c.mode;
+        item->setCheckState(0, c.state);
+        w->dataSourcePanel->showCurrentColorResult();
+        if (!c.shown) {
+            EXPECT_EQ(colourTexts(), empty) << int(c.mode);
+            continue;
+        }
+        EXPECT_EQ(panel->nameLabel->text(), QString("rising grey"));
+        EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
+        // Y of a reflectance between 30 and 70 % lies between them.
+        const double Y = panel->resultMapCopy().value("3:XYZ:").toList().value(1).toDouble();
+        EXPECT_GT(Y, 30.0);
+        EXPECT_LT(Y, 70.0);
+    }
+}
+
+TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectraOfMeasurementModes)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
+    colorWidget *panel = colorWidget::getInstance();
+    panel->computeBox->click();
+    const QStringList empty = colourTexts();
+    QVector<double> x, flat, rising;
+    for (int nm = 350; nm <= 800; nm += 2) {
+        x.append(nm);
+        flat.append(50.0);
+        rising.append(30.0 + 40.0 * (nm - 350) / 450);
+    }
+    const QVector<double> dark(x.size(), 0.0);
+
+    struct Case
+    {
+        RUNNING_MODE mode;
+        const QVector<double> *spectrum;
+    };
+    for (const Case &c : {Case{RUNNING_MODE_TRANSMISSION, &flat}, Case{RUNNING_MODE_SPECTROMETER, &rising},
+                          Case{RUNNING_MODE_RAMAN, &rising}}) {
+        store->setRunningMode(c.mode);
+        w->devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
+        EXPECT_EQ(colourTexts(), empty) << int(c.mode);
+    }
+    store->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    w->devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
+    EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
+    // The flux panel is not computed outside mode 31.
+    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("0"));
+}
+
+TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersTheRequest)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_RADIOMETRY);
+    connectServer(w);
+    request();
+    EXPECT_EQ(acquisitions, 1);
+
+    QVector<double> x, y;
+    twoPeaks(&x, &y);
+    const QStringList expected = oracleFlux(x, y);
+    ASSERT_EQ(expected.size(), 2);
+    finishRadiometric(w, x, y);
+    RadiationCoef *flux = w->radiationCoef;
+    EXPECT_EQ(flux->radiantFluxLabel->text(), expected[0]);
+    EXPECT_EQ(flux->luminousFluxLabel->text(), expected[1]);
+    // The first of the two maxima, and the flux as the label shows it.
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + expected[1].toUtf8();
+    EXPECT_EQ(reply(text.size()), text);
+}
+
+TEST_F(ColourRadiometryWindowTest, AnUncomputableSpectrumSendsNothing)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_RADIOMETRY);
+    connectServer(w);
+    request();
+    // Repeated wavelengths: no spline.
+    finishRadiometric(w, {400, 500, 500, 600}, {1, 2, 3, 2});
+    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("-"));
+    EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("-"));
+    EXPECT_TRUE(server->hasPendingRequest());
+
+    // The next computable spectrum answers, and it is the first thing the client reads.
+    QVector<double> x, y;
+    twoPeaks(&x, &y);
+    finishRadiometric(w, x, y);
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
+    EXPECT_EQ(reply(text.size()), text);
+}
+
+TEST_F(ColourRadiometryWindowTest, ARequestInAnotherModeWaitsForARadiometricResult)
+{
+    MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
+    connectServer(w);
+    request();
+    EXPECT_EQ(acquisitions, 1);
+    QVector<double> x, y;
+    twoPeaks(&x, &y);
+    w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
+    EXPECT_TRUE(server->hasPendingRequest());
+    EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("0"));
+
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RADIOMETRY));
+    finishRadiometric(w, x, y);
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
+    EXPECT_EQ(reply(text.size()), text);
+    EXPECT_FALSE(server->hasPendingRequest());
+}
+
+TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulatedSpectrometer)
+{
+    store->setRunningMode(RUNNING_MODE_RADIOMETRY);
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    // The start-up scan lists the simulated spectrometer.
+    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    TcpServerRadia *controls = w->radiationCoef->server();
+    controls->portEdit->setText("0");
+    controls->connectButton->click();
+    ASSERT_TRUE(controls->protocol()->isListening());
+    installCountsCalibration(panel, 0);
+    CallTrace::clear();
+    QSignalSpy commits(w->dataSourcePanel, &DataSourcePanel::lastDataChange);
+
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"(
+import socket, sys
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=120)
+s.sendall(b'getRadiaData')
+data = s.recv(4096)
+sys.stdout.write(data.decode('utf-8'))
+)",
+                                          QString::number(controls->protocol()->listeningPort())});
+    ASSERT_TRUE(waitFor([&] { return python.state() == QProcess::NotRunning; }, 120000));
+    QString refusals;
+    for (const auto &prompt : prompter.prompts)
+        refusals += prompt.title + ": " + prompt.text + "\n";
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
+    const QString answer = QString::fromUtf8(python.readAllStandardOutput());
+    ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
+
+    // Exactly one acquisition ran and reached the processing.
+    ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();
+    EXPECT_EQ(CallTrace::calls().count("DevicePanel::processSpectrum(1)"), 1);
+    // Under the calibration the irradiance is the counts read.
+    const QVector<double> x = w->dataSource->lastArrays.wavelengths;
+    const QVector<double> y = w->dataSource->lastArrays.rawSpectra;
+    ASSERT_FALSE(y.isEmpty());
+    const int top = int(std::max_element(y.begin(), y.end()) - y.begin());
+    const QString shown = w->radiationCoef->luminousFluxLabel->text();
+    EXPECT_NE(shown, QString("0"));
+    EXPECT_NE(shown, QString("-"));
+    EXPECT_EQ(answer, QString("Peak Wavelength: %1; Luminous Flux: %2").arg(x[top], 0, 'g', 6).arg(shown));
+    // The shown flux is the spectrum's, as scipy computes it.
+    const QStringList expected = oracleFlux(x, y);
+    ASSERT_EQ(expected.size(), 2);
+    EXPECT_EQ(shown, expected[1]);
+    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), expected[0]);
+}
+
+} // namespace
+

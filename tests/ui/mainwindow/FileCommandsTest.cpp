@@ -1,0 +1,643 @@
+#include "MainWindowFixture.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "SpectrumImportRules.h"
+#include "SpectrumRecord.h"
+#include "VisualizePanel.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <qcustomplot.h>
+
+namespace {
+
+using SpectrumImportRules::Source;
+
+const QString WavelengthQuestion =
+    QString::fromUtf8("当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？");
+const QString PixelDialogQuestion =
+    QString::fromUtf8("当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？");
+const QString PixelDropQuestion =
+    QString::fromUtf8("当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？");
+const QString RamanQuestion =
+    QString::fromUtf8("当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？");
+const QString WavenumberQuestion =
+    QString::fromUtf8("当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？");
+const QString WrongType = QString::fromUtf8("当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件");
+const QString ImportFilter =
+    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;";
+
+QString runTool(const QString &program, const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = p.waitForFinished(60000);
+    if (ok)
+        *ok = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first bytes of a file as hex, read by Python.
+QString magicOf(const QString &path)
+{
+    return TestSupport::runPython("import sys; print(open(sys.argv[1],'rb').read(4).hex())", {path}).trimmed();
+}
+
+SpectrumArraySet arraysOf(int n)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < n; ++i) {
+        const double x = 500.0 + i;
+        a.wavelengths << x;
+        a.processedWavelengths << x;
+        a.ramanShifts << x;
+        a.processedRamanShifts << x;
+        a.wavenumbers << 1e7 / x;
+        a.processedWavenumbers << 1e7 / x;
+        a.rawSpectra << 100.0 + 10 * i;
+        a.darkSpectra << 100.0;
+        a.darkSubtractedSpectra << 10.0 * i;
+        a.resampledSpectra << 10.0 * i;
+        a.resampledDarkSpectra << 100.0;
+        a.processedSpectra << 10.0 * i;
+    }
+    return a;
+}
+
+} // namespace
+
+// ---- decision tables ------------------------------------------------------------------------------
+
+TEST(SpectrumImportRulesTest, HeaderWordsPickTheUnitByGroupOrder)
+{
+    struct Case
+    {
+        const char *line;
+        Source source;
+        int unit;
+    };
+    const Case cases[] = {
+        {"Wavelength,Intensity", Source::Dialog, XAXIS_WAVELENGTH},
+        {"Wavelength,Intensity", Source::Drop, XAXIS_WAVELENGTH},
+        {"WaveLength,Count", Source::Dialog, -1},
+        {"wavelength,count", Source::Drop, XAXIS_WAVELENGTH}, // a drop compares the lowered line
+        {"Pixel,Wavelength", Source::Dialog, XAXIS_WAVELENGTH},
+        {"pixel,wavelength", Source::Drop, XAXIS_WAVELENGTH},
+        {"PIXEL,Count", Source::Dialog, XAXIS_PIXEL},
+        {"RAMAN shift", Source::Dialog, XAXIS_RAMAN_SHIFT},
+        {"RaMaN", Source::Dialog, -1},
+        {"Wavenumber", Source::Dialog, XAXIS_WAVENUMBER},
+        {"x,y", Source::Drop, -1},
+        {"", Source::Dialog, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SpectrumImportRules::headerAxisType(QString::fromUtf8(c.line), c.source), c.unit) << c.line;
+    const QString chinese[] = {QString::fromUtf8("波长,强度"), QString::fromUtf8("像素,强度"),
+                               QString::fromUtf8("拉曼位移,强度"), QString::fromUtf8("波数,强度")};
+    const int units[] = {XAXIS_WAVELENGTH, XAXIS_PIXEL, XAXIS_RAMAN_SHIFT, XAXIS_WAVENUMBER};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(SpectrumImportRules::headerAxisType(chinese[i], Source::Dialog), units[i]);
+        EXPECT_EQ(SpectrumImportRules::headerAxisType(chinese[i], Source::Drop), units[i]);
+    }
+}
+
+TEST(SpectrumImportRulesTest, TypeTextComesFromTheFirstPath)
+{
+    const QPair<QString, QString> cases[] = {
+        {"/d/jcamp/a.csv", "JCAMP"}, {"/d/a.csv", "CSV"},     {"/d/A.CSV", "CSV"},   {"/d/a.txt", "TXT"},
+        {"/d/a.SPC", ".SPC"},        {"/d/a.spc", ".SPC"},    {"/d/a.mic", ".MIC"},  {"/d/spec.jdx", ""},
+        {"/d/csv/b.spc", "CSV"},     {"/d/a.Spc", ""},        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SpectrumImportRules::dropTypeText(c.first), c.second) << c.first.toStdString();
+    EXPECT_TRUE(SpectrumImportRules::headerApplies("/d/CSV/x.txt"));
+    EXPECT_FALSE(SpectrumImportRules::headerApplies("/d/x.Csv"));
+}
+
+TEST(SpectrumImportRulesTest, QuestionAndKindFollowTheAxis)
+{
+    struct Case
+    {
+        int unit;
+        Source source;
+        QString question;
+        int kind;
+    };
+    const Case cases[] = {
+        {1, Source::Dialog, WavelengthQuestion, ImportAxisWavelength},
+        {1, Source::Drop, WavelengthQuestion, ImportAxisWavelength},
+        {0, Source::Dialog, PixelDialogQuestion, ImportAxisRamanShift},
+        {0, Source::Drop, PixelDropQuestion, ImportAxisRamanShift},
+        {2, Source::Drop, RamanQuestion, ImportAxisRamanShift},
+        {3, Source::Dialog, WavenumberQuestion, ImportAxisWavenumber},
+    };
+    for (const Case &c : cases) {
+        QString question;
+        int kind = 0;
+        ASSERT_TRUE(SpectrumImportRules::confirmation(c.unit, c.source, &question, &kind));
+        EXPECT_EQ(question, c.question);
+        EXPECT_EQ(kind, c.kind);
+    }
+    for (int unit : {-1, 4, 99})
+        EXPECT_FALSE(SpectrumImportRules::confirmation(unit, Source::Drop, nullptr, nullptr));
+}
+
+// ---- import through the window ---------------------------------------------------------------------
+
+namespace {
+
+struct ImportCase
+{
+    const char *name;
+    Source source;
+    QStringList files;  // names inside the case folder; .csv/.txt get the first line below
+    QByteArray header;  // first line of the text files
+    int startUnit;      // "xaxis_type" before the import
+    QString filter;     // the dialog's chosen name filter
+    QMessageBox::StandardButton answer;
+    int endUnit;
+    QString question;   // empty: nothing asked
+    bool wrongType;
+    int imported;       // records that arrive
+    int kind;           // the x kind of the first arriving record (1 nm, 2 Raman shift, 3 wavenumber)
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
+{
+    const QString jdx = TestSupport::testDataDir() + "/samples/jcamp/fixinc2.jdx";
+    const QString spc = TestSupport::testDataDir() + "/samples/spc/s_xy.spc";
+    const QString csvFilter = "CSV File(*.csv)";
+    const ImportCase cases[] = {
+        {"drop wavelength", Source::Drop, {"data.csv"}, "Wavelength,Intensity", 2, "", QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 1, 1},
+        {"dialog wavelength", Source::Dialog, {"data.csv"}, "Wavelength,Intensity", 2, csvFilter, QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 1, 1},
+        {"drop mixed case", Source::Drop, {"data.csv"}, "WaveLength,Count", 3, "", QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 1, 1},
+        {"dialog mixed case", Source::Dialog, {"data.csv"}, "WaveLength,Count", 2, csvFilter, QMessageBox::Yes, 2,
+         RamanQuestion, false, 1, 2},
+        {"pixel and wavelength", Source::Drop, {"data.csv"}, "Pixel,Wavelength", 3, "", QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 1, 1},
+        {"no csv in the path", Source::Drop, {"data.txt"}, "Wavelength,Intensity", 3, "", QMessageBox::Yes, 3,
+         WavenumberQuestion, false, 1, 3},
+        {"dropped jdx", Source::Drop, {"spec.jdx"}, "", 1, "", QMessageBox::Yes, 1, "", true, 0, 0},
+        {"dialog jdx", Source::Dialog, {"spec.jdx"}, "", 1, "JCAMP - DX(*.dx *.jdx)", QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 1, 1},
+        {"csv first with spc", Source::Drop, {"a.csv", "b.spc"}, "x,y", 1, "", QMessageBox::Yes, 1,
+         WavelengthQuestion, false, 2, 1},
+        {"drop pixel axis", Source::Drop, {"data.csv"}, "x,y", 0, "", QMessageBox::Yes, 0, PixelDropQuestion, false, 1,
+         2},
+        {"dialog pixel axis", Source::Dialog, {"data.csv"}, "x,y", 0, csvFilter, QMessageBox::Yes, 0,
+         PixelDialogQuestion, false, 1, 2},
+        {"pixel header", Source::Drop, {"data.csv"}, "Pixel,Count", 1, "", QMessageBox::Yes, 0, PixelDropQuestion,
+         false, 1, 2},
+        {"answered no", Source::Drop, {"data.csv"}, "Wavelength,Intensity", 2, "", QMessageBox::No, 1,
+         WavelengthQuestion, false, 0, 0},
+        {"dialog answered no", Source::Dialog, {"data.csv"}, "x,y", 3, csvFilter, QMessageBox::No, 3,
+         WavenumberQuestion, false, 0, 0},
+        {"unknown axis", Source::Drop, {"data.csv"}, "x,y", 7, "", QMessageBox::Yes, 7, "", false, 0, 0},
+        {"dialog unknown axis", Source::Dialog, {"data.csv"}, "x,y", 7, csvFilter, QMessageBox::Yes, 7, "", false, 0,
+         0},
+    };
+    const QByteArray body = "500,10\n501,20\n502,30\n503,20\n";
+    const QVector<double> csvX{500, 501, 502, 503};
+    for (const ImportCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestSupport::makeTempDir("import");
+        QStringList paths;
+        for (const QString &name : c.files) {
+            const QString path = folder + "/" + name;
+            if (name.endsWith(".jdx"))
+                ASSERT_TRUE(QFile::copy(jdx, path));
+            else if (name.endsWith(".spc"))
+                ASSERT_TRUE(QFile::copy(spc, path));
+            else
+                writeText(path, c.header + "\n" + body);
+            paths << path;
+        }
+        store->setXAxisType(c.startUnit);
+        const QString previousImportFolder = TestSupport::makeTempDir("previous");
+        store->setLastImportPath(previousImportFolder + "/old.csv");
+        MainWindow *w = open();
+        w->plotTabWidget->setCurrentIndex(1);
+        if (c.source == Source::Dialog)
+            w->plotTabWidget->setCurrentIndex(0), w->displayMode = 1;
+        VisualizePanel *panel = w->visualizePanel();
+        panel->showUnit(c.startUnit >= 0 && c.startUnit <= 3 ? c.startUnit : 1);
+        QSignalSpy unitSpy(panel, &VisualizePanel::viewModeChange);
+        const int before = w->dataSource->count();
+        prompter.prompts.clear();
+        prompter.buttonAnswers = {c.answer};
+
+        if (c.source == Source::Drop) {
+            w->openRawFile(paths);
+        } else {
+            prompter.pathAnswers = QStringList{paths.join('\n')};
+            prompter.filterAnswers = QStringList{c.filter};
+            w->openRawFile();
+        }
+
+        EXPECT_EQ(store->getXAxisType(), c.endUnit);
+        const bool switched = c.endUnit != c.startUnit;
+        ASSERT_EQ(unitSpy.count(), switched ? 1 : 0);
+        if (switched)
+            EXPECT_EQ(unitSpy.at(0).at(0).toInt(), c.endUnit);
+        QStringList asked;
+        for (const auto &p : prompter.prompts)
+            if (p.kind == "question" || p.kind == "warning")
+                asked << p.kind + ":" + p.title + ":" + p.text;
+        QStringList expected;
+        if (c.wrongType)
+            expected << "warning:" + QString::fromUtf8("信息") + ":" + WrongType;
+        if (!c.question.isEmpty())
+            expected << "question:" + QString::fromUtf8("信息") + ":" + c.question;
+        EXPECT_EQ(asked, expected);
+        ASSERT_EQ(w->dataSource->count(), before + c.imported);
+        if (c.imported > 0) {
+            const int first = before;
+            const QVector<double> x = c.files.first().endsWith(".jdx") ? QVector<double>() : csvX;
+            const QVector<double> &axis = c.kind == 1   ? w->dataSource->wavelengths[first]
+                                          : c.kind == 2 ? w->dataSource->ramanShifts[first]
+                                                        : w->dataSource->wavenumbers[first];
+            ASSERT_FALSE(axis.isEmpty());
+            if (!x.isEmpty())
+                EXPECT_EQ(axis, x);
+            if (c.files.size() == 2) {
+                // The second file went through the text reader too: the binary SPC gives no number lines.
+                EXPECT_EQ(w->dataSource->records[first + 1].value(RecordKey::Name).toString(), "b");
+                EXPECT_TRUE(w->dataSource->wavelengths[first + 1].isEmpty());
+            }
+        }
+        if (c.source == Source::Dialog) {
+            ASSERT_FALSE(prompter.openFolders.isEmpty());
+            EXPECT_EQ(prompter.openFolders.first(), previousImportFolder);
+            EXPECT_EQ(prompter.prompts.first().text, ImportFilter);
+            EXPECT_EQ(QDir(store->getLastImportPath()).absolutePath(), QDir(folder).absolutePath());
+            if (c.answer == QMessageBox::Yes)
+                EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+        }
+        prompter.openFolders.clear();
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(MainWindowTest, CancelledImportDialogShowsTheFirstPlot)
+{
+    const QString folder = TestSupport::makeTempDir("keep");
+    store->setLastImportPath(folder + "/x.csv");
+    MainWindow *w = open();
+    w->plotTabWidget->setCurrentIndex(1);
+    const int before = w->dataSource->count();
+    w->openRawFile();
+    EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
+    EXPECT_EQ(w->dataSource->count(), before);
+    EXPECT_EQ(QDir(store->getLastImportPath()).absolutePath(), QDir(folder).absolutePath());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "open");
+}
+
+TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
+{
+    const QString folder = TestSupport::makeTempDir("drop");
+    const QString path = folder + "/data.csv";
+    writeText(path, "Wavelength,Intensity\n500,1\n501,2\n");
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    const int before = w->dataSource->count();
+
+    QMimeData plain;
+    plain.setText("hello");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+
+    QMimeData none;
+    none.setUrls({});
+    QDragEnterEvent emptyEnter(QPoint(10, 10), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &emptyEnter);
+    QDropEvent empty(QPointF(10, 10), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &empty);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(w->dataSource->count(), before);
+
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    // A drop goes to the window that accepted the drag.
+    QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &again);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, WavelengthQuestion);
+    ASSERT_EQ(w->dataSource->count(), before + 1);
+    EXPECT_EQ(w->dataSource->wavelengths.last(), QVector<double>({500, 501}));
+}
+
+// ---- outputs of the selected record ---------------------------------------------------------------
+
+namespace {
+
+// A record with data, current and checked in the record tree.
+QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
+{
+    const QUuid id = QUuid::createUuid();
+    record[RecordKey::Id] = id;
+    if (!record.contains(RecordKey::Name))
+        record[RecordKey::Name] = "sample";
+    record[RecordKey::PlotColor] = QColor(Qt::blue);
+    // Only this record is checked.
+    QTreeWidget *tree = w->dataSourcePanel->treeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    w->dataSource->append(arraysOf(points), record);
+    QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
+    w->dataSourcePanel->treeWidget->setCurrentItem(item);
+    w->displayMode = 1;
+    w->dataSource->plotSpectra(w->visualizePanel()->customPlot, {id}, true);
+    return id;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, OutputCommandsStopWithoutASelectedRecordWithData)
+{
+    const QString folder = TestSupport::makeTempDir("guard");
+    MainWindow *w = open();
+    QTreeWidget *tree = w->dataSourcePanel->treeWidget;
+    using Command = void (MainWindow::*)();
+    const Command commands[] = {&MainWindow::saveCurrentSpec, &MainWindow::copyDataClipboard, &MainWindow::saveImage,
+                                &MainWindow::savePDF, &MainWindow::printFile};
+    QGuiApplication::clipboard()->setText("untouched");
+    for (Command command : commands) {
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{folder + "/out.pdf", folder + "/out.pdf"};
+        tree->setCurrentItem(nullptr);
+        (w->*command)();
+        tree->setCurrentItem(tree->topLevelItem(0)); // the live record, without data yet
+        (w->*command)();
+        ASSERT_EQ(prompter.prompts.size(), 2);
+        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("失败"));
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未选中任何光谱数据"));
+        EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("失败"));
+        EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("当前选中的光谱没有数据"));
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+}
+
+TEST_F(MainWindowTest, CopyTakesSingleFramesOnly)
+{
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    QTreeWidgetItem *item = w->dataSourcePanel->treeWidget->currentItem();
+    ASSERT_EQ(item->childCount(), 2);
+    QGuiApplication::clipboard()->setText("before");
+    w->copyDataClipboard();
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QStringList lines = copied.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].split('\t'), QStringList({"500", "100"}));
+    EXPECT_EQ(lines[3].split('\t'), QStringList({"503", "130"}));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("成功"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("数据已经复制到剪贴板中"));
+
+    new QTreeWidgetItem(item, QStringList("frame"));
+    QGuiApplication::clipboard()->setText("before");
+    prompter.prompts.clear();
+    w->copyDataClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("包含多帧数据，请使用右键导出"));
+}
+
+TEST_F(MainWindowTest, SaveImageWritesPngOrJpegAtThePlotSize)
+{
+    const QString folder = TestSupport::makeTempDir("image");
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    plot->resize(640, 420);
+    struct Case
+    {
+        const char *name;
+        const char *magic;
+        const char *format;
+    };
+    const Case cases[] = {{"plot.png", "89504e47", "png"}, {"PLOT.PNG", "ffd8ffe0", "jpeg"}, {"plot.jpg", "ffd8ffe0", "jpeg"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name;
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{path};
+        w->saveImage();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "save");
+        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("保存文件"));
+        EXPECT_TRUE(magicOf(path).startsWith(QString(c.magic).left(6))) << magicOf(path).toStdString();
+        QImageReader reader(path);
+        EXPECT_EQ(reader.format(), QByteArray(c.format));
+        EXPECT_EQ(reader.size(), QSize(640, 420));
+    }
+
+    // Cancelled: nothing new.
+    const int files = QDir(folder).entryList(QDir::Files).size();
+    prompter.prompts.clear();
+    w->saveImage();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), files);
+    EXPECT_EQ(prompter.prompts.size(), 1);
+
+    // A folder that does not exist cannot take the file.
+    prompter.prompts.clear();
+    const QString missing = folder + "/missing/plot.png";
+    prompter.pathAnswers = QStringList{missing};
+    w->saveImage();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("保存失败"));
+    EXPECT_TRUE(prompter.prompts[1].text.contains(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QString folder = TestSupport::makeTempDir("report");
+    MainWindow *w = open();
+    SpectrumRecord record;
+    record[RecordKey::IntgrTime] = "1500";
+    record[RecordKey::LaserLevel] = "320";
+    record[RecordKey::LaserLength] = "785";
+    addCurrentRecord(w, record);
+    const QString pdf = folder + "/report.pdf";
+    prompter.pathAnswers = QStringList{pdf};
+    w->savePDF();
+    EXPECT_TRUE(prompter.texts().filter(QString::fromUtf8("保存失败")).isEmpty());
+    const QByteArray bytes = readBytes(pdf);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 5000);
+    bool ok = false;
+    const QString info = runTool("pdfinfo", {pdf}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
+    EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    for (const char *expected : {"积分时间：1500", "激光功率：320", "中心波长：785", "图谱图像："})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QStringList images = runTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 3); // two header lines and one image
+
+    // Without an integration time the report says 0.
+    w->dataSource->records.clear();
+    MainWindow::resetInstance();
+    w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    const QString zero = folder + "/zero.pdf";
+    prompter.pathAnswers = QStringList{zero};
+    w->savePDF();
+    EXPECT_TRUE(runTool("pdftotext", {"-enc", "UTF-8", zero, "-"}).contains(QString::fromUtf8("积分时间：0")));
+
+    // A name without "pdf", then no checked record: no file.
+    prompter.prompts.clear();
+    prompter.pathAnswers = QStringList{folder + "/report.PDF"};
+    w->savePDF();
+    EXPECT_FALSE(QFile::exists(folder + "/report.PDF"));
+    EXPECT_EQ(prompter.prompts.size(), 1);
+    w->dataSourcePanel->treeWidget->currentItem()->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < w->dataSourcePanel->treeWidget->topLevelItemCount(); ++i)
+        w->dataSourcePanel->treeWidget->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    ASSERT_TRUE(w->dataSourcePanel->getCheckedSpectrumIds().isEmpty());
+    prompter.prompts.clear();
+    prompter.pathAnswers = QStringList{folder + "/unchecked.pdf"};
+    w->savePDF();
+    EXPECT_FALSE(QFile::exists(folder + "/unchecked.pdf"));
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("失败"));
+    EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("请勾选需要保存的数据。"));
+}
+
+namespace {
+
+// Plays the preview: asks it for its pages on a PDF printer instead of showing it.
+class PrintingPrompter : public ScriptedPrompter
+{
+public:
+    QString pdfPath;
+    QString previewTitle;
+    int execDialog(QDialog *dialog) override
+    {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
+        if (!preview)
+            return ScriptedPrompter::execDialog(dialog);
+        previewTitle = preview->windowTitle();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        Q_EMIT preview->paintRequested(&printer);
+        return QDialog::Rejected;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, PrintPreviewPaintsTheCurrentPlot)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    PrintingPrompter printing;
+    printing.pdfPath = TestSupport::makeTempDir("print") + "/page.pdf";
+    Prompter::setInstance(&printing);
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    plot->xAxis->setLabel("Wavelength(nm)");
+    plot->yAxis->setLabel("Intensity");
+    w->printFile();
+    Prompter::setInstance(&prompter);
+    EXPECT_EQ(printing.previewTitle, QString::fromUtf8(" 打印预览"));
+    bool ok = false;
+    const QString info = runTool("pdfinfo", {printing.pdfPath}, &ok);
+    ASSERT_TRUE(ok) << info.toStdString();
+    EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", printing.pdfPath, "-"});
+    EXPECT_TRUE(text.contains("Wavelength(nm)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Intensity")) << text.toStdString();
+}
+
+TEST_F(MainWindowTest, WhiteboardSwitchIsStoredAndPassedOn)
+{
+    store->setSpecParallelMode(3);
+    store->setWhiteboardSaveLocal(false);
+    MainWindow *w = open();
+    EXPECT_FALSE(w->whiteboardSaveLocalAct->isChecked());
+    w->whiteboardSaveLocalAct->trigger();
+    EXPECT_TRUE(store->getWhiteboardSaveLocal());
+    EXPECT_TRUE(w->devicePanel->whiteboardSaveEnabled);
+    w->whiteboardSaveLocalAct->trigger();
+    EXPECT_FALSE(store->getWhiteboardSaveLocal());
+    EXPECT_FALSE(w->devicePanel->whiteboardSaveEnabled);
+    MainWindow::resetInstance();
+    store->setWhiteboardSaveLocal(true);
+    EXPECT_TRUE(open()->whiteboardSaveLocalAct->isChecked());
+}
+
+TEST_F(MainWindowTest, FileActionsReachTheirCommands)
+{
+    MainWindow *w = open();
+    // The import action asks for files with the spectrum file filter.
+    w->openRawFileAct->setEnabled(true);
+    w->openRawFileAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "open");
+    EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
+    // The output actions start with the selection check.
+    w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
+    for (QAction *action : {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct}) {
+        SCOPED_TRACE(action->text().toStdString());
+        prompter.prompts.clear();
+        action->setEnabled(true);
+        action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未选中任何光谱数据"));
+    }
+}

@@ -1,0 +1,202 @@
+// The window's half of the device panel's light presets and running-mode switch: reference actions,
+// operations-page buttons, tabs in order, library actions, menus, the "DB" tool bar, the microscope
+// pages and the display; the panel's actions; and that closing the window leaves no laser on.
+#include "MainWindowFixture.h"
+#include "OperatePanel.h"
+
+#include "DevicePanel.h"
+#include "FakeLaserSerialPort.h"
+#include "FakeSerialLaser.h"
+#include "FakeUsbLaser.h"
+#include "NoWheelComboBox.h"
+#include "PeakTableWidget.h"
+#include "SearchResultWidget.h"
+#include "StandInPanels.h"
+#include "WorkbenchCodes.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+QStringList titles(QTabWidget *tabs)
+{
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << tabs->tabText(i);
+    return out;
+}
+
+void switchMode(MainWindow *w, int mode)
+{
+    if (!triggerRunningModeAction(w, mode))
+        w->devicePanel->switchToLedMode();  // the action "打开透射LED灯"
+}
+
+struct PresetWindowCase
+{
+    int mode;  // -2: the LED preset
+    bool darkAction;
+    bool radiaFile;
+    const char *left4;          // the left tab at 4 (empty: none expected there)
+    bool operatePage;           // the operations page is among the left tabs
+    bool libraryPages;          // "数据库", "检测", "主成分" at 2, 3, 4
+    int colour;                 // "颜色测量": 1 inserted at 4, 0 absent, -2 present as before
+    bool concentration;         // "浓度" present
+    bool libraryActionsVisible;
+    bool libraryActionsEnabled;
+    bool databaseMenu;
+    bool dbToolBarHidden;       // after a start that showed it
+    int displayMode;            // 1 raw afterwards, 0 unchanged
+};
+
+} // namespace
+
+class LightPresetWindowTest : public MainWindowTest
+{
+};
+
+TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
+{
+    const PresetWindowCase cases[] = {
+        {11, false, false, "透反辐", true, false, 1, false, true, true, false, true, 1},
+        {31, false, false, "透反辐", true, false, 0, false, true, true, false, true, 1},
+        {21, false, false, "", false, false, 1, false, true, true, false, true, 1},
+        {0, false, false, "", false, false, 0, false, true, true, false, true, 1},
+        {61, false, false, "", false, false, 1, false, true, true, false, true, 1},
+        {51, false, false, "", false, false, -2, true, false, true, false, false, 1},
+        {-2, false, false, "透反辐", true, false, -2, false, true, false, false, false, 1},
+        {1, true, true, "数据处理", true, true, 0, false, true, true, true, false, 0},
+    };
+    for (const PresetWindowCase &c : cases) {
+        store->setRunningMode(RUNNING_MODE_RAMAN);
+        MainWindow *w = open();
+        ASSERT_TRUE(w->devicePanel->applyWindowLightPreset) << "installed once the window is built";
+        w->originalReduceDarkMode();  // a display the presets may change
+        const bool colourBefore = titles(w->rightTabWidget).contains("颜色测量");
+        switchMode(w, c.mode);
+        const std::string mode = std::to_string(c.mode);
+        EXPECT_EQ(w->darkCollectAct->isVisible(), c.darkAction) << mode;
+        EXPECT_EQ(w->lightCollectAct->isVisible(), !c.darkAction) << mode;
+        EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.darkAction) << mode;
+        EXPECT_FALSE(w->operatePanel->reflexFileButton->isEnabled()) << mode;
+        if (c.mode != 31)  // the radiometry mode's page enables its own button afterwards
+            EXPECT_EQ(w->operatePanel->radiaFileButton->isEnabled(), c.radiaFile) << mode;
+        const QStringList left = titles(w->leftTabWidget);
+        const QStringList right = titles(w->rightTabWidget);
+        if (*c.left4)
+            EXPECT_EQ(left.value(4), QString(c.left4)) << mode << " " << left.join(' ').toStdString();
+        EXPECT_EQ(w->leftTabWidget->indexOf(w->operatePanel) >= 0, c.operatePage) << mode;
+        if (c.libraryPages) {
+            EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
+        } else {
+            for (const char *page : {"数据库", "检测", "主成分"})
+                EXPECT_FALSE(right.contains(page)) << mode << " " << page;
+        }
+        EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
+            << mode << " " << right.join(' ').toStdString();
+        if (c.colour == 1)  // at 4, or at the end of fewer pages
+            EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - 1)) << mode;
+        EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
+        if (c.concentration)
+            EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
+        EXPECT_EQ(w->addToDatabaseAct->isVisible(), c.libraryActionsVisible) << mode;
+        if (c.libraryActionsVisible)
+            EXPECT_EQ(w->addToDatabaseAct->isEnabled(), c.libraryActionsEnabled) << mode;
+        EXPECT_EQ(w->detectionAct->isVisible(), c.libraryActionsVisible) << mode;
+        EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), c.databaseMenu) << mode;
+        EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(w->sequenceMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
+        EXPECT_EQ(w->dbToolBar->isHidden(), c.dbToolBarHidden) << mode;
+        EXPECT_EQ(w->displayMode.load(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(LightPresetWindowTest, TheMicroscopePagesMoveToTheEnd)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+    MainWindow *w = open();
+    ASSERT_TRUE(w->microscopeRunningModeAct->isChecked());
+    for (int mode : {11, 1, -2}) {
+        switchMode(w, mode);
+        EXPECT_EQ(titles(w->leftTabWidget).last(), QString("显微镜")) << mode;
+        EXPECT_EQ(titles(w->rightTabWidget).last(), QString("高光谱")) << mode;
+    }
+    switchMode(w, 51);
+    EXPECT_NE(titles(w->rightTabWidget).last(), QString("高光谱")) << "the concentration preset leaves them";
+}
+
+TEST_F(LightPresetWindowTest, ModePagesFollowTheMode)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    struct Case { int mode; bool transEnabled; bool displayShown; bool radiationShown; int searchType; bool dynamic; };
+    const Case cases[] = {
+        {0, false, false, false, 1, false}, {11, false, true, false, 1, false}, {31, false, false, true, 1, false},
+        {61, false, false, true, 1, true},  // the radiometry boxes stay as 31 left them
+        {1, false, false, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        switchMode(w, c.mode);
+        EXPECT_EQ(w->operatePanel->transFileButton->isEnabled(), c.transEnabled) << c.mode;
+        EXPECT_EQ(!w->operatePanel->displayModeBox->isHidden(), c.displayShown) << c.mode;
+        EXPECT_EQ(!w->operatePanel->radiationBox->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(!w->operatePanel->radiationCalcBox->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(w->searchResultWidget->searchType, c.searchType) << c.mode;
+        EXPECT_EQ(!w->peakTableWidget->dynamicPeakBox->isHidden(), c.dynamic) << c.mode;
+    }
+}
+
+TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
+{
+    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    MainWindow *w = open();
+    DevicePanel *p = w->devicePanel;
+    p->setSerialActionText("关闭串口光谱仪");
+    EXPECT_EQ(w->serialConnectAct->text(), QString("关闭串口光谱仪"));
+    p->setWindowActionVisible("复位", true);
+    EXPECT_TRUE(w->externalTriggerResetAct->isVisible());
+    p->setWindowActionEnabled("单次", false);
+    EXPECT_FALSE(w->singleCollectAct->isEnabled());
+    p->setWindowActionEnabled("单次", true);
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    p->setWindowActionEnabled("保存明光谱", false);
+    EXPECT_FALSE(w->lightCollectAct->isEnabled());
+    RemoteManager::getInstance()->client = true;
+    RemoteManager::getInstance()->connected = true;
+    EXPECT_TRUE(p->remoteClientConnected());
+    RemoteManager::getInstance()->client = false;
+    RemoteManager::getInstance()->connected = false;
+    EXPECT_FALSE(p->remoteClientConnected());
+}
+
+TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
+{
+    FakeUsbLaser usb;
+    FakeLaserSerialPort port;
+    FakeSerialLaser module;
+    struct Case { int laser; LaserCallLog *log; };
+    const Case cases[] = {{LaserInterfaceUsb, &usb.log}, {LaserInterfaceSerialPort, &port.log},
+                          {LaserInterfaceUsbToSerial, &module.log}};
+    for (const Case &c : cases) {
+        store->setRunningMode(RUNNING_MODE_RAMAN);
+        MainWindow *w = open();
+        DevicePanel *p = w->devicePanel;
+        p->laserDrivers = LaserDrivers{&usb, &port, &module};
+        store->setLaser(c.laser);
+        p->laserReady = true;
+        p->laserOnRadio->setChecked(true);
+        ASSERT_TRUE(c.log->emitting()) << c.laser;
+        prompter.buttonAnswers = {QMessageBox::Yes};
+        w->close();
+        EXPECT_FALSE(c.log->emitting()) << c.laser;
+        MainWindow::resetInstance();
+    }
+}

@@ -1,0 +1,581 @@
+// The operations page and the window's calibration-file commands on the real window, device panel
+// and record store, with the settings and the program folder in temporary folders.
+#include "MainWindowFixture.h"
+
+#include "AppPaths.h"
+#include "CalibrationFolders.h"
+#include "CollectSettingWidget.h"
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "NewRadiaFileWidget.h"
+#include "NewRadioCalibration.h"
+#include "NoWheelComboBox.h"
+#include "OperatePanel.h"
+#include "StandInPanels.h"
+#include "StdFileReader.h"
+#include "VisualizePanel.h"
+#include "WorkbenchCodes.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+class OperatePanelTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("app");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        StdFileReader::resetInstance();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        StdFileReader::resetInstance();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool writeAll(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    // The record store's last acquisition, as an acquisition leaves it.
+    static void setLastAcquisition(MainWindow *w, const QVector<double> &x, const QVector<double> &y)
+    {
+        w->dataSource->lastArrays.wavelengths = x;
+        w->dataSource->lastArrays.rawSpectra = y;
+    }
+
+    QByteArray previousAppDir;
+    QString appDir;
+};
+
+QVector<double> axis(double first, double step, int n)
+{
+    QVector<double> x;
+    for (int i = 0; i < n; ++i)
+        x.append(first + step * i);
+    return x;
+}
+
+} // namespace
+
+TEST_F(OperatePanelTest, StartStatesAndTexts)
+{
+    store->setRITMode(1);
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    EXPECT_EQ(p->standardFileBox->title(), "透射反射[标准文件]");
+    EXPECT_EQ(p->radiationBox->title(), "辐射测量");
+    EXPECT_EQ(p->displayModeBox->title(), "显示模式");
+    EXPECT_EQ(p->advancedBox->title(), "高级设置");
+    EXPECT_EQ(p->radiationCalcBox->title(), "计算辐射测量");
+    EXPECT_TRUE(p->absorbanceRadio->isChecked());
+    EXPECT_EQ(p->calibrationIntervalCombo->count(), 1);
+    EXPECT_EQ(p->calibrationIntervalCombo->itemText(0), "1");
+    EXPECT_EQ(p->lampPowerSpin->value(), 5000);
+    EXPECT_EQ(p->lampPowerSpin->minimum(), 1);
+    EXPECT_EQ(p->lampPowerSpin->maximum(), 2147483647);
+    EXPECT_EQ(p->lampTemperatureSpin->value(), 3200.0);
+    EXPECT_EQ(p->lampTemperatureSpin->maximum(), 2147483647.0);
+    EXPECT_EQ(p->previewButton->text(), "预览计算辐射曲线");
+    EXPECT_EQ(p->blackbodyAdjustButton->text(), "生成校准文件");
+    EXPECT_EQ(p->importBlackbodyButton->text(), "导入计算校准文件");
+    EXPECT_TRUE(p->statusLabel->text().isEmpty());
+    EXPECT_EQ(w->newRadioCalibration, p->radioCalibration);
+    EXPECT_TRUE(p->radiationBox->isAncestorOf(w->newRadioCalibration));
+}
+
+TEST_F(OperatePanelTest, ReferenceCodes)
+{
+    MainWindow *w = open();
+    struct Case
+    {
+        RUNNING_MODE mode;
+        int dark, whiteDark, bright;
+    };
+    const std::vector<Case> cases = {
+        {RUNNING_MODE_SPECTROMETER, 0, 14, 13},  {RUNNING_MODE_RAMAN, 12, 14, 13},
+        {RUNNING_MODE_TRANSMISSION, 12, 14, 13}, {RUNNING_MODE_REFLECTION, 22, 24, 23},
+        {RUNNING_MODE_RADIOMETRY, 32, 34, 33},   {RUNNING_MODE_ABSORBANCE, 42, 44, 43},
+        {RUNNING_MODE_CONCENTRATION, 52, 54, 53}, {RUNNING_MODE_LASER_GAUGE, 62, 14, 13},
+    };
+    for (const Case &c : cases) {
+        w->runningMode = c.mode;
+        EXPECT_EQ(w->operatePanel->referenceCode(2), c.dark) << int(c.mode);
+        EXPECT_EQ(w->operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
+        EXPECT_EQ(w->operatePanel->referenceCode(3), c.bright) << int(c.mode);
+    }
+}
+
+TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
+{
+    store->setRITMode(0);
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    p->absorbanceRadio->setChecked(true);
+    EXPECT_EQ(store->getRITMode(), 1);
+    EXPECT_EQ(w->displayMode.load(), int(DISPLAY_PROCESSED));
+    EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Absorb (log)");
+    p->transmittanceRadio->setChecked(true);
+    EXPECT_EQ(store->getRITMode(), 0);
+    EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Trans %");
+}
+
+TEST_F(OperatePanelTest, PreviewDrawsOneNamedGraph)
+{
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    p->onPreviewBlackbodyRadiationBtnClicked(); // no axis: nothing
+    setLastAcquisition(w, axis(400, 1, 300), QVector<double>(300, 1.0));
+    p->onPreviewBlackbodyRadiationBtnClicked();
+    p->onPreviewBlackbodyRadiationBtnClicked();
+    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    int named = 0;
+    QCPGraph *graph = nullptr;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        if (plot->graph(i)->name() == "计算辐射曲线") {
+            ++named;
+            graph = plot->graph(i);
+        }
+    }
+    ASSERT_EQ(named, 1);
+    EXPECT_EQ(graph->data()->size(), 300);
+    EXPECT_EQ(plot->xAxis->range().lower, 400.0);
+    EXPECT_EQ(plot->xAxis->range().upper, 699.0);
+    double sum = 0;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        sum += it->value;
+    EXPECT_NEAR(sum, 5000.0, 5000.0 * 1e-12);
+}
+
+TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile)
+{
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    DevicePanel *panel = w->devicePanel;
+    const int n = 256;
+    const QVector<double> x = axis(450, 0.8, n);
+    QVector<double> dark(n, 900.0), bright;
+    for (int i = 0; i < n; ++i)
+        bright.append(900.0 + 5000.0 + 3000.0 * std::sin(i / 40.0));
+    panel->radiaWhite = bright;
+    panel->radiaWhiteDark = dark;
+    setLastAcquisition(w, x, bright);
+    store->setUsIntegration(100000, panel->deviceCombo->currentText());
+    p->onBlackbodyAdjustBtnClicked();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().title, "成功");
+    EXPECT_EQ(prompter.prompts.last().text, "标准文件已生成！");
+    const QByteArray file = readAll(OperatePanel::blackbodyFilePath());
+    ASSERT_TRUE(file.startsWith("#area 1\n"));
+    EXPECT_EQ(file.count('\n'), n + 1);
+
+    // Imported back: the pair is the file's, the area 1, the blackbody flag set.
+    panel->radiaCalibrationArea = 0;
+    p->onImportBlackbodyAdjustFileClicked();
+    EXPECT_EQ(p->statusLabel->text(), "计算辐射校准文件导入成功");
+    EXPECT_TRUE(panel->blackbodyCalibration);
+    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
+    ASSERT_EQ(panel->radiaCalibrationX.size(), n);
+    const QList<QByteArray> lines = file.split('\n');
+    for (int i = 0; i < n; ++i) {
+        const QList<QByteArray> fields = lines.at(i + 1).split(',');
+        EXPECT_EQ(panel->radiaCalibrationX[i], fields.at(0).toDouble());
+        EXPECT_EQ(panel->radiaCalibrationY[i], fields.at(1).toDouble());
+    }
+
+    // The two-lamp file afterwards clears the flag; without it the label tells the failure.
+    p->radiaFileFunc();
+    EXPECT_EQ(p->statusLabel->text(), "导入失败 原因：未生成校准文件");
+    ASSERT_TRUE(writeAll(OperatePanel::twoLampFilePath(), "#area 2\n500,0.5\n"));
+    p->radiaFileFunc();
+    EXPECT_EQ(p->statusLabel->text(), "校准文件导入成功");
+    EXPECT_FALSE(panel->blackbodyCalibration);
+    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{500}));
+    EXPECT_EQ(panel->radiaCalibrationArea, 2.0);
+}
+
+TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
+{
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    DevicePanel *panel = w->devicePanel;
+    const QString path = OperatePanel::blackbodyFilePath();
+    ASSERT_TRUE(writeAll(path, "#area 1\n1,2\n"));
+    const QVector<double> x = axis(400, 1, 20);
+    struct Case
+    {
+        QVector<double> bright, dark, axis;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {{}, QVector<double>(20, 1), x, "明光谱尚未保存!"},
+        {QVector<double>(20, 5), {}, x, "暗光谱尚未保存!"},
+        {QVector<double>(20, 5), QVector<double>(20, 1), {}, "波长获取错误!"},
+        {QVector<double>(20, 5), QVector<double>(20, 1), axis(400, 1, 19), "波长获取错误!"},
+        {QVector<double>(20, 5), QVector<double>(20, 5), x, "明光谱或暗光谱有误,请重新保存明光谱或暗光谱。"},
+        {QVector<double>(20, 5), QVector<double>(19, 1), x, "明光谱或暗光谱有误,请重新保存明光谱或暗光谱。"},
+    };
+    for (const Case &c : cases) {
+        panel->radiaWhite = c.bright;
+        panel->radiaWhiteDark = c.dark;
+        setLastAcquisition(w, c.axis, QVector<double>(c.axis.size(), 1));
+        p->onBlackbodyAdjustBtnClicked();
+        ASSERT_FALSE(prompter.prompts.isEmpty());
+        EXPECT_EQ(prompter.prompts.last().title, "警告");
+        EXPECT_EQ(prompter.prompts.last().text, c.text);
+        EXPECT_EQ(readAll(path), "#area 1\n1,2\n");
+    }
+
+    // A target that cannot be replaced (a folder in its place) fails and says so.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/inner"));
+    panel->radiaWhite = QVector<double>(20, 5);
+    panel->radiaWhiteDark = QVector<double>(20, 1);
+    setLastAcquisition(w, x, QVector<double>(20, 1));
+    p->onBlackbodyAdjustBtnClicked();
+    EXPECT_EQ(prompter.prompts.last().title, "失败");
+    EXPECT_EQ(prompter.prompts.last().text, "标准文件生成失败！");
+    EXPECT_TRUE(QFileInfo(path + "/inner").isDir());
+}
+
+TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
+{
+    MainWindow *w = open();
+    OperatePanel *p = w->operatePanel;
+    DevicePanel *panel = w->devicePanel;
+    const QString file = QDir(TestSupport::makeTempDir("std")).filePath("t.csv");
+    ASSERT_TRUE(writeAll(file, "500,0.9\n510,0.8\n"));
+    prompter.pathAnswers << file;
+    p->transFileFunc();
+    EXPECT_EQ(panel->transStandardX, (QVector<double>{500, 510}));
+    EXPECT_EQ(panel->transStandardY, (QVector<double>{0.9, 0.8}));
+    prompter.pathAnswers << file;
+    p->reflexFileFunc();
+    EXPECT_EQ(panel->reflexStandardY, (QVector<double>{0.9, 0.8}));
+
+    // The background of the page: refused without a spectrum, else the thread's dark and the
+    // mode's dark slot.
+    p->signalDarkFunc();
+    EXPECT_EQ(prompter.prompts.last().text, "请先采集图谱后才能保存背景");
+    store->setRunningMode(RUNNING_MODE_REFLECTION);
+    setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
+    p->signalDarkFunc();
+    EXPECT_EQ(panel->collectThread->getDarkSpectrum(), (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->reflexDark, (QVector<double>{7, 8, 9}));
+}
+
+TEST_F(OperatePanelTest, NewCalibrationFileWidgetClosesAway)
+{
+    MainWindow *w = open();
+    w->operatePanel->newRadiaFileFunc();
+    NewRadiaFileWidget *widget = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<NewRadiaFileWidget *>(top))
+            widget = candidate;
+    }
+    ASSERT_TRUE(widget);
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_DeleteOnClose));
+    QPointer<NewRadiaFileWidget> guard(widget);
+    widget->close();
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
+}
+
+// ---- calibration-file commands ----------------------------------------------------------------
+
+TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    panel->deviceCombo->clear();
+    struct Case
+    {
+        std::function<QString()> path;
+        std::function<void(bool)> remove;
+        const char *done;
+        const char *missing;
+        bool alwaysVerbose;
+    };
+    const QString newWave = QDir(appDir).filePath("newWave.txt");
+    const std::vector<Case> cases = {
+        {[&] { return newWave; }, [&](bool v) { w->removeStd(v); }, "移除拉曼校准文件成功", "此设备未做拉曼校准，不需要移除", false},
+        {[&] { return QDir(appDir).filePath("RamanCalibration/default.txt"); }, [&](bool v) { w->removeYStd(v); },
+         "移除Y轴校准文件成功", "此设备未做拉曼校准，不需要移除", false},
+        {[&] { return store->getDeviceDir(QString()) + "/newdark.txt"; }, [&](bool) { w->removeDarkStd(); },
+         "移除暗光谱校准文件成功", "此设备未做暗光谱校准，不需要移除", true},
+    };
+    for (const Case &c : cases) {
+        for (bool verbose : {true, false}) {
+            // Present.
+            QDir().mkpath(QFileInfo(c.path()).absolutePath());
+            ASSERT_TRUE(writeAll(c.path(), "1\n")) << c.path().toStdString();
+            panel->wavelengthOffsets = {1, 2};
+            prompter.prompts.clear();
+            c.remove(verbose);
+            EXPECT_FALSE(QFile::exists(c.path()));
+            EXPECT_TRUE(panel->wavelengthOffsets.isEmpty());
+            if (verbose || c.alwaysVerbose) {
+                ASSERT_EQ(prompter.prompts.size(), 1);
+                EXPECT_EQ(prompter.prompts[0].title, "成功");
+                EXPECT_EQ(prompter.prompts[0].text, c.done);
+            } else {
+                EXPECT_TRUE(prompter.prompts.isEmpty());
+            }
+            // Missing: the offsets stay.
+            panel->wavelengthOffsets = {1, 2};
+            prompter.prompts.clear();
+            c.remove(verbose);
+            EXPECT_EQ(panel->wavelengthOffsets.size(), 2);
+            if (verbose || c.alwaysVerbose) {
+                ASSERT_EQ(prompter.prompts.size(), 1);
+                EXPECT_EQ(prompter.prompts[0].title, "失败");
+                EXPECT_EQ(prompter.prompts[0].text, c.missing);
+            } else {
+                EXPECT_TRUE(prompter.prompts.isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(OperatePanelTest, RemovalOfAnOutsideDeviceNameStaysInItsFolder)
+{
+    MainWindow *w = open();
+    const QString outside = QDir(appDir).filePath("evil.txt");
+    ASSERT_TRUE(writeAll(outside, "keep"));
+    for (const QString &key : {QString("../evil"), QString("a/../../evil")}) {
+        w->devicePanel->deviceCombo->clear();
+        w->devicePanel->deviceCombo->addItem(key);
+        const QString path = ramanCalibrationFilePath(key);
+        EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir(appDir).filePath("RamanCalibration")));
+        w->removeYStd(false);
+        EXPECT_TRUE(QFile::exists(outside));
+    }
+}
+
+TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    w->collectState.store(COLLECT_SINGLE);
+    w->collectDarkCalibrate();
+    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().text, "请先停止测量");
+    w->collectState.store(COLLECT_IDLE);
+    prompter.prompts.clear();
+    w->collectDarkCalibrate();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+
+    // Intensity calibration: no device, then the simulated one; the boxes stay as they were.
+    w->collectSettingWidget->autoProcessBox->setChecked(true);
+    w->collectSettingWidget->interpBox->setChecked(true);
+    panel->deviceCombo->clear();
+    w->collectIntensityCalbrate();
+    EXPECT_EQ(prompter.prompts.last().title, "未发现设备");
+    EXPECT_EQ(prompter.prompts.last().text, "没有找到合适的光谱仪器设备");
+    panel->deviceCombo->addItem("Simulated Spectrometer");
+    w->collectIntensityCalbrate();
+    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
+    EXPECT_TRUE(w->collectSettingWidget->autoProcessBox->isChecked());
+    EXPECT_TRUE(w->collectSettingWidget->interpBox->isChecked());
+    // A real device: the boxes are unchecked and the (absent) dialog is told unavailable.
+    panel->deviceCombo->clear();
+    panel->deviceCombo->addItem("SN123");
+    CallTrace::clear();
+    w->collectIntensityCalbrate();
+    EXPECT_FALSE(w->collectSettingWidget->autoProcessBox->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->interpBox->isChecked());
+    EXPECT_TRUE(CallTrace::calls().contains("IntensityCalibrateDialog(SN123)"));
+    EXPECT_TRUE(prompter.prompts.last().text.contains("不可用"));
+
+    // Light calibration needs the dark-noise removal switch.
+    store->setSwitchAutobasing(false);
+    w->collectLightCalibrate();
+    EXPECT_EQ(prompter.prompts.last().text, "请先开启去暗噪后，在进行光谱校准");
+    store->setSwitchAutobasing(true);
+    CallTrace::clear();
+    w->collectLightCalibrate();
+    EXPECT_TRUE(CallTrace::calls().contains("LightCalibrateDialog()"));
+}
+
+TEST_F(OperatePanelTest, CalibrationTabs)
+{
+    MainWindow *w = open();
+    QTabWidget *plots = w->plotTabWidget;
+    const int before = plots->count();
+    w->intensityCalibrationAct->setChecked(true);
+    w->IntensityCalibrationFunc();
+    EXPECT_EQ(plots->count(), before + 1);
+    EXPECT_EQ(plots->currentWidget(), w->nonlinearCalibrationDataManager);
+    EXPECT_EQ(plots->tabText(plots->currentIndex()), "非线性校准");
+    w->intensityCalibrationAct->setChecked(false);
+    w->IntensityCalibrationFunc();
+    EXPECT_EQ(plots->count(), before);
+    EXPECT_EQ(plots->indexOf(w->nonlinearCalibrationDataManager), -1);
+
+    QTabWidget *right = w->rightTabWidget;
+    w->wavelengthCalibrationAct->setChecked(true);
+    w->wavelengthCalibrationFunc();
+    QWidget *tool = w->wavelengthCalibrationTool;
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(right->currentWidget(), tool);
+    EXPECT_EQ(right->tabText(right->currentIndex()), "校准");
+    w->wavelengthCalibrationAct->setChecked(false);
+    w->wavelengthCalibrationFunc();
+    EXPECT_EQ(right->indexOf(tool), -1);
+    w->wavelengthCalibrationAct->setChecked(true);
+    w->wavelengthCalibrationFunc();
+    EXPECT_EQ(w->wavelengthCalibrationTool, tool); // made once
+}
+
+TEST_F(OperatePanelTest, NonLinearSwitchFlipsTheSetting)
+{
+    MainWindow *w = open();
+    EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
+    w->usingNonLinear();
+    EXPECT_EQ(store->getUsingYAxisNonlinear(), 1);
+    w->usingNonLinear();
+    EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
+}
+
+TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
+{
+    MainWindow *w = open();
+    w->saveDarkToDisk();
+    EXPECT_EQ(prompter.prompts.last().text, "请先采集暗背景");
+    const int n = 97;
+    QVector<double> x, y;
+    for (int i = 0; i < n; ++i) {
+        x.append(350.123456789 + i * 1.0371);
+        y.append(i == 3 ? 1.5e-7 : i == 4 ? 1234567.0 : 1000.0 / (i + 1) + i * 13.7);
+    }
+    setLastAcquisition(w, x, y);
+    w->saveDarkToDisk();
+    EXPECT_EQ(prompter.prompts.last().title, "成功");
+    EXPECT_EQ(prompter.prompts.last().text, "暗背景保存成功");
+    const QString path = QDir(appDir).filePath("darkspec.spc");
+    const QByteArray file = readAll(path);
+    std::vector<double> xy;
+    for (int i = 0; i < n; ++i) {
+        xy.push_back(x[i]);
+        xy.push_back(y[i]);
+    }
+    const QString dir = TestSupport::makeTempDir("dark");
+    bool ok = false;
+    const QString expected = TestSupport::runPython(
+        "import sys\nv=[float(l) for l in open(sys.argv[1])]\n"
+        "sys.stdout.write(''.join('%g,%g\\n' % (v[i], v[i+1]) for i in range(0, len(v), 2)))\n",
+        {TestSupport::writeNumbers(dir + "/xy", xy)}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(QString::fromUtf8(file), expected);
+    EXPECT_EQ(file.count('\n'), n);
+
+    // A tab-separated line is skipped on the next start.
+    ASSERT_TRUE(writeAll(path, file + "900\t5\n"));
+    MainWindow::resetInstance();
+    MainWindow *again = open();
+    ASSERT_EQ(again->devicePanel->transDark.size(), n);
+    EXPECT_EQ(again->devicePanel->transWhiteDark.size(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(again->devicePanel->transDark[i], QString::number(y[i], 'g', 6).toDouble());
+
+    // A folder in the file's place: the failure is told.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/inner"));
+    setLastAcquisition(again, x, y);
+    again->saveDarkToDisk();
+    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().text, "暗背景保存失败");
+}
+
+TEST_F(OperatePanelTest, StandardOffsetImportsWavelengthRecordsWithoutQuestion)
+{
+    MainWindow *w = open();
+    const QString dir = TestSupport::makeTempDir("offset");
+    const QString a = QDir(dir).filePath("a.csv");
+    const QString b = QDir(dir).filePath("b.csv");
+    ASSERT_TRUE(writeAll(a, "500,1\n501,2\n502,3\n"));
+    ASSERT_TRUE(writeAll(b, "600,4\n601,5\n"));
+    const int before = w->dataSource->records.size();
+    prompter.pathAnswers << a + "\n" + b;
+    prompter.prompts.clear();
+    w->standardOffsetFunc();
+    EXPECT_EQ(w->dataSource->records.size(), before + 2);
+    for (const auto &prompt : prompter.prompts)
+        EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
+    EXPECT_EQ(w->dataSource->wavelengths.last(), (QVector<double>{600, 601}));
+}
+
+TEST_F(OperatePanelTest, SequenceCommandsTellTheyAreNotAvailable)
+{
+    MainWindow *w = open();
+    w->sequenceIntensityOpen();
+    EXPECT_TRUE(prompter.prompts.last().text.contains("不可用"));
+    EXPECT_TRUE(prompter.prompts.last().text.contains("幅值(Y轴) 时序采集"));
+    w->sequenceXOffsetOpen();
+    EXPECT_TRUE(prompter.prompts.last().text.contains("最大能量对应峰位(X轴) 时序采集"));
+    EXPECT_FALSE(w->sequenceIntensityDialog->isVisible());
+}
+
+TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
+{
+    MainWindow *w = open();
+    struct Case
+    {
+        QAction *action;
+        const char *title;
+        const char *text;
+    };
+    w->collectState.store(COLLECT_SINGLE);
+    store->setSwitchAutobasing(false);
+    w->devicePanel->deviceCombo->clear();
+    const std::vector<Case> cases = {
+        {w->removeStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->removeYStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
+        {w->removeDarkStdAct, "失败", "此设备未做暗光谱校准，不需要移除"},
+        {w->collectDarkCalibrateAct, "错误", "请先停止测量"},
+        {w->collectIntensityCalbrateAct, "未发现设备", "没有找到合适的光谱仪器设备"},
+        {w->collectLightCalibrateAct, "错误", "请先开启去暗噪后，在进行光谱校准"},
+    };
+    for (const Case &c : cases) {
+        prompter.prompts.clear();
+        c.action->setEnabled(true);
+        c.action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1) << c.text;
+        EXPECT_EQ(prompter.prompts[0].title, c.title);
+        EXPECT_EQ(prompter.prompts[0].text, c.text);
+    }
+    w->intensityCalibrationAct->setEnabled(true);
+    w->intensityCalibrationAct->trigger();
+    EXPECT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
+    w->wavelengthCalibrationAct->setEnabled(true);
+    w->wavelengthCalibrationAct->trigger();
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->wavelengthCalibrationTool);
+}

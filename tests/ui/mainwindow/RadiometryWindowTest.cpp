@@ -1,0 +1,64 @@
+// The window's part of radiometric calibration: the one calibration panel on the operations page,
+// its view of the device panel, and the radiometric data range command.
+#include "MainWindowFixture.h"
+
+#include "DevicePanel.h"
+#include "NewRadioCalibration.h"
+#include "RadiometryHost.h"
+#include "OperatePanel.h"
+#include "StandInPanels.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+
+using RadiometryWindowTest = MainWindowTest;
+
+TEST_F(RadiometryWindowTest, KeepsOneCalibrationPanelInTheRadiometryGroupOfTheOperationsPage)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(w->newRadioCalibration);
+    EXPECT_EQ(w->findChildren<NewRadioCalibration *>().size(), 1);
+    EXPECT_TRUE(w->operatePanel->radiationBox->isAncestorOf(w->newRadioCalibration));
+    auto *grid = qobject_cast<QGridLayout *>(w->operatePanel->radiationBox->layout());
+    ASSERT_TRUE(grid);
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(w->newRadioCalibration), &row, &column, &rows, &columns);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 0);
+}
+
+TEST_F(RadiometryWindowTest, InstallsATwoLampCalibrationInTheDevicePanel)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    panel->blackbodyCalibration = true;
+    panel->gatheringDevicesCaptured = true;
+    panel->radiaCalibrationArea = 7.0;
+    w->radiometryHost->installTwoLampCalibration({400, 500}, {1.5, 2.5});
+    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{400, 500}));
+    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1.5, 2.5}));
+    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
+    EXPECT_FALSE(panel->blackbodyCalibration);
+    EXPECT_FALSE(panel->gatheringDevicesCaptured);
+    EXPECT_EQ(w->radiometryHost->runningMode(), int(w->runningMode));
+}
+
+TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)
+{
+    store->setXRadiationDataRange(20000, 456);
+    MainWindow *w = open();
+    prompter.dialogAnswers << QDialog::Rejected;
+    w->onRadiationDataRangeActTriggered();
+    double start = 0, end = 0;
+    store->getXRadiationDataRange(&start, &end);
+    EXPECT_EQ(start, 20000.0);
+
+    prompter.dialogAnswers << QDialog::Accepted;
+    w->onRadiationDataRangeActTriggered();
+    EXPECT_EQ(w->radiationRangeStart, 10000.0); // the box's maximum
+    EXPECT_EQ(w->radiationRangeEnd, 456.0);
+    settings->restart()->getXRadiationDataRange(&start, &end);
+    EXPECT_EQ(start, 10000.0);
+    EXPECT_EQ(end, 456.0);
+}
