@@ -326,6 +326,8 @@ public:
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();
+    // The trigger modes whose runs the fast-save writer stores frame by frame (external ones).
+    static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).
     void handFastSaveAxes();
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;

@@ -382,6 +382,10 @@ void DevicePanel::saveAcquisitionAutomatically()
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (!host->recordPanel())
         return;
+    // In an external-trigger run the fast-save writer stores every frame, the displayed ones
+    // included: they are not written a second time.
+    if (isFastSaveTrigger(acquisitionHost->triggerMode()))
+        return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.
     const FastSaveFile file = nextFastSaveFile(true);

@@ -11,6 +11,9 @@
 
 #include <qcustomplot.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStringList>
 #include <QUuid>
 
@@ -109,3 +112,22 @@ public:
     bool peakMarking = false;
     int calibrationStandard = 0;
 };
+
+// The files below a folder (relative paths, sorted) and the non-empty lines of a file.
+inline QStringList pipelineFilesUnder(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+inline QStringList pipelineLinesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
+}

@@ -76,6 +76,15 @@ protected:
         panel->measurementHost = &host;
         panel->windowCollectState = [this] { return collectState; };
         panel->windowCollectFinished = [this] { ++finished; };
+        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
+            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
+            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
+            if (xl.isEmpty() || yl.isEmpty())
+                return false;
+            *xs = xl.first();
+            *ys = yl.first();
+            return true;
+        };
         panel->integrationTimeUs = 100000;
         panel->laserWavelengthEdit->setText("785");
         {
@@ -110,14 +119,6 @@ protected:
     SpectrumArraySet last() const { return page->store.lastArrays; }
     QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
     QString intensityPath() const { return ramanCalibrationFilePath("Sim-1"); }
-    QStringList csvCalls() const
-    {
-        QStringList out;
-        for (const QString &c : CallTrace::calls())
-            if (c.startsWith("DevicePanel::saveSpectrumCsv"))
-                out << c;
-        return out;
-    }
     QVector<double> shiftsOf(const QVector<double> &wavelengths, const QVector<double> &offsets = {}) const
     {
         QVector<double> out;
@@ -486,18 +487,17 @@ TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
     collectState = COLLECT_PERIODIC;
     panel->periodSkipCount = 2;
     panel->periodSingleFile = 0;
-    host.periodPath = QDir(TestSupport::makeTempDir("period")).filePath("run.csv");
+    const QString folder = TestSupport::makeTempDir("period");
+    host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
         run(s);
     EXPECT_EQ(host.calls, (QStringList{"restart 1", "restart 0", "restart 0"}));
-    const QStringList files = csvCalls();
+    // Only the third sample is written; the time follows the name directly.
+    const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 1);
-    const QString stem = host.periodPath.left(host.periodPath.size() - 4);
-    EXPECT_TRUE(QRegularExpression("^DevicePanel::saveSpectrumCsv\\(0," + QRegularExpression::escape(stem)
-                                   + "\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.csv,1\\)$")
-                    .match(files.first())
-                    .hasMatch())
+    EXPECT_TRUE(QRegularExpression("^run\\d\\d-\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.csv$").match(files.first()).hasMatch())
         << files.first().toStdString();
+    EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
 }
 
 TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
@@ -523,7 +523,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "a/../scan", group.value(RecordKey::Id).toUuid(), groupItem, QString()};
     host.periodPath = TestSupport::makeTempDir("points");
-    panel->scanSummaryFile = "/data/all.csv";
+    panel->scanSummaryFile = QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv");
     panel->periodSingleFile = 1;
     const int before = groupItem->childCount();
     run(s);
@@ -536,26 +536,28 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     EXPECT_NE(p.value(RecordKey::Id).toUuid(), page->live);
     EXPECT_TRUE(p.contains(RecordKey::OffDark));
     EXPECT_EQ(groupItem->childCount(), before + 1);
-    const QStringList files = csvCalls();
-    ASSERT_EQ(files.size(), 2);
-    // The point's file lies in the period folder, its name made safe.
-    EXPECT_TRUE(files[0].startsWith(QString("DevicePanel::saveSpectrumCsv(1,%1/").arg(host.periodPath)));
-    EXPECT_FALSE(files[0].mid(files[0].indexOf(host.periodPath) + host.periodPath.size() + 1).contains('/'));
-    EXPECT_TRUE(files[0].endsWith("-X0-Y1.csv,1)"));
-    EXPECT_EQ(files[1], QString("DevicePanel::saveSpectrumCsv(1,/data/all.csv,1)"));
+    // The point's file lies in the period folder itself, its name made safe; the summary file
+    // has its header and a row.
+    QStringList files = pipelineFilesUnder(host.periodPath);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files[0].contains('/')) << files[0].toStdString();
+    EXPECT_TRUE(files[0].startsWith("DATA-")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].contains("-X0-Y1")) << files[0].toStdString();
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point only appends; as a remote client it is recorded and saved, the scan not told.
     host.calls.clear();
-    CallTrace::clear();
     host.point.indexX = 1;
     host.client = true;
     run(s);
     EXPECT_EQ(page->store.count(), 3);
     EXPECT_EQ(page->store.records.last().value(RecordKey::Column).toString(), QString("2"));
     EXPECT_EQ(groupItem->childCount(), before + 1);
-    EXPECT_EQ(csvCalls().size(), 2);
-    EXPECT_EQ(csvCalls().last(), QString("DevicePanel::saveSpectrumCsv(1,/data/all.csv,0)"));
+    files = pipelineFilesUnder(host.periodPath);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[1].contains("-X1-Y1")) << files[1].toStdString();
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 3);
     EXPECT_FALSE(host.calls.contains("hyperPoint"));
 }
 
@@ -585,14 +587,14 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     store()->setFastSavePath(folder);
     page->panel->autoSaveCombo->setCurrentIndex(1);
     page->panel->saveFileModeCombo->setCurrentIndex(0);
-    collectState = COLLECT_IDLE;
-    run(s);
-    run(s);
-    const QStringList files = csvCalls();
+    collectState = COLLECT_CONTINUOUS;
+    run(s, CollectTaskContinuous);
+    run(s, CollectTaskContinuous);
+    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
+    const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
-    EXPECT_TRUE(files[0].startsWith("DevicePanel::saveSpectrumCsv(0," + folder + "/"));
-    EXPECT_TRUE(files[0].endsWith("_0.csv,1)"));
-    EXPECT_TRUE(files[1].endsWith("_1.csv,1)"));
+    for (const QString &file : files)
+        EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(file)).size(), 1 + x.size()) << file.toStdString();
 }
 
 } // namespace
