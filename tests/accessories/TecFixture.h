@@ -41,8 +41,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         Prompter::setInstance(nullptr);
-        settings.reset();
         SimulatedSdkFixture::TearDown();
+        settings.reset();
     }
 
     // Attaches and opens a one-channel spectrometer; answers its key.

@@ -25,8 +25,7 @@ void FakeLoopTiming::waitProcessingEvents(int ms, const std::function<bool()> &s
         std::lock_guard<std::mutex> guard(lock);
         waitLog.append(Wait { LaserCallLog::now(), ms });
     }
-    if (onWait)
-        onWait(ms);
+    onWait(ms);
     Q_UNUSED(stop);
     advanceTo(nowNs() + qint64(ms) * 1000000);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LockedCallback.h"
 #include "LoopTiming.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ public:
     int sleepCount() const;
 
     // Called (in the loop's thread) when a wait starts, before the time moves.
-    std::function<void(int ms)> onWait;
+    LockedCallback<int> onWait;
 
 private:
     void advanceTo(qint64 fakeNs);

@@ -47,8 +47,7 @@ std::unique_ptr<CollectThread> OneShotFixture::makeOneShotThread(const CollectTh
             index = waitLog.size();
             waitLog.append(ms);
         }
-        if (onWait)
-            onWait(index, ms);
+        onWait(index, ms);
     });
     return thread;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AcquisitionFixture.h"
+#include "LockedCallback.h"
 
 #include <QObject>
 #include <QThread>
 #include <QVector>
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -59,7 +59,7 @@ protected:
 
     QVector<int> waits() const;
     // Runs in the worker at every wait, with the wait's position (0-based) and duration.
-    std::function<void(int index, int ms)> onWait;
+    LockedCallback<int, int> onWait;
 
     static QVector<double> ramp(int n, double start, double step);
     static QVector<double> axis16();

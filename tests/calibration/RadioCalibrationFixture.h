@@ -33,8 +33,8 @@ protected:
         panel.reset();
         Prompter::setInstance(nullptr);
         app.reset();
-        settings.reset();
         SimulatedSdkFixture::TearDown();
+        settings.reset();
     }
 
     // A spectrometer of n pixels whose axis is first + step · pixel.

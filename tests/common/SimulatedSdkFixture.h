@@ -17,6 +17,8 @@
 // of the debug log, and ends with all three dropped. The fixed waits of the
 // simulated devices are shortened by waitScale (they stand for pauses of real
 // hardware; nothing here waits for another process).
+// A fixture that also sandboxes the settings ends this fixture first: the
+// manager's correction reader thread reads the settings until the manager joins it.
 class SimulatedSdkFixture : public ::testing::Test
 {
 protected:

@@ -5,7 +5,42 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
 #include <utility>
+
+// What one pool read shares with the GUI thread. The window guard and the
+// apply step are set and used on the GUI thread only; the pool thread touches
+// nothing but the result, and only under the mutex. So the result's contents
+// written on the pool thread are ordered before the GUI thread reads them by
+// this lock itself, not merely by the event queue that carries the delivery
+// (whose locks live inside Qt, out of sight of race checkers).
+template <typename Window, typename Result, typename Apply>
+struct PoolDeliveryState
+{
+    PoolDeliveryState(Window *window, Apply apply) : guard(window), apply(std::move(apply)) {}
+
+    void put(Result value)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        result.emplace(std::move(value));
+    }
+
+    std::optional<Result> take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(result, std::nullopt);
+    }
+
+    const QPointer<Window> guard;
+    const Apply apply;
+
+private:
+    std::mutex mutex;
+    std::optional<Result> result;
+};
 
 // Runs a device read on the global pool and hands its result to the window on
 // the GUI thread. The result goes through the application object, not the
@@ -15,14 +50,17 @@
 template <typename Window, typename Work, typename Apply>
 void runAndDeliver(Window *window, Work work, Apply apply)
 {
-    QPointer<Window> guard(window);
-    QtConcurrent::run(QThreadPool::globalInstance(), [guard, work = std::move(work), apply = std::move(apply)] {
-        auto result = work();
+    using Result = std::decay_t<std::invoke_result_t<Work &>>;
+    using State = PoolDeliveryState<Window, Result, Apply>;
+    auto state = std::make_shared<State>(window, std::move(apply));
+    QtConcurrent::run(QThreadPool::globalInstance(), [state, work = std::move(work)]() mutable {
+        state->put(work());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, apply, result] {
-                if (guard)
-                    apply(guard.data(), result);
+            [state] {
+                std::optional<Result> result = state->take();
+                if (result && state->guard)
+                    state->apply(state->guard.data(), *result);
             },
             Qt::QueuedConnection);
     });

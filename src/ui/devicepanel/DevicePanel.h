@@ -272,6 +272,8 @@ public:
     QVector<double> ambientBackground;
 
     // ---- period and fast-save files ------------------------------------------------------------
+    // A periodic collection is running (set and cleared by the period page).
+    bool periodCollecting = false;
     // Running number of the separate automatic files.
     int fastSaveCounter = 0;
     // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the

@@ -2,6 +2,10 @@
 
 #include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
+#include "SuperSpeedStore.h"
+
+#include <QMetaObject>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -41,6 +45,11 @@ public:
 
     // The panel's fast-save writer (outlives the thread); none: nothing is queued.
     Fastsave *fastSave = nullptr;
+
+    // The period page's frame store and the page (its "superSpeedStart" and "superSpeedFinish"
+    // are invoked in the GUI thread); none: no store, the thread stores nothing.
+    SuperSpeedStore *batchStore = nullptr;
+    QPointer<QObject> periodPage;
 
     // Call before the thread first starts.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
@@ -97,6 +106,36 @@ public:
     void markSpectrumInProcessing() override { processingSpectrum.store(true); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
     bool xenonFlashBoxChecked() const override { return xenonBoxChecked.load(); }
+    int batchState() const override { return batchStore ? batchStore->state.load() : 0; }
+    int batchFrameCount() const override { return batchStore ? batchStore->frameCount.load() : 0; }
+    int batchFrameIndex() const override { return batchStore ? batchStore->frameIndex.load() : 0; }
+    void setBatchFrameIndex(int index) override
+    {
+        if (batchStore)
+            batchStore->frameIndex.store(index);
+    }
+    int batchPixelCount() const override { return batchStore ? batchStore->pixelCount.load() : 0; }
+    void storeBatchFrame(int slot, QVector<double> frame) override
+    {
+        if (batchStore)
+            batchStore->storeFrame(slot, frame.constData(), frame.size());
+    }
+    void setBatchFrameNumbers(int slot, uint16_t first, uint16_t second) override
+    {
+        if (batchStore)
+            batchStore->setFrameNumbers(slot, first, second);
+    }
+    int efficiencyUpdateIndex() const override { return batchStore ? batchStore->efficiencyUpdate.load() : 0; }
+    void superSpeedStart() override
+    {
+        if (periodPage)
+            QMetaObject::invokeMethod(periodPage, "superSpeedStart");
+    }
+    void superSpeedFinish(qint64 endMs) override
+    {
+        if (periodPage)
+            QMetaObject::invokeMethod(periodPage, "superSpeedFinish", Q_ARG(qint64, endMs));
+    }
     void addReadTimes(QVector<double> ms) override
     {
         if (readTimes)

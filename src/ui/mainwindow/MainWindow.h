@@ -334,6 +334,8 @@ public:
     void clearFastSaveQueue();
     // What the device panel's files read of the window and the record panel.
     void installDevicePanelFiles();
+    // The period page's neighbours and its frame store behind the acquisition thread.
+    void installPeriodPage();
 
     // ---- the device panel's light presets and controls -----------------------------------
     // Hands the device panel what its light, serial and trigger controls ask of the window

@@ -14,11 +14,14 @@
 #include "DataSourcePanel.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "ExternalTriggerSettingsDialog.h"
+#include "PeriodCollectWidget.h"
 #include "Fastsave.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
 #include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
@@ -52,6 +55,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <cmath>
@@ -173,6 +177,9 @@ void MainWindow::initWidgets()
     plsLearnDlg = new PlsLearnDlg(this);
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
+    externalTriggerSettingsDialog->selectedDeviceKey = [this] {
+        return devicePanel ? devicePanel->deviceCombo->currentText() : QString();
+    };
     if (!pinControlWidget)
         pinControlWidget = new PinControlWidget(this, this);
     filterDialog = new FilterDialog(nullptr);
@@ -207,6 +214,7 @@ void MainWindow::initWidgets()
     // The period panel writes the file of an ultra-fast run when the hub asks it by name.
     devicePanel->periodPanel = periodCollectWidget;
     periodCollectWidget->setMinimumWidth(260);
+    installPeriodPage();
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
@@ -668,4 +676,57 @@ void MainWindow::installDevicePanelFiles()
             devicePanel->handFastSaveAxes();
     });
     devicePanel->fastSave->setTipTarget(this);
+}
+
+void MainWindow::installPeriodPage()
+{
+    PeriodCollectWidget *page = periodCollectWidget;
+    DevicePanel *panel = devicePanel;
+    PeriodCollectHost host;
+    host.collectState = [this] { return collectState.load(); };
+    host.setCollectState = [this](int state) { collectState.store(state); };
+    host.excitationText = [panel] { return panel->laserWavelengthEdit->text(); };
+    host.deviceCount = [panel] { return panel->deviceCombo->count(); };
+    host.acquisitionMode = [panel] { return panel->collectModeCombo->currentData().toInt(); };
+    host.sourceKind = [panel] { return panel->sourceKind; };
+    host.selectedKey = [panel] { return panel->deviceCombo->currentText(); };
+    host.periodCollecting = [panel] { return panel->periodCollecting; };
+    host.setPeriodCollecting = [panel](bool on) { panel->periodCollecting = on; };
+    host.setPeriodLayout = [panel](bool singleFile, int skip) {
+        panel->periodSingleFile = singleFile ? 1 : 0;
+        panel->periodSkipCount = skip;
+    };
+    host.periodSkipCount = [panel] { return panel->periodSkipCount; };
+    host.setPeriodSavePath = [this](const QString &path) { periodSavePath = path; };
+    host.periodCollect = [this](const QString &path, int mode) { return periodCollect(path, mode); };
+    host.continueCollect = [this] { continueCollect(); };
+    host.collectFinished = [this] { collectFinished(); };
+    host.setCollectActionsEnabled = [this](bool on) {
+        if (on) {
+            enableCollectControls();
+            return;
+        }
+        for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
+            a->setEnabled(false);
+        disableCollectControls();
+    };
+    host.setIntegrationControlsEnabled = [panel](bool on) {
+        panel->integrationSpin->setEnabled(on);
+        panel->integrationUnitCombo->setEnabled(on);
+    };
+    host.acquisitionActive = [panel] { return panel->collectThread->isRunning(); };
+    host.showTip = [this](const QString &text, int ms) { showTip(text, ms); };
+    host.statusText = [this](const QString &text, int ms) {
+        if (statusBar())
+            statusBar()->showMessage(text, ms);
+    };
+    page->setHost(host);
+    // The page is the frame store behind the acquisition thread's batch calls.
+    panel->periodPanel = page;
+    panel->acquisitionHost->batchStore = &page->store;
+    panel->acquisitionHost->periodPage = page;
+    panel->ultraFastState = [page] { return page->store.state.load(); };
+    panel->setPeriodFrameNumbers = [page](bool on) { page->setFrameNumbersPresent(on); };
+    panel->periodCounterText = [page] { return page->savedFramesEdit->text(); };
+    connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

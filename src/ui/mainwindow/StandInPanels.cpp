@@ -81,16 +81,6 @@ SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
 {
 }
 
-PeriodCollectWidget::PeriodCollectWidget(QWidget *parent)
-    : UnavailablePage(tr("周期"), parent)
-{
-}
-
-ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
-    : UnavailableDialog(tr("外触发设置"), parent)
-{
-}
-
 WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
     : UnavailablePage(tr("半定量"), parent)
 {

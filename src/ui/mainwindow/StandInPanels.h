@@ -79,18 +79,6 @@ public:
     explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
 };
 
-class PeriodCollectWidget : public UnavailablePage
-{
-public:
-    explicit PeriodCollectWidget(QWidget *parent = nullptr);
-};
-
-class ExternalTriggerSettingsDialog : public UnavailableDialog
-{
-public:
-    explicit ExternalTriggerSettingsDialog(QWidget *parent = nullptr);
-};
-
 class WidgetSemiQuantitative : public UnavailablePage
 {
 public:

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "OperatePanel.h"
 #include "PeakTableWidget.h"
+#include "PeriodCollectWidget.h"
 #include "SequencePlot.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
@@ -119,4 +120,15 @@ void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const 
     panel->clearGraphs();
     panel->resetItems();
     panel->showSpectrum(x, y, QCoreApplication::translate("MainWindow", "校准数据"));
+}
+
+int WindowMeasurementHost::periodRunCounter() const
+{
+    return window->periodCollectWidget ? window->periodCollectWidget->periodCounter : 0;
+}
+
+void WindowMeasurementHost::restartPeriodTimer(bool immediate)
+{
+    if (window->periodCollectWidget)
+        window->periodCollectWidget->restartPeriodTimer(immediate);
 }

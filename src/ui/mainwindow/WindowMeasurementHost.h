@@ -5,7 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the device panel's measurement processing reaches them. Pages
-// that are still stand-ins (period panel, time-sequence dialogs, microscope) keep the defaults:
+// that are still stand-ins (time-sequence dialogs, microscope) keep the defaults:
 // nothing to follow up.
 class WindowMeasurementHost : public MeasurementHost
 {
@@ -30,6 +30,8 @@ public:
     int ramanCalibrationStandard() const override;
     void runRamanCalibration() override;
     void showCalibrationData(const QVector<double> &x, const QVector<double> &y) override;
+    int periodRunCounter() const override;
+    void restartPeriodTimer(bool immediate) override;
 
 private:
     MainWindow *window;

@@ -32,8 +32,8 @@ protected:
     }
     void TearDown() override
     {
-        settings.reset();
         SimulatedSdkFixture::TearDown();
+        settings.reset();
     }
 
     // Bytes 0, 1, 2, ... (mod 251), so a misplaced chunk shows.

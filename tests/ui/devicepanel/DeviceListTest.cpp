@@ -36,8 +36,8 @@ protected:
     void TearDown() override
     {
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
 

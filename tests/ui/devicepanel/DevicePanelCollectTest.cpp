@@ -94,8 +94,8 @@ protected:
         panel.reset();
         thread.reset();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
 

@@ -134,8 +134,8 @@ protected:
     {
         panel.reset();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;

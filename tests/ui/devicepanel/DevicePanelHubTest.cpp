@@ -86,8 +86,8 @@ protected:
         panel.reset();
         KarlmanFilter::resetInstance();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
     int busy() const { return panel->acquisitionHost->spectrumInProcessing() ? 1 : 0; }

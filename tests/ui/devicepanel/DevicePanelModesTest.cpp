@@ -48,8 +48,8 @@ protected:
     {
         panel.reset();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
     // One listed spectrometer with a stored integration time.
     void listDevice(const QString &key, quint64 us)

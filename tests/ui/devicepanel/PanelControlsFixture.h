@@ -66,8 +66,8 @@ protected:
     {
         dropPanel();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
     LaserDrivers drivers() { return LaserDrivers{&usb, &port, &module}; }

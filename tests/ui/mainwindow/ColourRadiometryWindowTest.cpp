@@ -363,11 +363,17 @@ sys.stdout.write(data.decode('utf-8'))
     EXPECT_NE(shown, QString("0"));
     EXPECT_NE(shown, QString("-"));
     EXPECT_EQ(answer, QString("Peak Wavelength: %1; Luminous Flux: %2").arg(x[top], 0, 'g', 6).arg(shown));
-    // The shown flux is the spectrum's, as scipy computes it.
+    // The shown flux is the spectrum's, as scipy computes it. Both sides round to six digits and
+    // the simulated spectrum is noisy, so a value near a rounding edge may differ by one unit in
+    // the sixth digit.
     const QStringList expected = oracleFlux(x, y);
     ASSERT_EQ(expected.size(), 2);
-    EXPECT_EQ(shown, expected[1]);
-    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), expected[0]);
+    const auto sixDigitsAgree = [](const QString &a, const QString &b) {
+        const double u = a.toDouble(), v = b.toDouble();
+        return std::abs(u - v) <= 1.01e-5 * std::max(std::abs(u), std::abs(v));
+    };
+    EXPECT_PRED2(sixDigitsAgree, shown, expected[1]);
+    EXPECT_PRED2(sixDigitsAgree, w->radiationCoef->radiantFluxLabel->text(), expected[0]);
 }
 
 } // namespace

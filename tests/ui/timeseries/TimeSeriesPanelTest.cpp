@@ -103,8 +103,8 @@ protected:
         panel.reset();
         page.reset();
         Prompter::setInstance(nullptr);
-        sandbox.reset();
         SimulatedSdkFixture::TearDown();
+        sandbox.reset();
     }
 
     // The live record: raw = value + pixel, dark-subtracted = value - 10 * pixel,

@@ -1,0 +1,93 @@
+#include "ExternalTriggerSettingsDialog.h"
+
+#include "Prompter.h"
+#include "SpectrometerManager.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+QSpinBox *delayBox(QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setRange(0, 65535);
+    box->setAlignment(Qt::AlignRight);
+    box->setValue(0);
+    return box;
+}
+
+QGroupBox *delayGroup(const QString &title, QWidget *parent, QSpinBox **boxes)
+{
+    auto *group = new QGroupBox(title, parent);
+    auto *row = new QHBoxLayout(group);
+    const char *units[] = {"s", "ms", "us", "10ns"};
+    for (int i = 0; i < 4; ++i) {
+        boxes[i] = delayBox(group);
+        row->addWidget(boxes[i]);
+        row->addWidget(new QLabel(units[i], group));
+        row->addStretch();
+    }
+    boxes[0]->setEnabled(false);
+    return group;
+}
+}
+
+ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("外部触发高级设置"));
+    auto *layout = new QVBoxLayout(this);
+    QSpinBox *in[4];
+    QSpinBox *out[4];
+    layout->addWidget(delayGroup(tr("收到外部触发后,光谱仪延迟指定时间后 再开始采集"), this, in));
+    layout->addWidget(delayGroup(tr("收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号"), this, out));
+    inSeconds = in[0];
+    inMilliseconds = in[1];
+    inMicroseconds = in[2];
+    inTensOfNanoseconds = in[3];
+    outSeconds = out[0];
+    outMilliseconds = out[1];
+    outMicroseconds = out[2];
+    outTensOfNanoseconds = out[3];
+    layout->addStretch();
+    auto *buttons = new QHBoxLayout;
+    okButton = new QPushButton(tr("确 定"), this);
+    cancelButton = new QPushButton(tr("取 消"), this);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(okButton, &QPushButton::clicked, this, &ExternalTriggerSettingsDialog::acceptFunc);
+    connect(cancelButton, &QPushButton::clicked, this, &ExternalTriggerSettingsDialog::cancelFunc);
+}
+
+void ExternalTriggerSettingsDialog::acceptFunc()
+{
+    const QString key = selectedDeviceKey ? selectedDeviceKey() : QString();
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const int inResult = manager->setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
+                                                            uint16_t(inMicroseconds->value()),
+                                                            uint16_t(inTensOfNanoseconds->value()));
+    const int outResult = manager->setExternalTriggerOutDelay(key, uint16_t(outMilliseconds->value()),
+                                                              uint16_t(outMicroseconds->value()),
+                                                              uint16_t(outTensOfNanoseconds->value()));
+    // A delay the device did not take must not look applied: the dialog stays open.
+    QStringList failures;
+    if (inResult != 0)
+        failures << tr("采集延迟设置失败: %1").arg(inResult);
+    if (outResult != 0)
+        failures << tr("触发输出延迟设置失败: %1").arg(outResult);
+    if (!failures.isEmpty()) {
+        Prompter::instance()->information(this, tr("错误"), failures.join('\n'), QMessageBox::Ok);
+        return;
+    }
+    accept();
+}
+
+void ExternalTriggerSettingsDialog::cancelFunc()
+{
+    close();
+}

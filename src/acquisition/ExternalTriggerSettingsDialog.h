@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class QSpinBox;
+
+// "外部触发高级设置": the delays of a spectrometer on an external trigger, from the trigger input
+// to the start of the acquisition and to the trigger signal it sends out. Each is entered as
+// milliseconds, microseconds and tens of nanoseconds and sent as those three numbers; the
+// entries stay in the dialog from one showing to the next.
+class ExternalTriggerSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ExternalTriggerSettingsDialog(QWidget *parent = nullptr);
+
+    // The spectrometer the delays go to (the device panel's selection; none: empty key).
+    std::function<QString()> selectedDeviceKey;
+
+    // Seconds, milliseconds, microseconds, tens of nanoseconds; the seconds boxes stay disabled.
+    QSpinBox *inSeconds = nullptr;
+    QSpinBox *inMilliseconds = nullptr;
+    QSpinBox *inMicroseconds = nullptr;
+    QSpinBox *inTensOfNanoseconds = nullptr;
+    QSpinBox *outSeconds = nullptr;
+    QSpinBox *outMilliseconds = nullptr;
+    QSpinBox *outMicroseconds = nullptr;
+    QSpinBox *outTensOfNanoseconds = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+public Q_SLOTS:
+    // Sends both delays; closes only when the device took both.
+    void acceptFunc();
+    void cancelFunc();
+};

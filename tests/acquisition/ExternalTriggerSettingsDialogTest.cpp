@@ -1,0 +1,129 @@
+#include "ExternalTriggerSettingsDialog.h"
+#include "Prompter.h"
+#include "SimulatedSdkFixture.h"
+#include "ZelSimDeviceScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+class ExternalTriggerSettingsDialogTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        Prompter::setInstance(&prompter);
+        dialog = std::make_unique<ExternalTriggerSettingsDialog>();
+        dialog->selectedDeviceKey = [this] { return key; };
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        Prompter::setInstance(nullptr);
+        SimulatedSdkFixture::TearDown();
+    }
+    QStringList delayCalls() const
+    {
+        QStringList calls;
+        for (const SdkCall &c : sdk->callLog())
+            if (c.method.startsWith("setExternalTrigger"))
+                calls << c.method + ' ' + c.args;
+        return calls;
+    }
+
+    ScriptedPrompter prompter;
+    std::unique_ptr<ExternalTriggerSettingsDialog> dialog;
+    QString key;
+};
+
+} // namespace
+
+TEST_F(ExternalTriggerSettingsDialogTest, TheDialogAsBuilt)
+{
+    EXPECT_EQ(dialog->windowTitle(), "外部触发高级设置");
+    QStringList titles;
+    for (QGroupBox *g : dialog->findChildren<QGroupBox *>())
+        titles << g->title();
+    EXPECT_EQ(titles, QStringList({"收到外部触发后,光谱仪延迟指定时间后 再开始采集",
+                                   "收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号"}));
+    const QList<QSpinBox *> boxes = dialog->findChildren<QSpinBox *>();
+    ASSERT_EQ(boxes.size(), 8);
+    for (QSpinBox *b : boxes) {
+        EXPECT_EQ(b->minimum(), 0);
+        EXPECT_EQ(b->maximum(), 65535);
+        EXPECT_EQ(b->value(), 0);
+        EXPECT_TRUE(b->alignment() & Qt::AlignRight);
+    }
+    EXPECT_FALSE(dialog->inSeconds->isEnabled());
+    EXPECT_FALSE(dialog->outSeconds->isEnabled());
+    EXPECT_TRUE(dialog->inMilliseconds->isEnabled());
+    QStringList units;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+        units << l->text();
+    EXPECT_EQ(units, QStringList({"s", "ms", "us", "10ns", "s", "ms", "us", "10ns"}));
+    EXPECT_EQ(dialog->okButton->text(), "确 定");
+    EXPECT_EQ(dialog->cancelButton->text(), "取 消");
+    dialog->inMicroseconds->setValue(70000);
+    EXPECT_EQ(dialog->inMicroseconds->value(), 65535);
+}
+
+TEST_F(ExternalTriggerSettingsDialogTest, BothDelaysGoAsThreeNumbers)
+{
+    key = openUsb(0, ZelSimDeviceScript());
+    sdk->clearCallLog();
+    dialog->inSeconds->setValue(9); // never sent
+    dialog->inMilliseconds->setValue(1);
+    dialog->inMicroseconds->setValue(250);
+    dialog->inTensOfNanoseconds->setValue(5);
+    dialog->outMilliseconds->setValue(2);
+    dialog->outMicroseconds->setValue(65535);
+    dialog->outTensOfNanoseconds->setValue(7);
+    dialog->show();
+    dialog->okButton->click();
+    EXPECT_EQ(delayCalls(), QStringList({"setExternalTriggerInDelay a=1 b=250 c=5",
+                                         "setExternalTriggerOutDelay a=2 b=65535 c=7"}));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(ExternalTriggerSettingsDialogTest, CancelSendsNothingAndTheEntriesStay)
+{
+    key = openUsb(0, ZelSimDeviceScript());
+    sdk->clearCallLog();
+    dialog->inMilliseconds->setValue(3);
+    dialog->show();
+    dialog->cancelButton->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(delayCalls().isEmpty());
+    dialog->show();
+    EXPECT_EQ(dialog->inMilliseconds->value(), 3);
+}
+
+TEST_F(ExternalTriggerSettingsDialogTest, AFailingDeviceOrNoDeviceKeepsTheDialogOpen)
+{
+    dialog->show();
+    dialog->okButton->click(); // no device selected
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "错误");
+    EXPECT_TRUE(prompter.prompts[0].text.contains("-2"));
+
+    key = openUsb(0, ZelSimDeviceScript());
+    sdk->failNext(0, "setExternalTriggerOutDelay", 11);
+    prompter.prompts.clear();
+    dialog->okButton->click();
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts[0].text.contains("触发输出延迟")) << qPrintable(prompter.prompts[0].text);
+    prompter.prompts.clear();
+    dialog->okButton->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}

@@ -1,0 +1,106 @@
+// The period page and the external-trigger delay dialog inside the real window: the page is the
+// frame store behind the acquisition thread, its start button follows the device list, and a
+// periodic run on the simulated spectrometer goes through the window's periodic command to the
+// device panel's periodic file.
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "ExternalTriggerSettingsDialog.h"
+#include "MainWindowFixture.h"
+#include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
+#include "PanelAcquisitionHost.h"
+#include "PeriodCollectWidget.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+class PeriodPageWindowTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (window && window->devicePanel) {
+            window->devicePanel->stopCollect();
+            window->devicePanel->collectThread->wait(20000);
+        }
+        FixedWaits::setScale(1.0);
+        MainWindowTest::TearDown();
+    }
+    MainWindow *ready()
+    {
+        MainWindow *w = open();
+        EXPECT_TRUE(waitFor([&] {
+            return w->devicePanel->deviceCombo->count() > 0 && !w->devicePanel->collectThread->isRunning();
+        }));
+        QCoreApplication::processEvents();
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
+{
+    MainWindow *w = ready();
+    PeriodCollectWidget *page = w->periodCollectWidget;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(w->leftTabWidget->tabText(w->leftTabWidget->indexOf(page)), "周期");
+    EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
+    PanelAcquisitionHost *host = w->devicePanel->acquisitionHost.get();
+    EXPECT_EQ(host->batchStore, &page->store);
+    EXPECT_EQ(w->devicePanel->periodPanel, page);
+    page->store.state.store(BatchRunning);
+    EXPECT_EQ(host->batchState(), BatchRunning);
+    EXPECT_EQ(w->devicePanel->ultraFastState(), BatchRunning);
+    page->store.state.store(BatchIdle);
+    page->efficiencyUpdateBox->setCurrentIndex(2);
+    EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
+    EXPECT_EQ(w->externalTriggerSettingsDialog->selectedDeviceKey(), w->devicePanel->deviceCombo->currentText());
+}
+
+TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePanel)
+{
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    FixedWaits::setScale(0.001);
+    PeriodCollectWidget *page = w->periodCollectWidget;
+    DevicePanel *panel = w->devicePanel;
+    const QString path = TestSupport::makeTempDir("period") + "/period.csv";
+    // Until the measurement processing saves periodic samples itself, the test does its part:
+    // each processed sample is saved as an appended row and the next tick is asked for.
+    bool header = true;
+    QList<int> counters;
+    QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
+        if (w->collectState.load() != COLLECT_PERIODIC)
+            return;
+        panel->saveSpectrumCsv(1, w->periodSavePath, header);
+        header = false;
+        // The next acquisition starts only once the thread has finished this one.
+        panel->collectThread->wait(20000);
+        counters << panel->measurementHost->periodRunCounter();
+        panel->measurementHost->restartPeriodTimer(false);
+    }, Qt::QueuedConnection);
+    page->intervalEdit->setText("1");
+    page->countEdit->setText("2");
+    page->saveModeCombo->setCurrentIndex(1);
+    prompter.pathAnswers << path;
+    page->periodButton->click();
+    EXPECT_TRUE(panel->periodCollecting);
+    EXPECT_EQ(panel->periodSingleFile, 1);
+    ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
+    EXPECT_FALSE(panel->periodCollecting);
+    EXPECT_TRUE(w->periodSavePath.isEmpty());
+    EXPECT_EQ(counters, QList<int>({1, 2}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(",,")) << "the periodic header has the counter column";
+    EXPECT_TRUE(lines[1].startsWith("1,")) << qPrintable(lines[1].left(40));
+    EXPECT_TRUE(lines[2].startsWith("2,")) << qPrintable(lines[2].left(40));
+}
