@@ -1,100 +1,27 @@
 // A finished spectrum in transmission mode from the hub's entry to the end of the acquisition:
 // the mode quantity, the automatic chain, the record handed to the store and the redraw; and
 // the redraw of the acquired records against a bare replot of the same curves.
-#include "ConfigManager.h"
-#include "DataSource.h"
-#include "DataSourcePanel.h"
-#include "DevicePanel.h"
-#include "MeasurementHost.h"
-#include "NoWheelComboBox.h"
-#include "ProcessingChainPanel.h"
-#include "RecordPageHost.h"
+#include "BenchMeasurementRig.h"
 #include "WorkbenchCodes.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QSignalBlocker>
 #include <QTreeWidget>
-#include <qcustomplot.h>
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
-class BenchPage : public RecordPageHost
+// A transmission rig: the dark and white references of a broad peak over a gentle ripple.
+struct Rig : BenchPanelRig
 {
-public:
-    BenchPage() { store.setHost(this); }
-    ~BenchPage() override { store.setHost(nullptr); }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return panel; }
-    PeakMarkingControls *peakControls() override { return nullptr; }
-    QCustomPlot *currentPlot() override { return &plot; }
-    void resetCurrentPlotItems() override {}
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 2; }
-    QUuid liveRecordId() const override { return live; }
-    int currentRunningMode() const override { return RUNNING_MODE_TRANSMISSION; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-
-    DataSource store;
-    DataSourcePanel *panel = nullptr;
-    QCustomPlot plot;
-    QUuid live = QUuid::createUuid();
-};
-
-class BenchChain : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &) override {}
-    ProcessingChainSettings settings;
-};
-
-class BenchHost : public MeasurementHost
-{
-public:
-    BenchPage *page = nullptr;
-    BenchChain chain;
-    QUuid lastAcquisitionId() const override { return page->live; }
-    DataSource *recordStore() override { return &page->store; }
-    DataSourcePanel *recordPanel() override { return page->panel; }
-    ProcessingChainPanel *chainPanel() override { return &chain; }
-    QCustomPlot *currentPlot() override { return &page->plot; }
-};
-
-struct Rig
-{
-    BenchPage page;
-    BenchHost host;
-    std::unique_ptr<DevicePanel> panel;
-    QVector<double> x, dark, y;
-
     explicit Rig(int n)
+        : BenchPanelRig(RUNNING_MODE_TRANSMISSION)
     {
-        page.plot.resize(1200, 800);
-        page.panel = new DataSourcePanel(&page, nullptr);
-        page.store.setDisplayModeProvider([] { return 3; });
-        host.page = &page;
-        ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_TRANSMISSION);
         ConfigManager::getInstance()->setSpecParallelMode(SyncIndependent);
-        panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        openPanel();
         panel->windowRunningMode = [] { return int(RUNNING_MODE_TRANSMISSION); };
-        {
-            const QSignalBlocker blocker(panel->deviceCombo);
-            panel->deviceCombo->addItem("Bench-1");
-        }
+        listBenchDevice();
         for (int i = 0; i < n; ++i) {
             x << 200.0 + 900.0 * i / (n - 1);
             dark << 1000.0 + 0.01 * i;
@@ -108,21 +35,7 @@ struct Rig
         panel->transWhite = white;
         panel->referenceIntegrationTimes = {1000};
     }
-    ~Rig()
-    {
-        panel.reset();
-        delete page.panel;
-    }
 };
-
-void reportQuantiles(benchmark::State &state, QVector<double> &ms)
-{
-    if (ms.isEmpty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(int(ms.size()) - 1, int(ms.size() * 0.95))];
-}
 } // namespace
 
 // Hub entry to the acquisition's end in transmission mode; arg 1 = 0 chain off, 1 spline
@@ -149,14 +62,7 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
             return true;
         };
     }
-    QVector<double> ms;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        rig.panel->singleSpecFinished(rig.x, rig.dark, rig.y, CollectTaskContinuous);
-        ms << timer.nsecsElapsed() / 1e6;
-    }
-    reportQuantiles(state, ms);
+    rig.timeContinuousSpectra(state);
 }
 BENCHMARK(BM_MeasurementSpectrum)
     ->Args({2048, 0})
@@ -185,7 +91,7 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
     rig.page.panel->treeWidget->topLevelItem(0)->setCheckState(0, Qt::Checked);
     const QList<QVector<double>> xs = store.getXAxisList(-1);
     const QList<QVector<double>> ys = store.getYDataList(-1);
-    QCustomPlot &plot = rig.page.plot;
+    QCustomPlot &plot = rig.page.ownPlot;
     for (auto _ : state) {
         if (state.range(1) == 0) {
             rig.panel->addAcquiredRecords();

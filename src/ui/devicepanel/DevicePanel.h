@@ -585,4 +585,8 @@ private:
     void connectThread();
     void connectSettingControls();
     void connectLightAndModeControls();
+    // The fields every acquired spectrum's record starts with: name, colour, the acquisition's
+    // id, the length and range of the values kept, the averaging, the integration time and the
+    // length before processing.
+    SpectrumRecord acquiredRecord(const QVector<double> &values, int originalLength) const;
 };

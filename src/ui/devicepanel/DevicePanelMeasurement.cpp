@@ -187,22 +187,9 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
 
     // ---- the record ----
     const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
-    SpectrumRecord record;
-    record[RecordKey::Name] = tr("采集图谱");
-    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
-    record[RecordKey::Id] = host->lastAcquisitionId();
-    record[RecordKey::DataLength] = QString::number(rawCopy.size());
-    if (!rawCopy.isEmpty()) {
-        const auto range = std::minmax_element(rawCopy.constBegin(), rawCopy.constEnd());
-        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
-        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
-    }
-    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
+    SpectrumRecord record = acquiredRecord(rawCopy, unprocessed.size());
     record[RecordKey::LaserLength] = QStringLiteral("-");
     record[RecordKey::LaserLevel] = QStringLiteral("-");
-    record[RecordKey::IntgrTime] = QString::number(double(integrationTimeUs) / 1000.0, 'g', 6);
-    record[RecordKey::OrgLength] = QString::number(unprocessed.size());
-    record[RecordKey::PreLength] = QString::number(rawCopy.size());
     record[RecordKey::ModifyDate] = now;
     record[RecordKey::CreateDate] = now;
 
@@ -278,6 +265,26 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     }
     finish();
     return result;
+}
+
+SpectrumRecord DevicePanel::acquiredRecord(const QVector<double> &values, int originalLength) const
+{
+    const MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    SpectrumRecord record;
+    record[RecordKey::Name] = tr("采集图谱");
+    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
+    record[RecordKey::Id] = host->lastAcquisitionId();
+    record[RecordKey::DataLength] = QString::number(values.size());
+    if (!values.isEmpty()) {
+        const auto range = std::minmax_element(values.constBegin(), values.constEnd());
+        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
+        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
+    }
+    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
+    record[RecordKey::IntgrTime] = QString::number(double(integrationTimeUs) / 1000.0, 'g', 6);
+    record[RecordKey::OrgLength] = QString::number(originalLength);
+    record[RecordKey::PreLength] = QString::number(values.size());
+    return record;
 }
 
 void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record,

@@ -83,23 +83,10 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     const QVector<double> &input = arrays.resampledSpectra;
     const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
     const ScanPointInfo point = host->scanPoint();
-    SpectrumRecord record;
+    SpectrumRecord record = acquiredRecord(input, n);
     record[RecordKey::OffDark] = QVariant::fromValue(raman.offDark);
-    record[RecordKey::Name] = tr("采集图谱");
-    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
-    record[RecordKey::Id] = host->lastAcquisitionId();
-    record[RecordKey::DataLength] = QString::number(input.size());
-    if (!input.isEmpty()) {
-        const auto range = std::minmax_element(input.constBegin(), input.constEnd());
-        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
-        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
-    }
-    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
     record[RecordKey::LaserLength] = QString::number(in.excitation, 'g', 6);
     record[RecordKey::LaserLevel] = QString::number(laserPowerSpin->value());
-    record[RecordKey::IntgrTime] = QString::number(double(integrationTimeUs) / 1000.0, 'g', 6);
-    record[RecordKey::OrgLength] = QString::number(n);
-    record[RecordKey::PreLength] = QString::number(input.size());
     record[RecordKey::ModifyDate] = now;
     record[RecordKey::CreateDate] = now;
     record[RecordKey::IndexX] = point.indexX;

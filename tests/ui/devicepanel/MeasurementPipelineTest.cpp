@@ -46,35 +46,14 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("pipeline");
         Prompter::setInstance(&prompter);
         CallTrace::clear();
-        page = std::make_unique<PageHost>();
-        page->plot.resize(800, 600);
-        page->panel = new DataSourcePanel(page.get(), nullptr);
-        page->store.setDisplayModeProvider([] { return 3; });
-        host.page = page.get();
-        panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        panel = openPipeline(page, host);
         panel->windowRunningMode = [this] { return windowMode; };
         panel->setWindowRunningMode = [this](int mode) { windowMode = mode; };
         panel->windowCollectState = [this] { return collectState; };
         panel->windowCollectFinished = [this] { ++finished; };
         // The files are written from the live record and by the record page's file choice.
         panel->saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
-        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
-            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
-            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
-            if (xl.isEmpty() || yl.isEmpty())
-                return false;
-            *xs = xl.first();
-            *ys = yl.first();
-            return true;
-        };
-        panel->integrationTimeUs = 100000;
-        {
-            const QSignalBlocker blocker(panel->deviceCombo);
-            panel->deviceCombo->addItem("Sim-1");
-            panel->deviceCombo->setCurrentIndex(0);
-        }
+        choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);
         for (int i = 0; i < 16; ++i) {
@@ -84,9 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        panel.reset();
-        delete page->panel;
-        page.reset();
+        closePipeline(panel, page);
         Prompter::setInstance(nullptr);
         sandbox.reset();
         SimulatedSdkFixture::TearDown();
@@ -97,24 +74,6 @@ protected:
         panel->acquisitionHost->markSpectrumInProcessing();
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
-    // Every file below the folder, as a path relative to it, sorted.
-    static QStringList filesUnder(const QString &folder)
-    {
-        QStringList out;
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(folder).relativeFilePath(it.next());
-        out.sort();
-        return out;
-    }
-    static QStringList linesOf(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
-    }
-
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
     std::unique_ptr<PageHost> page;
@@ -261,11 +220,11 @@ TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
         run(y);
     EXPECT_EQ(host.calls, (QStringList{"restart 1", "restart 0", "restart 0"}));
     // Only the third sample is written: a separate file named by the start time.
-    const QStringList files = filesUnder(folder);
+    const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QRegularExpression("^run-\\d\\d-\\d\\d-\\d\\d-\\d\\d_\\d+\\.csv$").match(files.first()).hasMatch())
         << files.first().toStdString();
-    EXPECT_EQ(linesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
+    EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
 }
 
 TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
@@ -283,7 +242,7 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     };
     run(y);
     EXPECT_EQ(host.calls, (QStringList{"timeSeries", "keep 10 16", "next 10"}));
-    EXPECT_TRUE(filesUnder(folder).isEmpty());
+    EXPECT_TRUE(pipelineFilesUnder(folder).isEmpty());
 
     host.calls.clear();
     host.accumulate = false;
@@ -292,8 +251,8 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     host.firstSample = false;
     run(y);
     // One row per sample appended to the series file.
-    EXPECT_EQ(filesUnder(folder), QStringList{"series.csv"});
-    const QStringList rows = linesOf(host.periodPath);
+    EXPECT_EQ(pipelineFilesUnder(folder), QStringList{"series.csv"});
+    const QStringList rows = pipelineLinesOf(host.periodPath);
     ASSERT_EQ(rows.size(), 2);
     for (const QString &row : rows)
         EXPECT_TRUE(row.endsWith(",2.5")) << row.toStdString();
@@ -325,11 +284,11 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     EXPECT_TRUE(p.value(RecordKey::PlotColor).value<QColor>().isValid());
     EXPECT_EQ(groupItem->childCount(), before + 1);
     // The point's own file in the scan folder, and the summary file with its header and a row.
-    QStringList pointFiles = filesUnder(host.point.folder);
+    QStringList pointFiles = pipelineFilesUnder(host.point.folder);
     ASSERT_EQ(pointFiles.size(), 1);
     EXPECT_TRUE(QRegularExpression("^DATA-scan-X0-Y1_\\d+\\.csv$").match(pointFiles.first()).hasMatch())
         << pointFiles.first().toStdString();
-    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 2);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point adds no tree item and a row without a header; as a remote client the scan
@@ -340,10 +299,10 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     run(y);
     EXPECT_EQ(groupItem->childCount(), before + 1);
     EXPECT_FALSE(host.calls.contains("hyperPoint"));
-    pointFiles = filesUnder(host.point.folder);
+    pointFiles = pipelineFilesUnder(host.point.folder);
     ASSERT_EQ(pointFiles.size(), 2);
     EXPECT_TRUE(pointFiles.last().startsWith("DATA-scan-X1-Y1_")) << pointFiles.last().toStdString();
-    EXPECT_EQ(linesOf(panel->scanSummaryFile).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
@@ -380,19 +339,19 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
     const QString stem = QFileInfo(panel->fastSaveBasePath).completeBaseName();
     // Separate files of a continuous run go to a dated output folder, numbered from 0.
-    QStringList files = filesUnder(folder);
+    QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
     const QString separate = "^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d/" + QRegularExpression::escape(stem) + "_%1_\\d+\\.csv$";
     EXPECT_TRUE(QRegularExpression(separate.arg(0)).match(files[0]).hasMatch()) << files[0].toStdString();
     EXPECT_TRUE(QRegularExpression(separate.arg(1)).match(files[1]).hasMatch()) << files[1].toStdString();
-    EXPECT_EQ(linesOf(QDir(folder).filePath(files[0])).size(), 1 + x.size());
+    EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(files[0])).size(), 1 + x.size());
 
     // One file of rows: the base name itself, its header written once.
     page->panel->saveFileModeCombo->setCurrentIndex(1);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
     const QString rowsFile = QDir(folder).filePath(stem + ".csv");
-    EXPECT_EQ(linesOf(rowsFile).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(rowsFile).size(), 3);
 
     // The high-speed external trigger and an idle window save nothing.
     panel->triggerMode = TriggerHighSpeedExternal;
@@ -400,8 +359,8 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     panel->triggerMode = TriggerNormal;
     collectState = COLLECT_IDLE;
     run(y, CollectTaskContinuous);
-    EXPECT_EQ(filesUnder(folder).size(), 3);
-    EXPECT_EQ(linesOf(rowsFile).size(), 3);
+    EXPECT_EQ(pipelineFilesUnder(folder).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(rowsFile).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)

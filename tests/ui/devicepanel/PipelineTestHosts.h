@@ -5,7 +5,9 @@
 // pages record what they are asked.
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DevicePanel.h"
 #include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
 #include "ProcessingChainPanel.h"
 #include "RecordPageHost.h"
 
@@ -14,8 +16,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QUuid>
+
+#include <memory>
 
 // The window as the record page sees it: one store, one plot, processed display.
 class PageHost : public RecordPageHost
@@ -130,4 +135,46 @@ inline QStringList pipelineLinesOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
+}
+
+// The record page with its panel and plot, the window's pages pointing at it, and a device panel
+// on them that reads the live record from the store and integrates for 100 ms.
+inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page, PipelineHost &host)
+{
+    page = std::make_unique<PageHost>();
+    page->plot.resize(800, 600);
+    page->panel = new DataSourcePanel(page.get(), nullptr);
+    page->store.setDisplayModeProvider([] { return 3; });
+    host.page = page.get();
+    auto panel = std::make_unique<DevicePanel>();
+    panel->scanPending = false;
+    panel->measurementHost = &host;
+    PageHost *shown = page.get();
+    panel->liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
+        const QList<QVector<double>> xl = shown->store.getXAxisList(-1);
+        const QList<QVector<double>> &yl = shown->store.getYDataList(-1);
+        if (xl.isEmpty() || yl.isEmpty())
+            return false;
+        *xs = xl.first();
+        *ys = yl.first();
+        return true;
+    };
+    panel->integrationTimeUs = 100000;
+    return panel;
+}
+
+// The one listed device, chosen without the panel reacting to the choice.
+inline void choosePipelineDevice(DevicePanel &panel, const QString &key)
+{
+    const QSignalBlocker blocker(panel.deviceCombo);
+    panel.deviceCombo->addItem(key);
+    panel.deviceCombo->setCurrentIndex(0);
+}
+
+// The device panel first, then the record page it drew on.
+inline void closePipeline(std::unique_ptr<DevicePanel> &panel, std::unique_ptr<PageHost> &page)
+{
+    panel.reset();
+    delete page->panel;
+    page.reset();
 }

@@ -66,32 +66,11 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("raman");
         Prompter::setInstance(&prompter);
         CallTrace::clear();
-        page = std::make_unique<PageHost>();
-        page->plot.resize(800, 600);
-        page->panel = new DataSourcePanel(page.get(), nullptr);
-        page->store.setDisplayModeProvider([] { return 3; });
-        host.page = page.get();
-        panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        panel = openPipeline(page, host);
         panel->windowCollectState = [this] { return collectState; };
         panel->windowCollectFinished = [this] { ++finished; };
-        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
-            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
-            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
-            if (xl.isEmpty() || yl.isEmpty())
-                return false;
-            *xs = xl.first();
-            *ys = yl.first();
-            return true;
-        };
-        panel->integrationTimeUs = 100000;
         panel->laserWavelengthEdit->setText("785");
-        {
-            const QSignalBlocker blocker(panel->deviceCombo);
-            panel->deviceCombo->addItem("Sim-1");
-            panel->deviceCombo->setCurrentIndex(0);
-        }
+        choosePipelineDevice(*panel, "Sim-1");
         panel->currentDeviceKey = "Sim-1";
         store()->setXAxisType(2);
         for (int i = 0; i < 16; ++i) {
@@ -102,9 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        panel.reset();
-        delete page->panel;
-        page.reset();
+        closePipeline(panel, page);
         Prompter::setInstance(nullptr);
         sandbox.reset();
         qputenv("TARVEX_APP_DIR", previousAppDir);

@@ -42,27 +42,16 @@ QString pyList(const QVector<double> &v)
     return "[" + out.join(",") + "]";
 }
 
-class FirstMeasurementTest : public MainWindowTest
+class FirstMeasurementTest : public SimulatedSdkWindowTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        FixedWaits::setScale(0.01);
-        sdk = ZelSDKWrapper::getInstance();
-        sdk->resetSimulation();
-        SpectrometerManager::resetInstance();
+        SimulatedSdkWindowTest::SetUp();
         ZelSimDeviceScript device;
         device.pixelCount = Pixels;
         device.wavelengthPolynomial = {400.0, 2.0};
         sdk->attachUsbDevice(0, device);
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        SpectrometerManager::resetInstance();
-        sdk->resetSimulation();
-        FixedWaits::setScale(1.0);
     }
 
     // The window in a measurement mode, its device listed and idle.
@@ -112,7 +101,6 @@ protected:
         acquire(sample);
     }
 
-    ZelSDKWrapper *sdk = nullptr;
     DevicePanel *panel = nullptr;
     int commits = 0;
     const QVector<double> dark = level(1000, 1);

@@ -9,9 +9,11 @@
 #include "SettingsSandbox.h"
 #include "PythonProcess.h"
 #include "SpectrometerControl.h"
+#include "SpectrometerManager.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
+#include "ZelSDKWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +109,27 @@ protected:
     ScriptedPrompter prompter;
     RecordingSpectrometerControl spectrometers;
     MainWindow *window = nullptr;
+};
+
+// The window on the simulated spectrometer SDK: fixed waits shortened, the SDK and the device
+// registry fresh before and after each test.
+class SimulatedSdkWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FixedWaits::setScale(0.01);
+        sdk = ZelSDKWrapper::getInstance();
+        sdk->resetSimulation();
+        SpectrometerManager::resetInstance();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SpectrometerManager::resetInstance();
+        sdk->resetSimulation();
+        FixedWaits::setScale(1.0);
+    }
+    ZelSDKWrapper *sdk = nullptr;
 };

@@ -31,25 +31,8 @@ QVector<double> valuesOf(const QCPGraph *graph)
     return values;
 }
 
-class TimeSeriesWindowTest : public MainWindowTest
+class TimeSeriesWindowTest : public SimulatedSdkWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        FixedWaits::setScale(0.01);
-        sdk = ZelSDKWrapper::getInstance();
-        sdk->resetSimulation();
-        SpectrometerManager::resetInstance();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        SpectrometerManager::resetInstance();
-        sdk->resetSimulation();
-        FixedWaits::setScale(1.0);
-    }
-    ZelSDKWrapper *sdk = nullptr;
 };
 
 } // namespace

@@ -1,0 +1,123 @@
+#pragma once
+
+// The window's pages as the acquisition benchmarks hand them to the device panel: the record
+// host with a plot of its own and a live record, the automatic-processing panel as plain
+// settings, and a rig that wires a device panel to them with one listed bench device.
+#include "BenchRecordHost.h"
+#include "ConfigManager.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MeasurementHost.h"
+#include "NoWheelComboBox.h"
+#include "ProcessingChainPanel.h"
+#include "WorkbenchCodes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <memory>
+
+// The record page in the running mode the rig measures in, drawing on its own plot.
+class BenchMeasurementPage : public BenchRecordHost
+{
+public:
+    explicit BenchMeasurementPage(int mode)
+        : runningMode(mode)
+    {
+        plot = &ownPlot;
+        live = QUuid::createUuid();
+    }
+    int currentRunningMode() const override { return runningMode; }
+
+    QCustomPlot ownPlot;
+    int runningMode;
+};
+
+// The automatic-processing panel as plain settings.
+class BenchChainPanel : public ProcessingChainPanel
+{
+public:
+    ProcessingChainSettings processingSettings() const override { return settings; }
+    void setSmoothLambdaText(const QString &) override {}
+    ProcessingChainSettings settings;
+};
+
+class BenchMeasurementHost : public MeasurementHost
+{
+public:
+    BenchMeasurementPage *page = nullptr;
+    BenchChainPanel chain;
+    QUuid lastAcquisitionId() const override { return page->live; }
+    DataSource *recordStore() override { return &page->store; }
+    DataSourcePanel *recordPanel() override { return page->panel; }
+    ProcessingChainPanel *chainPanel() override { return &chain; }
+    QCustomPlot *currentPlot() override { return &page->ownPlot; }
+};
+
+// The median and 95th percentile of the timed passes as counters.
+inline void reportQuantiles(benchmark::State &state, QVector<double> &ms)
+{
+    if (ms.isEmpty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(int(ms.size()) - 1, int(ms.size() * 0.95))];
+}
+
+// The page, its record panel and the window's pages set up in a running mode; the device panel
+// comes with openPanel() once the rig's own settings are in place, and the bench device is
+// listed by listBenchDevice().
+struct BenchPanelRig
+{
+    BenchMeasurementPage page;
+    BenchMeasurementHost host;
+    std::unique_ptr<DevicePanel> panel;
+    QVector<double> x, dark, y;
+
+    explicit BenchPanelRig(int runningMode)
+        : page(runningMode)
+    {
+        page.ownPlot.resize(1200, 800);
+        page.panel = new DataSourcePanel(&page, nullptr);
+        page.store.setDisplayModeProvider([] { return 3; });
+        host.page = &page;
+        ConfigManager::getInstance()->setRunningMode(runningMode);
+    }
+    ~BenchPanelRig()
+    {
+        panel.reset();
+        delete page.panel;
+    }
+    BenchPanelRig(const BenchPanelRig &) = delete;
+    BenchPanelRig &operator=(const BenchPanelRig &) = delete;
+
+    void openPanel()
+    {
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        panel->measurementHost = &host;
+    }
+    void listBenchDevice()
+    {
+        const QSignalBlocker blocker(panel->deviceCombo);
+        panel->deviceCombo->addItem("Bench-1");
+    }
+    // Every pass: the rig's spectrum handed to the panel as a finished frame of a continuous
+    // run, timed to its end; the quantiles of the passes reported.
+    void timeContinuousSpectra(benchmark::State &state)
+    {
+        QVector<double> ms;
+        QElapsedTimer timer;
+        for (auto _ : state) {
+            timer.start();
+            panel->singleSpecFinished(x, dark, y, CollectTaskContinuous);
+            ms << timer.nsecsElapsed() / 1e6;
+        }
+        reportQuantiles(state, ms);
+    }
+};
+
