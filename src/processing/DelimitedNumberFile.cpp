@@ -71,3 +71,13 @@ Eigen::MatrixXd readDelimitedNumberFile(const QString &path, const QByteArray &d
             m(Eigen::Index(r), c) = atofCLocale(rows[r].at(c));
     return m;
 }
+
+QVector<double> readNumberColumn(const QString &path)
+{
+    const Eigen::MatrixXd table = readDelimitedNumberFile(path, ",");
+    QVector<double> column;
+    column.reserve(int(table.rows()));
+    for (Eigen::Index row = 0; row < table.rows() && table.cols() > 0; ++row)
+        column.append(table(row, 0));
+    return column;
+}

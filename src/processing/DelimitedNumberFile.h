@@ -2,6 +2,8 @@
 
 #include <Eigen/Dense>
 
+#include <QVector>
+
 class QByteArray;
 class QString;
 
@@ -13,3 +15,7 @@ class QString;
 // file, a blank line anywhere (also one holding only "\r", also at the end) or
 // a line with another field count than the first gives the empty 0 x 0 matrix.
 Eigen::MatrixXd readDelimitedNumberFile(const QString &path, const QByteArray &delimiter);
+
+// The first number of every line of a table read as above, delimited by ","; empty when the
+// file is missing or not a table.
+QVector<double> readNumberColumn(const QString &path);

@@ -14,6 +14,7 @@
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
+#include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
 #include "SafeNames.h"
 #include "ScatterCorrectionRing.h"
@@ -81,6 +82,7 @@ DevicePanel::DevicePanel(QWidget *parent)
     acquisitionHost->processingSpectrum.store(false);
     scatterRing = std::make_unique<ScatterCorrectionRing>();
     qualityGate = std::make_unique<SignalQualityGate>();
+    calibrationFiles = std::make_unique<NumberColumnCache>();
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
@@ -561,10 +563,10 @@ void DevicePanel::updateLaserDevice(QStringList entries)
 
 QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
 {
-    const Eigen::MatrixXd table = readDelimitedNumberFile(path, ",");
-    QVector<double> offsets;
-    offsets.reserve(int(table.rows()));
-    for (Eigen::Index row = 0; row < table.rows() && table.cols() > 0; ++row)
-        offsets.append(table(row, 0));
-    return offsets;
+    return readNumberColumn(path);
+}
+
+QVector<double> DevicePanel::readNumberColumn(const QString &path)
+{
+    return ::readNumberColumn(path);
 }

@@ -6,6 +6,8 @@
 #include "LiveFilterSwitches.h"
 #include "PanelCsvText.h"
 #include "ReferenceSpectra.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
 #include "WorkbenchCodes.h"
 
 #include <QDateTime>
@@ -22,6 +24,7 @@ class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
+class NumberColumnCache;
 class NoWheelSpinBox;
 class QCheckBox;
 class QGroupBox;
@@ -327,6 +330,8 @@ public:
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();
+    // The trigger modes whose runs the fast-save writer stores frame by frame (external ones).
+    static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).
     void handFastSaveAxes();
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
@@ -373,8 +378,20 @@ public:
     // the record store and drawn, the acquisition followed up; the panel is then no longer busy
     // and the window's acquisition finished. Empty on the early exits.
     QVector<double> processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // The Raman processing (least form: the spectrum is handed on for display).
+    // Every spectrum of Raman mode: the quality gate, the dark and ambient background taken off,
+    // the axes from the excitation wavelength, the offsets and the X-axis table, the intensity
+    // and radiometric calibrations, the automatic chain with its baseline, the record handed to
+    // the record store, automatic saving, the follow-up of the acquisition and a pending X-axis
+    // calibration; the panel is then no longer busy and the window's acquisition finished.
     void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
+    // The follow-up of a processed spectrum by acquisition code and window state (period file,
+    // time sequences, scan point, peak marking, kept records); raman: the Raman pass's variant.
+    void followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record, bool raman);
+    // The first number of every line of a text file (empty when missing or not a table).
+    static QVector<double> readNumberColumn(const QString &path);
+    // The X-axis table and the intensity calibration as the Raman processing reads them for every
+    // spectrum, parsed again only when a file changed.
+    std::unique_ptr<NumberColumnCache> calibrationFiles;
     // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // ---- measurement quantities -------------------------------------------------------------
@@ -470,6 +487,9 @@ public Q_SLOTS:
     bool periodCollect(QString path, int mode);
     // Ends the running acquisition and restores the controls.
     bool stopCollect();
+    // The one acquisition of a Raman X-axis calibration: the panel's integration time without
+    // segments, laser power as set, no averaging and no boxcar; false when one already runs.
+    bool startCalibrationAcquisition();
 
     // The spectrometer list after a scan.
     void updateSpecDevice(QStringList keys);
@@ -544,8 +564,8 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
-    // A Raman spectrum of the selected spectrometer to show, with its wavelength axis (the other
-    // modes store and draw their records themselves).
+    // A Raman spectrum of the selected spectrometer passed the quality gate, as the Raman
+    // processing received it (after the live filters), with its wavelength axis.
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
     // A white-board file could not be written (its slot was stored all the same).
     void referenceFileNotSaved(QString path);

@@ -352,3 +352,25 @@ int DevicePanel::selectModeSpectrometer()
     deviceCombo->setCurrentIndex(index);
     return 0;
 }
+
+bool DevicePanel::startCalibrationAcquisition()
+{
+    if (collectThread->isRunning()) {
+        Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
+        return false;
+    }
+    disconnect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
+            Qt::UniqueConnection);
+    // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
+    CollectControls controls = readControls(*this, false);
+    controls.segmental = 0;
+    controls.maximumSliceMs = 60000;
+    controls.hardAverage = 1;
+    controls.boxcar = 0;
+    lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
+    applyCollectConfiguration(*collectThread, lastConfiguration);
+    collectThread->start(QThread::InheritPriority);
+    waitingSpinner->start();
+    return true;
+}

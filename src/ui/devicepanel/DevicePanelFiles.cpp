@@ -33,10 +33,11 @@ QString withoutCsv(const QString &path)
     return path.left(slash + 1) + name;
 }
 
-bool isFastSaveTrigger(int mode)
+}
+
+bool DevicePanel::isFastSaveTrigger(int mode)
 {
     return mode == TriggerExternal || mode == TriggerAsyncResetExternal || mode == TriggerHighSpeedExternal;
-}
 }
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)

@@ -139,15 +139,3 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
     }
     return true;
 }
-
-void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
-                                       int code)
-{
-    if (!checkSignalQuality(spectrum, dark))
-        return;
-    CallTrace::record(QString("DevicePanel::processRamanSpectrum(%1)").arg(code));
-    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
-    acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
-}

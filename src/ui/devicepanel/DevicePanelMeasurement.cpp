@@ -269,10 +269,27 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         && recordPanel->autoSaveCombo->currentIndex() == 1)
         saveAcquisitionAutomatically();
 
+    followUpAcquisition(code, arrays, record, false);
+
+    if (host->dynamicPeakChecked() && store) {
+        const auto xs = store->getXAxisList(-1);
+        const auto &ys = store->getYDataList(-1);
+        store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
+    }
+    finish();
+    return result;
+}
+
+void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record,
+                                      bool raman)
+{
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    DataSource *store = host->recordStore();
+    DataSourcePanel *recordPanel = host->recordPanel();
+    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
     auto newestX = [store] { const auto xs = store->getXAxisList(-1); return xs.isEmpty() ? QVector<double>() : xs.first(); };
     auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
 
-    // ---- follow-up by the acquisition ----
     switch (code) {
     case CollectTaskSingle:
         stopProgressTimer();
@@ -284,7 +301,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
                 QString file = host->periodSavePath();
                 if (periodSingleFile == 0) {
                     periodStartTime = QDateTime::currentDateTime();
-                    file = withoutCsv(file) + periodStartTime.toString("-dd-hh-mm-ss") + ".csv";
+                    file = withoutCsv(file) + periodStartTime.toString(raman ? "dd-hh-mm-ss" : "-dd-hh-mm-ss") + ".csv";
                 }
                 saveSpectrumCsv(periodSingleFile, file, host->periodRunCounter() == 1);
             }
@@ -320,7 +337,9 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
                 store->append(arrays, pointRecord);
             if (first && recordPanel && point.groupItem)
                 recordPanel->addDataItem(point.groupItem, pointRecord, Qt::Checked, "1", "1");
-            saveSpectrumCsv(periodSingleFile, QDir(point.folder).filePath(sanitizeFileName(name) + ".csv"), true);
+            // The Raman points go beside the period file, the others into the scan's folder.
+            const QString folder = raman ? host->periodSavePath() : point.folder;
+            saveSpectrumCsv(periodSingleFile, QDir(folder).filePath(sanitizeFileName(name) + ".csv"), true);
             saveSpectrumCsv(1, scanSummaryFile, first);
             if (!host->remoteClient())
                 host->hyperPointCollected();
@@ -328,8 +347,13 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         }
         default:
             if (host->peakMarkingChecked() && store) {
+                const QVector<double> x = newestX();
+                const QVector<double> y = newestY();
+                // A calibration measurement is shown alone, with its peaks.
+                if (raman && host->ramanCalibrationStandard() != 0)
+                    host->showCalibrationData(x, y);
                 if (QCustomPlot *plot = host->currentPlot())
-                    store->markPeaks(plot, newestX(), newestY(), true);
+                    store->markPeaks(plot, x, y, true);
             }
             break;
         }
@@ -337,9 +361,9 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     case CollectTaskContinuous:
         progressElapsedMs = 0;
         break;
-    case CollectTaskDark:
-        break;
     case CollectTaskKeepAsRecord: {
+        if (raman)
+            break;
         static int keptSpectra = 0;
         if (store)
             store->append(arrays, record);
@@ -354,17 +378,16 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     default:
         break;
     }
-
-    if (host->dynamicPeakChecked() && store)
-        store->computeFwhm(newestX(), newestY());
-    finish();
-    return result;
 }
 
 void DevicePanel::saveAcquisitionAutomatically()
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (!host->recordPanel())
+        return;
+    // In an external-trigger run the fast-save writer stores every frame, the displayed ones
+    // included: they are not written a second time.
+    if (isFastSaveTrigger(acquisitionHost->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

@@ -283,6 +283,8 @@ public:
     std::atomic<int> displayMode{1};  // 1 raw, 2 dark-subtracted, 3 processed
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
     bool axisRescalePending = true;
+    // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
+    // acetonitrile, 4 ethanol; 0 none).
     int ramanCalibrationStandard = 0;
     // Seconds of laser use since the start (or since the last close request).
     int laserUseSeconds = 0;
@@ -472,7 +474,11 @@ public Q_SLOTS:
     void TemDriftSetting();
     void onSpectrumFirmwareUpgradesTriggered(bool checked);
     void spectrumAdvancedSettingFunc();
+    // The Raman X-axis calibration: the medium dialog (after the device check, with the automatic
+    // processing and interpolation switched off), and the run on the newest record that the
+    // Raman processing starts when a calibration is pending.
     void collectCalbrate();
+    void calibration();
     // Calibration files: removal (the boxes only when verbose), the calibration tools and tabs,
     // the Y-axis non-linearity switch, the dark spectrum on disk and the standard-offset import.
     void removeStd();

@@ -116,15 +116,6 @@ void MainWindow::initAcquisitionCommands()
                 a->setEnabled(on);
     };
     panel->windowCollectFinished = [this] { collectFinished(); };
-    // Until the finished-spectrum processing keeps it, the last raw spectrum is kept here so
-    // that a background can be taken from it.
-    connect(panel, &DevicePanel::spectrumArrived, this,
-            [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
-                if (dataSource) {
-                    dataSource->lastArrays.wavelengths = x;
-                    dataSource->lastArrays.rawSpectra = y;
-                }
-            });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
             serialConnectAct->setEnabled(true);

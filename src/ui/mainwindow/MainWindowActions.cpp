@@ -238,7 +238,6 @@ void MainWindow::externalTriggerAdvSettingsFunc() { tellCommandNotAvailable(exte
 void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
-void MainWindow::collectCalbrate() { tellCommandNotAvailable(collectCalbrateAct); }
 void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
 void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }

@@ -153,11 +153,6 @@ void MainWindow::initWidgets()
         if (collectEfficiencyPanel)
             collectEfficiencyPanel->addIndexs(ms);
     };
-    connect(devicePanel, &DevicePanel::spectrumArrived, this,
-            [this](const QVector<double> &x, const QVector<double> &y, const QString &key) {
-                if (rawPlotPanel)
-                    rawPlotPanel->showSpectrum(x, y, key);
-            });
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)
@@ -180,15 +175,6 @@ void MainWindow::initWidgets()
     timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
-    // The measurement modes sample the live record themselves; Raman spectra do not reach the
-    // record store yet, so their raw spectrum feeds the channels on raw data.
-    connect(devicePanel, &DevicePanel::spectrumArrived, timeSeriesSettingPanel,
-            [this](const QVector<double> &x, const QVector<double> &y, const QString &) {
-                TimeSeriesSpectrum spectrum;
-                spectrum.wavelengths = x;
-                spectrum.rawSpectrum = y;
-                timeSeriesSettingPanel->appendSample(sequencePlot->customPlot, spectrum);
-            });
     plsLearnDlg = new PlsLearnDlg(this);
     plsPred = new PlsPred(this);
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);

@@ -12,6 +12,7 @@
 #include "VisualizePanel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QRadioButton>
 
 WindowMeasurementHost::WindowMeasurementHost(MainWindow *window)
@@ -99,6 +100,27 @@ bool WindowMeasurementHost::remoteClient() const
 {
     RemoteManager *remote = RemoteManager::getInstance();
     return remote->isClient() && remote->isConnected();
+}
+
+int WindowMeasurementHost::ramanCalibrationStandard() const
+{
+    return window->ramanCalibrationStandard;
+}
+
+void WindowMeasurementHost::runRamanCalibration()
+{
+    window->calibration();
+    window->ramanCalibrationStandard = 0;
+}
+
+void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const QVector<double> &y)
+{
+    VisualizePanel *panel = window->visualizePanel();
+    if (!panel)
+        return;
+    panel->clearGraphs();
+    panel->resetItems();
+    panel->showSpectrum(x, y, QCoreApplication::translate("MainWindow", "校准数据"));
 }
 
 int WindowMeasurementHost::periodRunCounter() const

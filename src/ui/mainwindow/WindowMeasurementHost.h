@@ -26,6 +26,9 @@ public:
     bool peakMarkingChecked() const override;
     bool dynamicPeakChecked() const override;
     bool remoteClient() const override;
+    int ramanCalibrationStandard() const override;
+    void runRamanCalibration() override;
+    void showCalibrationData(const QVector<double> &x, const QVector<double> &y) override;
     int periodRunCounter() const override;
     void restartPeriodTimer(bool immediate) override;
     bool sequenceAccumulates(int state) const override;

@@ -8,6 +8,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MeasurementHost.h"
+#include "PipelineTestHosts.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
@@ -35,88 +36,6 @@
 #include <memory>
 
 namespace {
-
-// The window as the record page sees it: one store, one plot, processed display.
-class PageHost : public RecordPageHost
-{
-public:
-    PageHost() { store.setHost(this); }
-    ~PageHost() override { store.setHost(nullptr); }
-    DataSource *recordStore() override { return &store; }
-    DataSourcePanel *recordPanel() override { return panel; }
-    PeakMarkingControls *peakControls() override { return nullptr; }
-    QCustomPlot *currentPlot() override { return &plot; }
-    void resetCurrentPlotItems() override {}
-    int currentDisplayMode() const override { return 3; }
-    int currentPlotScaleMode() const override { return 2; }
-    QUuid liveRecordId() const override { return live; }
-    int currentRunningMode() const override { return 0; }
-    bool wideRangeDevice() const override { return false; }
-    void startFillPeakTimer() override {}
-    void setSaveFileName(const QString &) override {}
-    void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
-    QString centreWavelengthText() const override { return QString(); }
-    bool exportRounding(int *) const override { return false; }
-
-    DataSource store;
-    DataSourcePanel *panel = nullptr;
-    QCustomPlot plot;
-    QUuid live = QUuid::createUuid();
-};
-
-// The automatic-processing panel as plain settings.
-class ChainPanel : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &text) override
-    {
-        settings.smoothLambda = text.toDouble();
-        lambdaText = text;
-    }
-    ProcessingChainSettings settings;
-    QString lambdaText;
-};
-
-// The window's pages for the pipeline: real store, page and plot; the follow-up pages record.
-class PipelineHost : public MeasurementHost
-{
-public:
-    PageHost *page = nullptr;
-    ChainPanel chain;
-    bool absorbance = false;
-    bool timeSeries = false;
-    bool accumulate = false;
-    bool firstSample = true;
-    bool client = false;
-    int runCounter = 1;
-    QString periodPath;
-    ScanPointInfo point;
-    QStringList calls;
-
-    QUuid lastAcquisitionId() const override { return page->live; }
-    bool absorbanceChecked() const override { return absorbance; }
-    QString periodSavePath() const override { return periodPath; }
-    DataSource *recordStore() override { return &page->store; }
-    DataSourcePanel *recordPanel() override { return page->panel; }
-    ProcessingChainPanel *chainPanel() override { return &chain; }
-    QCustomPlot *currentPlot() override { return &page->plot; }
-    bool timeSeriesRecording() const override { return timeSeries; }
-    void appendTimeSeriesSample() override { calls << "timeSeries"; }
-    int periodRunCounter() const override { return runCounter; }
-    void restartPeriodTimer(bool immediate) override { calls << QString("restart %1").arg(immediate); }
-    bool sequenceAccumulates(int) const override { return accumulate; }
-    void appendSequenceSpectrum(int state, const QVector<double> &y) override
-    {
-        calls << QString("keep %1 %2").arg(state).arg(y.size());
-    }
-    bool sequenceFirstSample(int) const override { return firstSample; }
-    void scheduleNextSequenceSample(int state) override { calls << QString("next %1").arg(state); }
-    ScanPointInfo scanPoint() const override { return point; }
-    bool remoteClient() const override { return client; }
-    void hyperPointCollected() override { calls << "hyperPoint"; }
-};
 
 class MeasurementPipelineTest : public SimulatedSdkFixture
 {

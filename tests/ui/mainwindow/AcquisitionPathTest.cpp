@@ -18,10 +18,13 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     EXPECT_EQ(panel->deviceCombo->itemText(0), QString("Simulated Spectrometer"));
     EXPECT_EQ(w->deviceCount.load(), panel->deviceCombo->count());
 
+    // A single acquisition of the window (Raman mode, raw display): the record is drawn.
+    w->displayMode.store(DISPLAY_RAW);
+    w->collectState.store(COLLECT_SINGLE);
     panel->collectThread->setTask(CollectThread::TaskSingle);
     panel->collectThread->start();
     QCustomPlot *plot = w->rawPlotPanel->customPlot;
-    ASSERT_TRUE(waitFor([&] { return plot->graphCount() == 1 && plot->graph(0)->data()->size() > 0; }));
-    EXPECT_EQ(plot->graph(0)->name(), QString("Simulated Spectrometer"));
+    ASSERT_TRUE(waitFor([&] { return plot->graphCount() >= 1 && plot->graph(plot->graphCount() - 1)->data()->size() > 0; }));
+    EXPECT_EQ(plot->graph(plot->graphCount() - 1)->name(), QString::fromUtf8("采集图谱"));
     ASSERT_TRUE(panel->collectThread->wait(20000));
 }

@@ -71,20 +71,13 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     PeriodCollectWidget *page = w->periodCollectWidget;
     DevicePanel *panel = w->devicePanel;
     const QString path = TestSupport::makeTempDir("period") + "/period.csv";
-    // Until the measurement processing saves periodic samples itself, the test does its part:
-    // each processed sample is saved as an appended row and the next tick is asked for.
-    bool header = true;
+    // The Raman processing saves each periodic sample as an appended row (the header with the
+    // first) and asks the page for the next tick; the page's counter as each sample arrives.
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
-        if (w->collectState.load() != COLLECT_PERIODIC)
-            return;
-        panel->saveSpectrumCsv(1, w->periodSavePath, header);
-        header = false;
-        // The next acquisition starts only once the thread has finished this one.
-        panel->collectThread->wait(20000);
-        counters << panel->measurementHost->periodRunCounter();
-        panel->measurementHost->restartPeriodTimer(false);
-    }, Qt::QueuedConnection);
+        if (w->collectState.load() == COLLECT_PERIODIC)
+            counters << panel->measurementHost->periodRunCounter();
+    });
     page->intervalEdit->setText("1");
     page->countEdit->setText("2");
     page->saveModeCombo->setCurrentIndex(1);

@@ -1,0 +1,59 @@
+#include "CalibrateDialog.h"
+
+#include "Prompter.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+CalibrateDialog::CalibrateDialog(const CalibrateDialogHost &host, QWidget *parent)
+    : QDialog(parent)
+    , host(host)
+{
+    setWindowTitle(tr("拉曼X轴校正"));
+    auto *layout = new QFormLayout(this);
+    mediumCombo = new QComboBox(this);
+    mediumCombo->addItems({tr("聚苯乙烯"), tr("硅片"), tr("乙腈"), tr("乙醇")});
+    layout->addRow(tr("校准介质:"), mediumCombo);
+    auto *buttons = new QHBoxLayout;
+    okButton = new QPushButton(tr("确定"), this);
+    cancelButton = new QPushButton(tr("取消"), this);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addRow(buttons);
+    connect(okButton, &QPushButton::clicked, this, &CalibrateDialog::okFunc);
+    connect(cancelButton, &QPushButton::clicked, this, &CalibrateDialog::cancelFunc);
+}
+
+int CalibrateDialog::standardForMedium(int comboIndex)
+{
+    static const int codes[] = {2, 1, 3, 4};
+    return comboIndex >= 0 && comboIndex < 4 ? codes[comboIndex] : 0;
+}
+
+void CalibrateDialog::okFunc()
+{
+    if (host.setCalibrationStandard)
+        host.setCalibrationStandard(0);
+    if (!host.xAxisType || host.xAxisType() != 2) {
+        Prompter::instance()->information(this, tr("提示"), tr("校准只能在X轴为拉曼坐标下进行"));
+        return;
+    }
+    if (host.setCalibrationStandard)
+        host.setCalibrationStandard(standardForMedium(mediumCombo->currentIndex()));
+    if (host.forgetAxisOffsets)
+        host.forgetAxisOffsets();
+    // Without an acquisition no spectrum will carry the calibration: nothing stays pending.
+    if (!host.startAcquisition || !host.startAcquisition()) {
+        if (host.setCalibrationStandard)
+            host.setCalibrationStandard(0);
+        return;
+    }
+    accept();
+}
+
+void CalibrateDialog::cancelFunc()
+{
+    accept();
+}

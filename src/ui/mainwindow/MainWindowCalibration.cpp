@@ -1,0 +1,73 @@
+// The Raman X-axis calibration from the window: the medium dialog that starts the measurement of
+// a reference substance, and the run over that measurement once the Raman processing has made it
+// the newest record.
+
+#include "MainWindow.h"
+
+#include "AppPaths.h"
+#include "CalibrateDialog.h"
+#include "CollectSettingWidget.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "Prompter.h"
+#include "RamanXCalibration.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+
+void MainWindow::collectCalbrate()
+{
+    if (!devicePanel || devicePanel->deviceCombo->count() == 0) {
+        Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        return;
+    }
+    // The reference is measured as it comes from the device: no chain, no resampling.
+    if (collectSettingWidget) {
+        collectSettingWidget->autoProcessBox->setChecked(false);
+        collectSettingWidget->interpBox->setChecked(false);
+    }
+    CalibrateDialogHost host;
+    host.xAxisType = [] { return ConfigManager::getInstance()->getXAxisType(); };
+    host.setCalibrationStandard = [this](int code) { ramanCalibrationStandard = code; };
+    // The table stays until the new one is written; the offsets go, as with its removal.
+    host.forgetAxisOffsets = [this] { devicePanel->wavelengthOffsets.clear(); };
+    host.startAcquisition = [this] { return devicePanel->startCalibrationAcquisition(); };
+    CalibrateDialog dialog(host, nullptr);
+    Prompter::instance()->execDialog(&dialog);
+}
+
+void MainWindow::calibration()
+{
+    const QVector<double> x = dataSource ? dataSource->lastArrays.ramanShifts : QVector<double>();
+    const QVector<double> y = dataSource ? dataSource->lastArrays.darkSubtractedSpectra : QVector<double>();
+    const QString table = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
+    const QString excitation = devicePanel ? devicePanel->laserWavelengthEdit->text() : QString();
+    RamanXCalibration run;
+    Prompter *prompter = Prompter::instance();
+    switch (run.run(x, y, excitation, ramanCalibrationStandard, table)) {
+    case RamanXCalibration::NoData:
+        prompter->information(this, tr("错误"), QStringLiteral("没有发现校准数据"), QMessageBox::Ok);
+        break;
+    case RamanXCalibration::NoExcitation:
+        prompter->information(this, tr("错误"), QStringLiteral("中心激光为0"), QMessageBox::Ok);
+        break;
+    case RamanXCalibration::UnknownStandard:
+        prompter->information(this, tr("错误"), QStringLiteral("未知的校准物质"), QMessageBox::Ok);
+        break;
+    case RamanXCalibration::NotMatched:
+        prompter->information(this, tr("校准失败"),
+                              tr("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"),
+                              QMessageBox::Ok);
+        break;
+    case RamanXCalibration::NotWritten:
+        prompter->critical(this, tr("错误"), tr("X轴校准文件无法写入：%1（%2）").arg(table, run.writeError),
+                           QMessageBox::Ok);
+        break;
+    case RamanXCalibration::Done:
+        prompter->information(this, tr("校准完成"), run.report(), QMessageBox::Ok);
+        break;
+    }
+}

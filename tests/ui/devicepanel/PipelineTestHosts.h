@@ -1,0 +1,133 @@
+#pragma once
+
+// The window's pages as the device panel's processing pipelines see them in tests: a real record
+// store, record page and plot; the automatic-processing panel as plain settings; the follow-up
+// pages record what they are asked.
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "MeasurementHost.h"
+#include "ProcessingChainPanel.h"
+#include "RecordPageHost.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringList>
+#include <QUuid>
+
+// The window as the record page sees it: one store, one plot, processed display.
+class PageHost : public RecordPageHost
+{
+public:
+    PageHost() { store.setHost(this); }
+    ~PageHost() override { store.setHost(nullptr); }
+    DataSource *recordStore() override { return &store; }
+    DataSourcePanel *recordPanel() override { return panel; }
+    PeakMarkingControls *peakControls() override { return nullptr; }
+    QCustomPlot *currentPlot() override { return &plot; }
+    void resetCurrentPlotItems() override {}
+    int currentDisplayMode() const override { return 3; }
+    int currentPlotScaleMode() const override { return 2; }
+    QUuid liveRecordId() const override { return live; }
+    int currentRunningMode() const override { return 0; }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    void setSaveFileName(const QString &) override {}
+    void showNotice(const QString &, int) override {}
+    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    QString centreWavelengthText() const override { return QString(); }
+    bool exportRounding(int *) const override { return false; }
+
+    DataSource store;
+    DataSourcePanel *panel = nullptr;
+    QCustomPlot plot;
+    QUuid live = QUuid::createUuid();
+};
+
+// The automatic-processing panel as plain settings.
+class ChainPanel : public ProcessingChainPanel
+{
+public:
+    ProcessingChainSettings processingSettings() const override { return settings; }
+    void setSmoothLambdaText(const QString &text) override
+    {
+        settings.smoothLambda = text.toDouble();
+        lambdaText = text;
+    }
+    ProcessingChainSettings settings;
+    QString lambdaText;
+};
+
+// The window's pages for the pipeline: real store, page and plot; the follow-up pages record.
+class PipelineHost : public MeasurementHost
+{
+public:
+    PageHost *page = nullptr;
+    ChainPanel chain;
+    bool absorbance = false;
+    bool timeSeries = false;
+    bool accumulate = false;
+    bool firstSample = true;
+    bool client = false;
+    int runCounter = 1;
+    QString periodPath;
+    ScanPointInfo point;
+    QStringList calls;
+
+    QUuid lastAcquisitionId() const override { return page->live; }
+    bool absorbanceChecked() const override { return absorbance; }
+    QString periodSavePath() const override { return periodPath; }
+    DataSource *recordStore() override { return &page->store; }
+    DataSourcePanel *recordPanel() override { return page->panel; }
+    ProcessingChainPanel *chainPanel() override { return &chain; }
+    QCustomPlot *currentPlot() override { return &page->plot; }
+    bool timeSeriesRecording() const override { return timeSeries; }
+    void appendTimeSeriesSample() override { calls << "timeSeries"; }
+    int periodRunCounter() const override { return runCounter; }
+    void restartPeriodTimer(bool immediate) override { calls << QString("restart %1").arg(immediate); }
+    bool sequenceAccumulates(int) const override { return accumulate; }
+    void appendSequenceSpectrum(int state, const QVector<double> &y) override
+    {
+        calls << QString("keep %1 %2").arg(state).arg(y.size());
+    }
+    bool sequenceFirstSample(int) const override { return firstSample; }
+    void scheduleNextSequenceSample(int state) override { calls << QString("next %1").arg(state); }
+    ScanPointInfo scanPoint() const override { return point; }
+    bool remoteClient() const override { return client; }
+    void hyperPointCollected() override { calls << "hyperPoint"; }
+    bool peakMarkingChecked() const override { return peakMarking; }
+    int ramanCalibrationStandard() const override { return calibrationStandard; }
+    void runRamanCalibration() override
+    {
+        calls << QString("calibration %1").arg(calibrationStandard);
+        calibrationStandard = 0;
+    }
+    void showCalibrationData(const QVector<double> &x, const QVector<double> &) override
+    {
+        calls << QString("calibrationData %1").arg(x.size());
+    }
+
+    bool peakMarking = false;
+    int calibrationStandard = 0;
+};
+
+// The files below a folder (relative paths, sorted) and the non-empty lines of a file.
+inline QStringList pipelineFilesUnder(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+inline QStringList pipelineLinesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', QString::SkipEmptyParts);
+}

@@ -1,0 +1,600 @@
+// The Raman processing of the device panel with a real record store, record page, plot and files
+// in a temporary program folder: the saturation rule, "off_dark" and the ambient background, the
+// axes from the excitation, the offsets and the X-axis table, the intensity and radiometric
+// calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
+// a pending X-axis calibration.
+#include "Baselines.h"
+#include "CalibrationFolders.h"
+#include "CallTrace.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "NoWheelSpinBox.h"
+#include "PanelAcquisitionHost.h"
+#include "PipelineTestHosts.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+void writeColumn(const QString &path, const QVector<double> &values)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (double v : values)
+        f.write(QByteArray::number(v, 'g', 17) + "\r\n");
+}
+
+void expectNear(const QVector<double> &actual, const QVector<double> &expected, double tolerance, const char *what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (int i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " at " << i;
+}
+
+Eigen::VectorXd toEigen(const QVector<double> &v)
+{
+    return Eigen::Map<const Eigen::VectorXd>(v.constData(), v.size());
+}
+
+class RamanPipelineTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("ramanapp");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        sandbox = std::make_unique<SettingsSandbox>("raman");
+        Prompter::setInstance(&prompter);
+        CallTrace::clear();
+        page = std::make_unique<PageHost>();
+        page->plot.resize(800, 600);
+        page->panel = new DataSourcePanel(page.get(), nullptr);
+        page->store.setDisplayModeProvider([] { return 3; });
+        host.page = page.get();
+        panel = std::make_unique<DevicePanel>();
+        panel->scanPending = false;
+        panel->measurementHost = &host;
+        panel->windowCollectState = [this] { return collectState; };
+        panel->windowCollectFinished = [this] { ++finished; };
+        panel->liveSpectrum = [this](QVector<double> *xs, QVector<double> *ys) {
+            const QList<QVector<double>> xl = page->store.getXAxisList(-1);
+            const QList<QVector<double>> &yl = page->store.getYDataList(-1);
+            if (xl.isEmpty() || yl.isEmpty())
+                return false;
+            *xs = xl.first();
+            *ys = yl.first();
+            return true;
+        };
+        panel->integrationTimeUs = 100000;
+        panel->laserWavelengthEdit->setText("785");
+        {
+            const QSignalBlocker blocker(panel->deviceCombo);
+            panel->deviceCombo->addItem("Sim-1");
+            panel->deviceCombo->setCurrentIndex(0);
+        }
+        panel->currentDeviceKey = "Sim-1";
+        store()->setXAxisType(2);
+        for (int i = 0; i < 16; ++i) {
+            x << 800.0 + 2.0 * i;
+            d << 100.0 + i;
+            s << 1000.0 + 10.0 * i;
+        }
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        delete page->panel;
+        page.reset();
+        Prompter::setInstance(nullptr);
+        sandbox.reset();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+        SimulatedSdkFixture::TearDown();
+    }
+    ConfigManager *store() const { return sandbox->store(); }
+    void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
+    {
+        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->processRamanSpectrum(x, d, spectrum, code);
+    }
+    SpectrumArraySet last() const { return page->store.lastArrays; }
+    QString tablePath() const { return QDir(appDir).filePath("newWave.txt"); }
+    QString intensityPath() const { return ramanCalibrationFilePath("Sim-1"); }
+    QVector<double> shiftsOf(const QVector<double> &wavelengths, const QVector<double> &offsets = {}) const
+    {
+        QVector<double> out;
+        for (int i = 0; i < wavelengths.size(); ++i)
+            out << 1e7 / 785.0 - 1e7 / (wavelengths[i] + offsets.value(i, 0.0));
+        return out;
+    }
+
+    QByteArray previousAppDir;
+    QString appDir;
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    std::unique_ptr<PageHost> page;
+    PipelineHost host;
+    std::unique_ptr<DevicePanel> panel;
+    int collectState = COLLECT_SINGLE;
+    int finished = 0;
+    QVector<double> x, d, s;
+};
+
+TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
+{
+    panel->laserPowerSpin->setValue(120);
+    run(s);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    const SpectrumArraySet a = last();
+    QVector<double> l, wn;
+    for (int i = 0; i < 16; ++i) {
+        l << s[i] - d[i];
+        wn << 1e7 / x[i];
+    }
+    EXPECT_EQ(a.wavelengths, x);
+    EXPECT_EQ(a.processedWavelengths, x);
+    expectNear(a.wavenumbers, wn, 1e-9, "wavenumbers");
+    EXPECT_EQ(a.processedWavenumbers, a.wavenumbers);
+    expectNear(a.ramanShifts, shiftsOf(x), 1e-9, "shifts");
+    EXPECT_EQ(a.processedRamanShifts, a.ramanShifts);
+    EXPECT_EQ(a.darkSpectra, d);
+    EXPECT_EQ(a.resampledDarkSpectra, d);
+    EXPECT_EQ(a.rawSpectra, s);
+    EXPECT_EQ(a.resampledSpectra, s);
+    EXPECT_EQ(a.darkSubtractedSpectra, l);
+    EXPECT_EQ(a.processedSpectra, l);
+
+    const SpectrumRecord r = page->store.lastRecord;
+    EXPECT_EQ(r.value(RecordKey::LaserLength).toString(), QString("785"));
+    EXPECT_EQ(r.value(RecordKey::LaserLevel).toString(), QString("120"));
+    EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(), QString("100"));
+    EXPECT_EQ(r.value(RecordKey::DataLength).toString(), QString("16"));
+    EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("1000"));
+    EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("1150"));
+    EXPECT_EQ(r.value(RecordKey::OrgLength).toString(), QString("16"));
+    EXPECT_EQ(r.value(RecordKey::Id).toUuid(), page->live);
+    EXPECT_EQ(r.value(RecordKey::IndexX).toInt(), 0);
+    EXPECT_TRUE(r.contains(RecordKey::IndexY));
+    EXPECT_EQ(r.value(RecordKey::OffDark).value<QVector<double>>(), l);
+    EXPECT_EQ(r.value(RecordKey::Name).toString(), QString("采集图谱"));
+    // The live acquisition is drawn.
+    EXPECT_GE(page->plot.graphCount(), 1);
+}
+
+TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSummed)
+{
+    ZelSimDeviceScript wide;
+    wide.pixelCount = 16;
+    wide.dataType = 1;
+    const QString wideKey = openUsb(0, wide);
+    struct Case
+    {
+        QString key;
+        double fullScale;
+    };
+    for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
+        panel->collectThread->setDeviceKey(c.key);
+        for (int state : {0, 1, 2}) {
+            panel->subsectionIntegralState = state;
+            QVector<double> raw = s;
+            raw[3] = c.fullScale;
+            raw[4] = c.fullScale - 1;
+            run(raw);
+            const QVector<double> l = last().darkSubtractedSpectra;
+            EXPECT_EQ(l[3], state == 0 ? c.fullScale : c.fullScale - d[3]) << c.fullScale << " state " << state;
+            EXPECT_EQ(l[4], c.fullScale - 1 - d[4]);
+            EXPECT_EQ(l[5], s[5] - d[5]);
+        }
+    }
+    // A 16-bit device's 65535 lies below the full scale and loses its dark.
+    panel->collectThread->setDeviceKey("NOPE-1");
+    panel->subsectionIntegralState = 0;
+    QVector<double> raw = s;
+    raw[0] = 65535;
+    run(raw);
+    EXPECT_EQ(last().darkSubtractedSpectra[0], 65535 - d[0]);
+}
+
+TEST_F(RamanPipelineTest, OffDarkExcludesTheAmbientBackgroundWhichThenCancelsTheScene)
+{
+    run(s);
+    const QVector<double> offDark = page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>();
+    // The record page's "保存光谱为环境背景" keeps that array as the background.
+    panel->ambientBackground = offDark;
+    run(s);
+    expectNear(last().darkSubtractedSpectra, QVector<double>(16, 0.0), 1e-9, "L");
+    expectNear(last().processedSpectra, QVector<double>(16, 0.0), 1e-9, "Y");
+    EXPECT_EQ(page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>(), offDark);
+}
+
+TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
+{
+    const QVector<double> short15(15, 3.0);
+    writeColumn(tablePath(), short15);
+    writeColumn(intensityPath(), short15);
+    panel->ambientBackground = short15;
+    panel->wavelengthOffsets = QVector<double>(16, 0.5);
+    run(s);
+    const SpectrumArraySet a = last();
+    EXPECT_EQ(a.wavelengths, x);
+    QVector<double> shifted;
+    for (double w : x)
+        shifted << w + 0.5;
+    expectNear(a.ramanShifts, shiftsOf(shifted), 1e-9, "shifts");
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(a.darkSubtractedSpectra[i], s[i] - d[i]);
+    EXPECT_EQ(a.resampledSpectra, s);
+
+    // Offsets of another length become zeros, and stay so.
+    panel->wavelengthOffsets = QVector<double>(15, 1.0);
+    run(s);
+    EXPECT_EQ(panel->wavelengthOffsets, QVector<double>(16, 0.0));
+    expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
+}
+
+TEST_F(RamanPipelineTest, AValidTableIsTheShiftAxisWhileTheWavenumbersTakeTheOffsets)
+{
+    QVector<double> table, offsets;
+    for (int i = 0; i < 16; ++i) {
+        table << 250.0 + 31.5 * i;
+        offsets << 0.1 * i;
+    }
+    writeColumn(tablePath(), table);
+    panel->wavelengthOffsets = offsets;
+    run(s);
+    const SpectrumArraySet a = last();
+    EXPECT_EQ(a.ramanShifts, table);
+    EXPECT_EQ(a.processedRamanShifts, table);
+    QVector<double> wl, wn;
+    for (int i = 0; i < 16; ++i) {
+        wl << 1e7 / (1e7 / 785.0 - table[i]);
+        wn << 1e7 / (wl[i] + offsets[i]);
+    }
+    expectNear(a.wavelengths, wl, 1e-9, "wavelengths");
+    expectNear(a.processedWavelengths, wl, 1e-9, "processed wavelengths");
+    expectNear(a.wavenumbers, wn, 1e-9, "wavenumbers");
+
+    // A replaced table takes effect with the next spectrum, a removed one too.
+    for (double &v : table)
+        v += 1.0;
+    writeColumn(tablePath(), table);
+    run(s);
+    EXPECT_EQ(last().ramanShifts, table);
+    ASSERT_TRUE(QFile::remove(tablePath()));
+    run(s);
+    expectNear(last().ramanShifts, shiftsOf(x, offsets), 1e-9, "shifts without the table");
+}
+
+TEST_F(RamanPipelineTest, IntensityCalibrationScalesTheDarkFreeSpectrumAndRadiometryOnlyY)
+{
+    QVector<double> k;
+    for (int i = 0; i < 16; ++i)
+        k << 1.0 + 0.1 * i;
+    writeColumn(intensityPath(), k);
+    run(s);
+    QVector<double> l;
+    for (int i = 0; i < 16; ++i)
+        l << (s[i] - d[i]) * k[i];
+    expectNear(last().darkSubtractedSpectra, l, 1e-9, "L");
+    expectNear(last().resampledSpectra, l, 1e-9, "I");
+    expectNear(last().processedSpectra, l, 1e-9, "Y");
+
+    // A replaced file takes effect with the next spectrum; a removed one too.
+    ASSERT_TRUE(QFile::remove(intensityPath()));
+    panel->radiaCalibrationX = x;
+    panel->radiaCalibrationY = QVector<double>(16, 2.0);
+    run(s);
+    QVector<double> plain, doubled;
+    for (int i = 0; i < 16; ++i) {
+        plain << s[i] - d[i];
+        doubled << 2.0 * (s[i] - d[i]);
+    }
+    EXPECT_EQ(last().darkSubtractedSpectra, plain);
+    EXPECT_EQ(last().resampledSpectra, s);
+    EXPECT_EQ(last().processedSpectra, doubled);
+}
+
+TEST_F(RamanPipelineTest, InterpolationBuildsTheGridOnTheAxisOfTheXType)
+{
+    ProcessingChainSettings &c = host.chain.settings;
+    c.autoProcess = true;
+    c.interpolate = true;
+    c.splineInterpolation = false;
+    c.interpStep = 5.0;
+    const double laser = 1e7 / 785.0;
+    struct Case
+    {
+        int type;
+        double start, end;
+    };
+    // Raw limits: the larger of the axis start and the box, the smaller of the axis end and the box.
+    for (const Case cs : {Case{0, 300.0, 600.0}, Case{2, 300.0, 600.0}, Case{1, 805.3, 826.1}, Case{3, 12000.0, 12400.0}}) {
+        SCOPED_TRACE(cs.type);
+        store()->setXAxisType(cs.type);
+        c.interpStart = cs.start;
+        c.interpEnd = cs.end;
+        run(s);
+        const SpectrumArraySet a = last();
+        const QVector<double> &source = cs.type == 1 ? x : cs.type == 3 ? QVector<double>() : shiftsOf(x);
+        double lo, hi;
+        if (cs.type == 3) {
+            lo = std::max(1e7 / x.last(), cs.start);
+            hi = std::min(1e7 / x.first(), cs.end);
+        } else {
+            lo = std::max(*std::min_element(source.begin(), source.end()), cs.start);
+            hi = std::min(*std::max_element(source.begin(), source.end()), cs.end);
+        }
+        const QVector<double> &grid = cs.type == 1 ? a.processedWavelengths
+                                      : cs.type == 3 ? a.processedWavenumbers
+                                                     : a.processedRamanShifts;
+        ASSERT_FALSE(grid.isEmpty());
+        EXPECT_DOUBLE_EQ(grid.first(), lo);
+        EXPECT_LE(grid.last(), hi);
+        EXPECT_GT(grid.last() + 5.0, hi);
+        const int m = grid.size();
+        for (int i = 0; i < m; ++i) {
+            const double wl = a.processedWavelengths[i];
+            EXPECT_NEAR(a.processedRamanShifts[i], laser - 1e7 / wl, 1e-6);
+            EXPECT_NEAR(a.processedWavenumbers[i], 1e7 / wl, 1e-6);
+        }
+        EXPECT_EQ(a.resampledDarkSpectra.size(), m);
+        EXPECT_EQ(a.resampledSpectra.size(), m);
+        EXPECT_EQ(a.processedSpectra.size(), m);
+        // Linear resampling of a spectrum and dark linear in the wavelength: their difference.
+        for (int i = 0; i < m; ++i) {
+            const double t = (a.processedWavelengths[i] - 800.0) / 2.0;
+            EXPECT_NEAR(a.processedSpectra[i], (1000.0 + 10.0 * t) - (100.0 + t), 0.05) << i;
+        }
+        EXPECT_EQ(a.wavelengths, x);
+        EXPECT_EQ(page->store.lastRecord.value(RecordKey::DataLength).toString(), QString::number(m));
+    }
+}
+
+TEST_F(RamanPipelineTest, InterpolationAfterTheIntensityCalibrationTakesNoDarkTwice)
+{
+    writeColumn(intensityPath(), QVector<double>(16, 1.0));
+    ProcessingChainSettings &c = host.chain.settings;
+    c.autoProcess = true;
+    c.interpolate = true;
+    c.interpStart = 0.0;
+    c.interpEnd = 5000.0;
+    c.interpStep = 10.0;
+    run(s);
+    const SpectrumArraySet a = last();
+    ASSERT_FALSE(a.processedSpectra.isEmpty());
+    for (int i = 0; i < a.processedSpectra.size(); ++i) {
+        const double t = (a.processedWavelengths[i] - 800.0) / 2.0;
+        EXPECT_NEAR(a.processedSpectra[i], 900.0 + 9.0 * t, 0.05) << i;
+    }
+}
+
+TEST_F(RamanPipelineTest, BaselinesGiveTheSpectrumMinusTheToolboxBaseline)
+{
+    QVector<double> x2, d2, s2;
+    for (int i = 0; i < 200; ++i) {
+        x2 << 800.0 + 0.5 * i;
+        d2 << 100.0;
+        s2 << 100.0 + 2000.0 + 3.0 * i + 4000.0 * std::exp(-std::pow((i - 90) / 4.0, 2));
+    }
+    x = x2;
+    d = d2;
+    QVector<double> l;
+    for (int i = 0; i < 200; ++i)
+        l << s2[i] - d2[i];
+    ProcessingChainSettings &c = host.chain.settings;
+    c.autoProcess = true;
+    c.baseline = true;
+    c.baselineLambda = 100000.0;
+
+    c.baselineMethod = 0;
+    c.baselineOrder = 2.7; // truncated to 2
+    run(s2);
+    const Eigen::VectorXd air = computeAirPlsBaseline(toEigen(l), 100000.0, 2, 0.1, 0.05);
+    expectNear(last().processedSpectra, QVector<double>(air.data(), air.data() + air.size()), 1e-9, "airPLS");
+    // The peak stands, the sloping background is gone.
+    EXPECT_GT(last().processedSpectra[90], 3000.0);
+    EXPECT_LT(std::abs(last().processedSpectra[10]), 200.0);
+
+    c.baselineMethod = 1;
+    c.baselineOrder = 0.01;
+    run(s2);
+    const Eigen::VectorXd ps = computePsalsaBaseline(toEigen(l), 100000.0, 0.01);
+    expectNear(last().processedSpectra, QVector<double>(ps.data(), ps.data() + ps.size()), 1e-9, "psalsa");
+
+    c.baselineMethod = 2;
+    run(s2);
+    EXPECT_EQ(last().processedSpectra, l);
+}
+
+TEST_F(RamanPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndTheChainGoesOn)
+{
+    ProcessingChainSettings &c = host.chain.settings;
+    c.autoProcess = true;
+    c.smooth = true;
+    c.smoothMethod = 1;
+    c.smoothLambda = 20;
+    c.smoothOrder = 2;
+    c.normalize = false;
+    run(s);
+    EXPECT_EQ(host.chain.lambdaText, QString("19"));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString("平滑功能被跳过，因为 lambda 必须为奇数"));
+    QVector<double> l;
+    for (int i = 0; i < 16; ++i)
+        l << s[i] - d[i];
+    EXPECT_EQ(last().processedSpectra, l);
+}
+
+TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
+{
+    panel->autoIntegrationCheck->setChecked(true);
+    collectState = COLLECT_CONTINUOUS;
+    panel->setIntegrationTimeUS(400000);
+    QVector<double> raw(16, 1000.0);
+    raw[3] = 65535; // too strong
+    run(raw);
+    EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
+    EXPECT_EQ(page->plot.graphCount(), 0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(CallTrace::calls().contains("DevicePanel::processRamanSpectrum(1)"));
+}
+
+TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
+{
+    panel->acquisitionHost->markSpectrumInProcessing();
+    panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
+}
+
+TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
+{
+    host.timeSeries = true;
+    collectState = COLLECT_IDLE;
+    run(s);
+    EXPECT_FALSE(host.calls.contains("timeSeries"));
+    EXPECT_EQ(page->plot.graphCount(), 0);
+    collectState = COLLECT_CONTINUOUS;
+    run(s, CollectTaskContinuous);
+    EXPECT_TRUE(host.calls.contains("timeSeries"));
+    EXPECT_GE(page->plot.graphCount(), 1);
+}
+
+TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
+{
+    collectState = COLLECT_PERIODIC;
+    panel->periodSkipCount = 2;
+    panel->periodSingleFile = 0;
+    const QString folder = TestSupport::makeTempDir("period");
+    host.periodPath = QDir(folder).filePath("run.csv");
+    for (int i = 0; i < 3; ++i)
+        run(s);
+    EXPECT_EQ(host.calls, (QStringList{"restart 1", "restart 0", "restart 0"}));
+    // Only the third sample is written; the time follows the name directly.
+    const QStringList files = pipelineFilesUnder(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^run\\d\\d-\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.csv$").match(files.first()).hasMatch())
+        << files.first().toStdString();
+    EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(files.first())).size(), 1 + x.size());
+}
+
+TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
+{
+    panel->progressTimerId = panel->startTimer(100000);
+    panel->progressElapsedMs = 1200;
+    collectState = COLLECT_CONTINUOUS;
+    run(s, CollectTaskContinuous);
+    EXPECT_NE(panel->progressTimerId, 0);
+    EXPECT_EQ(panel->progressElapsedMs, 0);
+    collectState = COLLECT_SINGLE;
+    run(s, CollectTaskSingle);
+    EXPECT_EQ(panel->progressTimerId, 0);
+}
+
+TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
+{
+    run(s);
+    collectState = COLLECT_SCAN_POINT;
+    SpectrumRecord group;
+    group[RecordKey::Name] = "scan";
+    group[RecordKey::Id] = QUuid::createUuid();
+    QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
+    host.point = {0, 1, "a/../scan", group.value(RecordKey::Id).toUuid(), groupItem, QString()};
+    host.periodPath = TestSupport::makeTempDir("points");
+    panel->scanSummaryFile = QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv");
+    panel->periodSingleFile = 1;
+    const int before = groupItem->childCount();
+    run(s);
+    ASSERT_EQ(page->store.count(), 2);
+    const SpectrumRecord p = page->store.records.last();
+    EXPECT_EQ(p.value(RecordKey::Name).toString(), QString("DATA-a/../scan-X0-Y1"));
+    EXPECT_EQ(p.value(RecordKey::Row).toString(), QString("1"));
+    EXPECT_EQ(p.value(RecordKey::Column).toString(), QString("1"));
+    EXPECT_EQ(p.value(RecordKey::GroupId).toUuid(), host.point.groupId);
+    EXPECT_NE(p.value(RecordKey::Id).toUuid(), page->live);
+    EXPECT_TRUE(p.contains(RecordKey::OffDark));
+    EXPECT_EQ(groupItem->childCount(), before + 1);
+    // The point's file lies in the period folder itself, its name made safe; the summary file
+    // has its header and a row.
+    QStringList files = pipelineFilesUnder(host.periodPath);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files[0].contains('/')) << files[0].toStdString();
+    EXPECT_TRUE(files[0].startsWith("DATA-")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].contains("-X0-Y1")) << files[0].toStdString();
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 2);
+    EXPECT_TRUE(host.calls.contains("hyperPoint"));
+
+    // A later point only appends; as a remote client it is recorded and saved, the scan not told.
+    host.calls.clear();
+    host.point.indexX = 1;
+    host.client = true;
+    run(s);
+    EXPECT_EQ(page->store.count(), 3);
+    EXPECT_EQ(page->store.records.last().value(RecordKey::Column).toString(), QString("2"));
+    EXPECT_EQ(groupItem->childCount(), before + 1);
+    files = pipelineFilesUnder(host.periodPath);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[1].contains("-X1-Y1")) << files[1].toStdString();
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 3);
+    EXPECT_FALSE(host.calls.contains("hyperPoint"));
+}
+
+TEST_F(RamanPipelineTest, APendingCalibrationMeasuresOnTheUncalibratedAxisAndRunsOnce)
+{
+    QVector<double> table;
+    for (int i = 0; i < 16; ++i)
+        table << 250.0 + 31.5 * i;
+    writeColumn(tablePath(), table);
+    host.calibrationStandard = 2;
+    host.peakMarking = true;
+    run(s);
+    expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
+    EXPECT_EQ(host.calls, (QStringList{"calibrationData 16", "calibration 2"}));
+    EXPECT_EQ(host.calibrationStandard, 0);
+    EXPECT_EQ(finished, 1);
+
+    host.calls.clear();
+    run(s);
+    EXPECT_EQ(last().ramanShifts, table);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
+{
+    const QString folder = TestSupport::makeTempDir("fast");
+    store()->setFastSavePath(folder);
+    page->panel->autoSaveCombo->setCurrentIndex(1);
+    page->panel->saveFileModeCombo->setCurrentIndex(0);
+    collectState = COLLECT_CONTINUOUS;
+    run(s, CollectTaskContinuous);
+    run(s, CollectTaskContinuous);
+    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
+    const QStringList files = pipelineFilesUnder(folder);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &file : files)
+        EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(file)).size(), 1 + x.size()) << file.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The Raman X-axis calibration in the real window: the medium dialog's checks and the single
+// acquisition it starts on the simulated spectrometer, the run over a polystyrene measurement
+// that writes "newWave.txt" in the program folder and is used by the next spectrum, and the
+// failures that keep the old table.
+#include "MainWindowFixture.h"
+
+#include "CalibrateDialog.h"
+#include "CollectSettingWidget.h"
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "SyntheticPeaks.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+// The scripted answers, and a medium dialog that is operated while it is shown.
+class DialogDrivingPrompter : public ScriptedPrompter
+{
+public:
+    int execDialog(QDialog *dialog) override
+    {
+        ScriptedPrompter::execDialog(dialog);
+        if (auto *calibrate = qobject_cast<CalibrateDialog *>(dialog)) {
+            calibrate->mediumCombo->setCurrentIndex(mediumIndex);
+            calibrate->okButton->click();
+            accepted = calibrate->result() == QDialog::Accepted;
+        }
+        return accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
+    int mediumIndex = 0;
+    bool accepted = false;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RamanCalibrationWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("calapp");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        Prompter::setInstance(&driver);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+    MainWindow *openListed()
+    {
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        EXPECT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        panel->laserWavelengthEdit->setText("785");
+        driver.prompts.clear();
+        return w;
+    }
+    QString table() const { return QDir(appDir).filePath("newWave.txt"); }
+    void writeOldTable()
+    {
+        QFile f(table());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    // A polystyrene measurement of 2048 pixels handed to the device panel as a finished frame.
+    void measurePolystyrene(MainWindow *w)
+    {
+        const TestSupport::PolystyreneSpectrum ps(2048);
+        QVector<double> nm;
+        for (double shift : ps.x)
+            nm << 1e7 / (1e7 / 785.0 - shift);
+        w->devicePanel->singleSpecFinished(nm, QVector<double>(nm.size(), 0.0), ps.y, CollectThread::TaskSingle);
+    }
+
+    DialogDrivingPrompter driver;
+    QByteArray previousAppDir;
+    QString appDir;
+};
+
+TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
+{
+    MainWindow *w = openListed();
+    {
+        const QSignalBlocker blocker(w->devicePanel->deviceCombo);
+        w->devicePanel->deviceCombo->clear();
+    }
+    w->collectCalbrateAct->trigger();
+    ASSERT_EQ(driver.prompts.size(), 1);
+    EXPECT_EQ(driver.prompts[0].title, QString("未发现设备"));
+    EXPECT_EQ(driver.prompts[0].text, QString("没有找到合适的光谱仪器设备"));
+}
+
+TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
+{
+    MainWindow *w = openListed();
+    w->collectSettingWidget->autoProcessBox->setChecked(true);
+    w->collectSettingWidget->interpBox->setChecked(true);
+    store->setXAxisType(1);
+    w->ramanCalibrationStandard = 3;
+    w->collectCalbrateAct->trigger();
+    EXPECT_FALSE(w->collectSettingWidget->autoProcessBox->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->interpBox->isChecked());
+    ASSERT_EQ(driver.prompts.size(), 2);
+    EXPECT_EQ(driver.prompts[0].kind, QString("dialog"));
+    EXPECT_EQ(driver.prompts[0].title, QString("拉曼X轴校正"));
+    EXPECT_EQ(driver.prompts[1].title, QString("提示"));
+    EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
+    EXPECT_FALSE(driver.accepted);
+    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_FALSE(w->devicePanel->collectThread->isRunning());
+}
+
+TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)
+{
+    const int codes[] = {2, 1, 3, 4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CalibrateDialog::standardForMedium(i), codes[i]);
+    EXPECT_EQ(CalibrateDialog::standardForMedium(4), 0);
+}
+
+TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAndKeepsTheTableOnFailure)
+{
+    MainWindow *w = openListed();
+    writeOldTable();
+    store->setXAxisType(2);
+    w->devicePanel->wavelengthOffsets = {0.5, 0.5};
+    driver.mediumIndex = 3; // "乙醇"
+    int seen = -1;
+    int offsets = -1;
+    // The pending substance and the offsets as the spectrum reaches the Raman processing.
+    QObject::connect(w->devicePanel, &DevicePanel::spectrumArrived, w, [&] {
+        seen = w->ramanCalibrationStandard;
+        offsets = w->devicePanel->wavelengthOffsets.size();
+    });
+    w->collectCalbrateAct->trigger();
+    EXPECT_TRUE(driver.accepted);
+    // The simulated spectrometer's frame holds no ethanol bands.
+    ASSERT_TRUE(waitFor([&] { return driver.titles().contains("校准失败"); }));
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(offsets, 0);
+    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
+    EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
+    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+}
+
+TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextSpectrumUses)
+{
+    MainWindow *w = openListed();
+    writeOldTable();
+    w->ramanCalibrationStandard = 2;
+    measurePolystyrene(w);
+    EXPECT_EQ(w->ramanCalibrationStandard, 0);
+    ASSERT_FALSE(driver.prompts.isEmpty());
+    EXPECT_EQ(driver.prompts.last().title, QString("校准完成"));
+    EXPECT_TRUE(driver.prompts.last().text.startsWith("聚苯乙烯标准谱峰：620.9, 795.8, 1001.4, 1155.3, 1450.5, 1602.3\n"
+                                                      "参与矫正的标准峰: 620.9, 795.8, 1001.4, 1155.3, 1450.5, 1602.3\n"
+                                                      "参与矫正的测试峰: "));
+    EXPECT_TRUE(driver.prompts.last().text.endsWith("\n重启软件后，校准才生效。"));
+    const QList<QByteArray> lines = readAll(table()).split('\n');
+    ASSERT_EQ(lines.size(), 2049);
+    for (int p : {0, 476, 1029, 2047})
+        EXPECT_NEAR(lines[p].trimmed().toDouble(), TestSupport::polystyreneShift(p), 0.5) << p;
+
+    // The next spectrum takes its shift axis from the new table.
+    driver.prompts.clear();
+    measurePolystyrene(w);
+    const QVector<double> shifts = w->dataSource->lastArrays.ramanShifts;
+    ASSERT_EQ(shifts.size(), 2048);
+    for (int p : {0, 476, 1029, 2047})
+        EXPECT_DOUBLE_EQ(shifts[p], lines[p].trimmed().toDouble()) << p;
+    EXPECT_TRUE(driver.prompts.isEmpty());
+}
+
+TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
+{
+    MainWindow *w = openListed();
+    measurePolystyrene(w);
+    for (const QString text : {QString("abc"), QString("0")}) {
+        w->devicePanel->laserWavelengthEdit->setText(text);
+        driver.prompts.clear();
+        w->ramanCalibrationStandard = 2;
+        w->calibration();
+        ASSERT_EQ(driver.prompts.size(), 1);
+        EXPECT_EQ(driver.prompts[0].title, QString("错误"));
+        EXPECT_EQ(driver.prompts[0].text, QString("中心激光为0"));
+    }
+}
+
+TEST_F(RamanCalibrationWindowTest, AnUnwritableProgramFolderIsAnErrorAndKeepsTheTable)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        // The super-user writes anywhere: the case runs without that power.
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    MainWindow *w = openListed();
+    writeOldTable();
+    // The intensity-calibration folder exists before the folder is closed.
+    QDir(appDir).mkpath("RamanCalibration");
+    ASSERT_TRUE(QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    w->ramanCalibrationStandard = 2;
+    measurePolystyrene(w);
+    QFile::setPermissions(appDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(driver.titles().contains("校准完成"));
+    ASSERT_FALSE(driver.prompts.isEmpty());
+    EXPECT_EQ(driver.prompts.last().kind, QString("critical"));
+    EXPECT_EQ(driver.prompts.last().title, QString("错误"));
+    EXPECT_TRUE(driver.prompts.last().text.contains(table()));
+    EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
+}
+
+} // namespace
