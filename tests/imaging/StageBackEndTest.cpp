@@ -54,6 +54,8 @@ protected:
 
 TEST_F(StepperStageTest, MillimetresBecomeStepsOfTheAxisController)
 {
+    // The unreadable travel is never answered: the working window must expire.
+    StepperMotor::setReplyCeiling(0);
     MovingPlatform *stage = openStepperStage(QJsonObject{{"unreadable_travel", true}, {"speed", 100000}});
     ASSERT_TRUE(stage->isConnected());
     EXPECT_EQ(stage->motorLine()->baudRate(), 9600);

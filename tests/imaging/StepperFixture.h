@@ -15,7 +15,10 @@
 
 // The stepper controllers played by tests/imaging/stepper_controller_device.py on a
 // pseudo-terminal, and the program's end of the line opened as the stage opens it.
-// The reply window stays as it is (a real peer answers in it); poll pauses are shortened.
+// The simulated controller is another process that a busy machine may schedule late: a reply
+// still incomplete after the working window is awaited up to a long ceiling. Tests of replies
+// that never complete go back to the working window, the side that must expire. Poll pauses
+// are shortened.
 class StepperFixture : public ::testing::Test
 {
 protected:
@@ -23,12 +26,14 @@ protected:
     {
         sandbox = std::make_unique<SettingsSandbox>("stepper");
         FixedWaits::setScale(0.1);
+        StepperMotor::setReplyCeiling(30000);
     }
     void TearDown() override
     {
         port.reset();
         device.stop();
         FixedWaits::setScale(1.0);
+        StepperMotor::setReplyCeiling(0);
         sandbox.reset();
     }
     // Starts the device with the configuration and opens the line.

@@ -31,6 +31,21 @@ class StepperMotorTest : public StepperFixture
 {
 };
 
+TEST_F(StepperMotorTest, ALateReplyIsTakenUpToTheCeilingOnly)
+{
+    // The controller answers 0.5 s late, after the working window.
+    ASSERT_TRUE(startDevice(QJsonObject{{"positions", QJsonObject{{"1", 700}}}, {"reply_delay", 0.5}}));
+    StepperMotor x(port.get(), 1);
+    int position = -1;
+    EXPECT_EQ(x.readStatus(&position), 0x0500);
+    EXPECT_EQ(position, 700);
+    // With the working window alone the late reply counts as missing.
+    StepperMotor::setReplyCeiling(0);
+    QByteArray reply;
+    EXPECT_EQ(x.readRegisters(1000, 5, &reply), StepperMotor::TransferShort);
+    EXPECT_TRUE(reply.isEmpty());
+}
+
 TEST_F(StepperMotorTest, CrcCheckValueAndFramesMatchAnIndependentCrc)
 {
     const QByteArray check("123456789");
@@ -66,6 +81,8 @@ TEST_F(StepperMotorTest, ZAxisRequestsCarrySlaveZero)
 
 TEST_F(StepperMotorTest, TransferResults)
 {
+    // Replies that never complete: the working window must expire.
+    StepperMotor::setReplyCeiling(0);
     struct Case { const char *fault; int readResult; int writeResult; };
     const Case cases[] = {
         {"none", StepperMotor::TransferOk, StepperMotor::TransferOk},
@@ -143,6 +160,8 @@ TEST_F(StepperMotorTest, BackwardMoveReachingZeroIsStopped)
 
 TEST_F(StepperMotorTest, TravelFromTheControllerOrTheSettings)
 {
+    // The unreadable travel is never answered: the working window must expire.
+    StepperMotor::setReplyCeiling(0);
     ASSERT_TRUE(startDevice(QJsonObject{{"travel", QJsonObject{{"1", 320000}}}}));
     StepperMotor x(port.get(), 1);
     EXPECT_EQ(x.maxSteps, 320000u);
@@ -183,6 +202,8 @@ TEST_F(StepperMotorTest, ResetHomesWithTheResetCommand)
 
 TEST_F(StepperMotorTest, StopRepeatsUnacknowledgedWrites)
 {
+    // Ignored stops are never answered: the working window must expire.
+    StepperMotor::setReplyCeiling(0);
     ASSERT_TRUE(startDevice(QJsonObject{{"ignore_stop", 2}}));
     StepperMotor x(port.get(), 1);
     EXPECT_TRUE(x.stop());

@@ -30,6 +30,7 @@ CONFIG keys (all optional):
   short          true: every answer is cut to 2 bytes
   bad_crc        true: every answer carries a wrong CRC
   wrong_length   true: every answer lacks its last byte
+  reply_delay    seconds every answer is held back (a controller answering late)
   ignore_stop    n: the first n stop writes are neither answered nor obeyed
   slaves         list of slaves present (default [0, 1, 2])
 """
@@ -140,6 +141,8 @@ def main():
             frame = frame[:-1]
         if config.get("short"):
             frame = frame[:2]
+        if config.get("reply_delay"):
+            time.sleep(float(config["reply_delay"]))
         port.write(frame)
         port.flush()
 

@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -27,9 +30,12 @@ struct StepperLine
 
 namespace {
 
-// How long a controller has to answer; a real device on the line answers in
-// time, so this window is not shortened.
+// How long a controller has to answer; the move and homing polls count on
+// every transfer taking this long, so a reply never ends it early.
 constexpr int replyWindowMs = 200;
+// Until when an incomplete reply is still awaited after the window (the
+// window itself unless a test lengthens it).
+std::atomic<int> replyCeilingMs{replyWindowMs};
 constexpr int stopAttempts = 5;
 
 std::mutex linesLock;
@@ -90,9 +96,10 @@ bool serialUsable(SerialPort *port)
     return port && port->isOpen();
 }
 
-// One request and what arrived within the reply window, at most maxReply bytes.
+// One request and what arrived within the reply window, at most maxReply bytes;
+// a reply still short of complete bytes then is awaited up to the ceiling.
 // The caller owns the line.
-QByteArray rawExchange(SerialPort *port, const QByteArray &request, int maxReply, bool discardFirst)
+QByteArray rawExchange(SerialPort *port, const QByteArray &request, int maxReply, int complete, bool discardFirst)
 {
     try {
         if (discardFirst)
@@ -102,8 +109,13 @@ QByteArray rawExchange(SerialPort *port, const QByteArray &request, int maxReply
         qDebug() << "stepper line:" << e.what();
         return QByteArray();
     }
+    QElapsedTimer waited;
+    waited.start();
     waitProcessingEvents(replyWindowMs);
     try {
+        const int ceiling = replyCeilingMs.load();
+        while (waited.elapsed() < ceiling && port->bytesAvailable() < complete)
+            waitProcessingEvents(5);
         return port->readAvailable(maxReply);
     } catch (const SerialPortError &e) {
         qDebug() << "stepper line:" << e.what();
@@ -117,7 +129,7 @@ bool sendStop(SerialPort *port, quint8 slave)
 {
     const QByteArray request = StepperMotor::writeRequest(slave, StepperMotor::RegStop, 1);
     for (int attempt = 0; attempt < stopAttempts; ++attempt) {
-        if (checkWriteReply(rawExchange(port, request, 8, true), true) == StepperMotor::TransferOk)
+        if (checkWriteReply(rawExchange(port, request, 8, 8, true), true) == StepperMotor::TransferOk)
             return true;
         qDebug() << "StepperMotor::stop()";
     }
@@ -207,7 +219,7 @@ bool StepperMotor::portUsable() const
     return serialUsable(port);
 }
 
-bool StepperMotor::exchange(const QByteArray &request, int maxReply, bool discardFirst, QByteArray *reply)
+bool StepperMotor::exchange(const QByteArray &request, int maxReply, int complete, bool discardFirst, QByteArray *reply)
 {
     // A request made from inside another transfer's wait (an event handler on
     // the same thread) would cut into that transfer: it is not sent.
@@ -217,7 +229,7 @@ bool StepperMotor::exchange(const QByteArray &request, int maxReply, bool discar
     }
     line->mutex.lock();
     line->owner.store(QThread::currentThreadId());
-    *reply = rawExchange(port, request, maxReply, discardFirst);
+    *reply = rawExchange(port, request, maxReply, complete, discardFirst);
     line->owner.store(nullptr);
     line->mutex.unlock();
     flushStops(*line, port);
@@ -235,7 +247,7 @@ void StepperMotor::discardBuffers()
 int StepperMotor::readRegisters(quint16 first, quint16 count, QByteArray *reply)
 {
     QByteArray received;
-    if (!portUsable() || !exchange(readRequest(quint8(slaveAddress), first, count), 15, true, &received))
+    if (!portUsable() || !exchange(readRequest(quint8(slaveAddress), first, count), 15, 5 + 2 * count, true, &received))
         return TransferShort;
     if (reply)
         *reply = received;
@@ -255,7 +267,7 @@ int StepperMotor::readRegisters(quint16 first, quint16 count, QByteArray *reply)
 int StepperMotor::writeRegister(quint16 reg, quint16 value)
 {
     QByteArray received;
-    if (!portUsable() || !exchange(writeRequest(quint8(slaveAddress), reg, value), 8, true, &received))
+    if (!portUsable() || !exchange(writeRequest(quint8(slaveAddress), reg, value), 8, 8, true, &received))
         return TransferShort;
     const int result = checkWriteReply(received, true);
     if (result == TransferOk)
@@ -266,7 +278,7 @@ int StepperMotor::writeRegister(quint16 reg, quint16 value)
 int StepperMotor::writeRegisters(quint16 first, const QVector<quint16> &words)
 {
     QByteArray received;
-    if (!portUsable() || !exchange(writeMultipleRequest(quint8(slaveAddress), first, words), 8, false, &received))
+    if (!portUsable() || !exchange(writeMultipleRequest(quint8(slaveAddress), first, words), 8, 8, false, &received))
         return TransferLength;
     return checkWriteReply(received, false);
 }
@@ -499,4 +511,9 @@ bool StepperMotor::stop()
     line->mutex.unlock();
     flushStops(*line, port);
     return acknowledged;
+}
+
+void StepperMotor::setReplyCeiling(int ms)
+{
+    replyCeilingMs.store(std::max(ms, replyWindowMs));
 }

@@ -43,6 +43,13 @@ public:
     StepperMotor(SerialPort *port, quint16 slaveAddress, QObject *parent = nullptr);
     ~StepperMotor() override;
 
+    // A transfer waits out the controller's reply window, then waits for a
+    // reply still incomplete until this many ms have passed since the request
+    // (by default the window itself: no further wait). Tests that drive a
+    // simulated controller in another process raise it, so a busy machine
+    // cannot turn a late answer into a missing one; 0 restores the default.
+    static void setReplyCeiling(int ms);
+
     // Frames of the three requests, CRC included.
     static QByteArray readRequest(quint8 slave, quint16 first, quint16 count);
     static QByteArray writeRequest(quint8 slave, quint16 reg, quint16 value);
@@ -82,8 +89,9 @@ public:
 
 private:
     bool portUsable() const;
-    // Sends request and collects at most maxReply bytes after the reply window.
-    bool exchange(const QByteArray &request, int maxReply, bool discardFirst, QByteArray *reply);
+    // Sends request and collects at most maxReply bytes after the reply window
+    // (and, up to the ceiling, until complete bytes are there).
+    bool exchange(const QByteArray &request, int maxReply, int complete, bool discardFirst, QByteArray *reply);
     void discardBuffers();
     Outcome pollHoming(int *position);
     Outcome failAfterPolls();
