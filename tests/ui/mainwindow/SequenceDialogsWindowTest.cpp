@@ -70,11 +70,13 @@ protected:
         FixedWaits::setScale(1.0);
     }
 
-    // The window in the spectrometer mode, its device listed and idle.
-    void openReady()
+    // The window in a running mode, its device listed and idle.
+    void openReady(int mode = RUNNING_MODE_SPECTROMETER, int xAxisType = 1)
     {
-        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-        store->setXAxisType(1); // the entries are wavelengths in nm
+        store->setRunningMode(mode);
+        store->setXAxisType(xAxisType); // 1: the entries are wavelengths in nm, 0: pixel indices
+        if (mode == RUNNING_MODE_RAMAN)
+            store->setLaser(LaserInterfaceManual);
         open();
         panel = window->devicePanel;
         ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
@@ -254,4 +256,23 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
         EXPECT_EQ(lines[i].section(',', 1).toDouble(), expected[i]) << i;
         EXPECT_EQ(expected[i], 440.0) << i;
     }
+}
+
+TEST_F(SequenceDialogsWindowTest, ARamanRunIsSampledByTheRamanProcessing)
+{
+    openReady(RUNNING_MODE_RAMAN, 0);
+    TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
+    const QString path = folder + "/raman.csv";
+    runSamples(dialog, "10", "20", 2, path);
+    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 2);
+    QString script = "import numpy as np\n";
+    for (int i = 0; i < 2; ++i)
+        script += QString("x=np.array(%1); y=np.array(%2); print(repr(float(np.mean(y[(x>=10)&(x<20)]))))\n")
+                      .arg(pyList(storedX[i]), pyList(storedY[i]));
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    ASSERT_EQ(expected.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(lines[i].section(',', 1).toDouble(), expected[i], std::abs(expected[i]) * 1e-5) << i;
 }
