@@ -1,6 +1,7 @@
 #include "Fastsave.h"
 #include "FastsaveText.h"
 #include "FixedWaits.h"
+#include "FixedZone.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 
@@ -39,27 +40,9 @@ public:
 
 // A fixed time zone for the time labels (eight hours east of UTC, no summer time), the same
 // for this process and the Python oracles it starts.
-class FixedZone
+struct EightHoursEast : FixedZone
 {
-public:
-    FixedZone()
-        : previous(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", "CST-8");
-        tzset();
-    }
-    ~FixedZone()
-    {
-        if (hadZone)
-            qputenv("TZ", previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray previous;
-    bool hadZone;
+    EightHoursEast() : FixedZone("CST-8") {}
 };
 
 QString readText(const QString &path)
@@ -146,7 +129,7 @@ TEST(FastsaveText, ElevenExactZerosMakeAnIncompleteFrame)
 
 TEST(FastsaveText, HeaderAndRowOfTheOneFileLayout)
 {
-    FixedZone zone;
+    EightHoursEast zone;
     EXPECT_EQ(FastsaveText::singleFileHeader("Wavelength", {400.123, 400.456, 1234567.0}),
               QByteArray("Wavelength,400.123,400.456,1.23457e+06,\n"));
     // 7 323 000 ms after the epoch is 02:02:03 UTC, 10:02:03 eight hours east.
@@ -180,7 +163,7 @@ TEST(FastsaveText, PerFrameFileNames)
 
 TEST_F(FastsaveTest, ElevenZerosDropTheFrameAndSkipItsNumber)
 {
-    FixedZone zone;
+    EightHoursEast zone;
     Fastsave writer;
     writer.setAcquisitionAxes(axis(12, 400, 1), {}, {});
     writer.setLayout(1);
@@ -202,7 +185,7 @@ TEST_F(FastsaveTest, ElevenZerosDropTheFrameAndSkipItsNumber)
 
 TEST_F(FastsaveTest, BackgroundOfAnotherLengthLeavesTheRawValues)
 {
-    FixedZone zone;
+    EightHoursEast zone;
     Fastsave writer;
     writer.setAcquisitionAxes(axis(3, 1, 1), {}, {});
     writer.setLayout(1);
@@ -245,7 +228,7 @@ TEST_F(FastsaveTest, CaptionAndXValuesFollowTheXUnit)
 
 TEST_F(FastsaveTest, EveryOneFileRunStartsWithItsOwnHeaderAndNumberOne)
 {
-    FixedZone zone;
+    EightHoursEast zone;
     Fastsave writer;
     writer.setAcquisitionAxes(axis(2, 1, 1), {}, {});
     writer.setLayout(1);
@@ -344,7 +327,7 @@ TEST_F(FastsaveTest, ABasePathWithoutSuffixDropsTheFrameWithATip)
 
 TEST_F(FastsaveTest, OneFileLayoutReadsBackWithPythonCsv)
 {
-    FixedZone zone;
+    EightHoursEast zone;
     Fastsave writer;
     const QVector<double> x = axis(5, 399.87654321, 0.3333333);
     writer.setAcquisitionAxes(x, {}, {});

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,6 +42,25 @@ QString sourceDir()
 QString testDataDir()
 {
     return sourceDir() + "/tests/data";
+}
+
+QList<QStringList> pythonCsvRows(const QString &path)
+{
+    bool ok = false;
+    const QString out = runPython("import csv, json, sys\n"
+                                  "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                  "    print(json.dumps(list(csv.reader(f))))\n",
+                                  {path}, &ok);
+    QList<QStringList> rows;
+    if (!ok)
+        return rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(out.toUtf8()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
 }
 
 QString runPython(const QString &script, const QStringList &args, bool *ok)

@@ -28,6 +28,8 @@ QString writeNumbers(const QString &path, const std::vector<double> &values);
 // Runs the script and returns every whitespace-separated number it prints
 // ("nan", "inf" and "-inf" included); empty when the script fails.
 std::vector<double> pythonNumbers(const QString &script, const QStringList &args = QStringList());
+// The rows of a CSV file as Python's csv module reads them (UTF-8); empty when Python fails.
+QList<QStringList> pythonCsvRows(const QString &path);
 // Starts socat with two linked raw pseudo-terminals, reachable as dir + "/a" and
 // dir + "/b" (returned in *endA and *endB); false when they did not appear. The
 // pair lives as long as the process runs.

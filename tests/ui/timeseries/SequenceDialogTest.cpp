@@ -8,6 +8,7 @@
 #include "SequenceSeries.h"
 #include "SettingsSandbox.h"
 #include "SpectrumRecord.h"
+#include "FixedZone.h"
 #include "TestSupport.h"
 #include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
@@ -23,8 +24,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -41,49 +40,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace {
-
-// Sets TZ for one test and puts the old value back.
-class FixedZone
-{
-public:
-    explicit FixedZone(const char *zone) : had(qEnvironmentVariableIsSet("TZ")), old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~FixedZone()
-    {
-        if (had)
-            qputenv("TZ", old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had;
-    QByteArray old;
-};
-
-// The rows of a CSV file as Python's csv module reads them.
-QList<QStringList> csvRows(const QString &path)
-{
-    bool ok = false;
-    const QString out = TestSupport::runPython("import csv, json, sys\n"
-                                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                               "    print(json.dumps(list(csv.reader(f))))\n",
-                                               {path}, &ok);
-    QList<QStringList> rows;
-    if (!ok)
-        return rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(out.toUtf8()).array()) {
-        QStringList cells;
-        for (const QJsonValue &cell : row.toArray())
-            cells << cell.toString();
-        rows << cells;
-    }
-    return rows;
-}
 
 // What the dialogs asked of the window.
 struct WindowLog
@@ -865,9 +821,9 @@ TEST_F(SequenceDialogTest, ExportWritesOneFilePerEntryReadBackWithPython)
     EXPECT_TRUE(prompter.prompts.size() == 1 && prompter.prompts[0].kind == "save") << "silent when done";
     EXPECT_EQ(intensity->runFile, folder + "/base.csv");
     EXPECT_EQ(sandbox->store()->getLastExportPath(), lastExport);
-    const QList<QStringList> single = csvRows(folder + "/base-505.csv");
+    const QList<QStringList> single = TestSupport::pythonCsvRows(folder + "/base-505.csv");
     EXPECT_EQ(single, QList<QStringList>({{"11-14 22:13:20", "11-14 22:13:21", ""}, {"104.5", "204.5", ""}}));
-    const QList<QStringList> range = csvRows(folder + "/base-500,510.csv");
+    const QList<QStringList> range = TestSupport::pythonCsvRows(folder + "/base-500,510.csv");
     EXPECT_EQ(range, QList<QStringList>({{"11-14 22:13:20", "11-14 22:13:21", ""}, {"120.5", "1e-05", ""}}));
 }
 

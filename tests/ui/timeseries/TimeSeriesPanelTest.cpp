@@ -8,6 +8,7 @@
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "SpectrumRecord.h"
+#include "FixedZone.h"
 #include "TestSupport.h"
 #include "TimeSeriesCsv.h"
 #include "TimeSeriesSettingPanel.h"
@@ -22,8 +23,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -606,54 +605,6 @@ TEST_F(TimeSeriesPanelTest, ImplausibleReadingsAndFailuresDisableTheSwitch)
 
 // ---- export ---------------------------------------------------------------------------------
 
-namespace {
-
-// Sets TZ for one test and puts the old value back.
-class FixedZone
-{
-public:
-    explicit FixedZone(const char *zone) : had(qEnvironmentVariableIsSet("TZ")), old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~FixedZone()
-    {
-        if (had)
-            qputenv("TZ", old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had;
-    QByteArray old;
-};
-
-// The rows of a CSV file as Python's csv module reads them (UTF-8).
-QList<QStringList> csvRows(const QString &path)
-{
-    bool ok = false;
-    const QString out = TestSupport::runPython(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-        "    print(json.dumps(list(csv.reader(f))))\n",
-        {path}, &ok);
-    QList<QStringList> rows;
-    if (!ok)
-        return rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(out.toUtf8()).array()) {
-        QStringList fields;
-        for (const QJsonValue &f : row.toArray())
-            fields << f.toString();
-        rows << fields;
-    }
-    return rows;
-}
-
-} // namespace
-
 TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
 {
     const FixedZone zone("TST-3"); // UTC+3
@@ -705,12 +656,12 @@ TEST_F(TimeSeriesPanelTest, ExportWritesOneFilePerChannel)
         EXPECT_EQ(prompter.proposed.section('/', -1).size(), QString("250314-091205").size() + 6);
         EXPECT_EQ(prompter.filter, u("CSV文件 (*.csv)"));
         EXPECT_EQ(ConfigManager::getInstance()->getLastExportPath(), dir);
-        EXPECT_EQ(csvRows(dir + u("/series-503nm 原始数据.csv")), c.rows) << c.temperature;
-        const QList<QStringList> range = csvRows(dir + u("/series-500 - 502nm 原始数据.csv"));
+        EXPECT_EQ(TestSupport::pythonCsvRows(dir + u("/series-503nm 原始数据.csv")), c.rows) << c.temperature;
+        const QList<QStringList> range = TestSupport::pythonCsvRows(dir + u("/series-500 - 502nm 原始数据.csv"));
         ASSERT_EQ(range.size(), 5);
         EXPECT_EQ(range[2].value(1), QString("1835.00"));
         // A channel without samples still gets its two header lines.
-        EXPECT_EQ(csvRows(dir + u("/series-700nm 处理后数据.csv")).size(), 2);
+        EXPECT_EQ(TestSupport::pythonCsvRows(dir + u("/series-700nm 处理后数据.csv")).size(), 2);
         ASSERT_EQ(prompter.prompts.size(), 2);
         EXPECT_EQ(prompter.prompts[1].kind, QString("question"));
         EXPECT_EQ(prompter.prompts[1].title, u("提示"));
