@@ -216,7 +216,8 @@ public:
     QAction *englishAct = nullptr;            // "English"
     QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
     // "设置"
-    QAction *exportDataFotmatAct = nullptr; // "导出数据格式"
+    QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
+    QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -432,6 +433,9 @@ public Q_SLOTS:
     void xyDisplayMode();
     // Adds the page "时序图" (once) and shows it, or removes it and shows the first plot.
     void setTimeSeriesTabVisible(bool show);
+    // Runs the splice-point dialog modally, unless an acquisition runs or no spectrometer is
+    // listed; applying there re-joins the radiometric calibration of the operations page.
+    void onSplicePointsSettingTriggered();
     // Runs the export-format dialog modally, then reloads the window's copy of its settings.
     void onExportDataFotmatActTriggered();
     // Runs the radiometric data range dialog modally; on OK keeps and stores the range it shows.

@@ -4,8 +4,10 @@
 
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
+#include "SplicePointsSettingDlg.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
 
@@ -228,6 +230,30 @@ void MainWindow::tecSettingsFunc()
 void MainWindow::multiChannelTECSettingFunc()
 {
     TecWindows::openMultiChannelTecSettings(this, &collectState);
+}
+
+void MainWindow::onSplicePointsSettingTriggered()
+{
+    Prompter *prompter = Prompter::instance();
+    if (collectState.load() != COLLECT_IDLE) {
+        prompter->warning(this, tr("警告"), tr("请先停止采集。"));
+        return;
+    }
+    if (devicePanel->deviceCombo->count() == 0) {
+        prompter->warning(this, tr("警告"), tr("未检测到光谱仪。"));
+        return;
+    }
+    SplicePointsSettingDlg dialog;
+    dialog.setModal(true);
+    // The device panel keeps its own copy of the step-correction switch.
+    connect(&dialog, &SplicePointsSettingDlg::baseLineAlignmentApplied, this,
+            [this](bool on) { devicePanel->baseLineAlignment = on; });
+    // The radiometric calibration joined at the old points is joined again at the new ones.
+    connect(&dialog, &SplicePointsSettingDlg::splicePointsApplied, this, [this] {
+        if (newRadioCalibration)
+            newRadioCalibration->changeData();
+    });
+    prompter->execDialog(&dialog);
 }
 
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }

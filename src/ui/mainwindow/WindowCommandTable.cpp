@@ -122,6 +122,7 @@ QVector<WindowActionSpec> buildActions()
         createdByMenu(checkable(ACTION(testFunctionsAct, "测试功能", "", None, nullptr))),
         ACTION(aboutAct, "关于我们", "", Triggered, "about()"),
         // "设置" (shown with the test functions).
+        ACTION(splicePointsSettingAct, "修改光谱拼接点", "", Triggered, "onSplicePointsSettingTriggered()"),
         ACTION(exportDataFotmatAct, "导出数据格式", "", TriggeredBool, "onExportDataFotmatActTriggered()"),
         // Tool-bar entries that are in no menu.
         ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
@@ -185,7 +186,8 @@ QVector<WindowMenuSpec> buildMenus()
         // The test-function menus come onto the bar only with their switch; the other two never do.
         {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false, {}},
         {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
-        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false, {"exportDataFotmatAct"}},
+        {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false,
+         {"splicePointsSettingAct", "exportDataFotmatAct"}},
         {&MainWindow::toolsMenu, "toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false, {}},
         {&MainWindow::sequenceMenu, "sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), false, {}},
         {&MainWindow::relativeIrradianceMenu, "relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),

@@ -1,0 +1,154 @@
+// The window's splice-point command: when it refuses, and how applying new splice points re-joins
+// the two-lamp radiometric calibration installed in the device panel.
+#include "MainWindowFixture.h"
+
+#include "DataSyncManager.h"
+#include "DevicePanel.h"
+#include "NewRadioCalibration.h"
+#include "NoWheelComboBox.h"
+#include "SplicePointsSettingDlg.h"
+#include "ZelSimDeviceScript.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+// Runs a scripted hand on the modal dialog instead of an event loop.
+class DialogHandPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void(QDialog *)> hand;
+    int execDialog(QDialog *dialog) override
+    {
+        if (hand)
+            hand(dialog);
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+class SplicePointsWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("app");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        SimulatedSdkWindowTest::SetUp();
+        Prompter::setInstance(&hands);
+    }
+    void TearDown() override
+    {
+        SimulatedSdkWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+
+    void attach(int index, const QByteArray &serial, double first, double step)
+    {
+        ZelSimDeviceScript script;
+        script.channels = {ZelSimDeviceScript::Channel{"SIM512", serial}};
+        script.pixelCount = 512;
+        script.wavelengthPolynomial = {first, step};
+        sdk->attachUsbDevice(index, script);
+    }
+
+    static void writeCoefficients(const QString &path, const QVector<double> &wl, const QVector<double> &co)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("wave,W/(sr*m^2)\r\n");
+        for (int i = 0; i < wl.size(); ++i)
+            file.write(QByteArray::number(wl[i]) + ',' + QByteArray::number(co[i]) + "\r\n");
+    }
+
+    QByteArray previousAppDir;
+    QString appDir;
+    DialogHandPrompter hands;
+};
+
+TEST_F(SplicePointsWindowTest, IsTheFirstEntryOfTheSettingsMenu)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(w->splicePointsSettingAct);
+    EXPECT_EQ(w->splicePointsSettingAct->text(), QString("修改光谱拼接点"));
+    ASSERT_FALSE(w->settingsMenu->actions().isEmpty());
+    EXPECT_EQ(w->settingsMenu->actions().first(), w->splicePointsSettingAct);
+}
+
+TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
+{
+    MainWindow *w = open();
+    ASSERT_EQ(w->devicePanel->deviceCombo->count(), 0);
+    w->splicePointsSettingAct->trigger();
+    ASSERT_EQ(hands.prompts.size(), 1);
+    EXPECT_EQ(hands.prompts.last().kind, QString("warning"));
+    EXPECT_EQ(hands.prompts.last().title, QString("警告"));
+    EXPECT_EQ(hands.prompts.last().text, QString("未检测到光谱仪。"));
+
+    w->devicePanel->deviceCombo->addItem("SIM512-A001");
+    w->collectState = COLLECT_CONTINUOUS;
+    w->splicePointsSettingAct->trigger();
+    ASSERT_EQ(hands.prompts.size(), 2);
+    EXPECT_EQ(hands.prompts.last().text, QString("请先停止采集。"));
+    w->collectState = COLLECT_IDLE;
+
+    w->splicePointsSettingAct->trigger();
+    ASSERT_EQ(hands.prompts.size(), 3);
+    EXPECT_EQ(hands.prompts.last().kind, QString("dialog"));
+    EXPECT_EQ(hands.prompts.last().title, QString("光谱拼接点设置"));
+}
+
+TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibration)
+{
+    attach(0, "SIB~U001", 600, 1.0); // 600 .. 1111 nm
+    attach(1, "SIB~L001", 200, 0.9); // 200 .. 659.9 nm
+    store->setSplicePoint(1, 640);
+    store->setBaseLineAlignment(false);
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() == 2 && manager->getDataSyncManager(); }));
+    const QStringList keys = manager->getDataSyncManager()->getDeviceKeys();
+    ASSERT_EQ(keys.size(), 2); // lower band first
+
+    const QString folder = appDir + "/RadiometricCalibration/pair/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeCoefficients(folder + keys[0] + ".csv", {300, 610, 630, 650}, {1, 2, 3, 4});
+    writeCoefficients(folder + keys[1] + ".csv", {605, 625, 645, 900}, {5, 6, 7, 8});
+    NewRadioCalibration *calibration = w->newRadioCalibration;
+    calibration->fillCalibrationList();
+    calibration->calibrationList->setCurrentText("pair");
+    calibration->importButton->click();
+    ASSERT_TRUE(calibration->calibrationLoaded);
+    // Joined at 640 nm: the lower device below it, the upper one above it.
+    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{300, 610, 630, 645, 900}));
+    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1, 2, 3, 7, 8}));
+
+    // The splice point moves to 620 nm and the step correction comes on.
+    hands.hand = [](QDialog *dialog) {
+        auto *splice = qobject_cast<SplicePointsSettingDlg *>(dialog);
+        ASSERT_TRUE(splice);
+        ASSERT_EQ(splice->spliceSpins.size(), 1);
+        splice->spliceSpins[0]->setValue(620);
+        splice->correctionCheck->setChecked(true);
+        splice->applyButton->click();
+    };
+    panel->radiaCalibrationArea = 5.0;
+    w->splicePointsSettingAct->trigger();
+    EXPECT_EQ(store->getSplicePoint(1), 620.0);
+    EXPECT_EQ(manager->getDataSyncManager()->getSplicePoints(), QVector<double>{620});
+    EXPECT_TRUE(panel->baseLineAlignment);
+    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{300, 610, 625, 645, 900}));
+    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1, 2, 6, 7, 8}));
+    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
+}
+
+} // namespace
