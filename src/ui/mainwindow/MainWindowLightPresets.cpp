@@ -176,6 +176,9 @@ void MainWindow::applyModeToPages(int mode)
         searchResultWidget->setSearchType(rows.searchType);
     if (peakTableWidget && peakTableWidget->dynamicPeakBox)
         peakTableWidget->dynamicPeakBox->setVisible(rows.dynamicPeakBox);
-    // The library page that would reload its categories for the new mode is not built yet (its
-    // page is a stand-in without a library).
+    // The library page follows the library of the new mode.
+    if (viewDatabaseWidget) {
+        viewDatabaseWidget->loadCategories();
+        viewDatabaseWidget->search();
+    }
 }

@@ -1,7 +1,9 @@
 #include "StandInPanels.h"
 
 #include "CallTrace.h"
+#include "DbManager.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,6 +66,25 @@ DatabasePanel::DatabasePanel(QWidget *parent)
 ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
     : UnavailablePage(tr("数据库"), parent)
 {
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("物质类别:      "), this));
+    categoryBox = new QComboBox(this);
+    row->addWidget(categoryBox, 1);
+    static_cast<QVBoxLayout *>(layout())->insertLayout(0, row);
+    loadCategories();
+}
+
+void ViewDatabaseWidget::loadCategories()
+{
+    categoryBox->clear();
+    categoryBox->addItem(tr("所有类别"));
+    if (DbManager *library = DbManager::runningModeLibrary())
+        categoryBox->addItems(library->getCategoryNames());
+}
+
+void ViewDatabaseWidget::search()
+{
+    CallTrace::record("ViewDatabaseWidget::search()");
 }
 
 PCAWidget::PCAWidget(QWidget *parent)

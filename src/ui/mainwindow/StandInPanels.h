@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -55,10 +56,18 @@ public:
     explicit DatabasePanel(QWidget *parent = nullptr);
 };
 
+// The library browser "数据库". Its table and search are not built here; its category filter is,
+// so that it follows the library of the running mode.
 class ViewDatabaseWidget : public UnavailablePage
 {
 public:
     explicit ViewDatabaseWidget(QWidget *parent = nullptr);
+    // "所有类别", then the categories of the running mode's library, in the library's order.
+    QComboBox *categoryBox = nullptr;
+    // Refills categoryBox from the library of the running mode (none: "所有类别" alone).
+    void loadCategories();
+    // The table the search would refresh is not built here; the call is only recorded.
+    void search();
 };
 
 class PCAWidget : public UnavailablePage

@@ -1,0 +1,83 @@
+// The library page's category filter follows the library of the running mode: Raman mode uses the
+// Raman library, every other mode the near-infrared one.
+#include "MainWindowFixture.h"
+
+#include "DbManager.h"
+#include "StandInPanels.h"
+
+#include <QComboBox>
+#include <QVariantMap>
+
+namespace {
+
+class LibraryPageModeTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // Fresh library files for each test.
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        qputenv("TARVEX_APP_DIR", TestSupport::makeTempDir("app").toLocal8Bit());
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+
+    static void addCategory(DbManager *library, const QString &name)
+    {
+        QVariantMap record;
+        record["name"] = name;
+        record["desc"] = "d";
+        record["modifydate"] = "2026-01-01 00:00:00 Thu";
+        record["createdate"] = "2026-01-01 00:00:00 Thu";
+        ASSERT_TRUE(library->insertCategory(record));
+    }
+
+    static QStringList items(QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+
+    QByteArray previousAppDir;
+};
+
+// The categories a new library file starts with, in id order.
+const QStringList Presets = {"未知", "毒品", "爆炸物", "塑料", "珠宝", "矿石", "有机物", "药品"};
+
+TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    addCategory(w->dbManager(0), "拉曼用户");
+    addCategory(w->dbManager(1), "近红外用户");
+    QComboBox *box = w->viewDatabaseWidget->categoryBox;
+
+    const struct { int mode; const char *own; } cases[] = {
+        {1, "拉曼用户"}, {21, "近红外用户"}, {1, "拉曼用户"}, {11, "近红外用户"}, {0, "近红外用户"},
+    };
+    for (const auto &c : cases) {
+        CallTrace::clear();
+        ASSERT_TRUE(triggerRunningModeAction(w, c.mode));
+        EXPECT_EQ(items(box), QStringList{"所有类别"} + Presets + QStringList{QString::fromUtf8(c.own)}) << c.mode;
+        EXPECT_EQ(box->currentIndex(), 0) << c.mode;
+        // The refill comes before the page's search.
+        EXPECT_TRUE(CallTrace::calls().contains("ViewDatabaseWidget::search()")) << c.mode;
+    }
+}
+
+TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
+{
+    MainWindow *w = open();
+    DbManager::setRunningModeLibraryProvider([] { return static_cast<DbManager *>(nullptr); });
+    w->viewDatabaseWidget->loadCategories();
+    EXPECT_EQ(items(w->viewDatabaseWidget->categoryBox), QStringList{"所有类别"});
+    DbManager::setRunningModeLibraryProvider([w] { return w->dbManager(2); });
+}
+
+} // namespace
