@@ -34,3 +34,30 @@ TEST(Translation, EveryTableIsCompiledIntoTheResources)
         EXPECT_EQ(translator.translate("MainWindow", "关闭?"), QString::fromUtf8(c.closeTitle)) << c.language;
     }
 }
+
+TEST(Translation, TheDialogsOfTheMeasurementsAreTranslated)
+{
+    initTranslations();
+    const struct { const char *context; const char *source; const char *english; const char *traditional; } cases[] = {
+        {"MainWindow", "修改光谱拼接点", "Change splice points", "修改光譜拼接點"},
+        {"MainWindow", "请先停止采集。", "Stop the acquisition first.", "請先停止採集。"},
+        {"SplicePointsSettingDlg", "光谱拼接点设置", "Splice point settings", "光譜拼接點設定"},
+        {"SplicePointsSettingDlg", "应用", "Apply", "套用"},
+        {"TimeSequenceDialog", "开始时序采集", "Start time series", "開始時序採集"},
+        {"SequenceIntensityDialog", "添加范围", "Add range", "新增範圍"},
+        {"TimeSeriesSettingPanel", "环境温度监测", "Ambient temperature", "環境溫度監測"},
+        {"PeriodCollectWidget", "开始周期采集", "Start periodic acquisition", "開始週期採集"},
+        {"PeriodCollectWidget", "保存最多需要3分钟时间，请耐心等待\n\n点击确认开始保存",
+         "Saving can take up to 3 minutes, please wait\n\nClick OK to start saving",
+         "儲存最多需要3分鐘時間，請耐心等待\n\n點選確認開始儲存"},
+    };
+    QTranslator english, traditional, simplified;
+    ASSERT_TRUE(Translation::load(english, 3));
+    ASSERT_TRUE(Translation::load(traditional, 2));
+    ASSERT_TRUE(Translation::load(simplified, 1));
+    for (const auto &c : cases) {
+        EXPECT_EQ(english.translate(c.context, c.source), QString::fromUtf8(c.english)) << c.source;
+        EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
+        EXPECT_EQ(simplified.translate(c.context, c.source), QString::fromUtf8(c.source)) << c.source;
+    }
+}
