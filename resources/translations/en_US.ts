@@ -747,6 +747,229 @@ If the substance is correct, adjust its position and measure again</translation>
     </message>
 </context>
 <context>
+    <name>AutoIntegrationDialog</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>Automatic exposure</translation>
+    </message>
+    <message>
+        <source>期望光强</source>
+        <translation>Target intensity</translation>
+    </message>
+    <message>
+        <source>开始自动曝光</source>
+        <translation>Start automatic exposure</translation>
+    </message>
+    <message>
+        <source>停止自动曝光</source>
+        <translation>Stop automatic exposure</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>Stopping</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先停止自动曝光</source>
+        <translation>Stop the automatic exposure first</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateDialog</name>
+    <message>
+        <source>拉曼X轴校正</source>
+        <translation>Raman X-axis calibration</translation>
+    </message>
+    <message>
+        <source>聚苯乙烯</source>
+        <translation>Polystyrene</translation>
+    </message>
+    <message>
+        <source>硅片</source>
+        <translation>Silicon</translation>
+    </message>
+    <message>
+        <source>乙腈</source>
+        <translation>Acetonitrile</translation>
+    </message>
+    <message>
+        <source>乙醇</source>
+        <translation>Ethanol</translation>
+    </message>
+    <message>
+        <source>校准介质:</source>
+        <translation>Reference substance:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>校准只能在X轴为拉曼坐标下进行</source>
+        <translation>Calibration needs the Raman shift on the X axis</translation>
+    </message>
+</context>
+<context>
+    <name>DarkCalibrateDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>最小积分时间(ms): </source>
+        <translation>Shortest integration time (ms): </translation>
+    </message>
+    <message>
+        <source>最大积分时间(ms): </source>
+        <translation>Longest integration time (ms): </translation>
+    </message>
+    <message>
+        <source>采集帧数: </source>
+        <translation>Frames: </translation>
+    </message>
+    <message>
+        <source>平均次数: </source>
+        <translation>Averages: </translation>
+    </message>
+    <message>
+        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
+        <translation>The shortest and longest integration times must be numbers with 0 &lt; shortest &lt; longest ≤ %1 ms; the frame count must be a whole number of at least 2, and the steps must give at least two different integration times.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>请先停止测量</source>
+        <translation>Stop the measurement first</translation>
+    </message>
+    <message>
+        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
+        <translation>Dark noise is removed by the hardware now, so calibration is not possible; switch to software dark-noise removal in the advanced settings!!!</translation>
+    </message>
+    <message>
+        <source>暗光谱校准完成。</source>
+        <translation>Dark spectrum calibration finished.</translation>
+    </message>
+    <message>
+        <source>暗光谱校准结果无法写入文件 %1：%2</source>
+        <translation>The dark calibration cannot be written to the file %1: %2</translation>
+    </message>
+    <message>
+        <source>读取暗光谱失败，暗光谱校准已中止。</source>
+        <translation>Reading a dark spectrum failed; the dark calibration was stopped.</translation>
+    </message>
+    <message>
+        <source>暗光谱拟合结果无效，校准结果未保存。</source>
+        <translation>The dark spectrum fit is not valid; the calibration was not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalTriggerSettingsDialog</name>
+    <message>
+        <source>外部触发高级设置</source>
+        <translation>External trigger settings</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
+        <translation>After an external trigger, the spectrometer waits this long before acquiring</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
+        <translation>After an external trigger, the spectrometer waits this long before sending its trigger</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>采集延迟设置失败: %1</source>
+        <translation>Setting the acquisition delay failed: %1</translation>
+    </message>
+    <message>
+        <source>触发输出延迟设置失败: %1</source>
+        <translation>Setting the trigger output delay failed: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>FilterDialog</name>
+    <message>
+        <source>滤波器设置</source>
+        <translation>Filter settings</translation>
+    </message>
+    <message>
+        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
+        <translation>Kalman filter [for continuous acquisition, not for Raman mode]</translation>
+    </message>
+    <message>
+        <source>Dforg滤波 [适合拉曼采集]</source>
+        <translation>Dforg filter [for Raman acquisition]</translation>
+    </message>
+    <message>
+        <source>多元散射校正 [适合连续采集]</source>
+        <translation>Multiplicative scatter correction [for continuous acquisition]</translation>
+    </message>
+    <message>
+        <source>重置滤波参数</source>
+        <translation>Reset filter parameters</translation>
+    </message>
+    <message>
+        <source>被测物噪声 协方差(Counts)  </source>
+        <translation>Sample noise covariance (Counts)  </translation>
+    </message>
+    <message>
+        <source>光谱仪噪声 协方差(Counts)  </source>
+        <translation>Spectrometer noise covariance (Counts)  </translation>
+    </message>
+    <message>
+        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
+        <translation>Covariance (Counts) = square of ((Y max - Y min) / 2) after dark subtraction  </translation>
+    </message>
+    <message>
+        <source>低频保留度 [ N ]     </source>
+        <translation>Low-frequency retention [ N ]     </translation>
+    </message>
+    <message>
+        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
+        <translation>Gaussian peak width (low-frequency tolerance) [ Wg ] </translation>
+    </message>
+    <message>
+        <source>多元散射校正最大光谱帧数</source>
+        <translation>Most frames for scatter correction</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>A spectrum is being acquired. Stop the acquisition first.</translation>
+    </message>
+</context>
+<context>
     <name>PeriodCollectWidget</name>
     <message>
         <source>周期采集参数</source>
@@ -1289,6 +1512,49 @@ Click OK to start saving</translation>
     <message>
         <source>导出成功！是否打开所在文件夹？</source>
         <translation>Exported! Open the folder?</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeDialog</name>
+    <message>
+        <source>请选择运行模式</source>
+        <translation>Choose the running mode</translation>
+    </message>
+    <message>
+        <source>请选择运行模式 </source>
+        <translation>Choose the running mode </translation>
+    </message>
+    <message>
+        <source>拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量</source>
+        <translation>Raman mode -- [ Raman ] measurement with a laser</translation>
+    </message>
+    <message>
+        <source>透射率模式 -- 进行 [ 透射率 ] 测量</source>
+        <translation>Transmission mode -- [ transmittance ] measurement</translation>
+    </message>
+    <message>
+        <source>反射率模式 -- 进行 [ 反射率 ] 测量</source>
+        <translation>Reflection mode -- [ reflectance ] measurement</translation>
+    </message>
+    <message>
+        <source>辐照度模式 -- 进行 [ 辐照度 ] 测量</source>
+        <translation>Irradiance mode -- [ irradiance ] measurement</translation>
+    </message>
+    <message>
+        <source>激光测量模式 -- 进行 [ 激光dB ] 测量</source>
+        <translation>Laser gauge mode -- [ laser dB ] measurement</translation>
+    </message>
+    <message>
+        <source>仅光谱仪 -- 进行简单[ 光谱采集 ]</source>
+        <translation>Spectrometer only -- simple [ spectrum acquisition ]</translation>
+    </message>
+    <message>
+        <source>下次不再显示</source>
+        <translation>Do not show again</translation>
+    </message>
+    <message>
+        <source>确   定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -747,6 +747,229 @@
     </message>
 </context>
 <context>
+    <name>AutoIntegrationDialog</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自动曝光</translation>
+    </message>
+    <message>
+        <source>期望光强</source>
+        <translation>期望光强</translation>
+    </message>
+    <message>
+        <source>开始自动曝光</source>
+        <translation>开始自动曝光</translation>
+    </message>
+    <message>
+        <source>停止自动曝光</source>
+        <translation>停止自动曝光</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>正在停止</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先停止自动曝光</source>
+        <translation>请先停止自动曝光</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateDialog</name>
+    <message>
+        <source>拉曼X轴校正</source>
+        <translation>拉曼X轴校正</translation>
+    </message>
+    <message>
+        <source>聚苯乙烯</source>
+        <translation>聚苯乙烯</translation>
+    </message>
+    <message>
+        <source>硅片</source>
+        <translation>硅片</translation>
+    </message>
+    <message>
+        <source>乙腈</source>
+        <translation>乙腈</translation>
+    </message>
+    <message>
+        <source>乙醇</source>
+        <translation>乙醇</translation>
+    </message>
+    <message>
+        <source>校准介质:</source>
+        <translation>校准介质:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>校准只能在X轴为拉曼坐标下进行</source>
+        <translation>校准只能在X轴为拉曼坐标下进行</translation>
+    </message>
+</context>
+<context>
+    <name>DarkCalibrateDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>最小积分时间(ms): </source>
+        <translation>最小积分时间(ms): </translation>
+    </message>
+    <message>
+        <source>最大积分时间(ms): </source>
+        <translation>最大积分时间(ms): </translation>
+    </message>
+    <message>
+        <source>采集帧数: </source>
+        <translation>采集帧数: </translation>
+    </message>
+    <message>
+        <source>平均次数: </source>
+        <translation>平均次数: </translation>
+    </message>
+    <message>
+        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
+        <translation>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>请先停止测量</source>
+        <translation>请先停止测量</translation>
+    </message>
+    <message>
+        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
+        <translation>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</translation>
+    </message>
+    <message>
+        <source>暗光谱校准完成。</source>
+        <translation>暗光谱校准完成。</translation>
+    </message>
+    <message>
+        <source>暗光谱校准结果无法写入文件 %1：%2</source>
+        <translation>暗光谱校准结果无法写入文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>读取暗光谱失败，暗光谱校准已中止。</source>
+        <translation>读取暗光谱失败，暗光谱校准已中止。</translation>
+    </message>
+    <message>
+        <source>暗光谱拟合结果无效，校准结果未保存。</source>
+        <translation>暗光谱拟合结果无效，校准结果未保存。</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalTriggerSettingsDialog</name>
+    <message>
+        <source>外部触发高级设置</source>
+        <translation>外部触发高级设置</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
+        <translation>收到外部触发后,光谱仪延迟指定时间后 再开始采集</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
+        <translation>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>确 定</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>采集延迟设置失败: %1</source>
+        <translation>采集延迟设置失败: %1</translation>
+    </message>
+    <message>
+        <source>触发输出延迟设置失败: %1</source>
+        <translation>触发输出延迟设置失败: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>FilterDialog</name>
+    <message>
+        <source>滤波器设置</source>
+        <translation>滤波器设置</translation>
+    </message>
+    <message>
+        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
+        <translation>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</translation>
+    </message>
+    <message>
+        <source>Dforg滤波 [适合拉曼采集]</source>
+        <translation>Dforg滤波 [适合拉曼采集]</translation>
+    </message>
+    <message>
+        <source>多元散射校正 [适合连续采集]</source>
+        <translation>多元散射校正 [适合连续采集]</translation>
+    </message>
+    <message>
+        <source>重置滤波参数</source>
+        <translation>重置滤波参数</translation>
+    </message>
+    <message>
+        <source>被测物噪声 协方差(Counts)  </source>
+        <translation>被测物噪声 协方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>光谱仪噪声 协方差(Counts)  </source>
+        <translation>光谱仪噪声 协方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
+        <translation>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </translation>
+    </message>
+    <message>
+        <source>低频保留度 [ N ]     </source>
+        <translation>低频保留度 [ N ]     </translation>
+    </message>
+    <message>
+        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
+        <translation>高斯峰宽（低频容忍度）[ Wg ] </translation>
+    </message>
+    <message>
+        <source>多元散射校正最大光谱帧数</source>
+        <translation>多元散射校正最大光谱帧数</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在采集光谱，请先停止采集后再进行操作</translation>
+    </message>
+</context>
+<context>
     <name>PeriodCollectWidget</name>
     <message>
         <source>周期采集参数</source>
@@ -1289,6 +1512,49 @@
     <message>
         <source>导出成功！是否打开所在文件夹？</source>
         <translation>导出成功！是否打开所在文件夹？</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeDialog</name>
+    <message>
+        <source>请选择运行模式</source>
+        <translation>请选择运行模式</translation>
+    </message>
+    <message>
+        <source>请选择运行模式 </source>
+        <translation>请选择运行模式 </translation>
+    </message>
+    <message>
+        <source>拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量</source>
+        <translation>拉曼模式 -- 搭配激光器进行 [ 拉曼 ] 测量</translation>
+    </message>
+    <message>
+        <source>透射率模式 -- 进行 [ 透射率 ] 测量</source>
+        <translation>透射率模式 -- 进行 [ 透射率 ] 测量</translation>
+    </message>
+    <message>
+        <source>反射率模式 -- 进行 [ 反射率 ] 测量</source>
+        <translation>反射率模式 -- 进行 [ 反射率 ] 测量</translation>
+    </message>
+    <message>
+        <source>辐照度模式 -- 进行 [ 辐照度 ] 测量</source>
+        <translation>辐照度模式 -- 进行 [ 辐照度 ] 测量</translation>
+    </message>
+    <message>
+        <source>激光测量模式 -- 进行 [ 激光dB ] 测量</source>
+        <translation>激光测量模式 -- 进行 [ 激光dB ] 测量</translation>
+    </message>
+    <message>
+        <source>仅光谱仪 -- 进行简单[ 光谱采集 ]</source>
+        <translation>仅光谱仪 -- 进行简单[ 光谱采集 ]</translation>
+    </message>
+    <message>
+        <source>下次不再显示</source>
+        <translation>下次不再显示</translation>
+    </message>
+    <message>
+        <source>确   定</source>
+        <translation>确   定</translation>
     </message>
 </context>
 <context>
