@@ -312,7 +312,9 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     CallTrace::clear();
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
-    EXPECT_EQ(modeCalls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)"}));
+    // The device panel's part ends with the library page's search for the new mode.
+    EXPECT_EQ(modeCalls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)",
+                                        "ViewDatabaseWidget::search()"}));
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(CallTrace::calls().count("RemoteManager::setRunMode(21)"), 2);
 
@@ -320,7 +322,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     remote->connected = false;
     CallTrace::clear();
     w->transRunningModeAct->trigger();
-    EXPECT_EQ(modeCalls(), QStringList{"DevicePanel::changeRunningMode(11)"});
+    EXPECT_EQ(modeCalls(), (QStringList{"DevicePanel::changeRunningMode(11)", "ViewDatabaseWidget::search()"}));
     EXPECT_EQ(int(w->runningMode), 11);
 }
 
