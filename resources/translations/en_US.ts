@@ -443,6 +443,26 @@
         <source>导出数据格式</source>
         <translation>Export data format</translation>
     </message>
+    <message>
+        <source>辐射测量数据范围</source>
+        <translation>Radiometric data range</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>保存暗光谱至磁盘文件</source>
+        <translation>Save dark spectrum to disk file</translation>
+    </message>
+    <message>
+        <source>使用Y轴非线性校准参数</source>
+        <translation>Use Y-axis nonlinear calibration parameters</translation>
+    </message>
+    <message>
+        <source>设置基准值</source>
+        <translation>Set reference value</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>

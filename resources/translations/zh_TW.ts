@@ -443,6 +443,26 @@
         <source>导出数据格式</source>
         <translation>匯出資料格式</translation>
     </message>
+    <message>
+        <source>辐射测量数据范围</source>
+        <translation>輻射測量資料範圍</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>保存暗光谱至磁盘文件</source>
+        <translation>儲存暗光譜至磁碟檔案</translation>
+    </message>
+    <message>
+        <source>使用Y轴非线性校准参数</source>
+        <translation>使用Y軸非線性校準參數</translation>
+    </message>
+    <message>
+        <source>设置基准值</source>
+        <translation>設定基準值</translation>
+    </message>
 </context>
 <context>
     <name>ToastClass</name>
