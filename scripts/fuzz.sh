@@ -19,7 +19,7 @@ targets=("$@")
 
 if [ "${TARVEX_FUZZ_NOBUILD:-0}" != "1" ]; then
   CC=clang CXX=clang++ TARVEX_BUILD_DIR="$build" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
-    -DTARVEX_SANITIZE=fuzzer -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DTARVEX_DEBUG_INFO=lines -DTARVEX_SANITIZE=fuzzer -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 mkdir -p "$build/findings" "$build/logs" "$build/status"

@@ -22,15 +22,23 @@ finish() {
   phases+=("$(printf '%-36s %4d:%02d' "$1" $((took / 60)) $((took % 60)))")
   echo "== $1: ${took} s"
 }
+# Four build folders and the compiler's temporary files share one disk: a run that
+# stops on "No space left on device" shows here how much there was.
+free_disk() { df -h --output=avail "$top" 2>/dev/null | tail -1 | tr -d ' '; }
 report() {
   echo "== phase times (min:s)"
   local p
   for p in "${phases[@]}"; do echo "   $p"; done
+  echo "== free disk: $disk_at_start at the start, $(free_disk) at the end"
 }
+disk_at_start="$(free_disk)"
+echo "== free disk at the start: $disk_at_start"
 trap report EXIT
 
 begin install; "$top/scripts/install-deps.sh"; finish install
-begin build; "$top/scripts/build.sh"; finish build
+# File and line tables only (see TARVEX_DEBUG_INFO): a third of the disk and quicker links.
+lean=(-DTARVEX_DEBUG_INFO=lines)
+begin build; "$top/scripts/build.sh" "${lean[@]}"; finish build
 export QT_QPA_PLATFORM=offscreen
 begin tests
 ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600
@@ -57,7 +65,7 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
     sbuild="$top/build-$kind"
     begin "$kind sanitizer build: ${targets[*]}"
     TARVEX_BUILD_DIR="$sbuild" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
-      -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+      "${lean[@]}" -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     finish "$kind sanitizer build"
     regex="$(IFS='|'; echo "${targets[*]}")"
     begin "$kind sanitizer tests"
@@ -68,7 +76,7 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
   # hostile reply must leave nothing behind (the test checks right after them;
   # the check at exit would only see the test program's own Qt teardown).
   TARVEX_BUILD_DIR="$top/build-address" TARVEX_TARGETS="test_library" "$top/scripts/build.sh" \
-    -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    "${lean[@]}" -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   begin "leak check: network reply limits"
   ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" ctest --test-dir "$top/build-address" --output-on-failure \
     --no-tests=error --timeout 900 -R "^NetworkReplyLimits\."

@@ -444,6 +444,26 @@
         <translation>Export data format</translation>
     </message>
     <message>
+        <source>辐射测量数据范围</source>
+        <translation>Radiometric data range</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>保存暗光谱至磁盘文件</source>
+        <translation>Save dark spectrum to disk file</translation>
+    </message>
+    <message>
+        <source>使用Y轴非线性校准参数</source>
+        <translation>Use Y-axis nonlinear calibration parameters</translation>
+    </message>
+    <message>
+        <source>设置基准值</source>
+        <translation>Set reference value</translation>
+    </message>
+    <message>
         <source>修改光谱拼接点</source>
         <translation>Change splice points</translation>
     </message>
@@ -602,10 +622,6 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>校准</source>
         <translation>Calibrate</translation>
-    </message>
-    <message>
-        <source>使用Y轴非线性校准参数</source>
-        <translation>Use the Y-axis non-linearity parameters</translation>
     </message>
     <message>
         <source>请先采集暗背景</source>

@@ -444,6 +444,26 @@
         <translation>导出数据格式</translation>
     </message>
     <message>
+        <source>辐射测量数据范围</source>
+        <translation>辐射测量数据范围</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>保存暗光谱至磁盘文件</source>
+        <translation>保存暗光谱至磁盘文件</translation>
+    </message>
+    <message>
+        <source>使用Y轴非线性校准参数</source>
+        <translation>使用Y轴非线性校准参数</translation>
+    </message>
+    <message>
+        <source>设置基准值</source>
+        <translation>设置基准值</translation>
+    </message>
+    <message>
         <source>修改光谱拼接点</source>
         <translation>修改光谱拼接点</translation>
     </message>
@@ -602,10 +622,6 @@
     <message>
         <source>校准</source>
         <translation>校准</translation>
-    </message>
-    <message>
-        <source>使用Y轴非线性校准参数</source>
-        <translation>使用Y轴非线性校准参数</translation>
     </message>
     <message>
         <source>请先采集暗背景</source>

@@ -444,6 +444,26 @@
         <translation>匯出資料格式</translation>
     </message>
     <message>
+        <source>辐射测量数据范围</source>
+        <translation>輻射測量資料範圍</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>保存暗光谱至磁盘文件</source>
+        <translation>儲存暗光譜至磁碟檔案</translation>
+    </message>
+    <message>
+        <source>使用Y轴非线性校准参数</source>
+        <translation>使用Y軸非線性校準參數</translation>
+    </message>
+    <message>
+        <source>设置基准值</source>
+        <translation>設定基準值</translation>
+    </message>
+    <message>
         <source>修改光谱拼接点</source>
         <translation>修改光譜拼接點</translation>
     </message>
@@ -602,10 +622,6 @@
     <message>
         <source>校准</source>
         <translation>校準</translation>
-    </message>
-    <message>
-        <source>使用Y轴非线性校准参数</source>
-        <translation>使用Y軸非線性校準參數</translation>
     </message>
     <message>
         <source>请先采集暗背景</source>

@@ -45,12 +45,23 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
     }
     const double tMs = integrationUs / 1000.0;
     const double ceiling = config.saturation();
+    const bool lit = config.hasLaserScene() && laserOn();
+    const double excitation = lit ? 1e7 / config.laserNm : 0.0;
     for (int i = 0; i < count; ++i) {
         const double nm = wavelength(i);
         double signal = 0.0;
         for (const ZelSimDeviceScript::Peak &p : config.peaks) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
+        }
+        if (lit && nm > 0.0) {
+            const double shift = excitation - 1e7 / nm;
+            for (const QVector<ZelSimDeviceScript::RamanLine> *lines : { &config.ramanLines, &config.fluorescence }) {
+                for (const ZelSimDeviceScript::RamanLine &line : *lines) {
+                    const double d = (shift - line.shift) / line.width;
+                    signal += line.countsPerMs * std::exp(-0.5 * d * d);
+                }
+            }
         }
         double v = darkAt(i, tMs) + signal * tMs;
         if (config.noiseSigma > 0.0)
@@ -59,6 +70,12 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
         out[i] = config.dataType == 1 ? v : std::floor(v + 0.5);
     }
     return count;
+}
+
+bool ZelSimDevice::laserOn() const
+{
+    // The switch as setLaserSwitch left it on the selected channel; off until switched.
+    return settings.value(channel, "LaserSwitch", 0).toInt() != 0;
 }
 
 int ZelSimDevice::readWavelengths(double *out, int n)

@@ -38,6 +38,8 @@ public:
     // Fills up to n values of the next frame; answers the count (0 for a scripted
     // empty read, whose error code goes to *err).
     int readFrame(double *out, int n, int *err);
+    // Whether the device's laser is switched on; its Raman scene shows only then.
+    bool laserOn() const;
     // The wavelength of pixel i from the polynomial.
     double wavelength(int pixel) const;
     // Fills up to n wavelengths (flat when one was queued); answers the count.

@@ -12,6 +12,10 @@
 //   darkLevel_i + darkSlope_i * t + t * sum_p countsPerMs_p * exp(-(λ_i - nm_p)² / (2 width_p²)) + noise
 // clamped to [0, saturation]; saturation is 2^18 for float-format devices and
 // 65535 otherwise, and integer devices report whole counts.
+// While the device's laser is switched on (setLaserSwitch, as Raman acquisitions
+// do) the scene also holds its Raman lines and fluorescence, Gaussians in Raman
+// shift: pixel i sits at shift_i = 1e7/laserNm - 1e7/λ_i cm⁻¹, and a line at
+// shift s appears at λ = 1e7 / (1e7/laserNm - s).
 struct ZelSimDeviceScript
 {
     struct Channel
@@ -22,6 +26,14 @@ struct ZelSimDeviceScript
     struct Peak
     {
         double nm = 0;
+        double width = 1;
+        double countsPerMs = 0;
+    };
+    // One Raman line (or the broad fluorescence hump): centre and standard
+    // deviation in cm⁻¹ of Raman shift.
+    struct RamanLine
+    {
+        double shift = 0;
         double width = 1;
         double countsPerMs = 0;
     };
@@ -36,6 +48,9 @@ struct ZelSimDeviceScript
     QVector<double> darkLevels;
     QVector<double> darkSlopes;
     QVector<Peak> peaks;
+    double laserNm = 0;              // excitation wavelength of the Raman lines
+    QVector<RamanLine> ramanLines;   // lit only while the laser is on
+    QVector<RamanLine> fluorescence; // likewise
     double noiseSigma = 0.0;
     uint32_t seed = 1;
     float temperature = 25.0f;
@@ -43,4 +58,5 @@ struct ZelSimDeviceScript
     QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
 
     double saturation() const { return dataType == 1 ? 262144.0 : 65535.0; }
+    bool hasLaserScene() const { return laserNm > 0 && (!ramanLines.isEmpty() || !fluorescence.isEmpty()); }
 };

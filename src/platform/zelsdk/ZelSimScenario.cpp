@@ -19,6 +19,58 @@ QVector<double> numbers(const QJsonValue &value)
         out << v.toDouble();
     return out;
 }
+
+// The excitation an EEPROM laser slot names ("V:1.0,L:785.0"), read the way the
+// program reads it; 0 when the slot names none in 100..2000 nm.
+double eepromLaserNm(const QByteArray &slot)
+{
+    double nm = 0;
+    for (const QString &item : QString::fromUtf8(slot).split(',')) {
+        QString text = item.trimmed().toUpper();
+        if (!text.startsWith("L:"))
+            continue;
+        const double v = text.mid(2).toDouble();
+        nm = (v > 100.0 && v < 2000.0) ? v : 0.0;
+    }
+    return nm;
+}
+
+// The slot that carries the laser wavelength of a spectrometer.
+constexpr int LaserSlot = 16;
+
+// Raman lines of a device: an array of {"shift", "width", "countsPerMs"} objects, or one
+// such object when `single` allows it. Answers an empty reason when they are sound.
+QString ramanLines(const QJsonValue &value, const QString &key, bool single,
+                   QVector<ZelSimDeviceScript::RamanLine> *out)
+{
+    QJsonArray items;
+    if (value.isArray())
+        items = value.toArray();
+    else if (single && value.isObject())
+        items.append(value);
+    else
+        return QString("\"%1\" must be %2").arg(key, single ? "an object or an array of objects" : "an array of objects");
+    for (const QJsonValue &item : items) {
+        if (!item.isObject())
+            return QString("\"%1\" entries must be objects").arg(key);
+        const QJsonObject o = item.toObject();
+        const QJsonValue shift = o.value("shift");
+        const QJsonValue width = o.value("width");
+        const QJsonValue counts = o.value("countsPerMs");
+        if (!shift.isDouble())
+            return QString("a \"%1\" entry needs a numeric \"shift\" (cm-1)").arg(key);
+        if ((!width.isUndefined() && !width.isDouble()) || (!counts.isUndefined() && !counts.isDouble()))
+            return QString("\"%1\": \"width\" and \"countsPerMs\" must be numbers").arg(key);
+        ZelSimDeviceScript::RamanLine line;
+        line.shift = shift.toDouble();
+        line.width = width.toDouble(1.0);
+        line.countsPerMs = counts.toDouble();
+        if (!(line.width > 0))
+            return QString("\"%1\" width must be positive").arg(key);
+        out->append(line);
+    }
+    return QString();
+}
 } // namespace
 
 bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript> *usb,
@@ -76,6 +128,33 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
             if (!ok || slot < 0 || slot > 255)
                 return fail(error, QString("device %1: bad EEPROM slot %2").arg(position).arg(it.key()));
             script.eeprom.insert(slot, it.value().toString().toUtf8().left(16));
+        }
+        // The laser scene: lines placed by the excitation the device states, "laserNm" or
+        // else the laser slot of its EEPROM.
+        if (o.contains("laserNm")) {
+            const QJsonValue nm = o.value("laserNm");
+            if (!nm.isDouble() || !(nm.toDouble() > 100.0 && nm.toDouble() < 2000.0))
+                return fail(error, QString("device %1: laserNm must be a wavelength between 100 and 2000 nm").arg(position));
+            script.laserNm = nm.toDouble();
+        } else {
+            script.laserNm = eepromLaserNm(script.eeprom.value(LaserSlot));
+        }
+        const auto readLines = [&](const QString &key, bool single, QVector<ZelSimDeviceScript::RamanLine> *lines) {
+            return o.contains(key) ? ramanLines(o.value(key), key, single, lines) : QString();
+        };
+        for (const QString &why : { readLines("ramanPeaks", false, &script.ramanLines),
+                                    readLines("fluorescence", true, &script.fluorescence) })
+            if (!why.isEmpty())
+                return fail(error, QString("device %1: %2").arg(position).arg(why));
+        if (!script.ramanLines.isEmpty() || !script.fluorescence.isEmpty()) {
+            if (script.laserNm <= 0)
+                return fail(error, QString("device %1: Raman lines need \"laserNm\" or an EEPROM slot %2 \"L:\" wavelength")
+                                       .arg(position).arg(LaserSlot));
+            for (const QVector<ZelSimDeviceScript::RamanLine> *lines : { &script.ramanLines, &script.fluorescence })
+                for (const ZelSimDeviceScript::RamanLine &line : *lines)
+                    if (line.shift >= 1e7 / script.laserNm)
+                        return fail(error, QString("device %1: Raman shift %2 cm-1 lies beyond the %3 nm excitation")
+                                               .arg(position).arg(line.shift).arg(script.laserNm));
         }
 
         if (o.contains("usb")) {

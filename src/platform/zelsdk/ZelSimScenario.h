@@ -11,9 +11,15 @@
 //   "wavelengthPolynomial":[c0,c1,…], "dataType":0, "frameNumbers":false,
 //   "darkLevel":1000, "darkSlope":0.5, "noise":3, "seed":1, "temperature":25,
 //   "readLatencyFactor":1, "peaks":[{"nm":546.1,"width":1.2,"countsPerMs":40}],
-//   "eeprom":{"16":"L:785.0"}},
+//   "eeprom":{"16":"L:785.0"},
+//   "laserNm":785, "ramanPeaks":[{"shift":1001,"width":4,"countsPerMs":40}],
+//   "fluorescence":{"shift":1500,"width":1200,"countsPerMs":5}},
 //  {"ip":"192.168.1.20","port":8888, …}]}
 // A device has either "usb" (0..31) or "ip" and "port".
+// "ramanPeaks" and "fluorescence" (one object or an array) are lit only while the
+// device's laser is switched on; shifts and widths are in cm⁻¹. Their excitation is
+// "laserNm", else the "L:" wavelength of EEPROM slot 16 as the scenario gives it (a
+// later EEPROM write does not move the lines); lines without either are an error.
 class ZelSimScenario
 {
 public:

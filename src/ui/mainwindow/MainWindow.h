@@ -218,6 +218,7 @@ public:
     // "设置"
     QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
     QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
+    QAction *radiationDataRangeAct = nullptr;  // "辐射测量数据范围"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -256,6 +257,11 @@ public:
     QAction *showFillPeakAct = nullptr;    // "填充谱峰"
     QAction *xAxisReversedAct = nullptr;   // "X轴坐标翻转显示"
     QAction *displayNormalizationAct = nullptr; // "所有图谱归一化显示[最大10000]"
+    // In no menu or tool bar.
+    QAction *printFileAct = nullptr;       // "打印"
+    QAction *saveDarkToDiskAct = nullptr;  // "保存暗光谱至磁盘文件"
+    QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
+    QAction *standardOffsetAct = nullptr;  // "设置基准值"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -607,8 +613,6 @@ private:
     void tellCommandNotAvailable(QAction *action);
     // The same for a command known by its text.
     void tellFunctionNotAvailable(const QString &command);
-    // The window's action with this text, if the action table has one.
-    QAction *actionWithText(const QString &text) const;
     // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
     void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();

@@ -4,6 +4,7 @@
 
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "ExternalTriggerSettingsDialog.h"
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
@@ -106,6 +107,9 @@ void MainWindow::initActions()
 
     markDisplayIcons();
     markScaleIcons();
+
+    // Last: the mark of the non-linearity switch, which its slot keeps in step afterwards.
+    usingNonLinearAct->setChecked(store->getUsingYAxisNonlinear() > 0);
 }
 
 void MainWindow::initMenus()
@@ -256,11 +260,17 @@ void MainWindow::onSplicePointsSettingTriggered()
     prompter->execDialog(&dialog);
 }
 
+void MainWindow::externalTriggerAdvSettingsFunc()
+{
+    // The dialog is made once with the window and keeps its entries between showings.
+    if (externalTriggerSettingsDialog)
+        Prompter::instance()->execDialog(externalTriggerSettingsDialog);
+}
+
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
 void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
 void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
 void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAct); }
-void MainWindow::externalTriggerAdvSettingsFunc() { tellCommandNotAvailable(externalTriggerAdvSettingsAct); }
 void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }

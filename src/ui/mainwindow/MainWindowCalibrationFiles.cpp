@@ -182,25 +182,13 @@ void MainWindow::wavelengthCalibrationFunc()
     }
 }
 
-QAction *MainWindow::actionWithText(const QString &text) const
-{
-    const QList<QAction *> actions = findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 void MainWindow::usingNonLinear()
 {
     ConfigManager *store = ConfigManager::getInstance();
     const bool on = store->getUsingYAxisNonlinear() <= 0;
     store->setUsingYAxisNonlinear(on ? 1 : 0);
-    if (QAction *action = actionWithText(tr("使用Y轴非线性校准参数"))) {
-        action->setCheckable(true);
-        action->setChecked(on);
-    }
+    if (usingNonLinearAct)
+        usingNonLinearAct->setChecked(on);
 }
 
 void MainWindow::saveDarkToDisk()

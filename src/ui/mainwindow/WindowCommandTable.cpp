@@ -124,6 +124,7 @@ QVector<WindowActionSpec> buildActions()
         // "设置" (shown with the test functions).
         ACTION(splicePointsSettingAct, "修改光谱拼接点", "", Triggered, "onSplicePointsSettingTriggered()"),
         ACTION(exportDataFotmatAct, "导出数据格式", "", TriggeredBool, "onExportDataFotmatActTriggered()"),
+        ACTION(radiationDataRangeAct, "辐射测量数据范围", "", TriggeredBool, "onRadiationDataRangeActTriggered()"),
         // Tool-bar entries that are in no menu.
         ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
         ACTION(continueCollectAct, "连续", "multi_collect.png", TriggeredBool, "continueCollect()"),
@@ -151,6 +152,11 @@ QVector<WindowActionSpec> buildActions()
         unplaced(ACTION(twoMotorAct, "开启二轴电机平台", "", None, nullptr)),
         unplaced(checkable(ACTION(batchCollect200Act, "连续高速200帧", "", Triggered, "BatchCollect200Func()"))),
         unplaced(checkable(ACTION(multiSpectrumAct, "一机多光谱模式", "", None, nullptr))),
+        unplaced(ACTION(printFileAct, "打印", "", Triggered, "printFile()")),
+        unplaced(ACTION(saveDarkToDiskAct, "保存暗光谱至磁盘文件", "", Triggered, "saveDarkToDisk()")),
+        // Its mark is read from the settings as the last step of building the actions.
+        unplaced(checkable(ACTION(usingNonLinearAct, "使用Y轴非线性校准参数", "", Triggered, "usingNonLinear()"))),
+        unplaced(ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
     };
 }
 
@@ -187,7 +193,7 @@ QVector<WindowMenuSpec> buildMenus()
         {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false, {}},
         {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
         {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false,
-         {"splicePointsSettingAct", "exportDataFotmatAct"}},
+         {"splicePointsSettingAct", "exportDataFotmatAct", "radiationDataRangeAct"}},
         {&MainWindow::toolsMenu, "toolsMenu", QT_TRANSLATE_NOOP("MainWindow", "工具"), false, {}},
         {&MainWindow::sequenceMenu, "sequenceMenu", QT_TRANSLATE_NOOP("MainWindow", "时序测量"), false, {}},
         {&MainWindow::relativeIrradianceMenu, "relativeIrradianceMenu", QT_TRANSLATE_NOOP("MainWindow", "相对照度计算"),

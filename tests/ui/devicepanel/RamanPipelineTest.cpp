@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -572,6 +573,61 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
         EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(file)).size(), 1 + x.size()) << file.toStdString();
+}
+
+// A Raman measurement of the default simulated spectrometer, end to end: the panel's acquisition
+// reads the dark with the on-board laser off and the sample with it switched on, and the Raman
+// processing with the airPLS baseline leaves the strongest line at 1001 cm-1, while the lamp
+// lines of the room (in both frames) cancel.
+TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
+{
+    QString error;
+    ASSERT_TRUE(sdk->loadScenarioFile(TestSupport::sourceDir() + "/resources/sim/default.json", &error))
+        << error.toStdString();
+    QStringList keys;
+    ASSERT_EQ(manager->openSpectrometer(0, keys), 0);
+    const QString key = keys.value(0);
+    ASSERT_FALSE(key.isEmpty());
+    panel->currentDeviceKey = key;
+    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    store()->setLaser(LaserInterfaceOnBoard);
+    CollectThread *thread = panel->collectThread;
+    thread->setDeviceKey(key);
+    thread->deviceCount.store(1);
+    thread->laserMode.store(CollectThread::LaserAuto);
+    ProcessingChainSettings &c = host.chain.settings;
+    c.autoProcess = true;
+    c.baseline = true;
+    c.baselineMethod = 0;
+    c.baselineLambda = 100000.0;
+    c.baselineOrder = 2;
+
+    thread->setTask(CollectThread::TaskSingle);
+    thread->start();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return finished == 1; }));
+    ASSERT_TRUE(thread->wait(TestSupport::waitCeilingMs));
+    // The laser was switched on for the sample and is off again.
+    QStringList switches;
+    for (const SdkCall &call : sdk->callLog())
+        if (call.method == "setLaserSwitch")
+            switches << call.args;
+    EXPECT_EQ(switches, (QStringList{"on=1", "on=0"}));
+
+    const SpectrumArraySet a = last();
+    ASSERT_EQ(a.processedSpectra.size(), 2048);
+    ASSERT_EQ(a.processedRamanShifts.size(), 2048);
+    const int top = int(std::max_element(a.processedSpectra.begin(), a.processedSpectra.end()) -
+                        a.processedSpectra.begin());
+    // Pixels lie about 4.2 cm-1 apart near 852 nm: the top is the pixel nearest the line.
+    EXPECT_NEAR(a.processedRamanShifts[top], 1001.0, 2.2);
+    EXPECT_GT(a.processedSpectra[top], 3000.0);
+    // The 546.1 nm lamp line, some 30000 counts in each frame, is gone after the dark.
+    int lamp = 0;
+    for (int i = 0; i < a.wavelengths.size(); ++i)
+        if (std::abs(a.wavelengths[i] - 546.1) < std::abs(a.wavelengths[lamp] - 546.1))
+            lamp = i;
+    EXPECT_GT(a.rawSpectra[lamp], 20000.0);
+    EXPECT_LT(std::abs(a.darkSubtractedSpectra[lamp]), 40.0);
 }
 
 } // namespace

@@ -632,7 +632,8 @@ TEST_F(MainWindowTest, FileActionsReachTheirCommands)
     EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
     // The output actions start with the selection check.
     w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
-    for (QAction *action : {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct}) {
+    for (QAction *action :
+         {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct, w->printFileAct}) {
         SCOPED_TRACE(action->text().toStdString());
         prompter.prompts.clear();
         action->setEnabled(true);

@@ -4,7 +4,10 @@
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "ExternalTriggerSettingsDialog.h"
 #include "FilterDialog.h"
 #include "NoWheelComboBox.h"
 #include "Translation.h"
@@ -14,7 +17,9 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -31,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <qcustomplot.h>
 
@@ -274,8 +280,12 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
         EXPECT_EQ((w->*m.menu)->title(), u(m.title));
         EXPECT_FALSE(w->menuBar()->actions().contains((w->*m.menu)->menuAction())) << m.title;
     }
-    // The export-format dialog is reached from "设置".
-    EXPECT_TRUE(menuEntries(w->settingsMenu).contains(u("导出数据格式")));
+    // The export-format dialog is reached from "设置", the radiometric range right after it.
+    const QStringList settingsEntries = menuEntries(w->settingsMenu);
+    const int exportAt = settingsEntries.indexOf(u("导出数据格式"));
+    ASSERT_GE(exportAt, 0);
+    EXPECT_EQ(settingsEntries.value(exportAt + 1), u("辐射测量数据范围"));
+    EXPECT_TRUE(w->settingsMenu->actions().contains(w->radiationDataRangeAct));
     EXPECT_TRUE(w->intensityCalibrationAct->isCheckable());
     EXPECT_TRUE(w->intensityCalibrationSwitchAct->isCheckable());
     EXPECT_TRUE(w->wavelengthCalibrationAct->isCheckable());
@@ -565,7 +575,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
         &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
-        &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct, &MainWindow::externalTriggerAdvSettingsAct,
+        &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::spectrumAdvancedSettingAct,
         &MainWindow::viewDatabaseAct, &MainWindow::addCategoryAct,
@@ -661,6 +671,185 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     EXPECT_FALSE(w->testFunctionsShown);
 }
 
+// The commands of the settings menu and those held in no menu: their words, their place and
+// their mark, read against the operator's texts rather than the window's table.
+TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithTheirWords)
+{
+    MainWindow *w = open();
+    const struct
+    {
+        QAction *MainWindow::*member;
+        const char *text;
+        QMenu *MainWindow::*menu; // nullptr: in no menu and on no tool bar
+        bool checkable;
+    } cases[] = {
+        {&MainWindow::radiationDataRangeAct, "辐射测量数据范围", &MainWindow::settingsMenu, false},
+        {&MainWindow::printFileAct, "打印", nullptr, false},
+        {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", nullptr, false},
+        {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", nullptr, true},
+        {&MainWindow::standardOffsetAct, "设置基准值", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction *action = w->*c.member;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), u(c.text));
+        EXPECT_EQ(action->isCheckable(), c.checkable);
+        EXPECT_TRUE(action->icon().isNull());
+        EXPECT_EQ(action->parent(), w);
+        if (c.menu) {
+            EXPECT_EQ(action->associatedWidgets(), QList<QWidget *>{w->*c.menu});
+        } else {
+            EXPECT_TRUE(action->associatedWidgets().isEmpty());
+        }
+        // Exactly one action of the window carries the text.
+        int sameText = 0;
+        for (QAction *other : w->findChildren<QAction *>())
+            sameText += other->text() == u(c.text) ? 1 : 0;
+        EXPECT_EQ(sameText, 1);
+    }
+}
+
+TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
+{
+    MainWindow *w = open();
+
+    // The radiometric range runs its dialog through the prompter; refused, nothing is stored.
+    store->setXRadiationDataRange(700, 400);
+    prompter.prompts.clear();
+    prompter.dialogAnswers << QDialog::Rejected;
+    w->radiationDataRangeAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+    EXPECT_EQ(prompter.prompts[0].title, u("辐射测量数据范围"));
+    double start = 0, end = 0;
+    store->getXRadiationDataRange(&start, &end);
+    EXPECT_EQ(start, 700.0);
+    EXPECT_EQ(end, 400.0);
+    // Accepted: the dialog's range (the stored one it showed) becomes the window's.
+    prompter.dialogAnswers << QDialog::Accepted;
+    w->radiationDataRangeAct->trigger();
+    EXPECT_EQ(w->radiationRangeStart, 700.0);
+    EXPECT_EQ(w->radiationRangeEnd, 400.0);
+
+    // The dark spectrum is not written before anything was acquired.
+    prompter.prompts.clear();
+    w->saveDarkToDiskAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("错误"));
+    EXPECT_EQ(prompter.prompts[0].text, u("请先采集暗背景"));
+
+    // The reference import asks for files and imports them without a question.
+    const QString dir = TestSupport::makeTempDir("reference");
+    const QString file = dir + "/reference.csv";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("500,1\n501,2\n502,3\n");
+    out.close();
+    const int before = w->dataSource->records.size();
+    prompter.prompts.clear();
+    prompter.pathAnswers << file;
+    w->standardOffsetAct->trigger();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts[0].kind, "open");
+    EXPECT_EQ(w->dataSource->records.size(), before + 1);
+    for (const auto &prompt : prompter.prompts)
+        EXPECT_NE(prompt.kind, "question") << prompt.text.toStdString();
+    // A cancelled choice imports nothing.
+    prompter.prompts.clear();
+    w->standardOffsetAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(w->dataSource->records.size(), before + 1);
+
+    // Printing starts with the selection check.
+    w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
+    prompter.prompts.clear();
+    w->printFileAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("失败"));
+    EXPECT_EQ(prompter.prompts[0].text, u("未选中任何光谱数据"));
+}
+
+TEST_F(WindowCommandsTest, TheNonLinearMarkStartsFromTheSettingAndStaysInStepWithIt)
+{
+    const struct
+    {
+        const char *name;
+        bool store;
+        int value;
+        bool checked;
+    } starts[] = {
+        {"missing", false, 0, false}, {"0", true, 0, false},  {"1", true, 1, true},
+        {"2", true, 2, true},         {"-1", true, -1, false},
+    };
+    for (const auto &c : starts) {
+        SCOPED_TRACE(c.name);
+        settings.reset(); // the old sandbox restores the folders before the new one takes them
+        settings = std::make_unique<SettingsSandbox>("nonlinear");
+        store = settings->store();
+        store->setShowNotice(0);
+        if (c.store)
+            store->setUsingYAxisNonlinear(c.value);
+        MainWindow *w = open();
+        EXPECT_EQ(w->usingNonLinearAct->isChecked(), c.checked);
+        // Each trigger flips the setting between 0 and 1 and the mark with it.
+        prompter.prompts.clear();
+        w->usingNonLinearAct->trigger();
+        EXPECT_EQ(store->getUsingYAxisNonlinear(), c.checked ? 0 : 1);
+        EXPECT_EQ(w->usingNonLinearAct->isChecked(), !c.checked);
+        w->usingNonLinearAct->trigger();
+        EXPECT_EQ(store->getUsingYAxisNonlinear(), c.checked ? 1 : 0);
+        EXPECT_EQ(w->usingNonLinearAct->isChecked(), c.checked);
+        EXPECT_TRUE(prompter.prompts.isEmpty());
+        MainWindow::resetInstance();
+    }
+    // The stored value decides, not the mark: a setting changed behind the entry's back is
+    // turned off by the next trigger and the mark follows it.
+    MainWindow *w = open();
+    ASSERT_FALSE(w->usingNonLinearAct->isChecked());
+    store->setUsingYAxisNonlinear(1);
+    w->usingNonLinearAct->trigger();
+    EXPECT_EQ(store->getUsingYAxisNonlinear(), 0);
+    EXPECT_FALSE(w->usingNonLinearAct->isChecked());
+    // Written through at once: a fresh read of the settings file sees it.
+    w->usingNonLinearAct->trigger();
+    EXPECT_EQ(settings->restart()->getUsingYAxisNonlinear(), 1);
+}
+
+// Records which dialog the window runs.
+class DialogRecordingPrompter : public ScriptedPrompter
+{
+public:
+    int execDialog(QDialog *dialog) override
+    {
+        ran << dialog;
+        return ScriptedPrompter::execDialog(dialog);
+    }
+    QList<QDialog *> ran;
+};
+
+TEST_F(WindowCommandsTest, TheExternalTriggerEntryRunsTheWindowsOwnDelayDialog)
+{
+    DialogRecordingPrompter recording;
+    Prompter::setInstance(&recording);
+    MainWindow *w = open();
+    ASSERT_NE(w->externalTriggerSettingsDialog, nullptr);
+    const QString statusBefore = w->statusTextLabel->text();
+    w->externalTriggerAdvSettingsAct->trigger();
+    ASSERT_EQ(recording.prompts.size(), 1);
+    EXPECT_EQ(recording.prompts[0].kind, "dialog");
+    EXPECT_EQ(recording.prompts[0].title, u("外部触发高级设置"));
+    ASSERT_EQ(recording.ran.size(), 1);
+    EXPECT_EQ(recording.ran[0], static_cast<QDialog *>(w->externalTriggerSettingsDialog));
+    EXPECT_EQ(recording.ran[0]->parent(), w);
+    EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
+    // The same dialog again: its entries stay from one showing to the next.
+    w->externalTriggerAdvSettingsAct->trigger();
+    ASSERT_EQ(recording.ran.size(), 2);
+    EXPECT_EQ(recording.ran[1], recording.ran[0]);
+    Prompter::setInstance(&prompter);
+}
+
 TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
 {
     MainWindow *w = open();
@@ -752,6 +941,8 @@ TEST_F(WindowCommandsTest, AnEnglishTranslationLeavesTheLanguageNamesAlone)
     EXPECT_EQ(w->fileMenu->title(), "File");
     EXPECT_EQ(w->languageMenu->title(), "Language");
     EXPECT_EQ(w->quitAct->text(), "Exit");
+    EXPECT_EQ(w->printFileAct->text(), "Print");
+    EXPECT_EQ(w->radiationDataRangeAct->text(), "Radiometric data range");
     MainWindow::resetInstance();
     QCoreApplication::removeTranslator(&translator);
 }
