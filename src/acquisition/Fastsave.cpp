@@ -209,6 +209,10 @@ void Fastsave::run()
         showTip(tr("快速保存: 写入%1帧, 丢失%2帧").arg(c.written).arg(lost), 3000);
     }
     Q_EMIT runEnded(c.written, lost);
+    // QThread::wait orders the end of this thread only inside Qt, where the race checker cannot
+    // see it; whoever waits takes this mutex afterwards (the destructor does), so everything this
+    // run touched is ordered before the waiter goes on, e.g. frees the writer.
+    const std::lock_guard<std::mutex> lock(queueMutex);
 }
 
 bool Fastsave::takeOldest(WriteJob *job)
