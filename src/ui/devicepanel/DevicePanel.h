@@ -20,6 +20,7 @@
 
 class CollectThread;
 class Fastsave;
+class DataSourcePanel;
 class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
@@ -589,4 +590,7 @@ private:
     // id, the length and range of the values kept, the averaging, the integration time and the
     // length before processing.
     SpectrumRecord acquiredRecord(const QVector<double> &values, int originalLength) const;
+    // Makes the arrays and the record the newest acquisition of the record store and has the
+    // record tree take it; answers the tree (null without one) for the caller's follow-up.
+    DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
 };

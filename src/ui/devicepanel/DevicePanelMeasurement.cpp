@@ -242,12 +242,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     arrays.processedSpectra = working;
 
     // ---- hand-over ----
-    DataSource *store = host->recordStore();
-    DataSourcePanel *recordPanel = host->recordPanel();
-    if (store)
-        store->setLastAcquisition(arrays, record);
-    if (recordPanel)
-        recordPanel->commitLastAcquisition();
+    DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
     addAcquiredRecords();
     if (host->timeSeriesRecording())
         host->appendTimeSeriesSample();
@@ -258,6 +253,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
 
     followUpAcquisition(code, arrays, record, false);
 
+    DataSource *store = host->recordStore();
     if (host->dynamicPeakChecked() && store) {
         const auto xs = store->getXAxisList(-1);
         const auto &ys = store->getYDataList(-1);
@@ -476,9 +472,17 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     record[RecordKey::IndexX] = point.indexX;
     record[RecordKey::IndexY] = point.indexY;
     SpectrumArraySet arrays{x, x, reciprocal, reciprocal, zeros, spectrum, spectrum, x, x, zeros, spectrum, spectrum};
+    handOverAcquisition(arrays, record);
+    addAcquiredRecords();
+}
+
+DataSourcePanel *DevicePanel::handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record)
+{
+    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (DataSource *store = host->recordStore())
         store->setLastAcquisition(arrays, record);
-    if (DataSourcePanel *recordPanel = host->recordPanel())
+    DataSourcePanel *recordPanel = host->recordPanel();
+    if (recordPanel)
         recordPanel->commitLastAcquisition();
-    addAcquiredRecords();
+    return recordPanel;
 }

@@ -93,12 +93,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     record[RecordKey::IndexY] = point.indexY;
 
     // ---- hand-over ----
-    DataSource *store = host->recordStore();
-    DataSourcePanel *recordPanel = host->recordPanel();
-    if (store)
-        store->setLastAcquisition(arrays, record);
-    if (recordPanel)
-        recordPanel->commitLastAcquisition();
+    DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
     const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
     if (state != COLLECT_IDLE) {
         if (host->timeSeriesRecording())

@@ -42,16 +42,12 @@ QStringList fileLines(const QString &path)
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-class SequenceDialogsWindowTest : public MainWindowTest
+class SequenceDialogsWindowTest : public SimulatedSdkWindowTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        FixedWaits::setScale(0.01);
-        sdk = ZelSDKWrapper::getInstance();
-        sdk->resetSimulation();
-        SpectrometerManager::resetInstance();
+        SimulatedSdkWindowTest::SetUp();
         ZelSimDeviceScript device;
         device.pixelCount = Pixels;
         device.wavelengthPolynomial = {400.0, 2.0}; // 400, 402, ..., 526 nm
@@ -64,10 +60,7 @@ protected:
             window->devicePanel->stopCollect();
             window->devicePanel->collectThread->wait(20000);
         }
-        MainWindowTest::TearDown();
-        SpectrometerManager::resetInstance();
-        sdk->resetSimulation();
-        FixedWaits::setScale(1.0);
+        SimulatedSdkWindowTest::TearDown();
     }
 
     // The window in a running mode, its device listed and idle.
@@ -111,7 +104,6 @@ protected:
         dialog->stopSequence();
     }
 
-    ZelSDKWrapper *sdk = nullptr;
     DevicePanel *panel = nullptr;
     QString folder;
     QList<QVector<double>> storedX;
