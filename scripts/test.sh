@@ -44,6 +44,13 @@ begin tests
 ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600
 finish tests
 
+# The end-to-end walk of the window under a virtual display (scripts/walk.sh; TARVEX_WALK=0 skips it).
+if [ "${TARVEX_WALK:-1}" != "0" ]; then
+  begin walk
+  TARVEX_BUILD_DIR="$build" "$top/scripts/walk.sh"
+  finish walk
+fi
+
 # Lines of tests/sanitize-targets.txt: a test program, then optionally the one
 # sanitizer (address or thread) it runs under; without it, both.
 sanitized_targets() {

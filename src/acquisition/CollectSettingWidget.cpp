@@ -75,8 +75,11 @@ CollectSettingWidget::CollectSettingWidget(QMainWindow *parent)
 void CollectSettingWidget::buildUi()
 {
     autoProcessBox = new QGroupBox(tr("数据处理[采集数据后自动数据处理]"), this);
+    autoProcessBox->setObjectName(QStringLiteral("autoProcessBox"));
     smoothBox = new QGroupBox(tr("3 - 平滑滤波"), autoProcessBox);
+    smoothBox->setObjectName(QStringLiteral("smoothBox"));
     baselineBox = new QGroupBox(tr("2 - 基线处理(去包络)"), autoProcessBox);
+    baselineBox->setObjectName(QStringLiteral("baselineBox"));
     normalizationBox = new QGroupBox(tr("5 - 光谱归一化"), autoProcessBox);
     derivativeBox = new QGroupBox(tr("4 - 光谱导数"), autoProcessBox);
     interpBox = new QGroupBox(tr("1 - 插值和剪切"), autoProcessBox);
@@ -95,13 +98,16 @@ void CollectSettingWidget::buildUi()
     interpEndEdit = new QLineEdit("3100", interpBox);
     baselineOrderLabel = new QLabel(tr("阶数:"), baselineBox);
     previewSingleButton = new QPushButton(tr("预览选中光谱"), this);
+    previewSingleButton->setObjectName(QStringLiteral("previewSingleButton"));
     previewAllButton = new QPushButton(tr("预览所有光谱"), this);
     resetButton = new QPushButton(tr("重置数据处理"), this);
     interpMethodBox = new QComboBox(interpBox);
     interpMethodBox->addItems({tr("线性插值"), tr("样条插值")});
     smoothMethodBox = new QComboBox(smoothBox);
+    smoothMethodBox->setObjectName(QStringLiteral("smoothMethodBox"));
     smoothMethodBox->addItems({tr("Whatter平滑"), tr("SG平滑"), tr("多光谱平滑"), tr("Convolve平滑")});
     baselineMethodBox = new QComboBox(baselineBox);
+    baselineMethodBox->setObjectName(QStringLiteral("baselineMethodBox"));
     baselineMethodBox->addItems({"airpls", "psalsaPLS"});
     interpStepBox = new QComboBox(interpBox);
     interpStepBox->addItems({"1", "0.5", "0.2"});

@@ -36,6 +36,7 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
     radiaRadio = new QRadioButton(tr("辐照度模式 -- 进行 [ 辐照度 ] 测量"), this);
     laserGaugeRadio = new QRadioButton(tr("激光测量模式 -- 进行 [ 激光dB ] 测量"), this);
     normalRadio = new QRadioButton(tr("仅光谱仪 -- 进行简单[ 光谱采集 ]"), this);
+    normalRadio->setObjectName(QStringLiteral("normalRadio"));
     auto *grid = new QGridLayout;
     grid->setSpacing(15);
     int row = 1;
@@ -44,7 +45,9 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
     ramanRadio->setChecked(true);
 
     noticeCheck = new QCheckBox(tr("下次不再显示"), this);
+    noticeCheck->setObjectName(QStringLiteral("noticeCheck"));
     okButton = new QPushButton(tr("确   定"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
     connect(okButton, &QPushButton::clicked, this, &WelcomeDialog::accept);
 
     box->addWidget(titleLabel);

@@ -113,6 +113,7 @@ void colorWidget::createUi()
     boxes->setStyleSheet("QGroupBox { border: none; }");
     auto *boxRow = new QHBoxLayout(boxes);
     computeBox = new QCheckBox(tr("计算"), boxes);
+    computeBox->setObjectName(QStringLiteral("computeBox"));
     saveBox = new QCheckBox(tr("保存"), boxes);
     boxRow->addWidget(computeBox);
     boxRow->addWidget(saveBox);

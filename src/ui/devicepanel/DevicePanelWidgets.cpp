@@ -63,7 +63,9 @@ void DevicePanel::buildLaserGroup(QLayout *layout)
     switchRow->setSpacing(2);
     laserAutoRadio = new QRadioButton(tr("激光自动"), switchBox);
     laserOnRadio = new QRadioButton(tr("激光常亮"), switchBox);
+    laserOnRadio->setObjectName(QStringLiteral("laserOnRadio"));
     laserOffRadio = new QRadioButton(tr("激光关闭"), switchBox);
+    laserOffRadio->setObjectName(QStringLiteral("laserOffRadio"));
     laserAutoRadio->setCheckable(true);
     laserAutoRadio->setChecked(true);
     for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio}) {
@@ -80,13 +82,16 @@ void DevicePanel::buildSpectrometerGroup(QLayout *layout)
     auto *group = new QGroupBox(tr("光谱仪"), this);
     auto *form = new QFormLayout(group);
     deviceCombo = new NoWheelComboBox(group);
+    deviceCombo->setObjectName(QStringLiteral("deviceCombo"));
     form->addRow(tr("光 谱 仪:"), deviceCombo);
 
     integrationSpin = new NoWheelSpinBox(group);
+    integrationSpin->setObjectName(QStringLiteral("integrationSpin"));
     integrationSpin->setRange(1, 3600000);
     integrationSpin->setSingleStep(50);
     integrationSpin->setValue(500);
     integrationUnitCombo = new NoWheelComboBox(group);
+    integrationUnitCombo->setObjectName(QStringLiteral("integrationUnitCombo"));
     integrationUnitCombo->addItems({"us", "ms", "s", "min.", "h"});
     integrationUnitCombo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     auto *integrationRow = new QHBoxLayout;

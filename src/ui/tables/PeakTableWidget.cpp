@@ -78,15 +78,19 @@ PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
     dynamicPeakBox->hide();
 
     findPeakBox = new QGroupBox(tr("标峰"), this);
+    findPeakBox->setObjectName(QStringLiteral("findPeakBox"));
     findPeakBox->setCheckable(true);
     findPeakBox->setChecked(false);
     snrRadio = new QRadioButton(tr("信噪比"), findPeakBox);
+    snrRadio->setObjectName(QStringLiteral("snrRadio"));
     snrRadio->setChecked(true);
     minPeakRadio = new QRadioButton(tr("最小峰Y值"), findPeakBox);
+    minPeakRadio->setObjectName(QStringLiteral("minPeakRadio"));
     snr = settings->getSnr();
     minPeak = settings->getMinPeak();
     snrEdit = new QLineEdit(QString::number(snr), findPeakBox);
     minPeakEdit = new QLineEdit(QString::number(minPeak), findPeakBox);
+    minPeakEdit->setObjectName(QStringLiteral("minPeakEdit"));
     minPeakEdit->setEnabled(false);
     maxFwhmLabel = new QLabel(findPeakBox);
     maxFwhmEdit = new QLineEdit(findPeakBox);

@@ -51,11 +51,13 @@ TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, 
     auto *seriesBox = new QGroupBox(tr("Y轴幅值时序"), this);
     auto *form = new QFormLayout(seriesBox);
     recordSwitch = new QCheckBox(seriesBox);
+    recordSwitch->setObjectName(QStringLiteral("recordSwitch"));
     form->addRow(tr("开关:"), recordSwitch);
 
     auto *typeRows = new QVBoxLayout;
     auto *typeLine = new QHBoxLayout;
     rawRadio = new QRadioButton(tr("原始数据"), seriesBox);
+    rawRadio->setObjectName(QStringLiteral("rawRadio"));
     darkSubtractedRadio = new QRadioButton(tr("减暗数据"), seriesBox);
     processedRadio = new QRadioButton(tr("处理后数据"), seriesBox);
     dataTypeGroup = new QButtonGroup(this);
@@ -82,6 +84,7 @@ TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, 
     form->addRow(tr("数据类型:"), typeRows);
 
     startSpin = new QDoubleSpinBox(seriesBox);
+    startSpin->setObjectName(QStringLiteral("startSpin"));
     startSpin->setRange(0, 5000);
     startSpin->setSuffix(QStringLiteral(" nm"));
     startSpin->setValue(0);
@@ -94,6 +97,7 @@ TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, 
     form->addRow(tr("结束波长:"), endSpin);
 
     addButton = new QPushButton(tr("添加"), seriesBox);
+    addButton->setObjectName(QStringLiteral("addButton"));
     form->addRow(addButton);
 
     auto *listBox = new QGroupBox(tr("波长列表"), seriesBox);

@@ -1,0 +1,167 @@
+#include "Walk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+
+namespace Walk {
+
+bool waitFor(const std::function<bool()> &condition, int ceilingMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (clock.elapsed() > ceilingMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(2);
+    }
+}
+
+WalkPrompter *watchedPrompter = nullptr;
+
+void expect(const QString &action, const QString &expected, const std::function<bool()> &condition,
+            const std::function<QString()> &describe, int ceilingMs)
+{
+    // A refusal or error box while waiting ends the wait: the program said why it will not come.
+    const int promptsBefore = watchedPrompter ? watchedPrompter->log.size() : 0;
+    QString refusal;
+    const bool met = waitFor([&] {
+        if (condition())
+            return true;
+        if (watchedPrompter) {
+            for (int i = promptsBefore; i < watchedPrompter->log.size(); ++i) {
+                const QJsonObject p = watchedPrompter->log[i].toObject();
+                const QString kind = p["kind"].toString(), title = p["title"].toString();
+                if (kind == "warning" || kind == "critical" ||
+                    (kind == "information" && (title == "失败" || title == "错误" || title == "问题")))
+                    refusal = "the box \"" + title + "\": " + p["text"].toString();
+            }
+        }
+        return !refusal.isEmpty();
+    }, ceilingMs);
+    if (!met || !refusal.isEmpty())
+        throw Failure(action, expected, refusal.isEmpty() ? describe() : refusal + "; " + describe());
+}
+
+QString python(const QString &script, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start("/usr/bin/python3", QStringList{"-c", script} + args);
+    const bool finished = p.waitForStarted(hangCeilingMs) && p.waitForFinished(hangCeilingMs);
+    const QByteArray err = p.readAllStandardError();
+    if (!err.isEmpty())
+        fprintf(stderr, "walk: python: %s\n", err.constData());
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString writeNumbers(const QString &path, const QVector<double> &values)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw Failure("writing " + path, "a writable file", f.errorString());
+    QTextStream out(&f);
+    for (double v : values)
+        out << QString::number(v, 'g', 17) << '\n';
+    return path;
+}
+
+QString sourceDir()
+{
+    return QString::fromUtf8(TARVEX_SOURCE_DIR);
+}
+
+// ---- prompter --------------------------------------------------------------------------------
+
+void WalkPrompter::answer(const QString &textPart, QMessageBox::StandardButton button, bool sticky)
+{
+    rules.append({textPart, button, sticky});
+}
+
+QMessageBox::StandardButton WalkPrompter::ruled(const QString &kind, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons, bool *matched)
+{
+    for (int i = 0; i < rules.size(); ++i) {
+        if (text.contains(rules[i].part) || title.contains(rules[i].part)) {
+            const QMessageBox::StandardButton b = rules[i].button;
+            if (!rules[i].sticky)
+                rules.removeAt(i);
+            *matched = true;
+            prompts.append({kind, title, text});
+            return b;
+        }
+    }
+    *matched = false;
+    return QMessageBox::NoButton;
+}
+
+void WalkPrompter::note(const QString &kind, const QString &title, const QString &text, const QString &answer)
+{
+    QJsonObject o;
+    o["kind"] = kind;
+    o["title"] = title;
+    o["text"] = text;
+    o["answer"] = answer;
+    log.append(o);
+    fprintf(stderr, "walk: %s \"%s\" \"%s\" -> %s\n", kind.toUtf8().constData(), title.toUtf8().constData(),
+            text.toUtf8().constData(), answer.toUtf8().constData());
+}
+
+#define WALK_BOX(kind, base)                                                                                 \
+    {                                                                                                        \
+        bool matched = false;                                                                                \
+        QMessageBox::StandardButton b = ruled(kind, title, text, buttons, &matched);                         \
+        if (!matched)                                                                                        \
+            b = ScriptedPrompter::base(parent, title, text, buttons);                                        \
+        note(kind, title, text, QString::number(int(b), 16));                                                \
+        return b;                                                                                            \
+    }
+
+QMessageBox::StandardButton WalkPrompter::information(QWidget *parent, const QString &title, const QString &text,
+                                                      QMessageBox::StandardButtons buttons)
+WALK_BOX("information", information)
+QMessageBox::StandardButton WalkPrompter::warning(QWidget *parent, const QString &title, const QString &text,
+                                                  QMessageBox::StandardButtons buttons)
+WALK_BOX("warning", warning)
+QMessageBox::StandardButton WalkPrompter::critical(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons)
+WALK_BOX("critical", critical)
+QMessageBox::StandardButton WalkPrompter::question(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons)
+WALK_BOX("question", question)
+
+int WalkPrompter::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                         int defaultButton, int escapeButton)
+{
+    const int a = ScriptedPrompter::choose(parent, title, text, buttons, defaultButton, escapeButton);
+    note("choose", title, text + " [" + buttons.join("|") + "]", QString::number(a));
+    return a;
+}
+
+QString WalkPrompter::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    const QString a = ScriptedPrompter::getSaveFileName(parent, caption, dir, filter);
+    note("save", caption, filter, a);
+    return a;
+}
+
+QStringList WalkPrompter::getOpenFileNamesAndFilter(QWidget *parent, const QString &caption, const QString &dir,
+                                                    const QString &filter, QString *selectedFilter)
+{
+    const QStringList a = ScriptedPrompter::getOpenFileNamesAndFilter(parent, caption, dir, filter, selectedFilter);
+    note("open", caption, filter, a.join("|") + (selectedFilter ? " (" + *selectedFilter + ")" : QString()));
+    return a;
+}
+}

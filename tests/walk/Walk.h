@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <stdexcept>
+
+class QWidget;
+
+// The end-to-end walk of the workbench: an orchestrating run that starts the program twice
+// (as "sessions" of this same binary, on one fresh data folder) and checks what is left
+// behind, and the sessions that drive the real window in-process.
+namespace Walk {
+
+// A step that did not see what it expected: the action, what was expected and what was seen.
+struct Failure : std::runtime_error
+{
+    Failure(const QString &action, const QString &expected, const QString &seen)
+        : std::runtime_error((action + ": expected " + expected + ", saw " + seen).toStdString()),
+          action(action), expected(expected), seen(seen)
+    {
+    }
+    QString action, expected, seen;
+};
+
+// A step whose feature this build does not have: reported as not available, never as passed.
+struct Unavailable : std::runtime_error
+{
+    explicit Unavailable(const QString &why) : std::runtime_error(why.toStdString()), why(why) {}
+    QString why;
+};
+
+// The ceiling of every wait: only a hang reaches it (waits are on state, never on speed).
+constexpr int hangCeilingMs = 90000;
+
+// Runs events until the condition holds; false when the ceiling passed first.
+bool waitFor(const std::function<bool()> &condition, int ceilingMs = hangCeilingMs);
+// As waitFor, but a miss is a Failure naming the action, the expectation and what describe() says.
+void expect(const QString &action, const QString &expected, const std::function<bool()> &condition,
+            const std::function<QString()> &describe, int ceilingMs = hangCeilingMs);
+
+// /usr/bin/python3 with the script and arguments: its standard output; *ok whether it exited 0.
+QString python(const QString &script, const QStringList &args, bool *ok);
+// The values one a line with 17 significant digits; answers the path.
+QString writeNumbers(const QString &path, const QVector<double> &values);
+
+// The repository (for the scenario and tests/data).
+QString sourceDir();
+
+// The prompter of a session: every question and notice is logged; answers come from rules
+// matched on the text (a substring), else from the scripted queues (else their defaults).
+class WalkPrompter : public ScriptedPrompter
+{
+public:
+    // text substring -> button; removed when used unless sticky.
+    void answer(const QString &textPart, QMessageBox::StandardButton button, bool sticky = false);
+    QJsonArray log;
+
+    QMessageBox::StandardButton information(QWidget *, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton warning(QWidget *, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton critical(QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton question(QWidget *, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons) override;
+    int choose(QWidget *, const QString &title, const QString &text, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
+    QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList getOpenFileNamesAndFilter(QWidget *, const QString &caption, const QString &dir, const QString &filter,
+                                          QString *selectedFilter) override;
+
+private:
+    struct Rule
+    {
+        QString part;
+        QMessageBox::StandardButton button;
+        bool sticky;
+    };
+    QList<Rule> rules;
+    QMessageBox::StandardButton ruled(const QString &kind, const QString &title, const QString &text,
+                                      QMessageBox::StandardButtons buttons, bool *matched);
+    void note(const QString &kind, const QString &title, const QString &text, const QString &answer);
+};
+
+// The prompter whose refusals end a wait early (the session's).
+extern WalkPrompter *watchedPrompter;
+
+// Runs one session (the program in-process, driven); answers the process exit code.
+int runSession(int argc, char *argv[]);
+}

@@ -1,0 +1,698 @@
+// One run of the workbench driven in-process: the program is started by the same start-up
+// function as TarvexPlus, and the walk presses its actions and buttons as an operator would.
+#include "Walk.h"
+
+#include "CollectSettingWidget.h"
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "PeakTableWidget.h"
+#include "ProgramStart.h"
+#include "VisualizePanel.h"
+#include "WelcomeDialog.h"
+#include "ZelSDKWrapper.h"
+
+#include <qcustomplot.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdio>
+
+namespace Walk {
+namespace {
+
+QString rectText(const QRect &r)
+{
+    return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class Driver
+{
+public:
+    int session = 1;
+    QString out;
+    WalkPrompter *prompter = nullptr;
+    MainWindow *window = nullptr;
+    QJsonArray steps;
+    bool failed = false;
+    int shot = 0;
+    int commits = 0;
+    int listed = 0;
+
+    // ---- finding and pressing ------------------------------------------------------------
+
+    QAction *action(const QString &objectName, const QString &text)
+    {
+        for (QAction *a : window->findChildren<QAction *>()) {
+            if (a->objectName() == objectName)
+                return a;
+        }
+        for (QAction *a : window->findChildren<QAction *>()) {
+            if (QString(a->text()).remove('&') == text)
+                return a;
+        }
+        throw Failure("finding the action \"" + text + "\"", "an action named " + objectName, "none");
+    }
+
+    // The tool-bar button of the action when one is shown, else the action itself (a menu entry).
+    void press(QAction *a)
+    {
+        if (!a->isEnabled())
+            throw Failure("pressing \"" + a->text() + "\"", "an enabled action", "it is disabled");
+        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+            QWidget *button = bar->widgetForAction(a);
+            if (button && button->isVisible() && button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        a->trigger();
+    }
+
+    template <typename T>
+    T *widget(const QString &name)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name)
+                if (auto *w = qobject_cast<T *>(top))
+                    return w;
+            if (T *w = top->findChild<T *>(name))
+                return w;
+        }
+        throw Failure("finding the widget " + name, "a widget of that object name", "none");
+    }
+
+    // A check box, radio button or checkable group box set by the keyboard (space), as an
+    // operator tabbing to it would.
+    void setChecked(QWidget *w, bool on, const QString &what)
+    {
+        auto isOn = [w] {
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                return b->isChecked();
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                return g->isChecked();
+            return false;
+        };
+        if (isOn() == on)
+            return;
+        if (!w->isEnabled())
+            throw Failure("ticking " + what, "an enabled control", "it is disabled");
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Space);
+        if (isOn() != on)
+            throw Failure("ticking " + what, on ? "ticked" : "unticked", on ? "unticked" : "ticked");
+    }
+
+    void chooseText(QComboBox *combo, const QString &text, const QString &what)
+    {
+        const int i = combo->findText(text, Qt::MatchContains);
+        if (i < 0) {
+            QStringList items;
+            for (int k = 0; k < combo->count(); ++k)
+                items << combo->itemText(k);
+            throw Failure("choosing " + text + " in " + what, "an item " + text, "items " + items.join(", "));
+        }
+        combo->setCurrentIndex(i);
+        Q_EMIT combo->activated(i);
+    }
+
+    void typeInto(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+
+    // ---- observing ---------------------------------------------------------------------------
+
+    DevicePanel *panel() const { return window->devicePanel; }
+
+    bool idle() const
+    {
+        return window->collectState.load() == COLLECT_IDLE && !panel()->collectThread->isRunning() &&
+               window->singleCollectAct->isEnabled();
+    }
+
+    QString stateText() const
+    {
+        return QString("collect state %1, thread %2, single %3, records %4, commits %5")
+            .arg(window->collectState.load())
+            .arg(panel()->collectThread->isRunning() ? "running" : "idle")
+            .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
+            .arg(window->dataSource->count())
+            .arg(commits);
+    }
+
+    // "单次" and the record it commits.
+    void single(const QString &why)
+    {
+        const int before = commits;
+        press(action("singleCollectAct", "单次"));
+        expect("单次 (" + why + ")", "a committed record and the acquisition idle again",
+               [&] { return commits > before && idle(); }, [&] { return stateText(); });
+    }
+
+    QString screenshot(const QString &name)
+    {
+        QApplication::processEvents();
+        const QString path = QDir(out).filePath(QString("s%1-%2-%3.png").arg(session).arg(++shot, 2, 10, QChar('0')).arg(name));
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
+        if (picture.isNull() || !picture.save(path))
+            fprintf(stderr, "walk: the screenshot %s could not be taken\n", path.toUtf8().constData());
+        return path;
+    }
+
+    // Runs one step: passed, failed (with what was expected and seen) or not available.
+    void step(const QString &name, const std::function<void(QJsonObject &)> &body)
+    {
+        QJsonObject s;
+        s["name"] = name;
+        s["session"] = session;
+        if (failed) {
+            s["status"] = "not run";
+            steps.append(s);
+            return;
+        }
+        fprintf(stderr, "walk: step %s\n", name.toUtf8().constData());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            body(s);
+            s["status"] = "passed";
+        } catch (const Failure &f) {
+            s["status"] = "failed";
+            s["action"] = f.action;
+            s["expected"] = f.expected;
+            s["seen"] = f.seen;
+            failed = true;
+            fprintf(stderr, "walk: FAILED %s: %s\n", name.toUtf8().constData(), f.what());
+        } catch (const Unavailable &u) {
+            s["status"] = "not available";
+            s["why"] = u.why;
+            fprintf(stderr, "walk: NOT AVAILABLE %s: %s\n", name.toUtf8().constData(), u.what());
+        }
+        s["seconds"] = double(clock.elapsed()) / 1000.0;
+        s["screenshot"] = screenshot(QString(name).replace(QRegExp("[^A-Za-z0-9]+"), "-"));
+        s["plotRect"] = rectText(plotRect());
+        steps.append(s);
+    }
+
+    QRect plotRect() const
+    {
+        VisualizePanel *p = window->visualizePanel();
+        if (!p || !p->customPlot || !p->customPlot->isVisible())
+            return QRect();
+        QWidget *plot = p->customPlot;
+        return QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size());
+    }
+
+    QString pythonCheck(const QString &action, const QString &script, const QStringList &args)
+    {
+        bool ok = false;
+        const QString answer = python(script, args, &ok);
+        if (!ok || !answer.startsWith("ok"))
+            throw Failure(action, "the Python check to pass", answer.isEmpty() ? "no answer from Python" : answer);
+        return answer;
+    }
+
+    QString file(const QString &name) const { return QDir(out).filePath(name); }
+
+    // The displayed points of record index, as the record page exports them.
+    void displayed(int index, QVector<double> *x, QVector<double> *y)
+    {
+        const QList<QVector<double>> xs = window->dataSource->getXAxisList(-1);
+        const QList<QVector<double>> &ys = window->dataSource->getYDataList(-1);
+        *x = xs.value(index);
+        *y = ys.value(index);
+    }
+
+    void firstSession();
+    void secondSession();
+    void close();
+};
+
+const char *const frameOracle = R"(
+import json, sys, numpy as np
+sc = json.load(open(sys.argv[1]))['devices'][0]
+x = np.loadtxt(sys.argv[2]); y = np.loadtxt(sys.argv[3]); t = float(sys.argv[4])
+i = np.arange(sc['pixelCount'], dtype=float)
+nm = sum(c * i**k for k, c in enumerate(sc['wavelengthPolynomial']))
+sig = np.zeros_like(nm)
+for p in sc['peaks']:
+    sig += p['countsPerMs'] * np.exp(-0.5 * ((nm - p['nm']) / p['width'])**2)
+ceiling = 65535.0
+model = np.clip(sc['darkLevel'] + sc['darkSlope'] * t + sig * t, 0, ceiling)
+s = sc['noise']
+if len(y) != len(model): print('frame of %d points, the simulator makes %d' % (len(y), len(model))); sys.exit()
+if np.max(np.abs(x - nm)) > 1e-6: print('wavelengths differ from the polynomial by %g nm' % np.max(np.abs(x - nm))); sys.exit()
+keep = model < ceiling - 8 * s
+r = (y - model)[keep]
+sat = np.abs(y - model)[~keep]
+msg = 'max |residual| %.2f, mean %.3f, std %.3f (noise %.1f), %d saturated pixels off by at most %.1f' % (
+    np.max(np.abs(r)), r.mean(), r.std(), s, (~keep).sum(), sat.max() if sat.size else 0)
+ok = np.max(np.abs(r)) <= 6 * s + 0.5 and abs(r.mean()) < 0.5 and 0.7 * s < r.std() < 1.3 * s and (sat.size == 0 or sat.max() <= 6 * s + 0.5)
+print(('ok ' if ok else '') + msg)
+)";
+
+const char *const ratioOracle = R"(
+import json, sys, numpy as np
+sc = json.load(open(sys.argv[1]))['devices'][0]
+x = np.loadtxt(sys.argv[2]); a = np.loadtxt(sys.argv[3]); b = np.loadtxt(sys.argv[4])
+ta = float(sys.argv[5]); tb = float(sys.argv[6])
+k = int(np.argmin(np.abs(x - 435.8)))
+da = a[k] - (sc['darkLevel'] + sc['darkSlope'] * ta)
+db = b[k] - (sc['darkLevel'] + sc['darkSlope'] * tb)
+ratio = db / da
+msg = 'the 435.8 nm line: %.0f counts at %g ms, %.0f at %g ms, ratio %.3f' % (da, ta, db, tb, ratio)
+print(('ok ' if abs(ratio - tb / ta) < 0.05 * tb / ta else '') + msg)
+)";
+
+const char *const csvOracle = R"(
+import csv, sys, numpy as np
+rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))
+pts = []
+for r in rows:
+    try:
+        v = [float(c) for c in r if c.strip() != '']
+    except ValueError:
+        continue
+    if len(v) >= 2: pts.append(v[:2])
+pts = np.array(pts)
+x = np.loadtxt(sys.argv[2]); y = np.loadtxt(sys.argv[3])
+if pts.shape[0] != len(x): print('%d points in the file, %d in the record' % (pts.shape[0], len(x))); sys.exit()
+dx = np.max(np.abs(pts[:, 0] - x) / np.maximum(1, np.abs(x))); dy = np.max(np.abs(pts[:, 1] - y) / np.maximum(1, np.abs(y)))
+print(('ok ' if dx < 1e-6 and dy < 1e-6 else '') + '%d points, largest relative difference x %.2g y %.2g' % (len(x), dx, dy))
+)";
+
+// The points of a JCAMP-DX file of plain (AFFN) X++(Y..Y) lines and of an evenly spaced SPC file,
+// read here from the files themselves.
+const char *const importOracle = R"(
+import sys, struct, re, numpy as np
+kind, path = sys.argv[1], sys.argv[2]
+x = np.loadtxt(sys.argv[3]); y = np.loadtxt(sys.argv[4])
+if kind == 'jdx':
+    h = {}; ys = []; data = False
+    for line in open(path, encoding='latin-1'):
+        line = line.strip()
+        m = re.match(r'##([^=]+)=(.*)', line)
+        if m:
+            key = m.group(1).strip().upper().replace(' ', '')
+            h[key] = m.group(2).strip(); data = key == 'XYDATA'; continue
+        if data and line and not line.startswith('$$'):
+            ys += [float(v) for v in line.split()[1:]]
+    n = int(float(h['NPOINTS'])); fx = float(h['FIRSTX']); lx = float(h['LASTX'])
+    ys = np.array(ys) * float(h.get('YFACTOR', 1))
+else:
+    b = open(path, 'rb').read()
+    ftflg, fexp = b[0], struct.unpack_from('<b', b, 3)[0]
+    n = struct.unpack_from('<i', b, 4)[0]; fx, lx = struct.unpack_from('<dd', b, 8)
+    if ftflg & 0xc4: print('an SPC layout this check does not read (flags %#x)' % ftflg); sys.exit()
+    raw = b[512 + 32: 512 + 32 + 4 * n]
+    ys = np.frombuffer(raw, '<f4').astype(float) if fexp == -128 else np.frombuffer(raw, '<i4').astype(float) * 2.0 ** (fexp - 32)
+xs = np.linspace(fx, lx, n)
+if len(x) != n or len(y) != n: print('the file holds %d points, the record %d' % (n, len(x))); sys.exit()
+if (x[0] > x[-1]) != (xs[0] > xs[-1]): x, y = x[::-1], y[::-1]
+dx = np.max(np.abs(x - xs)) / max(1e-9, abs(xs[1] - xs[0]))
+dy = np.max(np.abs(y - ys) / np.maximum(1e-9, np.max(np.abs(ys))))
+print(('ok ' if dx < 1e-3 and dy < 1e-6 else '') + '%d points from %g to %g; largest x difference %.2g of a step, y %.2g of the largest' % (n, fx, lx, dx, dy))
+)";
+
+void Driver::firstSession()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+    QObject::connect(panel(), &DevicePanel::spectrometersListed, [this] { ++listed; });
+    const QString scenario = qEnvironmentVariable("TARVEX_SIM_DEVICES");
+
+    step("start-up: chooser answered 仅光谱仪, the scan lists the spectrometer", [&](QJsonObject &s) {
+        WelcomeDialog *chooser = nullptr;
+        expect("the first start", "the running-mode chooser shown", [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<WelcomeDialog *>(w); d && d->isVisible())
+                    chooser = d;
+            return chooser != nullptr;
+        }, [] { return QString("no chooser"); });
+        screenshot("chooser");
+        setChecked(chooser->findChild<QRadioButton *>("normalRadio"), true, "仅光谱仪");
+        setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");
+        QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        expect("确定 in the chooser", "the chooser closed and running mode 0 (仅光谱仪)",
+               [&] { return !chooser->isVisible() && int(window->runningMode) == 0 && window->normalRunningModeAct->isChecked(); },
+               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(int(window->runningMode)); });
+        auto *combo = widget<QComboBox>("deviceCombo");
+        expect("the start-up scan", "the scenario's spectrometer SIM2048 listed and the panel idle",
+               [&] { return combo->count() > 0 && combo->itemText(0).contains("SIM") && idle(); },
+               [&] { return QString("%1 listed (%2); %3").arg(combo->count()).arg(combo->itemText(0)).arg(stateText()); });
+        s["device"] = combo->itemText(0);
+    });
+
+    step("USB驱动光谱仪扫描", [&](QJsonObject &s) {
+        const int before = listed;
+        press(action("scanDeviceAct", "USB驱动光谱仪扫描"));
+        auto *combo = widget<QComboBox>("deviceCombo");
+        expect("USB驱动光谱仪扫描", "the spectrometer listed again and the panel idle",
+               [&] { return listed > before && combo->count() == 1 && combo->itemText(0).contains("SIM") && idle(); },
+               [&] { return QString("%1 scans finished, %2 listed; %3").arg(listed - before).arg(combo->count()).arg(stateText()); });
+        s["device"] = combo->itemText(0);
+    });
+
+    step("dark acquisition (激光关闭, 单次, then 保存暗光谱)", [&](QJsonObject &s) {
+        // Plain spectra without the on-board laser: "激光自动" would switch it on for every
+        // acquisition, in any running mode.
+        setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
+        // In spectrometer-only mode "保存暗光谱" keeps a dark reference from an acquisition (the
+        // simulated device has no shutter, so the walk takes the lit scene); "保存背景" is Raman's.
+        single("the frame for the dark");
+        QAction *dark = action("signalDarkCollectAct", "保存暗光谱");
+        press(dark);
+        expect("保存暗光谱", "a stored dark spectrum of 2048 points and the panel idle",
+               [&] { return panel()->collectThread->getDarkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->collectThread->getDarkSpectrum().size()).arg(stateText()); });
+    });
+
+    step("单次: one record equal to the simulator's frame", [&](QJsonObject &s) {
+        single("first");
+        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        int withId = 0;
+        for (const SpectrumRecord &r : window->dataSource->records)
+            if (r.value(RecordKey::Id).toUuid() == window->lastAcquisitionId)
+                ++withId;
+        if (withId != 1)
+            throw Failure("单次", "one record of the acquisition", QString::number(withId));
+        const double t = double(panel()->integrationTimeUs) / 1000.0;
+        s["check"] = pythonCheck("单次: the record against the simulator's frame", frameOracle,
+                                 {scenario, writeNumbers(file("single-x.txt"), a.wavelengths),
+                                  writeNumbers(file("single-y.txt"), a.rawSpectra), QString::number(t, 'g', 17)});
+        s["integrationMs"] = t;
+    });
+
+    step("连续: five frames, then stop", [&](QJsonObject &s) {
+        QAction *cont = action("continueCollectAct", "连续");
+        const int before = commits;
+        press(cont);
+        expect("连续", "at least five frames committed", [&] { return commits >= before + 5; },
+               [&] { return stateText(); });
+        press(cont);
+        expect("停止", "the acquisition stopped and idle", [&] { return idle() && cont->isEnabled(); },
+               [&] { return stateText(); });
+        s["frames"] = commits - before;
+    });
+
+    step("integration time 50 -> 200 ms: the peak grows fourfold", [&](QJsonObject &s) {
+        auto *unit = widget<QComboBox>("integrationUnitCombo");
+        auto *spin = widget<QSpinBox>("integrationSpin");
+        chooseText(unit, "ms", "the integration unit");
+        QVector<QVector<double>> frames;
+        QVector<double> x;
+        for (int ms : {50, 200}) {
+            typeInto(spin, QString::number(ms));
+            expect("积分时间 " + QString::number(ms), QString::number(ms * 1000) + " us in force",
+                   [&] { return panel()->integrationTimeUs == quint64(ms) * 1000; },
+                   [&] { return QString::number(panel()->integrationTimeUs) + " us"; });
+            single(QString::number(ms) + " ms");
+            const SpectrumArraySet a = window->dataSource->arraysAt(0);
+            frames << a.rawSpectra;
+            x = a.wavelengths;
+        }
+        s["check"] = pythonCheck("积分时间 50 -> 200 ms", ratioOracle,
+                                 {scenario, writeNumbers(file("it-x.txt"), x), writeNumbers(file("it-50.txt"), frames[0]),
+                                  writeNumbers(file("it-200.txt"), frames[1]), "50", "200"});
+    });
+
+    step("Raman mode, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
+        press(action("ramanRunningModeAct", "拉曼"));
+        expect("拉曼", "running mode 1 and the panel idle", [&] { return int(window->runningMode) == 1 && idle(); },
+               [&] { return QString("mode %1; %2").arg(int(window->runningMode)).arg(stateText()); });
+        auto *on = widget<QRadioButton>("laserOnRadio");
+        setChecked(on, true, "激光常亮");
+        single("Raman");
+        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
+            throw Failure("单次 in Raman mode", "a processed spectrum on a Raman-shift axis",
+                          QString("%1 values on %2 shifts").arg(a.processedSpectra.size()).arg(a.processedRamanShifts.size()));
+        const int top = int(std::max_element(a.processedSpectra.begin(), a.processedSpectra.end()) - a.processedSpectra.begin());
+        const double shift = a.processedRamanShifts[top];
+        s["strongestShift"] = shift;
+        s["strongestCounts"] = a.processedSpectra[top];
+        if (std::abs(shift - 1001.0) > 3.0)
+            throw Failure("单次 in Raman mode", "the strongest line within 3 cm-1 of 1001 cm-1",
+                          QString("%1 cm-1 (%2 counts)").arg(shift).arg(a.processedSpectra[top]));
+    });
+
+    step("airPLS baseline and Whittaker smoothing: the baseline near 0", [&](QJsonObject &s) {
+        press(action("currentReduceDarkModeAct", "处理后谱图"));
+        setChecked(widget<QGroupBox>("autoProcessBox"), true, "数据处理[采集数据后自动数据处理]");
+        setChecked(widget<QGroupBox>("baselineBox"), true, "2 - 基线处理(去包络)");
+        chooseText(widget<QComboBox>("baselineMethodBox"), "airPLS", "the baseline method");
+        setChecked(widget<QGroupBox>("smoothBox"), true, "3 - 平滑滤波");
+        chooseText(widget<QComboBox>("smoothMethodBox"), "Whittaker", "the smoothing method");
+        single("processed");
+        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        QVector<double> region;
+        for (int i = 0; i < a.processedSpectra.size() && i < a.processedRamanShifts.size(); ++i)
+            if (a.processedRamanShifts[i] > 1220 && a.processedRamanShifts[i] < 1540)
+                region << a.processedSpectra[i];
+        if (region.isEmpty())
+            throw Failure("单次 with airPLS and Whittaker", "processed values between 1220 and 1540 cm-1", "none");
+        std::sort(region.begin(), region.end());
+        const double median = region[region.size() / 2];
+        double meanAbs = 0;
+        for (double v : region)
+            meanAbs += std::abs(v);
+        meanAbs /= region.size();
+        s["baselineMedian"] = median;
+        s["baselineMeanAbs"] = meanAbs;
+        if (std::abs(median) > 5.0 || meanAbs > 10.0)
+            throw Failure("单次 with airPLS and Whittaker", "the line-free region 1220-1540 cm-1 within a few counts of 0",
+                          QString("median %1, mean |value| %2").arg(median).arg(meanAbs));
+    });
+
+    step("peak marking at 1500 counts: the polystyrene lines", [&](QJsonObject &s) {
+        setChecked(widget<QGroupBox>("findPeakBox"), true, "标峰");
+        setChecked(widget<QRadioButton>("minPeakRadio"), true, "最小峰Y值");
+        typeInto(widget<QLineEdit>("minPeakEdit"), "1500");
+        single("peaks");
+        const double lines[] = {620, 1001, 1031, 1155, 1602};
+        QString found;
+        auto missing = [&] {
+            QStringList absent;
+            const QVector<PeakRecord> peaks = window->peaks();
+            found.clear();
+            for (const PeakRecord &p : peaks)
+                found += QString::number(p.peakRamanShift, 'f', 1) + " ";
+            for (double line : lines) {
+                bool hit = false;
+                for (const PeakRecord &p : peaks)
+                    hit = hit || std::abs(p.peakRamanShift - line) <= 3.0;
+                if (!hit)
+                    absent << QString::number(line);
+            }
+            return absent;
+        };
+        expect("标峰 at 1500", "peaks within 3 cm-1 of 620, 1001, 1031, 1155 and 1602 cm-1",
+               [&] { return missing().isEmpty(); },
+               [&] { return "missing " + missing().join(", ") + "; found " + found; });
+        s["peaks"] = found.trimmed();
+    });
+
+    step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
+        const QString csvPath = file("export.csv");
+        QFile::remove(csvPath);
+        const int index = window->dataSourcePanel->getCurrentIndex();
+        QVector<double> x, y;
+        displayed(index, &x, &y);
+        if (x.isEmpty())
+            throw Failure("导出光谱数据", "a current record with points", QString("record %1 with none").arg(index));
+        prompter->choiceAnswers << 0;
+        prompter->pathAnswers << csvPath;
+        press(action("saveCurrentSpecAct", "导出光谱数据"));
+        expect("导出光谱数据", "the file " + csvPath, [&] { return QFileInfo(csvPath).size() > 0; },
+               [&] { return QString("no file"); });
+        s["check"] = pythonCheck("导出光谱数据", csvOracle,
+                                 {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
+    });
+
+    auto importStep = [&](const QString &name, const QString &path, const QString &filter, const QString &kind) {
+        step(name, [&](QJsonObject &s) {
+            const int before = window->dataSource->count();
+            prompter->pathAnswers << path;
+            prompter->filterAnswers << filter;
+            prompter->answer("数据处理", QMessageBox::No);
+            press(action("openRawFileAct", "导入光谱数据"));
+            expect("导入光谱数据 " + QFileInfo(path).fileName(), "one more record",
+                   [&] { return window->dataSource->count() == before + 1; },
+                   [&] { return QString("%1 records, %2 before").arg(window->dataSource->count()).arg(before); });
+            QVector<double> x, y;
+            displayed(before, &x, &y);
+            const QString stem = "import-" + kind;
+            if (kind == "csv")
+                s["check"] = pythonCheck("导入光谱数据 " + path, csvOracle,
+                                         {path, writeNumbers(file(stem + "-x.txt"), x), writeNumbers(file(stem + "-y.txt"), y)});
+            else
+                s["check"] = pythonCheck("导入光谱数据 " + path, importOracle,
+                                         {kind, path, writeNumbers(file(stem + "-x.txt"), x), writeNumbers(file(stem + "-y.txt"), y)});
+        });
+    };
+    importStep("导入光谱数据: the exported CSV", file("export.csv"), "CSV File(*.csv)", "csv");
+    importStep("导入光谱数据: a JCAMP-DX file", sourceDir() + "/tests/data/samples/jcamp/fixinc2.jdx", "JCAMP - DX(*.dx *.jdx)", "jdx");
+    importStep("导入光谱数据: an SPC file", sourceDir() + "/tests/data/samples/spc/RAMAN.SPC", "SPC File(*.spc)", "spc");
+
+    step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &) {
+        throw Unavailable("the colour step is not written yet");
+    });
+    step("time series: three samples", [&](QJsonObject &) {
+        throw Unavailable("the time-series step is not written yet");
+    });
+
+    step("光谱存为PDF: the plot as a PDF", [&](QJsonObject &s) {
+        const QString pdf = file("plot.pdf");
+        QFile::remove(pdf);
+        prompter->pathAnswers << pdf;
+        press(action("savePDFAct", "光谱存为PDF"));
+        expect("光谱存为PDF", "the file " + pdf, [&] { return QFileInfo(pdf).size() > 0; }, [] { return QString("no file"); });
+        s["check"] = pythonCheck("光谱存为PDF", R"(
+import subprocess, sys
+info = subprocess.run(['pdfinfo', sys.argv[1]], capture_output=True, text=True)
+text = subprocess.run(['pdftotext', sys.argv[1], '-'], capture_output=True, text=True)
+pages = [l for l in info.stdout.splitlines() if l.startswith('Pages:')]
+ok = info.returncode == 0 and text.returncode == 0 and pages and int(pages[0].split()[1]) >= 1
+print(('ok ' if ok else '') + 'pdfinfo %d (%s), pdftotext %d, %d characters of text' % (info.returncode, pages[0] if pages else 'no pages', text.returncode, len(text.stdout.strip())))
+)", {pdf});
+    });
+
+    step("English chosen", [&](QJsonObject &) {
+        prompter->answer("重启", QMessageBox::Ok);
+        press(action("englishAct", "English"));
+        expect("English", "language 3 stored", [&] { return store->getLanguage() == 3; },
+               [&] { return QString("language %1").arg(store->getLanguage()); });
+    });
+}
+
+void Driver::secondSession()
+{
+    step("restart in English: the first window's menus", [&](QJsonObject &s) {
+        expect("the restart", "the window shown and idle", [&] { return window->isVisible(); }, [] { return QString("not shown"); });
+        QStringList titles;
+        bool cjk = false;
+        for (QAction *a : window->menuBar()->actions()) {
+            if (!a->isVisible())
+                continue;
+            const QString t = QString(a->text()).remove('&');
+            titles << t;
+            for (QChar c : t)
+                cjk = cjk || (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff);
+        }
+        s["menus"] = titles.join(" | ");
+        if (titles.isEmpty() || cjk || !titles.contains("File"))
+            throw Failure("the restart in English", "English menu titles (File, ...)", titles.join(" | "));
+    });
+}
+
+void Driver::close()
+{
+    step("close, Yes", [&](QJsonObject &) {
+        prompter->answer("关闭", QMessageBox::Yes);
+        prompter->answer("close", QMessageBox::Yes);
+        window->close();
+        const bool asked = waitFor([&] {
+            for (const QJsonValue &v : prompter->log)
+                if (v.toObject()["kind"] == "question" && v.toObject()["answer"] == QString::number(int(QMessageBox::Yes), 16))
+                    return true;
+            return false;
+        });
+        if (!asked)
+            throw Failure("closing the window", "the close question answered Yes", "no question");
+    });
+}
+
+} // namespace
+
+int runSession(int argc, char *argv[])
+{
+    static Driver driver;
+    static WalkPrompter prompter;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--session") == 0)
+            driver.session = atoi(argv[i + 1]);
+        if (qstrcmp(argv[i], "--out") == 0)
+            driver.out = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    driver.prompter = &prompter;
+    watchedPrompter = &prompter;
+    Prompter::setInstance(&prompter);
+    const int code = ProgramStart::run(argc, argv, [](MainWindow *window) {
+        driver.window = window;
+        // Without a window manager nothing maximizes the window: the operator's desktop would.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
+        QTimer::singleShot(0, [] {
+            if (driver.session == 1)
+                driver.firstSession();
+            else
+                driver.secondSession();
+            driver.close();
+            if (driver.failed && driver.window->isVisible()) {
+                // A failed step still ends the program the operator's way when it can.
+                driver.window->close();
+            }
+        });
+    });
+
+    // What the SDK stand-in saw once the program ended.
+    ZelSDKWrapper *sdk = ZelSDKWrapper::getInstance();
+    QJsonObject devices;
+    QStringList laserSwitches, opens, closes;
+    for (const SdkCall &call : sdk->callLog()) {
+        if (call.method == "setLaserSwitch")
+            laserSwitches << call.args;
+        if (call.method == "openSpectrometer")
+            opens << QString::number(call.index);
+        if (call.method == "closeSpectrometer")
+            closes << QString::number(call.index);
+    }
+    QStringList stillOpen;
+    for (int index = 0; index < 32; ++index)
+        if (sdk->isDeviceOpen(index))
+            stillOpen << QString::number(index);
+    opens.removeDuplicates();
+    devices["laserSwitches"] = laserSwitches.join(" ");
+    devices["openCalls"] = opens.join(" ");
+    devices["closed"] = closes.join(" ");
+    devices["stillOpen"] = stillOpen.join(" ");
+    devices["laserOn"] = sdk->settingValue(0, 0, "LaserSwitch").toInt() != 0;
+
+    QJsonObject result;
+    result["session"] = driver.session;
+    result["exitCode"] = code;
+    result["steps"] = driver.steps;
+    result["prompts"] = prompter.log;
+    result["sdk"] = devices;
+    QFile f(QDir(driver.out).filePath(QString("session-%1.json").arg(driver.session)));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QJsonDocument(result).toJson());
+    return driver.failed ? 1 : code;
+}
+}
