@@ -92,6 +92,7 @@ void CollectSettingWidget::buildUi()
     baselineOrderBox = new QDoubleSpinBox(baselineBox);
     baselineOrderBox->setValue(2);
     smoothLambdaEdit = new QLineEdit("20", smoothBox);
+    smoothLambdaEdit->setObjectName(QStringLiteral("smoothLambdaEdit"));
     smoothOrderBox = new QDoubleSpinBox(smoothBox);
     smoothOrderBox->setValue(2);
     interpStartEdit = new QLineEdit("200", interpBox);

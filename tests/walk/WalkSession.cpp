@@ -9,6 +9,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MainWindow.h"
+#include "NoWheelComboBox.h"
 #include "PeakTableWidget.h"
 #include "ProgramStart.h"
 #include "VisualizePanel.h"
@@ -151,18 +152,21 @@ public:
 
     bool idle() const
     {
+        // A scan clears the device list at its start and fills it from a queued signal after its
+        // thread ended: only a listed spectrometer makes the panel ready.
         return window->collectState.load() == COLLECT_IDLE && !panel()->collectThread->isRunning() &&
-               window->singleCollectAct->isEnabled();
+               window->singleCollectAct->isEnabled() && panel()->deviceCombo->count() > 0;
     }
 
     QString stateText() const
     {
-        return QString("collect state %1, thread %2, single %3, records %4, commits %5")
+        return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers listed")
             .arg(window->collectState.load())
             .arg(panel()->collectThread->isRunning() ? "running" : "idle")
             .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
-            .arg(commits);
+            .arg(commits)
+            .arg(panel()->deviceCombo->count());
     }
 
     // "单次" and the record it commits.
@@ -303,8 +307,10 @@ for r in rows:
 pts = np.array(pts)
 x = np.loadtxt(sys.argv[2]); y = np.loadtxt(sys.argv[3])
 if pts.shape[0] != len(x): print('%d points in the file, %d in the record' % (pts.shape[0], len(x))); sys.exit()
-dx = np.max(np.abs(pts[:, 0] - x) / np.maximum(1, np.abs(x))); dy = np.max(np.abs(pts[:, 1] - y) / np.maximum(1, np.abs(y)))
-print(('ok ' if dx < 1e-6 and dy < 1e-6 else '') + '%d points, largest relative difference x %.2g y %.2g' % (len(x), dx, dy))
+# The file holds six significant digits: equal means equal to within half a unit of the sixth.
+def worst(a, b): return np.max(np.abs(a - b) / (5e-6 * np.abs(b) + 1e-9))
+dx = worst(pts[:, 0], x); dy = worst(pts[:, 1], y)
+print(('ok ' if dx <= 1 and dy <= 1 else '') + '%d points; largest difference in units of the file precision: x %.3g y %.3g' % (len(x), dx, dy))
 )";
 
 // The points of a JCAMP-DX file of plain (AFFN) X++(Y..Y) lines and of an evenly spaced SPC file,
@@ -444,10 +450,23 @@ void Driver::firstSession()
 
     step("Raman mode, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
         press(action("ramanRunningModeAct", "拉曼"));
-        expect("拉曼", "running mode 1 and the panel idle", [&] { return int(window->runningMode) == 1 && idle(); },
-               [&] { return QString("mode %1; %2").arg(int(window->runningMode)).arg(stateText()); });
-        auto *on = widget<QRadioButton>("laserOnRadio");
-        setChecked(on, true, "激光常亮");
+        expect("拉曼", "running mode 1, the spectrometer and the laser listed and the panel idle",
+               [&] { return int(window->runningMode) == 1 && idle() && panel()->laserDeviceCombo->count() > 0; },
+               [&] { return QString("mode %1, %2 lasers; %3").arg(int(window->runningMode)).arg(panel()->laserDeviceCombo->count()).arg(stateText()); });
+        // The background first, with the laser off ("保存背景" keeps it from an acquisition), then
+        // the sample with the laser held on.
+        setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
+        single("the background");
+        const QVector<double> darkBefore = panel()->collectThread->getDarkSpectrum();
+        QAction *background = action("darkCollectAct", "保存背景");
+        press(background);
+        expect("保存背景", "a new background of 2048 points and the panel idle",
+               [&] {
+                   const QVector<double> d = panel()->collectThread->getDarkSpectrum();
+                   return d.size() == 2048 && d != darkBefore && idle() && background->isEnabled();
+               },
+               [&] { return QString("background of %1 points; %2").arg(panel()->collectThread->getDarkSpectrum().size()).arg(stateText()); });
+        setChecked(widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         single("Raman");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);
         if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
@@ -468,7 +487,10 @@ void Driver::firstSession()
         setChecked(widget<QGroupBox>("baselineBox"), true, "2 - 基线处理(去包络)");
         chooseText(widget<QComboBox>("baselineMethodBox"), "airPLS", "the baseline method");
         setChecked(widget<QGroupBox>("smoothBox"), true, "3 - 平滑滤波");
-        chooseText(widget<QComboBox>("smoothMethodBox"), "Whittaker", "the smoothing method");
+        // The Whittaker smoother is the first item, "Whatter平滑".
+        chooseText(widget<QComboBox>("smoothMethodBox"), "Whatter", "the smoothing method");
+        // A light smoothing: the lines lie a pixel or two wide, and 1031 cm-1 sits beside 1001.
+        typeInto(widget<QLineEdit>("smoothLambdaEdit"), "1");
         single("processed");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);
         QVector<double> region;
@@ -501,12 +523,23 @@ void Driver::firstSession()
             QStringList absent;
             const QVector<PeakRecord> peaks = window->peaks();
             found.clear();
+            // Only the position of the shown x axis is set; a wavelength is turned into its shift.
+            const double excitation = 1e7 / panel()->laserWavelength;
+            // The peaks of the shown (processed) spectrum of the live record, by sample index.
+            const QVector<double> shownX = window->dataSource->arraysAt(0).processedRamanShifts;
+            auto shiftOf = [&](const PeakRecord &p) {
+                if (p.peakRamanShift != 0.0)
+                    return p.peakRamanShift;
+                if (p.peakWavelength > 0.0)
+                    return excitation - 1e7 / p.peakWavelength;
+                return p.peakIndex >= 0 && p.peakIndex < shownX.size() ? shownX[p.peakIndex] : 0.0;
+            };
             for (const PeakRecord &p : peaks)
-                found += QString::number(p.peakRamanShift, 'f', 1) + " ";
+                found += QString("%1 (index %2, wavenumber %3, %4 counts) ").arg(shiftOf(p), 0, 'f', 1).arg(p.peakIndex).arg(p.peakWavenumber).arg(p.peakIntensity, 0, 'f', 0);
             for (double line : lines) {
                 bool hit = false;
                 for (const PeakRecord &p : peaks)
-                    hit = hit || std::abs(p.peakRamanShift - line) <= 3.0;
+                    hit = hit || std::abs(shiftOf(p) - line) <= 3.0;
                 if (!hit)
                     absent << QString::number(line);
             }
@@ -547,6 +580,14 @@ void Driver::firstSession()
                    [&] { return QString("%1 records, %2 before").arg(window->dataSource->count()).arg(before); });
             QVector<double> x, y;
             displayed(before, &x, &y);
+            // The shown x axis may be pixels: the file's abscissae are the record's Raman shifts
+            // (the import was confirmed as Raman-shift data).
+            const SpectrumArraySet a = window->dataSource->arraysAt(before);
+            s["xArray"] = "shown";
+            if (a.processedRamanShifts.size() == y.size())
+                x = a.processedRamanShifts, s["xArray"] = "processedRamanShifts";
+            else if (a.ramanShifts.size() == y.size())
+                x = a.ramanShifts, s["xArray"] = "ramanShifts";
             const QString stem = "import-" + kind;
             if (kind == "csv")
                 s["check"] = pythonCheck("导入光谱数据 " + path, csvOracle,
