@@ -12,6 +12,8 @@
 #include "NoWheelComboBox.h"
 #include "PeakTableWidget.h"
 #include "ProgramStart.h"
+#include "TimeSeriesSettingPanel.h"
+#include "colorWidget.h"
 #include "VisualizePanel.h"
 #include "WelcomeDialog.h"
 #include "ZelSDKWrapper.h"
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -601,11 +605,87 @@ void Driver::firstSession()
     importStep("导入光谱数据: a JCAMP-DX file", sourceDir() + "/tests/data/samples/jcamp/fixinc2.jdx", "JCAMP - DX(*.dx *.jdx)", "jdx");
     importStep("导入光谱数据: an SPC file", sourceDir() + "/tests/data/samples/spc/RAMAN.SPC", "SPC File(*.spc)", "spc");
 
-    step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &) {
-        throw Unavailable("the colour step is not written yet");
+    step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
+        press(action("transRunningModeAct", "透射"));
+        expect("透射", "running mode 11 and the panel idle", [&] { return int(window->runningMode) == 11 && idle(); },
+               [&] { return QString("mode %1; %2").arg(int(window->runningMode)).arg(stateText()); });
+        window->rightTabWidget->setCurrentWidget(window->colorPanel);
+        setChecked(widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
+        auto *spin = widget<QSpinBox>("integrationSpin");
+        auto setTime = [&](int ms) {
+            typeInto(spin, QString::number(ms));
+            expect("积分时间 " + QString::number(ms), QString::number(ms * 1000) + " us in force",
+                   [&] { return panel()->integrationTimeUs == quint64(ms) * 1000; },
+                   [&] { return QString::number(panel()->integrationTimeUs) + " us"; });
+        };
+        // The simulated device has no shutter: the dark reference is a 1 ms frame, next to
+        // nothing of the 50 ms white and sample.
+        setTime(1);
+        single("the dark frame");
+        QAction *darkRef = action("signalDarkCollectAct", "保存暗光谱");
+        press(darkRef);
+        expect("保存暗光谱", "the transmission dark stored", [&] { return panel()->transDark.size() == 2048 && idle() && darkRef->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->transDark.size()).arg(stateText()); });
+        setTime(50);
+        single("the white frame");
+        QAction *whiteRef = action("lightCollectAct", "保存明光谱");
+        press(whiteRef);
+        expect("保存明光谱", "the transmission white stored", [&] { return panel()->transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
+               [&] { return QString("white of %1 points; %2").arg(panel()->transWhite.size()).arg(stateText()); });
+        const QVariantList before = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
+        single("the sample");
+        const SpectrumArraySet a = window->dataSource->arraysAt(0);
+        const QVariantList xyY = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
+        s["xyY"] = QString("%1 %2 %3").arg(xyY.value(0).toDouble(), 0, 'g', 9).arg(xyY.value(1).toDouble(), 0, 'g', 9).arg(xyY.value(2).toDouble(), 0, 'g', 9);
+        if (xyY.size() < 3 || xyY.value(0).toDouble() <= 0.0 || xyY == before)
+            throw Failure("单次 in transmission mode with 计算 ticked", "a chromaticity on the colour panel",
+                          QString("xyY %1 (before: %2 %3)").arg(s["xyY"].toString()).arg(before.value(0).toDouble()).arg(before.value(1).toDouble()));
+        s["check"] = pythonCheck("the colour of the transmission measurement", R"(
+import sys, numpy as np
+from scipy.interpolate import CubicSpline
+wl, v = np.loadtxt(sys.argv[1]), np.loadtxt(sys.argv[2])
+cmf = np.loadtxt(sys.argv[3], delimiter=',', skiprows=1)
+ill = np.loadtxt(sys.argv[4], delimiter=',', skiprows=1)
+gx, gy = float(sys.argv[5]), float(sys.argv[6])
+grid = np.arange(360, 781, dtype=float)
+cmf = cmf[(cmf[:, 0] >= 360) & (cmf[:, 0] <= 780)]
+S = np.interp(grid, ill[:, 0], ill[:, 1])
+R = np.where((grid >= wl[0]) & (grid <= wl[-1]), CubicSpline(wl, v, bc_type='natural')(grid), 0.0)
+X, Y, Z = (np.sum(S * R * cmf[:, k]) for k in (1, 2, 3))
+x, y = X / (X + Y + Z), Y / (X + Y + Z)
+ok = abs(x - gx) < 2e-4 and abs(y - gy) < 2e-4
+print(('ok ' if ok else '') + 'the oracle x %.5f y %.5f, the panel x %.5f y %.5f' % (x, y, gx, gy))
+)", {writeNumbers(file("colour-x.txt"), a.wavelengths), writeNumbers(file("colour-t.txt"), a.processedSpectra),
+     sourceDir() + "/tests/data/cie/cie1931_2deg_cmf_1nm.csv", sourceDir() + "/tests/data/cie/cie_illuminant_D65_1nm.csv",
+     QString::number(xyY.value(0).toDouble(), 'g', 17), QString::number(xyY.value(1).toDouble(), 'g', 17)});
     });
-    step("time series: three samples", [&](QJsonObject &) {
-        throw Unavailable("the time-series step is not written yet");
+
+    step("time series: three samples", [&](QJsonObject &s) {
+        TimeSeriesSettingPanel *ts = window->timeSeriesSettingPanel;
+        window->leftTabWidget->setCurrentWidget(ts);
+        const int channels = ts->sampler.channels.size();
+        setChecked(widget<QRadioButton>("rawRadio"), true, "原始数据");
+        typeInto(widget<QDoubleSpinBox>("startSpin"), "546");
+        QTest::mouseClick(widget<QPushButton>("addButton"), Qt::LeftButton);
+        expect("添加", "one more channel", [&] { return ts->sampler.channels.size() == channels + 1; },
+               [&] { return QString("%1 channels").arg(ts->sampler.channels.size()); });
+        setChecked(widget<QCheckBox>("recordSwitch"), true, "the time-series switch");
+        auto samples = [&] { return ts->sampler.channels.value(channels).values; };
+        QAction *cont = action("continueCollectAct", "连续");
+        press(cont);
+        expect("连续 with the time series on", "three samples of the channel", [&] { return samples().size() >= 3; },
+               [&] { return QString("%1 samples; %2").arg(samples().size()).arg(stateText()); });
+        press(cont);
+        expect("停止", "the acquisition stopped and idle", [&] { return idle() && cont->isEnabled(); },
+               [&] { return stateText(); });
+        setChecked(widget<QCheckBox>("recordSwitch"), false, "the time-series switch");
+        QStringList values;
+        for (double v : samples())
+            values << QString::number(v);
+        s["samples"] = values.join(" ");
+        for (double v : samples())
+            if (!std::isfinite(v) || v <= 0.0)
+                throw Failure("the time series", "positive counts at 546 nm", values.join(" "));
     });
 
     step("光谱存为PDF: the plot as a PDF", [&](QJsonObject &s) {
