@@ -160,7 +160,7 @@ int orchestrate(int argc, char *argv[])
         checks.add(tag + "the simulated laser is off", !sdk["laserOn"].toBool(),
                    "laser switch calls: " + sdk["laserSwitches"].toString());
         checks.add(tag + "every device closed", result.contains("sdk") && sdk["stillOpen"].toString().isEmpty() &&
-                   (session == 2 || sdk["closed"].toString().split(' ').contains("0")),
+                   sdk["closed"].toString().split(' ').contains("0"),
                    QString("still open: %1; closeSpectrometer on %2").arg(sdk["stillOpen"].toString(), sdk["closed"].toString()));
         QStringList children;
         const bool noChildren = Walk::waitFor([&] { children = ownChildren(); return children.isEmpty(); });

@@ -271,7 +271,7 @@ nm = sum(c * i**k for k, c in enumerate(sc['wavelengthPolynomial']))
 sig = np.zeros_like(nm)
 for p in sc['peaks']:
     sig += p['countsPerMs'] * np.exp(-0.5 * ((nm - p['nm']) / p['width'])**2)
-ceiling = 65535.0
+ceiling = 262144.0 if sc.get('dataType', 0) == 1 else 65535.0
 model = np.clip(sc['darkLevel'] + sc['darkSlope'] * t + sig * t, 0, ceiling)
 s = sc['noise']
 if len(y) != len(model): print('frame of %d points, the simulator makes %d' % (len(y), len(model))); sys.exit()
@@ -373,8 +373,8 @@ void Driver::firstSession()
                [&] { return !chooser->isVisible() && int(window->runningMode) == 0 && window->normalRunningModeAct->isChecked(); },
                [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(int(window->runningMode)); });
         auto *combo = widget<QComboBox>("deviceCombo");
-        expect("the start-up scan", "the scenario's spectrometer SIM2048 listed and the panel idle",
-               [&] { return combo->count() > 0 && combo->itemText(0).contains("SIM") && idle(); },
+        expect("the start-up scan", "the scenario's spectrometer SIM2048 (serial SIM0001) listed and the panel idle",
+               [&] { return combo->count() == 1 && combo->itemText(0).contains("SIM2048") && combo->itemText(0).contains("SIM0001") && idle(); },
                [&] { return QString("%1 listed (%2); %3").arg(combo->count()).arg(combo->itemText(0)).arg(stateText()); });
         s["device"] = combo->itemText(0);
     });
@@ -619,7 +619,9 @@ void Driver::firstSession()
                    [&] { return QString::number(panel()->integrationTimeUs) + " us"; });
         };
         // The simulated device has no shutter: the dark reference is a 1 ms frame, next to
-        // nothing of the 50 ms white and sample.
+        // nothing of the 50 ms white and sample. The references' integration time is the dark's,
+        // so the transmittance comes out time-normalised (about 2 %); the chromaticity does not
+        // depend on that scale.
         setTime(1);
         single("the dark frame");
         QAction *darkRef = action("signalDarkCollectAct", "保存暗光谱");
@@ -715,7 +717,8 @@ print(('ok ' if ok else '') + 'pdfinfo %d (%s), pdftotext %d, %d characters of t
 void Driver::secondSession()
 {
     step("restart in English: the first window's menus", [&](QJsonObject &s) {
-        expect("the restart", "the window shown and idle", [&] { return window->isVisible(); }, [] { return QString("not shown"); });
+        expect("the restart", "the window shown, its start-up scan done and the panel idle",
+               [&] { return window->isVisible() && idle(); }, [&] { return stateText(); });
         QStringList titles;
         bool cjk = false;
         for (QAction *a : window->menuBar()->actions()) {
