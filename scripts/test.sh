@@ -14,7 +14,12 @@ build="${TARVEX_BUILD_DIR:-$top/build}"
 # test per job.
 tests_at_once="${TARVEX_TEST_PARALLEL:-$((2 * jobs))}"
 
+# Every build here starts clean on the CI machine: the unity build compiles each
+# target's sources in batches (TARVEX_UNITY=OFF builds one object per file).
+export TARVEX_UNITY="${TARVEX_UNITY:-ON}"
+
 phases=()
+run_start=$(date +%s)
 phase_start=0
 begin() { phase_start=$(date +%s); echo "== $1"; }
 finish() {
@@ -30,6 +35,8 @@ report() {
   local p
   for p in "${phases[@]}"; do echo "   $p"; done
   echo "== free disk: $disk_at_start at the start, $(free_disk) at the end"
+  local total=$(( $(date +%s) - run_start ))
+  echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 disk_at_start="$(free_disk)"
 echo "== free disk at the start: $disk_at_start"
