@@ -41,7 +41,7 @@ struct Library
     QList<QVariantMap> records;
 };
 
-const Library &library(int size)
+const Library &searchLibrary(int size)
 {
     static QMap<int, Library> made;
     if (made.contains(size))
@@ -81,7 +81,7 @@ const Library &library(int size)
 
 void hqiScoring(benchmark::State &state)
 {
-    const Library &lib = library(int(state.range(0)));
+    const Library &lib = searchLibrary(int(state.range(0)));
     QList<QVariantMap> records = lib.records;
     const HqiScorer scorer(lib.sampleX, lib.sampleY, lib.samplePeaks);
     for (auto _ : state)
@@ -94,7 +94,7 @@ void hqiScoring(benchmark::State &state)
 
 void reverseScoring(benchmark::State &state)
 {
-    const Library &lib = library(int(state.range(0)));
+    const Library &lib = searchLibrary(int(state.range(0)));
     const ReversePeakMatcher matcher(lib.sampleX, lib.samplePeaks, 5.0);
     for (auto _ : state)
         benchmark::DoNotOptimize(matcher.scoreLibrary(lib.records));

@@ -23,7 +23,7 @@
 
 namespace {
 
-QByteArray bytesOf(const QVector<double> &v)
+QByteArray nirBytesOf(const QVector<double> &v)
 {
     return QByteArray(reinterpret_cast<const char *>(v.constData()), v.size() * int(sizeof(double)));
 }
@@ -95,8 +95,8 @@ NirLibrary &nirLibrary(int size)
         QVariantMap r;
         r["name"] = QString("nir-%1").arg(k);
         r["prelength"] = nirPoints;
-        r["prewavelength"] = bytesOf(x);
-        r["preintensity"] = bytesOf(y);
+        r["prewavelength"] = nirBytesOf(x);
+        r["preintensity"] = nirBytesOf(y);
         lib.records << r;
     }
     return lib;
@@ -175,8 +175,8 @@ RamanLibrary &ramanLibrary(int size)
         QVariantMap r;
         r["name"] = QString("raman-%1").arg(k);
         r["prelength"] = nirPoints;
-        r["prewavelength"] = bytesOf(rx);
-        r["preintensity"] = bytesOf(lorentzians(rx, centres, 10000.0));
+        r["prewavelength"] = nirBytesOf(rx);
+        r["preintensity"] = nirBytesOf(lorentzians(rx, centres, 10000.0));
         r["peakrshitidx"] = QByteArray(reinterpret_cast<const char *>(idx.constData()), idx.size() * 4);
         r["peakintensity"] = QByteArray(24, '\0');
         lib.records << r;

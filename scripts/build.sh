@@ -3,12 +3,19 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVEX_BUILD_DIR:-$top/build}"
+# The compiler cache keys on paths relative to the checkout, so a clone in another
+# folder reuses the objects of a build of the same sources.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# TARVEX_UNITY=ON/OFF in the environment chooses the unity build (see CMakeLists.txt);
+# the test script turns it on for every build it makes.
+unity=()
+if [ -n "${TARVEX_UNITY:-}" ]; then unity=(-DTARVEX_UNITY="$TARVEX_UNITY"); fi
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" "${generator[@]}" "$@"
+  cmake -S "$top" -B "$build" "${generator[@]}" "${unity[@]}" "$@"
 else
-  cmake "$build" "$@" >/dev/null
+  cmake "$build" "${unity[@]}" "$@" >/dev/null
 fi
 jobs="${TARVEX_JOBS:-$(nproc)}"
 cmake --build "$build" --parallel "$jobs" ${TARVEX_TARGETS:+--target $TARVEX_TARGETS}

@@ -14,22 +14,41 @@ build="${TARVEX_BUILD_DIR:-$top/build}"
 # test per job.
 tests_at_once="${TARVEX_TEST_PARALLEL:-$((2 * jobs))}"
 
+# Every build here starts clean on the CI machine: the unity build compiles each
+# target's sources in batches (TARVEX_UNITY=OFF builds one object per file).
+export TARVEX_UNITY="${TARVEX_UNITY:-ON}"
+
 phases=()
+run_start=$(date +%s)
 phase_start=0
-begin() { phase_start=$(date +%s); echo "== $1"; }
+phase_cpu=0
+# Processor seconds (user + system) of every finished child so far: on a busy machine
+# the wall times swell with the load, these much less.
+times_file="$(mktemp)"
+cpu_seconds() {
+  local self user sys
+  times >"$times_file"   # the builtin, in this shell: a subshell would count only its own children
+  { read -r self; read -r user sys; } <"$times_file"
+  awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
+    BEGIN { printf "%d\n", sec(u) + sec(s) }'
+}
+begin() { phase_start=$(date +%s); phase_cpu=$(cpu_seconds); echo "== $1"; }
 finish() {
-  local took=$(( $(date +%s) - phase_start ))
-  phases+=("$(printf '%-36s %4d:%02d' "$1" $((took / 60)) $((took % 60)))")
+  local took=$(( $(date +%s) - phase_start )) cpu=$(( $(cpu_seconds) - phase_cpu ))
+  phases+=("$(printf '%-36s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
   echo "== $1: ${took} s"
 }
 # Four build folders and the compiler's temporary files share one disk: a run that
 # stops on "No space left on device" shows here how much there was.
 free_disk() { df -h --output=avail "$top" 2>/dev/null | tail -1 | tr -d ' '; }
 report() {
-  echo "== phase times (min:s)"
+  echo "== phase times (min:s, processor seconds)"
   local p
   for p in "${phases[@]}"; do echo "   $p"; done
   echo "== free disk: $disk_at_start at the start, $(free_disk) at the end"
+  local total=$(( $(date +%s) - run_start ))
+  echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $(cpu_seconds) cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  rm -f "$times_file"
 }
 disk_at_start="$(free_disk)"
 echo "== free disk at the start: $disk_at_start"

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr qint64 NsPerMs = 1'000'000;
+constexpr qint64 NanosPerMs = 1'000'000;
 // The device fills its buffer meanwhile; a shorter period only fetches smaller blocks.
-constexpr qint64 BlockPeriodNs = 100 * NsPerMs;
+constexpr qint64 BlockPeriodNs = 100 * NanosPerMs;
 
 // This procedure keeps the thread's priority as it is.
 class UnchangedPriority : public PriorityControl
@@ -73,7 +73,7 @@ void CollectThread::collectContinuousHighSpeed()
     while (continuing()) {
         const unsigned int intervalMs = frameIntervalMs.load();
         if (intervalMs > 0)
-            timing->sleepUntil(readNs + qint64(intervalMs) * NsPerMs, stopped);
+            timing->sleepUntil(readNs + qint64(intervalMs) * NanosPerMs, stopped);
         timing->sleepUntil(timing->nowNs() + BlockPeriodNs, stopped);
         zelsdk::tag_HIGH_SPEED_MEASURE_DATA block;
         err = 0;

@@ -15,7 +15,7 @@ namespace {
 // Lamp 1 (deuterium) serves the ultraviolet up to here, lamp 2 (tungsten) everything above.
 constexpr double SpliceNm = 350.0;
 // Bytes a lamp file may hold; certified tables are a few kilobytes.
-constexpr qint64 LampFileLimit = 64 * 1024 * 1024;
+constexpr qint64 TwoLampFileLimit = 64 * 1024 * 1024;
 
 double numberOf(const QString &part)
 {
@@ -86,7 +86,7 @@ bool TwoLampCalibration::loadLampFile(int lamp, const QString &path, const QStri
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const LampData data = parseLampData(file.read(LampFileLimit));
+    const LampData data = parseLampData(file.read(TwoLampFileLimit));
     lampUnitLabel[key] = data.unitLabel;
     lampWavelengths[key] = data.wavelengths;
     lampValues[key] = data.values;

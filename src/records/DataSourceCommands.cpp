@@ -27,20 +27,11 @@
 
 namespace {
 
-// A group item holds its members from this child on.
-constexpr int FirstMemberChild = 2;
+using RecordTree::FirstMemberChild;
+using RecordTree::idOf;
+using RecordTree::isGroupItem;
 // How long the record page's notices stay.
 constexpr int NoticeMs = 500;
-
-bool isGroupItem(const QTreeWidgetItem *item)
-{
-    return item && item->childCount() > FirstMemberChild;
-}
-
-QUuid idOf(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, RecordItemRole::Id).toUuid() : QUuid();
-}
 
 // The three export texts that follow the running mode: dark-subtracted, processed, 1 nm grid.
 struct ExportTexts

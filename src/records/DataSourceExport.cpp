@@ -22,23 +22,14 @@
 
 namespace {
 
-// A group item holds its members from this child on.
-constexpr int FirstMemberChild = 2;
+using RecordTree::FirstMemberChild;
+using RecordTree::idOf;
+using RecordTree::isGroupItem;
 // Data kinds of the store's lists: 1 raw, 2 dark-subtracted, 3 processed, -1 as displayed.
 constexpr int RawKind = 1;
 constexpr int DarkSubtractedKind = 2;
 constexpr int ProcessedKind = 3;
 constexpr int DisplayedKind = -1;
-
-bool isGroupItem(const QTreeWidgetItem *item)
-{
-    return item && item->childCount() > FirstMemberChild;
-}
-
-QUuid idOf(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, RecordItemRole::Id).toUuid() : QUuid();
-}
 
 bool pairs(const QVector<double> &x, const QVector<double> &y)
 {

@@ -22,8 +22,7 @@
 
 namespace {
 constexpr int SwatchWidth = 20;
-// A group item holds its members from this child on.
-constexpr int FirstMemberChild = 2;
+using RecordTree::FirstMemberChild;
 
 const Qt::ItemFlags checkableFlags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
 
@@ -458,4 +457,14 @@ void DataSourcePanel::saveOptionClick(bool on)
     const QString file = Prompter::instance()->getSaveFileName(nullptr, QString(), QString(), "CSV File(*.csv)");
     if (!file.isEmpty())
         host->setSaveFileName(file);
+}
+
+bool RecordTree::isGroupItem(const QTreeWidgetItem *item)
+{
+    return item && item->childCount() > FirstMemberChild;
+}
+
+QUuid RecordTree::idOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, RecordItemRole::Id).toUuid() : QUuid();
 }

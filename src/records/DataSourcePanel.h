@@ -26,6 +26,15 @@ inline constexpr int PointText2 = 358; // second text of a mapping point (member
 inline constexpr int PlotColor = 359; // the record's "plot_color" (record items that have one)
 } // namespace RecordItemRole
 
+// The record tree's layout, shared by the record page's parts.
+namespace RecordTree {
+// A group item holds its members from this child on.
+inline constexpr int FirstMemberChild = 2;
+bool isGroupItem(const QTreeWidgetItem *item);
+// The record id of a record or member item (null for none).
+QUuid idOf(const QTreeWidgetItem *item);
+} // namespace RecordTree
+
 // The record page "记录": one top-level item per stored record, the live acquisition pinned first
 // with its two curve switches, mapping groups with their "DATA" members; keeps the spectrum plot
 // in step with the check marks and the current item; holds the auto-save controls the device

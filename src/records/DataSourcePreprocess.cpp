@@ -25,7 +25,7 @@
 namespace {
 // The excitation wavelength when the device panel gives none.
 constexpr double DefaultExcitationNm = 785.0;
-constexpr int FirstMemberChild = 2;
+using RecordTree::FirstMemberChild;
 
 QVector<double> firstColumn(const QString &name)
 {

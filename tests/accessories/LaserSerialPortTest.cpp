@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *kScript = "tests/accessories/laser532_device.py";
+const char *kLaser532Script = "tests/accessories/laser532_device.py";
 const QString kOn = "81100001018111";
 const QString kOff = "81100000008111";
 
@@ -23,7 +23,7 @@ class LaserSerialPortTest : public ::testing::Test
 protected:
     void startDevice(const QJsonObject &config = QJsonObject())
     {
-        ASSERT_TRUE(sim.start(config, kScript));
+        ASSERT_TRUE(sim.start(config, kLaser532Script));
         ports = QStringList {sim.portName()};
     }
     void openLaser(const QJsonObject &config = QJsonObject())
@@ -113,7 +113,7 @@ TEST_F(LaserSerialPortTest, StateTable)
     // The same through the laser, for each status byte.
     for (int status : {0, 1, 2, 7, 5}) {
         SerialDeviceSimulator device;
-        ASSERT_TRUE(device.start(QJsonObject {{"status", status}, {"values", QJsonArray {0x0102, 0x0304}}}, kScript));
+        ASSERT_TRUE(device.start(QJsonObject {{"status", status}, {"values", QJsonArray {0x0102, 0x0304}}}, kLaser532Script));
         LaserSerialPort one([&device] { return QStringList {device.portName()}; });
         int state = 0;
         one.scanPorts(&state, std::string());
@@ -146,7 +146,7 @@ TEST_F(LaserSerialPortTest, RejectedReplies)
     for (const Case &c : std::vector<Case> {{"8-byte reply", QJsonObject {{"extra_byte", true}}},
                                             {"foreign reply", QJsonObject {{"foreign", true}}}}) {
         SerialDeviceSimulator device;
-        ASSERT_TRUE(device.start(c.config, kScript));
+        ASSERT_TRUE(device.start(c.config, kLaser532Script));
         LaserSerialPort one([&device] { return QStringList {device.portName()}; });
         int state = 0;
         one.scanPorts(&state, device.portName().toStdString());
@@ -237,7 +237,7 @@ TEST_F(LaserSerialPortTest, EveryWayOutSwitchesTheLaserOff)
 {
     for (const char *way : {"switchOffAndClose", "destruction"}) {
         SerialDeviceSimulator device;
-        ASSERT_TRUE(device.start(QJsonObject(), kScript));
+        ASSERT_TRUE(device.start(QJsonObject(), kLaser532Script));
         {
             LaserSerialPort one([&device] { return QStringList {device.portName()}; });
             int state = 0;

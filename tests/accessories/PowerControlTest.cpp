@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *kScript = "tests/accessories/it6322a_supply_device.py";
+const char *kPowerSupplyScript = "tests/accessories/it6322a_supply_device.py";
 
 class PowerControlTest : public ::testing::Test
 {
@@ -24,7 +24,7 @@ protected:
 
     std::unique_ptr<PowerControl> makePanel(const QJsonObject &config = QJsonObject())
     {
-        EXPECT_TRUE(sim.start(config, kScript));
+        EXPECT_TRUE(sim.start(config, kPowerSupplyScript));
         qputenv("TARVEX_EXTRA_SERIAL_PORTS", sim.portName().toLocal8Bit());
         auto panel = std::make_unique<PowerControl>(port);
         auto *combo = panel->findChild<QComboBox *>();

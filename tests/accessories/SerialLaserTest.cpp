@@ -19,7 +19,7 @@
 
 namespace {
 
-const char *kScript = "tests/accessories/serial_laser_device.py";
+const char *kSerialLaserScript = "tests/accessories/serial_laser_device.py";
 
 QByteArray hex(const char *text)
 {
@@ -68,7 +68,7 @@ class SerialLaserTest : public ::testing::Test
 protected:
     void startDevice(const QJsonObject &config = QJsonObject())
     {
-        ASSERT_TRUE(sim.start(config, kScript));
+        ASSERT_TRUE(sim.start(config, kSerialLaserScript));
         ports = QStringList {sim.portName()};
     }
     // Enumerated and slot 0 opened.
@@ -102,7 +102,7 @@ TEST_F(SerialLaserTest, EnumerationKeepsOnlyThePortsThatAnswerTheHandshake)
 {
     startDevice();
     SerialDeviceSimulator echo;
-    ASSERT_TRUE(echo.start(QJsonObject {{"handshake", 0xDE}}, kScript));
+    ASSERT_TRUE(echo.start(QJsonObject {{"handshake", 0xDE}}, kSerialLaserScript));
     QProcess socat;
     QString silentEnd, farEnd;
     ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("silent"), &silentEnd, &farEnd));
@@ -136,7 +136,7 @@ TEST_F(SerialLaserTest, OpeningFollowsTheSwitchProbe)
     };
     for (const Case &c : cases) {
         SerialDeviceSimulator device;
-        ASSERT_TRUE(device.start(c.config, kScript)) << c.name;
+        ASSERT_TRUE(device.start(c.config, kSerialLaserScript)) << c.name;
         SerialLaser one([&device] { return QStringList {device.portName()}; });
         ASSERT_EQ(one.enumerateDevices(), 1) << c.name;
         EXPECT_EQ(one.openDevice(0), c.result) << c.name;
@@ -369,7 +369,7 @@ TEST_F(SerialLaserTest, EveryWayOutSwitchesTheLaserOff)
     };
     for (const Case &c : cases) {
         SerialDeviceSimulator device;
-        ASSERT_TRUE(device.start(QJsonObject(), kScript)) << c.name;
+        ASSERT_TRUE(device.start(QJsonObject(), kSerialLaserScript)) << c.name;
         {
             SerialLaser one([&device] { return QStringList {device.portName()}; });
             ASSERT_EQ(one.enumerateDevices(), 1);

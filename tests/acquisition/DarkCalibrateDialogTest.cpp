@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kPixels = 32;
+constexpr int kDialogPixels = 32;
 
 class FakeHost : public DarkCalibrationHost
 {
@@ -99,10 +99,10 @@ protected:
         darkSweepResults().clear();
         ZelSimDeviceScript s;
         s.channels = { { "DKD", "DK~2002" } };
-        s.pixelCount = kPixels;
+        s.pixelCount = kDialogPixels;
         s.dataType = 1;
         s.noiseSigma = 1.0;
-        for (int i = 0; i < kPixels; ++i) {
+        for (int i = 0; i < kDialogPixels; ++i) {
             s.darkLevels.append(800.0 + 5.0 * i);
             s.darkSlopes.append(0.1 + 0.01 * i);
         }
@@ -269,16 +269,16 @@ TEST_F(DarkCalibrateDialogTest, CompletedSweepStoresTheFileThenTellsIt)
     int count = 0;
     QVector<double> slope, offset, r2, factor;
     ASSERT_TRUE(loadDarkCalibrationFile(host.key, count, slope, offset, r2, factor));
-    EXPECT_EQ(count, kPixels);
-    EXPECT_EQ(slope.size(), kPixels);
+    EXPECT_EQ(count, kDialogPixels);
+    EXPECT_EQ(slope.size(), kDialogPixels);
 }
 
 // Closing the window stops the sweep within one frame; whether the stored model
 // comes back depends on the dark-baseline switch and on the file fitting the device.
 TEST_F(DarkCalibrateDialogTest, ClosingMidwayStopsAndRestoresOnlyAFittingStoredModel)
 {
-    QByteArray stored = QByteArray::number(kPixels);
-    for (int i = 0; i < kPixels; ++i)
+    QByteArray stored = QByteArray::number(kDialogPixels);
+    for (int i = 0; i < kDialogPixels; ++i)
         stored += "\n0.5 " + QByteArray::number(100 + i) + " 0.99";
     struct Case
     {
@@ -325,11 +325,11 @@ TEST_F(DarkCalibrateDialogTest, ClosingMidwayStopsAndRestoresOnlyAFittingStoredM
         EXPECT_EQ(readAll(darkFile()), text) << "no file written";
         EXPECT_EQ(sdk->deviceIntegrationTime(0), uint32_t(host.integrationUs));
 
-        QVector<double> raw(kPixels);
-        for (int i = 0; i < kPixels; ++i)
+        QVector<double> raw(kDialogPixels);
+        for (int i = 0; i < kDialogPixels; ++i)
             raw[i] = 9000.0 + 3 * i;
         const QVector<double> out = correctedRead(60, raw);
-        for (int i = 0; i < kPixels; ++i)
+        for (int i = 0; i < kDialogPixels; ++i)
             EXPECT_EQ(out[i], c.restored ? raw[i] - (60 * 0.5 + 100 + i) : raw[i]) << i;
         manager->clearNoiseFigure(host.key);
         manager->setAutoBasingStatus(host.key, 0);
@@ -385,7 +385,7 @@ TEST_F(DarkCalibrateDialogTest, CancelRejects)
 TEST_F(DarkCalibrateDialogTest, DeviceParametersOfTheLatestSweepGoToTheSelectedDevice)
 {
     DarkSweepResults &r = darkSweepResults();
-    for (int i = 0; i < kPixels; ++i)
+    for (int i = 0; i < kDialogPixels; ++i)
         r.deviceParameters << 1.0 << 0.125 * i << 900.0 + i;
     sdk->queueRawInput(0, 0x81, QByteArray("\x01\x00", 2));
     sdk->queueRawInput(0, 0x81, QByteArray("\x00\x00\x01", 3));

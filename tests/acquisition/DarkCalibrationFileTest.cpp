@@ -21,7 +21,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-QByteArray readAll(const QString &path)
+QByteArray readFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -143,7 +143,7 @@ TEST_F(DarkCalibrationFileTest, WriterTextMatchesSixDigitFormatAndReadsBack)
     QString error;
     ASSERT_TRUE(writeDarkCalibrationTo(dir, slope, offset, r2, {}, &error)) << error.toStdString();
     const QString path = dir + "/newdark.txt";
-    const QByteArray written = readAll(path);
+    const QByteArray written = readFileBytes(path);
     EXPECT_FALSE(written.endsWith('\n'));
     EXPECT_FALSE(written.contains('\r'));
 
@@ -192,13 +192,13 @@ TEST_F(DarkCalibrationFileTest, FourValueFormCarriesTheFactor)
 {
     const QString dir = TestSupport::makeTempDir("darkfour");
     ASSERT_TRUE(writeDarkCalibrationTo(dir, { 0.5, 0.25 }, { 100, 200 }, { 0.99, 0.98 }, { 1.0, 0.875 }));
-    EXPECT_EQ(readAll(dir + "/newdark.txt"), QByteArray("2\n0.5 100 0.99 1\n0.25 200 0.98 0.875"));
+    EXPECT_EQ(readFileBytes(dir + "/newdark.txt"), QByteArray("2\n0.5 100 0.99 1\n0.25 200 0.98 0.875"));
 }
 
 TEST_F(DarkCalibrationFileTest, SweepWithoutPixelsWritesOnlyTheCount)
 {
     ASSERT_TRUE(writeDarkCalibrationFile());
-    EXPECT_EQ(readAll(currentFile()), QByteArray("0"));
+    EXPECT_EQ(readFileBytes(currentFile()), QByteArray("0"));
 }
 
 TEST_F(DarkCalibrationFileTest, ListsOfDifferentLengthAreRefused)
@@ -209,7 +209,7 @@ TEST_F(DarkCalibrationFileTest, ListsOfDifferentLengthAreRefused)
     EXPECT_FALSE(writeDarkCalibrationTo(dir, { 1, 2 }, { 1 }, { 1, 2 }, {}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(writeDarkCalibrationTo(dir, { 1 }, { 1 }, { 1 }, { 1, 2 }, &error));
-    EXPECT_EQ(readAll(dir + "/newdark.txt"), QByteArray("1\n1 2 3")) << "the old file stays";
+    EXPECT_EQ(readFileBytes(dir + "/newdark.txt"), QByteArray("1\n1 2 3")) << "the old file stays";
 }
 
 TEST_F(DarkCalibrationFileTest, FileThatCannotBeReplacedIsReportedAndKept)
@@ -224,7 +224,7 @@ TEST_F(DarkCalibrationFileTest, FileThatCannotBeReplacedIsReportedAndKept)
     EXPECT_FALSE(writeDarkCalibrationFile(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(currentFile()).isDir());
-    EXPECT_EQ(readAll(currentFile() + "/inside.txt"), QByteArray("kept"));
+    EXPECT_EQ(readFileBytes(currentFile() + "/inside.txt"), QByteArray("kept"));
 }
 
 TEST_F(DarkCalibrationFileTest, ExistingFileIsReplacedWhole)
@@ -235,7 +235,7 @@ TEST_F(DarkCalibrationFileTest, ExistingFileIsReplacedWhole)
     r.offsets = { 1000 };
     r.rSquared = { 0.75 };
     ASSERT_TRUE(writeDarkCalibrationFile());
-    EXPECT_EQ(readAll(currentFile()), QByteArray("1\n0.5 1000 0.75"));
+    EXPECT_EQ(readFileBytes(currentFile()), QByteArray("1\n0.5 1000 0.75"));
     const QStringList left = QFileInfo(currentFile()).dir().entryList({ "*newdark*" }, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList { "newdark.txt" }) << "no temporary file is left";
 }
@@ -252,7 +252,7 @@ TEST_F(DarkCalibrationFileTest, CopyGoesToTheApplicationsDarkFolder)
     const bool written = writeDarkCalibrationCopy();
     qputenv("TARVEX_APP_DIR", previous);
     ASSERT_TRUE(written);
-    EXPECT_EQ(readAll(appDir + "/dark/newdark.txt"), QByteArray("2\n0.125 10 1\n-1 20 0"));
+    EXPECT_EQ(readFileBytes(appDir + "/dark/newdark.txt"), QByteArray("2\n0.125 10 1\n-1 20 0"));
 }
 
 TEST_F(DarkCalibrationFileTest, ShortFileLoadsButTheDeviceRefusesItsLists)

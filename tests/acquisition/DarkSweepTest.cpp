@@ -39,7 +39,7 @@ ZelSimDeviceScript darkScript(double sigma)
     return s;
 }
 
-QStringList integrationCalls(const QVector<SdkCall> &log)
+QStringList integrationCallTexts(const QVector<SdkCall> &log)
 {
     QStringList out;
     for (const SdkCall &c : log)
@@ -48,7 +48,7 @@ QStringList integrationCalls(const QVector<SdkCall> &log)
     return out;
 }
 
-int frameReads(const QVector<SdkCall> &log)
+int frameReadCount(const QVector<SdkCall> &log)
 {
     int n = 0;
     for (const SdkCall &c : log)
@@ -138,9 +138,9 @@ TEST_F(DarkSweepTest, DefaultInputsSetTheSixteenStepTimesAndRecoverTheDarkLines)
         expected << QString("us=%1").arg(qint64(t) * 1000);
     expected << "us=250000";  // the user's time comes back
     const QVector<SdkCall> log = sdk->callLog();
-    EXPECT_EQ(integrationCalls(log), expected);
-    EXPECT_FALSE(integrationCalls(log).contains("us=5000000"));
-    EXPECT_EQ(frameReads(log), 16 * 3);
+    EXPECT_EQ(integrationCallTexts(log), expected);
+    EXPECT_FALSE(integrationCallTexts(log).contains("us=5000000"));
+    EXPECT_EQ(frameReadCount(log), 16 * 3);
     EXPECT_EQ(darkSweepResults().integrationTimesMs, QVector<double>(times.begin(), times.end()));
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 250000u);
 
@@ -206,7 +206,7 @@ TEST_F(DarkSweepTest, LinesEqualNumpyOnTheStepMeansAndAreInstalled)
         }
     sdk->queueFrames(0, frames);
     ASSERT_EQ(sweep(key, 20, 900, n, m, 100000), DarkCalibrateThread::Completed);
-    EXPECT_EQ(frameReads(sdk->callLog()), n * m);
+    EXPECT_EQ(frameReadCount(sdk->callLog()), n * m);
 
     const QString dir = TestSupport::makeTempDir("darkfit");
     const QString framesFile = TestSupport::writeNumbers(dir + "/frames.txt", flat);
@@ -264,7 +264,7 @@ TEST_F(DarkSweepTest, FramesPerStepZeroOrNegativeReadOneFrame)
         SCOPED_TRACE(m);
         const QString key = open(darkScript(0.0));
         ASSERT_EQ(sweep(key, 10, 100, 4, m), DarkCalibrateThread::Completed);
-        EXPECT_EQ(frameReads(sdk->callLog()), 4);
+        EXPECT_EQ(frameReadCount(sdk->callLog()), 4);
         sdk->resetSimulation();
         SpectrometerManager::resetInstance();
         manager = SpectrometerManager::getInstance();
@@ -277,7 +277,7 @@ TEST_F(DarkSweepTest, FailedReadsAreTriedAgainThenEndTheSweep)
         const QString key = open(darkScript(0.0));
         sdk->queueZeroReads(0, DarkCalibrateThread::kReadRetries);
         EXPECT_EQ(sweep(key, 10, 100, 3, 2), DarkCalibrateThread::Completed);
-        EXPECT_EQ(frameReads(sdk->callLog()), 3 * 2 + DarkCalibrateThread::kReadRetries);
+        EXPECT_EQ(frameReadCount(sdk->callLog()), 3 * 2 + DarkCalibrateThread::kReadRetries);
     }
     sdk->resetSimulation();
     SpectrometerManager::resetInstance();
@@ -287,7 +287,7 @@ TEST_F(DarkSweepTest, FailedReadsAreTriedAgainThenEndTheSweep)
         sdk->queueZeroReads(0, DarkCalibrateThread::kReadRetries + 1);
         QList<int> progress;
         EXPECT_EQ(sweep(key, 10, 100, 3, 2, 250000, &progress), DarkCalibrateThread::ReadFailed);
-        EXPECT_EQ(frameReads(sdk->callLog()), DarkCalibrateThread::kReadRetries + 1);
+        EXPECT_EQ(frameReadCount(sdk->callLog()), DarkCalibrateThread::kReadRetries + 1);
         EXPECT_TRUE(darkSweepResults().slopes.isEmpty()) << "no fit";
         EXPECT_EQ(progress.last(), 100);
         EXPECT_EQ(sdk->deviceIntegrationTime(0), 250000u) << "the user's time comes back";
@@ -310,8 +310,8 @@ TEST_F(DarkSweepTest, StopBeforeAStepOrFrameEndsTheSweepWithoutAFit)
         ASSERT_TRUE(thread.wait(TestSupport::waitCeilingMs));
         EXPECT_EQ(thread.outcome(), DarkCalibrateThread::Stopped);
     }
-    EXPECT_EQ(frameReads(sdk->callLog()), 20) << "the first step only";
-    EXPECT_EQ(integrationCalls(sdk->callLog()), (QStringList { "us=10000", "us=250000" }));
+    EXPECT_EQ(frameReadCount(sdk->callLog()), 20) << "the first step only";
+    EXPECT_EQ(integrationCallTexts(sdk->callLog()), (QStringList { "us=10000", "us=250000" }));
     EXPECT_TRUE(darkSweepResults().slopes.isEmpty());
 
     sdk->clearCallLog();
@@ -323,7 +323,7 @@ TEST_F(DarkSweepTest, StopBeforeAStepOrFrameEndsTheSweepWithoutAFit)
         ASSERT_TRUE(thread.wait(TestSupport::waitCeilingMs));
         EXPECT_EQ(thread.outcome(), DarkCalibrateThread::Stopped);
     }
-    EXPECT_EQ(frameReads(sdk->callLog()), 0);
+    EXPECT_EQ(frameReadCount(sdk->callLog()), 0);
 }
 
 TEST_F(DarkSweepTest, FitThatIsNotFiniteIsNotInstalled)

@@ -2,6 +2,7 @@
 
 #include "AcquisitionFixture.h"
 #include "LockedCallback.h"
+#include "TestSupport.h"
 
 #include <QObject>
 #include <QThread>
@@ -10,12 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-
-// Readable failure messages for texts and text lists.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // What reached the test's thread from a running acquisition thread.
 struct Emission

@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<NewRadiaFileWidget> widget;
 };
 
-QVector<double> axis(int n, double first, double step)
+QVector<double> pixelAxis(int n, double first, double step)
 {
     QVector<double> a(n);
     for (int i = 0; i < n; ++i)
@@ -122,7 +122,7 @@ TEST(LampCalibrationFile, SmoothsEachSegmentAsAWhittakerSmootherDoes)
     }
     const QVector<double> lamp(120, 50.0);
     QVector<double> coefficients;
-    ASSERT_EQ(LampCalibrationFile::computeRadiometricCoefficients(lamp, dark, bright, {axis(120, 400, 1)}, {250}, true,
+    ASSERT_EQ(LampCalibrationFile::computeRadiometricCoefficients(lamp, dark, bright, {pixelAxis(120, 400, 1)}, {250}, true,
                                                                   coefficients),
               LampCalibrationFile::Computed);
     const QString dir = TestSupport::makeTempDir("whittaker");
@@ -283,7 +283,7 @@ TEST_F(LampFileWidgetTest, GenerationRefusalsAreToldInOrder)
     NewRadiaFileWidget *w = makeWidget();
     lampHost.devices = QStringList{"A"};
     lampHost.selected = "A";
-    lampHost.latestAxis = axis(4, 400, 1);
+    lampHost.latestAxis = pixelAxis(4, 400, 1);
     w->calibrateButton->click();
     EXPECT_EQ(prompter.texts().last(), QString("请勾选要校准的光源"));
     w->deuteriumGroup->setChecked(true);
@@ -313,7 +313,7 @@ TEST_F(LampFileWidgetTest, MorePixelsInTheRangesThanMeasuredStopTheGeneration)
     ASSERT_TRUE(LampModel::writeFile(lamp, "400\t10\n500\t30\n"));
     NewRadiaFileWidget *w = makeWidget();
     lampHost.devices = QStringList{"A"};
-    lampHost.latestAxis = axis(5, 400, 1);
+    lampHost.latestAxis = pixelAxis(5, 400, 1);
     w->tungstenGroup->setChecked(true);
     w->tungstenPathEdit->setText(lamp);
     w->tungstenBright = {5, 5, 5, 5};
@@ -332,7 +332,7 @@ TEST_F(LampFileWidgetTest, AMissingLampFileReplacesNoCalibration)
     NewRadiaFileWidget *w = makeWidget();
     lampHost.devices = QStringList{"A"};
     lampHost.selected = "A";
-    lampHost.latestAxis = axis(4, 400, 1);
+    lampHost.latestAxis = pixelAxis(4, 400, 1);
     w->tungstenGroup->setChecked(true);
     w->tungstenBright = {5, 5, 5, 5};
     w->tungstenDark = {1, 1, 1, 1};
@@ -355,7 +355,7 @@ TEST_F(LampFileWidgetTest, SmoothsOnlyOutsideRamanMode)
     lampHost.devices = QStringList{"A"};
     lampHost.selected = "A";
     store->setUsIntegration(1000, "A");
-    lampHost.latestAxis = axis(40, 410, 1);
+    lampHost.latestAxis = pixelAxis(40, 410, 1);
     w->tungstenGroup->setChecked(true);
     w->tungstenPathEdit->setText(lamp);
     w->tungstenDark = QVector<double>(40, 0.0);

@@ -15,11 +15,6 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 // Points the application folder (where "RadiometricCalibration/" lies) at a fresh temporary
 // folder for one test and restores the previous one afterwards.
 class AppFolder

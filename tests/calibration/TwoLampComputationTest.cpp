@@ -15,7 +15,7 @@
 namespace {
 using Vec = QVector<double>;
 
-std::vector<double> toStd(const Vec &v)
+std::vector<double> toStdVector(const Vec &v)
 {
     return std::vector<double>(v.begin(), v.end());
 }
@@ -121,7 +121,7 @@ TEST(TwoLampCoefficients, EqualANumpyComputation)
     for (const auto &named : {std::make_pair("wl1", wl1), std::make_pair("v1", v1), std::make_pair("wl2", wl2),
                               std::make_pair("v2", v2), std::make_pair("wave", wave), std::make_pair("b1", b1),
                               std::make_pair("d1", d1), std::make_pair("b2", b2), std::make_pair("d2", d2)})
-        args << TestSupport::writeNumbers(dir + '/' + named.first, toStd(named.second));
+        args << TestSupport::writeNumbers(dir + '/' + named.first, toStdVector(named.second));
     args << QString::number(t1, 'g', 17) << QString::number(t2, 'g', 17);
     const char *script = R"(
 import sys

@@ -24,11 +24,6 @@
 #include <vector>
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 QStringList labelTexts(const colorWidget *panel)

@@ -7,8 +7,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 class QProcess;
+
+// Readable failure messages for texts: GoogleTest prints a QString as quoted UTF-8.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Helpers shared by every test program.
 namespace TestSupport {

@@ -23,7 +23,7 @@ std::string newFile(const char *hint, unsigned n = 4)
     return path;
 }
 
-QByteArray bytesOf(const std::string &path)
+QByteArray fileBytesOf(const std::string &path)
 {
     return readBytes(QString::fromStdString(path));
 }
@@ -124,7 +124,7 @@ TEST(SpcTexts, FieldsWrittenAtOnce)
             EXPECT_EQ(i, 311);
     spc.close();
 
-    const QByteArray bytes = bytesOf(path);
+    const QByteArray bytes = fileBytesOf(path);
     EXPECT_EQ(bytes.mid(88, 130), QByteArray(129, 'c') + '\0');
     EXPECT_EQ(bytes.mid(45, 9), QByteArray("instrume") + '\0');
     EXPECT_EQ(bytes.mid(264, 7), QByteArray("method") + '\0');
@@ -148,7 +148,7 @@ TEST(SpcLog, TextBlockSizesAndReadBack)
         spc.removelogline(2); // at the count: nothing
         EXPECT_EQ(spc.readlogtext().size(), 2u);
     }
-    const QByteArray bytes = bytesOf(path);
+    const QByteArray bytes = fileBytesOf(path);
     EXPECT_EQ(wordAt(bytes, 248), std::uint32_t(end));
     EXPECT_EQ(wordAt(bytes, int(end)), 71u);
     EXPECT_EQ(wordAt(bytes, int(end) + 4), 4096u);
@@ -167,7 +167,7 @@ TEST(SpcLog, TextBlockSizesAndReadBack)
     spc.clearlogtext();
     EXPECT_EQ(spc.header.flogoff, 0u);
     spc.close();
-    EXPECT_EQ(wordAt(bytesOf(path), 248), 0u);
+    EXPECT_EQ(wordAt(fileBytesOf(path), 248), 0u);
 }
 
 TEST(SpcLog, BinaryPart)
@@ -199,12 +199,12 @@ TEST(SpcLog, AddSubfileMovesTheLogBlock)
     ASSERT_TRUE(spc.putYValues(3, a));
     spc.addlogtext("line one\nline two");
     const std::uint32_t oldOffset = spc.header.flogoff;
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytesOf(path);
     const QByteArray block = before.mid(int(oldOffset));
     ASSERT_TRUE(spc.putYValues(3, b, 2));
     spc.close();
 
-    const QByteArray after = bytesOf(path);
+    const QByteArray after = fileBytesOf(path);
     const std::uint32_t newOffset = wordAt(after, 248);
     EXPECT_GE(newOffset, 512u + 2 * (32 + 12));
     EXPECT_EQ(after.mid(int(newOffset), block.size()), block);
@@ -222,7 +222,7 @@ TEST(SpcLog, AddSubfileMovesTheLogBlock)
 TEST(SpcHostile, SizesBeyondTheFileAreRefused)
 {
     const std::string good = newFile("spc-hostile", 8);
-    const QByteArray original = bytesOf(good);
+    const QByteArray original = fileBytesOf(good);
     const QString dir = TestSupport::makeTempDir("spc-hostile-cases");
     struct Case
     {

@@ -17,7 +17,7 @@ QVariantMap record(const QString &name, const QVector<double> &shifts, double x0
 }
 
 // Sample peaks at 500, 800, 1100 and 1400 cm-1 on a 1 cm-1 axis from 200.
-struct Sample
+struct ReverseSample
 {
     QVector<double> x = axis(200.0, 1.0, 1601);
     QVector<int> peaks{300, 600, 900, 1200};
@@ -27,7 +27,7 @@ struct Sample
 
 TEST(ReversePeakMatcherTest, ShareOfConfirmedPositions)
 {
-    const Sample s;
+    const ReverseSample s;
     const ReversePeakMatcher matcher(s.x, s.peaks, 5.0);
     struct Case
     {
@@ -82,7 +82,7 @@ TEST(ReversePeakMatcherTest, PositionsFromShiftsOrIndices)
 
 TEST(ReversePeakMatcherTest, RankingAndSelection)
 {
-    const Sample s;
+    const ReverseSample s;
     QList<QVariantMap> library{
         record("three of four", {500, 800, 1100, 1700}),
         record("none", {1700}),

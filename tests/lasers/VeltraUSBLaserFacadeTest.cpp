@@ -115,7 +115,7 @@ protected:
     }
 };
 
-constexpr std::uint16_t kVendor = 0x1A2B;
+constexpr std::uint16_t kFacadeVendor = 0x1A2B;
 
 // The real back ends over one simulated bus.
 class SimulatedLibraryTest : public ::testing::Test
@@ -124,8 +124,8 @@ protected:
     SimulatedUsbBus bus;
     void SetUp() override
     {
-        VeltraUSBLaserLibrary::get().installBackends(std::make_unique<VtLibusbLaser>(bus, bus, kVendor),
-                                                     std::make_unique<VtLibusbwin32Laser>(bus, bus, kVendor));
+        VeltraUSBLaserLibrary::get().installBackends(std::make_unique<VtLibusbLaser>(bus, bus, kFacadeVendor),
+                                                     std::make_unique<VtLibusbwin32Laser>(bus, bus, kFacadeVendor));
     }
     void TearDown() override { VeltraUSBLaser::shutdown(); }
 };
@@ -306,13 +306,13 @@ TEST(LaserVendorId, ParsedFromHexTextWithFallback)
 
 TEST_F(SimulatedLibraryTest, ScanAndSwitchingCallsOfTheWorkbench)
 {
-    SimLaser &l = bus.addCurrentLaser(kVendor);
+    SimLaser &l = bus.addCurrentLaser(kFacadeVendor);
     l.answer(0xB2, std::vector<std::uint8_t>{'R', 'L', '7', '8', '5'});
     l.answer(0xB4, std::vector<std::uint8_t>{'S', 'N', '0', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
                                              'B', 'C', 'D', 'E'});
     for (std::uint8_t c : {0xA1, 0xA2, 0xA4})
         l.answer(c, std::vector<std::uint8_t>{0x01});
-    bus.addDevice(kVendor, 0x1050).answer(0xA2, std::vector<std::uint8_t>{0x01});
+    bus.addDevice(kFacadeVendor, 0x1050).answer(0xA2, std::vector<std::uint8_t>{0x01});
 
     // The laser scan: module and serial into zeroed 100-byte buffers, joined by "-".
     ASSERT_EQ(veltrausblaser_enumerate_devices(), 2);
@@ -348,13 +348,13 @@ TEST_F(SimulatedLibraryTest, ScanAndSwitchingCallsOfTheWorkbench)
 
 TEST_F(SimulatedLibraryTest, SessionEndSwitchesOffTheLasersLeftEmitting)
 {
-    SimLaser &current = bus.addCurrentLaser(kVendor);
+    SimLaser &current = bus.addCurrentLaser(kFacadeVendor);
     for (std::uint8_t c : {0xA1, 0xA2, 0xA4})
         current.answer(c, std::vector<std::uint8_t>{0x01});
-    SimLaser &older = bus.addDevice(kVendor, 0x1082);
+    SimLaser &older = bus.addDevice(kFacadeVendor, 0x1082);
     for (std::uint8_t c : {0xA1, 0xA2, 0xA4})
         older.answer(c, std::vector<std::uint8_t>{0x01});
-    SimLaser &quiet = bus.addCurrentLaser(kVendor); // switched on and off again: left alone
+    SimLaser &quiet = bus.addCurrentLaser(kFacadeVendor); // switched on and off again: left alone
     for (std::uint8_t c : {0xA1, 0xA2, 0xA4})
         quiet.answer(c, std::vector<std::uint8_t>{0x01});
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint16_t kVendor = 0x1A2B;
+constexpr std::uint16_t kLibusbVendor = 0x1A2B;
 
 class CurrentLaserTest : public ::testing::Test
 {
@@ -20,14 +20,14 @@ protected:
     SimulatedUsbBus bus;
     std::unique_ptr<VtLibusbLaser> laser;
 
-    void SetUp() override { laser = std::make_unique<VtLibusbLaser>(bus, bus, kVendor); }
+    void SetUp() override { laser = std::make_unique<VtLibusbLaser>(bus, bus, kLibusbVendor); }
     void TearDown() override { laser.reset(); }
 
     std::vector<std::string> logSince(std::size_t mark) const { return bus.logSince(mark); }
     // Enumerates one good laser and opens it.
     SimLaser &openOne()
     {
-        SimLaser &l = bus.addCurrentLaser(kVendor);
+        SimLaser &l = bus.addCurrentLaser(kLibusbVendor);
         EXPECT_EQ(laser->enumerateDevices(), 1);
         EXPECT_EQ(laser->openDevice(0), UsbLaserResult::Done);
         return l;
@@ -44,8 +44,8 @@ TEST_F(CurrentLaserTest, ContextIsQuietAndFailedInitFindsNothing)
 
     SimulatedUsbBus failing;
     failing.initFails = true;
-    failing.addCurrentLaser(kVendor);
-    VtLibusbLaser without(failing, failing, kVendor);
+    failing.addCurrentLaser(kLibusbVendor);
+    VtLibusbLaser without(failing, failing, kLibusbVendor);
     EXPECT_FALSE(without.hasContext());
     EXPECT_EQ(without.enumerateDevices(), 0);
     EXPECT_EQ(without.openDevice(0), UsbLaserResult::NoLaser);
@@ -61,7 +61,7 @@ TEST_F(CurrentLaserTest, EnumerationListsOnlyLasersThatNameThemselvesAndAnswer)
     };
     const Case cases[] = {
         {"good laser", [](SimLaser &) {}, 1},
-        {"wrong vendor", [](SimLaser &l) { l.vendorId = kVendor + 1; }, 0},
+        {"wrong vendor", [](SimLaser &l) { l.vendorId = kLibusbVendor + 1; }, 0},
         {"wrong product", [](SimLaser &l) { l.productId = 0x2101; }, 0},
         {"LASER absent", [](SimLaser &l) { l.stringDescriptor2 = stringDescriptor("USB SPECTRO"); }, 0},
         {"laser in lower case only", [](SimLaser &l) { l.stringDescriptor2 = stringDescriptor("usb laser"); }, 0},
@@ -74,9 +74,9 @@ TEST_F(CurrentLaserTest, EnumerationListsOnlyLasersThatNameThemselvesAndAnswer)
     };
     for (const Case &c : cases) {
         SimulatedUsbBus b;
-        SimLaser &l = b.addCurrentLaser(kVendor);
+        SimLaser &l = b.addCurrentLaser(kLibusbVendor);
         c.spoil(l);
-        VtLibusbLaser backend(b, b, kVendor);
+        VtLibusbLaser backend(b, b, kLibusbVendor);
         EXPECT_EQ(backend.enumerateDevices(), c.listed) << c.name;
         EXPECT_EQ(b.openHandles(), 0) << c.name << ": every check handle is closed";
         EXPECT_EQ(l.references, c.listed) << c.name << ": only a listed laser keeps a reference";
@@ -85,7 +85,7 @@ TEST_F(CurrentLaserTest, EnumerationListsOnlyLasersThatNameThemselvesAndAnswer)
 
 TEST_F(CurrentLaserTest, ProbeBytesOfEnumeration)
 {
-    bus.addCurrentLaser(kVendor);
+    bus.addCurrentLaser(kLibusbVendor);
     ASSERT_EQ(laser->enumerateDevices(), 1);
     const std::vector<std::string> expected = {"open 1:2", "ctrl 80 06 0302 0003 256 1000", "config 1", "claim 0",
                                                "out DE", "in 64", "close 1:2"};
@@ -114,7 +114,7 @@ TEST_F(CurrentLaserTest, ReEnumerationClosesHandlesAndReleasesReferences)
 
 TEST_F(CurrentLaserTest, OpeningRules)
 {
-    SimLaser &l = bus.addCurrentLaser(kVendor);
+    SimLaser &l = bus.addCurrentLaser(kLibusbVendor);
     ASSERT_EQ(laser->enumerateDevices(), 1);
     EXPECT_EQ(laser->openDevice(-1), UsbLaserResult::NoLaser);
     EXPECT_EQ(laser->openDevice(1), UsbLaserResult::NoLaser);
@@ -168,9 +168,9 @@ TEST_F(CurrentLaserTest, OperationTable)
 {
     for (const LaserOperationCase &op : laserOperationCases()) {
         SimulatedUsbBus b;
-        SimLaser &l = b.addCurrentLaser(kVendor);
-        b.addCurrentLaser(kVendor);
-        VtLibusbLaser backend(b, b, kVendor);
+        SimLaser &l = b.addCurrentLaser(kLibusbVendor);
+        b.addCurrentLaser(kLibusbVendor);
+        VtLibusbLaser backend(b, b, kLibusbVendor);
         ASSERT_EQ(backend.enumerateDevices(), 2);
         ASSERT_EQ(backend.openDevice(0), 0);
 

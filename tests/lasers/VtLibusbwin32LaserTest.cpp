@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint16_t kVendor = 0x1A2B;
+constexpr std::uint16_t kLibusbWin32Vendor = 0x1A2B;
 
 class OlderLaserTest : public ::testing::Test
 {
@@ -19,13 +19,13 @@ protected:
     SimulatedUsbBus bus;
     std::unique_ptr<VtLibusbwin32Laser> laser;
 
-    void SetUp() override { laser = std::make_unique<VtLibusbwin32Laser>(bus, bus, kVendor); }
+    void SetUp() override { laser = std::make_unique<VtLibusbwin32Laser>(bus, bus, kLibusbWin32Vendor); }
     void TearDown() override { laser.reset(); }
 
     std::vector<std::string> logSince(std::size_t mark) const { return bus.logSince(mark); }
     SimLaser &openOne(std::uint16_t product = 0x1082)
     {
-        SimLaser &l = bus.addDevice(kVendor, product);
+        SimLaser &l = bus.addDevice(kLibusbWin32Vendor, product);
         EXPECT_EQ(laser->enumerateDevices(), 1);
         EXPECT_EQ(laser->openDevice(0), UsbLaserResult::Done);
         return l;
@@ -37,10 +37,10 @@ protected:
 TEST_F(OlderLaserTest, ListedByIdsAloneWithoutAnyExchange)
 {
     for (std::uint16_t product : VtLibusbwin32Laser::ProductIds)
-        bus.addDevice(kVendor, product);
-    bus.addCurrentLaser(kVendor);          // 0x2100 belongs to the other back end
-    bus.addDevice(kVendor + 1, 0x1082);    // another vendor
-    bus.addDevice(kVendor, 0x1083);        // not in the table
+        bus.addDevice(kLibusbWin32Vendor, product);
+    bus.addCurrentLaser(kLibusbWin32Vendor);          // 0x2100 belongs to the other back end
+    bus.addDevice(kLibusbWin32Vendor + 1, 0x1082);    // another vendor
+    bus.addDevice(kLibusbWin32Vendor, 0x1083);        // not in the table
     EXPECT_EQ(laser->enumerateDevices(), 8);
     EXPECT_TRUE(bus.entries("open").empty());
     EXPECT_TRUE(bus.requests().empty());
@@ -51,7 +51,7 @@ TEST_F(OlderLaserTest, ListedByIdsAloneWithoutAnyExchange)
 
 TEST_F(OlderLaserTest, OpeningSendsNothingAndKeepsTheHandleWhenClaimFails)
 {
-    SimLaser &l = bus.addDevice(kVendor, 0x1082);
+    SimLaser &l = bus.addDevice(kLibusbWin32Vendor, 0x1082);
     ASSERT_EQ(laser->enumerateDevices(), 1);
     EXPECT_EQ(laser->openDevice(-1), UsbLaserResult::NoLaser);
     EXPECT_EQ(laser->openDevice(1), UsbLaserResult::NoLaser);
@@ -140,9 +140,9 @@ TEST_F(OlderLaserTest, OperationTable)
 {
     for (const LaserOperationCase &op : laserOperationCases()) {
         SimulatedUsbBus b;
-        SimLaser &l = b.addDevice(kVendor, 0x1020);
-        b.addDevice(kVendor, 0x1092);
-        VtLibusbwin32Laser backend(b, b, kVendor);
+        SimLaser &l = b.addDevice(kLibusbWin32Vendor, 0x1020);
+        b.addDevice(kLibusbWin32Vendor, 0x1092);
+        VtLibusbwin32Laser backend(b, b, kLibusbWin32Vendor);
         ASSERT_EQ(backend.enumerateDevices(), 2);
         ASSERT_EQ(backend.openDevice(0), 0);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,11 +26,7 @@ QVariantMap storedSpectrum(const QString &name, int cateid, int points = 4);
 
 #include <ostream>
 
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// Readable failure messages for text lists (TestSupport.h prints a text).
 inline void PrintTo(const QStringList &texts, std::ostream *os)
 {
     *os << '[' << texts.join("|").toStdString() << ']';

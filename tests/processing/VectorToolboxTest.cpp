@@ -1,6 +1,7 @@
 #include "VectorToolbox.h"
 
 #include "ReferenceFixture.h"
+#include "SmoothingOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,8 @@ namespace {
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-Eigen::VectorXd vec(std::initializer_list<double> values)
-{
-    return stdVectorToVectorXd(std::vector<double>(values));
-}
+// The vectors are built without the code under test.
+using SmoothingOracle::vec;
 
 Eigen::VectorXi ivec(std::initializer_list<int> values)
 {

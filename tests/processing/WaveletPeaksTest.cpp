@@ -12,7 +12,7 @@
 
 namespace {
 
-const ReferenceFixture &reference()
+const ReferenceFixture &waveletPeaksReference()
 {
     static const ReferenceFixture fixture("wavelet.txt");
     return fixture;
@@ -241,12 +241,12 @@ TEST(WaveletPeaks, descentStopsAtTheValleyBottomAndWalksOverEqualValues)
 
 TEST(WaveletPeaks, syntheticSpectraFindEveryTruePeakAndNoNoise)
 {
-    ASSERT_TRUE(reference().ok());
+    ASSERT_TRUE(waveletPeaksReference().ok());
     for (const std::string tag : {"synthA", "synthB"}) {
         for (double threshold : {800.0, 1000.0}) {
             SCOPED_TRACE(tag + " threshold " + std::to_string(threshold));
-            const Eigen::VectorXd data = reference().vector(tag);
-            const Eigen::VectorXi truth = reference().intVector(tag + "_true");
+            const Eigen::VectorXd data = waveletPeaksReference().vector(tag);
+            const Eigen::VectorXi truth = waveletPeaksReference().intVector(tag + "_true");
             ASSERT_GT(data.size(), 0);
             const CwtPeakList peaks = findPeaksCwt(data, arange(1, 30), threshold);
             ASSERT_EQ(peaks.heights.size(), peaks.positions.size());
@@ -271,12 +271,12 @@ TEST(WaveletPeaks, syntheticSpectraFindEveryTruePeakAndNoNoise)
 
 TEST(WaveletPeaks, looselyAgreesWithScipyOnSeparatedPeaks)
 {
-    ASSERT_TRUE(reference().ok());
+    ASSERT_TRUE(waveletPeaksReference().ok());
     for (const std::string tag : {"synthA", "synthB"}) {
         SCOPED_TRACE(tag);
-        const Eigen::VectorXd data = reference().vector(tag);
-        const Eigen::VectorXi truth = reference().intVector(tag + "_true");
-        const Eigen::VectorXi scipyPeaks = reference().intVector(tag + "_scipy");
+        const Eigen::VectorXd data = waveletPeaksReference().vector(tag);
+        const Eigen::VectorXi truth = waveletPeaksReference().intVector(tag + "_true");
+        const Eigen::VectorXi scipyPeaks = waveletPeaksReference().intVector(tag + "_scipy");
         const CwtPeakList peaks = findPeaksCwt(data, arange(1, 30), 800.0);
         // scipy's ridge and noise rules differ: compare only its peaks that lie on a true peak.
         for (Eigen::Index k = 0; k < truth.size(); ++k) {
@@ -293,8 +293,8 @@ TEST(WaveletPeaks, looselyAgreesWithScipyOnSeparatedPeaks)
 
 TEST(WaveletPeaks, concurrentCallsAgreeWithASingleCall)
 {
-    ASSERT_TRUE(reference().ok());
-    const Eigen::VectorXd data = reference().vector("synthA");
+    ASSERT_TRUE(waveletPeaksReference().ok());
+    const Eigen::VectorXd data = waveletPeaksReference().vector("synthA");
     const CwtPeakList expected = findPeaksCwt(data, arange(1, 30), 800.0);
     std::vector<CwtPeakList> results(4);
     std::vector<std::thread> threads;

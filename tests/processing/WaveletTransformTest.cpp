@@ -10,7 +10,7 @@
 
 namespace {
 
-const ReferenceFixture &reference()
+const ReferenceFixture &waveletReference()
 {
     static const ReferenceFixture fixture("wavelet.txt");
     return fixture;
@@ -58,11 +58,11 @@ std::vector<std::pair<int, int>> path(int firstRow, const std::vector<int> &colu
 
 TEST(WaveletTransform, rickerMatchesScipy)
 {
-    ASSERT_TRUE(reference().ok());
+    ASSERT_TRUE(waveletReference().ok());
     for (const auto &c : std::vector<std::pair<int, int>>{{10, 1}, {100, 50}, {7, 2}, {290, 29}, {1, 3}}) {
         const std::string name = "ricker_" + std::to_string(c.first) + "_" + std::to_string(c.second);
         SCOPED_TRACE(name);
-        const Eigen::VectorXd expected = reference().vector(name);
+        const Eigen::VectorXd expected = waveletReference().vector(name);
         const Eigen::VectorXd actual = rickerWavelet(c.first, c.second);
         ASSERT_EQ(actual.size(), expected.size());
         EXPECT_LE((actual - expected).cwiseAbs().maxCoeff(), 1e-14 * expected.cwiseAbs().maxCoeff());
@@ -83,13 +83,13 @@ TEST(WaveletTransform, rickerOfWidthOneIsCentredBetweenTwoSamples)
 
 TEST(WaveletTransform, transformRowsMatchScipyCwt)
 {
-    ASSERT_TRUE(reference().ok());
-    const Eigen::VectorXd data = reference().vector("data100");
+    ASSERT_TRUE(waveletReference().ok());
+    const Eigen::VectorXd data = waveletReference().vector("data100");
     ASSERT_EQ(data.size(), 100);
     Eigen::VectorXi twoWidths(2);
     twoWidths << 1, 50;
-    expectRowsNear(cwtTransform(data, twoWidths, "ricker"), reference().matrix("cwt100_w1_50"), 1e-10);
-    expectRowsNear(cwtTransform(data, arange(1, 13), "haar"), reference().matrix("cwt100_w1to12"), 1e-10);
+    expectRowsNear(cwtTransform(data, twoWidths, "ricker"), waveletReference().matrix("cwt100_w1_50"), 1e-10);
+    expectRowsNear(cwtTransform(data, arange(1, 13), "haar"), waveletReference().matrix("cwt100_w1to12"), 1e-10);
 }
 
 TEST(WaveletTransform, transformRefusesWhatItCannotCompute)
@@ -102,21 +102,21 @@ TEST(WaveletTransform, transformRefusesWhatItCannotCompute)
 
 TEST(WaveletTransform, extremaMasksMatchArgrelmaxAndArgrelmin)
 {
-    ASSERT_TRUE(reference().ok());
+    ASSERT_TRUE(waveletReference().ok());
     for (const std::string tag : {"cwt100_w1_50", "cwt100_w1to12"}) {
-        const Eigen::MatrixXd transform = reference().matrix(tag);
+        const Eigen::MatrixXd transform = waveletReference().matrix(tag);
         const Eigen::MatrixXi maxima = relativeMaximaMask(transform, 1);
         const Eigen::MatrixXi minima = relativeMinimaMask(transform, 1);
         for (Eigen::Index r = 0; r < transform.rows(); ++r) {
             SCOPED_TRACE(tag + " row " + std::to_string(r));
-            EXPECT_EQ(Eigen::VectorXi(maxima.row(r).transpose()), reference().intVector(tag + "_max" + std::to_string(r)));
-            EXPECT_EQ(Eigen::VectorXi(minima.row(r).transpose()), reference().intVector(tag + "_min" + std::to_string(r)));
+            EXPECT_EQ(Eigen::VectorXi(maxima.row(r).transpose()), waveletReference().intVector(tag + "_max" + std::to_string(r)));
+            EXPECT_EQ(Eigen::VectorXi(minima.row(r).transpose()), waveletReference().intVector(tag + "_min" + std::to_string(r)));
         }
     }
-    const Eigen::VectorXd plateau = reference().vector("plateau");
-    EXPECT_EQ(relativeMaxima1D(plateau, 1), reference().intVector("plateau_max"));
-    EXPECT_EQ(relativeMinima1D(plateau, 1), reference().intVector("plateau_min"));
-    EXPECT_EQ(relativeMaxima1D(plateau, 2), reference().intVector("plateau_max2"));
+    const Eigen::VectorXd plateau = waveletReference().vector("plateau");
+    EXPECT_EQ(relativeMaxima1D(plateau, 1), waveletReference().intVector("plateau_max"));
+    EXPECT_EQ(relativeMinima1D(plateau, 1), waveletReference().intVector("plateau_min"));
+    EXPECT_EQ(relativeMaxima1D(plateau, 2), waveletReference().intVector("plateau_max2"));
 }
 
 TEST(WaveletTransform, endsAndNaNAreNeverExtrema)

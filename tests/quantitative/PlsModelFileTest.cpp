@@ -10,7 +10,7 @@
 
 namespace {
 
-QString readAll(const QString &path)
+QString readText(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -151,7 +151,7 @@ TEST(PlsModelFile, WrittenFileMatchesPythonLineForLine)
         "order = [blocks[0], blocks[1], ',\\n', ',\\n', blocks[2], ',\\n', ',\\n', blocks[3], blocks[4], blocks[5], blocks[6]]\n"
         "sys.stdout.write(out + ''.join(order))\n",
         {numbers});
-    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(readText(path), expected);
 }
 
 TEST(PlsModelFile, RoundTrip)
@@ -274,10 +274,10 @@ TEST(PlsModelFile, FailedWritesLeaveTheOldFile)
     // A folder in the way of the target.
     QDir(dir).mkdir("adir.dat");
     EXPECT_FALSE(savePlsModelFile(workedModel(), dir + "/adir.dat", nullptr));
-    EXPECT_EQ(readAll(old), "old content\n");
+    EXPECT_EQ(readText(old), "old content\n");
     EXPECT_FALSE(appendPlsBlock(Eigen::MatrixXd::Ones(1, 1), dir + "/missing/x.dat"));
     ASSERT_TRUE(savePlsModelFile(workedModel(), old, nullptr));
-    EXPECT_TRUE(readAll(old).startsWith("3.00000000000000000000,2.00000000000000000000,"));
+    EXPECT_TRUE(readText(old).startsWith("3.00000000000000000000,2.00000000000000000000,"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"m.dat"});
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
+QByteArray exportedBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -22,7 +22,7 @@ QByteArray readAll(const QString &path)
 QList<QPair<double, double>> points(const QString &path)
 {
     QList<QPair<double, double>> out;
-    for (const QByteArray &line : readAll(path).split('\n')) {
+    for (const QByteArray &line : exportedBytes(path).split('\n')) {
         const QList<QByteArray> f = line.split(',');
         bool okX = false;
         bool okY = false;
@@ -129,7 +129,7 @@ TEST_F(RecordExports, groupGoesToItsGroupFileOnlyThroughTheProcessedExport)
     const QString mic = dir + "/g.mic";
     prompter.pathAnswers << mic;
     panel->exportCurSpectrum();
-    const QList<QByteArray> lines = readAll(mic).split('\n');
+    const QList<QByteArray> lines = exportedBytes(mic).split('\n');
     ASSERT_GT(lines.size(), 9);
     EXPECT_EQ(lines[5], "##LASERLENGTH:532");
     EXPECT_EQ(lines.count("##POSITIONY:0"), 3);
@@ -332,7 +332,7 @@ TEST_F(QuickSave, clipLimitsTheFileNotTheRecord)
     panel->quickSaveLastAcquisition();
     ASSERT_EQ(host->store.count(), 2);
     const QString path = host->store.records[1].value(RecordKey::SavedFileName).toString();
-    EXPECT_EQ(readAll(path), QByteArray("Wavelength,Count\n640,6\n660,9\n680,12\n"));
+    EXPECT_EQ(exportedBytes(path), QByteArray("Wavelength,Count\n640,6\n660,9\n680,12\n"));
     EXPECT_EQ(host->store.processedSpectra[1], live.processedSpectra);
     EXPECT_EQ(host->store.wavelengths[1], live.wavelengths);
 }

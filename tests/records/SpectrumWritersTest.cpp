@@ -22,7 +22,7 @@ public:
     void setSmoothLambdaText(const QString &) override {}
 };
 
-QByteArray readAll(const QString &path)
+QByteArray writtenBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -172,7 +172,7 @@ TEST_F(SpectrumWriters, presetPathSkipsDialogAndKeepsLastExportPath)
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(settings->getLastExportPath(), before);
     EXPECT_EQ(oracle(csvOracle, path, x, y, {"1"}), "OK");
-    EXPECT_TRUE(readAll(path).startsWith("Wavelength,Count\n"));
+    EXPECT_TRUE(writtenBytes(path).startsWith("Wavelength,Count\n"));
 }
 
 TEST_F(SpectrumWriters, pickedPathIsRememberedAndCancelWritesNothing)
@@ -226,10 +226,10 @@ TEST_F(SpectrumWriters, headersByAxisLanguageAndDisplayMode)
         const QString txt = dir + QString("/h%1.txt").arg(n++);
         ASSERT_EQ(panel->saveSpectrumFile(x, y, record(csv)), csv);
         ASSERT_EQ(panel->saveSpectrumFile(x, y, record(txt)), txt);
-        const QByteArray csvBytes = readAll(csv);
+        const QByteArray csvBytes = writtenBytes(csv);
         EXPECT_TRUE(csvBytes.startsWith(c.csvHead + "500,12\n")) << c.axis << " " << c.language;
         EXPECT_EQ(oracle(csvOracle, csv, x, y, {c.csvHead.isEmpty() ? "0" : "1"}), "OK") << c.axis;
-        const QList<QByteArray> lines = readAll(txt).split('\n');
+        const QList<QByteArray> lines = writtenBytes(txt).split('\n');
         ASSERT_GT(lines.size(), 9);
         EXPECT_EQ(lines[0], "##NAME:spec name");
         EXPECT_EQ(lines[1] + "\n", c.txtAxis) << c.axis;
@@ -289,7 +289,7 @@ TEST_F(SpectrumWriters, clipKeepsTheWindowAndAnEmptyWindowIsNotAJcampFile)
     host->clipEnd = 1200;
     const QString empty = dir + "/empty.csv";
     ASSERT_EQ(panel->saveSpectrumFile(xs, ys, record(empty)), empty);
-    EXPECT_EQ(readAll(empty), QByteArray("Wavelength,Count\n"));
+    EXPECT_EQ(writtenBytes(empty), QByteArray("Wavelength,Count\n"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     const QString jdx = dir + "/empty.jdx";
@@ -409,7 +409,7 @@ TEST_F(GroupFiles, membersByIdVanishedSkippedMissingIndexEmpty)
     r[RecordKey::IntgrTime] = "250";
     r[RecordKey::ExportFilePath] = path;
     ASSERT_TRUE(panel->saveMicFile(r, item));
-    const QList<QByteArray> lines = readAll(path).split('\n');
+    const QList<QByteArray> lines = writtenBytes(path).split('\n');
     ASSERT_EQ(lines.size(), 9 + 2 * 4 + 1 + 1);
     EXPECT_EQ(lines[0], ("##NAME:" + path).toUtf8());
     EXPECT_EQ(lines[1], "##X_AXIS:RAMAN");
@@ -428,7 +428,7 @@ TEST_F(GroupFiles, membersByIdVanishedSkippedMissingIndexEmpty)
 
     settings->setXAxisType(3);
     ASSERT_TRUE(panel->saveMicFile(r, item));
-    EXPECT_EQ(readAll(path).split('\n')[1], "##X_AXIS:WAVELENGTH");
+    EXPECT_EQ(writtenBytes(path).split('\n')[1], "##X_AXIS:WAVELENGTH");
 }
 
 TEST_F(GroupFiles, dialogFilterAndCancel)

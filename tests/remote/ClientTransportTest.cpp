@@ -18,7 +18,7 @@
 
 namespace {
 
-QJsonObject step(const QString &op, QJsonObject more = {})
+QJsonObject transportStep(const QString &op, QJsonObject more = {})
 {
     more.insert("op", op);
     return more;
@@ -180,9 +180,9 @@ TEST_F(ClientTransportTest, EveryRequestIsDecodedInPythonWithItsIdAndFields)
     const QString saveDir = TestSupport::makeTempDir("requests");
     const std::vector<SenderCase> cases = senderCases();
     RemoteTest::PythonPeer peer;
-    ASSERT_TRUE(peer.startServer(QJsonArray{step("accept"),
-                                            step("capture", {{"count", int(cases.size())}, {"save_dir", saveDir}}),
-                                            step("expect_close")}));
+    ASSERT_TRUE(peer.startServer(QJsonArray{transportStep("accept"),
+                                            transportStep("capture", {{"count", int(cases.size())}, {"save_dir", saveDir}}),
+                                            transportStep("expect_close")}));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty()) << peer.errors().toStdString();
     makeClient(quint16(port.value("port").toInt()));
@@ -220,7 +220,7 @@ TEST_F(ClientTransportTest, EveryRequestIsDecodedInPythonWithItsIdAndFields)
 TEST_F(ClientTransportTest, ARequestSentWhileConnectingArrivesOnce)
 {
     RemoteTest::PythonPeer peer;
-    ASSERT_TRUE(peer.startServer(QJsonArray{step("accept"), step("capture", {{"count", 1}}), step("expect_close")}));
+    ASSERT_TRUE(peer.startServer(QJsonArray{transportStep("accept"), transportStep("capture", {{"count", 1}}), transportStep("expect_close")}));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty());
     makeClient(quint16(port.value("port").toInt()));
@@ -240,7 +240,7 @@ TEST_F(ClientTransportTest, ARequestSentWhileConnectingArrivesOnce)
 TEST_F(ClientTransportTest, ASecondConnectWhileConnectingOrConnectedChangesNothing)
 {
     RemoteTest::PythonPeer peer;
-    ASSERT_TRUE(peer.startServer(QJsonArray{step("accept"), step("capture", {{"count", 1}}), step("count_accepts")}));
+    ASSERT_TRUE(peer.startServer(QJsonArray{transportStep("accept"), transportStep("capture", {{"count", 1}}), transportStep("count_accepts")}));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty());
     makeClient(quint16(port.value("port").toInt()));
@@ -284,11 +284,11 @@ TEST_F(ClientTransportTest, RepliesSplitOverReadsAreEmittedOnceAndFramesOfOneRea
         + RemoteTest::pythonHeader(status.ByteSizeLong(), 18) + QByteArray::fromStdString(status.SerializeAsString());
     RemoteTest::PythonPeer peer;
     ASSERT_TRUE(peer.startServer(QJsonArray{
-        step("accept"), step("capture", {{"count", 1}}),
-        step("reply", {{"id", 6}, {"msg", "CollectSpectrumRsp"}, {"fields", fields},
+        transportStep("accept"), transportStep("capture", {{"count", 1}}),
+        transportStep("reply", {{"id", 6}, {"msg", "CollectSpectrumRsp"}, {"fields", fields},
                        {"split", QJsonArray{1, 11, 16, 24, 31, 32, 33, 40, 500, 1000}}, {"delay", 0.02}}),
-        step("raw", {{"hex", QString::fromLatin1(pair.toHex())}}),
-        step("expect_close")}));
+        transportStep("raw", {{"hex", QString::fromLatin1(pair.toHex())}}),
+        transportStep("expect_close")}));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty());
     makeClient(quint16(port.value("port").toInt()));
@@ -331,7 +331,7 @@ TEST_F(ClientTransportTest, ConnectingToAClosedPortEndsUnconnected)
 TEST_F(ClientTransportTest, AConnectionAttemptThatHangsIsAbandonedAfterTheTimeOut)
 {
     RemoteTest::PythonPeer peer;
-    ASSERT_TRUE(peer.startServer(QJsonArray{step("hold")}));
+    ASSERT_TRUE(peer.startServer(QJsonArray{transportStep("hold")}));
     const QJsonObject port = peer.waitEvent("port");
     ASSERT_FALSE(port.isEmpty());
     ASSERT_FALSE(peer.waitEvent("held").isEmpty());
@@ -366,8 +366,8 @@ TEST_F(ClientTransportTest, AServerOutOfStepIsDisconnected)
         states.clear();
         replies.clear();
         RemoteTest::PythonPeer peer;
-        ASSERT_TRUE(peer.startServer(QJsonArray{step("accept"), step("raw", {{"hex", QString::fromLatin1(c.bytes.toHex())}}),
-                                                step("expect_close")}));
+        ASSERT_TRUE(peer.startServer(QJsonArray{transportStep("accept"), transportStep("raw", {{"hex", QString::fromLatin1(c.bytes.toHex())}}),
+                                                transportStep("expect_close")}));
         const QJsonObject port = peer.waitEvent("port");
         ASSERT_FALSE(port.isEmpty());
         makeClient(quint16(port.value("port").toInt()));

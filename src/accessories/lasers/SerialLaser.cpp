@@ -53,7 +53,7 @@ LaserReply dataOf(const QByteArray &reply)
     return LaserReply {reinterpret_cast<const std::uint8_t *>(reply.constData()) + 1, std::size_t(reply.size() - 1)};
 }
 
-unsigned char byteAt(const QByteArray &reply, int i)
+unsigned char replyByte(const QByteArray &reply, int i)
 {
     return i < reply.size() ? static_cast<unsigned char>(reply.at(i)) : 0;
 }
@@ -158,7 +158,7 @@ int SerialLaser::enumerateDevices()
             if (port.isOpen()) {
                 port.write(EscapedFrameCodec::encodeFrame(QByteArray("\xBD\xDE\xBE", 3)));
                 const QByteArray reply = port.read(ShortReply);
-                if (byteAt(reply, 1) == LaserHandShakeAnswer) {
+                if (replyByte(reply, 1) == LaserHandShakeAnswer) {
                     auto slot = std::make_unique<Slot>();
                     slot->name = name;
                     slotList.push_back(std::move(slot));
@@ -197,7 +197,7 @@ int SerialLaser::openDevice(int index)
     QByteArray reply;
     const bool answered = exchange(*slot.port, body(static_cast<unsigned char>(LaserCommand::GetSwitchPosition)),
                                    DataReply, &reply);
-    const unsigned char position = byteAt(reply, 1);
+    const unsigned char position = replyByte(reply, 1);
     if (!answered || reply.size() < 2 || position == 0x00 || position == LaserNoSwitchPosition)
         return 1;
     slot.port->close();
@@ -234,7 +234,7 @@ int SerialLaser::setter(int index, const QByteArray &requestBody, int maxBytes)
     QByteArray reply;
     if (!exchange(*slot->port, requestBody, maxBytes, &reply))
         return 3;
-    return byteAt(EscapedFrameCodec::decodeFrame(reply), 1) == Acknowledged ? 1 : 3;
+    return replyByte(EscapedFrameCodec::decodeFrame(reply), 1) == Acknowledged ? 1 : 3;
 }
 
 int SerialLaser::getter(int index, unsigned char command, int maxBytes, bool decode, QByteArray *reply)
@@ -308,7 +308,7 @@ int SerialLaser::getLaserStatus(int index, unsigned char *status)
     QByteArray reply;
     const int result = getter(index, static_cast<unsigned char>(LaserCommand::GetStatus), ShortReply, false, &reply);
     if (result == 1)
-        *status = byteAt(reply, 1);
+        *status = replyByte(reply, 1);
     return result;
 }
 
@@ -465,7 +465,7 @@ int SerialLaser::getLaserSwitchPositionInside(int index, unsigned char *position
     if (result == 3)
         *position = LaserNoSwitchPosition;
     else if (result == 1)
-        *position = byteAt(reply, 1);
+        *position = replyByte(reply, 1);
     return result;
 }
 
@@ -490,5 +490,5 @@ int SerialLaser::handShakeLaser(int index)
     const int result = getter(index, static_cast<unsigned char>(LaserCommand::HandShake), ShortReply, false, &reply);
     if (result != 1)
         return result;
-    return byteAt(reply, 1) == LaserHandShakeAnswer ? 1 : 5;
+    return replyByte(reply, 1) == LaserHandShakeAnswer ? 1 : 5;
 }

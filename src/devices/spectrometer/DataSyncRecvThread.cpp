@@ -10,7 +10,7 @@
 namespace {
 // The master starts its read this long after the others, so that the devices it
 // triggers are already waiting for the trigger.
-constexpr int MasterDelayMs = 100;
+constexpr int MasterReadDelayMs = 100;
 }
 
 DataSyncRecvThread::DataSyncRecvThread(const QString &deviceKey, QVector<double> *buffer, std::mutex *sharedMutex,
@@ -34,7 +34,7 @@ void DataSyncRecvThread::run()
         done.store(false);
         if (master.load()) {
             // A wait, not a sleep: the stop request ends it at once.
-            const auto delay = std::chrono::steady_clock::now() + std::chrono::milliseconds(FixedWaits::ms(MasterDelayMs));
+            const auto delay = std::chrono::steady_clock::now() + std::chrono::milliseconds(FixedWaits::ms(MasterReadDelayMs));
             if (condition->wait_until(lock, delay, [this] { return stop.load(); }))
                 break;
             qDebug().noquote() << prefix + " Master Wait 100ms";

@@ -33,7 +33,7 @@ namespace {
 const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 // The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-QString withoutCsv(const QString &path)
+QString pathWithoutCsv(const QString &path)
 {
     const int slash = path.lastIndexOf('/');
     QString name = path.mid(slash + 1);
@@ -304,7 +304,7 @@ void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, 
                 QString file = host->periodSavePath();
                 if (periodSingleFile == 0) {
                     periodStartTime = QDateTime::currentDateTime();
-                    file = withoutCsv(file) + periodStartTime.toString(raman ? "dd-hh-mm-ss" : "-dd-hh-mm-ss") + ".csv";
+                    file = pathWithoutCsv(file) + periodStartTime.toString(raman ? "dd-hh-mm-ss" : "-dd-hh-mm-ss") + ".csv";
                 }
                 saveSpectrumCsv(periodSingleFile, file, host->periodRunCounter() == 1);
             }
@@ -319,7 +319,7 @@ void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, 
                 // The dialog takes its values from the record just stored; the line appended
                 // to the run file is its newest sample.
                 host->sampleSequenceSpectrum(state);
-                saveSpectrumCsv(1, withoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state));
+                saveSpectrumCsv(1, pathWithoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state));
             }
             host->scheduleNextSequenceSample(state);
             break;

@@ -32,7 +32,7 @@
 PointTableHost::~PointTableHost() = default;
 
 namespace {
-constexpr int PositionColumnWidth = 70;
+constexpr int PointPositionColumnWidth = 70;
 constexpr int RowSpacing = 15;
 constexpr int TipMs = 1000;
 
@@ -53,8 +53,8 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->horizontalHeader()->setCascadingSectionResizes(true);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, PositionColumnWidth);
-    table->setColumnWidth(1, PositionColumnWidth);
+    table->setColumnWidth(0, PointPositionColumnWidth);
+    table->setColumnWidth(1, PointPositionColumnWidth);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
 
     peakBox = new QGroupBox(tr("峰位 [右键选择]"), this);

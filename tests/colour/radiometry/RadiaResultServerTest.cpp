@@ -19,11 +19,6 @@
 #include <climits>
 #include <memory>
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QByteArray expectedReply("Peak Wavelength: 532.457; Luminous Flux: 1234.57");

@@ -18,11 +18,6 @@
 #include <stdexcept>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Prints Φ, Φv and both as '%.6g' for the spectrum λ ↦ a + b·λ sampled on [lo, hi] (the natural

@@ -130,7 +130,7 @@ protected:
     SerialPort port;
 };
 
-uint16_t crcOf(const QByteArray &bytes)
+uint16_t blockCrcOf(const QByteArray &bytes)
 {
     return VtYmodem::crc16(reinterpret_cast<const uint8_t *>(bytes.constData()), uint32_t(bytes.size()));
 }
@@ -154,7 +154,7 @@ TEST_F(YmodemLrzsz, ReceiverDrawsTheHeaderBlockFromSbAndItsRepeatAfterNak)
     EXPECT_EQ(uint8_t(first[2]), 0xFF);
     const QByteArray data = first.mid(3, 128);
     EXPECT_TRUE(data.startsWith(QByteArray("hello.txt\0" "13", 12)));
-    const uint16_t crc = crcOf(data);
+    const uint16_t crc = blockCrcOf(data);
     EXPECT_EQ(uint8_t(first[131]), crc >> 8);
     EXPECT_EQ(uint8_t(first[132]), crc & 0xFF);
 
@@ -198,7 +198,7 @@ void sendFile(PortYmodem &y, SerialPort &port, const QByteArray &contents,
     if (!contents.isEmpty()) {
         QByteArray block = contents.left(128);
         block.append(QByteArray(128 - block.size(), char(0x1A)));
-        const uint16_t crc = crcOf(block);
+        const uint16_t crc = blockCrcOf(block);
         const QByteArray whole = QByteArray("\x01\x01\xfe", 3) + block + char(crc >> 8) + char(crc & 0xFF);
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, 10);
@@ -242,15 +242,15 @@ void sendFile(PortYmodem &y, SerialPort &port, const QByteArray &contents,
     }
 }
 
-struct FileCase { const char *name; QByteArray contents; };
+struct SentFileCase { const char *name; QByteArray contents; };
 
 TEST_F(YmodemLrzsz, TransmitterDeliversFilesToRb)
 {
-    const FileCase cases[] = {
+    const SentFileCase cases[] = {
         {"empty.bin", QByteArray()},
         {"one.bin", QByteArray("one block of data that rb must keep byte for byte\n")},
     };
-    for (const FileCase &c : cases) {
+    for (const SentFileCase &c : cases) {
         const QString target = TestSupport::makeTempDir("rb");
         startPeer("/usr/bin/rb", {"-vv"}, target);
         PortYmodem y(port, 0, 3, 3);

@@ -14,7 +14,7 @@ using namespace EasyCNN;
 
 namespace {
 
-struct ConvCase
+struct KernelConvCase
 {
     std::string name;
     unsigned samples, channels, width, height, kernels, kernelWidth, kernelHeight, strideX, strideY;
@@ -24,9 +24,9 @@ struct ConvCase
     unsigned outHeight() const { return padding == 1 ? height : (height - kernelHeight) / strideY + 1; }
 };
 
-const std::vector<ConvCase> &convCases()
+const std::vector<KernelConvCase> &kernelConvCases()
 {
-    static const std::vector<ConvCase> cases = {
+    static const std::vector<KernelConvCase> cases = {
         {"layer2", 3, 1, 1801, 4, 6, 3, 3, 1, 1, 1, true},
         {"layer5", 3, 6, 901, 2, 12, 3, 3, 1, 1, 1, true},
         {"borders", 2, 2, 5, 4, 3, 3, 3, 1, 1, 1, false},
@@ -64,7 +64,7 @@ protected:
                              "                out += k[None, :, c, ky, kx, None, None] * patch[:, None]\n"
                              "    return out + (b[None, :, None, None] if b is not None else 0)\n";
         unsigned seed = 1;
-        for (const ConvCase &c : convCases()) {
+        for (const KernelConvCase &c : kernelConvCases()) {
             ConvData &d = data()[c.name];
             d.input = randomValues(size_t(c.samples) * c.channels * c.width * c.height, -1, 1, seed++);
             d.kernels = randomValues(size_t(c.kernels) * c.channels * c.kernelWidth * c.kernelHeight, -0.5, 0.5, seed++);
@@ -155,7 +155,7 @@ TEST(Kernels, UnknownPaddingWritesNothing)
 TEST_F(KernelOracle, ConvolutionMatchesNumpyAndTorch)
 {
     ASSERT_TRUE(oracleRan);
-    for (const ConvCase &c : convCases()) {
+    for (const KernelConvCase &c : kernelConvCases()) {
         ConvData &d = data()[c.name];
         std::vector<float> output(size_t(c.samples) * c.kernels * c.outWidth() * c.outHeight(), NAN);
         convolution2d(d.input.data(), d.kernels.data(), c.bias ? d.bias.data() : nullptr, output.data(), c.samples,

@@ -17,10 +17,10 @@
 namespace {
 
 // An acquisition whose single read hangs until released.
-class HangingThread : public CollectThread
+class ShutdownHangingThread : public CollectThread
 {
 public:
-    explicit HangingThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
+    explicit ShutdownHangingThread(AcquisitionHost *host) : CollectThread(host, LaserDrivers {}) {}
     QSemaphore started;
     QSemaphore release;
 
@@ -88,7 +88,7 @@ TEST_F(DevicePanelShutdownTest, WaitingForTheStopWaitsOnTheThreadAndTellsATimeOu
     DevicePanel panel;
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "no thread: nothing runs";
 
-    HangingThread thread(&host);
+    ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
     panel.collectThread = &thread;
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "a thread that is not running";
@@ -106,7 +106,7 @@ TEST_F(DevicePanelShutdownTest, StopCollectStoresTheStopTask)
 {
     DevicePanel panel;
     panel.stopCollect();  // no thread: nothing to tell
-    HangingThread thread(&host);
+    ShutdownHangingThread thread(&host);
     thread.setTask(CollectThread::TaskContinuous);
     panel.collectThread = &thread;
     panel.stopCollect();
@@ -141,7 +141,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
 
     // "激光关闭" is honoured during an acquisition too: the acquisition is stopped and waited for
     // (here a single read that ends when released), then the laser goes off.
-    HangingThread thread(&host);
+    ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
     panel.collectThread = &thread;
     thread.setTask(CollectThread::TaskSingle);

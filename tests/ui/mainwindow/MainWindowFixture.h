@@ -42,11 +42,6 @@ inline bool triggerRunningModeAction(MainWindow *w, int mode)
     }
 }
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 // Records the registry calls of the shutdown beside the other neighbours' calls.
 class RecordingSpectrometerControl : public SpectrometerControl
 {
