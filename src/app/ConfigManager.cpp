@@ -731,6 +731,11 @@ SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 
 SOFT_TEXT(RemoteListenAddress, "Remote", "listen_address", "127.0.0.1")
 SOFT_TEXT(RemoteAllowedPeers, "Remote", "allowed_peers", QString())
+// A controller sends a whole request in one write; tens of seconds is far above
+// any real frame and still frees the single client slot from a stalled peer.
+SOFT_PAIR(int, toInt, RemoteFrameTimeoutMs, "Remote", "frame_timeout_ms", 30000)
+// Controllers poll status every few seconds; ten silent minutes means the peer is gone.
+SOFT_PAIR(int, toInt, RemoteIdleTimeoutMs, "Remote", "idle_timeout_ms", 600000)
 
 // ---- soft.ini, no group: directly wired network spectrometers --------------------
 
