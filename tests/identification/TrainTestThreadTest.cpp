@@ -315,6 +315,8 @@ TEST_F(TrainThreadTest, UnwritableModelIsReportedAndNotTested)
     thread->max_epoch = 0;
     runThread();
     EXPECT_TRUE(lines.contains("save model failed.\n")) << joinedLines().toStdString();
+    // The reason follows on a line of its own.
+    EXPECT_TRUE(lines.contains(dir + ": is a folder\n")) << joinedLines().toStdString();
     EXPECT_FALSE(lines.contains("begin test...\n"));
     EXPECT_FALSE(QFileInfo::exists(TrainTestThread::recordsPath(dir)));
 }

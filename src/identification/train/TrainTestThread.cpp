@@ -504,7 +504,8 @@ bool TrainTestThread::train(std::vector<TrainingSample> &samples, std::vector<in
     QString why;
     if (!saveTrainedModel(*network, path, recordsText(keptRecords), &why)) {
         logCritical("save model failed: %s", why.toUtf8().constData());
-        report(QStringLiteral("save model failed: %1\n").arg(why));
+        report(QStringLiteral("save model failed.\n"));
+        report(why + "\n");
         return false;
     }
     logCritical("finished training.");
