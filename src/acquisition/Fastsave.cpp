@@ -285,6 +285,12 @@ void Fastsave::appendToSingleFile(const WriteJob &job)
             reportFailure(error);
             return;
         }
+        // A run killed in the middle of a row left it torn: this run's rows start on a line of their own.
+        if (!singleFile.trimTornRow(&error))
+            qWarning().noquote() << "fast save: the last row of the file could not be checked:" << error;
+        else if (singleFile.trimmedBytes() > 0)
+            qWarning().noquote() << "fast save: cut a torn last row of" << singleFile.trimmedBytes()
+                                 << "bytes from" << job.basePath;
     }
     if (!singleFile.append(text, &error)) {
         reportFailure(error);

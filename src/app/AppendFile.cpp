@@ -80,6 +80,48 @@ bool AppendFile::append(const QByteArray &bytes, QString *error)
     return true;
 }
 
+bool AppendFile::trimTornRow(QString *error)
+{
+    trimmed = 0;
+    if (fd < 0)
+        return fail(error, QStringLiteral("file not open"));
+    if (size == 0)
+        return true;
+    // The append handle is write-only: the tail is read through a handle of its own.
+    const int reader = ::open(QFile::encodeName(openPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (reader < 0)
+        return fail(error, systemError(openPath, errno));
+    // Looks backwards block by block for the last line end.
+    constexpr long long blockSize = 4096;
+    char block[blockSize];
+    long long end = size;
+    bool found = false;
+    while (end > 0 && !found) {
+        const long long start = end > blockSize ? end - blockSize : 0;
+        const ssize_t got = ::pread(reader, block, size_t(end - start), off_t(start));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != ssize_t(end - start)) {
+            const int code = got < 0 ? errno : EIO;
+            ::close(reader);
+            return fail(error, systemError(openPath, code));
+        }
+        long long i = got - 1;
+        while (i >= 0 && block[i] != '\n')
+            --i;
+        found = i >= 0;
+        end = found ? start + i + 1 : start;
+    }
+    ::close(reader);
+    if (end == size)
+        return true;
+    if (::ftruncate(fd, off_t(end)) != 0)
+        return fail(error, systemError(openPath, errno));
+    trimmed = size - end;
+    size = end;
+    return true;
+}
+
 void AppendFile::close()
 {
     if (fd >= 0)

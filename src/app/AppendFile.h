@@ -22,6 +22,12 @@ public:
     QString path() const { return openPath; }
     // Appends the bytes whole; false (the file as it was before) with the cause in *error.
     bool append(const QByteArray &bytes, QString *error = nullptr);
+    // For files of line-ended rows: cuts a last row that lacks its line end (a writer
+    // killed in the middle of a row left it), so the next row does not continue it.
+    // True when the file now ends on a whole row (or is empty); false with the cause.
+    bool trimTornRow(QString *error = nullptr);
+    // Bytes cut by the last trimTornRow.
+    long long trimmedBytes() const { return trimmed; }
     void close();
 
     // Open, append, close in one go.
@@ -30,6 +36,7 @@ public:
 private:
     int fd = -1;
     long long size = 0;
+    long long trimmed = 0;
     QString openPath;
 };
 

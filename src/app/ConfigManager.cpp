@@ -11,17 +11,61 @@
 #include <QMetaMethod>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 ConfigManager *theStore = nullptr;
 std::mutex instanceLock;
 
-QSettings *openIni(const QString &path)
+// A settings file that does not read as ini text (a torn or hand-damaged file)
+// leaves QSettings in FormatError for good, which hides every later write error.
+// So the keys it could read are written to a new file beside it, which replaces
+// it; the file then opens clean. False when the folder or file cannot take that.
+bool rewriteDamagedIni(const QString &path, const QSettings &damaged)
+{
+    QTemporaryFile work(path + ".XXXXXX");
+    work.setAutoRemove(false);
+    if (!work.open())
+        return false;
+    const QString workPath = work.fileName();
+    work.close();
+    bool ok = true;
+    {
+        QSettings clean(workPath, QSettings::IniFormat);
+        clean.setIniCodec("UTF-8");
+        for (const QString &key : damaged.allKeys())
+            clean.setValue(key, damaged.value(key));
+        clean.sync();
+        ok = clean.status() == QSettings::NoError;
+    }
+    if (ok) {
+        QFile::setPermissions(workPath, QFile::permissions(path));
+        ok = ::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+    if (!ok)
+        QFile::remove(workPath);
+    return ok;
+}
+
+// rewriteFailed, when given, tells whether a damaged file could not be rewritten.
+QSettings *openIni(const QString &path, bool *rewriteFailed = nullptr)
 {
     auto *settings = new QSettings(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    if (settings->status() != QSettings::FormatError)
+        return settings;
+    qWarning().noquote() << "settings file damaged, rewriting the keys it holds:" << path;
+    if (!rewriteDamagedIni(path, *settings)) {
+        if (rewriteFailed)
+            *rewriteFailed = true;
+        return settings;
+    }
+    delete settings;
+    settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
     return settings;
 }
@@ -107,9 +151,15 @@ ConfigManager::ConfigManager()
     registry = new RegistryStore();
     dataDir = AppPaths::dataDir();
     QDir().mkpath(dataDir);
-    softIni = openIni(dataDir + "/soft.ini");
-    pulseBoardIni = openIni(dataDir + "/pulseBoard.ini");
-    generalDeviceIni = openIni(dataDir + "/general_device.ini");
+    const QString names[3] = {"/soft.ini", "/pulseBoard.ini", "/general_device.ini"};
+    QSettings **files[3] = {&softIni, &pulseBoardIni, &generalDeviceIni};
+    for (int i = 0; i < 3; ++i) {
+        bool rewriteFailed = false;
+        *files[i] = openIni(dataDir + names[i], &rewriteFailed);
+        // A damaged file that cannot be rewritten cannot take the settings either: told once.
+        if (rewriteFailed)
+            noteWriteResult(false, (*files[i])->fileName());
+    }
 }
 
 ConfigManager::~ConfigManager()
@@ -145,10 +195,14 @@ QSettings *ConfigManager::openDeviceFile(const QString &folderBase, QMap<QString
         return nullptr;
     const QString folder = folderBase + "/" + sanitizeFileName(name);
     QSettings *settings = fallback;
-    if (QDir(folder).exists() || QDir().mkpath(folder))
-        settings = openIni(QDir(folder).absolutePath() + "/device.ini");
-    else
+    if (QDir(folder).exists() || QDir().mkpath(folder)) {
+        bool rewriteFailed = false;
+        settings = openIni(QDir(folder).absolutePath() + "/device.ini", &rewriteFailed);
+        if (rewriteFailed)
+            noteWriteResult(false, settings->fileName());
+    } else {
         qWarning() << "settings folder cannot be created, using the fallback for" << name;
+    }
     cache.insert(name, settings);
     return settings;
 }
@@ -731,6 +785,11 @@ SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 
 SOFT_TEXT(RemoteListenAddress, "Remote", "listen_address", "127.0.0.1")
 SOFT_TEXT(RemoteAllowedPeers, "Remote", "allowed_peers", QString())
+// A controller sends a whole request in one write; tens of seconds is far above
+// any real frame and still frees the single client slot from a stalled peer.
+SOFT_PAIR(int, toInt, RemoteFrameTimeoutMs, "Remote", "frame_timeout_ms", 30000)
+// Controllers poll status every few seconds; ten silent minutes means the peer is gone.
+SOFT_PAIR(int, toInt, RemoteIdleTimeoutMs, "Remote", "idle_timeout_ms", 600000)
 
 // ---- soft.ini, no group: directly wired network spectrometers --------------------
 

@@ -241,6 +241,14 @@ public:
     // Further peers (comma-separated addresses) the server accepts besides loopback; default none.
     QString getRemoteAllowedPeers();
     void setRemoteAllowedPeers(const QString &peers);
+    // Milliseconds a connected peer has to complete a frame, counted from its
+    // connection or from the first byte of a frame (default 30000); <= 0: no bound.
+    int getRemoteFrameTimeoutMs();
+    void setRemoteFrameTimeoutMs(int ms);
+    // Milliseconds a peer may stay silent between whole frames before it is
+    // dropped (default 600000); <= 0: no bound.
+    int getRemoteIdleTimeoutMs();
+    void setRemoteIdleTimeoutMs(int ms);
 
     // ---- soft.ini, no group: directly wired network spectrometers ----------------
     // First three octets of their /24 subnet ("192.168.10"); empty: none wired.

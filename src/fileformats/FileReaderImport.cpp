@@ -239,9 +239,12 @@ void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths,
 
 void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, RecordPageHost *host)
 {
+    QStringList refused;
     for (const QString &path : paths) {
         JcampDx file;
-        file.readFile(path.toStdWString()); // a file that does not read gives an empty record
+        // A file that does not read still gives its (empty) record, and is named with the reason.
+        if (!file.readFile(path.toStdWString()))
+            refused << path + QStringLiteral("：") + QString::fromStdString(file.errorString()).simplified();
         const std::size_t n = std::min(file.x.size(), file.y.size());
         QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
         for (std::size_t i = 0; i < n; ++i) {
@@ -274,6 +277,8 @@ void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, Reco
                      record);
         host->recordPanel()->addSpectrumItem(record, true);
     }
+    if (!refused.isEmpty())
+        Prompter::instance()->warning(dialogParent(), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
 void FileReaderManager::importText(const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
@@ -321,23 +326,36 @@ void FileReaderManager::importSpc(const QStringList &paths, int axisKind, Record
 {
     QStringList refused;
     for (const QString &path : paths) {
-        // Files that do not open, are in the old format (which refuses the unit types),
-        // hold no readable values or fewer than two points are skipped and named
-        // afterwards, so one bad file neither stops the others nor brings the program down.
+        // Files that do not open, hold no readable values or fewer than two points
+        // are skipped and named afterwards with the reason, so one bad file neither
+        // stops the others nor brings the program down.
         QVector<double> x, y;
+        // One line per file: the reader's diagnostics may span lines.
+        auto refuse = [&](const QString &why) { refused << path + QStringLiteral("：") + why.simplified(); };
         try {
             Gramsspc spc;
-            if (!spc.open(path.toUtf8().toStdString(), std::ios::in)) {
-                refused << path;
+            if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in)) {
+                refuse(spc.lastDiagnostic().empty() ? tr("the file cannot be opened")
+                                                    : QString::fromStdString(spc.lastDiagnostic()));
                 continue;
             }
-            spc.setXType(13);
-            spc.setYType(2);
+            // The unit types are set on the new formats only: an old-format file
+            // carries none and refuses any change, but its values read as they are.
+            if (spc.getFormat() != SpcOld) {
+                spc.setXType(13);
+                spc.setYType(2);
+            }
+            // An old-format file keeps its point count apart from the new header.
+            const unsigned n = spc.getFormat() == SpcOld ? spc.getNumPoints() : spc.header.fnpts;
+            if (n < 2) {
+                refuse(tr("it holds %1 point(s), a spectrum needs at least 2").arg(n));
+                continue;
+            }
             const std::unique_ptr<float[]> xs = spc.getXValues();
             const std::unique_ptr<float[]> ys = spc.getYValues();
-            const unsigned n = spc.header.fnpts;
-            if (!xs || !ys || n < 2 || unsigned(spc.getLastCount()) < n) {
-                refused << path;
+            if (!xs || !ys || unsigned(spc.getLastCount()) < n) {
+                refuse(spc.lastDiagnostic().empty() ? tr("its values cannot be read")
+                                                    : QString::fromStdString(spc.lastDiagnostic()));
                 continue;
             }
             x.resize(int(n));
@@ -349,7 +367,7 @@ void FileReaderManager::importSpc(const QStringList &paths, int axisKind, Record
             spc.close();
         } catch (const std::exception &e) {
             qDebug() << "SPC import:" << path << e.what();
-            refused << path;
+            refuse(QString::fromLocal8Bit(e.what()));
             continue;
         }
         const AxisSet axes = axisSet(x, axisKind);

@@ -306,8 +306,10 @@ QString FileReaderManager::buildReportHtml(QString imagePath, int imageWidth, in
 bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
                                         double laserWavelength)
 {
-    if (pdfPath.isEmpty())
+    if (pdfPath.isEmpty()) {
+        failure = tr("no file chosen");
         return false;
+    }
     // The plot image lives only while the page is laid out, in a folder of its own,
     // so a read-only working folder still gives a report with its image.
     QTemporaryDir imageDir;
@@ -319,7 +321,7 @@ bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integ
 
     ReplacementFile target(toFsPath(pdfPath));
     if (!target.prepare())
-        return false;
+        return pdfFailed(target, pdfPath);
     QPrinter printer(QPrinter::ScreenResolution);
     preparePdfPrinter(printer, target);
     QTextDocument document;
@@ -327,23 +329,25 @@ bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integ
                                      laserWavelength));
     document.print(&printer);
     if (!pdfWritten(target))
-        return false;
-    return target.commit();
+        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
+    return target.commit() || pdfFailed(target, pdfPath);
 }
 
 bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
                                        double laserWavelength)
 {
-    if (pdfPath.isEmpty())
+    if (pdfPath.isEmpty()) {
+        failure = tr("no file chosen");
         return false;
+    }
     ReplacementFile target(toFsPath(pdfPath));
     if (!target.prepare())
-        return false;
+        return pdfFailed(target, pdfPath);
     QPrinter printer(QPrinter::HighResolution);
     preparePdfPrinter(printer, target);
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return pdfFailed(target, pdfPath, tr("the report cannot be laid out"));
     const int pageWidth = painter.viewport().width();
     // A whole scale factor, as long as the plot fits the page at least once; a wider plot is shrunk to fit.
     double scale = 1.0;
@@ -365,10 +369,18 @@ bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integr
     painter.drawText(QRect(0, top + 700, 8000, 600), Qt::AlignLeft, "激光功率:" + number6(laserPower));
     painter.drawText(QRect(0, top + 1400, 8000, 600), Qt::AlignLeft, "激光中心波长:" + number6(laserWavelength));
     if (!painter.end())
-        return false;
+        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
     if (!pdfWritten(target))
-        return false;
-    return target.commit();
+        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
+    return target.commit() || pdfFailed(target, pdfPath);
+}
+
+bool FileReaderManager::pdfFailed(const ReplacementFile &target, const QString &pdfPath, const QString &why)
+{
+    // Without a text of its own, the replacement file's cause (it names the target).
+    failure = why.isEmpty() ? QString::fromStdString(target.errorString()) : pdfPath + ": " + why;
+    qWarning().noquote() << "report not written:" << failure;
+    return false;
 }
 
 // ---- CSV and TXT spectrum text -------------------------------------------------------------------

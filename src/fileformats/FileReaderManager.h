@@ -11,6 +11,7 @@
 class QPixmap;
 class QWidget;
 class RecordPageHost;
+class ReplacementFile;
 
 // The process-wide home of the spectrum file services: x-axis conversion,
 // folder and save pickers, folder helpers, image text conversions, the spectrum
@@ -110,6 +111,8 @@ public:
     static QString fileNameWithoutExtension(const QString &path);
 
 private:
+    // Keeps why a report was not written (the temporary file goes with the target object); false.
+    bool pdfFailed(const ReplacementFile &target, const QString &pdfPath, const QString &why = QString());
     FileReaderManager();
     struct AxisSet;
     AxisSet axisSet(const QVector<double> &x, int axisKind);

@@ -391,6 +391,20 @@ bool looksCompressed(const char *p, std::size_t n)
     return false;
 }
 
+// "nan", "inf" or "infinity" in any case, with an optional sign: what printf writes
+// for a value that is not finite.
+bool isNotANumberWord(const char *p, std::size_t n)
+{
+    if (n > 0 && (*p == '+' || *p == '-')) {
+        ++p;
+        --n;
+    }
+    std::string word(p, n);
+    for (char &c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "nan" || word == "inf" || word == "infinity";
+}
+
 enum class DataForm { XIncrement, XYPairs, Unsupported };
 
 DataForm dataFormOf(const std::string &value)
@@ -573,6 +587,10 @@ private:
             const char *token = p + begin;
             const std::size_t length = i - begin;
             if (!isAffnNumber(token, length)) {
+                // "nan" and "inf" are spelt with letters of the compressed forms, but are no compression.
+                if (isNotANumberWord(token, length))
+                    return fail(atLine(lineNumber) + "\"" + std::string(token, length) +
+                                "\" is not a number (NaN or infinity): a spectrum holds finite values only");
                 if (looksCompressed(token, length))
                     return fail("compressed JCAMP-DX data is not supported (line " + std::to_string(lineNumber) + ")");
                 return fail(atLine(lineNumber) + "\"" + std::string(token, std::min<std::size_t>(length, 40)) +

@@ -11,6 +11,9 @@
 #include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <poll.h>
 
 namespace {
 
@@ -39,6 +42,20 @@ void fillSpectra(Reply *reply, int code, const QString &msg, const QVector<doubl
     copyValues(reply->mutable_lightspectrum(), light);
 }
 
+// Whether the peer of a connected socket has closed its sending side, whether
+// or not bytes it sent before are still unread (POLLRDHUP sees past them).
+bool remotePeerHungUp(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    pollfd entry{};
+    entry.fd = int(descriptor);
+    entry.events = POLLIN | POLLRDHUP;
+    if (::poll(&entry, 1, 0) <= 0)
+        return false;
+    return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // A peer seen through an IPv6 listener may arrive as ::ffff:a.b.c.d.
 QHostAddress plainAddress(const QHostAddress &address)
 {
@@ -54,6 +71,9 @@ TcpServer::TcpServer(int port, QObject *parent)
     , port(port)
 {
     registerRemoteMetaTypes();
+    peerDeadline = new QTimer(this);
+    peerDeadline->setSingleShot(true);
+    connect(peerDeadline, &QTimer::timeout, this, &TcpServer::onPeerDeadline);
 }
 
 TcpServer::~TcpServer()
@@ -167,6 +187,8 @@ void TcpServer::onTcpNewConnection()
         QTcpSocket *socket = listener->nextPendingConnection();
         if (!socket)
             break;
+        if (client)
+            settleHungUpClient();
         if (client) {
             refuse(socket, "(a client is already connected)");
             continue;
@@ -186,6 +208,11 @@ void TcpServer::onTcpNewConnection()
         connect(socket, &QTcpSocket::disconnected, this, &TcpServer::onTcpDisconnected);
         connect(socket, &QAbstractSocket::errorOccurred, this, &TcpServer::onTcpError);
         clientConnected.store(true);
+        // Read per connection, so a changed setting applies to the next client.
+        ConfigManager *settings = ConfigManager::getInstance();
+        frameTimeoutMs = settings->getRemoteFrameTimeoutMs();
+        idleTimeoutMs = settings->getRemoteIdleTimeoutMs();
+        armPeerDeadline(false);
         Q_EMIT connectStateChange(RemoteRoleServer, QAbstractSocket::ConnectedState);
         // Bytes the client sent before we looked are read now.
         if (client == socket && socket->bytesAvailable() > 0)
@@ -200,14 +227,70 @@ void TcpServer::onTcpReadyRead()
         socket = client;
     if (!socket || socket != client)
         return;
-    const FrameCodec::Result result =
-        readSocketFrames(socket, codec, "TcpServer::onTcpReadyRead:", [this, socket](const VELTRA_HEAD &head, const QByteArray &payload) {
+    int framesTaken = 0;
+    const FrameCodec::Result result = readSocketFrames(
+        socket, codec, "TcpServer::onTcpReadyRead:", [this, socket, &framesTaken](const VELTRA_HEAD &head, const QByteArray &payload) {
+            ++framesTaken;
             Q_EMIT newClientCommand(head, payload);
             // The handler may have dropped the client (or a new one may be held).
             return client == socket;
         });
-    if (result == FrameCodec::OutOfStep && client == socket)
+    if (client != socket)
+        return;
+    if (result == FrameCodec::OutOfStep) {
         handleOutOfStep();
+        return;
+    }
+    if (codec.bufferedBytes() == 0) {
+        if (framesTaken > 0)
+            armPeerDeadline(true);
+    } else if (framesTaken > 0 || peerDeadlineIdle) {
+        // A new frame began in this read: its bound starts now. A frame still
+        // unfinished from an earlier read keeps the bound it had, so trickling
+        // bytes does not extend it.
+        armPeerDeadline(false);
+    }
+}
+
+void TcpServer::armPeerDeadline(bool idle)
+{
+    peerDeadlineIdle = idle;
+    const int ms = idle ? idleTimeoutMs : frameTimeoutMs;
+    if (ms > 0)
+        peerDeadline->start(ms);
+    else
+        peerDeadline->stop();
+}
+
+void TcpServer::onPeerDeadline()
+{
+    if (!client)
+        return;
+    if (peerDeadlineIdle)
+        qCWarning(remoteLog).noquote() << "remote control: dropping the client" << peerAddressText
+                                       << ", it sent nothing for" << idleTimeoutMs << "ms";
+    else
+        qCWarning(remoteLog).noquote() << "remote control: dropping the client" << peerAddressText
+                                       << ", it left a frame unfinished for" << frameTimeoutMs << "ms";
+    disconnectClient();
+    dropClient();
+}
+
+void TcpServer::settleHungUpClient()
+{
+    QTcpSocket *socket = client;
+    // Each pass reads what the peer left (frames are handed on as usual) and, at
+    // its end, the hang-up, which drops the client. The bound only guards
+    // against a socket that never reports its end.
+    for (int pass = 0; pass < 8 && client == socket && socket->state() == QAbstractSocket::ConnectedState
+                       && remotePeerHungUp(socket->socketDescriptor());
+         ++pass) {
+        // The socket is readable here, so this returns at once and without a time-out error.
+        if (!socket->waitForReadyRead(0) && client == socket && socket->state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    if (client == socket && socket->state() != QAbstractSocket::ConnectedState)
+        dropClient();
 }
 
 void TcpServer::handleOutOfStep()
@@ -239,6 +322,7 @@ void TcpServer::dropClient()
     client = nullptr;
     clientConnected.store(false);
     codec.clear();
+    peerDeadline->stop();
     socket->disconnect(this);
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->abort();

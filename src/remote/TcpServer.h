@@ -17,6 +17,7 @@
 class HeartBeatThread;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace Veltra {
 class DatabaseCategoryInfo;
@@ -26,6 +27,12 @@ class DatabaseSpectrumData;
 // The network end of the server role: listens for one remote-control client,
 // cuts its byte stream into request frames (newClientCommand) and sends every
 // reply message. One client at a time; further connections are closed at once.
+// So that one stalled or silent peer cannot hold that slot, the client is
+// dropped when it leaves a frame unfinished longer than [Remote]
+// "frame_timeout_ms" (counted from its connection or from a frame's first byte)
+// or sends nothing for [Remote] "idle_timeout_ms" after a whole frame. A client
+// that has already hung up is let go before a newcomer is judged, so a
+// controller reconnecting right after a clean close is served.
 //
 // The server listens on the soft.ini [Remote] "listen_address" (default
 // 127.0.0.1) and accepts a peer only when it is a loopback address or listed in
@@ -47,6 +54,7 @@ public Q_SLOTS:
     void onTcpReadyRead();
     void onTcpDisconnected();
     void onTcpError(QAbstractSocket::SocketError error);
+    void onPeerDeadline();
 
 public:
     // Head {0, "success"} whatever the arguments, and the current UNIX time; only while a client is held.
@@ -138,6 +146,11 @@ private:
     // Forgets the client, empties the receive buffer, stops the heartbeat and reports the unconnected state once.
     void dropClient();
     void handleOutOfStep();
+    // Hands the held client's last bytes on and drops it when its peer has hung up
+    // (the disconnection may not have been processed yet).
+    void settleHungUpClient();
+    // Starts the frame bound (a frame is expected) or the idle bound (between frames).
+    void armPeerDeadline(bool idle);
 
     int port;
     QPointer<QTcpServer> listener;
@@ -149,4 +162,8 @@ private:
     QList<QHostAddress> allowedPeers;
     std::atomic<bool> clientConnected{false};
     HeartBeatThread *heartBeat = nullptr;
+    QTimer *peerDeadline = nullptr;
+    bool peerDeadlineIdle = false;
+    int frameTimeoutMs = 0;
+    int idleTimeoutMs = 0;
 };

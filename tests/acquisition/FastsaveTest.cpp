@@ -239,6 +239,23 @@ TEST_F(FastsaveTest, EveryOneFileRunStartsWithItsOwnHeaderAndNumberOne)
                                            "Wavelength,1,2,\n10:02:03_1,5,6,\n");
 }
 
+TEST_F(FastsaveTest, ATornLastRowLeftByAKilledRunIsCutWhenTheFileIsNextOpened)
+{
+    EightHoursEast zone;
+    const QString path = dir + "/torn.csv";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Wavelength,1,2,\n10:02:03_1,1,2,\n10:02:04_2,3");
+    }
+    Fastsave writer;
+    writer.setAcquisitionAxes(axis(2, 1, 1), {}, {});
+    writer.setLayout(1);
+    writer.setBasePath(path);
+    runFrames(writer, {{5, 6}});
+    EXPECT_EQ(readText(path), "Wavelength,1,2,\n10:02:03_1,1,2,\nWavelength,1,2,\n10:02:03_1,5,6,\n");
+}
+
 TEST_F(FastsaveTest, AnEndedRunWithAnEmptyQueueWritesNothing)
 {
     Fastsave writer;
@@ -612,6 +629,40 @@ TEST_F(FastsaveKillTest, OneFileRowsAreCompleteAndNumberedWithoutGap)
         EXPECT_TRUE(cells[0].endsWith(QString("_%1").arg(r))) << qPrintable(lines[r]);
         for (int k = 0; k < KillPixels; ++k)
             EXPECT_EQ(cells[k + 1].toDouble(), killValue(r, k));
+    }
+}
+
+TEST_F(FastsaveKillTest, TheNextRunOnTheFileOfAKilledRunStartsOnAWholeRow)
+{
+    const QString path = dir + "/killed-then-reused.csv";
+    killWhen(1, path, [&] { return readText(path).count('\n') >= 100; });
+    const int killedLines = readText(path).count('\n');
+    Fastsave writer;
+    writer.setAcquisitionAxes(axis(KillPixels, 1, 1), {}, {});
+    writer.setLayout(1);
+    writer.setBasePath(path);
+    QVector<double> frame(KillPixels);
+    for (int k = 0; k < KillPixels; ++k)
+        frame[k] = killValue(1, k);
+    runFrames(writer, {frame});
+    const QString text = readText(path);
+    ASSERT_TRUE(text.endsWith('\n'));
+    QStringList lines = text.split('\n');
+    lines.removeLast();
+    // The killed run's whole rows, then the new run's header and row.
+    ASSERT_EQ(lines.size(), killedLines + 2);
+    const QString header = "Wavelength,1,2,3,4,5,6,7,8,";
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[killedLines], header);
+    for (int r = 1; r < lines.size(); ++r) {
+        if (r == killedLines)
+            continue;
+        const QStringList cells = lines[r].split(',');
+        ASSERT_EQ(cells.size(), KillPixels + 2) << qPrintable(lines[r]);
+        const int number = r < killedLines ? r : 1;
+        EXPECT_TRUE(cells[0].endsWith(QString("_%1").arg(number))) << qPrintable(lines[r]);
+        for (int k = 0; k < KillPixels; ++k)
+            EXPECT_EQ(cells[k + 1].toDouble(), killValue(number, k));
     }
 }
 

@@ -73,6 +73,46 @@ TEST(AppendFile, ARowTheDiskCannotTakeWholeIsCutOffAgain)
     EXPECT_FALSE(file.append("closed,\n", &error));
 }
 
+TEST(AppendFile, ATornLastRowIsCutBackToTheLastLineEnd)
+{
+    const QString dir = TestSupport::makeTempDir("append-torn");
+    const QByteArray longRow = QByteArray(10000, '7') + "\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"whole rows", "a,1,\nb,2,\n", "a,1,\nb,2,\n"},
+        {"torn second row", "a,1,\nb,2", "a,1,\n"},
+        {"torn first row", "a,1", ""},
+        // The line end lies more than one read block before the end.
+        {"long torn row", "h\n" + longRow + QByteArray(9000, '8'), "h\n" + longRow},
+        {"torn row without any line end", QByteArray(9000, '9'), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/rows.csv";
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.before), c.before.size());
+        }
+        AppendFile file;
+        ASSERT_TRUE(file.open(path));
+        QString error;
+        ASSERT_TRUE(file.trimTornRow(&error)) << error.toStdString();
+        EXPECT_EQ(file.trimmedBytes(), c.before.size() - c.after.size());
+        // The next row starts on a line of its own.
+        ASSERT_TRUE(file.append("n,9,\n"));
+        file.close();
+        EXPECT_EQ(readAll(path), c.after + "n,9,\n");
+    }
+}
+
 TEST(AppendFile, NumbersInTheGeneralFormatWithSixDigits)
 {
     struct Case

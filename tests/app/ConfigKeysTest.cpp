@@ -113,6 +113,8 @@ std::vector<KeyCase> allKeys()
         // Remote
         PLAIN(RemoteListenAddress, Soft, "Remote", "listen_address", "127.0.0.1", "0.0.0.0", toString),
         PLAIN(RemoteAllowedPeers, Soft, "Remote", "allowed_peers", "", "192.168.1.20,192.168.1.21", toString),
+        PLAIN(RemoteFrameTimeoutMs, Soft, "Remote", "frame_timeout_ms", 30000, 2500, toInt),
+        PLAIN(RemoteIdleTimeoutMs, Soft, "Remote", "idle_timeout_ms", 600000, 45000, toInt),
         // device.ini
         DEVICE(UsIntegration, Device, "", "us_integration", quint64(50000), quint64(6000000000ull), toULongLong),
         DEVICE(AvgCount, Device, "", "avgcount", 1, 8, toInt),

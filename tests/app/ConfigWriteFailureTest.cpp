@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QSignalSpy>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -78,4 +81,67 @@ TEST_F(ConfigWriteFailure, WritableFilesLeaveNoError)
     EXPECT_TRUE(tips.isEmpty());
     restart();
     EXPECT_EQ(store->getSnr(), 5);
+}
+
+namespace {
+
+// Hand-damaged ini text: a section header without its bracket, a key of bytes
+// that are not UTF-8 and a stray quote, around keys that still read.
+const char DamagedSoftIni[] = "[General]\nsnr=3\nminpeak=150\n[bad\n\xff\xfe=zz\n\"garbage\nk=2\n";
+
+} // namespace
+
+TEST_F(ConfigWriteFailure, ADamagedButWritableSoftIniIsRewrittenCleanWithoutATip)
+{
+    ConfigManager::resetInstance();
+    {
+        QFile file(dataDir() + "/soft.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(DamagedSoftIni);
+    }
+    store = ConfigManager::getInstance();
+    QSignalSpy tips(store, &ConfigManager::settingsNotSaved);
+    EXPECT_EQ(store->getMinPeak(), 150);
+    store->setSnr(5);
+    store->setXAxisMax(100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
+    EXPECT_TRUE(tips.isEmpty());
+    // Python's own ini reader takes the rewritten file without complaint.
+    const QString parsed = TestSupport::runPython(
+        "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+        "c.read(sys.argv[1], encoding='utf-8')\nprint(c['General']['snr'], c['General']['minpeak'], c['Plot']['xaxis_max'])",
+        {dataDir() + "/soft.ini"});
+    EXPECT_EQ(parsed.trimmed(), "5 150 100");
+    EXPECT_EQ(QDir(dataDir()).entryList({"soft.ini*"}, QDir::Files | QDir::Hidden), QStringList{"soft.ini"});
+    restart();
+    EXPECT_EQ(store->getSnr(), 5);
+    EXPECT_EQ(store->getMinPeak(), 150);
+}
+
+TEST_F(ConfigWriteFailure, ADamagedSoftIniThatCannotBeWrittenIsToldOnce)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    ConfigManager::resetInstance();
+    {
+        QFile file(dataDir() + "/soft.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(DamagedSoftIni);
+    }
+    ASSERT_TRUE(QFile::setPermissions(dataDir() + "/soft.ini", QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(dataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    store = ConfigManager::getInstance();
+    QSignalSpy tips(store, &ConfigManager::settingsNotSaved);
+    store->setSnr(5);
+    store->setXAxisMax(100);
+    EXPECT_TRUE(store->lastError().contains("soft.ini")) << store->lastError().toStdString();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !tips.isEmpty(); }));
+    store->setSnr(6);
+    QCoreApplication::processEvents();
+    QFile::setPermissions(dataDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dataDir() + "/soft.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(tips.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "Prompter.h"
 #include "SafeNames.h"
 #include "RegistryStore.h"
+#include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,37 @@ TEST(RegistryStore, FileIsReadableByItsUserOnly)
     RegistryStore again;
     EXPECT_TRUE(ownerOnly(again.fileName()));
     EXPECT_EQ(again.value("firmware_passphrase").toString(), "ABCDEF12345678");
+}
+
+namespace {
+// The registry store as a writer of the target checks: one value, long enough
+// that a file size limit of 64 bytes cuts it.
+bool writeRegistryForTargetCheck(const QString &path, QString *cause)
+{
+    RegistryStore reg(path);
+    const bool written = reg.setValue("firmware_passphrase", QString(200, 'k'));
+    *cause = reg.lastError();
+    // The value is still held for this run.
+    EXPECT_EQ(reg.value("firmware_passphrase").toString(), QString(200, 'k'));
+    return written;
+}
+} // namespace
+
+TEST(RegistryStore, ADeviceNodeOrPipeInTheFilesPlaceIsRefusedWithItsCause)
+{
+    WriterTargetChecks::expectDeviceNodesRefused(writeRegistryForTargetCheck);
+}
+
+TEST(RegistryStore, AFullDiskKeepsTheOldFile)
+{
+    WriterTargetChecks::expectFullDiskKeepsOldFile(writeRegistryForTargetCheck, 64, "registry.ini");
+}
+
+TEST(RegistryStore, AReadOnlyFolderKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    WriterTargetChecks::expectReadOnlyFolderRefused(writeRegistryForTargetCheck, "registry.ini");
 }

@@ -191,6 +191,13 @@ TEST_F(JcampReader, DamagedFilesFailWithTheirCause)
          "##NPOINTS=1\n##XYDATA=(XY..XY)\n1,2\n##END=\n##NPOINTS=2\n##XYDATA=(XY..XY)\n1,2\n##END=\n",
          "block 2 holds 1 of 2 points"},
         {"not a number", "##XYDATA=(X++(Y..Y))\n1 2 ?\n", "line 2: \"?\" is not a number"},
+        // Values printed from a failed computation: their letters are no compression.
+        {"nan", "##XYDATA=(X++(Y..Y))\n1 2 nan\n",
+         "line 2: \"nan\" is not a number (NaN or infinity): a spectrum holds finite values only"},
+        {"signed NaN in a pair", "##XYDATA=(XY..XY)\n1,-NaN\n",
+         "line 2: \"-NaN\" is not a number (NaN or infinity): a spectrum holds finite values only"},
+        {"infinity", "##XYDATA=(X++(Y..Y))\n1 inf\n",
+         "line 2: \"inf\" is not a number (NaN or infinity): a spectrum holds finite values only"},
         {"half a pair", "##XYPOINTS=(XY..XY)\n1,2 3\n", "line 2: an x value without its y value"},
         {"unsupported table", "##XYDATA=(XYW..XYW)\n1 2 3\n", "line 1: the data table form \"(XYW..XYW)\" is not supported"},
         {"count that is no count", "##NPOINTS=many\n##XYDATA=(X++(Y..Y))\n1 2\n",

@@ -374,14 +374,42 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
         ASSERT_TRUE(spc.putYValues(1, &v));
     }
     reader->importSpectrumFiles(".SPC", {badVersion, good, truncated, old, onePoint, dir + "/missing.spc"}, ImportAxisWavelength);
-    ASSERT_EQ(host->store.count(), 1);
+    // The old-format file carries no unit types to set: its values are read as they are.
+    ASSERT_EQ(host->store.count(), 2);
     EXPECT_EQ(record(0).value("name").toString(), "good.spc");
     EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
+    EXPECT_EQ(record(1).value("name").toString(), "old.spc");
+    // Its first subfile as the samples' README gives it (two independent readers agreed).
+    ASSERT_EQ(host->store.rawSpectra[1].size(), 857);
+    EXPECT_NEAR(host->store.wavelengths[1].first(), 698.229736, 1e-4);
+    EXPECT_NEAR(host->store.wavelengths[1].last(), 4000.35474, 1e-3);
+    EXPECT_NEAR(host->store.rawSpectra[1].first(), 0.0221936703, 1e-8);
+    EXPECT_NEAR(host->store.rawSpectra[1].last(), 0.150000602, 1e-8);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
-    const QStringList named{badVersion, truncated, old, onePoint, dir + "/missing.spc"};
-    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + named.join("\n"));
+    // Every refused file on a line of its own, with the reason behind its name.
+    const QStringList named{badVersion, truncated, onePoint, dir + "/missing.spc"};
+    const QStringList lines = prompter.prompts[0].text.split("\n");
+    ASSERT_EQ(lines.size(), named.size() + 1) << prompter.prompts[0].text.toStdString();
+    EXPECT_EQ(lines[0], "以下文件无法导入：");
+    for (int i = 0; i < named.size(); ++i) {
+        EXPECT_TRUE(lines[i + 1].startsWith(named[i] + "：")) << lines[i + 1].toStdString();
+        EXPECT_GT(lines[i + 1].size(), named[i].size() + 3) << lines[i + 1].toStdString();
+    }
+    EXPECT_EQ(lines[3], onePoint + "：it holds 1 point(s), a spectrum needs at least 2");
+}
+
+TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
+{
+    const QString nan = write("nan.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 nan\r\n##END=\r\n");
+    const QString good = write("good.jdx", "##TITLE=t\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
+    reader->importSpectrumFiles("JCAMP", {nan, good}, ImportAxisWavelength);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    EXPECT_EQ(prompter.prompts[0].text,
+              "以下文件无法导入：\n" + nan
+                  + "：line 3: \"nan\" is not a number (NaN or infinity): a spectrum holds finite values only");
 }
 
 TEST_F(SpectrumImport, PublicSpcSamplesImport)

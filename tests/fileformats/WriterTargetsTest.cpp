@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
+#include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,13 @@ QPixmap plot()
     return image;
 }
 
+// The cause the JCAMP-DX writer of the table gave last.
+QString &lastJcampWriteError()
+{
+    static QString text;
+    return text;
+}
+
 std::vector<Writer> writers()
 {
     return {
@@ -49,7 +57,9 @@ std::vector<Writer> writers()
              }
              JcampDx file;
              file.setXYData(int(xs.size()), xs.data(), ys.data());
-             return file.writeFile(path.toStdWString());
+             const bool written = file.writeFile(path.toStdWString());
+             lastJcampWriteError() = QString::fromStdString(file.errorString());
+             return written;
          }},
         {"spectrum table",
          [](const QString &path, ScriptedPrompter &prompter) {
@@ -136,5 +146,47 @@ TEST_F(WriterTargets, WriteCutShortKeepsTheOldFile)
         EXPECT_FALSE(written);
         EXPECT_EQ(readBytes(path), QByteArray("old content"));
         EXPECT_EQ(entries(), QStringList{"kept"});
+    }
+}
+
+namespace {
+// A writer of the table with its cause: the JCAMP-DX writer's own, else the file service's.
+WriterTargetChecks::WriteFn withCause(const Writer &w, ScriptedPrompter &prompter)
+{
+    return [&w, &prompter](const QString &path, QString *cause) {
+        const bool written = w.write(path, prompter);
+        *cause = QByteArray(w.name) == "JCAMP-DX" ? lastJcampWriteError() : FileReaderManager::getInstance()->lastError();
+        // The cause is this target's, not one left from an earlier write.
+        EXPECT_TRUE(written || cause->contains(path)) << cause->toStdString();
+        return written;
+    };
+}
+} // namespace
+
+TEST_F(WriterTargets, DeviceNodesAreRefusedWithTheirCause)
+{
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        WriterTargetChecks::expectDeviceNodesRefused(withCause(w, prompter));
+    }
+}
+
+TEST_F(WriterTargets, AFullDiskGivesACauseAndKeepsTheOldFile)
+{
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        WriterTargetChecks::expectFullDiskKeepsOldFile(withCause(w, prompter), 4096);
+    }
+}
+
+TEST_F(WriterTargets, AReadOnlyFolderGivesACauseAndKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    for (const Writer &w : writers()) {
+        SCOPED_TRACE(w.name);
+        WriterTargetChecks::expectReadOnlyFolderRefused(withCause(w, prompter));
     }
 }

@@ -6,8 +6,14 @@
 #include "DataBucket.h"
 #include "EasyCnnLog.h"
 #include "RandomFill.h"
+#include "WriterTargetChecks.h"
+#include "FullconnectLayer.h"
+#include "InputLayer.h"
+#include "NetWork.h"
+#include "SoftmaxLayer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -309,6 +315,8 @@ TEST_F(TrainThreadTest, UnwritableModelIsReportedAndNotTested)
     thread->max_epoch = 0;
     runThread();
     EXPECT_TRUE(lines.contains("save model failed.\n")) << joinedLines().toStdString();
+    // The reason follows on a line of its own.
+    EXPECT_TRUE(lines.contains(dir + ": is a folder\n")) << joinedLines().toStdString();
     EXPECT_FALSE(lines.contains("begin test...\n"));
     EXPECT_FALSE(QFileInfo::exists(TrainTestThread::recordsPath(dir)));
 }
@@ -374,3 +382,55 @@ TEST(TrainThreadArgmax, TiesGoToTheLaterClass)
 }
 
 #include "TrainTestThreadTest.moc"
+
+// ---- the saved model and its records list under the one writing rule ----------------------------
+
+namespace {
+
+// A small trained-model writer for the target checks: input, fully connected, softmax.
+bool saveSmallTrainedModel(const QString &path, QString *cause)
+{
+    EasyCNN::NetWork net;
+    net.setInputSize(1, 2, 3, 1);
+    net.addayer(std::make_shared<EasyCNN::InputLayer>());
+    auto fc = std::make_shared<EasyCNN::FullconnectLayer>();
+    fc->setParamaters(EasyCNN::DataSize(1, 4, 1, 1), true);
+    net.addayer(fc);
+    net.addayer(std::make_shared<EasyCNN::SoftmaxLayer>());
+    return TrainTestThread::saveTrainedModel(net, path, "1,乙醇\n2,water\n", cause);
+}
+
+} // namespace
+
+TEST(TrainedModelFiles, AModelAndItsRecordsListAreWrittenTogether)
+{
+    const QString path = TestSupport::makeTempDir("trained") + "/m.modelx";
+    QString cause;
+    ASSERT_TRUE(saveSmallTrainedModel(path, &cause)) << cause.toStdString();
+    QFile records(TrainTestThread::recordsPath(path));
+    ASSERT_TRUE(records.open(QIODevice::ReadOnly));
+    EXPECT_EQ(records.readAll(), QByteArray("1,乙醇\n2,water\n"));
+    EasyCNN::NetWork loaded;
+    EXPECT_TRUE(loaded.loadModel(QFile::encodeName(path).toStdString()));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(TrainedModelFiles, ADeviceNodeOrPipeIsRefusedWithItsCause)
+{
+    WriterTargetChecks::expectDeviceNodesRefused(saveSmallTrainedModel);
+}
+
+TEST(TrainedModelFiles, AFullDiskKeepsTheOldModel)
+{
+    // The fully connected layer's line alone is longer than 64 bytes.
+    WriterTargetChecks::expectFullDiskKeepsOldFile(saveSmallTrainedModel, 64);
+}
+
+TEST(TrainedModelFiles, AReadOnlyFolderKeepsTheOldModel)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    WriterTargetChecks::expectReadOnlyFolderRefused(saveSmallTrainedModel);
+}

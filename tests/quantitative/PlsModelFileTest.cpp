@@ -2,6 +2,7 @@
 #include "PlsTestData.h"
 
 #include "TestSupport.h"
+#include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,33 @@ TEST(PlsModelFile, FailedWritesLeaveTheOldFile)
     ASSERT_TRUE(savePlsModelFile(workedModel(), old, nullptr));
     EXPECT_TRUE(readText(old).startsWith("3.00000000000000000000,2.00000000000000000000,"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"m.dat"});
+}
+
+namespace {
+bool savePlsForTargetCheck(const QString &path, QString *cause)
+{
+    return savePlsModelFile(workedModel(), path, nullptr, cause);
+}
+} // namespace
+
+TEST(PlsModelFile, ADeviceNodeOrPipeIsRefusedWithItsCause)
+{
+    WriterTargetChecks::expectDeviceNodesRefused(savePlsForTargetCheck);
+}
+
+TEST(PlsModelFile, AFullDiskKeepsTheOldModelAndNoTemporaryFile)
+{
+    // The header line alone is longer than 64 bytes.
+    WriterTargetChecks::expectFullDiskKeepsOldFile(savePlsForTargetCheck, 64);
+}
+
+TEST(PlsModelFile, AReadOnlyFolderKeepsTheOldModel)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    WriterTargetChecks::expectReadOnlyFolderRefused(savePlsForTargetCheck);
 }
 
 TEST(PlsModelFile, ReadingAMissingFileIsIncomplete)

@@ -166,7 +166,7 @@ def run_client(port, steps):
             emit({'event': 'connected', 'conn': name, 'local_port': sock.getsockname()[1]})
         elif op == 'connect_served':
             # Connects until the server serves this connection (it may still be letting the last one go).
-            for attempt in range(600):
+            for attempt in range(step.get('attempts', 600)):
                 sock = socket.create_connection(('127.0.0.1', port), timeout=60)
                 reader = FrameReader(sock)
                 try:
@@ -189,6 +189,25 @@ def run_client(port, steps):
             for i in range(len(data)):
                 conns[name].sendall(data[i:i + 1])
                 time.sleep(step.get('delay', 0.005))
+        elif op == 'trickle':
+            # Sends a frame one byte per delay and never faster, until the server closes.
+            data = frame(step['id'], step_payload(step))
+            conns[name].settimeout(0)
+            gone = False
+            for i in range(step.get('repeat', 1000) * len(data)):
+                try:
+                    conns[name].sendall(data[i % len(data):i % len(data) + 1])
+                    if conns[name].recv(65536) == b'':
+                        gone = True
+                except (BlockingIOError, InterruptedError):
+                    pass
+                except (ConnectionResetError, BrokenPipeError):
+                    gone = True
+                if gone:
+                    break
+                time.sleep(step.get('delay', 1.0))
+            conns[name].settimeout(60)
+            emit({'event': 'closed' if gone else 'never_closed', 'conn': name})
         elif op == 'read':
             for _ in range(step.get('count', 1)):
                 raw, command_id, payload = readers[name].read_frame()

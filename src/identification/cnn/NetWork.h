@@ -50,6 +50,8 @@ public:
     // Writes one line per layer through a temporary file renamed over the
     // path; false when any write or the rename fails (the old file then stays).
     bool saveModel(const std::string &path) const;
+    // The text saveModel writes: one line per layer.
+    std::string modelText() const;
     // Builds this new network from a model file and leaves it in the test
     // phase; false when the file cannot be read or any line is not a complete,
     // consistent layer line (the network is then to be discarded).

@@ -49,6 +49,16 @@ std::shared_ptr<Layer> NetWork::createLayerByType(const std::string &type)
     return nullptr;
 }
 
+std::string NetWork::modelText() const
+{
+    std::string text;
+    for (const std::shared_ptr<Layer> &layer : layers) {
+        text += layer->serializeToString();
+        text.push_back('\n');
+    }
+    return text;
+}
+
 bool NetWork::saveModel(const std::string &path) const
 {
     struct stat existing{};

@@ -75,6 +75,55 @@ QString TrainTestThread::defaultModelPath()
     return QDir(AppPaths::applicationDir()).filePath(QStringLiteral("Raman.modelx"));
 }
 
+namespace {
+// Writes the bytes into the replacement's temporary file, which is left for the caller to commit.
+bool fillTrainedModelFile(ReplacementFile &file, const char *data, std::size_t size, QString *error)
+{
+    if (!file.prepare()) {
+        *error = QString::fromStdString(file.errorString());
+        return false;
+    }
+    QFile out(QFile::decodeName(file.workPath().c_str()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = out.fileName() + ": " + out.errorString();
+        return false;
+    }
+    const bool written = out.write(data, qint64(size)) == qint64(size) && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError) {
+        *error = QFile::decodeName(file.workPath().c_str()) + ": " + out.errorString();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool TrainTestThread::saveTrainedModel(const EasyCNN::NetWork &network, const QString &path, const QByteArray &records,
+                                       QString *error)
+{
+    QString why;
+    // Both files are written whole before either replaces its old one; the records
+    // list takes its place only after the model did, so a model never stands beside
+    // the list of another training. The model is prepared first: a target it refuses
+    // (a device, a pipe) gets no temporary records file beside it.
+    ReplacementFile model(QFile::encodeName(path).toStdString());
+    ReplacementFile list(QFile::encodeName(recordsPath(path)).toStdString());
+    const std::string text = network.modelText();
+    bool saved = fillTrainedModelFile(model, text.data(), text.size(), &why)
+                 && fillTrainedModelFile(list, records.constData(), std::size_t(records.size()), &why);
+    if (saved && !model.commit()) {
+        why = QString::fromStdString(model.errorString());
+        saved = false;
+    }
+    if (saved && !list.commit()) {
+        why = QString::fromStdString(list.errorString());
+        saved = false;
+    }
+    if (!saved && error)
+        *error = why;
+    return saved;
+}
+
 QString TrainTestThread::recordsPath(const QString &model)
 {
     return model + QStringLiteral(".records");
@@ -452,21 +501,11 @@ bool TrainTestThread::train(std::vector<TrainingSample> &samples, std::vector<in
     report(QStringLiteral("final val_loss: ") + number(valLoss) + ", final val_accuracy: "
            + number(100.0f * accuracy) + "%\n");
 
-    // The records list is made ready first and takes its place only after the
-    // model did, so a model never stands beside the list of another training.
-    ReplacementFile records(recordsPath(path).toStdString());
-    bool saved = records.prepare();
-    if (saved) {
-        const QByteArray text = recordsText(keptRecords);
-        std::ofstream out(records.workPath(), std::ios::binary | std::ios::trunc);
-        out.write(text.constData(), text.size());
-        out.close();
-        saved = bool(out);
-    }
-    saved = saved && network->saveModel(path.toStdString()) && records.commit();
-    if (!saved) {
-        logCritical("save model failed.");
+    QString why;
+    if (!saveTrainedModel(*network, path, recordsText(keptRecords), &why)) {
+        logCritical("save model failed: %s", why.toUtf8().constData());
         report(QStringLiteral("save model failed.\n"));
+        report(why + "\n");
         return false;
     }
     logCritical("finished training.");

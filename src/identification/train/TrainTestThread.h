@@ -96,6 +96,11 @@ public:
 
     static QString defaultModelPath();
     static QString recordsPath(const QString &model);
+    // Saves a trained network as the model file and its records list beside it,
+    // each through a temporary file; false with the cause in *error, the old files
+    // kept and no temporary file left.
+    static bool saveTrainedModel(const EasyCNN::NetWork &network, const QString &path, const QByteArray &records,
+                                 QString *error);
 
     // Reads the library on the calling (GUI) thread, hands it over and starts
     // the run; false (nothing changes) while a run is going on.

@@ -194,27 +194,32 @@ bool appendPlsBlock(Eigen::MatrixXd block, const QString &path)
 }
 
 bool savePlsModelFile(const PlsModel &model, const QString &path,
-                      const std::function<void(const QString &)> &progress)
+                      const std::function<void(const QString &)> &progress, QString *error)
 {
     auto report = [&](const QString &text) {
         if (progress)
             progress(text);
     };
+    auto failed = [&](const QString &why) {
+        qWarning().noquote() << "PLS model not saved:" << why;
+        if (error)
+            *error = why;
+        return false;
+    };
     report(QStringLiteral("开始保存模型"));
     ReplacementFile replacement(QFile::encodeName(path).toStdString());
-    QFile file;
-    if (replacement.prepare())
-        file.setFileName(QFile::decodeName(replacement.workPath().c_str()));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "Can't open the file!";
-        return false;
-    }
+    if (!replacement.prepare())
+        return failed(QString::fromStdString(replacement.errorString()));
+    const QString work = QFile::decodeName(replacement.workPath().c_str());
+    QFile file(work);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(path + ": " + file.errorString());
     report(QStringLiteral("创建模型"));
     const QByteArray header = PlsModelFile::headerLine(model).toUtf8();
     const bool headerWritten = file.write(header) == header.size();
     file.close();
     if (!headerWritten || file.error() != QFileDevice::NoError)
-        return false;
+        return failed(path + ": " + file.errorString());
 
     const Eigen::MatrixXd *matrices[7] = {&model.scores,   &model.xLoadings,       &model.reservedMatrix3,
                                           &model.reservedMatrix4, &model.weights, &model.reservedMatrix6,
@@ -224,11 +229,12 @@ bool savePlsModelFile(const PlsModel &model, const QString &path,
     for (int b = 1; b <= blockCount; ++b) {
         report(QStringLiteral("写入模型数据(%1/11)").arg(b));
         const Eigen::MatrixXd block = b <= 7 ? *matrices[b - 1] : Eigen::MatrixXd(*vectors[b - 8]);
-        if (!appendPlsBlock(block, file.fileName()))
-            return false;
+        // The temporary file goes with the replacement when this returns early.
+        if (!appendPlsBlock(block, work))
+            return failed(path + QStringLiteral(": block %1 of the model could not be written completely").arg(b));
     }
     if (!replacement.commit())
-        return false;
+        return failed(QString::fromStdString(replacement.errorString()));
     report(QStringLiteral("模型建立完成"));
     return true;
 }

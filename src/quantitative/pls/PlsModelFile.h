@@ -52,6 +52,7 @@ bool appendPlsBlock(Eigen::MatrixXd block, const QString &path);
 // Writes the whole model file through a temporary file beside the target,
 // which replaces the target only when every line was written. The progress
 // texts ("开始保存模型", "创建模型", "写入模型数据(b/11)", "模型建立完成") go to
-// progress. False when the file could not be written (the target is untouched).
+// progress. False when the file could not be written (the target is untouched,
+// no temporary file is left, and error, when given, says why).
 bool savePlsModelFile(const PlsModel &model, const QString &path,
-                      const std::function<void(const QString &)> &progress);
+                      const std::function<void(const QString &)> &progress, QString *error = nullptr);

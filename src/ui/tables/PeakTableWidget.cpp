@@ -35,21 +35,16 @@ QLabel *valueLabel(QWidget *parent)
     return new QLabel("0", parent);
 }
 
-bool writeText(const QString &path, const QByteArray &bytes)
+// The export through a temporary file that replaces the target only when whole;
+// a device, pipe or folder of that name is refused. False with *why set on failure.
+bool writePeakExportFile(const QString &path, const QByteArray &bytes, QString *why)
 {
-    // A device, pipe or folder of that name is no file to export into.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        return false;
-    ReplacementFile replacement(path.toStdString());
-    if (!replacement.prepare())
-        return false;
-    QFile file(QString::fromStdString(replacement.workPath().string()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && replacement.commit();
+    std::string error;
+    if (ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), bytes.constData(), std::size_t(bytes.size()),
+                                    &error))
+        return true;
+    *why = QString::fromStdString(error);
+    return false;
 }
 } // namespace
 
@@ -339,8 +334,9 @@ void PeakTableWidget::exportPeakInfo()
         }
         text += cells.join(",") + "\n";
     }
-    if (!writeText(fileName, text.toUtf8())) {
-        prompter->information(this, tr("保存失败"), tr("无法写入文件：") + fileName);
+    QString why;
+    if (!writePeakExportFile(fileName, text.toUtf8(), &why)) {
+        prompter->information(this, tr("保存失败"), tr("无法写入文件：") + fileName + "\n" + why);
         return;
     }
     prompter->information(this, tr("成功"), tr("图谱导出成功"));

@@ -6,6 +6,7 @@
 #include "SpectrumImportRules.h"
 #include "SpectrumRecord.h"
 #include "VisualizePanel.h"
+#include "WriterTargetChecks.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -641,4 +642,49 @@ TEST_F(MainWindowTest, FileActionsReachTheirCommands)
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("未选中任何光谱数据"));
     }
+}
+
+namespace {
+// Save image as a writer of the target checks: the failure warning's second line is the cause.
+WriterTargetChecks::WriteFn saveImageTo(MainWindow *w, ScriptedPrompter &prompter)
+{
+    return [w, &prompter](const QString &path, QString *cause) {
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{path};
+        w->saveImage();
+        if (prompter.prompts.isEmpty() || prompter.prompts.last().title != QString::fromUtf8("保存失败"))
+            return true;
+        const QString text = prompter.prompts.last().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("文件未能保存：") + path + "\n")) << text.toStdString();
+        *cause = text.section('\n', 1);
+        return false;
+    };
+}
+} // namespace
+
+TEST_F(MainWindowTest, SaveImageRefusesADeviceOrPipeWithItsCause)
+{
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    WriterTargetChecks::expectDeviceNodesRefused(saveImageTo(w, prompter));
+}
+
+TEST_F(MainWindowTest, SaveImageOnAFullDiskKeepsTheOldFile)
+{
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    w->visualizePanel()->customPlot->resize(640, 420);
+    // Any encoded plot of that size is far above 512 bytes.
+    WriterTargetChecks::expectFullDiskKeepsOldFile(saveImageTo(w, prompter), 512, "plot.png");
+}
+
+TEST_F(MainWindowTest, SaveImageIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+    WriterTargetChecks::expectReadOnlyFolderRefused(saveImageTo(w, prompter), "plot.png");
 }

@@ -1,6 +1,7 @@
 #include "PeakTableWidget.h"
 
 #include "../../records/RecordTestHost.h"
+#include "WriterTargetChecks.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -61,6 +62,23 @@ protected:
         p.centre = position + 0.1;
         p.centroid = position + 0.2;
         return p;
+    }
+
+    // The export as a writer of the target checks: the failure prompt's second line is the cause.
+    WriterTargetChecks::WriteFn exportTo()
+    {
+        return [this](const QString &path, QString *cause) {
+            page->updatePeakTable({peak(100, 10), peak(200, 20)});
+            prompter.prompts.clear();
+            prompter.pathAnswers << path;
+            page->exportButton->click();
+            if (prompter.prompts.isEmpty() || prompter.prompts.last().title != "保存失败")
+                return true;
+            const QString text = prompter.prompts.last().text;
+            EXPECT_TRUE(text.startsWith("无法写入文件：" + path + "\n")) << text.toStdString();
+            *cause = text.section('\n', 1);
+            return false;
+        };
     }
 
     PeakTableWidget *page = nullptr;
@@ -292,4 +310,24 @@ TEST_F(PeakTableTest, recalculateRedrawsTheCurrentRecordAndRefillsTheTable)
         labels += qobject_cast<QCPItemText *>(host->plot.item(i)) ? 1 : 0;
     EXPECT_EQ(labels, 0);
     EXPECT_EQ(host->plot.graphCount(), 1);
+}
+
+TEST_F(PeakTableTest, exportToADeviceOrPipeIsRefusedWithItsCause)
+{
+    WriterTargetChecks::expectDeviceNodesRefused(exportTo());
+}
+
+TEST_F(PeakTableTest, exportOnAFullDiskKeepsTheOldFile)
+{
+    // Two rows and the header line are longer than 16 bytes.
+    WriterTargetChecks::expectFullDiskKeepsOldFile(exportTo(), 16, "peaks.csv");
+}
+
+TEST_F(PeakTableTest, exportIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    WriterTargetChecks::expectReadOnlyFolderRefused(exportTo(), "peaks.csv");
 }

@@ -1,0 +1,123 @@
+// The server's single client slot against hostile and hasty Python peers on
+// 127.0.0.1: a peer that sends nothing, one that trickles a byte a second and
+// one that falls silent after a frame are dropped through the frame and idle
+// bounds, so a well-behaved controller is served; a controller that reconnects
+// right after a clean close is served on its first attempt. The tests shorten
+// the bounds through the settings; they never time anything themselves.
+#include "ConfigManager.h"
+#include "ServerFixture.h"
+
+namespace {
+
+QJsonObject peerBoundsStep(const QString &op, QJsonObject more = {})
+{
+    more.insert("op", op);
+    return more;
+}
+
+} // namespace
+
+class ServerPeerBoundsTest : public ServerFixture
+{
+protected:
+    void TearDown() override
+    {
+        ServerFixture::TearDown();
+        ConfigManager::getInstance()->setRemoteFrameTimeoutMs(30000);
+        ConfigManager::getInstance()->setRemoteIdleTimeoutMs(600000);
+    }
+};
+
+TEST_F(ServerPeerBoundsTest, DefaultsAreTensOfSecondsForAFrameAndLongerForSilence)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    EXPECT_GE(settings->getRemoteFrameTimeoutMs(), 10000);
+    EXPECT_LE(settings->getRemoteFrameTimeoutMs(), 60000);
+    EXPECT_GT(settings->getRemoteIdleTimeoutMs(), settings->getRemoteFrameTimeoutMs());
+}
+
+TEST_F(ServerPeerBoundsTest, AStalledOrSilentPeerIsDroppedAndTheNextControllerServed)
+{
+    struct HostileCase
+    {
+        const char *name;
+        int frameMs;
+        int idleMs;
+        QJsonArray steps; // after "connect"; the last step reports the server closing
+    };
+    const HostileCase cases[] = {
+        {"connects and sends nothing", 800, 600000, QJsonArray{peerBoundsStep("expect_close")}},
+        {"one byte a second", 1500, 600000, QJsonArray{peerBoundsStep("trickle", {{"id", 17}, {"delay", 1.0}})}},
+        // The first frame is whole; the silence after it is judged by the idle bound.
+        {"a whole frame, then silence", 600000, 1200,
+         QJsonArray{peerBoundsStep("send", {{"id", 17}}), peerBoundsStep("read"), peerBoundsStep("expect_close")}},
+    };
+    for (const HostileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigManager::getInstance()->setRemoteFrameTimeoutMs(c.frameMs);
+        ConfigManager::getInstance()->setRemoteIdleTimeoutMs(c.idleMs);
+        requests.clear();
+        states.clear();
+
+        QJsonArray hostileSteps{peerBoundsStep("connect")};
+        for (const QJsonValue &s : c.steps)
+            hostileSteps.append(s);
+        RemoteTest::PythonPeer hostile;
+        ASSERT_TRUE(hostile.startClient(port, hostileSteps));
+        // The hostile peer holds the slot before the controller tries.
+        ASSERT_FALSE(hostile.waitEvent("connected").isEmpty());
+        ASSERT_TRUE(RemoteTest::waitFor([&] { return server->isConnected(); }));
+
+        // Refused while the slot is held, the controller retries (up to 2400
+        // times, at least two minutes) until it is served.
+        RemoteTest::PythonPeer controller;
+        ASSERT_TRUE(controller.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                            peerBoundsStep("close")}));
+        ASSERT_TRUE(hostile.finish()) << hostile.errors().toStdString();
+        ASSERT_TRUE(controller.finish(300000)) << controller.errors().toStdString();
+
+        EXPECT_EQ(hostile.eventsOf("closed").size(), 1);
+        EXPECT_TRUE(hostile.eventsOf("never_closed").isEmpty());
+        const QList<QJsonObject> served = controller.eventsOf("served");
+        ASSERT_EQ(served.size(), 1);
+        EXPECT_EQ(served[0].value("id").toInt(), 17);
+        EXPECT_TRUE(controller.eventsOf("never_served").isEmpty());
+        // The trickled bytes reached no handler: only whole frames did.
+        const bool hostileSentAFrame = QByteArray(c.name).startsWith("a whole frame");
+        EXPECT_EQ(requests.size(), hostileSentAFrame ? 2 : 1);
+        for (const auto &r : requests)
+            EXPECT_EQ(r.first.commandId, 17);
+        EXPECT_TRUE(RemoteTest::waitFor([&] { return !server->isConnected(); }));
+    }
+}
+
+TEST_F(ServerPeerBoundsTest, AControllerReconnectingRightAfterACleanCloseIsServedAtOnce)
+{
+    QJsonArray steps;
+    const int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        // One attempt only: a refusal shows as "never_served".
+        steps.append(peerBoundsStep("connect_served", {{"conn", "x"}, {"attempts", 1}}));
+        steps.append(peerBoundsStep("close", {{"conn", "x"}}));
+    }
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startClient(port, steps));
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+    EXPECT_EQ(peer.eventsOf("served").size(), rounds);
+    EXPECT_TRUE(peer.eventsOf("never_served").isEmpty());
+    EXPECT_EQ(requests.size(), rounds);
+    EXPECT_EQ(states.count(QAbstractSocket::ConnectedState), rounds);
+}
+
+TEST_F(ServerPeerBoundsTest, ABoundOfZeroKeepsAQuietClientHeld)
+{
+    ConfigManager::getInstance()->setRemoteFrameTimeoutMs(0);
+    ConfigManager::getInstance()->setRemoteIdleTimeoutMs(0);
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startClient(port, QJsonArray{peerBoundsStep("connect"), peerBoundsStep("sleep", {{"s", 1.5}}),
+                                                  peerBoundsStep("send", {{"id", 17}}), peerBoundsStep("read"),
+                                                  peerBoundsStep("close")}));
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+    EXPECT_EQ(peer.eventsOf("frame").size(), 1);
+    EXPECT_EQ(states.count(QAbstractSocket::ConnectedState), 1);
+}
