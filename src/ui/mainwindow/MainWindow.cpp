@@ -1,5 +1,4 @@
 #include "MainWindow.h"
-#include "FileReaderImport.h"
 #include "RadiometryResultHook.h"
 #include "WindowMeasurementHost.h"
 
@@ -21,6 +20,7 @@
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
 #include "ExportDataFotmatDlg.h"
+#include "FileReaderImport.h"
 #include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
