@@ -21,8 +21,8 @@ class SpectrumPlotterHost;
 // 3 processed, -1 the store's own provider, which is the window's mode); once drawn, the plotter
 // follows the store's change signals: a removed record loses its curve, a changed record is drawn
 // again in place (values, colour, name), and with followNewRecords an appended one is added.
-// Curves that are not records (references, fits, search hits, reconstructions) are overlays,
-// asked for by name, so a redraw of the records leaves them alone only when asked to.
+// Curves that are not records (references, fits, search hits, previews) are overlays, asked for
+// by name; a redraw of the records starts from an empty plot, so overlays are asked for again.
 // GUI thread only.
 class SpectrumPlotter : public QObject, public RecordDrawing
 {
