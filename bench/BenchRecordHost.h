@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "RecordPageHost.h"
+#include "SpectrumPlotter.h"
 
 #include <QUuid>
 
@@ -13,8 +14,8 @@ class QCustomPlot;
 class BenchRecordHost : public RecordPageHost
 {
 public:
-    BenchRecordHost() { store.setHost(this); }
-    ~BenchRecordHost() override { store.setHost(nullptr); }
+    BenchRecordHost() { spectrumPlotter(); }
+    ~BenchRecordHost() override { releaseSpectrumPlotter(); }
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return panel; }
     PeakMarkingControls *peakControls() override { return controls; }

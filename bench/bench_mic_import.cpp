@@ -4,6 +4,7 @@
 // axes, zero array and intensity slots being shared.
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "FileReaderImport.h"
 #include "FileReaderManager.h"
 #include "BenchRecordHost.h"
 
@@ -61,7 +62,7 @@ static void BM_MicImport(benchmark::State &state)
     MicBenchHost host;
     host.panel = new DataSourcePanel(&host);
     FileReaderManager *reader = FileReaderManager::getInstance();
-    reader->setRecordPageHost(&host);
+    reader->setSpectrumImport(FileReaderImport::into(&host));
     reader->setLaserWavelengthProvider([] { return 785.0; });
     double growth = 0;
     for (auto _ : state) {
@@ -81,7 +82,7 @@ static void BM_MicImport(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["growth_per_point_B"] = growth;
     state.counters["growth_x_intensity"] = growth / (8.0 * values);
-    reader->setRecordPageHost(nullptr);
+    reader->setSpectrumImport(nullptr);
     delete host.panel;
 }
 BENCHMARK(BM_MicImport)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

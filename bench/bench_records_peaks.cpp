@@ -71,7 +71,7 @@ static void BM_RecordsMarkPeaks(benchmark::State &state)
     host.shownPlot.yAxis->setRange(0, 5000);
     for (auto _ : state) {
         host.shownPlot.clearItems();
-        benchmark::DoNotOptimize(host.store.markPeaks(&host.shownPlot, x, y, true));
+        benchmark::DoNotOptimize(host.spectrumPlotter().markPeaks(&host.shownPlot, x, y, true));
     }
     state.counters["peaks"] = host.peakMarking.last.size();
 }
@@ -84,7 +84,7 @@ static void BM_RecordsFitLorentzPeak(benchmark::State &state)
     PeakBenchHost host;
     QVector<double> x, y;
     spectrum(x, y);
-    const QVector<PeakRecord> peaks = host.store.markPeaks(&host.shownPlot, x, y, true);
+    const QVector<PeakRecord> peaks = host.spectrumPlotter().markPeaks(&host.shownPlot, x, y, true);
     if (peaks.isEmpty()) {
         state.SkipWithError("no peaks found");
         return;

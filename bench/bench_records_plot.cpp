@@ -63,7 +63,7 @@ static void BM_RecordsPlotFiftyRecords(benchmark::State &state)
     PlotBenchHost host;
     const QList<QUuid> ids = fillRecords(host.store);
     for (auto _ : state)
-        host.store.plotSpectra(&host.shownPlot, ids, true);
+        host.spectrumPlotter().plotSpectra(&host.shownPlot, ids, true);
     state.SetItemsProcessed(state.iterations() * ids.size());
 }
 BENCHMARK(BM_RecordsPlotFiftyRecords)->Unit(benchmark::kMillisecond);
@@ -76,7 +76,7 @@ static void BM_RecordsComputeYRange(benchmark::State &state)
     const QList<QUuid> ids = fillRecords(host.store);
     double lo = 0, hi = 0;
     for (auto _ : state) {
-        host.store.computeYRange(ids, 0, 0, lo, hi);
+        host.spectrumPlotter().computeYRange(ids, 0, 0, lo, hi);
         benchmark::DoNotOptimize(lo);
         benchmark::DoNotOptimize(hi);
     }

@@ -51,7 +51,7 @@ public:
     PreprocessBenchHost()
     {
         plot.resize(1200, 800);
-        store.setHost(this);
+        spectrumPlotter();
     }
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return panel; }

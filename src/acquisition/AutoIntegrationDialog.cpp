@@ -1,5 +1,6 @@
 #include "AutoIntegrationDialog.h"
 
+#include "PlotStyle.h"
 #include "Prompter.h"
 
 #include <QCloseEvent>
@@ -24,10 +25,7 @@ AutoIntegrationDialog::AutoIntegrationDialog(const AutoIntegrationTargets &targe
     switchBtn = new QPushButton(startText(), this);
     status = new QLabel(this);
     plot = new QCustomPlot(this);
-    plot->xAxis->setLabel("Wavelength");
-    plot->xAxis->setRange(0, 2048);
-    plot->yAxis->setLabel("Intensity");
-    plot->yAxis->setRange(-10000, 70000);
+    PlotStyle::apply(plot, {0, false, {"Wavelength", 0, 2048}, {"Intensity", -10000, 70000}});
     plot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto *row = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "CollectEfficiencyPanel.h"
 
+#include "PlotStyle.h"
+
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -11,11 +13,7 @@ CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent) : QTabWidget(par
     plot = new QCustomPlot(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(plot);
-    plot->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
-    plot->xAxis->setRange(0, 100);
-    plot->xAxis->setLabel(tr("索引(index)"));
-    plot->yAxis->setRange(0, 10);
-    plot->yAxis->setLabel(tr("时间(ms)"));
+    PlotStyle::apply(plot, {PlotStyle::AllInteractions, false, {tr("索引(index)"), 0, 100}, {tr("时间(ms)"), 0, 10}});
     plot->addGraph();
     marker = new QCPItemStraightLine(plot);
     marker->setPen(QPen(Qt::red));

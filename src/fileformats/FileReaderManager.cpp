@@ -5,6 +5,7 @@
 #include "JcampDx.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "WorkbenchCodes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -139,6 +140,77 @@ void FileReaderManager::showTip(const QString &text, int ms)
     }
     if (!target || !QMetaObject::invokeMethod(target, "showTip", Q_ARG(QString, text), Q_ARG(int, ms)))
         qDebug() << text;
+}
+
+// ---- spectrum import --------------------------------------------------------------------
+
+namespace {
+FileReaderManager::SpectrumImport &defaultImport()
+{
+    static FileReaderManager::SpectrumImport import;
+    return import;
+}
+} // namespace
+
+void FileReaderManager::setSpectrumImport(SpectrumImport import)
+{
+    spectrumImport = std::move(import);
+}
+
+void FileReaderManager::setDefaultSpectrumImport(SpectrumImport import)
+{
+    defaultImport() = std::move(import);
+}
+
+void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
+{
+    const SpectrumImport import = spectrumImport ? spectrumImport : defaultImport();
+    if (!import) {
+        failure = QStringLiteral("spectrum import: no record store to import into");
+        qWarning() << failure;
+        return;
+    }
+    import(*this, typeText, paths, axisKind);
+}
+
+QString FileReaderManager::fileNameWithExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString FileReaderManager::fileNameWithoutExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    const int dot = path.lastIndexOf('.');
+    if (slash >= 0 && dot > 0) {
+        if (dot > slash)
+            return path.mid(slash + 1, dot - slash - 1);
+        return path.mid(slash + 1);
+    }
+    return QFileInfo(path).baseName();
+}
+
+FileReaderManager::AxisSet FileReaderManager::axisSet(const QVector<double> &x, int axisKind)
+{
+    AxisSet set;
+    if (axisKind == ImportAxisRamanShift) {
+        set.ramanShifts = x;
+        set.wavelengths = convertXAxis(set.ramanShifts, 1);
+        set.wavenumbers = convertXAxis(set.wavelengths, 3);
+    } else if (axisKind == ImportAxisWavenumber) {
+        set.wavenumbers = x;
+        set.wavelengths.resize(x.size());
+        for (int i = 0; i < x.size(); ++i)
+            set.wavelengths[i] = 1e7 / x[i];
+        set.ramanShifts = convertXAxis(set.wavelengths, 2);
+    } else {
+        set.wavelengths = x;
+        set.ramanShifts = convertXAxis(set.wavelengths, 2);
+        set.wavenumbers = convertXAxis(set.wavelengths, 3);
+    }
+    set.zeros = QVector<double>(set.wavelengths.size(), 0.0);
+    return set;
 }
 
 // ---- x axes ---------------------------------------------------------------------------

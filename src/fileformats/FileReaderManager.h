@@ -10,7 +10,6 @@
 
 class QPixmap;
 class QWidget;
-class RecordPageHost;
 class ReplacementFile;
 
 // The process-wide home of the spectrum file services: x-axis conversion,
@@ -32,9 +31,14 @@ public:
     // The object whose "showTip(QString,int)" shows toasts; without one the
     // top-level window of class MainWindow is used when there is one.
     void setMainWindow(QObject *window);
-    // The window whose record store and record tree take imported spectra; without
-    // one, the top-level window that is a RecordPageHost.
-    void setRecordPageHost(RecordPageHost *host);
+    // What adds imported spectra to the records: the record page's import (FileReaderImport)
+    // installs itself here, so the readers need nothing of the record store. Without one,
+    // importSpectrumFiles refuses with a warning and lastError says why.
+    using SpectrumImport = std::function<void(FileReaderManager &reader, const QString &typeText,
+                                              const QStringList &paths, int axisKind)>;
+    void setSpectrumImport(SpectrumImport import);
+    // The import every instance uses unless it was given its own (the window installs it).
+    static void setDefaultSpectrumImport(SpectrumImport import);
     // Why the last write, or the last CSV read, failed.
     QString lastError() const;
 
@@ -113,21 +117,25 @@ public:
 private:
     // Keeps why a report was not written (the temporary file goes with the target object); false.
     bool pdfFailed(const ReplacementFile &target, const QString &pdfPath, const QString &why = QString());
+    // The import reads through the readers' own helpers below.
+    friend class FileReaderImport;
+
     FileReaderManager();
-    struct AxisSet;
+    struct AxisSet
+    {
+        QVector<double> wavenumbers;
+        QVector<double> wavelengths;
+        QVector<double> ramanShifts;
+        QVector<double> zeros;
+    };
+    // The three x axes of spectra whose first column is of axisKind, and a zero array.
     AxisSet axisSet(const QVector<double> &x, int axisKind);
-    RecordPageHost *importHost() const;
-    QWidget *dialogParent() const;
-    void importJcamp(const QStringList &paths, int axisKind, RecordPageHost *host);
-    void importText(const QStringList &paths, int axisKind, bool process, RecordPageHost *host);
-    void importSpc(const QStringList &paths, int axisKind, RecordPageHost *host);
-    bool importMic(const QStringList &paths, RecordPageHost *host);
     double laserWavelength() const;
     void showTip(const QString &text, int ms);
     bool writeTextFile(const QString &path, const QString &text);
 
     std::function<double()> laserWavelengthProvider;
+    SpectrumImport spectrumImport;
     QString failure;
     QPointer<QObject> mainWindow;
-    RecordPageHost *recordHost = nullptr;
 };

@@ -2,8 +2,6 @@
 
 #include "ConfigManager.h"
 
-#include <qcustomplot.h>
-
 #include <algorithm>
 
 namespace {
@@ -14,9 +12,17 @@ constexpr int processedKind = 3;
 
 DataSource::DataSource(QObject *parent)
     : QObject(parent)
-    , axisTicker(new QCPAxisTicker)
 {
 }
+
+RecordDrawing::~RecordDrawing() = default;
+
+namespace {
+QUuid idOf(const SpectrumRecord &record)
+{
+    return record.value(RecordKey::Id).toUuid();
+}
+} // namespace
 
 const std::array<DataSource::ArrayList DataSource::*, SpectrumArraySet::memberCount> &DataSource::lists()
 {
@@ -49,6 +55,7 @@ void DataSource::append(const SpectrumArraySet &arrays, const SpectrumRecord &re
     for (int m = 0; m < SpectrumArraySet::memberCount; ++m)
         (this->*lists()[m]).append(arrays.*SpectrumArraySet::members()[m]);
     records.append(record);
+    emit recordAppended(idOf(record));
 }
 
 void DataSource::setLastAcquisition(QVector<double> wavenumbers, QVector<double> processedWavenumbers,
@@ -76,6 +83,7 @@ void DataSource::setLastAcquisition(const SpectrumArraySet &arrays, const Spectr
         std::copy(source.cbegin(), source.cend(), target.begin());
     }
     lastRecord = record;
+    emit lastAcquisitionChanged();
 }
 
 void DataSource::replaceFirstWithLastAcquisition()
@@ -91,19 +99,28 @@ void DataSource::replaceFirstWithLastAcquisition()
         else
             list[0] = lastArrays.*SpectrumArraySet::members()[m];
     }
+    const QUuid previous = idOf(records[0]);
     records[0] = lastRecord;
+    const QUuid id = idOf(lastRecord);
+    if (previous != id)
+        emit recordRemoved(previous);
+    emit recordChanged(id);
 }
 
 void DataSource::removeAt(int i)
 {
     if (i < 0 || i >= resampledSpectra.size())
         return;
-    if (i < records.size())
+    QUuid id;
+    if (i < records.size()) {
+        id = idOf(records[i]);
         records.removeAt(i);
+    }
     for (auto list : lists()) {
         if (i < (this->*list).size())
             (this->*list).removeAt(i);
     }
+    emit recordRemoved(id);
 }
 
 void DataSource::clear()
@@ -111,12 +128,19 @@ void DataSource::clear()
     records.clear();
     for (auto list : lists())
         (this->*list).clear();
+    emit cleared();
 }
 
 void DataSource::setRecords(const QList<SpectrumRecord> &edited)
 {
-    if (edited.size() == records.size() && edited != records)
-        records = edited;
+    if (edited.size() != records.size() || edited == records)
+        return;
+    const QList<SpectrumRecord> before = records;
+    records = edited;
+    for (int i = 0; i < records.size(); ++i) {
+        if (records[i] != before[i])
+            emit recordChanged(idOf(records[i]));
+    }
 }
 
 int DataSource::indexOfId(const QUuid &id) const
@@ -241,12 +265,24 @@ void DataSource::setDisplayModeProvider(std::function<int()> provider)
     displayModeProvider = std::move(provider);
 }
 
-void DataSource::setHost(RecordPageHost *host)
+void DataSource::setDrawing(RecordDrawing *drawing)
 {
-    pageHost = host;
+    drawer = drawing;
 }
 
-RecordPageHost *DataSource::host() const
+RecordDrawing *DataSource::drawing() const
 {
-    return pageHost;
+    return drawer;
+}
+
+QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                          bool fillTable)
+{
+    return drawer ? drawer->markPeaks(plot, x, y, fillTable) : QVector<PeakRecord>();
+}
+
+void DataSource::computeFwhm(const QVector<double> &x, const QVector<double> &y)
+{
+    if (drawer)
+        drawer->computeFwhm(x, y);
 }

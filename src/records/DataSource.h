@@ -6,20 +6,29 @@
 
 #include <QList>
 #include <QObject>
-#include <QSharedPointer>
 #include <QUuid>
 #include <QVector>
 
 #include <array>
 #include <functional>
 
-class QCPAxisTicker;
 class QCustomPlot;
-class RecordPageHost;
+
+// What draws records: the spectrum plotter of the window implements it (see DataSource::setDrawing).
+class RecordDrawing
+{
+public:
+    virtual ~RecordDrawing();
+    virtual QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                          bool fillTable) = 0;
+    virtual void computeFwhm(const QVector<double> &x, const QVector<double> &y) = 0;
+};
 
 // The store of every spectrum the record tree shows: records[i] and element i of each of the
 // twelve lists belong together, and every operation keeps the thirteen lists the same length.
 // Record 0 is the live acquisition once the main window has started. GUI thread only, no lock.
+// Every change made through the member functions is signalled (below); code that writes the public
+// lists directly signals nothing.
 class DataSource : public QObject
 {
     Q_OBJECT
@@ -89,31 +98,13 @@ public:
     // 3 processed); without one, kind -1 reads processed data.
     void setDisplayModeProvider(std::function<int()> provider);
 
-    // The window that holds the plots and the record page; without one nothing is drawn.
-    void setHost(RecordPageHost *host);
-    RecordPageHost *host() const;
-
-    // ---- plotting ---------------------------------------------------------------------------
-    // Draws the records with these ids in list order (the live record's raw and dark-subtracted
-    // curves too while their switches are ticked), rescales the axes on request by the setting
-    // xaxis_type and the window's scale mode, then marks the peaks of the current record.
-    // A call that arrives while another draws returns at once.
-    void plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale);
-    // The intensity range of the records as displayed: finite values only, points outside
-    // xFrom..xTo skipped when xFrom != xTo (a bound <= 0 is open), widened by an eighth of the span.
-    // With no usable point: -1000 .. 60000 (250000 when hi > 65535).
-    void computeYRange(const QList<QUuid> &ids, double xFrom, double xTo, double &lo, double &hi);
-    // Removes every graph and the items of the current plot, then replots.
-    void clearPlot(QCustomPlot *plot);
-    // Marks the peaks of the shown spectrum on the plot and, with fillTable, measures each one and
-    // hands the list to the peak table; returns the measured peaks.
+    // ---- drawing, done elsewhere ----------------------------------------------------------------
+    // The store draws nothing: the window's spectrum plotter registers here, and the two calls of
+    // code that reaches only the store are handed to it. Without one they do nothing.
+    void setDrawing(RecordDrawing *drawing);
+    RecordDrawing *drawing() const;
     QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                   bool fillTable);
-    // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
-    void computePeakCentres(PeakRecord &peak);
-    // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
-    // maximum and at 10 %, and the transform-limited pulse length
-    // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
     void computeFwhm(const QVector<double> &x, const QVector<double> &y);
 
     QList<SpectrumRecord> records;
@@ -133,14 +124,18 @@ public:
     SpectrumArraySet lastArrays;
     SpectrumRecord lastRecord;
 
-    // Set while the record plotting redraws.
-    bool plotting = false;
-    // The x-axis ticker every record plot uses.
-    QSharedPointer<QCPAxisTicker> axisTicker;
-
-    // The data last given to markPeaks.
-    QVector<double> markedX;
-    QVector<double> markedY;
+signals:
+    // A record was appended (append, or the live record brought back into an empty store).
+    void recordAppended(const QUuid &id);
+    // The record with this id was removed (removeAt).
+    void recordRemoved(const QUuid &id);
+    // The record with this id holds new values: the live record replaced by the last acquisition,
+    // or an edit taken by setRecords.
+    void recordChanged(const QUuid &id);
+    // Every record was removed (clear).
+    void cleared();
+    // The last acquisition was replaced (setLastAcquisition).
+    void lastAcquisitionChanged();
 
 private:
     using ArrayList = QList<QVector<double>>;
@@ -149,5 +144,5 @@ private:
     int resolveKind(int dataKind) const;
 
     std::function<int()> displayModeProvider;
-    RecordPageHost *pageHost = nullptr;
+    RecordDrawing *drawer = nullptr;
 };

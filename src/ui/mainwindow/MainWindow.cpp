@@ -20,6 +20,7 @@
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
 #include "ExportDataFotmatDlg.h"
+#include "FileReaderImport.h"
 #include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
@@ -184,8 +185,7 @@ MainWindow::~MainWindow()
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends, without a window to draw into.
-    if (dataSource && dataSource->host() == this)
-        dataSource->setHost(nullptr);
+    releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
@@ -237,7 +237,10 @@ void MainWindow::createDataSource()
     // Lives until the process ends; reads the display mode of whichever window is current.
     dataSource = new DataSource(nullptr);
     dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode.load() : 1; });
-    dataSource->setHost(this);
+    // The plotter draws the records and takes the store's drawing calls from here on.
+    spectrumPlotter();
+    // Imported spectra become records of the top-level window that holds a record page.
+    FileReaderImport::install();
 }
 
 void MainWindow::centreOnDesktop()

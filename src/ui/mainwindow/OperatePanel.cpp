@@ -11,6 +11,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "SpectrumPlotter.h"
 #include "WorkbenchCodes.h"
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
@@ -247,18 +248,7 @@ void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
         return;
     const QVector<double> curve = planckCurve(wavelengths);
     QCustomPlot *plot = window->visualizePanel()->customPlot;
-    QCPGraph *graph = nullptr;
-    for (int i = 0; i < plot->graphCount(); ++i) {
-        if (plot->graph(i)->name() == PreviewGraphName) {
-            graph = plot->graph(i);
-            break;
-        }
-    }
-    if (!graph) {
-        graph = plot->addGraph();
-        graph->setName(PreviewGraphName);
-    }
-    graph->setData(wavelengths, curve);
+    window->spectrumPlotter().setOverlay(plot, PreviewGraphName, wavelengths, curve);
     const auto range = std::minmax_element(curve.cbegin(), curve.cend());
     plot->yAxis->setRange(*range.first, *range.second);
     plot->xAxis->setRange(wavelengths.first(), wavelengths.last());

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "PlotMath.h"
 #include "PlotPanelHost.h"
+#include "PlotStyle.h"
 #include "Prompter.h"
 #include "WorkbenchCodes.h"
 
@@ -50,8 +51,7 @@ VisualizePanel::VisualizePanel(QWidget *parent)
     : QTabWidget(parent)
 {
     customPlot = new QCustomPlot(this);
-    customPlot->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
-    customPlot->legend->setVisible(true);
+    PlotStyle::apply(customPlot, {PlotStyle::AllInteractions, true, {}, {}});
 
     pixelButton = new QRadioButton(tr("像素(Pixel)"), this);
     wavelengthButton = new QRadioButton(tr("波长(nm)"), this);

@@ -1,5 +1,7 @@
 #include "SequencePlot.h"
 
+#include "PlotStyle.h"
+
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -16,19 +18,16 @@ SequencePlot::SequencePlot(QWidget *parent)
     : QTabWidget(parent)
 {
     customPlot = new QCustomPlot;
-    customPlot->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
-    customPlot->xAxis->setLabel(tr("时间"));
+    PlotStyle::apply(customPlot, {PlotStyle::Zoom | PlotStyle::SelectCurves, true, {tr("时间")}, {QStringLiteral("Intensity")}});
     QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
     ticker->setDateTimeFormat(QStringLiteral("MM-dd\nhh:mm:ss"));
     ticker->setTickCount(10);
     customPlot->xAxis->setTickLabelRotation(30);
     customPlot->xAxis->setTicker(ticker);
-    customPlot->legend->setVisible(true);
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     customPlot->xAxis->setRange(now - followSpanSeconds, now);
     customPlot->yAxis2->setRange(-40, 100);
     customPlot->yAxis2->setLabel(tr("温度"));
-    customPlot->yAxis->setLabel(QStringLiteral("Intensity"));
     customPlot->axisRect()->setRangeZoomAxes(nullptr, customPlot->yAxis);
 
     scrollBar = new QScrollBar(Qt::Horizontal, this);

@@ -26,8 +26,8 @@
 class PageHost : public RecordPageHost
 {
 public:
-    PageHost() { store.setHost(this); }
-    ~PageHost() override { store.setHost(nullptr); }
+    PageHost() { spectrumPlotter(); }
+    ~PageHost() override { releaseSpectrumPlotter(); }
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return panel; }
     PeakMarkingControls *peakControls() override { return nullptr; }

@@ -4,6 +4,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "SpectrumImportRules.h"
+#include "SpectrumPlotter.h"
 #include "SpectrumRecord.h"
 #include "VisualizePanel.h"
 #include "WriterTargetChecks.h"
@@ -391,7 +392,7 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->treeWidget->setCurrentItem(item);
     w->displayMode = 1;
-    w->dataSource->plotSpectra(w->visualizePanel()->customPlot, {id}, true);
+    w->spectrumPlotter().plotSpectra(w->visualizePanel()->customPlot, {id}, true);
     return id;
 }
 

@@ -4,6 +4,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "OperatePanel.h"
+#include "SpectrumPlotter.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 
@@ -101,7 +102,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The curve on the plot of the shown display mode takes the new colour.
     QCustomPlot *plot = w->visualizePanel()->customPlot;
-    w->dataSource->plotSpectra(plot, {id}, false);
+    w->spectrumPlotter().plotSpectra(plot, {id}, false);
     ASSERT_EQ(plot->graphCount(), 1);
     prompter.colorAnswers = {QColor(0, 128, 255)};
     panel->modifycolor();

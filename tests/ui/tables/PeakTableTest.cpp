@@ -1,6 +1,6 @@
 #include "PeakTableWidget.h"
 
-#include "../../records/RecordTestHost.h"
+#include "../records/RecordTestHost.h"
 #include "WriterTargetChecks.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "RecordTestHost.h"
 
+#include "FileReaderImport.h"
 #include "FileReaderManager.h"
 #include "SpectrumFileWriter.h"
 #include "WorkbenchCodes.h"
@@ -319,7 +320,7 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePoints)
     host->chainPanel = &chain;
     FileReaderManager::resetInstance();
     FileReaderManager *reader = FileReaderManager::getInstance();
-    reader->setRecordPageHost(host.get());
+    reader->setSpectrumImport(FileReaderImport::into(host.get()));
     struct Case { QString ending; QString type; bool single; };
     const QList<Case> cases{{".csv", "CSV File(*.csv)", false},
                             {".txt", "TXT File(*.txt)", false},

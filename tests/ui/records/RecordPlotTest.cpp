@@ -18,15 +18,15 @@ protected:
 TEST_F(RecordPlotTest, emptyListClearsGraphsAndItems)
 {
     const QUuid id = addRecord(makeArrays(5, 100, 10, [](int i) { return i; }), makeRecord("a"));
-    host->store.plotSpectra(&host->plot, {id}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {id}, false);
     ASSERT_EQ(host->plot.graphCount(), 1);
     new QCPItemText(&host->plot);
     const int resets = host->itemResets;
-    host->store.plotSpectra(&host->plot, {}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {}, false);
     EXPECT_EQ(host->plot.graphCount(), 0);
     EXPECT_EQ(host->plot.itemCount(), 0);
     EXPECT_EQ(host->itemResets, resets + 1);
-    EXPECT_FALSE(host->store.plotting);
+    EXPECT_FALSE(host->spectrumPlotter().plotting);
 }
 
 TEST_F(RecordPlotTest, liveRecordWithBothSwitchesGivesThreeCurves)
@@ -38,7 +38,7 @@ TEST_F(RecordPlotTest, liveRecordWithBothSwitchesGivesThreeCurves)
     item->setCheckState(0, Qt::Checked);
     item->child(0)->setCheckState(0, Qt::Checked);
     item->child(1)->setCheckState(0, Qt::Checked);
-    host->store.plotSpectra(&host->plot, {host->liveId}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {host->liveId}, false);
     EXPECT_EQ(graphNames(), QStringList({"采集图谱-原始谱图", "采集图谱-扣暗谱图", "采集图谱"}));
     EXPECT_EQ(host->plot.graph(0)->pen().color(), QColor(Qt::darkRed));
     EXPECT_EQ(host->plot.graph(1)->pen().color(), QColor(Qt::darkGreen));
@@ -65,7 +65,7 @@ TEST_F(RecordPlotTest, rescaleByAxisType)
                           Case{3, 1e7 / lastNm, 1e7 / 400}, Case{7, 0, 4096}}) {
         SCOPED_TRACE(c.axisType);
         ConfigManager::getInstance()->setXAxisType(c.axisType);
-        host->store.plotSpectra(&host->plot, {id}, true);
+        host->spectrumPlotter().plotSpectra(&host->plot, {id}, true);
         EXPECT_DOUBLE_EQ(xRange().lower, c.lower);
         EXPECT_DOUBLE_EQ(xRange().upper, c.upper);
         EXPECT_DOUBLE_EQ(yRange().lower, -10000);
@@ -79,7 +79,7 @@ TEST_F(RecordPlotTest, fixedModeWithWideRangeDevice)
     host->scaleMode = 1;
     host->wideRange = true;
     ConfigManager::getInstance()->setXAxisType(1);
-    host->store.plotSpectra(&host->plot, {id}, true);
+    host->spectrumPlotter().plotSpectra(&host->plot, {id}, true);
     EXPECT_DOUBLE_EQ(yRange().lower, -20000);
     EXPECT_DOUBLE_EQ(yRange().upper, 300000);
 }
@@ -91,7 +91,7 @@ TEST_F(RecordPlotTest, fitModeWidensByFiveAndTenPercent)
     ConfigManager *settings = ConfigManager::getInstance();
     settings->setXAxisType(1);
     host->scaleMode = 2;
-    host->store.plotSpectra(&host->plot, {id}, true);
+    host->spectrumPlotter().plotSpectra(&host->plot, {id}, true);
     EXPECT_NEAR(xRange().lower, 400 - 4.5, 1e-9);
     EXPECT_NEAR(xRange().upper, 490 + 4.5, 1e-9);
     // computeYRange gives 0 .. 1000, then 10 % of that span on each side.
@@ -106,7 +106,7 @@ TEST_F(RecordPlotTest, fitModeWidensByFiveAndTenPercent)
     settings->setYAxisMin(-5);
     settings->setYAxisMax(55);
     host->scaleMode = 3;
-    host->store.plotSpectra(&host->plot, {id}, true);
+    host->spectrumPlotter().plotSpectra(&host->plot, {id}, true);
     EXPECT_DOUBLE_EQ(xRange().lower, 420);
     EXPECT_DOUBLE_EQ(xRange().upper, 450);
     EXPECT_DOUBLE_EQ(yRange().lower, -5);
@@ -114,7 +114,7 @@ TEST_F(RecordPlotTest, fitModeWidensByFiveAndTenPercent)
 
     // Automatic intensities within the stored x range: points 420..450 give 277.8 .. 544.4.
     settings->setYAxisAutoRange(true);
-    host->store.plotSpectra(&host->plot, {id}, true);
+    host->spectrumPlotter().plotSpectra(&host->plot, {id}, true);
     const double lo = 100 + 2 * 800.0 / 9, hi = 100 + 5 * 800.0 / 9, d = (hi - lo) / 8;
     const double span = (hi + d) - (lo - d);
     EXPECT_NEAR(yRange().lower, lo - d - 0.1 * span, 1e-9);
@@ -151,7 +151,7 @@ TEST_F(RecordPlotTest, computeYRangeTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         double lo = 0, hi = 0;
-        host->store.computeYRange(c.ids, c.xFrom, c.xTo, lo, hi);
+        host->spectrumPlotter().computeYRange(c.ids, c.xFrom, c.xTo, lo, hi);
         EXPECT_DOUBLE_EQ(lo, c.lo);
         EXPECT_DOUBLE_EQ(hi, c.hi);
     }
@@ -165,13 +165,13 @@ TEST_F(RecordPlotTest, nestedCallDrawsNothing)
     int nested = 0;
     host->onReset = [&] {
         if (nested++ == 0)
-            host->store.plotSpectra(&other, {b}, false);
+            host->spectrumPlotter().plotSpectra(&other, {b}, false);
     };
-    host->store.plotSpectra(&host->plot, {a}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {a}, false);
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(other.graphCount(), 0);
     EXPECT_EQ(host->plot.graphCount(), 1);
-    EXPECT_FALSE(host->store.plotting);
+    EXPECT_FALSE(host->spectrumPlotter().plotting);
 }
 
 TEST_F(RecordPlotTest, displayNormalisationScalesOnlyTheDrawnCopy)
@@ -179,7 +179,7 @@ TEST_F(RecordPlotTest, displayNormalisationScalesOnlyTheDrawnCopy)
     ConfigManager::getInstance()->setXAxisType(1);
     ConfigManager::getInstance()->setDisplayNormalization(true);
     const QUuid a = addRecord(makeArrays(5, 1, 1, [](int i) { return 50.0 * (i + 1); }), makeRecord("a"));
-    host->store.plotSpectra(&host->plot, {a}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {a}, false);
     ASSERT_EQ(host->plot.graphCount(), 1);
     double peak = 0;
     for (auto it = host->plot.graph(0)->data()->constBegin(); it != host->plot.graph(0)->data()->constEnd(); ++it)
@@ -194,22 +194,22 @@ TEST_F(RecordPlotTest, recordCurvesCarryIdNameAndColour)
     SpectrumRecord none = makeRecord("no colour", QString("not a colour"));
     const QUuid a = addRecord(makeArrays(5, 1, 1, [](int i) { return i; }), byName);
     const QUuid b = addRecord(makeArrays(5, 1, 1, [](int i) { return i; }), none);
-    host->store.plotSpectra(&host->plot, {b, QUuid::createUuid(), a}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {b, QUuid::createUuid(), a}, false);
     ASSERT_EQ(host->plot.graphCount(), 2);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), b);
     EXPECT_FALSE(host->plot.graph(0)->pen().color().isValid() && host->plot.graph(0)->pen().color() != Qt::black);
     EXPECT_EQ(host->plot.graph(1)->name(), "named colour");
     EXPECT_EQ(host->plot.graph(1)->pen().color(), QColor(0, 255, 0));
-    EXPECT_EQ(host->plot.xAxis->ticker(), host->store.axisTicker);
+    EXPECT_EQ(host->plot.xAxis->ticker(), host->spectrumPlotter().axisTicker);
     EXPECT_EQ(host->plot.xAxis->tickLabelRotation(), 0);
 }
 
 TEST_F(RecordPlotTest, clearPlot)
 {
     const QUuid a = addRecord(makeArrays(5, 1, 1, [](int i) { return i; }), makeRecord("a"));
-    host->store.plotSpectra(&host->plot, {a}, false);
+    host->spectrumPlotter().plotSpectra(&host->plot, {a}, false);
     new QCPItemLine(&host->plot);
-    host->store.clearPlot(&host->plot);
+    host->spectrumPlotter().clearPlot(&host->plot);
     EXPECT_EQ(host->plot.graphCount(), 0);
     EXPECT_EQ(host->plot.itemCount(), 0);
 }

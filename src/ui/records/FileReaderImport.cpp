@@ -1,4 +1,6 @@
 // The spectrum import: JCAMP-DX, CSV/TXT, SPC and MIC files into records.
+#include "FileReaderImport.h"
+
 #include "FileReaderManager.h"
 
 #include "ConfigManager.h"
@@ -22,14 +24,6 @@
 
 #include <charconv>
 #include <exception>
-
-struct FileReaderManager::AxisSet
-{
-    QVector<double> wavenumbers;
-    QVector<double> wavelengths;
-    QVector<double> ramanShifts;
-    QVector<double> zeros;
-};
 
 namespace {
 
@@ -150,15 +144,23 @@ void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const Q
 
 } // namespace
 
-void FileReaderManager::setRecordPageHost(RecordPageHost *host)
+void FileReaderImport::install()
 {
-    recordHost = host;
+    FileReaderManager::setDefaultSpectrumImport(
+        [](FileReaderManager &reader, const QString &typeText, const QStringList &paths, int axisKind) {
+            importSpectrumFiles(reader, typeText, paths, axisKind, nullptr);
+        });
 }
 
-RecordPageHost *FileReaderManager::importHost() const
+FileReaderManager::SpectrumImport FileReaderImport::into(RecordPageHost *host)
 {
-    if (recordHost)
-        return recordHost;
+    return [host](FileReaderManager &reader, const QString &typeText, const QStringList &paths, int axisKind) {
+        importSpectrumFiles(reader, typeText, paths, axisKind, host);
+    };
+}
+
+RecordPageHost *FileReaderImport::topLevelHost()
+{
     if (qApp) {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *host = dynamic_cast<RecordPageHost *>(w))
@@ -167,56 +169,18 @@ RecordPageHost *FileReaderManager::importHost() const
     return nullptr;
 }
 
-QWidget *FileReaderManager::dialogParent() const
+QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHost *host)
 {
-    if (auto *w = qobject_cast<QWidget *>(mainWindow.data()))
+    if (auto *w = qobject_cast<QWidget *>(reader.mainWindow.data()))
         return w;
-    return dynamic_cast<QWidget *>(importHost());
+    return dynamic_cast<QWidget *>(host);
 }
 
-QString FileReaderManager::fileNameWithExtension(const QString &path)
+void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
+                                           const QStringList &paths, int axisKind, RecordPageHost *host)
 {
-    const int slash = path.lastIndexOf('/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
-QString FileReaderManager::fileNameWithoutExtension(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    const int dot = path.lastIndexOf('.');
-    if (slash >= 0 && dot > 0) {
-        if (dot > slash)
-            return path.mid(slash + 1, dot - slash - 1);
-        return path.mid(slash + 1);
-    }
-    return QFileInfo(path).baseName();
-}
-
-FileReaderManager::AxisSet FileReaderManager::axisSet(const QVector<double> &x, int axisKind)
-{
-    AxisSet set;
-    if (axisKind == ImportAxisRamanShift) {
-        set.ramanShifts = x;
-        set.wavelengths = convertXAxis(set.ramanShifts, 1);
-        set.wavenumbers = convertXAxis(set.wavelengths, 3);
-    } else if (axisKind == ImportAxisWavenumber) {
-        set.wavenumbers = x;
-        set.wavelengths.resize(x.size());
-        for (int i = 0; i < x.size(); ++i)
-            set.wavelengths[i] = 1e7 / x[i];
-        set.ramanShifts = convertXAxis(set.wavelengths, 2);
-    } else {
-        set.wavelengths = x;
-        set.ramanShifts = convertXAxis(set.wavelengths, 2);
-        set.wavenumbers = convertXAxis(set.wavelengths, 3);
-    }
-    set.zeros = QVector<double>(set.wavelengths.size(), 0.0);
-    return set;
-}
-
-void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
-{
-    RecordPageHost *host = importHost();
+    if (!host)
+        host = topLevelHost();
     if (!host || !host->recordStore() || !host->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
         return;
@@ -224,20 +188,20 @@ void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths,
     bool process = false;
     ProcessingChainPanel *chain = host->processingPanel();
     if (chain && chain->processingSettings().autoProcess) {
-        process = Prompter::instance()->question(dialogParent(), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
+        process = Prompter::instance()->question(dialogParent(reader, host), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     if (typeText.contains("JCAMP"))
-        importJcamp(paths, axisKind, host);
+        importJcamp(reader, paths, axisKind, host);
     else if (typeText.contains("CSV") || typeText.contains("TXT"))
-        importText(paths, axisKind, process, host);
+        importText(reader, paths, axisKind, process, host);
     else if (typeText.contains(".SPC") || typeText.contains(".spc"))
-        importSpc(paths, axisKind, host);
+        importSpc(reader, paths, axisKind, host);
     else if (typeText.contains(".MIC") || typeText.contains(".mic"))
-        importMic(paths, host);
+        importMic(reader, paths, host);
 }
 
-void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, RecordPageHost *host)
+void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
 {
     QStringList refused;
     for (const QString &path : paths) {
@@ -249,16 +213,16 @@ void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, Reco
         QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
         for (std::size_t i = 0; i < n; ++i) {
             x[int(i)] = file.xData()[i];
-            y[int(i)] = clampIntensity(file.yData()[i]);
+            y[int(i)] = reader.clampIntensity(file.yData()[i]);
         }
         auto label = [&file](const char *key) {
             const auto it = file.labels.find(key);
             return it == file.labels.end() ? QString() : QString::fromStdString(it->second);
         };
-        const AxisSet axes = axisSet(x, axisKind);
+        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
         SpectrumRecord record;
         record[RecordKey::ImportedFilePath] = path;
-        record[RecordKey::Name] = fileNameWithExtension(path);
+        record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
         record[RecordKey::Title] = label("TITLE");
         record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
         record[RecordKey::Id] = QUuid::createUuid();
@@ -281,7 +245,7 @@ void FileReaderManager::importJcamp(const QStringList &paths, int axisKind, Reco
         Prompter::instance()->warning(dialogParent(), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
-void FileReaderManager::importText(const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
+void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
 {
     for (const QString &path : paths) {
         QVector<double> x, y;
@@ -295,14 +259,14 @@ void FileReaderManager::importText(const QStringList &paths, int axisKind, bool 
                 if (!data && LogWidget::containsLetters(line))
                     continue;
                 data = true;
-                parseXYLine(x, y, line);
+                reader.parseXYLine(x, y, line);
             }
         }
-        const AxisSet axes = axisSet(x, axisKind);
+        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
         SpectrumRecord record;
         const QUuid id = QUuid::createUuid();
         record[RecordKey::ImportedFilePath] = path;
-        record[RecordKey::Name] = fileNameWithoutExtension(path);
+        record[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
         record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
         record[RecordKey::Id] = id;
         record[RecordKey::DataLength] = QString::number(x.size());
@@ -322,7 +286,7 @@ void FileReaderManager::importText(const QStringList &paths, int axisKind, bool 
     }
 }
 
-void FileReaderManager::importSpc(const QStringList &paths, int axisKind, RecordPageHost *host)
+void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
 {
     QStringList refused;
     for (const QString &path : paths) {
@@ -362,7 +326,7 @@ void FileReaderManager::importSpc(const QStringList &paths, int axisKind, Record
             y.resize(int(n));
             for (unsigned i = 0; i < n; ++i) {
                 x[int(i)] = xs[i];
-                y[int(i)] = clampIntensity(ys[i]);
+                y[int(i)] = reader.clampIntensity(ys[i]);
             }
             spc.close();
         } catch (const std::exception &e) {
@@ -370,10 +334,10 @@ void FileReaderManager::importSpc(const QStringList &paths, int axisKind, Record
             refuse(QString::fromLocal8Bit(e.what()));
             continue;
         }
-        const AxisSet axes = axisSet(x, axisKind);
+        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
         SpectrumRecord record;
         record[RecordKey::ImportedFilePath] = path;
-        record[RecordKey::Name] = fileNameWithExtension(path);
+        record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
         record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
         record[RecordKey::Id] = QUuid::createUuid();
         record[RecordKey::DataLength] = QString::number(x.size());
@@ -384,10 +348,10 @@ void FileReaderManager::importSpc(const QStringList &paths, int axisKind, Record
         host->recordPanel()->addSpectrumItem(record, true);
     }
     if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
-bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host)
+bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, RecordPageHost *host)
 {
     DataSource *store = host->recordStore();
     DataSourcePanel *panel = host->recordPanel();
@@ -399,7 +363,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
         }
         SpectrumRecord base;
         base[RecordKey::ImportedFilePath] = path;
-        base[RecordKey::Name] = fileNameWithoutExtension(path);
+        base[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
         base[RecordKey::AverageNumber] = QStringLiteral("0");
         base[RecordKey::ModifyDate] = QString();
         base[RecordKey::CreateDate] = QString();
@@ -412,7 +376,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
         int rowCounter = 0;
         int columnCounter = 0;
         QTreeWidgetItem *groupItem = nullptr;
-        AxisSet axes;
+        FileReaderManager::AxisSet axes;
         QVector<double> x;
 
         LineBlocks lines(file);
@@ -455,12 +419,12 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
                 else if (rows == 0)
                     missing = "缺少 ##ROW: 大写标记";
                 if (missing) {
-                    Prompter::instance()->information(dialogParent(), tr("问题"), tr(missing), QMessageBox::Ok);
+                    Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
                     return false;
                 }
                 begin = false;
-                x = lineValues(lineBegin, lineEnd, false, this);
-                axes = axisSet(x, axis == MicAxis::Wavelength ? ImportAxisWavelength : ImportAxisRamanShift);
+                x = lineValues(lineBegin, lineEnd, false, &reader);
+                axes = reader.axisSet(x, axis == MicAxis::Wavelength ? ImportAxisWavelength : ImportAxisRamanShift);
                 SpectrumRecord group = base;
                 group[RecordKey::Id] = groupId;
                 group[RecordKey::GroupId] = groupId;
@@ -471,7 +435,7 @@ bool FileReaderManager::importMic(const QStringList &paths, RecordPageHost *host
             }
             if (!groupItem)
                 continue;
-            const QVector<double> y = lineValues(lineBegin, lineEnd, true, this);
+            const QVector<double> y = lineValues(lineBegin, lineEnd, true, &reader);
             if (y.size() != x.size()) {
                 qDebug() << "fatal error column and row is not match";
                 continue;

@@ -438,7 +438,7 @@ TEST_F(RecordTreeTest, groupItemBeforeRecordsDoesNotShiftTheCurrentRecord)
     panel->viewCurSpectrum();
     ASSERT_EQ(host->plot.graphCount(), 1);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), first);
-    EXPECT_EQ(host->store.markedY, host->store.processedSpectra[1]);
+    EXPECT_EQ(host->spectrumPlotter().markedY, host->store.processedSpectra[1]);
 
     host->runningMode = 21;
     panel->treeWidget->setCurrentItem(top(3));

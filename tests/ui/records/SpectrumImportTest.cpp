@@ -1,10 +1,11 @@
 // The spectrum import into the real record store and record tree (offscreen), with
 // a scripted prompter.
-#include "../records/RecordTestHost.h"
+#include "RecordTestHost.h"
 
+#include "FileReaderImport.h"
 #include "FileReaderManager.h"
 #include "Gramsspc.h"
-#include "TestFiles.h"
+#include "../../fileformats/TestFiles.h"
 #include "WorkbenchCodes.h"
 
 #include <QTreeWidget>
@@ -29,7 +30,7 @@ protected:
         RecordPageFixture::SetUp();
         FileReaderManager::resetInstance();
         reader = FileReaderManager::getInstance();
-        reader->setRecordPageHost(host.get());
+        reader->setSpectrumImport(FileReaderImport::into(host.get()));
         reader->setLaserWavelengthProvider([] { return 785.0; });
         host->chainPanel = &chain;
         host->centreWavelength = "785";

@@ -13,7 +13,7 @@ namespace {
 
 QJsonObject references()
 {
-    QFile file(TestSupport::sourceDir() + "/tests/records/fixtures/peak_references.json");
+    QFile file(TestSupport::sourceDir() + "/tests/ui/records/fixtures/peak_references.json");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(file.readAll()).object();
 }
@@ -234,7 +234,7 @@ class PeakCentreTest : public RecordPageFixture
 TEST_F(PeakCentreTest, centroidSkipsTheLowestTenthOfEachFlank)
 {
     // Left flank 0 .. 0.45 resampled to 5 points, right flank 0.45 .. 2.9 to 25 points.
-    DataSource &store = host->store;
+    SpectrumPlotter &store = host->spectrumPlotter();
     store.markedX = {0.0, 0.45, 2.9};
     store.markedY = {1.0, 5.0, 2.0};
     PeakRecord peak;
@@ -265,7 +265,7 @@ TEST_F(PeakCentreTest, centroidSkipsTheLowestTenthOfEachFlank)
 
 TEST_F(PeakCentreTest, decreasingAxisMirrorsCentreAndCentroid)
 {
-    DataSource &store = host->store;
+    SpectrumPlotter &store = host->spectrumPlotter();
     const QVector<double> x{500, 501.3, 502.1, 503.7, 505};
     const QVector<double> y{10, 40, 90, 35, 5};
     PeakRecord increasing;
@@ -296,7 +296,7 @@ TEST_F(PeakCentreTest, fwhmOfAGaussianAndItsPulseLength)
         x.append(nm);
         y.append(std::exp(-4 * std::log(2.0) * std::pow((nm - 800) / 10, 2)));
     }
-    host->store.computeFwhm(x, y);
+    host->spectrumPlotter().computeFwhm(x, y);
     ASSERT_EQ(controls.dynamicCalls, 1);
     const double centroid = controls.shown[0];
     EXPECT_NEAR(centroid, 800, 1e-6);
@@ -308,10 +308,10 @@ TEST_F(PeakCentreTest, fwhmOfAGaussianAndItsPulseLength)
     EXPECT_NEAR(controls.shown[5], 94.15, 0.2);
 
     // An empty or short y, or the box off, leaves the box alone.
-    host->store.computeFwhm(x, {});
-    host->store.computeFwhm(x, y.mid(0, 10));
+    host->spectrumPlotter().computeFwhm(x, {});
+    host->spectrumPlotter().computeFwhm(x, y.mid(0, 10));
     controls.dynamic = false;
-    host->store.computeFwhm(x, y);
+    host->spectrumPlotter().computeFwhm(x, y);
     EXPECT_EQ(controls.dynamicCalls, 1);
     host->controls = nullptr;
 }

@@ -417,7 +417,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveOfTheRealPlotPanel)
     const QUuid first = addSavedRecord("one", QString(), true);
     const QUuid second = addSavedRecord("two", QString(), true);
     top(0)->setCheckState(0, Qt::Checked);
-    host->store.plotSpectra(visual.customPlot, {host->liveId, first, second}, false);
+    host->spectrumPlotter().plotSpectra(visual.customPlot, {host->liveId, first, second}, false);
     ASSERT_EQ(visual.customPlot->graphCount(), 3);
     auto penOf = [&visual](const QUuid &id) {
         for (int g = 0; g < visual.customPlot->graphCount(); ++g) {

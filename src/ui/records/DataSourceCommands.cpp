@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "SafeNames.h"
+#include "SpectrumPlotter.h"
 #include "SpectrumText.h"
 #include "WorkbenchCodes.h"
 
@@ -372,7 +373,7 @@ void DataSourcePanel::deleteAllSpectrum(bool removeAll, bool ask)
         delete treeWidget->takeTopLevelItem(t);
     }
     // The remaining curves come back with the next redraw.
-    store()->clearPlot(host->currentPlot());
+    host->spectrumPlotter().clearPlot(host->currentPlot());
 }
 
 void DataSourcePanel::deleteAllSpectrum(bool removeAll)

@@ -57,14 +57,14 @@ protected:
 TEST_F(PeakMarkingTest, noPositiveIntensityGivesNothing)
 {
     QVector<double> negative(y.size(), -5.0);
-    const QVector<PeakRecord> peaks = host->store.markPeaks(&host->plot, x, negative, true);
+    const QVector<PeakRecord> peaks = host->spectrumPlotter().markPeaks(&host->plot, x, negative, true);
     EXPECT_TRUE(peaks.isEmpty());
     EXPECT_EQ(host->plot.itemCount(), 0);
     EXPECT_EQ(controls.tableUpdates, 0);
-    EXPECT_EQ(host->store.markedY, negative);
+    EXPECT_EQ(host->spectrumPlotter().markedY, negative);
 
     controls.marking = false;
-    EXPECT_TRUE(host->store.markPeaks(&host->plot, x, y, true).isEmpty());
+    EXPECT_TRUE(host->spectrumPlotter().markPeaks(&host->plot, x, y, true).isEmpty());
     EXPECT_EQ(host->plot.itemCount(), 0);
     EXPECT_EQ(controls.tableUpdates, 0);
 }
@@ -72,7 +72,7 @@ TEST_F(PeakMarkingTest, noPositiveIntensityGivesNothing)
 TEST_F(PeakMarkingTest, snrThresholdListsEveryPeakWithItsMeasures)
 {
     ConfigManager::getInstance()->setXAxisType(1);
-    const QVector<PeakRecord> peaks = host->store.markPeaks(&host->plot, x, y, true);
+    const QVector<PeakRecord> peaks = host->spectrumPlotter().markPeaks(&host->plot, x, y, true);
     ASSERT_EQ(peaks.size(), 3);
     ASSERT_EQ(controls.tableUpdates, 1);
     EXPECT_EQ(controls.lastPeaks.size(), 3);
@@ -92,7 +92,7 @@ TEST_F(PeakMarkingTest, snrThresholdListsEveryPeakWithItsMeasures)
     // Without fillTable nothing is measured or listed, but the labels are drawn.
     controls.tableUpdates = 0;
     host->plot.clearItems();
-    EXPECT_TRUE(host->store.markPeaks(&host->plot, x, y, false).isEmpty());
+    EXPECT_TRUE(host->spectrumPlotter().markPeaks(&host->plot, x, y, false).isEmpty());
     EXPECT_EQ(controls.tableUpdates, 0);
     EXPECT_EQ(labels().size(), 3);
 }
@@ -101,10 +101,10 @@ TEST_F(PeakMarkingTest, minimumPeakFilterDropsLowerPeaks)
 {
     controls.snrSelected = false;
     controls.minPeak = "0";
-    const int all = host->store.markPeaks(&host->plot, x, y, true).size();
+    const int all = host->spectrumPlotter().markPeaks(&host->plot, x, y, true).size();
     host->plot.clearItems();
     controls.minPeak = "2500";
-    const QVector<PeakRecord> peaks = host->store.markPeaks(&host->plot, x, y, true);
+    const QVector<PeakRecord> peaks = host->spectrumPlotter().markPeaks(&host->plot, x, y, true);
     EXPECT_LT(peaks.size(), all);
     ASSERT_FALSE(peaks.isEmpty());
     for (const PeakRecord &peak : peaks)
@@ -127,7 +127,7 @@ TEST_F(PeakMarkingTest, labelTextsAndLinesFollowTheSettings)
         settings->setShowPeakY(c.showY);
         settings->setShowPeakLine(c.showLine);
         host->plot.clearItems();
-        host->store.markPeaks(&host->plot, x, y, true);
+        host->spectrumPlotter().markPeaks(&host->plot, x, y, true);
         const QList<QCPItemText *> texts = labels();
         ASSERT_EQ(texts.size(), 3);
         EXPECT_EQ(texts[0]->text(), c.text);

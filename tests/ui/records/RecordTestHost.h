@@ -7,6 +7,7 @@
 #include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
+#include "SpectrumPlotter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,10 @@ public:
     RecordTestHost()
     {
         plot.resize(1200, 800);
-        store.setHost(this);
+        spectrumPlotter();
         store.setDisplayModeProvider([this] { return displayMode; });
     }
-    ~RecordTestHost() override { store.setHost(nullptr); }
+    ~RecordTestHost() override { releaseSpectrumPlotter(); }
 
     DataSource *recordStore() override { return &store; }
     DataSourcePanel *recordPanel() override { return panel; }

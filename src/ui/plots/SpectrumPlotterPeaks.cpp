@@ -1,10 +1,10 @@
 // Peak marking on the shown spectrum, peak centres, and the single-peak values of an acquisition.
-#include "DataSource.h"
+#include "SpectrumPlotter.h"
 
 #include "ConfigManager.h"
 #include "PeakMarkingControls.h"
 #include "PeakMeasurement.h"
-#include "RecordPageHost.h"
+#include "SpectrumPlotterHost.h"
 #include "VectorToolbox.h"
 #include "WaveletPeaks.h"
 
@@ -68,13 +68,13 @@ void boundsAtLevel(const QVector<double> &y, int n, int imax, double level, int 
 }
 } // namespace
 
-QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                           bool fillTable)
 {
     markedX = x;
     markedY = y;
     QVector<PeakRecord> peaks;
-    PeakMarkingControls *controls = pageHost ? pageHost->peakControls() : nullptr;
+    PeakMarkingControls *controls = host ? host->peakControls() : nullptr;
     if (!plot || !controls || !controls->isPeakMarkingChecked())
         return peaks;
     const int n = std::min(x.size(), y.size());
@@ -155,7 +155,7 @@ QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<doubl
     return peaks;
 }
 
-void DataSource::computePeakCentres(PeakRecord &peak)
+void SpectrumPlotter::computePeakCentres(PeakRecord &peak)
 {
     const int n = std::min(markedX.size(), markedY.size());
     const int l = peak.leftIndex;
@@ -194,9 +194,9 @@ void DataSource::computePeakCentres(PeakRecord &peak)
     peak.centroid = weighted / sum;
 }
 
-void DataSource::computeFwhm(const QVector<double> &x, const QVector<double> &y)
+void SpectrumPlotter::computeFwhm(const QVector<double> &x, const QVector<double> &y)
 {
-    PeakMarkingControls *controls = pageHost ? pageHost->peakControls() : nullptr;
+    PeakMarkingControls *controls = host ? host->peakControls() : nullptr;
     if (!controls || !controls->isDynamicPeakChecked())
         return;
     // Nothing can be measured without a value for every x.
@@ -220,3 +220,5 @@ void DataSource::computeFwhm(const QVector<double> &x, const QVector<double> &y)
     const double fs = TimeBandwidthProduct * centroid * centroid / (fwhm * 1e-6 * SpeedOfLight);
     controls->showDynamicPeakInfo(centroid, x[imax], top, fwhm, width10, fs);
 }
+
+PeakMarkingControls::~PeakMarkingControls() = default;

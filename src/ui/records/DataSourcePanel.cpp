@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "RecordColor.h"
 #include "RecordPageHost.h"
+#include "SpectrumPlotter.h"
 #include "WorkbenchCodes.h"
 
 #include <QComboBox>
@@ -345,7 +346,7 @@ void DataSourcePanel::setSelectItem(QUuid id)
 
 void DataSourcePanel::draw(const QList<QUuid> &ids, bool rescale)
 {
-    store()->plotSpectra(host->currentPlot(), ids, rescale);
+    host->spectrumPlotter().plotSpectra(host->currentPlot(), ids, rescale);
 }
 
 void DataSourcePanel::viewCurSpectrum()

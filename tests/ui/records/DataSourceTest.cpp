@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QColor>
+#include <QMap>
+#include <QStringList>
 
 namespace {
 
@@ -82,7 +85,7 @@ TEST_F(DataSourceTest, emptyStore)
     EXPECT_TRUE(store.getYDataList().isEmpty());
     store.removeAt(0);
     EXPECT_EQ(store.count(), 0);
-    EXPECT_FALSE(store.plotting);
+    EXPECT_EQ(store.drawing(), nullptr); // nothing draws for a bare store
     expectParallel(store);
 }
 
@@ -352,4 +355,123 @@ TEST(RecordKeys, spelledAsFilesExpect)
         {RecordKey::IndexY, "indexy"}};
     for (const auto &key : keys)
         EXPECT_STREQ(key.first, key.second);
+}
+
+namespace {
+// Every change signal of a store, in order, as "signal name" (the record's name, looked up by id
+// among the ids the case made).
+class ChangeLog
+{
+public:
+    ChangeLog(DataSource &store, const QMap<QUuid, QString> &names)
+    {
+        const auto named = [names](const QUuid &id) { return names.value(id, id.isNull() ? "null" : "?"); };
+        QObject::connect(&store, &DataSource::recordAppended, &context,
+                         [this, named](const QUuid &id) { entries << "appended " + named(id); });
+        QObject::connect(&store, &DataSource::recordRemoved, &context,
+                         [this, named](const QUuid &id) { entries << "removed " + named(id); });
+        QObject::connect(&store, &DataSource::recordChanged, &context,
+                         [this, named](const QUuid &id) { entries << "changed " + named(id); });
+        QObject::connect(&store, &DataSource::cleared, &context, [this] { entries << "cleared"; });
+        QObject::connect(&store, &DataSource::lastAcquisitionChanged, &context, [this] { entries << "last"; });
+    }
+    QStringList entries;
+
+private:
+    QObject context;
+};
+} // namespace
+
+// What each change of the store signals, on a bare store: no window, no plot, no widget.
+TEST_F(DataSourceTest, changesAreSignalled)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid live = QUuid::createUuid();
+    const QMap<QUuid, QString> names{{a, "a"}, {b, "b"}, {live, "live"}};
+    struct Case {
+        const char *name;
+        std::function<void(DataSource &)> change;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"append", [&](DataSource &s) { s.append(makeArrays(3, 4), makeRecord(b, "b")); }, {"appended b"}},
+        {"append of twelve lists",
+         [&](DataSource &s) {
+             const SpectrumArraySet x = makeArrays(3, 4);
+             s.append(x.wavenumbers, x.processedWavenumbers, x.wavelengths, x.ramanShifts, x.darkSpectra,
+                      x.rawSpectra, x.darkSubtractedSpectra, x.processedWavelengths, x.processedRamanShifts,
+                      x.resampledDarkSpectra, x.resampledSpectra, x.processedSpectra, makeRecord(b, "b"));
+         },
+         {"appended b"}},
+        {"remove", [&](DataSource &s) { s.removeAt(0); }, {"removed a"}},
+        {"remove outside the store", [&](DataSource &s) { s.removeAt(5); }, {}},
+        {"clear", [&](DataSource &s) { s.clear(); }, {"cleared"}},
+        {"last acquisition", [&](DataSource &s) { s.setLastAcquisition(makeArrays(4, 4), makeRecord(live, "live")); },
+         {"last"}},
+        {"live record replaces record 0",
+         [&](DataSource &s) {
+             s.setLastAcquisition(makeArrays(4, 4), makeRecord(live, "live"));
+             s.replaceFirstWithLastAcquisition();
+         },
+         {"last", "removed a", "changed live"}},
+        {"live record into an empty store",
+         [&](DataSource &s) {
+             s.clear();
+             s.setLastAcquisition(makeArrays(4, 4), makeRecord(live, "live"));
+             s.replaceFirstWithLastAcquisition();
+         },
+         {"cleared", "last", "appended live"}},
+        {"edited record",
+         [&](DataSource &s) {
+             QList<SpectrumRecord> edited = s.records;
+             edited[0][RecordKey::Name] = "renamed";
+             s.setRecords(edited);
+         },
+         {"changed a"}},
+        {"edit of another length is refused",
+         [&](DataSource &s) { s.setRecords({}); },
+         {}},
+        {"unchanged edit", [&](DataSource &s) { s.setRecords(s.records); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSource store;
+        store.append(makeArrays(1, 4), makeRecord(a, "a"));
+        ChangeLog log(store, names);
+        c.change(store);
+        EXPECT_EQ(log.entries, c.expected);
+        expectParallel(store);
+    }
+}
+
+// The store draws nothing: its two drawing calls reach the registered drawing, or nothing.
+TEST_F(DataSourceTest, drawingCallsGoToTheRegisteredDrawing)
+{
+    struct Drawing : RecordDrawing {
+        QVector<PeakRecord> markPeaks(QCustomPlot *, const QVector<double> &x, const QVector<double> &,
+                                      bool fillTable) override
+        {
+            marked << x.size();
+            PeakRecord peak;
+            peak.peakIndex = fillTable ? 1 : 0;
+            return {peak};
+        }
+        void computeFwhm(const QVector<double> &x, const QVector<double> &) override { widths << x.size(); }
+        QList<int> marked;
+        QList<int> widths;
+    } drawing;
+    DataSource store;
+    EXPECT_TRUE(store.markPeaks(nullptr, {1, 2}, {3, 4}, true).isEmpty());
+    store.computeFwhm({1, 2, 3}, {1, 2, 3});
+    store.setDrawing(&drawing);
+    const QVector<PeakRecord> peaks = store.markPeaks(nullptr, {1, 2}, {3, 4}, true);
+    ASSERT_EQ(peaks.size(), 1);
+    EXPECT_EQ(peaks[0].peakIndex, 1);
+    store.computeFwhm({1, 2, 3}, {1, 2, 3});
+    EXPECT_EQ(drawing.marked, QList<int>{2});
+    EXPECT_EQ(drawing.widths, QList<int>{3});
+    store.setDrawing(nullptr);
+    store.computeFwhm({1}, {1});
+    EXPECT_EQ(drawing.widths, QList<int>{3});
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "SpectrumPlotterHost.h"
+
 #include <QString>
 #include <QUuid>
 #include <QVector>
+
+#include <memory>
 
 class DataSource;
 class DataSourcePanel;
@@ -10,37 +14,32 @@ class PeakMarkingControls;
 class ProcessingChainPanel;
 class QColor;
 class QCustomPlot;
+class SpectrumPlotter;
 
 // What the record page and the record plotting need of the window that holds them. The main
 // window implements it; tests implement it around a bare plot, so the page runs without the
-// whole window.
-class RecordPageHost
+// whole window. The records are drawn by the host's spectrum plotter, which takes the record
+// page's switches and current record from here.
+class RecordPageHost : public SpectrumPlotterHost
 {
 public:
-    virtual ~RecordPageHost();
+    RecordPageHost();
+    ~RecordPageHost() override;
+
+    // The plotter of the record store's spectra, made on first use and registered with the store
+    // as its drawing; it lives as long as the host.
+    SpectrumPlotter &spectrumPlotter();
+    // Ends the plotter before the host goes (a window calls it first thing in its destructor, so
+    // nothing draws through a half-destroyed host).
+    void releaseSpectrumPlotter();
 
     // The record store (never null).
     virtual DataSource *recordStore() = 0;
     // The record page, once it exists.
     virtual DataSourcePanel *recordPanel() = 0;
-    // The peak table page's marking controls, once it exists.
-    virtual PeakMarkingControls *peakControls() = 0;
-    // The plot of the current display mode, on which records are drawn and peaks marked (null
-    // while there is none).
-    virtual QCustomPlot *currentPlot() = 0;
-    // Removes every item of the current plot and re-creates the plot's own cursor items.
-    virtual void resetCurrentPlotItems() = 0;
     // 1 raw, 2 dark-subtracted, 3 processed spectra shown.
     virtual int currentDisplayMode() const = 0;
-    // 1 fixed intensity ranges, 2 fit, 3 fit or stored axis ranges.
-    virtual int currentPlotScaleMode() const = 0;
-    // The id of the live acquisition record.
-    virtual QUuid liveRecordId() const = 0;
     virtual int currentRunningMode() const = 0;
-    // The open spectrometer delivers values above 65535 (false while no device panel exists).
-    virtual bool wideRangeDevice() const = 0;
-    // Asks for the fill under the curves of the current record a moment later.
-    virtual void startFillPeakTimer() = 0;
     // The file the device panel saves acquisitions into, chosen on the record page.
     virtual void setSaveFileName(const QString &fileName) = 0;
     // The automatic-processing settings panel, once it exists.
@@ -67,4 +66,12 @@ public:
     // a window brings them they tell the operator that they are not available.
     virtual void addToDatabase();
     virtual void librarySearch();
+
+    // The record page's switches and current record (SpectrumPlotterHost).
+    bool liveRawShown() const override;
+    bool liveDarkSubtractedShown() const override;
+    QUuid peakMarkedRecord(const QList<QUuid> &ids) const override;
+
+private:
+    std::unique_ptr<SpectrumPlotter> plotter;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QCustomPlot;
+
+// The one set-up of the plots that are not spectrum plots of the window (the time series, the
+// collection-efficiency and automatic-integration plots, and the spectrum plot panel's own
+// frame): which interactions the mouse has, the legend, and the axis labels and starting ranges.
+namespace PlotStyle {
+
+enum Interaction {
+    Zoom = 1,          // the wheel zooms
+    SelectCurves = 2,  // a click selects a curve
+    SelectAxes = 4,    // a click selects an axis
+    SelectLegend = 8,  // a click selects a legend entry
+    AllInteractions = Zoom | SelectCurves | SelectAxes | SelectLegend
+};
+
+struct Axis
+{
+    // Empty: the label is left as it is.
+    QString label;
+    // Used when lower < upper.
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+struct Style
+{
+    int interactions = 0;
+    bool legend = false;
+    Axis x;
+    Axis y;
+};
+
+void apply(QCustomPlot *plot, const Style &style);
+
+} // namespace PlotStyle

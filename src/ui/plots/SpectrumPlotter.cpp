@@ -1,0 +1,417 @@
+// Drawing stored records on a spectrum plot: the curves, the axis ranges, the hand-over to the
+// peak marking of the current record, and the overlays other panels ask for.
+#include "SpectrumPlotter.h"
+
+#include "ConfigManager.h"
+#include "RecordColor.h"
+#include "SpectrumNormalization.h"
+#include "SpectrumPlotterHost.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+// The intensity ranges of the fixed scale mode: wide for spectrometers beyond 16 bits.
+constexpr double WideRangeLow = -20000.0;
+constexpr double WideRangeHigh = 300000.0;
+constexpr double NarrowRangeLow = -10000.0;
+constexpr double NarrowRangeHigh = 70000.0;
+// The x range when a record gives none.
+constexpr double DefaultXMax = 4096.0;
+// The graph property that names an overlay.
+constexpr char OverlayProperty[] = "overlay";
+
+// Clears the plotting flag on every way out.
+class PlottingGuard
+{
+public:
+    explicit PlottingGuard(bool &flag)
+        : flag(flag)
+    {
+        flag = true;
+    }
+    ~PlottingGuard() { flag = false; }
+
+private:
+    bool &flag;
+};
+} // namespace
+
+SpectrumPlotterHost::~SpectrumPlotterHost() = default;
+
+bool SpectrumPlotterHost::liveRawShown() const
+{
+    return false;
+}
+
+bool SpectrumPlotterHost::liveDarkSubtractedShown() const
+{
+    return false;
+}
+
+QUuid SpectrumPlotterHost::peakMarkedRecord(const QList<QUuid> &) const
+{
+    return QUuid();
+}
+
+SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, QObject *parent)
+    : QObject(parent)
+    , axisTicker(new QCPAxisTicker)
+    , store(store)
+    , host(host)
+{
+    if (!store)
+        return;
+    store->setDrawing(this);
+    connect(store, &DataSource::recordRemoved, this, &SpectrumPlotter::recordRemoved);
+    connect(store, &DataSource::recordChanged, this, &SpectrumPlotter::recordChanged);
+    connect(store, &DataSource::recordAppended, this, &SpectrumPlotter::recordAppended);
+    connect(store, &DataSource::cleared, this, &SpectrumPlotter::storeCleared);
+}
+
+SpectrumPlotter::~SpectrumPlotter()
+{
+    if (store && store->drawing() == this)
+        store->setDrawing(nullptr);
+}
+
+void SpectrumPlotter::setDisplayMode(int displayMode)
+{
+    mode = displayMode;
+}
+
+int SpectrumPlotter::displayMode() const
+{
+    return mode;
+}
+
+void SpectrumPlotter::setFollowNewRecords(bool follow)
+{
+    followNew = follow;
+}
+
+QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                          const QPen &pen, const QString &name, const QUuid &id)
+{
+    QCPGraph *graph = plot->addGraph();
+    graph->setData(x, y, true);
+    graph->setPen(pen);
+    graph->setName(name);
+    if (!id.isNull())
+        graph->setProperty("id", id);
+    return graph;
+}
+
+QCPGraph *SpectrumPlotter::recordGraph(QCustomPlot *plot, const QUuid &id)
+{
+    if (!plot || id.isNull())
+        return nullptr;
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        if (plot->graph(g)->property("id").toUuid() == id)
+            return plot->graph(g);
+    }
+    return nullptr;
+}
+
+bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *into)
+{
+    const int i = store->indexOfId(id);
+    const QList<QVector<double>> xLists = store->getXAxisList(mode);
+    const QList<QVector<double>> &yLists = store->getYDataList(mode);
+    if (i < 0 || i >= store->processedRamanShifts.size() || i >= xLists.size() || i >= yLists.size())
+        return false;
+    QVector<double> x = xLists.at(i);
+    QVector<double> y = yLists.at(i);
+    applyDisplayNormalization(x, y);
+    const SpectrumRecord &record = store->records.at(i);
+    const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
+    const QString name = record.value(RecordKey::Name).toString();
+    if (into) {
+        into->setData(x, y, true);
+        into->setPen(pen);
+        into->setName(name);
+    } else {
+        addRecordCurve(plot, x, y, pen, name, id);
+    }
+    return true;
+}
+
+void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)
+{
+    if (plotting || !plot || !store)
+        return;
+    PlottingGuard guard(plotting);
+
+    plot->clearGraphs();
+    if (host)
+        host->resetCurrentPlotItems();
+    shownPlot = plot;
+    shownIds = ids;
+
+    if (ids.isEmpty()) {
+        plot->replot(QCustomPlot::rpRefreshHint);
+        return;
+    }
+
+    const QList<QVector<double>> xLists = store->getXAxisList(mode);
+    const QList<QVector<double>> &yLists = store->getYDataList(mode);
+    const QUuid liveId = host ? host->liveRecordId() : QUuid();
+
+    for (const QUuid &id : ids) {
+        if (!liveId.isNull() && id == liveId && !store->ramanShifts.isEmpty()) {
+            // The live acquisition's two switches, always against its Raman shifts.
+            const QVector<double> &shifts = store->ramanShifts.at(0);
+            if (host->liveRawShown() && !store->rawSpectra.isEmpty()) {
+                QVector<double> y = store->rawSpectra.at(0);
+                applyDisplayNormalization(shifts, y);
+                addRecordCurve(plot, shifts, y, QPen(Qt::darkRed), DataSource::tr("采集图谱-原始谱图"));
+            }
+            if (host->liveDarkSubtractedShown() && !store->darkSubtractedSpectra.isEmpty()) {
+                QVector<double> y = store->darkSubtractedSpectra.at(0);
+                applyDisplayNormalization(shifts, y);
+                addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
+            }
+        }
+        drawRecord(plot, id, nullptr);
+    }
+
+    if (rescale) {
+        int first = -1;
+        for (const QUuid &id : ids) {
+            const int i = store->indexOfId(id);
+            if (i >= 0 && i < store->processedRamanShifts.size() && store->processedRamanShifts.at(i).size() > 1) {
+                first = i;
+                break;
+            }
+        }
+        if (first >= 0) {
+            ConfigManager *settings = ConfigManager::getInstance();
+            double xLow = 0.0;
+            double xHigh = DefaultXMax;
+            const QVector<double> xs = first < xLists.size() ? xLists.at(first) : QVector<double>();
+            switch (settings->getXAxisType()) {
+            case 0: {
+                const int n = first < store->rawSpectra.size() ? store->rawSpectra.at(first).size() : 0;
+                xHigh = n > 1 ? n - 1 : DefaultXMax;
+                break;
+            }
+            case 1:
+            case 2:
+                if (!xs.isEmpty()) {
+                    xLow = xs.first();
+                    xHigh = xs.last();
+                }
+                break;
+            case 3:
+                // The wavenumber axis descends along the samples.
+                if (!xs.isEmpty()) {
+                    xLow = xs.last();
+                    xHigh = xs.first();
+                }
+                break;
+            default:
+                break;
+            }
+
+            const int scaleMode = host ? host->currentPlotScaleMode() : 1;
+            if (scaleMode == 1) {
+                const bool wide = host && host->wideRangeDevice();
+                plot->yAxis->setRange(wide ? WideRangeLow : NarrowRangeLow, wide ? WideRangeHigh : NarrowRangeHigh);
+                plot->xAxis->setRange(xLow, xHigh);
+            } else if (scaleMode == 2 || scaleMode == 3) {
+                const bool xAuto = settings->getXAxisAutoRange();
+                if (xAuto) {
+                    const double margin = (xHigh - xLow) * 0.05;
+                    plot->xAxis->setRange(xLow - margin, xHigh + margin);
+                } else {
+                    plot->xAxis->setRange(settings->getXAxisMin(), settings->getXAxisMax());
+                }
+                if (settings->getYAxisAutoRange()) {
+                    double lo = 0.0;
+                    double hi = 0.0;
+                    const double xFrom = xAuto ? 0.0 : plot->xAxis->range().lower;
+                    const double xTo = xAuto ? 0.0 : plot->xAxis->range().upper;
+                    computeYRange(ids, xFrom, xTo, lo, hi);
+                    const double margin = (hi - lo) * 0.1;
+                    plot->yAxis->setRange(lo - margin, hi + margin);
+                } else {
+                    plot->yAxis->setRange(settings->getYAxisMin(), settings->getYAxisMax());
+                }
+            }
+        }
+    }
+
+    if (host) {
+        const QUuid markId = host->peakMarkedRecord(ids);
+        const int i = markId.isNull() ? -1 : store->indexOfId(markId);
+        if (i >= 0 && i < store->resampledSpectra.size() && i < xLists.size() && i < yLists.size()) {
+            if (QCustomPlot *markPlot = host->currentPlot())
+                markPeaks(markPlot, xLists.at(i), yLists.at(i), true);
+        }
+    }
+
+    plot->xAxis->setTickLabelRotation(0);
+    plot->xAxis->setTicker(axisTicker);
+    plot->replot(QCustomPlot::rpRefreshHint);
+    plotting = false;
+    if (host)
+        host->startFillPeakTimer();
+}
+
+void SpectrumPlotter::computeYRange(const QList<QUuid> &ids, double xFrom, double xTo, double &lo, double &hi)
+{
+    lo = 999999.0;
+    hi = 0.0;
+    if (!store)
+        return;
+    const QList<QVector<double>> xLists = store->getXAxisList(mode);
+    const QList<QVector<double>> &yLists = store->getYDataList(mode);
+    const bool bounded = xFrom != xTo;
+    for (const QUuid &id : ids) {
+        const int i = store->indexOfId(id);
+        if (i < 0 || i >= store->processedRamanShifts.size() || i >= xLists.size() || i >= yLists.size())
+            continue;
+        QVector<double> x = xLists.at(i);
+        QVector<double> y = yLists.at(i);
+        applyDisplayNormalization(x, y);
+        for (int k = 0; k < y.size(); ++k) {
+            const double v = y.at(k);
+            if (!std::isfinite(v))
+                continue;
+            if (bounded) {
+                // A point without an x value cannot be placed inside the range.
+                if (k >= x.size())
+                    continue;
+                if ((xFrom > 0 && xFrom > x.at(k)) || (xTo > 0 && xTo < x.at(k)))
+                    continue;
+            }
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    const double d = (hi - lo) / 8.0;
+    if (d == 0.0) {
+        lo -= 1.0;
+        hi += 1.0;
+    } else if (d < 0.0) {
+        hi = hi > 65535.0 ? 250000.0 : 60000.0;
+        lo = -1000.0;
+    } else {
+        lo -= d;
+        hi += d;
+    }
+}
+
+void SpectrumPlotter::clearPlot(QCustomPlot *plot)
+{
+    if (!plot)
+        return;
+    plot->clearGraphs();
+    if (host)
+        host->resetCurrentPlotItems();
+    if (plot == shownPlot)
+        shownIds.clear();
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+// ---- the store's signals ---------------------------------------------------------------------
+
+void SpectrumPlotter::recordRemoved(const QUuid &id)
+{
+    shownIds.removeAll(id);
+    if (QCPGraph *graph = recordGraph(shownPlot, id)) {
+        shownPlot->removeGraph(graph);
+        shownPlot->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void SpectrumPlotter::recordChanged(const QUuid &id)
+{
+    if (plotting)
+        return;
+    if (QCPGraph *graph = recordGraph(shownPlot, id)) {
+        drawRecord(shownPlot, id, graph);
+        shownPlot->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void SpectrumPlotter::recordAppended(const QUuid &id)
+{
+    if (!followNew || !shownPlot || plotting || shownIds.contains(id))
+        return;
+    if (drawRecord(shownPlot, id, nullptr)) {
+        shownIds.append(id);
+        shownPlot->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void SpectrumPlotter::storeCleared()
+{
+    if (!shownPlot)
+        return;
+    bool removed = false;
+    for (int g = shownPlot->graphCount() - 1; g >= 0; --g) {
+        if (!shownPlot->graph(g)->property("id").toUuid().isNull()) {
+            shownPlot->removeGraph(g);
+            removed = true;
+        }
+    }
+    shownIds.clear();
+    if (removed)
+        shownPlot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// ---- overlays --------------------------------------------------------------------------------
+
+QCPGraph *SpectrumPlotter::overlay(QCustomPlot *plot, const QString &name) const
+{
+    if (!plot)
+        return nullptr;
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        QCPGraph *graph = plot->graph(g);
+        if (graph->property(OverlayProperty).toString() == name && !name.isEmpty())
+            return graph;
+    }
+    return nullptr;
+}
+
+QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                                      const QVector<double> &y, const QPen &pen)
+{
+    QCPGraph *graph = setOverlay(plot, name, x, y);
+    if (graph)
+        graph->setPen(pen);
+    return graph;
+}
+
+QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                                      const QVector<double> &y)
+{
+    if (!plot || name.isEmpty())
+        return nullptr;
+    QCPGraph *graph = overlay(plot, name);
+    if (!graph) {
+        graph = plot->addGraph();
+        graph->setProperty(OverlayProperty, name);
+    }
+    // Overlays come in any order of x; the plot sorts them.
+    graph->setData(x, y);
+    graph->setName(name);
+    return graph;
+}
+
+bool SpectrumPlotter::removeOverlay(QCustomPlot *plot, const QString &name)
+{
+    if (!plot)
+        return false;
+    bool removed = false;
+    for (int g = plot->graphCount() - 1; g >= 0; --g) {
+        const QString tag = plot->graph(g)->property(OverlayProperty).toString();
+        if (!tag.isEmpty() && (name.isEmpty() || tag == name)) {
+            plot->removeGraph(g);
+            removed = true;
+        }
+    }
+    return removed;
+}

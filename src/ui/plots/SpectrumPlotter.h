@@ -1,0 +1,106 @@
+#pragma once
+
+#include "DataSource.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QUuid>
+#include <QVector>
+
+class QCPAxisTicker;
+class QCPGraph;
+class QCustomPlot;
+class QPen;
+class SpectrumPlotterHost;
+
+// The one place that adds, styles and removes graphs on the spectrum plots. Records are drawn
+// from the record store in the display mode the plotter is given (1 raw, 2 dark-subtracted,
+// 3 processed, -1 the store's own provider, which is the window's mode); once drawn, the plotter
+// follows the store's change signals: a removed record loses its curve, a changed record is drawn
+// again in place (values, colour, name), and with followNewRecords an appended one is added.
+// Curves that are not records (references, fits, search hits, previews) are overlays, asked for
+// by name; a redraw of the records starts from an empty plot, so overlays are asked for again.
+// GUI thread only.
+class SpectrumPlotter : public QObject, public RecordDrawing
+{
+    Q_OBJECT
+public:
+    // Registers with the store as its drawing; host may be null (nothing is marked or reset then).
+    SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, QObject *parent = nullptr);
+    ~SpectrumPlotter() override;
+
+    // 1 raw, 2 dark-subtracted, 3 processed; -1 (the default) reads the store's display mode.
+    void setDisplayMode(int mode);
+    int displayMode() const;
+    // Records appended to the store are drawn on the plot last drawn, after the ones shown.
+    void setFollowNewRecords(bool follow);
+
+    // Draws the records with these ids in list order (the live record's raw and dark-subtracted
+    // curves too while their switches are on), rescales the axes on request by the setting
+    // xaxis_type and the host's scale mode, then marks the peaks of the host's current record.
+    // A call that arrives while another draws returns at once.
+    void plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale);
+    // The intensity range of the records as displayed: finite values only, points outside
+    // xFrom..xTo skipped when xFrom != xTo (a bound <= 0 is open), widened by an eighth of the span.
+    // With no usable point: -1000 .. 60000 (250000 when hi > 65535).
+    void computeYRange(const QList<QUuid> &ids, double xFrom, double xTo, double &lo, double &hi);
+    // Removes every graph and the items of the current plot, then replots.
+    void clearPlot(QCustomPlot *plot);
+
+    // Marks the peaks of the shown spectrum on the plot and, with fillTable, measures each one and
+    // hands the list to the peak table; returns the measured peaks.
+    QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                  bool fillTable) override;
+    // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
+    void computePeakCentres(PeakRecord &peak);
+    // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
+    // maximum and at 10 %, and the transform-limited pulse length
+    // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
+    void computeFwhm(const QVector<double> &x, const QVector<double> &y) override;
+
+    // ---- overlays ---------------------------------------------------------------------------
+    // Adds (or, when one of this name exists on the plot, replaces the data and pen of) an
+    // overlay curve; returns it. A record redraw removes overlays like every graph.
+    QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                         const QVector<double> &y, const QPen &pen);
+    // The same, keeping the curve's pen (a new one gets the plot's default).
+    QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                         const QVector<double> &y);
+    // The overlay of this name on the plot, null when none.
+    QCPGraph *overlay(QCustomPlot *plot, const QString &name) const;
+    // Removes the overlay of this name (every overlay when the name is empty); true when one went.
+    bool removeOverlay(QCustomPlot *plot, const QString &name = QString());
+
+    // ---- the one style of the spectrum curves ------------------------------------------------
+    // Adds a record curve: data sorted by x, pen, legend name and the record's id.
+    static QCPGraph *addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
+                                    const QPen &pen, const QString &name, const QUuid &id = QUuid());
+    // The graph of the record with this id on the plot, null when it is not drawn there.
+    static QCPGraph *recordGraph(QCustomPlot *plot, const QUuid &id);
+
+    // Set while the record plotting redraws.
+    bool plotting = false;
+    // The x-axis ticker every record plot uses.
+    QSharedPointer<QCPAxisTicker> axisTicker;
+    // The data last given to markPeaks.
+    QVector<double> markedX;
+    QVector<double> markedY;
+
+private:
+    void recordRemoved(const QUuid &id);
+    void recordChanged(const QUuid &id);
+    void recordAppended(const QUuid &id);
+    void storeCleared();
+    bool drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *into);
+
+    QPointer<DataSource> store;
+    SpectrumPlotterHost *host;
+    int mode = -1;
+    bool followNew = false;
+    // The plot and the records last drawn, which the store's signals keep up to date.
+    QPointer<QCustomPlot> shownPlot;
+    QList<QUuid> shownIds;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QUuid>
+
+class PeakMarkingControls;
+class QCustomPlot;
+
+// What the spectrum plotter needs of the window that holds the plots. The record page's host
+// (RecordPageHost) is one; tests implement it around a bare plot.
+class SpectrumPlotterHost
+{
+public:
+    virtual ~SpectrumPlotterHost();
+
+    // The plot of the current display mode, on which records are drawn and peaks marked (null
+    // while there is none).
+    virtual QCustomPlot *currentPlot() = 0;
+    // Removes every item of the current plot and re-creates the plot's own cursor items.
+    virtual void resetCurrentPlotItems() = 0;
+    // 1 fixed intensity ranges, 2 fit, 3 fit or stored axis ranges.
+    virtual int currentPlotScaleMode() const = 0;
+    // The id of the live acquisition record.
+    virtual QUuid liveRecordId() const = 0;
+    // The open spectrometer delivers values above 65535 (false while no device panel exists).
+    virtual bool wideRangeDevice() const = 0;
+    // Asks for the fill under the curves of the current record a moment later.
+    virtual void startFillPeakTimer() = 0;
+    // The peak table page's marking controls, once it exists.
+    virtual PeakMarkingControls *peakControls() = 0;
+
+    // The record page's switches of the live record's raw and dark-subtracted curves; false
+    // without a record page.
+    virtual bool liveRawShown() const;
+    virtual bool liveDarkSubtractedShown() const;
+    // The record whose peaks are marked after the records with these ids were drawn; null for
+    // none (the default: without a record page nothing is current).
+    virtual QUuid peakMarkedRecord(const QList<QUuid> &ids) const;
+};

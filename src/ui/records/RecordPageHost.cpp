@@ -1,0 +1,90 @@
+#include "RecordPageHost.h"
+
+#include "DataSourcePanel.h"
+#include "SpectrumPlotter.h"
+
+RecordPageHost::RecordPageHost() = default;
+
+RecordPageHost::~RecordPageHost() = default;
+
+SpectrumPlotter &RecordPageHost::spectrumPlotter()
+{
+    if (!plotter)
+        plotter = std::make_unique<SpectrumPlotter>(recordStore(), this);
+    return *plotter;
+}
+
+void RecordPageHost::releaseSpectrumPlotter()
+{
+    plotter.reset();
+}
+
+bool RecordPageHost::liveRawShown() const
+{
+    DataSourcePanel *panel = const_cast<RecordPageHost *>(this)->recordPanel();
+    return panel && panel->isRawChecked();
+}
+
+bool RecordPageHost::liveDarkSubtractedShown() const
+{
+    DataSourcePanel *panel = const_cast<RecordPageHost *>(this)->recordPanel();
+    return panel && panel->isDarkSubtractedChecked();
+}
+
+// A current child names its record by id; a current top-level item is marked when it is drawn, or
+// when it is the only one drawn.
+QUuid RecordPageHost::peakMarkedRecord(const QList<QUuid> &ids) const
+{
+    DataSourcePanel *panel = const_cast<RecordPageHost *>(this)->recordPanel();
+    if (!panel)
+        return QUuid();
+    if (panel->currentItemIsChild())
+        return panel->getCurrentId();
+    if (panel->hasCurrentItem()) {
+        const QUuid current = panel->getCurrentId();
+        if (ids.contains(current))
+            return current;
+        if (ids.size() == 1)
+            return ids.first();
+    }
+    return QUuid();
+}
+
+#include "ConfigManager.h"
+
+bool RecordPageHost::exportClip(double *start, double *end) const
+{
+    return ConfigManager::getInstance()->getXAxisClip(start, end);
+}
+
+#include "Prompter.h"
+
+#include <QCoreApplication>
+
+void RecordPageHost::setGraphColor(const QUuid &, const QColor &)
+{
+}
+
+bool RecordPageHost::absorbanceDisplayed() const
+{
+    return false;
+}
+
+QVector<double> *RecordPageHost::ambientBackground()
+{
+    return nullptr;
+}
+
+void RecordPageHost::addToDatabase()
+{
+    const QString title = QCoreApplication::translate("RecordPageHost", "加入数据库");
+    Prompter::instance()->information(
+        nullptr, title, QCoreApplication::translate("RecordPageHost", "%1：本版本暂不可用").arg(title));
+}
+
+void RecordPageHost::librarySearch()
+{
+    const QString title = QCoreApplication::translate("RecordPageHost", "检测识别");
+    Prompter::instance()->information(
+        nullptr, title, QCoreApplication::translate("RecordPageHost", "%1：本版本暂不可用").arg(title));
+}

@@ -1,0 +1,236 @@
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "SettingsSandbox.h"
+#include "SpectrumPlotter.h"
+#include "SpectrumPlotterHost.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QColor>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+// The window side of the plotter: a bare plot, no record page.
+class PlotterTestHost : public SpectrumPlotterHost
+{
+public:
+    QCustomPlot *currentPlot() override { return &plot; }
+    void resetCurrentPlotItems() override { plot.clearItems(); }
+    int currentPlotScaleMode() const override { return 1; }
+    QUuid liveRecordId() const override { return QUuid(); }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    PeakMarkingControls *peakControls() override { return nullptr; }
+
+    QCustomPlot plot;
+};
+
+// Record k of a test: n points; wavelengths from 400 + k, processed wavelengths from 600 + k; raw
+// values 1000 k + i, dark-subtracted 2000 k + i, processed 3000 k + i.
+SpectrumArraySet arraysOf(int k, int n = 5)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < n; ++i) {
+        a.wavelengths << 400.0 + k + i;
+        a.processedWavelengths << 600.0 + k + i;
+        a.ramanShifts << 100.0 + i;
+        a.processedRamanShifts << 100.0 + i;
+        a.wavenumbers << 20000.0 - i;
+        a.processedWavenumbers << 20000.0 - i;
+        a.darkSpectra << 0.0;
+        a.resampledDarkSpectra << 0.0;
+        a.rawSpectra << 1000.0 * k + i;
+        a.darkSubtractedSpectra << 2000.0 * k + i;
+        a.resampledSpectra << 3000.0 * k + i;
+        a.processedSpectra << 3000.0 * k + i;
+    }
+    return a;
+}
+
+SpectrumRecord recordOf(const QUuid &id, const QString &name, const QColor &colour)
+{
+    SpectrumRecord r;
+    r[RecordKey::Id] = id;
+    r[RecordKey::Name] = name;
+    r[RecordKey::PlotColor] = colour;
+    return r;
+}
+
+class SpectrumPlotterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sandbox = std::make_unique<SettingsSandbox>("plotter");
+        ConfigManager::getInstance()->setXAxisType(1);
+        host.plot.resize(600, 400);
+        plotter = std::make_unique<SpectrumPlotter>(&store, &host);
+    }
+    void TearDown() override
+    {
+        plotter.reset();
+        sandbox.reset();
+    }
+
+    QUuid add(int k, const QString &name, const QColor &colour = Qt::blue)
+    {
+        const QUuid id = QUuid::createUuid();
+        store.append(arraysOf(k), recordOf(id, name, colour));
+        return id;
+    }
+    QStringList graphNames() const
+    {
+        QStringList names;
+        for (int g = 0; g < host.plot.graphCount(); ++g)
+            names << host.plot.graph(g)->name();
+        return names;
+    }
+    static QVector<double> keys(QCPGraph *graph)
+    {
+        QVector<double> v;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            v << it->key;
+        return v;
+    }
+    static QVector<double> values(QCPGraph *graph)
+    {
+        QVector<double> v;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            v << it->value;
+        return v;
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    DataSource store;
+    PlotterTestHost host;
+    std::unique_ptr<SpectrumPlotter> plotter;
+};
+
+} // namespace
+
+// Each display mode draws its own intensities against its own axis, styled from the record.
+TEST_F(SpectrumPlotterTest, drawsEachDisplayModeFromTheStore)
+{
+    const QUuid a = add(1, "a", Qt::red);
+    const QUuid b = add(2, "b", Qt::green);
+    struct Case {
+        int mode;
+        double xStart; // first wavelength of record 1
+        double yScale; // the list: 1000 raw, 2000 dark-subtracted, 3000 processed
+    };
+    for (const Case &c : {Case{1, 401, 1000}, Case{2, 401, 2000}, Case{3, 601, 3000}}) {
+        SCOPED_TRACE(c.mode);
+        plotter->setDisplayMode(c.mode);
+        plotter->plotSpectra(&host.plot, {b, a}, false);
+        ASSERT_EQ(graphNames(), QStringList({"b", "a"}));
+        QCPGraph *ga = SpectrumPlotter::recordGraph(&host.plot, a);
+        ASSERT_NE(ga, nullptr);
+        EXPECT_EQ(ga, host.plot.graph(1));
+        EXPECT_EQ(keys(ga), QVector<double>({c.xStart, c.xStart + 1, c.xStart + 2, c.xStart + 3, c.xStart + 4}));
+        EXPECT_EQ(values(ga), QVector<double>({c.yScale, c.yScale + 1, c.yScale + 2, c.yScale + 3, c.yScale + 4}));
+        EXPECT_EQ(ga->pen().color(), QColor(Qt::red));
+        EXPECT_EQ(host.plot.graph(0)->pen().color(), QColor(Qt::green));
+        EXPECT_EQ(values(host.plot.graph(0)).first(), 2 * c.yScale);
+    }
+    // Mode -1 reads the store's own provider.
+    store.setDisplayModeProvider([] { return 2; });
+    plotter->setDisplayMode(-1);
+    plotter->plotSpectra(&host.plot, {a}, false);
+    ASSERT_EQ(host.plot.graphCount(), 1);
+    EXPECT_EQ(values(host.plot.graph(0)).first(), 2000.0);
+    EXPECT_FALSE(plotter->plotting);
+}
+
+// After drawing, the store's signals keep the curves: removed records lose theirs, edited and
+// replaced ones are drawn again in place, in the display mode given.
+TEST_F(SpectrumPlotterTest, followsTheStoresChangeSignals)
+{
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        store.clear();
+        const QUuid a = add(1, "a", Qt::red);
+        const QUuid b = add(2, "b", Qt::green);
+        const QUuid c = add(3, "c", Qt::blue);
+        plotter->setDisplayMode(mode);
+        plotter->plotSpectra(&host.plot, {a, b, c}, false);
+        plotter->setOverlay(&host.plot, "reference", {1, 2}, {3, 4}, QPen(Qt::black));
+        ASSERT_EQ(graphNames(), QStringList({"a", "b", "c", "reference"}));
+
+        store.removeAt(store.indexOfId(b));
+        EXPECT_EQ(graphNames(), QStringList({"a", "c", "reference"}));
+
+        QList<SpectrumRecord> edited = store.records;
+        edited[1][RecordKey::Name] = "c renamed";
+        edited[1][RecordKey::PlotColor] = QColor(Qt::magenta);
+        store.setRecords(edited);
+        EXPECT_EQ(graphNames(), QStringList({"a", "c renamed", "reference"}));
+        EXPECT_EQ(host.plot.graph(1)->pen().color(), QColor(Qt::magenta));
+
+        // Record 0 replaced by a new acquisition under the same id: new values in place.
+        store.setLastAcquisition(arraysOf(7), recordOf(a, "a again", Qt::red));
+        store.replaceFirstWithLastAcquisition();
+        EXPECT_EQ(graphNames(), QStringList({"a again", "c renamed", "reference"}));
+        EXPECT_EQ(values(host.plot.graph(0)).first(), 7 * 1000.0 * mode);
+
+        // Records appended are drawn only when the plotter follows new records.
+        const QUuid d = add(4, "d");
+        EXPECT_EQ(SpectrumPlotter::recordGraph(&host.plot, d), nullptr);
+        plotter->setFollowNewRecords(true);
+        const QUuid e = add(5, "e", Qt::cyan);
+        QCPGraph *ge = SpectrumPlotter::recordGraph(&host.plot, e);
+        ASSERT_NE(ge, nullptr);
+        EXPECT_EQ(values(ge).first(), 5 * 1000.0 * mode);
+        EXPECT_EQ(ge->pen().color(), QColor(Qt::cyan));
+        plotter->setFollowNewRecords(false);
+
+        // Clearing the store removes every record curve; the overlay stays.
+        store.clear();
+        EXPECT_EQ(graphNames(), QStringList({"reference"}));
+        plotter->removeOverlay(&host.plot);
+    }
+}
+
+// Overlays are named curves that other panels ask for: set, replaced in place, removed by name.
+TEST_F(SpectrumPlotterTest, overlaysAreKeptByName)
+{
+    const QUuid a = add(1, "a");
+    plotter->plotSpectra(&host.plot, {a}, false);
+    QCPGraph *fit = plotter->setOverlay(&host.plot, "fit", {1, 2, 3}, {4, 5, 6}, QPen(Qt::red));
+    QCPGraph *hit = plotter->setOverlay(&host.plot, "hit", {1, 2}, {7, 8}, QPen(Qt::blue));
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(plotter->setOverlay(&host.plot, "fit", {9, 8}, {1, 2}, QPen(Qt::green)), fit);
+    EXPECT_EQ(host.plot.graphCount(), 3);
+    EXPECT_EQ(keys(fit), QVector<double>({8, 9})); // sorted by x
+    EXPECT_EQ(values(fit), QVector<double>({2, 1}));
+    EXPECT_EQ(fit->pen().color(), QColor(Qt::green));
+    EXPECT_EQ(plotter->overlay(&host.plot, "hit"), hit);
+    EXPECT_EQ(plotter->overlay(&host.plot, "none"), nullptr);
+    EXPECT_EQ(plotter->setOverlay(&host.plot, QString(), {1}, {1}, QPen()), nullptr);
+
+    EXPECT_TRUE(plotter->removeOverlay(&host.plot, "hit"));
+    EXPECT_FALSE(plotter->removeOverlay(&host.plot, "hit"));
+    EXPECT_EQ(graphNames(), QStringList({"a", "fit"}));
+    EXPECT_TRUE(plotter->removeOverlay(&host.plot));
+    EXPECT_EQ(graphNames(), QStringList({"a"}));
+    // A redraw of the records starts from an empty plot.
+    plotter->setOverlay(&host.plot, "fit", {1}, {1}, QPen());
+    plotter->plotSpectra(&host.plot, {a}, false);
+    EXPECT_EQ(graphNames(), QStringList({"a"}));
+}
+
+// The plotter is the store's drawing while it lives.
+TEST_F(SpectrumPlotterTest, registersWithTheStore)
+{
+    EXPECT_EQ(store.drawing(), plotter.get());
+    store.markPeaks(&host.plot, {1, 2, 3}, {4, 5, 6}, false);
+    EXPECT_EQ(plotter->markedX, QVector<double>({1, 2, 3}));
+    EXPECT_EQ(plotter->markedY, QVector<double>({4, 5, 6}));
+    plotter.reset();
+    EXPECT_EQ(store.drawing(), nullptr);
+    EXPECT_TRUE(store.markPeaks(&host.plot, {1}, {1}, true).isEmpty());
+}
