@@ -242,7 +242,7 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
         host->recordPanel()->addSpectrumItem(record, true);
     }
     if (!refused.isEmpty())
-        Prompter::instance()->warning(dialogParent(), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
 void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
