@@ -3,6 +3,7 @@
 // The window's pages as the acquisition benchmarks hand them to the device panel: the record
 // host with a plot of its own and a live record, the automatic-processing panel as plain
 // settings, and a rig that wires a device panel to them with one listed bench device.
+#include "AllocationCounter.h"
 #include "BenchRecordHost.h"
 #include "ConfigManager.h"
 #include "DataSourcePanel.h"
@@ -107,17 +108,24 @@ struct BenchPanelRig
         panel->deviceCombo->addItem("Bench-1");
     }
     // Every pass: the rig's spectrum handed to the panel as a finished frame of a continuous
-    // run, timed to its end; the quantiles of the passes reported.
+    // run, timed to its end; the quantiles of the passes reported, and the blocks allocated per
+    // frame after the first (the timing list reserved beforehand, so it adds none).
     void timeContinuousSpectra(benchmark::State &state)
     {
         QVector<double> ms;
+        ms.reserve(1 << 20);
         QElapsedTimer timer;
+        unsigned long long afterFirst = 0;
         for (auto _ : state) {
             timer.start();
             panel->singleSpecFinished(x, dark, y, CollectTaskContinuous);
             ms << timer.nsecsElapsed() / 1e6;
+            if (ms.size() == 1)
+                afterFirst = allocationCount();
         }
         reportQuantiles(state, ms);
+        if (ms.size() > 1)
+            state.counters["allocs_per_frame"] = double(allocationCount() - afterFirst) / double(ms.size() - 1);
     }
 };
 

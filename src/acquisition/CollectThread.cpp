@@ -10,6 +10,7 @@
 #include "SerialSpectrometer.h"
 #include "SimulatedSpectrometer.h"
 #include "SpectrometerManager.h"
+#include "SpectrometerReturnCodes.h"
 #include "UsbLaserDriver.h"
 #include "VeltraUsbLaserDriver.h"
 
@@ -438,31 +439,36 @@ void CollectThread::setSoftAverage(int n)
         SpectrometerManager::getInstance()->setSoftAverage(getDeviceKey(), n);
 }
 
-void CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs)
+int CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs)
 {
     if (deviceCount.load() <= 0)
-        return;
+        return SpectrometerReturnCodes::NoDevice;
     switch (sourceKind.load()) {
     case SourceSdk: {
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         const QString key = getDeviceKey();
-        manager->setIntegrationTime(key, uint32_t(us));
+        const int answer = manager->setIntegrationTime(key, uint32_t(us));
+        // The time in force again is no refusal.
+        if (answer != 0 && answer != SpectrometerReturnCodes::Repeat)
+            return answer;
         manager->setLongIntegration(key, segmentalMode, sliceUs);
-        break;
+        return 0;
     }
     case SourceSerial:
         // The serial module's frame carries a signed time.
         if (us > uint32_t(std::numeric_limits<int>::max())) {
             qWarning() << "CollectThread: the serial spectrometer cannot take" << us << "us";
-            return;
+            return SerialTimeRefused;
         }
-        serialSpectrometer->setIntegrationTime(int(us));
-        break;
+        // A closed port is no device yet: the time is kept for the port that opens.
+        if (!serialSpectrometer->isOpen())
+            return SpectrometerReturnCodes::NoDevice;
+        return serialSpectrometer->setIntegrationTime(int(us)) ? 0 : SerialTimeRefused;
     case SourceSimulated:
         SimulatedSpectrometer::getInstance()->setIntegrationTime(uint32_t(us));
-        break;
+        return 0;
     default:
-        break;
+        return SpectrometerReturnCodes::NoDevice;
     }
 }
 

@@ -124,8 +124,12 @@ public:
 
     // ---- setters (GUI thread) ------------------------------------------------------------
     void setDeviceIndex(int index);
-    // Microseconds in the device layer's width: a time never reaches a device truncated.
-    void setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs);
+    // Microseconds in the device layer's width: a time never reaches a device truncated. The
+    // device's answer: 0 taken, SpectrometerReturnCodes::NoDevice without a device to take it,
+    // else the device's error code (the segmented mode is then not sent).
+    int setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs);
+    // The serial spectrometer did not take the time (its module answers no code of its own).
+    static constexpr int SerialTimeRefused = -1;
     void setAverage(int n);
     void setSoftAverage(int n);
     void setBoxcar(int width);

@@ -377,6 +377,12 @@ int SpectrometerManager::setIntegrationTime(const QString &key, uint32_t us)
             sdk->setLongIntegralInfo(session.index, &infoErr, 1, uint32_t(info.sliceTimeUs));
         }
     }
+    if (err != 0) {
+        // The device kept its time: so does the record, or the same time asked again would
+        // pass for a repeat.
+        session.record->update([&info](SPECTROMETER_DEVICE_INFO &r) { r.integrationTimeUs = info.integrationTimeUs; });
+        return err;
+    }
     pause(kIntegrationPauseMs);  // the device needs the pause before the new time holds
     return err;
 }

@@ -11,11 +11,13 @@
 #include "DataSyncManager.h"
 #include "Fastsave.h"
 #include "DelimitedNumberFile.h"
+#include "DeviceSession.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
 #include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
+#include "PanelSessionDevice.h"
 #include "SafeNames.h"
 #include "ScatterCorrectionRing.h"
 #include "SignalQualityGate.h"
@@ -60,7 +62,9 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
 }
 
 DevicePanel::DevicePanel(QWidget *parent)
-    : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers())
+    : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
+      sessionDevice(std::make_unique<PanelSessionDevice>(*this)),
+      deviceSession(std::make_unique<DeviceSession>(*sessionDevice, *this))
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
@@ -143,7 +147,7 @@ DevicePanel::~DevicePanel()
     if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
         StdFileReader::instance()->setSink(nullptr);
     // A laser the operator left on through the panel's drivers goes off with the panel.
-    if (laserHeldOn)
+    if (laserHeldOn())
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
 }
 
@@ -211,7 +215,7 @@ void DevicePanel::onSpectrometerNoFound()
     collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
-    if (laserHeldOn) {
+    if (laserHeldOn()) {
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
         const QSignalBlocker autoBlocker(laserAutoRadio);
         const QSignalBlocker onBlocker(laserOnRadio);
@@ -404,22 +408,40 @@ void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
     if (refusedIntegrationTime(this, us))
         return;
-    {
-        const QSignalBlocker spinBlocker(integrationSpin);
-        const QSignalBlocker unitBlocker(integrationUnitCombo);
-        integrationSpin->setRange(1, std::numeric_limits<int>::max());
-        const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
-        integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
-        integrationUnitCombo->setCurrentIndex(shown.unit);
-    }
-    ConfigManager *store = ConfigManager::getInstance();
-    store->setUsIntegration(us, QString());
-    const int segmental = store->getSubsectionIntegralState(QString());
-    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    if (collectThread)
-        collectThread->setIntegrationTime(uint32_t(us), short(segmental), threadMicroseconds(sliceMs * 1000));
+    // A refused time was reported; the widgets still show the time in force.
+    if (!sendIntegrationTime(us))
+        return;
+    showIntegrationTime(us);
     delayTimeChange();
     gatheringDevicesCaptured = false;
+}
+
+void DevicePanel::showIntegrationTime(quint64 us)
+{
+    const QSignalBlocker spinBlocker(integrationSpin);
+    const QSignalBlocker unitBlocker(integrationUnitCombo);
+    integrationSpin->setRange(1, std::numeric_limits<int>::max());
+    const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
+    integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+    integrationUnitCombo->setCurrentIndex(shown.unit);
+}
+
+bool DevicePanel::sendIntegrationTime(quint64 us)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const int segmental = store->getSubsectionIntegralState(QString());
+    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    return !deviceSession->setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000)).isRefused();
+}
+
+void DevicePanel::storeIntegrationTime(quint64 us)
+{
+    ConfigManager::getInstance()->setUsIntegration(us, QString());
+}
+
+void DevicePanel::reportRefusal(const QString &text)
+{
+    Prompter::instance()->warning(this, tr("警告"), text, QMessageBox::Ok);
 }
 
 void DevicePanel::setIntegration()
@@ -433,16 +455,17 @@ void DevicePanel::setIntegration()
         setIntegrationTimeUS(integrationTimeUs);
         return;
     }
-    integrationTimeUs = t;
-    if (t == 0)
+    if (t == 0) {
+        integrationTimeUs = t;
         return;
-    ConfigManager *store = ConfigManager::getInstance();
-    store->setUsIntegration(t, QString());
-    const int segmental = store->getSubsectionIntegralState(QString());
-    const quint64 sliceMs = store->getMaximumTimeSlice(QString());
+    }
+    if (!sendIntegrationTime(t)) {
+        // The device kept its time: so do the widgets.
+        showIntegrationTime(integrationTimeUs);
+        return;
+    }
+    integrationTimeUs = t;
     delayTimeChange();
-    if (collectThread)
-        collectThread->setIntegrationTime(uint32_t(t), short(segmental), threadMicroseconds(sliceMs * 1000));
     gatheringDevicesCaptured = false;
 }
 

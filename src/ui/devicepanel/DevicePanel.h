@@ -2,6 +2,7 @@
 
 #include "CollectConfiguration.h"
 #include "DeviceControlTables.h"
+#include "DeviceSessionHost.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
 #include "PanelCsvText.h"
@@ -21,12 +22,14 @@
 class CollectThread;
 class Fastsave;
 class DataSourcePanel;
+class DeviceSession;
 class MeasurementHost;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
 class NumberColumnCache;
 class NoWheelSpinBox;
+class PanelSessionDevice;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -43,7 +46,7 @@ class WaitingSpinner;
 // commands. This form holds the spectrometer selector and answers the calls the
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
-class DevicePanel : public QWidget, public ReferenceSpectra
+class DevicePanel : public QWidget, public ReferenceSpectra, public DeviceSessionHost
 {
     Q_OBJECT
 public:
@@ -141,6 +144,13 @@ public:
     std::unique_ptr<CollectThread> ownedThread;
     // The acquisition thread the panel drives (the owned one; tests may put another in its place).
     CollectThread *collectThread = nullptr;
+    // The writes to the spectrometer and its light, answered by the device: the thread and the
+    // light switches above stand behind it.
+    std::unique_ptr<PanelSessionDevice> sessionDevice;
+    std::unique_ptr<DeviceSession> deviceSession;
+    // The session's host: what a device took is stored, what it refused is shown.
+    void storeIntegrationTime(quint64 us) override;
+    void reportRefusal(const QString &text) override;
 
     // The busy indicator over the main window during an acquisition (a child of the window).
     WaitingSpinner *waitingSpinner = nullptr;
@@ -224,9 +234,14 @@ public:
     // ---- integration time -----------------------------------------------------------------
     // The spin value times the factor of the unit row, in 64 bits.
     quint64 getIntegrationTimeUs() const;
-    // Shows a time in the largest whole unit, stores it for the current device and hands it to
-    // the acquisition thread; none of the panel's integration slots runs for it.
+    // Hands a time to the acquisition thread and, once the device took it, stores it for the
+    // current device and shows it in the largest whole unit; a refused time is reported and the
+    // widgets keep the time in force. None of the panel's integration slots runs for it.
     Q_INVOKABLE void setIntegrationTimeUS(quint64 us);
+    // The time in the widgets, in the largest whole unit (no slot runs).
+    void showIntegrationTime(quint64 us);
+    // The time through the device session with the stored segmented mode; false when refused.
+    bool sendIntegrationTime(quint64 us);
     // One unit up when the shown value divides exactly (with the automatic unit switched on).
     void adaptIntegrationUnit();
     void setIntegrationUnitAutoAdjust(bool on);
@@ -431,16 +446,17 @@ public:
     // ---- light sources ----------------------------------------------------------------------
     // The interface last chosen in the combo, or 4 or 6 as a preset set it.
     int laserInterface = LaserInterfaceOnBoard;
-    // The operator's "激光常亮" left a laser emitting (cleared by every switch-off); the panel's
-    // ways out switch it off.
-    bool laserHeldOn = false;
+    // The operator's "激光常亮" left a laser emitting (cleared by every switch-off the device
+    // took); the panel's ways out switch it off.
+    bool laserHeldOn() const;
     // The light presets of the running modes (the window's half runs only once the window exists).
     void switchToLaserMode();
     void switchToManualLaserMode();
     void switchToConcentrationMode();
     void switchToLedMode();
     void applyLightPreset(LightPreset preset);
-    // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it.
+    // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
+    // through the device session.
     void switchLaserOff(int laserInterface, double usbPower);
     // What the light controls need of the window and the remote link (installed by the window;
     // without them the lamps are local, the presets leave the window and nothing is renamed).

@@ -4,7 +4,6 @@
 #include "DevicePanel.h"
 
 #include "AppendFile.h"
-#include "CallTrace.h"
 #include "ConfigManager.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
@@ -191,7 +190,9 @@ bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 
 void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result)
 {
-    CallTrace::record(QString("DevicePanel::saveColorCsv(%1,%2)").arg(wavelengths.size()).arg(result.size()));
+    // The colour panel already holds the result; the file is chosen by the collection state.
+    Q_UNUSED(wavelengths);
+    Q_UNUSED(result);
     saveColorCsv();
 }
 

@@ -3,7 +3,6 @@
 
 #include "DevicePanel.h"
 
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ColorResult.h"
 #include "ConfigManager.h"

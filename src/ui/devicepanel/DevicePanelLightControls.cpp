@@ -6,6 +6,7 @@
 #include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "DeviceSession.h"
 #include "FixedWaits.h"
 #include "LaserList.h"
 #include "LaserSerialPort.h"
@@ -14,10 +15,12 @@
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "NormalizationType.h"
+#include "PanelSessionDevice.h"
 #include "Prompter.h"
 #include "SerialLaserDriver.h"
 #include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
+#include "SpectrometerReturnCodes.h"
 #include "UsbLaserDriver.h"
 #include "WorkbenchCodes.h"
 
@@ -94,76 +97,77 @@ void enableReferenceActions(DevicePanel &panel)
         panel.setWindowActionEnabled(text, true);
 }
 
-// The switch-on of an interface at a level; false (after the "no laser" box) when none answered.
-bool switchLaserOn(DevicePanel &panel, int laser, uint16_t level)
+// The switch-on of an interface at a level: no device (after the "no laser" box) when none
+// answered, refused when the spectrometer refused its laser's switch.
+DeviceAnswer switchLaserOn(DevicePanel &panel, int laser, uint16_t level)
 {
     const LaserDrivers &drivers = panel.laserDrivers;
     switch (laser) {
     case LaserInterfaceOnBoard: {
         if (panel.deviceCombo->count() == 0) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         if (panel.serialSpectrometerOpen) {
             SerialSpectrometer *serial = SerialSpectrometer::getInstance();
             serial->setLaserSwitch(1);
             serial->setLaserPower(level);
-        } else {
-            SpectrometerManager *manager = SpectrometerManager::getInstance();
-            const QString key = selectedKey(panel);
-            manager->setLaserSwitch(key, 1);
-            manager->setLaserPower(key, level);
+            return DeviceAnswer::accepted();
         }
-        panel.laserHeldOn = true;
-        return true;
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        const QString key = selectedKey(panel);
+        // A key the manager no longer holds answers nothing to refuse (its loss is reported apart).
+        const int answer = manager->setLaserSwitch(key, 1);
+        if (answer != 0 && answer != SpectrometerReturnCodes::NoDevice)
+            return DeviceAnswer::refused(answer);
+        manager->setLaserPower(key, level);
+        return DeviceAnswer::accepted();
     }
     case LaserInterfaceSerialPort: {
         qDebug() << "opene laser mode:serial";
         LaserSerialPortDriver *port = drivers.laserSerialPort;
         if (!port) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         int state = -1;
         port->scanPorts(&state, std::string());
         if (state != 0) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         port->setEmission(&state, true);
         port->setPower(&state, level);
         panel.laserReady = true;
-        panel.laserHeldOn = true;
-        return true;
+        return DeviceAnswer::accepted();
     }
     case LaserInterfaceUsbToSerial: {
         SerialLaserDriver *laserModule = drivers.serialLaser;
         if (!laserModule) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         if (laserModule->openDevice(0) != 1) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         laserModule->setLaserEnable(0, true);
         laserModule->setLaserPower(0, double(level));
         panel.laserReady = true;
-        panel.laserHeldOn = true;
-        return true;
+        return DeviceAnswer::accepted();
     }
     case LaserInterfaceUsb: {
         UsbLaserDriver *usb = drivers.usbLaser;
         if (!usb) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         if (usb->enumerateDevices() <= 0) {
             noLaserFound(&panel);
-            return false;
+            return DeviceAnswer::noDevice();
         }
         usb->openDevice(0);
         usb->setEnable(0, true);
@@ -171,32 +175,34 @@ bool switchLaserOn(DevicePanel &panel, int laser, uint16_t level)
         // Released without the switch-off: the laser keeps emitting.
         usb->closeDevice(0, false);
         panel.laserReady = true;
-        panel.laserHeldOn = true;
-        return true;
+        return DeviceAnswer::accepted();
     }
     case LaserInterfaceManual:
-        return true;
+        return DeviceAnswer::accepted();
     default:
         panel.laserReady = false;
         noLaserFound(&panel);
-        return false;
+        return DeviceAnswer::noDevice();
     }
 }
 } // namespace
 
-void DevicePanel::switchLaserOff(int laser, double usbPower)
+DeviceAnswer PanelSessionDevice::switchLightOff(int laser, double usbPower)
 {
+    const LaserDrivers &laserDrivers = panel.laserDrivers;
     switch (laser) {
     case LaserInterfaceOnBoard:
-        if (serialSpectrometerOpen) {
+        if (panel.serialSpectrometerOpen) {
             SerialSpectrometer *serial = SerialSpectrometer::getInstance();
             serial->setLaserSwitch(0);
             serial->setLaserPower(0);
         } else {
             SpectrometerManager *manager = SpectrometerManager::getInstance();
-            const QString key = selectedKey(*this);
-            manager->setLaserSwitch(key, 0);
+            const QString key = selectedKey(panel);
+            const int answer = manager->setLaserSwitch(key, 0);
             manager->setLaserPower(key, 0);
+            if (answer != 0 && answer != SpectrometerReturnCodes::NoDevice)
+                return DeviceAnswer::refused(answer);
         }
         break;
     case LaserInterfaceUsb:
@@ -226,7 +232,32 @@ void DevicePanel::switchLaserOff(int laser, double usbPower)
     default:
         break;
     }
-    laserHeldOn = false;
+    return DeviceAnswer::accepted();
+}
+
+DeviceAnswer PanelSessionDevice::switchLightOn(int laser, int level)
+{
+    return switchLaserOn(panel, laser, uint16_t(level));
+}
+
+DeviceAnswer PanelSessionDevice::setIntegrationTime(quint32 us, short segmentalMode, int sliceUs)
+{
+    if (!panel.collectThread)
+        return DeviceAnswer::noDevice();
+    const int answer = panel.collectThread->setIntegrationTime(us, segmentalMode, sliceUs);
+    if (answer == SpectrometerReturnCodes::NoDevice)
+        return DeviceAnswer::noDevice();
+    return answer == 0 ? DeviceAnswer::accepted() : DeviceAnswer::refused(answer);
+}
+
+void DevicePanel::switchLaserOff(int laser, double usbPower)
+{
+    deviceSession->switchLightOff(laser, usbPower);
+}
+
+bool DevicePanel::laserHeldOn() const
+{
+    return deviceSession->lightHeldOn();
 }
 
 void DevicePanel::setLaserOff(bool off)
@@ -262,7 +293,7 @@ void DevicePanel::setLaserAuto(bool on)
     if (!on || refusedWhileAcquiring(*this))
         return;
     laserSwitchMode = CollectThread::LaserAuto;
-    if (!laserReady && !laserHeldOn)
+    if (!laserReady && !laserHeldOn())
         return;
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
     enableReferenceActions(*this);
@@ -274,7 +305,7 @@ void DevicePanel::setLaserOn(bool on)
         return;
     laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = getLaserPower();
-    if (!switchLaserOn(*this, ConfigManager::getInstance()->getLaser(), level))
+    if (deviceSession->switchLightOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
     enableReferenceActions(*this);
 }
@@ -327,7 +358,7 @@ void DevicePanel::onLaserPowerChange(int value)
         return;
     }
     // "激光常亮" still shows: the laser goes on again at the new level.
-    switchLaserOn(*this, laser, level);
+    deviceSession->switchLightOn(laser, level);
 }
 
 void DevicePanel::setLaserLength()
@@ -359,7 +390,7 @@ void DevicePanel::setLaserInterface(int index)
     if (store->getRunningMode() != RUNNING_MODE_RAMAN)
         return;
     // A laser left on through the old interface would be out of reach after the change.
-    if (laserHeldOn)
+    if (laserHeldOn())
         switchLaserOff(store->getLaser(), 1.0);
     laserStatusLabel->setText(tr("未连接"));
     const int row = laserInterfaceCombo->currentIndex();

@@ -5,7 +5,6 @@
 #include "DevicePanel.h"
 
 #include "AcquisitionChain.h"
-#include "CallTrace.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -69,7 +68,6 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         if (windowCollectFinished)
             windowCollectFinished();
     };
-    CallTrace::record(QString("DevicePanel::processSpectrum(%1)").arg(code));
     // Axis and spectrum pair pixel by pixel; anything else has nothing to measure.
     if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size()) {
         finish();

@@ -6,7 +6,6 @@
 
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -30,7 +29,6 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 {
     if (!checkSignalQuality(spectrum, dark))
         return;
-    CallTrace::record(QString("DevicePanel::processRamanSpectrum(%1)").arg(code));
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     auto finish = [this] {
         acquisitionHost->processingSpectrum.store(false);

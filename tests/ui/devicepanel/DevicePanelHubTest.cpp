@@ -1,21 +1,24 @@
 // The device panel's finished-spectrum path: the order of its steps, the busy flag on every path,
 // the controller's copy, the live filters and rounding, the dispatch by the stored running mode
 // and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "DataSource.h"
 #include "DevicePanel.h"
 #include "KarlmanFilter.h"
+#include "MeasurementHost.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "RadiometryResultHook.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
 #include "WorkbenchCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -47,6 +50,15 @@ public:
     void sendResult(double peak, double flux) override { *events << QString("send %1 %2").arg(peak).arg(flux); }
 };
 
+// The window's pages as far as these tests look: the record store the processing hands its
+// newest acquisition to.
+class StoreHost : public MeasurementHost
+{
+public:
+    DataSource store;
+    DataSource *recordStore() override { return &store; }
+};
+
 class DevicePanelHubTest : public SimulatedSdkFixture
 {
 protected:
@@ -56,7 +68,8 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("panelhub");
         Prompter::setInstance(&prompter);
         KarlmanFilter::resetInstance();
-        CallTrace::clear();
+        colourFolder = TestSupport::makeTempDir("colour");
+        store()->setFastSavePath(colourFolder);
         panel = std::make_unique<DevicePanel>();
         panel->scanPending = false;
         DevicePanel &p = *panel;
@@ -80,6 +93,10 @@ protected:
         radiometry.events = &events;
         p.radiometryHook = &radiometry;
         p.periodPanel = &period;
+        p.measurementHost = &pages;
+        // Automatic saving on: a colour result is written beside the spectra.
+        p.autoSaving = [] { return true; };
+        p.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };
     }
     void TearDown() override
     {
@@ -91,12 +108,20 @@ protected:
     }
     ConfigManager *store() const { return sandbox->store(); }
     int busy() const { return panel->acquisitionHost->spectrumInProcessing() ? 1 : 0; }
-    QStringList processCalls() const
+    // What the processing left: the newest acquisition in the record store, measured on the mode
+    // path (no excitation: the wavelengths stand for the Raman shifts) or the Raman path, and a
+    // colour file. Forgotten once read.
+    QStringList processed()
     {
         QStringList out;
-        for (const QString &c : CallTrace::calls())
-            if (c.startsWith("DevicePanel::process") || c.startsWith("DevicePanel::saveColorCsv"))
-                out << c;
+        const SpectrumArraySet &last = pages.store.lastArrays;
+        if (!last.rawSpectra.isEmpty())
+            out << (last.ramanShifts == last.wavelengths ? "measured" : "measured as Raman");
+        for (const QString &name : QDir(colourFolder).entryList({"*_color*.csv"}, QDir::Files)) {
+            out << "colour file";
+            QFile::remove(QDir(colourFolder).filePath(name));
+        }
+        pages.store.lastArrays = SpectrumArraySet();
         return out;
     }
 
@@ -105,6 +130,8 @@ protected:
     std::unique_ptr<DevicePanel> panel;
     PeriodPanelProbe period;
     RadiometryProbe radiometry;
+    StoreHost pages;
+    QString colourFolder;
     bool server = false;
     LiveFilterSwitches switches;
     bool roundingOn = false;
@@ -128,7 +155,7 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 
     EXPECT_EQ(events, (QStringList{"remote busy=0", "readTime busy=0", "filters busy=1", "finished busy=0", "flux",
                                    "send 410 12.5"}));
-    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)", "DevicePanel::saveColorCsv(4,4)"}));
+    EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
     // The measurement goes to the record store, not to the raw display.
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(period.saves, 1);
@@ -152,7 +179,7 @@ TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
         EXPECT_EQ(busy(), 0);
     }
     EXPECT_EQ(shown.count(), 0);
-    EXPECT_TRUE(processCalls().isEmpty());
+    EXPECT_TRUE(processed().isEmpty());
 }
 
 TEST_F(DevicePanelHubTest, ThePeerGetsTheUnfilteredSpectrum)
@@ -213,17 +240,15 @@ TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     panel->windowRunningMode = [] { return RUNNING_MODE_TRANSMISSION; };
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
-    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processRamanSpectrum(1)"}));
+    EXPECT_EQ(processed(), (QStringList{"measured as Raman"}));
 
-    CallTrace::clear();
     store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->singleSpecFinished({1, 2}, {0, 0}, {4, 4}, CollectThread::TaskSingle);
-    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)"}));
+    EXPECT_EQ(processed(), (QStringList{"measured"}));
 
-    CallTrace::clear();
     store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
-    EXPECT_EQ(processCalls(), (QStringList{"DevicePanel::processSpectrum(1)"}));
+    EXPECT_EQ(processed(), (QStringList{"measured"}));
     EXPECT_EQ(period.saves, 0);
 }
 
@@ -253,7 +278,7 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
     EXPECT_EQ(busy(), 0);
     EXPECT_EQ(tips, (QStringList{"信号太强, 降低积分时间。/300"}));
     EXPECT_EQ(panel->getIntegrationTimeUs(), 200000u);
-    EXPECT_TRUE(processCalls().isEmpty());
+    EXPECT_TRUE(processed().isEmpty());
 }
 
 TEST_F(DevicePanelHubTest, AutomaticIntegrationOffNeverChangesTheSpectrum)

@@ -574,3 +574,38 @@ TEST_F(DevicePanelLightControlsTest, PresetsLeaveTheWindowAloneUntilItExists)
     p.changeRunningMode(RUNNING_MODE_REFLECTION);
     EXPECT_EQ(modes, QList<int>{RUNNING_MODE_REFLECTION});
 }
+
+TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReportedAndNotHeld)
+{
+    DevicePanel &p = laserPanel(LaserInterfaceOnBoard);
+    const QString key = listDevice();
+    clearLogs();
+    sdk->failNext(0, "setLaserSwitch", 7);
+    p.laserOnRadio->setChecked(true);
+    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("错误码7"));
+    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_FALSE(referenceActionsEnabled());
+    EXPECT_EQ(manager->getLaserState(key), 0);
+
+    // Taken the next time.
+    p.laserOffRadio->setChecked(true);
+    clearLogs();
+    p.laserOnRadio->setChecked(true);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_EQ(manager->getLaserState(key), 1);
+
+    // An off the spectrometer refuses leaves the laser held, so the panel's way out tries again.
+    clearLogs();
+    sdk->failNext(0, "setLaserSwitch", 9);
+    p.laserOffRadio->setChecked(true);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("错误码9"));
+    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_EQ(manager->getLaserState(key), 1);
+    clearLogs();
+    dropPanel();
+    EXPECT_TRUE(sdkCalls("setLaserSwitch").contains("on=0"));
+}

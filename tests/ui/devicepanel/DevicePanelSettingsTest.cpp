@@ -681,3 +681,43 @@ TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
     EXPECT_EQ(sent, (QList<QPair<bool, uint>>{{false, 300u}, {true, 5u}}));
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 5u);
 }
+
+TEST_F(DevicePanelSettingsTest, ATimeTheDeviceRefusesIsReportedAndNeitherStoredNorShown)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    p.integrationUnitCombo->setCurrentIndex(0);
+    p.integrationSpin->setValue(1000);
+    ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
+    ASSERT_EQ(store()->getUsIntegration(key), 1000u);
+    prompter.prompts.clear();
+
+    struct Case
+    {
+        const char *way;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the spin box", [&p] { p.integrationSpin->setValue(2500); }},
+        {"a program call", [&p] { p.setIntegrationTimeUS(40000); }},
+    };
+    for (const Case &c : cases) {
+        sdk->failNext(0, "setIntegrationTimeMicrosec", 5);
+        c.ask();
+        EXPECT_EQ(prompter.titles(), QStringList{"警告"}) << c.way;
+        ASSERT_EQ(prompter.texts().size(), 1) << c.way;
+        EXPECT_TRUE(prompter.texts().first().contains("错误码5")) << c.way;
+        EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.way;
+        EXPECT_EQ(store()->getUsIntegration(key), 1000u) << c.way;
+        EXPECT_EQ(p.getIntegrationTimeUs(), 1000u) << c.way << ": the widgets show the time in force";
+        EXPECT_EQ(p.integrationTimeUs, 1000u) << c.way;
+        prompter.prompts.clear();
+    }
+
+    // The same time asked again once the device answers reaches it: the refusal left no trace.
+    p.setIntegrationTimeUS(40000);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 40000u);
+    EXPECT_EQ(store()->getUsIntegration(key), 40000u);
+    EXPECT_EQ(p.getIntegrationTimeUs(), 40000u);
+}

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -430,12 +431,13 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     panel->setIntegrationTimeUS(400000);
     QVector<double> raw(16, 1000.0);
     raw[3] = 65535; // too strong
+    QSignalSpy passed(panel.get(), &DevicePanel::spectrumArrived);
     run(raw);
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
-    EXPECT_FALSE(CallTrace::calls().contains("DevicePanel::processRamanSpectrum(1)"));
+    EXPECT_EQ(passed.count(), 0) << "the Raman processing never saw the spectrum";
 }
 
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)

@@ -353,7 +353,8 @@ sys.stdout.write(data.decode('utf-8'))
 
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();
-    EXPECT_EQ(CallTrace::calls().count("DevicePanel::processSpectrum(1)"), 1);
+    // It went the mode path (no excitation: the wavelengths stand for the Raman shifts).
+    EXPECT_EQ(w->dataSource->lastArrays.ramanShifts, w->dataSource->lastArrays.wavelengths);
     // Under the calibration the irradiance is the counts read.
     const QVector<double> x = w->dataSource->lastArrays.wavelengths;
     const QVector<double> y = w->dataSource->lastArrays.rawSpectra;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "DeviceAnswer.h"
+
+#include <QtGlobal>
+
+// The device side of a DeviceSession: each write hands back what the device answered. The
+// acquisition thread and the light sources stand behind it in the program; tests give their own.
+class SessionDevice
+{
+public:
+    virtual ~SessionDevice() = default;
+    // The integration time of the spectrometer in use, with its segmented-integration mode and
+    // slice (microseconds).
+    virtual DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) = 0;
+    // The light source of a laser interface on at a level (held until switched off), or off;
+    // usbPower is the level a USB laser is left at when switched off.
+    virtual DeviceAnswer switchLightOn(int laserInterface, int level) = 0;
+    virtual DeviceAnswer switchLightOff(int laserInterface, double usbPower) = 0;
+};

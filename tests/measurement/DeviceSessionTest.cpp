@@ -1,0 +1,128 @@
+// The device session alone: every write goes to the device first, what the device took is
+// stored and kept, what it refused is reported and neither stored nor kept.
+#include "DeviceSession.h"
+#include "DeviceSessionHost.h"
+#include "SessionDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+// A device that answers as the test scripts it and notes every write.
+class ScriptedDevice : public SessionDevice
+{
+public:
+    DeviceAnswer answer;
+    QStringList writes;
+    DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) override
+    {
+        writes << QString("time %1 %2 %3").arg(us).arg(segmentalMode).arg(sliceUs);
+        return answer;
+    }
+    DeviceAnswer switchLightOn(int laserInterface, int level) override
+    {
+        writes << QString("on %1 %2").arg(laserInterface).arg(level);
+        return answer;
+    }
+    DeviceAnswer switchLightOff(int laserInterface, double usbPower) override
+    {
+        writes << QString("off %1 %2").arg(laserInterface).arg(usbPower);
+        return answer;
+    }
+};
+
+class RecordingHost : public DeviceSessionHost
+{
+public:
+    QList<quint64> stored;
+    QStringList reports;
+    void storeIntegrationTime(quint64 us) override { stored << us; }
+    void reportRefusal(const QString &text) override { reports << text; }
+};
+
+class DeviceSessionTest : public ::testing::Test
+{
+protected:
+    ScriptedDevice device;
+    RecordingHost host;
+    DeviceSession session{device, host};
+};
+
+} // namespace
+
+TEST_F(DeviceSessionTest, AnIntegrationTimeIsStoredOnlyOnceTheDeviceTookIt)
+{
+    struct Case
+    {
+        DeviceAnswer answer;
+        bool stored;
+    };
+    const Case cases[] = {
+        {DeviceAnswer::accepted(), true},
+        {DeviceAnswer::noDevice(), true}, // kept for the device that opens next
+        {DeviceAnswer::refused(5), false},
+    };
+    for (const Case &c : cases) {
+        device = ScriptedDevice();
+        host = RecordingHost();
+        device.answer = DeviceAnswer::accepted();
+        session.setIntegrationTime(1000, 0, 0);
+        host.stored.clear();
+        device.writes.clear();
+
+        device.answer = c.answer;
+        const DeviceAnswer answer = session.setIntegrationTime(25000, 1, 2000);
+        EXPECT_EQ(answer.kind, c.answer.kind);
+        EXPECT_EQ(device.writes, QStringList{"time 25000 1 2000"});
+        EXPECT_EQ(host.stored, c.stored ? QList<quint64>{25000} : QList<quint64>{});
+        EXPECT_EQ(session.integrationTimeUs(), c.stored ? 25000u : 1000u);
+        EXPECT_EQ(host.reports.size(), c.stored ? 0 : 1);
+    }
+    EXPECT_EQ(host.reports, QStringList{"光谱仪未接受积分时间25000us(错误码5)。"});
+}
+
+TEST_F(DeviceSessionTest, ALightIsHeldOnlyWhileTheDeviceSaysSo)
+{
+    struct Case
+    {
+        DeviceAnswer onAnswer, offAnswer;
+        bool heldAfterOn, heldAfterOff;
+        int reports;
+    };
+    const Case cases[] = {
+        {DeviceAnswer::accepted(), DeviceAnswer::accepted(), true, false, 0},
+        // No laser answered: nothing burns, nothing to refuse.
+        {DeviceAnswer::noDevice(), DeviceAnswer::noDevice(), false, false, 0},
+        {DeviceAnswer::refused(3), DeviceAnswer::accepted(), false, false, 1},
+        // An off that the device refused leaves the light held: the ways out try again.
+        {DeviceAnswer::accepted(), DeviceAnswer::refused(3), true, true, 1},
+    };
+    for (const Case &c : cases) {
+        host.reports.clear();
+        device.writes.clear();
+        device.answer = c.onAnswer;
+        EXPECT_EQ(session.switchLightOn(2, 120).kind, c.onAnswer.kind);
+        EXPECT_EQ(session.lightHeldOn(), c.heldAfterOn);
+        device.answer = c.offAnswer;
+        EXPECT_EQ(session.switchLightOff(2, 1.0).kind, c.offAnswer.kind);
+        EXPECT_EQ(session.lightHeldOn(), c.heldAfterOff);
+        EXPECT_EQ(device.writes, (QStringList{"on 2 120", "off 2 1"}));
+        EXPECT_EQ(host.reports.size(), c.reports);
+        // Leave the light off for the next case.
+        device.answer = DeviceAnswer::accepted();
+        session.switchLightOff(2, 1.0);
+    }
+}
+
+TEST_F(DeviceSessionTest, RefusalsNameTheDevicesCode)
+{
+    device.answer = DeviceAnswer::refused(11);
+    session.switchLightOn(0, 50);
+    device.answer = DeviceAnswer::accepted();
+    session.switchLightOn(0, 50);
+    device.answer = DeviceAnswer::refused(12);
+    session.switchLightOff(0, 0.0);
+    EXPECT_EQ(host.reports, (QStringList{"激光器未接受打开命令(错误码11)。", "激光器未接受关闭命令(错误码12)。"}));
+}
