@@ -24,17 +24,20 @@ phase_start=0
 phase_cpu=0
 # Processor seconds (user + system) of every finished child so far: on a busy machine
 # the wall times swell with the load, these much less.
+# Sets cpu_now. Called directly, never as $(...): a subshell would count only its own children.
 times_file="$(mktemp)"
+cpu_now=0
 cpu_seconds() {
   local self user sys
-  times >"$times_file"   # the builtin, in this shell: a subshell would count only its own children
+  times >"$times_file"
   { read -r self; read -r user sys; } <"$times_file"
-  awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
-    BEGIN { printf "%d\n", sec(u) + sec(s) }'
+  cpu_now=$(awk -v u="$user" -v s="$sys" 'function sec(t, m) { split(t, m, "m"); return m[1] * 60 + m[2] }
+    BEGIN { printf "%d\n", sec(u) + sec(s) }')
 }
-begin() { phase_start=$(date +%s); phase_cpu=$(cpu_seconds); echo "== $1"; }
+begin() { phase_start=$(date +%s); cpu_seconds; phase_cpu=$cpu_now; echo "== $1"; }
 finish() {
-  local took=$(( $(date +%s) - phase_start )) cpu=$(( $(cpu_seconds) - phase_cpu ))
+  cpu_seconds
+  local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu ))
   phases+=("$(printf '%-36s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
   echo "== $1: ${took} s"
 }
@@ -47,7 +50,8 @@ report() {
   for p in "${phases[@]}"; do echo "   $p"; done
   echo "== free disk: $disk_at_start at the start, $(free_disk) at the end"
   local total=$(( $(date +%s) - run_start ))
-  echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $(cpu_seconds) cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  cpu_seconds
+  echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $cpu_now cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
   rm -f "$times_file"
 }
 disk_at_start="$(free_disk)"
