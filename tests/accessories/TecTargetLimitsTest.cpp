@@ -68,6 +68,15 @@ protected:
         settings->store()->setTecTargetMax(30, key);
     }
 
+    // The windows go first: their refresh ticks start device reads on the pool,
+    // which must not outlive the spectrometer manager and settings the fixture ends.
+    void TearDown() override
+    {
+        dialog.reset();
+        multi.reset();
+        TecFixture::TearDown();
+    }
+
     // The target cell of the window's first row, once the device's values are shown.
     QTableWidgetItem *targetCell()
     {
