@@ -151,6 +151,9 @@ int DbNetworkHelper::post(const QString &url, const QVariantMap &form, int kind,
             reply->abort();
     });
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A client deleted while its request waits (its window closed) must not hold
+    // the caller until the time-out: minutes for the library requests.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     timer.start(FixedWaits::ms(NetworkLibraryProtocol::timeoutMs(kind)));
     QPointer<DbNetworkHelper> self(this);
     if (!reply->isFinished())

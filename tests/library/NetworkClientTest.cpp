@@ -318,10 +318,18 @@ TEST_F(NetworkTest, FacadeInNetworkModeUsesTheClient)
 
 TEST_F(NetworkTest, ClientDeletedWhileItsRequestWaits)
 {
-    // The deletion ends the wait; the time-out (30 s) is only a ceiling.
+    // The deletion ends the wait; the time-out (30 s here) is only a ceiling. A
+    // mark set by a timer due well after the deletion and well before the time-out
+    // tells which of the two ended it, whatever the machine's speed.
     FixedWaits::setScale(0.1);
     auto *c = new DbNetworkHelper;
     server.answerSequence("/api/slow", QJsonArray{QJsonObject{{"silent", true}}});
     QTimer::singleShot(50, [c] { delete c; });
+    bool waitedPastTheDeletion = false;
+    QTimer mark;
+    mark.setSingleShot(true);
+    QObject::connect(&mark, &QTimer::timeout, [&waitedPastTheDeletion] { waitedPastTheDeletion = true; });
+    mark.start(10000);
     EXPECT_EQ(c->post(url("/api/slow"), {}, 2, nullptr), 0);
+    EXPECT_FALSE(waitedPastTheDeletion);
 }
