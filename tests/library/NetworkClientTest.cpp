@@ -149,8 +149,9 @@ TEST_F(NetworkTest, UploadUpdateAndRegistrationSucceedOnlyWhenAccepted)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        // The time-out (3 s) only where the server never answers.
-        FixedWaits::setScale(k.answer.value("silent").toBool() ? 0.01 : 1.0);
+        // The time-out (0.3 s) only where the server never answers: nothing can
+        // arrive there, so a short wait loses nothing.
+        FixedWaits::setScale(k.answer.value("silent").toBool() ? 0.001 : 1.0);
         for (const char *path : {"/api/uploadspectradatainfo", "/api/updatestddata", "/api/register"})
             server.answerSequence(path, QJsonArray{k.answer});
         EXPECT_EQ(c.uploadSpectrum(QVariantMap{{"name", "n"}}), k.expected);
