@@ -325,43 +325,52 @@ struct RbDamage
     std::function<QByteArray(const QByteArray &)> fault;
 };
 
+std::ostream &operator<<(std::ostream &os, const RbDamage &d)
+{
+    return os << d.name;
+}
+
+// One case a test: each waits on rb's own two-second timer, so the cases run side by side.
+class YmodemLrzszDamage : public YmodemLrzsz, public ::testing::WithParamInterface<RbDamage>
+{
+};
+
 // The sender owner delivers a three-block file to rb, also when a block is
 // damaged on the way once: rb asks again and the block is repeated.
-TEST_F(YmodemLrzsz, SenderOwnerDeliversToRbThroughDamage)
+TEST_P(YmodemLrzszDamage, SenderOwnerDeliversToRbThroughDamage)
 {
-    const RbDamage cases[] = {
-        {"clean", nullptr},
-        {"corrupted header", ymodem::once(ymodem::blockNumbered(0, true), ymodem::flipByte)},
-        {"corrupted data block", ymodem::once(ymodem::blockNumbered(2), ymodem::flipByte)},
-        {"truncated data block", ymodem::once(ymodem::blockNumbered(1), ymodem::cut)},
-    };
+    const RbDamage &c = GetParam();
     const QByteArray file = lineFile(3000);
     port.setTimeouts(TickMs, 2000);
-    for (const RbDamage &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString target = TestSupport::makeTempDir("rb");
-        // rb's own wait for the rest of a block: two seconds.
-        startPeer("/usr/bin/rb", {"-t", "20"}, target);
-        SerialLine line(port);
-        line.fault = c.fault;
-        YmodemFileSender sender(line, "three.bin", file, LineDivider, LinePeriods, LineErrors);
-        // rb leaves as soon as it has the closing block; its ACK may not reach us.
-        runOwner(sender, [&] {
-            return sender.engine.getStage() == VtYmodem::StageClosing
-                   && (peer.state() == QProcess::NotRunning || peer.waitForFinished(0));
-        });
-        EXPECT_NE(sender.result, ymodem::Result::Failed);
-        EXPECT_NE(sender.result, ymodem::Result::Cancelled);
-        EXPECT_EQ(sender.engine.getStage(), VtYmodem::StageClosing);
-        int code = -1;
-        ASSERT_TRUE(peerFinished(&code));
-        EXPECT_EQ(code, 0);
-        QFile got(target + "/three.bin");
-        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
-        EXPECT_EQ(got.readAll(), file);
-        port.flushInput();
-    }
+    const QString target = TestSupport::makeTempDir("rb");
+    // rb's own wait for the rest of a block: two seconds.
+    startPeer("/usr/bin/rb", {"-t", "20"}, target);
+    SerialLine line(port);
+    line.fault = c.fault;
+    YmodemFileSender sender(line, "three.bin", file, LineDivider, LinePeriods, LineErrors);
+    // rb leaves as soon as it has the closing block; its ACK may not reach us.
+    runOwner(sender, [&] {
+        return sender.engine.getStage() == VtYmodem::StageClosing
+               && (peer.state() == QProcess::NotRunning || peer.waitForFinished(0));
+    });
+    EXPECT_NE(sender.result, ymodem::Result::Failed);
+    EXPECT_NE(sender.result, ymodem::Result::Cancelled);
+    EXPECT_EQ(sender.engine.getStage(), VtYmodem::StageClosing);
+    int code = -1;
+    ASSERT_TRUE(peerFinished(&code));
+    EXPECT_EQ(code, 0);
+    QFile got(target + "/three.bin");
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), file);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, YmodemLrzszDamage,
+    ::testing::Values(RbDamage{"clean", nullptr},
+                      RbDamage{"corrupted_header", ymodem::once(ymodem::blockNumbered(0, true), ymodem::flipByte)},
+                      RbDamage{"corrupted_data_block", ymodem::once(ymodem::blockNumbered(2), ymodem::flipByte)},
+                      RbDamage{"truncated_data_block", ymodem::once(ymodem::blockNumbered(1), ymodem::cut)}),
+    [](const ::testing::TestParamInfo<RbDamage> &info) { return std::string(info.param.name); });
 
 // rb refuses a file it already has and cancels: the sender stops with the peer's cancel.
 TEST_F(YmodemLrzsz, RbCancelsAndTheSenderStops)
