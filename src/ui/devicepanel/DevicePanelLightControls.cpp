@@ -227,6 +227,13 @@ void DevicePanel::setLaserOff(bool off)
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    if (laserHeldOn()) {
+        // Refused: the laser is still on, and the switch says so; the next way out that ticks
+        // "激光关闭" sends the off again.
+        const QSignalBlocker onBlocker(laserOnRadio);
+        const QSignalBlocker offBlocker(laserOffRadio);
+        laserOnRadio->setChecked(true);
+    }
     if (laserReady)
         enableReferenceActions(*this);
 }
