@@ -44,6 +44,11 @@ HeldSwitch LightSource::releaseHeld(double)
     return {};
 }
 
+HeldPowerChange LightSource::changeHeldPower(int)
+{
+    return HeldPowerChange::NotHeld;
+}
+
 namespace {
 
 QString text(const char *source)
@@ -104,6 +109,15 @@ public:
             return {HeldSwitch::Refused, answer};
         manager->setLaserPower(key, power);
         return {};
+    }
+    // The laser stays on and takes the level.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        if (serialConnected())
+            SerialSpectrometer::getInstance()->setLaserPower(power);
+        else
+            SpectrometerManager::getInstance()->setLaserPower(deviceKey(), power);
+        return HeldPowerChange::Taken;
     }
     HeldSwitch releaseHeld(double) override
     {
@@ -244,6 +258,15 @@ public:
         driver->closeDevice(0, true);
         return {};
     }
+    // The level is set on a device opened for it, whose closing switches the laser off.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+        driver->openDevice(0);
+        driver->setPower(0, double(power));
+        driver->closeDevice(0, true);
+        return HeldPowerChange::SwitchOnAgain;
+    }
 
 private:
     void setEmission(bool on, int power)
@@ -295,6 +318,15 @@ public:
         driver->setEmission(&state, false);
         driver->switchOffAndClose();
         return {};
+    }
+    // The level is set with emission off.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        int state = 0;
+        driver->setEmission(&state, false);
+        driver->setPower(&state, power);
+        return HeldPowerChange::SwitchOnAgain;
     }
 
 private:
@@ -350,6 +382,8 @@ public:
         driver->closeDevice(0);
         return {};
     }
+    // The level comes with the switch-on.
+    HeldPowerChange changeHeldPower(int) override { return HeldPowerChange::SwitchOnAgain; }
 
 protected:
     void setEmission(bool on, int power) override
@@ -376,6 +410,8 @@ public:
     void switchOn(int) override {}
     void switchOff() override {}
     void close() override {}
+    // The switch-on that follows tells the operator that no laser is there.
+    HeldPowerChange changeHeldPower(int) override { return HeldPowerChange::SwitchOnAgain; }
 
 private:
     const QString laserName;

@@ -20,6 +20,13 @@ struct HeldSwitch
     int code = 0;
 };
 
+// How a held light takes a new level.
+enum class HeldPowerChange {
+    Taken,          // the light burns at the new level
+    SwitchOnAgain,  // the level is set, but the light must be switched on again at it
+    NotHeld         // the light has no level the operator holds (the LED, manual lasers)
+};
+
 // One light source of the "laser" setting (LaserInterface) in one of two uses.
 // An acquisition opens it, switches it on with a power and off, and closes it.
 // The operator's switches of the device panel hold it: on, and left burning
@@ -62,6 +69,8 @@ public:
     // USB laser is left at. Safe on a light that is not on. The default has
     // nothing to switch.
     virtual HeldSwitch releaseHeld(double usbPower);
+    // A new level for a held light. The default: nothing to change.
+    virtual HeldPowerChange changeHeldPower(int power);
 };
 
 // What the light sources need of the acquisition side, read at each switch.

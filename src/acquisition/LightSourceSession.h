@@ -40,6 +40,8 @@ public:
     // Off and released; still held when the device refused.
     HeldSwitch release(double usbPower);
     bool held() const { return heldOn; }
+    // A new level for the light as held; the answer says whether it must be switched on again.
+    HeldPowerChange changePower(int power) { return light->changeHeldPower(power); }
     // The level a USB laser is left at by a release at the session's end, as the off switch does.
     static constexpr double EndReleaseUsbPower = 1.0;
 

@@ -224,6 +224,39 @@ TEST_F(LightSourceTest, EachInterfaceHoldsAndReleasesItsLaser)
     }
 }
 
+// A new level for a held laser: the spectrometer's laser takes it burning; the others are given
+// it in the way their driver allows and are switched on again at it; the rest hold no level.
+TEST_F(LightSourceTest, AHeldLaserTakesANewLevelAsItsDriverAllows)
+{
+    const struct
+    {
+        int laser;
+        HeldPowerChange change;
+        QStringList calls;
+    } cases[] = {
+        { 0, HeldPowerChange::Taken, { "sdk:setLaserPower power=200" } },
+        { 1, HeldPowerChange::SwitchOnAgain, { "usb:openDevice(0)", "usb:setPower(0,200)", "usb:closeDevice(0,true)" } },
+        { 2, HeldPowerChange::SwitchOnAgain, { "port:setEmission(false)", "port:setPower(200)" } },
+        { 3, HeldPowerChange::SwitchOnAgain, {} },
+        { 4, HeldPowerChange::NotHeld, {} },
+        { 6, HeldPowerChange::NotHeld, {} },
+        { 7, HeldPowerChange::NotHeld, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laser);
+        clearAll();
+        LightSourceSession session(createLightSource(c.laser, context()), LightSourceSession::Held);
+        EXPECT_EQ(session.changePower(200), c.change);
+        EXPECT_EQ(calls(), c.calls);
+    }
+    // A laser without its driver is switched on again, which tells the operator it is missing.
+    LightSourceContext missing = context();
+    missing.drivers = CollectThread::LaserDrivers {};
+    clearAll();
+    EXPECT_EQ(createLightSource(1, missing)->changeHeldPower(200), HeldPowerChange::SwitchOnAgain);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
 TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)
 {
     usbLaser.found.store(0);

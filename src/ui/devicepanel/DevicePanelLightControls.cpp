@@ -10,7 +10,6 @@
 #include "FixedWaits.h"
 #include "LaserList.h"
 #include "LaserSerialPort.h"
-#include "LaserSerialPortDriver.h"
 #include "LightSource.h"
 #include "LightSourceSession.h"
 #include "LogWidget.h"
@@ -19,11 +18,8 @@
 #include "NormalizationType.h"
 #include "PanelSessionDevice.h"
 #include "Prompter.h"
-#include "SerialLaserDriver.h"
-#include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
 #include "SpectrometerReturnCodes.h"
-#include "UsbLaserDriver.h"
 #include "WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -35,8 +31,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <mutex>
-#include <string>
 
 namespace {
 // How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
@@ -173,6 +167,13 @@ DeviceAnswer PanelSessionDevice::switchLightOff(int laser, double usbPower)
     return answer.isRefused() ? answer : other;
 }
 
+bool PanelSessionDevice::changeLightPower(int laser, int level)
+{
+    if (held && heldInterface == laser)
+        return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
+    return heldSession(panel, laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
+}
+
 // A refused release keeps the session, so every way out tries again.
 DeviceAnswer PanelSessionDevice::releaseHeld(double usbPower)
 {
@@ -274,41 +275,13 @@ void DevicePanel::onLaserPowerChange(int value)
     if (!laserOnRadio->isChecked())
         return;
     const int laser = store->getLaser();
-    switch (laser) {
-    case LaserInterfaceOnBoard:
-        if (deviceCombo->count() == 0) {
-            noLaserFound(this);
-            return;
-        }
-        if (serialSpectrometerOpen)
-            SerialSpectrometer::getInstance()->setLaserPower(level);
-        else
-            SpectrometerManager::getInstance()->setLaserPower(selectedKey(*this), level);
-        // The laser stays on and now has the new level.
-        return;
-    case LaserInterfaceSerialPort:
-        if (LaserSerialPortDriver *port = laserDrivers.laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            int state = 0;
-            port->setEmission(&state, false);
-            port->setPower(&state, level);
-        }
-        break;
-    case LaserInterfaceUsb:
-        if (UsbLaserDriver *usb = laserDrivers.usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usb->openDevice(0);
-            usb->setPower(0, double(level));
-            usb->closeDevice(0, true);
-        }
-        break;
-    case LaserInterfaceUsbToSerial:
-        break;
-    default:
+    if (laser == LaserInterfaceOnBoard && deviceCombo->count() == 0) {
+        noLaserFound(this);
         return;
     }
-    // "激光常亮" still shows: the laser goes on again at the new level.
-    deviceSession->switchLightOn(laser, level);
+    // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
+    if (sessionDevice->changeLightPower(laser, level))
+        deviceSession->switchLightOn(laser, level);
 }
 
 void DevicePanel::setLaserLength()

@@ -21,6 +21,9 @@ public:
     DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) override;
     DeviceAnswer switchLightOn(int laserInterface, int level) override;
     DeviceAnswer switchLightOff(int laserInterface, double usbPower) override;
+    // A new level for the light of the interface held on; true when it is to be switched on
+    // again at that level (through the device session).
+    bool changeLightPower(int laserInterface, int level);
 
 private:
     DeviceAnswer releaseHeld(double usbPower);
