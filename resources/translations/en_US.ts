@@ -1584,4 +1584,19 @@ Click OK to start saving</translation>
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
+        <translation>The spectrometer did not accept the integration time %1 us (error code %2).</translation>
+    </message>
+    <message>
+        <source>激光器未接受打开命令(错误码%1)。</source>
+        <translation>The laser did not accept the switch-on command (error code %1).</translation>
+    </message>
+    <message>
+        <source>激光器未接受关闭命令(错误码%1)。</source>
+        <translation>The laser did not accept the switch-off command (error code %1).</translation>
+    </message>
+</context>
 </TS>

@@ -1584,4 +1584,19 @@
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
+        <translation>光譜儀未接受積分時間%1us(錯誤碼%2)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受打开命令(错误码%1)。</source>
+        <translation>雷射器未接受開啟命令(錯誤碼%1)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受关闭命令(错误码%1)。</source>
+        <translation>雷射器未接受關閉命令(錯誤碼%1)。</translation>
+    </message>
+</context>
 </TS>

@@ -105,9 +105,7 @@ void AutoIntegrationDialog::onSpectrmData(QString key, uint us, QVector<double> 
 {
     status->setText(key + ":" + QString::number(us) + "us");
     plot->clearGraphs();
-    QCPGraph *graph = plot->addGraph();
-    graph->setPen(QPen(Qt::blue));
-    graph->setData(x, y);
+    PlotStyle::addCurve(plot, {QColor(Qt::blue), {}})->setData(x, y);
     plot->rescaleAxes();
     plot->replot();
 }

@@ -14,7 +14,7 @@ CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent) : QTabWidget(par
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(plot);
     PlotStyle::apply(plot, {PlotStyle::AllInteractions, false, {tr("索引(index)"), 0, 100}, {tr("时间(ms)"), 0, 10}});
-    plot->addGraph();
+    PlotStyle::addCurve(plot, {});
     marker = new QCPItemStraightLine(plot);
     marker->setPen(QPen(Qt::red));
     marker->point1->setCoords(0, 1);

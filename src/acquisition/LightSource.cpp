@@ -7,6 +7,7 @@
 #include "SerialLaserDriver.h"
 #include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
+#include "SpectrometerReturnCodes.h"
 #include "UsbLaserDriver.h"
 #include "WorkbenchCodes.h"
 
@@ -31,6 +32,21 @@ std::recursive_mutex &serialLaserLock()
 {
     static std::recursive_mutex lock;
     return lock;
+}
+
+HeldSwitch LightSource::holdOn(int)
+{
+    return {HeldSwitch::NotFound, 0};
+}
+
+HeldSwitch LightSource::releaseHeld(double)
+{
+    return {};
+}
+
+HeldPowerChange LightSource::changeHeldPower(int)
+{
+    return HeldPowerChange::NotHeld;
 }
 
 namespace {
@@ -77,23 +93,70 @@ public:
         if (!knownOff)
             switchOff();
     }
+    // The level follows a switch-on the spectrometer took; a switch-off sends the level 0 whatever
+    // the switch answered. A key the manager no longer holds answers nothing to refuse (its loss
+    // is reported apart).
+    HeldSwitch holdOn(int power) override
+    {
+        if (serialConnected()) {
+            setEmission(true, power);
+            return {};
+        }
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        const QString key = deviceKey();
+        const int answer = manager->setLaserSwitch(key, 1);
+        if (refusal(answer))
+            return {HeldSwitch::Refused, answer};
+        manager->setLaserPower(key, power);
+        return {};
+    }
+    // The laser stays on and takes the level.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        if (serialConnected())
+            SerialSpectrometer::getInstance()->setLaserPower(power);
+        else
+            SpectrometerManager::getInstance()->setLaserPower(deviceKey(), power);
+        return HeldPowerChange::Taken;
+    }
+    HeldSwitch releaseHeld(double) override
+    {
+        if (serialConnected()) {
+            setEmission(false, 0);
+            return {};
+        }
+        SpectrometerManager *manager = SpectrometerManager::getInstance();
+        const QString key = deviceKey();
+        const int answer = manager->setLaserSwitch(key, 0);
+        manager->setLaserPower(key, 0);
+        if (refusal(answer))
+            return {HeldSwitch::Refused, answer};
+        return {};
+    }
 
 protected:
     void setEmission(bool on, int power) override
     {
-        if (context.serialSpectrometerConnected && context.serialSpectrometerConnected()) {
+        if (serialConnected()) {
             SerialSpectrometer *serial = SerialSpectrometer::getInstance();
             serial->setLaserSwitch(on ? 1 : 0);
             serial->setLaserPower(power);
             return;
         }
         SpectrometerManager *manager = SpectrometerManager::getInstance();
-        const QString key = context.deviceKey ? context.deviceKey() : QString();
+        const QString key = deviceKey();
         manager->setLaserSwitch(key, on ? 1 : 0);
         manager->setLaserPower(key, power);
     }
 
 private:
+    bool serialConnected() const
+    {
+        return context.serialSpectrometerConnected && context.serialSpectrometerConnected();
+    }
+    QString deviceKey() const { return context.deviceKey ? context.deviceKey() : QString(); }
+    static bool refusal(int answer) { return answer != 0 && answer != SpectrometerReturnCodes::NoDevice; }
+
     const LightSourceContext context;
 };
 
@@ -172,6 +235,38 @@ public:
         std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
         driver->closeDevice(0, true);
     }
+    // Released without the switch-off, the laser keeps emitting.
+    HeldSwitch holdOn(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+        if (driver->enumerateDevices() <= 0)
+            return {HeldSwitch::NotFound, 0};
+        driver->openDevice(0);
+        driver->setEnable(0, true);
+        driver->setPower(0, double(power));
+        driver->closeDevice(0, false);
+        return {};
+    }
+    // Opened again to be switched off: the level first, then emission off, then the closing
+    // switch-off.
+    HeldSwitch releaseHeld(double usbPower) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+        driver->openDevice(0);
+        driver->setPower(0, usbPower);
+        driver->setEnable(0, false);
+        driver->closeDevice(0, true);
+        return {};
+    }
+    // The level is set on a device opened for it, whose closing switches the laser off.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
+        driver->openDevice(0);
+        driver->setPower(0, double(power));
+        driver->closeDevice(0, true);
+        return HeldPowerChange::SwitchOnAgain;
+    }
 
 private:
     void setEmission(bool on, int power)
@@ -203,6 +298,35 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
         driver->switchOffAndClose();
+    }
+    // Every port is scanned for the laser; the port stays open while it emits.
+    HeldSwitch holdOn(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        int state = -1;
+        driver->scanPorts(&state, std::string());
+        if (state != 0)
+            return {HeldSwitch::NotFound, 0};
+        driver->setEmission(&state, true);
+        driver->setPower(&state, power);
+        return {};
+    }
+    HeldSwitch releaseHeld(double) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        int state = 0;
+        driver->setEmission(&state, false);
+        driver->switchOffAndClose();
+        return {};
+    }
+    // The level is set with emission off.
+    HeldPowerChange changeHeldPower(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
+        int state = 0;
+        driver->setEmission(&state, false);
+        driver->setPower(&state, power);
+        return HeldPowerChange::SwitchOnAgain;
     }
 
 private:
@@ -241,6 +365,25 @@ public:
             driver->setLaserEnable(0, false);
         driver->closeDevice(0);
     }
+    // The slot stays open while the laser emits.
+    HeldSwitch holdOn(int power) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+        if (driver->openDevice(0) != 1)
+            return {HeldSwitch::NotFound, 0};
+        driver->setLaserEnable(0, true);
+        driver->setLaserPower(0, double(power));
+        return {};
+    }
+    HeldSwitch releaseHeld(double) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
+        driver->setLaserEnable(0, false);
+        driver->closeDevice(0);
+        return {};
+    }
+    // The level comes with the switch-on.
+    HeldPowerChange changeHeldPower(int) override { return HeldPowerChange::SwitchOnAgain; }
 
 protected:
     void setEmission(bool on, int power) override
@@ -267,22 +410,29 @@ public:
     void switchOn(int) override {}
     void switchOff() override {}
     void close() override {}
+    // The switch-on that follows tells the operator that no laser is there.
+    HeldPowerChange changeHeldPower(int) override { return HeldPowerChange::SwitchOnAgain; }
 
 private:
     const QString laserName;
 };
 
-// Manual and unknown interfaces: there is nothing to switch.
+// Manual and unknown interfaces: there is nothing to switch. The operator holds a manual laser
+// by hand, so holding it succeeds; an unknown interface has no laser to hold.
 class NoLight : public LightSource
 {
 public:
+    explicit NoLight(bool manual) : manual(manual) {}
     QString name() const override { return text("手动激光器"); }
     void switchOn(int) override { reportType(); }
     void switchOff() override { reportType(); }
     void close() override {}
+    HeldSwitch holdOn(int) override { return {manual ? HeldSwitch::Switched : HeldSwitch::NotFound, 0}; }
 
 private:
     static void reportType() { qDebug() << "激光器类型错误。"; }
+
+    const bool manual;
 };
 
 } // namespace
@@ -310,6 +460,6 @@ std::unique_ptr<LightSource> createLightSource(int laserInterface, const LightSo
             return std::make_unique<MissingLaser>(text(UsbToSerialLaserName));
         return std::make_unique<UsbToSerialLaser>(drivers.serialLaser);
     default:
-        return std::make_unique<NoLight>();
+        return std::make_unique<NoLight>(laserInterface == LaserInterfaceManual);
     }
 }

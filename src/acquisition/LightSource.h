@@ -7,10 +7,32 @@
 #include <functional>
 #include <memory>
 
-// One light source of the "laser" setting (LaserInterface) as an acquisition
-// uses it: opened for the acquisition, switched on with a power and off, closed.
-// Every procedure of the acquisition thread, the thread's end and the device
-// panel's "laser off" switch light only through this interface.
+// What a switch of a held light came back with.
+struct HeldSwitch
+{
+    enum Kind {
+        Switched,  // done (or nothing to switch for a light the operator works by hand)
+        NotFound,  // no device answered: nothing was switched
+        Refused    // the device refused the command
+    };
+    Kind kind = Switched;
+    // The device's error code when refused (0 otherwise).
+    int code = 0;
+};
+
+// How a held light takes a new level.
+enum class HeldPowerChange {
+    Taken,          // the light burns at the new level
+    SwitchOnAgain,  // the level is set, but the light must be switched on again at it
+    NotHeld         // the light has no level the operator holds (the LED, manual lasers)
+};
+
+// One light source of the "laser" setting (LaserInterface) in one of two uses.
+// An acquisition opens it, switches it on with a power and off, and closes it.
+// The operator's switches of the device panel hold it: on, and left burning
+// after the call with the device released as far as its driver allows, until
+// the release. Every procedure of the acquisition thread, the thread's end and
+// the device panel's laser switches light only through this interface.
 class LightSource
 {
 public:
@@ -37,6 +59,18 @@ public:
     // Switches off whatever may still be lit, then releases the device; safe on a
     // device that is not open. Ends every use of the light.
     virtual void close() = 0;
+
+    // ---- held by the operator -----------------------------------------------------------
+    // Finds the device, switches emission on at the power and leaves it on. The
+    // default: a light that cannot be held (the LED and the trigger-fired light
+    // have no laser to switch on) answers NotFound.
+    virtual HeldSwitch holdOn(int power);
+    // Switches a held light off and releases its device; usbPower is the level a
+    // USB laser is left at. Safe on a light that is not on. The default has
+    // nothing to switch.
+    virtual HeldSwitch releaseHeld(double usbPower);
+    // A new level for a held light. The default: nothing to change.
+    virtual HeldPowerChange changeHeldPower(int power);
 };
 
 // What the light sources need of the acquisition side, read at each switch.

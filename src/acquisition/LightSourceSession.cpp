@@ -1,16 +1,20 @@
 #include "LightSourceSession.h"
 
-#include "LightSource.h"
-
-LightSourceSession::LightSourceSession(std::unique_ptr<LightSource> source)
-    : light(std::move(source))
+LightSourceSession::LightSourceSession(std::unique_ptr<LightSource> source, Use use)
+    : light(std::move(source)), use(use)
 {
-    if (light->exists())
+    if (use == Acquisition && light->exists())
         light->open();
 }
 
 LightSourceSession::~LightSourceSession()
 {
+    if (use == Held) {
+        // The last way out of a light the operator left on, or whose release was refused.
+        if (heldOn)
+            release(EndReleaseUsbPower);
+        return;
+    }
     close();
 }
 
@@ -40,4 +44,20 @@ void LightSourceSession::close()
         switchOff();
     light->close();
     closed = true;
+}
+
+HeldSwitch LightSourceSession::hold(int power)
+{
+    const HeldSwitch answer = light->holdOn(power);
+    // A refused switch-on leaves the light as it was: one already held stays held.
+    if (answer.kind == HeldSwitch::Switched)
+        heldOn = true;
+    return answer;
+}
+
+HeldSwitch LightSourceSession::release(double usbPower)
+{
+    const HeldSwitch answer = light->releaseHeld(usbPower);
+    heldOn = answer.kind == HeldSwitch::Refused;
+    return answer;
 }

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "LightSource.h"
+
 #include <memory>
 
-class LightSource;
-
-// One use of a light source by an acquisition. Opening prepares the device
-// (port scan, USB-to-serial slot or USB laser); on every way out, including
-// early returns, a light left burning is switched off and the device is closed,
-// so a failed read never leaves a laser on.
+// One use of a light source, by an acquisition or held by the operator.
+//
+// An acquisition's session opens the device (port scan, USB-to-serial slot or USB laser); on
+// every way out, including early returns, a light left burning is switched off and the device is
+// closed, so a failed read never leaves a laser on.
+//
+// A held session is the operator's switch: hold() leaves the light burning after the call and
+// release() ends it. A release the device refused leaves the light held, and so does a session
+// made only to release a light that may be on; the holder's every way out tries again, the last
+// being the session's own end.
 class LightSourceSession
 {
 public:
-    // Opens the source when it exists.
-    explicit LightSourceSession(std::unique_ptr<LightSource> source);
+    enum Use { Acquisition, Held };
+
+    // Opens the source when it exists (an acquisition's session only).
+    explicit LightSourceSession(std::unique_ptr<LightSource> source, Use use = Acquisition);
     ~LightSourceSession();
     LightSourceSession(const LightSourceSession &) = delete;
     LightSourceSession &operator=(const LightSourceSession &) = delete;
@@ -26,8 +34,21 @@ public:
     // Switches a burning light off and closes the device now (the normal end).
     void close();
 
+    // ---- held use -------------------------------------------------------------------------
+    // On at the power and left on; held unless nothing was found or the device refused.
+    HeldSwitch hold(int power);
+    // Off and released; still held when the device refused.
+    HeldSwitch release(double usbPower);
+    bool held() const { return heldOn; }
+    // A new level for the light as held; the answer says whether it must be switched on again.
+    HeldPowerChange changePower(int power) { return light->changeHeldPower(power); }
+    // The level a USB laser is left at by a release at the session's end, as the off switch does.
+    static constexpr double EndReleaseUsbPower = 1.0;
+
 private:
     const std::unique_ptr<LightSource> light;
+    const Use use;
     bool burning = false;
     bool closed = false;
+    bool heldOn = false;
 };

@@ -5,6 +5,7 @@
 #include "LightSource.h"
 #include "LightSourceSession.h"
 #include "OneShotFixture.h"
+#include "SpectrometerManager.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -176,6 +177,143 @@ TEST_F(LightSourceTest, ASessionLeavesABurningLightOffAndClosedOnEveryWayOut)
         session.switchOn(0);
     }
     EXPECT_EQ(calls(), QStringList { "sdk:setTriggerMode mode=1" });
+}
+
+// ---- held by the operator --------------------------------------------------------------------
+
+// Held: on and left burning after the call, then released; each interface's commands, in the
+// order a real laser needs them (a USB laser is released without its switch-off while it
+// burns, and gets its level before emission goes off).
+TEST_F(LightSourceTest, EachInterfaceHoldsAndReleasesItsLaser)
+{
+    const struct
+    {
+        int laser;
+        HeldSwitch::Kind onKind;
+        QStringList on, off;
+        bool burnsHeld;
+    } cases[] = {
+        { 0, HeldSwitch::Switched, { "sdk:setLaserSwitch on=1", "sdk:setLaserPower power=90" },
+          { "sdk:setLaserSwitch on=0", "sdk:setLaserPower power=0" }, false },
+        { 1, HeldSwitch::Switched,
+          { "usb:enumerateDevices", "usb:openDevice(0)", "usb:setEnable(0,true)", "usb:setPower(0,90)",
+            "usb:closeDevice(0,false)" },
+          { "usb:openDevice(0)", "usb:setPower(0,1)", "usb:setEnable(0,false)", "usb:closeDevice(0,true)" }, true },
+        { 2, HeldSwitch::Switched, { "port:scanPorts()", "port:setEmission(true)", "port:setPower(90)" },
+          { "port:setEmission(false)", "port:switchOffAndClose" }, true },
+        { 3, HeldSwitch::Switched, { "stm:openDevice(0)", "stm:setLaserEnable(0,true)", "stm:setLaserPower(0,90)" },
+          { "stm:setLaserEnable(0,false)", "stm:closeDevice(0)" }, true },
+        { 4, HeldSwitch::Switched, {}, {}, false },   // held by hand
+        { 6, HeldSwitch::NotFound, {}, {}, false },   // fires only with a read
+        { 7, HeldSwitch::NotFound, {}, {}, false },   // the LED is no laser
+        { 9, HeldSwitch::NotFound, {}, {}, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laser);
+        clearAll();
+        const std::unique_ptr<LightSource> light = createLightSource(c.laser, context());
+        EXPECT_EQ(light->holdOn(90).kind, c.onKind);
+        EXPECT_EQ(calls(), c.on);
+        if (c.burnsHeld)
+            EXPECT_TRUE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
+        clearAll();
+        EXPECT_EQ(light->releaseHeld(1.0).kind, HeldSwitch::Switched);
+        EXPECT_EQ(calls(), c.off);
+        EXPECT_FALSE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
+        EXPECT_EQ(logCount("激光器类型错误。"), 0);
+    }
+}
+
+// A new level for a held laser: the spectrometer's laser takes it burning; the others are given
+// it in the way their driver allows and are switched on again at it; the rest hold no level.
+TEST_F(LightSourceTest, AHeldLaserTakesANewLevelAsItsDriverAllows)
+{
+    const struct
+    {
+        int laser;
+        HeldPowerChange change;
+        QStringList calls;
+    } cases[] = {
+        { 0, HeldPowerChange::Taken, { "sdk:setLaserPower power=200" } },
+        { 1, HeldPowerChange::SwitchOnAgain, { "usb:openDevice(0)", "usb:setPower(0,200)", "usb:closeDevice(0,true)" } },
+        { 2, HeldPowerChange::SwitchOnAgain, { "port:setEmission(false)", "port:setPower(200)" } },
+        { 3, HeldPowerChange::SwitchOnAgain, {} },
+        { 4, HeldPowerChange::NotHeld, {} },
+        { 6, HeldPowerChange::NotHeld, {} },
+        { 7, HeldPowerChange::NotHeld, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laser);
+        clearAll();
+        LightSourceSession session(createLightSource(c.laser, context()), LightSourceSession::Held);
+        EXPECT_EQ(session.changePower(200), c.change);
+        EXPECT_EQ(calls(), c.calls);
+    }
+    // A laser without its driver is switched on again, which tells the operator it is missing.
+    LightSourceContext missing = context();
+    missing.drivers = CollectThread::LaserDrivers {};
+    clearAll();
+    EXPECT_EQ(createLightSource(1, missing)->changeHeldPower(200), HeldPowerChange::SwitchOnAgain);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)
+{
+    usbLaser.found.store(0);
+    laserPort.answering.store(false);
+    serialLaser.found.store(0);
+    for (int laser : { 1, 2, 3 }) {
+        SCOPED_TRACE(laser);
+        EXPECT_EQ(createLightSource(laser, context())->holdOn(90).kind, HeldSwitch::NotFound);
+        LightSourceContext c = context();
+        c.drivers = CollectThread::LaserDrivers {};
+        clearAll();
+        const std::unique_ptr<LightSource> missing = createLightSource(laser, c);
+        EXPECT_EQ(missing->holdOn(90).kind, HeldSwitch::NotFound);
+        EXPECT_EQ(missing->releaseHeld(1.0).kind, HeldSwitch::Switched);
+        EXPECT_TRUE(calls().isEmpty());
+    }
+    EXPECT_FALSE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
+}
+
+// The spectrometer's refusal comes back with its code; a refused release leaves the light held,
+// and the held session's end, the last way out, sends the off again.
+TEST_F(LightSourceTest, ARefusedReleaseStaysHeldUntilTheSessionsEnd)
+{
+    {
+        LightSourceSession session(createLightSource(0, context()), LightSourceSession::Held);
+        EXPECT_TRUE(calls().isEmpty()) << "a held session opens nothing";
+        sdk->failNext(0, "setLaserSwitch", 7);
+        const HeldSwitch refusedOn = session.hold(90);
+        EXPECT_EQ(refusedOn.kind, HeldSwitch::Refused);
+        EXPECT_EQ(refusedOn.code, 7);
+        EXPECT_FALSE(session.held());
+        EXPECT_EQ(calls(), QStringList { "sdk:setLaserSwitch on=1" }) << "no level after a refused switch";
+        EXPECT_EQ(session.hold(90).kind, HeldSwitch::Switched);
+        EXPECT_TRUE(session.held());
+        clearAll();
+        sdk->failNext(0, "setLaserSwitch", 9);
+        const HeldSwitch refusedOff = session.release(1.0);
+        EXPECT_EQ(refusedOff.kind, HeldSwitch::Refused);
+        EXPECT_EQ(refusedOff.code, 9);
+        EXPECT_TRUE(session.held());
+        EXPECT_EQ(SpectrometerManager::getInstance()->getLaserState(key), 1);
+        clearAll();
+    }
+    EXPECT_EQ(calls(), (QStringList { "sdk:setLaserSwitch on=0", "sdk:setLaserPower power=0" }));
+    EXPECT_EQ(SpectrometerManager::getInstance()->getLaserState(key), 0);
+
+    // A session released in time leaves nothing for its end.
+    clearAll();
+    {
+        LightSourceSession session(createLightSource(1, context()), LightSourceSession::Held);
+        session.hold(50);
+        EXPECT_EQ(session.release(0.0).kind, HeldSwitch::Switched);
+        EXPECT_FALSE(session.held());
+        clearAll();
+    }
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_FALSE(usbLaser.log.emitting());
 }
 
 // ---- a laser whose driver is missing -------------------------------------------------------

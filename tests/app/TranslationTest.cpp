@@ -35,7 +35,7 @@ TEST(Translation, EveryTableIsCompiledIntoTheResources)
     }
 }
 
-TEST(Translation, TheDialogsOfTheMeasurementsAreTranslated)
+TEST(Translation, TheDialogsOfTheMeasurementsAndTheDeviceRefusalsAreTranslated)
 {
     initTranslations();
     const struct { const char *context; const char *source; const char *english; const char *traditional; } cases[] = {
@@ -53,6 +53,12 @@ TEST(Translation, TheDialogsOfTheMeasurementsAreTranslated)
         {"PeriodCollectWidget", "保存最多需要3分钟时间，请耐心等待\n\n点击确认开始保存",
          "Saving can take up to 3 minutes, please wait\n\nClick OK to start saving",
          "儲存最多需要3分鐘時間，請耐心等待\n\n點選確認開始儲存"},
+        {"DeviceSession", "光谱仪未接受积分时间%1us(错误码%2)。",
+         "The spectrometer did not accept the integration time %1 us (error code %2).", "光譜儀未接受積分時間%1us(錯誤碼%2)。"},
+        {"DeviceSession", "激光器未接受打开命令(错误码%1)。", "The laser did not accept the switch-on command (error code %1).",
+         "雷射器未接受開啟命令(錯誤碼%1)。"},
+        {"DeviceSession", "激光器未接受关闭命令(错误码%1)。", "The laser did not accept the switch-off command (error code %1).",
+         "雷射器未接受關閉命令(錯誤碼%1)。"},
     };
     QTranslator english, traditional, simplified;
     ASSERT_TRUE(Translation::load(english, 3));

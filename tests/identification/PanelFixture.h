@@ -6,6 +6,7 @@
 #include "PyMixtureDBHelper.h"
 #include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
+#include "SpectrumPlotter.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ protected:
             return !sampleX.isEmpty();
         };
         h.plot = [this] { return plot.get(); };
+        h.plotter = [this] { return &plotter; };
         h.qualityGrade = [this] { return grade; };
         h.updateProgress = [this](int p) { progress << p; };
         h.showLibraryResultsPage = [this] { ++libraryPageSwitches; };
@@ -81,6 +83,8 @@ protected:
     class DbManager *library = nullptr;
     QVector<double> sampleX, sampleY;
     std::unique_ptr<QCustomPlot> plot;
+    // Draws the library curves as overlays; no record store behind it.
+    SpectrumPlotter plotter{nullptr, nullptr};
     double grade = 0.0;
     QVector<int> progress;
     int libraryPageSwitches = 0;

@@ -328,35 +328,66 @@ TEST_F(PanelTest, ClearResultsKeepsResultsAndPlots)
     EXPECT_EQ(panel.sampleY, (QVector<double>{3, 4}));
 }
 
-TEST_F(PanelTest, LibraryGraphReuseRule)
+// The library hit is one curve beside the record curves: the next hit takes its place, and no
+// curve already on the plot (the acquired spectrum, another record) is overwritten or removed.
+TEST_F(PanelTest, TheLibraryHitReplacesTheLastHitAndLeavesTheRecordCurves)
 {
-    struct Case
-    {
-        QStringList before;
-        int countAfterTwoPlots;
+    const QStringList befores[] = {
+        {},
+        {QString::fromUtf8("采集图谱")},
+        {QString::fromUtf8("采集图谱"), "record two"},
+        {"raw", QString::fromUtf8("采集图谱")},
+        {"raw", "line"},
     };
-    const Case cases[] = {
-        {{}, 2},                                                   // adds graph 0, then graph 1 (a 2nd graph is new)
-        {{QString::fromUtf8("采集图谱")}, 2},                      // adds graph 1, then reuses it
-        {{QString::fromUtf8("采集图谱"), "old overlay"}, 2},       // reuses graph 1 both times
-        {{"raw", QString::fromUtf8("采集图谱")}, 4},               // graph 1 is the acquired spectrum: always new
-        {{"raw", "line"}, 2},                                      // "line" is removed, then the new graph reused
-    };
-    for (const Case &c : cases) {
+    for (const QStringList &before : befores) {
         plot->clearGraphs();
-        for (const QString &name : c.before)
-            plot->addGraph()->setName(name);
+        for (const QString &name : before) {
+            QCPGraph *curve = plot->addGraph();
+            curve->setName(name);
+            curve->setData({1, 2}, {10, 20});
+        }
         SearchResultWidget panel(0);
         panel.plotLibraryRecord(drawable("A", 100));
         panel.plotLibraryRecord(drawable("B", 100));
-        EXPECT_EQ(plot->graphCount(), c.countAfterTwoPlots) << c.before.join(",").toStdString();
+        const std::string what = before.join(",").toStdString();
+        ASSERT_EQ(plot->graphCount(), before.size() + 1) << what;
+        for (int g = 0; g < before.size(); ++g) {
+            EXPECT_EQ(plot->graph(g)->name(), before[g]) << what;
+            EXPECT_EQ(plot->graph(g)->dataCount(), 2) << what;
+        }
         QCPGraph *last = plot->graph(plot->graphCount() - 1);
         EXPECT_EQ(last->name(), QString::fromUtf8("数据库B图谱"));
         EXPECT_EQ(last->pen().color(), QColor(Qt::darkRed));
         EXPECT_EQ(last->dataCount(), 3);
-        for (int g = 0; g < plot->graphCount(); ++g)
-            EXPECT_NE(plot->graph(g)->name(), "line");
     }
+    // Without a plotter to ask, nothing is drawn.
+    plot->clearGraphs();
+    SearchPanelHost h = SearchPanelHost::current();
+    h.plotter = nullptr;
+    SearchPanelHost::install(h);
+    SearchResultWidget panel(0);
+    panel.plotLibraryRecord(drawable("A", 100));
+    EXPECT_EQ(plot->graphCount(), 0);
+}
+
+// A mixture's components replace those of the search before, however many there were.
+TEST_F(PanelTest, MixtureComponentsReplaceTheLastSearchsComponents)
+{
+    plot->clearGraphs();
+    plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
+    SearchResultWidget panel(0);
+    panel.results = {drawable("A", 50), drawable("B", 30), drawable("C", 20)};
+    panel.plotResultComponents();
+    ASSERT_EQ(plot->graphCount(), 4);
+    panel.results = {drawable("D", 60), drawable("E", 40)};
+    panel.plotResultComponents();
+    QStringList names;
+    for (int g = 0; g < plot->graphCount(); ++g)
+        names << plot->graph(g)->name();
+    EXPECT_EQ(names, (QStringList{QString::fromUtf8("采集图谱"), QString::fromUtf8("数据库D图谱"),
+                                  QString::fromUtf8("数据库E图谱")}));
+    EXPECT_EQ(plot->graph(1)->pen().color(), QColor(Qt::darkRed));
+    EXPECT_EQ(plot->graph(2)->pen().color(), QColor(Qt::darkGreen));
 }
 
 TEST_F(PanelTest, ClickingARowPlotsItUnlessServiceMixture)

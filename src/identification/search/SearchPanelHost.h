@@ -7,6 +7,7 @@
 
 class DbManager;
 class QCustomPlot;
+class SpectrumPlotter;
 
 // What the search panel reaches of the rest of the workbench, as narrow
 // callables the main window plugs in (tests plug in fakes). An unset entry
@@ -17,8 +18,10 @@ struct SearchPanelHost
     std::function<DbManager *()> library;
     // The selected record's display x and y; false when there is none.
     std::function<bool(QVector<double> *x, QVector<double> *y)> sample;
-    // The plot of the current display panel.
+    // The plot of the current display panel, and the plotter that draws the library curves on it
+    // as overlays beside the records.
     std::function<QCustomPlot *()> plot;
+    std::function<SpectrumPlotter *()> plotter;
     // The device panel's quality grade of the last spectrum (0 to 10).
     std::function<double()> qualityGrade;
     // The status-bar progress (MainWindow::updateProgress).

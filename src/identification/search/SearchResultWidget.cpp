@@ -18,6 +18,7 @@
 #include "SamplePeaks.h"
 #include "SearchPanelHost.h"
 #include "SearchRanking.h"
+#include "SpectrumPlotter.h"
 #include "SpectrumNormalization.h"
 #include "TrainTestThread.h"
 #include "WorkbenchCodes.h"
@@ -42,6 +43,13 @@
 namespace {
 
 const int progressTickMs = 200;
+// The overlays of the search: the library record shown beside the sample (one at a time), and the
+// components of a mixture.
+const char LibraryHitOverlay[] = "search/libraryHit";
+QString componentOverlay(int i)
+{
+    return QStringLiteral("search/component%1").arg(i);
+}
 // The running modes that have a search (Raman and reflection, as in the settings' running_mode).
 const int ramanMode = RUNNING_MODE_RAMAN;
 const int reflectionMode = RUNNING_MODE_REFLECTION;
@@ -599,23 +607,13 @@ void SearchResultWidget::setSampleData(const QVector<double> &x, const QVector<d
 void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 {
     QCustomPlot *plot = host().plot ? host().plot() : nullptr;
+    SpectrumPlotter *plotter = host().plotter ? host().plotter() : nullptr;
     QVector<double> x, y;
-    if (!plot || !processedSpectrum(record, &x, &y))
+    if (!plot || !plotter || !processedSpectrum(record, &x, &y))
         return;
     applyDisplayNormalization(x, y);
-    QCPGraph *graph = nullptr;
-    if (plot->graphCount() >= 2) {
-        const QString name = plot->graph(1)->name();
-        if (name != tr("采集图谱") && name != "line")
-            graph = plot->graph(1);
-        else if (name == "line")
-            plot->removeGraph(1);
-    }
-    if (!graph)
-        graph = plot->addGraph();
-    graph->setData(x, y);
-    graph->setPen(QPen(QColor(Qt::darkRed)));
-    graph->setName(libraryGraphName(record));
+    // The hit takes the place of the one shown before; the records' curves stay as they are.
+    plotter->setOverlay(plot, LibraryHitOverlay, x, y, QPen(QColor(Qt::darkRed)), libraryGraphName(record));
     plot->rescaleAxes(true);
     plot->replot(QCustomPlot::rpRefreshHint);
 }
@@ -623,20 +621,24 @@ void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 void SearchResultWidget::plotResultComponents()
 {
     QCustomPlot *plot = host().plot ? host().plot() : nullptr;
-    if (!plot)
+    SpectrumPlotter *plotter = host().plotter ? host().plotter() : nullptr;
+    if (!plot || !plotter)
         return;
     static const Qt::GlobalColor colours[] = {Qt::darkRed, Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::darkBlue};
-    for (int i = 0; i < results.size(); ++i) {
+    // The components of this search replace those of the last one, however many there were.
+    const int drawn = std::max(int(results.size()), shownComponents);
+    for (int i = 0; i < drawn; ++i) {
         QVector<double> x, y;
-        if (!processedSpectrum(results[i], &x, &y))
+        if (i >= results.size() || !processedSpectrum(results[i], &x, &y)) {
+            plotter->removeOverlay(plot, componentOverlay(i));
             continue;
-        QCPGraph *graph = plot->addGraph();
-        graph->setData(x, y);
+        }
         // A sixth or later component starts the colour list again.
-        graph->setPen(QPen(QColor(colours[i % 5])));
-        graph->setName(libraryGraphName(results[i]));
-        plot->replot();
+        plotter->setOverlay(plot, componentOverlay(i), x, y, QPen(QColor(colours[i % 5])),
+                            libraryGraphName(results[i]));
     }
+    shownComponents = int(results.size());
+    plot->replot();
 }
 
 void SearchResultWidget::itemChanged(int row, int)

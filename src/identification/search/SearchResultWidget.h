@@ -142,4 +142,6 @@ private:
 
     QMap<QPair<int, int>, std::function<void()>> m_handlers;
     bool m_cloudRegistered = false;
+    // How many mixture components the last plotResultComponents drew.
+    int shownComponents = 0;
 };

@@ -10,18 +10,16 @@
 #include "FixedWaits.h"
 #include "LaserList.h"
 #include "LaserSerialPort.h"
-#include "LaserSerialPortDriver.h"
+#include "LightSource.h"
+#include "LightSourceSession.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "NormalizationType.h"
 #include "PanelSessionDevice.h"
 #include "Prompter.h"
-#include "SerialLaserDriver.h"
-#include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
 #include "SpectrometerReturnCodes.h"
-#include "UsbLaserDriver.h"
 #include "WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -33,8 +31,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <mutex>
-#include <string>
 
 namespace {
 // How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
@@ -97,147 +93,95 @@ void enableReferenceActions(DevicePanel &panel)
         panel.setWindowActionEnabled(text, true);
 }
 
-// The switch-on of an interface at a level: no device (after the "no laser" box) when none
-// answered, refused when the spectrometer refused its laser's switch.
-DeviceAnswer switchLaserOn(DevicePanel &panel, int laser, uint16_t level)
+// The light source of an interface as the panel's switches hold it: the spectrometer of the
+// selector at the time of the switch, and the panel's laser drivers.
+std::unique_ptr<LightSourceSession> heldSession(DevicePanel &panel, int laser)
 {
-    const LaserDrivers &drivers = panel.laserDrivers;
-    switch (laser) {
-    case LaserInterfaceOnBoard: {
-        if (panel.deviceCombo->count() == 0) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        if (panel.serialSpectrometerOpen) {
-            SerialSpectrometer *serial = SerialSpectrometer::getInstance();
-            serial->setLaserSwitch(1);
-            serial->setLaserPower(level);
-            return DeviceAnswer::accepted();
-        }
-        SpectrometerManager *manager = SpectrometerManager::getInstance();
-        const QString key = selectedKey(panel);
-        // A key the manager no longer holds answers nothing to refuse (its loss is reported apart).
-        const int answer = manager->setLaserSwitch(key, 1);
-        if (answer != 0 && answer != SpectrometerReturnCodes::NoDevice)
-            return DeviceAnswer::refused(answer);
-        manager->setLaserPower(key, level);
-        return DeviceAnswer::accepted();
-    }
-    case LaserInterfaceSerialPort: {
-        qDebug() << "opene laser mode:serial";
-        LaserSerialPortDriver *port = drivers.laserSerialPort;
-        if (!port) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-        int state = -1;
-        port->scanPorts(&state, std::string());
-        if (state != 0) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        port->setEmission(&state, true);
-        port->setPower(&state, level);
-        panel.laserReady = true;
-        return DeviceAnswer::accepted();
-    }
-    case LaserInterfaceUsbToSerial: {
-        SerialLaserDriver *laserModule = drivers.serialLaser;
-        if (!laserModule) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-        if (laserModule->openDevice(0) != 1) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        laserModule->setLaserEnable(0, true);
-        laserModule->setLaserPower(0, double(level));
-        panel.laserReady = true;
-        return DeviceAnswer::accepted();
-    }
-    case LaserInterfaceUsb: {
-        UsbLaserDriver *usb = drivers.usbLaser;
-        if (!usb) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-        if (usb->enumerateDevices() <= 0) {
-            noLaserFound(&panel);
-            return DeviceAnswer::noDevice();
-        }
-        usb->openDevice(0);
-        usb->setEnable(0, true);
-        usb->setPower(0, double(level));
-        // Released without the switch-off: the laser keeps emitting.
-        usb->closeDevice(0, false);
-        panel.laserReady = true;
-        return DeviceAnswer::accepted();
-    }
-    case LaserInterfaceManual:
-        return DeviceAnswer::accepted();
-    default:
-        panel.laserReady = false;
-        noLaserFound(&panel);
-        return DeviceAnswer::noDevice();
-    }
+    LightSourceContext context;
+    context.drivers = panel.laserDrivers;
+    const QString key = selectedKey(panel);
+    context.deviceKey = [key] { return key; };
+    const bool serial = panel.serialSpectrometerOpen;
+    context.serialSpectrometerConnected = [serial] { return serial; };
+    return std::make_unique<LightSourceSession>(createLightSource(laser, context), LightSourceSession::Held);
+}
+
+bool isDeviceLaser(int laser)
+{
+    return laser == LaserInterfaceUsb || laser == LaserInterfaceSerialPort || laser == LaserInterfaceUsbToSerial;
 }
 } // namespace
 
-DeviceAnswer PanelSessionDevice::switchLightOff(int laser, double usbPower)
+PanelSessionDevice::PanelSessionDevice(DevicePanel &panel) : panel(panel)
 {
-    const LaserDrivers &laserDrivers = panel.laserDrivers;
-    switch (laser) {
-    case LaserInterfaceOnBoard:
-        if (panel.serialSpectrometerOpen) {
-            SerialSpectrometer *serial = SerialSpectrometer::getInstance();
-            serial->setLaserSwitch(0);
-            serial->setLaserPower(0);
-        } else {
-            SpectrometerManager *manager = SpectrometerManager::getInstance();
-            const QString key = selectedKey(panel);
-            const int answer = manager->setLaserSwitch(key, 0);
-            manager->setLaserPower(key, 0);
-            if (answer != 0 && answer != SpectrometerReturnCodes::NoDevice)
-                return DeviceAnswer::refused(answer);
-        }
-        break;
-    case LaserInterfaceUsb:
-        if (UsbLaserDriver *usb = laserDrivers.usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usb->openDevice(0);
-            usb->setPower(0, usbPower);
-            usb->setEnable(0, false);
-            usb->closeDevice(0, true);
-        }
-        break;
-    case LaserInterfaceSerialPort:
-        if (LaserSerialPortDriver *port = laserDrivers.laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            int state = 0;
-            port->setEmission(&state, false);
-            port->switchOffAndClose();
-        }
-        break;
-    case LaserInterfaceUsbToSerial:
-        if (SerialLaserDriver *laserModule = laserDrivers.serialLaser) {
-            std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
-            laserModule->setLaserEnable(0, false);
-            laserModule->closeDevice(0);
-        }
-        break;
-    default:
-        break;
+}
+
+PanelSessionDevice::~PanelSessionDevice() = default;
+
+// No device (after the "no laser" box) when none answered, refused when the spectrometer refused
+// its laser's switch. A light held on another interface goes off first: it would be out of reach.
+DeviceAnswer PanelSessionDevice::switchLightOn(int laser, int level)
+{
+    if (laser == LaserInterfaceOnBoard && panel.deviceCombo->count() == 0) {
+        noLaserFound(&panel);
+        return DeviceAnswer::noDevice();
     }
+    if (held && heldInterface != laser)
+        releaseHeld(LightSourceSession::EndReleaseUsbPower);
+    std::unique_ptr<LightSourceSession> fresh;
+    LightSourceSession *session = held.get();
+    if (!session) {
+        fresh = heldSession(panel, laser);
+        session = fresh.get();
+    }
+    const HeldSwitch answer = session->hold(uint16_t(level));
+    if (answer.kind == HeldSwitch::Refused)
+        return DeviceAnswer::refused(answer.code);
+    if (answer.kind == HeldSwitch::NotFound) {
+        if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
+            panel.laserReady = false;
+        noLaserFound(&panel);
+        return DeviceAnswer::noDevice();
+    }
+    if (fresh) {
+        held = std::move(fresh);
+        heldInterface = laser;
+    }
+    if (isDeviceLaser(laser))
+        panel.laserReady = true;
     return DeviceAnswer::accepted();
 }
 
-DeviceAnswer PanelSessionDevice::switchLightOn(int laser, int level)
+// Sent whether or not this panel switched the light on: a laser left on by an acquisition or
+// before the program started goes off too, and an off command to a laser that is off does no harm.
+DeviceAnswer PanelSessionDevice::switchLightOff(int laser, double usbPower)
 {
-    return switchLaserOn(panel, laser, uint16_t(level));
+    DeviceAnswer other = DeviceAnswer::accepted();
+    if (held && heldInterface != laser)
+        other = releaseHeld(usbPower);
+    if (!held) {
+        held = heldSession(panel, laser);
+        heldInterface = laser;
+    }
+    const DeviceAnswer answer = releaseHeld(usbPower);
+    return answer.isRefused() ? answer : other;
+}
+
+bool PanelSessionDevice::changeLightPower(int laser, int level)
+{
+    if (held && heldInterface == laser)
+        return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
+    return heldSession(panel, laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
+}
+
+// A refused release keeps the session, so every way out tries again.
+DeviceAnswer PanelSessionDevice::releaseHeld(double usbPower)
+{
+    const HeldSwitch answer = held->release(usbPower);
+    if (answer.kind == HeldSwitch::Refused)
+        return DeviceAnswer::refused(answer.code);
+    held.reset();
+    return DeviceAnswer::accepted();
 }
 
 DeviceAnswer PanelSessionDevice::setIntegrationTime(quint32 us, short segmentalMode, int sliceUs)
@@ -284,6 +228,13 @@ void DevicePanel::setLaserOff(bool off)
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
+    if (laserHeldOn()) {
+        // Refused: the laser is still on, and the switch says so; the next way out that ticks
+        // "激光关闭" sends the off again.
+        const QSignalBlocker onBlocker(laserOnRadio);
+        const QSignalBlocker offBlocker(laserOffRadio);
+        laserOnRadio->setChecked(true);
+    }
     if (laserReady)
         enableReferenceActions(*this);
 }
@@ -324,41 +275,13 @@ void DevicePanel::onLaserPowerChange(int value)
     if (!laserOnRadio->isChecked())
         return;
     const int laser = store->getLaser();
-    switch (laser) {
-    case LaserInterfaceOnBoard:
-        if (deviceCombo->count() == 0) {
-            noLaserFound(this);
-            return;
-        }
-        if (serialSpectrometerOpen)
-            SerialSpectrometer::getInstance()->setLaserPower(level);
-        else
-            SpectrometerManager::getInstance()->setLaserPower(selectedKey(*this), level);
-        // The laser stays on and now has the new level.
-        return;
-    case LaserInterfaceSerialPort:
-        if (LaserSerialPortDriver *port = laserDrivers.laserSerialPort) {
-            std::lock_guard<std::recursive_mutex> guard(laserSerialPortLock());
-            int state = 0;
-            port->setEmission(&state, false);
-            port->setPower(&state, level);
-        }
-        break;
-    case LaserInterfaceUsb:
-        if (UsbLaserDriver *usb = laserDrivers.usbLaser) {
-            std::lock_guard<std::recursive_mutex> guard(usbLaserLock());
-            usb->openDevice(0);
-            usb->setPower(0, double(level));
-            usb->closeDevice(0, true);
-        }
-        break;
-    case LaserInterfaceUsbToSerial:
-        break;
-    default:
+    if (laser == LaserInterfaceOnBoard && deviceCombo->count() == 0) {
+        noLaserFound(this);
         return;
     }
-    // "激光常亮" still shows: the laser goes on again at the new level.
-    deviceSession->switchLightOn(laser, level);
+    // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
+    if (sessionDevice->changeLightPower(laser, level))
+        deviceSession->switchLightOn(laser, level);
 }
 
 void DevicePanel::setLaserLength()

@@ -184,7 +184,9 @@ MainWindow::~MainWindow()
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
-    // live until the process ends, without a window to draw into.
+    // live until the process ends, without a window to draw into. The search panels lose their
+    // way to the plotter first, so none makes it again.
+    SearchPanelHost::install(SearchPanelHost());
     releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;
@@ -211,7 +213,6 @@ MainWindow::~MainWindow()
             delete loose;
     }
     DbManager::setRunningModeLibraryProvider({});
-    SearchPanelHost::install(SearchPanelHost());
     delete ramanLibrary;
     delete nirLibrary;
     if (theWindow == this)
@@ -332,9 +333,12 @@ void MainWindow::startAnalysisService()
 void MainWindow::installSearchPanelHost()
 {
     // What the search panels reach of the window; the parts of panels that are
-    // not built yet (display sample, plots, remote link) answer "nothing there".
+    // not built yet (display sample, remote link) answer "nothing there". The library curves go
+    // on the current spectrum plot as overlays of the window's plotter.
     SearchPanelHost host;
     host.library = [this] { return dbManager(2); };
+    host.plot = [this] { return currentPlot(); };
+    host.plotter = [this] { return &spectrumPlotter(); };
     host.updateProgress = [this](int value) { updateProgress(value); };
     host.currentRecordIndex = [this] { return dataSourcePanel ? dataSourcePanel->getCurrentIndex() : 0; };
     host.rawSample = [this](int index, QVector<double> *x, QVector<double> *y) {

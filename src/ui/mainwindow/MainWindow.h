@@ -570,7 +570,6 @@ public:
     bool wideRangeDevice() const override;
     void setSaveFileName(const QString &fileName) override;
     void showNotice(const QString &text, int ms) override;
-    void setGraphColor(const QUuid &id, const QColor &colour) override;
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose

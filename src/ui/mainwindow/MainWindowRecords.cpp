@@ -42,12 +42,6 @@ void MainWindow::saveCurrentSpec()
         recordPanel()->exportSpectra();
 }
 
-void MainWindow::setGraphColor(const QUuid &id, const QColor &colour)
-{
-    if (VisualizePanel *panel = visualizePanel())
-        panel->setGraphColor(id, colour);
-}
-
 bool MainWindow::absorbanceDisplayed() const
 {
     return operatePanel && operatePanel->absorbanceRadio && operatePanel->absorbanceRadio->isChecked();

@@ -6,6 +6,7 @@
 #include "PeakTableWidget.h"
 #include "PeriodCollectWidget.h"
 #include "SequencePlot.h"
+#include "SpectrumPlotter.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QRadioButton>
+
+#include <qcustomplot.h>
 
 WindowMeasurementHost::WindowMeasurementHost(MainWindow *window)
     : window(window)
@@ -115,12 +118,14 @@ void WindowMeasurementHost::runRamanCalibration()
 
 void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const QVector<double> &y)
 {
-    VisualizePanel *panel = window->visualizePanel();
-    if (!panel)
+    QCustomPlot *plot = window->currentPlot();
+    if (!plot)
         return;
-    panel->clearGraphs();
-    panel->resetItems();
-    panel->showSpectrum(x, y, QCoreApplication::translate("MainWindow", "校准数据"));
+    // The calibration data alone on the plot, as a curve that is no record.
+    SpectrumPlotter &plotter = window->spectrumPlotter();
+    plotter.clearPlot(plot);
+    plotter.setOverlay(plot, QCoreApplication::translate("MainWindow", "校准数据"), x, y, QPen(Qt::blue));
+    plot->replot();
 }
 
 int WindowMeasurementHost::periodRunCounter() const

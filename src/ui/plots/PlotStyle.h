@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
+class QCPGraph;
 class QCustomPlot;
 
 // The one set-up of the plots that are not spectrum plots of the window (the time series, the
@@ -35,5 +37,23 @@ struct Style
 };
 
 void apply(QCustomPlot *plot, const Style &style);
+
+// A curve of one of these plots.
+struct Curve
+{
+    // Invalid: the plot's default pen (blue).
+    QColor colour;
+    QString name;
+    // A QCPScatterStyle::ScatterShape marking every point; 0 marks none.
+    int pointShape = 0;
+    double pointSize = 6.0;
+    // The values go on the right-hand axis (yAxis2) instead of the left.
+    bool rightAxis = false;
+};
+
+// Adds the curve to the plot, empty; every curve of these plots is made here.
+QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve);
+// Colour i of the settings' rainbow palette, which repeats; blue while the palette is empty.
+QColor seriesColour(int index);
 
 } // namespace PlotStyle

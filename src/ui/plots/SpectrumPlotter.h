@@ -66,6 +66,10 @@ public:
     // overlay curve; returns it. A record redraw removes overlays like every graph.
     QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                          const QVector<double> &y, const QPen &pen);
+    // The same under a legend text of its own; the name stays the key, so a search hit can
+    // replace the one before whatever it is called.
+    QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                         const QVector<double> &y, const QPen &pen, const QString &legend);
     // The same, keeping the curve's pen (a new one gets the plot's default).
     QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                          const QVector<double> &y);

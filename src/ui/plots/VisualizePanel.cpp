@@ -128,20 +128,6 @@ void VisualizePanel::createTracer()
     tracerLayer->setVisible(false);
 }
 
-int VisualizePanel::clearGraphs()
-{
-    return customPlot->clearGraphs();
-}
-
-void VisualizePanel::showSpectrum(const QVector<double> &x, const QVector<double> &y, const QString &name)
-{
-    customPlot->clearGraphs();
-    QCPGraph *graph = customPlot->addGraph();
-    graph->setData(x, y, false);
-    graph->setName(name);
-    customPlot->replot();
-}
-
 void VisualizePanel::resetItems()
 {
     customPlot->clearItems();

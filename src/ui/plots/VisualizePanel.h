@@ -17,7 +17,7 @@ class QWheelEvent;
 // A spectrum plot: the plot with the x-unit buttons under it, a tracer that follows the mouse on
 // the selected curve, a marker line and value read-out at a click, snapping to the nearest peak,
 // vertical dragging of a curve, highlighting of the selected record's curve, and copying of the
-// data or the picture. The record model draws the curves on `customPlot`.
+// data or the picture. The curves on `customPlot` are the spectrum plotter's: records and overlays.
 class VisualizePanel : public QTabWidget
 {
     Q_OBJECT
@@ -27,10 +27,6 @@ public:
     // The window the panel reports to; without one the reports are skipped.
     void setHost(PlotPanelHost *host);
 
-    // Removes every graph; returns how many there were.
-    int clearGraphs();
-    // One curve of these points under this name (points need not be sorted).
-    void showSpectrum(const QVector<double> &x, const QVector<double> &y, const QString &name);
     // New marker line, tracer and label after the drawing code cleared the plot's items.
     void resetItems();
     // Stores a chosen position, lists the values there and, with a mapping stage, rebuilds the map.

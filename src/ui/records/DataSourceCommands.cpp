@@ -273,8 +273,8 @@ void DataSourcePanel::renameSpectrum()
     edited[i][RecordKey::Name] = name;
     edited[i][RecordKey::SavedFileName] = newPath;
     item->setText(0, name);
+    // The record's curve takes the name from the store's change signal.
     store()->setRecords(edited);
-    viewSelSpectrum();
 }
 
 // ---- colour ------------------------------------------------------------------------------------
@@ -295,10 +295,12 @@ void DataSourcePanel::modifycolor()
         host->showNotice(tr("颜色修改失败"), NoticeMs);
         return;
     }
-    store()->records[i][RecordKey::PlotColor] = colour;
+    // The store announces the change, and the spectrum plotter gives the record's curve the colour.
+    QList<SpectrumRecord> edited = store()->records;
+    edited[i][RecordKey::PlotColor] = colour;
+    store()->setRecords(edited);
     item->setData(0, RecordItemRole::PlotColor, colour);
     host->showNotice(tr("颜色已修改"), NoticeMs);
-    host->setGraphColor(idOf(item), colour);
 }
 
 // ---- removal -----------------------------------------------------------------------------------

@@ -61,10 +61,6 @@ bool RecordPageHost::exportClip(double *start, double *end) const
 
 #include <QCoreApplication>
 
-void RecordPageHost::setGraphColor(const QUuid &, const QColor &)
-{
-}
-
 bool RecordPageHost::absorbanceDisplayed() const
 {
     return false;

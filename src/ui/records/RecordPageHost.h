@@ -53,9 +53,6 @@ public:
     virtual bool exportClip(double *start, double *end) const;
     // A transient notice over the window.
     virtual void showNotice(const QString &text, int ms) = 0;
-    // The curve of the record with this id on the current spectrum plot takes the colour. A
-    // window without plot panels has none: the stored colour shows at the next drawing.
-    virtual void setGraphColor(const QUuid &id, const QColor &colour);
     // The measurement-operations page shows percentages as absorbance ("吸光度" checked); false
     // without such a page.
     virtual bool absorbanceDisplayed() const;

@@ -8,6 +8,7 @@
 #include "RecordColor.h"
 #include "RecordPageHost.h"
 #include "ReplacementFile.h"
+#include "SpectrumPlotter.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -36,6 +37,8 @@ constexpr int ColumnWidth = 70;
 constexpr double LabelLiftPixels = 15.0;
 constexpr double ArrowWidth = 8.0;
 constexpr double ArrowLength = 10.0;
+// The overlay of the spectrum the detection ran on.
+const char DetectedSpectrumOverlay[] = "peakDetection/spectrum";
 } // namespace
 
 PeakDetWidget::PeakDetWidget(QMainWindow *owner, RecordPageHost *host, QWidget *parent)
@@ -112,10 +115,8 @@ void PeakDetWidget::preview()
 {
     updateIndex();
     QCustomPlot *plot = host ? host->currentPlot() : nullptr;
-    if (plot) {
-        plot->clearGraphs();
-        host->resetCurrentPlotItems();
-    }
+    if (plot)
+        host->spectrumPlotter().clearPlot(plot);
     QVector<double> x;
     QVector<double> y;
     if (!currentData(&x, &y))
@@ -133,10 +134,11 @@ void PeakDetWidget::preview()
         owner->statusBar()->showMessage(tr("谱峰识别算法已经完成，耗时： ") + QString::number(ms, 'g', 6) + "ms");
 
     if (plot) {
-        QCPGraph *graph = plot->addGraph();
-        graph->setData(x, y);
+        // The record alone, in its colour and under its name, with the peaks labelled over it.
         const SpectrumRecord record = host->recordStore()->records.value(currentIndex);
-        graph->setPen(QPen(variantToColor(record.value(RecordKey::PlotColor))));
+        host->spectrumPlotter().setOverlay(plot, DetectedSpectrumOverlay, x, y,
+                                           QPen(variantToColor(record.value(RecordKey::PlotColor))),
+                                           record.value(RecordKey::Name).toString());
         for (int k : peakIndices) {
             const double above = plot->yAxis->pixelToCoord(plot->yAxis->coordToPixel(y.at(k)) - LabelLiftPixels);
             auto *label = new QCPItemText(plot);

@@ -2,6 +2,7 @@
 
 #include "AppendFile.h"
 #include "ConfigManager.h"
+#include "PlotStyle.h"
 #include "DataSource.h"
 #include "LogWidget.h"
 #include "Prompter.h"
@@ -219,7 +220,7 @@ void TimeSequenceDialog::startSequence()
     if (host.plot) {
         QCustomPlot *plot = host.plot->customPlot;
         for (int i = 0; i < series.keys.size(); ++i)
-            graphs.append(plot->addGraph());
+            graphs.append(newCurve(plot, i));
     }
 
     for (const QPointer<QWidget> &w : host.periodControls)
@@ -321,10 +322,9 @@ void TimeSequenceDialog::stopSequence()
         host.setCollectActionsEnabled(true);
 }
 
-QColor TimeSequenceDialog::penColor(int index) const
+QCPGraph *TimeSequenceDialog::newCurve(QCustomPlot *plot, int index) const
 {
-    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
-    return palette.isEmpty() ? QColor(Qt::blue) : palette[index % palette.size()];
+    return PlotStyle::addCurve(plot, {PlotStyle::seriesColour(index), series.keys.value(index)});
 }
 
 QCPGraph *TimeSequenceDialog::graphFor(QCustomPlot *plot, int index)
@@ -336,7 +336,7 @@ QCPGraph *TimeSequenceDialog::graphFor(QCustomPlot *plot, int index)
         return graph;
     // The curve was removed from the plot (cleared by another page): a new one takes the series
     // recorded so far, all but the newest sample.
-    graph = plot->addGraph();
+    graph = newCurve(plot, index);
     const int n = series.values[index].size() - 1;
     graph->setData(series.times[index].mid(0, n), series.values[index].mid(0, n), false);
     graphs[index] = graph;
@@ -362,8 +362,6 @@ void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
             continue;
         QCPGraph *graph = graphFor(plot, i);
         graph->addData(key, series.values[i].last());
-        graph->setPen(QPen(penColor(i)));
-        graph->setName(series.keys[i]);
         plot->xAxis->setRange(key - window, key);
     }
     double lo = 0.0, hi = 0.0;
@@ -404,10 +402,8 @@ void TimeSequenceDialog::showSequence()
             min = std::min(min, v);
             max = std::max(max, v);
         }
-        QCPGraph *graph = plot->addGraph();
+        QCPGraph *graph = newCurve(plot, i);
         graph->setData(series.times[i], series.values[i], false);
-        graph->setPen(QPen(penColor(i)));
-        graph->setName(series.keys[i]);
         while (graphs.size() <= i)
             graphs.append(QPointer<QCPGraph>());
         graphs[i] = graph;

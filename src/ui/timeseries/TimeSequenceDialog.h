@@ -140,7 +140,8 @@ private:
     void killSampleTimer();
     void setEntryControlsEnabled(bool on);
     bool readWavelength(QLineEdit *edit, double *value);
-    QColor penColor(int index) const;
+    // The curve of series i, in its palette colour under its key.
+    QCPGraph *newCurve(QCustomPlot *plot, int index) const;
     QCPGraph *graphFor(QCustomPlot *plot, int index);
     qint64 nowMs() const;
 

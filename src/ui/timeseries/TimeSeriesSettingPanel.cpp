@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "DataSource.h"
+#include "PlotStyle.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "TimeSeriesCsv.h"
@@ -209,7 +210,6 @@ void TimeSeriesSettingPanel::appendSampleFrom(QCustomPlot *plot, const TimeSerie
     const double key = double(ms) / 1000.0;
     const QVector<bool> taken = sampler.sample(fetch, ms);
 
-    QList<QColor> palette;
     bool moved = false;
     for (int i = 0; i < taken.size(); ++i) {
         if (!taken.at(i))
@@ -218,16 +218,8 @@ void TimeSeriesSettingPanel::appendSampleFrom(QCustomPlot *plot, const TimeSerie
             channelGraphs.resize(sampler.channels.size());
         const TimeSeriesChannel &channel = sampler.channels.at(i);
         QPointer<QCPGraph> &graph = channelGraphs[i];
-        if (!graph) {
-            if (palette.isEmpty())
-                palette = ConfigManager::getInstance()->getRainbowColors();
-            graph = plot->addGraph();
-            // A palette shorter than the channel list repeats itself.
-            if (!palette.isEmpty())
-                graph->setPen(QPen(palette.at(i % palette.size())));
-            graph->setName(channel.label);
-            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, 6));
-        }
+        if (!graph)
+            graph = PlotStyle::addCurve(plot, {PlotStyle::seriesColour(i), channel.label, QCPScatterStyle::ssCross});
         graph->addData(key, channel.values.last());
         moved = true;
     }
@@ -250,10 +242,7 @@ void TimeSeriesSettingPanel::appendTemperaturePoint(double key, qint64 ms, QCust
         return;
     const float t = host.deviceTemperature->load();
     if (!temperatureGraph) {
-        temperatureGraph = plot->addGraph(plot->xAxis, plot->yAxis2);
-        temperatureGraph->setPen(QPen(QColor(0, 0, 255)));
-        temperatureGraph->setName(tr("温度"));
-        temperatureGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
+        temperatureGraph = PlotStyle::addCurve(plot, {QColor(0, 0, 255), tr("温度"), QCPScatterStyle::ssCircle, 6.0, true});
     }
     temperatureGraph->addData(key, double(t));
     sampler.recordTemperature(ms, t);

@@ -609,3 +609,77 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     dropPanel();
     EXPECT_TRUE(sdkCalls("setLaserSwitch").contains("on=0"));
 }
+
+// The panel's switches on the spectrometer's laser of the simulated SDK, command by command: on,
+// off, a refused on, an off the spectrometer refuses twice (the light stays held each time) and
+// the next way out, a running mode without the laser, which takes it.
+TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsTaken)
+{
+    DevicePanel &p = laserPanel(LaserInterfaceOnBoard);
+    const QString key = listDevice();
+    p.laserPowerSpin->setValue(120);
+    clearLogs();
+
+    p.laserOnRadio->setChecked(true);
+    EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=1)", "setLaserPower(power=120)"}));
+    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_EQ(manager->getLaserState(key), 1);
+
+    clearLogs();
+    p.laserOffRadio->setChecked(true);
+    EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
+    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_EQ(manager->getLaserState(key), 0);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    // A refused switch-on: no level follows it, and nothing is held.
+    clearLogs();
+    sdk->failNext(0, "setLaserSwitch", 5);
+    p.laserOnRadio->setChecked(true);
+    EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), QStringList{"setLaserSwitch(on=1)"});
+    EXPECT_FALSE(p.laserHeldOn());
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("错误码5"));
+
+    p.laserOffRadio->setChecked(true);
+    p.laserOnRadio->setChecked(true);
+    ASSERT_EQ(manager->getLaserState(key), 1);
+    clearLogs();
+    sdk->failNext(0, "setLaserSwitch", 9, 2);
+    p.laserOffRadio->setChecked(true);
+    p.setLaserOff(true);
+    EXPECT_EQ(laserCalls(LaserInterfaceOnBoard),
+              (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)", "setLaserSwitch(on=0)",
+                           "setLaserPower(power=0)"}));
+    EXPECT_EQ(prompter.texts().size(), 2);
+    EXPECT_TRUE(p.laserHeldOn());
+    EXPECT_TRUE(p.laserOnRadio->isChecked()) << "the switch shows the laser still on";
+    EXPECT_EQ(manager->getLaserState(key), 1);
+    clearLogs();
+    p.changeRunningMode(RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
+    EXPECT_FALSE(p.laserHeldOn());
+    EXPECT_TRUE(p.laserOffRadio->isChecked());
+    EXPECT_EQ(manager->getLaserState(key), 0);
+}
+
+// A laser held on one interface would be out of reach once another is switched on: it goes off
+// first, with the off switch's commands.
+TEST_F(DevicePanelLightControlsTest, SwitchingOnAnotherInterfaceReleasesTheHeldLaserFirst)
+{
+    DevicePanel &p = laserPanel(LaserInterfaceUsb);
+    p.laserOnRadio->setChecked(true);
+    ASSERT_TRUE(usb.log.emitting());
+    store()->setLaser(LaserInterfaceUsbToSerial);
+    clearLogs();
+    p.setLaserOn(true);
+    EXPECT_EQ(usb.log.calls(), (QStringList{"openDevice(0)", "setPower(0,1)", "setEnable(0,false)", "closeDevice(0,true)"}));
+    EXPECT_FALSE(usb.log.emitting());
+    EXPECT_EQ(module.log.calls(), (QStringList{"openDevice(0)", "setLaserEnable(0,true)", "setLaserPower(0,120)"}));
+    EXPECT_TRUE(module.log.emitting());
+    clearLogs();
+    p.laserOffRadio->setChecked(true);
+    EXPECT_TRUE(usb.log.calls().isEmpty());
+    EXPECT_EQ(module.log.calls(), (QStringList{"setLaserEnable(0,false)", "closeDevice(0)"}));
+    EXPECT_FALSE(p.laserHeldOn());
+}

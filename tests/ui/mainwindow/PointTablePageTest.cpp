@@ -6,6 +6,7 @@
 #include "PeakTableWidget.h"
 #include "PointTableWidget.h"
 #include "SpectrumArraySet.h"
+#include "SpectrumPlotter.h"
 #include "SpectrumRecord.h"
 #include "Toast.h"
 #include "VisualizePanel.h"
@@ -53,6 +54,12 @@ protected:
         return w;
     }
     void setPeaks(const QVector<PeakRecord> &peaks) { window->peakTableWidget->peakList = peaks; }
+    // One curve alone on the current plot, as the window shows calibration data.
+    void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
+    {
+        window->spectrumPlotter().clearPlot(panel->customPlot);
+        window->spectrumPlotter().setOverlay(panel->customPlot, name, x, y);
+    }
     double markerLineX() const { return panel->markerLine ? panel->markerLine->point1->coords().x() : -1; }
 
     PointTableWidget *page = nullptr;
@@ -160,7 +167,7 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
 {
     MainWindow *w = openOnAxis(2);
     setPeaks({ramanPeak(500, 0.5, 17), ramanPeak(800, 0.75, 25), ramanPeak(1200, 1.25, 40)});
-    panel->showSpectrum({400, 500, 800, 1200, 1300}, {1, 10, 20, 30, 2}, "curve");
+    showCurve({400, 500, 800, 1200, 1300}, {1, 10, 20, 30, 2}, "curve");
 
     panel->selectedX = 800.4;
     page->leftButton->click();
@@ -251,7 +258,7 @@ TEST_F(PointTablePageTest, TheWavelengthAxisSearchesByWavelength)
 TEST_F(PointTablePageTest, LookupMovesTheMarkerAndListsTheValues)
 {
     openOnAxis(1);
-    panel->showSpectrum({500, 510, 520}, {5, 6, 7}, "c");
+    showCurve({500, 510, 520}, {5, 6, 7}, "c");
     page->gotoEdit->setText("511");
     page->gotoButton->click();
     EXPECT_EQ(markerLineX(), 511.0);

@@ -223,6 +223,31 @@ TEST_F(SpectrumPlotterTest, overlaysAreKeptByName)
     EXPECT_EQ(graphNames(), QStringList({"a"}));
 }
 
+// A curve shown alone (calibration data, a peak-detection preview): the plot is cleared of every
+// curve and item, and the overlay carries a legend text apart from its name.
+TEST_F(SpectrumPlotterTest, aCurveShownAloneReplacesEverythingOnThePlot)
+{
+    const QUuid a = add(1, "a");
+    plotter->plotSpectra(&host.plot, {a}, false);
+    plotter->setOverlay(&host.plot, "fit", {1}, {1}, QPen());
+    new QCPItemText(&host.plot);
+    plotter->clearPlot(&host.plot);
+    EXPECT_EQ(host.plot.graphCount(), 0);
+    EXPECT_EQ(host.plot.itemCount(), 0);
+    QCPGraph *shown = plotter->setOverlay(&host.plot, "calibration", {3, 1, 2}, {30, 10, 20}, QPen(Qt::blue), "s");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(keys(shown), QVector<double>({1, 2, 3}));
+    EXPECT_EQ(values(shown), QVector<double>({10, 20, 30}));
+    EXPECT_EQ(graphNames(), QStringList({"s"}));
+    EXPECT_EQ(plotter->overlay(&host.plot, "calibration"), shown);
+    EXPECT_EQ(plotter->setOverlay(&host.plot, "calibration", {5}, {6}, QPen(Qt::red), QString()), shown);
+    EXPECT_EQ(graphNames(), QStringList({QString()}));
+    EXPECT_EQ(shown->pen().color(), QColor(Qt::red));
+    // The record no longer shown is not drawn back by a change of it.
+    emit store.recordChanged(a);
+    EXPECT_EQ(host.plot.graphCount(), 1);
+}
+
 // The plotter is the store's drawing while it lives.
 TEST_F(SpectrumPlotterTest, registersWithTheStore)
 {

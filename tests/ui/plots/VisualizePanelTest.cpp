@@ -353,10 +353,4 @@ TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
     EXPECT_EQ(panel->customPlot->itemCount(), 3); // marker line, tracer, label
     EXPECT_FALSE(panel->markerLine->visible());
     EXPECT_EQ(panel->customPlot->layer("TracerLayer"), panel->tracerLayer);
-
-    panel->showSpectrum({3, 1, 2}, {30, 10, 20}, "s");
-    EXPECT_EQ(panel->customPlot->graphCount(), 1);
-    EXPECT_EQ(panel->customPlot->graph(0)->data()->at(0)->key, 1);
-    EXPECT_EQ(panel->clearGraphs(), 1);
-    EXPECT_EQ(panel->customPlot->graphCount(), 0);
 }

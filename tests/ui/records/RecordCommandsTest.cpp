@@ -298,6 +298,7 @@ TEST_F(RecordCommands, renameMovesTheFileAndTheRecordTogether)
         for (const QString &b : c.blockers)
             ASSERT_TRUE(writeFile(dir + "/" + b, "other"));
         const QUuid id = addSavedRecord("a", c.fileName, true);
+        panel->viewSelSpectrum();
         panel->treeWidget->setCurrentItem(top(1));
         prompter.textAnswers = QStringList{c.answer};
         panel->renameSpectrum();
@@ -310,7 +311,7 @@ TEST_F(RecordCommands, renameMovesTheFileAndTheRecordTogether)
         EXPECT_FALSE(QFileInfo::exists(dir + "/" + c.fileName));
         for (const QString &b : c.blockers)
             EXPECT_EQ(readAll(dir + "/" + b), "other");
-        // The ticked records are drawn again under the new name.
+        // The drawn curve takes the new name from the store's change signal.
         EXPECT_TRUE(graphNames().contains(c.name));
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更改名称"));
@@ -408,23 +409,21 @@ TEST_F(RecordCommands, renameDoesNothingItCannotDoCompletely)
 
 // ---- colour ------------------------------------------------------------------------------------
 
-TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveOfTheRealPlotPanel)
+// The curve follows the store: the colour is written through the store, whose change signal the
+// spectrum plotter answers on the plot it shows.
+TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveThroughTheStore)
 {
-    VisualizePanel visual;
-    visual.resize(800, 600);
-    host->onGraphColor = [&visual](const QUuid &id, const QColor &c) { visual.setGraphColor(id, c); };
     commitLive(makeArrays(5, 500, 1, [](int i) { return 1.0 * i; }));
     const QUuid first = addSavedRecord("one", QString(), true);
     const QUuid second = addSavedRecord("two", QString(), true);
-    top(0)->setCheckState(0, Qt::Checked);
-    host->spectrumPlotter().plotSpectra(visual.customPlot, {host->liveId, first, second}, false);
-    ASSERT_EQ(visual.customPlot->graphCount(), 3);
-    auto penOf = [&visual](const QUuid &id) {
-        for (int g = 0; g < visual.customPlot->graphCount(); ++g) {
-            if (visual.customPlot->graph(g)->property("id").toUuid() == id)
-                return visual.customPlot->graph(g)->pen().color();
-        }
-        return QColor();
+    for (int t = 0; t < 3; ++t)
+        top(t)->setCheckState(0, Qt::Checked);
+    panel->viewSelSpectrum();
+    ASSERT_EQ(host->plot.graphCount(), 3);
+    QSignalSpy changes(&host->store, &DataSource::recordChanged);
+    auto penOf = [this](const QUuid &id) {
+        QCPGraph *graph = SpectrumPlotter::recordGraph(&host->plot, id);
+        return graph ? graph->pen().color() : QColor();
     };
 
     // Cancelled, or the same colour: nothing.
@@ -433,7 +432,8 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveOfTheRealPlotPanel)
     prompter.colorAnswers = {QColor(Qt::red)};
     panel->modifycolor();
     EXPECT_TRUE(host->notices.isEmpty());
-    EXPECT_TRUE(host->graphColours.isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(penOf(second), QColor(Qt::red));
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择颜色"));
 
@@ -445,6 +445,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveOfTheRealPlotPanel)
     EXPECT_EQ(top(0)->background(1).color(), QColor(Qt::green));
     EXPECT_EQ(host->store.records[0].value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(penOf(host->liveId), QColor(Qt::blue));
+    EXPECT_TRUE(changes.isEmpty());
 
     // Another record: record, role 359, swatch and curve.
     host->notices.clear();
@@ -458,6 +459,8 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveOfTheRealPlotPanel)
     EXPECT_EQ(top(2)->background(1).color(), QColor(10, 20, 30));
     EXPECT_EQ(penOf(second), QColor(10, 20, 30));
     EXPECT_EQ(penOf(first), QColor(Qt::red));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().first().toUuid(), second);
 }
 
 // ---- removal -----------------------------------------------------------------------------------
@@ -600,13 +603,14 @@ TEST_F(RecordCommands, aGroupItemBeforeRecordsLeavesEveryCommandOnItsOwnRecord)
     EXPECT_TRUE(QFileInfo::exists(dir + "/a2.csv"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/b.csv"));
 
+    QSignalSpy changes(&host->store, &DataSource::recordChanged);
     panel->treeWidget->setCurrentItem(top(3));
     prompter.colorAnswers = {QColor(1, 2, 3)};
     panel->modifycolor();
     EXPECT_EQ(recordOf(b).value(RecordKey::PlotColor).value<QColor>(), QColor(1, 2, 3));
     EXPECT_EQ(recordOf(a).value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::red));
-    ASSERT_EQ(host->graphColours.size(), 1);
-    EXPECT_EQ(host->graphColours[0].first, b);
+    ASSERT_EQ(changes.size(), 1) << "the store announces the one record that changed";
+    EXPECT_EQ(changes.first().first().toUuid(), b);
 
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteCurSpectrum();

@@ -100,12 +100,6 @@ public:
         notices.append(text);
         noticeDurations.append(ms);
     }
-    void setGraphColor(const QUuid &id, const QColor &colour) override
-    {
-        if (onGraphColor)
-            onGraphColor(id, colour);
-        graphColours.append({id, colour});
-    }
     bool absorbanceDisplayed() const override { return absorbance; }
     QVector<double> *ambientBackground() override { return hasAmbientBackground ? &ambient : nullptr; }
     void addToDatabase() override { ++libraryAdds; }
@@ -134,8 +128,6 @@ public:
     QList<int> noticeDurations;
     std::function<void()> onReset;
     // What the record commands hand to the window.
-    QList<QPair<QUuid, QColor>> graphColours;
-    std::function<void(const QUuid &, const QColor &)> onGraphColor;
     bool absorbance = false;
     bool hasAmbientBackground = true;
     QVector<double> ambient;
