@@ -89,11 +89,22 @@ endfunction()
 
 # One GoogleTest program per subsystem: every .cpp of the test folder, with the
 # shared main that creates the offscreen Qt application and private HOME/XDG folders.
+# JOIN names test folders without a program of their own (paths from the project's
+# root) whose .cpp files this program compiles too: a subsystem's widget tests in
+# tests/ui/<subsystem> share its fixtures and cost no link of their own. Their
+# sources include this folder's fixtures by name.
 function(tarvex_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir ${ARG_JOIN})
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tarvex_testmain ${ARG_LIBS})
+  if(ARG_JOIN)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   list(LENGTH sources count)
   tarvex_precompile(${name} TEST SOURCES ${count} LINKS ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)

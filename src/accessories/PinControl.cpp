@@ -1,6 +1,7 @@
 #include "PinControl.h"
 
 #include "SafeNames.h"
+#include "SpectrometerManager.h"
 
 const PinDescriptor kFourPinTable[4] = {
     {PinControl::GPIO, 12, 2},
@@ -27,4 +28,24 @@ PinControl::Page PinControl::pageForKey(const QString &key)
     if (key.toLower().contains(QLatin1String("rivo")))
         return FourPinPage;
     return EightPinPage;
+}
+
+bool PinControl::setDac(const QString &key, uchar channel, float volts)
+{
+    return SpectrometerManager::getInstance()->setDACParam(key, channel, volts) == 0;
+}
+
+bool PinControl::readAdc(const QString &key, uchar channel, float *volts)
+{
+    return SpectrometerManager::getInstance()->getADCParam(key, channel, volts) == 0;
+}
+
+bool PinControl::readGpio(const QString &key, int channel, int *level)
+{
+    return SpectrometerManager::getInstance()->getGPIOX(key, channel, level) == 0;
+}
+
+bool PinControl::setGpio(const QString &key, int channel, bool high)
+{
+    return SpectrometerManager::getInstance()->setGPIOX(key, channel, high ? 1 : 0) == 0;
 }

@@ -34,6 +34,18 @@ public:
     // serial spectrometers ("COM…" or a serial device path); the four-pin page
     // when the key names that family in any case; else the eight-pin page.
     static Page pageForKey(const QString &key);
+
+    // The pin operations on the spectrometer of a key, through SpectrometerManager
+    // (whose device lock serialises them with an acquisition). Each answers whether
+    // the device took it.
+    // Sets a DAC channel's output, in volts.
+    static bool setDac(const QString &key, uchar channel, float volts);
+    // Reads an ADC channel's input, in volts.
+    static bool readAdc(const QString &key, uchar channel, float *volts);
+    // Reads the level (0 or 1) of a GPIO pin.
+    static bool readGpio(const QString &key, int channel, int *level);
+    // Drives a GPIO pin high or low.
+    static bool setGpio(const QString &key, int channel, bool high);
 };
 
 // One pin of a table: its kind, its number on the connector (shown only) and

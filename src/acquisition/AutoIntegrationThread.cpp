@@ -1,5 +1,6 @@
 #include "AutoIntegrationThread.h"
 
+#include "AutoIntegrationHost.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "IntegrationTimeSearch.h"
@@ -11,8 +12,8 @@
 
 #include <cstdint>
 
-AutoIntegrationThread::AutoIntegrationThread(const AutoIntegrationTargets &targets, QObject *parent)
-    : QThread(parent), targets(targets)
+AutoIntegrationThread::AutoIntegrationThread(AutoIntegrationHost &host, QObject *parent)
+    : QThread(parent), host(host)
 {
     // The trial spectra travel queued to the dialog.
     qRegisterMetaType<QVector<double>>("QVector<double>");
@@ -89,19 +90,19 @@ void AutoIntegrationThread::searchDevice(const QString &key)
     if (result.outcome == IntegrationTimeSearch::Outcome::Stopped)
         return;
 
+    // The host is called in this object's thread. The selection and the time wait
+    // there until taken, so the next device's search starts on the panel's new state;
+    // a tip does not wait.
+    AutoIntegrationHost &gui = host;
     if (result.outcome == IntegrationTimeSearch::Outcome::Found) {
-        if (targets.deviceCombo)
-            QMetaObject::invokeMethod(targets.deviceCombo, "setCurrentText", Qt::BlockingQueuedConnection,
-                                      Q_ARG(QString, key));
+        QMetaObject::invokeMethod(this, [&gui, key] { gui.selectDevice(key); }, Qt::BlockingQueuedConnection);
         settle();
-        if (targets.devicePanel)
-            QMetaObject::invokeMethod(targets.devicePanel, "setIntegrationTimeUS", Qt::BlockingQueuedConnection,
-                                      Q_ARG(quint64, quint64(result.us)));
-        if (targets.tipTarget)
-            QMetaObject::invokeMethod(targets.tipTarget, "showTip", Qt::AutoConnection, Q_ARG(QString, doneText(key)),
-                                      Q_ARG(int, TipMs));
-    } else if (targets.tipTarget) {
-        QMetaObject::invokeMethod(targets.tipTarget, "showTip", Qt::AutoConnection, Q_ARG(QString, failedText(key)),
-                                  Q_ARG(int, TipMs));
+        const quint64 us = quint64(result.us);
+        QMetaObject::invokeMethod(this, [&gui, us] { gui.setIntegrationTimeUs(us); }, Qt::BlockingQueuedConnection);
+        const QString tip = doneText(key);
+        QMetaObject::invokeMethod(this, [&gui, tip] { gui.showTip(tip, TipMs); }, Qt::QueuedConnection);
+    } else {
+        const QString tip = failedText(key);
+        QMetaObject::invokeMethod(this, [&gui, tip] { gui.showTip(tip, TipMs); }, Qt::QueuedConnection);
     }
 }

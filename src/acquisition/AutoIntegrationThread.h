@@ -6,25 +6,18 @@
 
 #include <atomic>
 
-// Where the automatic exposure hands its results: the device panel (its
-// invokable "setIntegrationTimeUS" (quint64)), its spectrometer selector
-// ("setCurrentText" (QString)) and the main window's "showTip" (QString, int).
-// All live in the GUI thread and outlive the thread; missing ones are skipped.
-struct AutoIntegrationTargets
-{
-    QObject *devicePanel = nullptr;
-    QObject *deviceCombo = nullptr;
-    QObject *tipTarget = nullptr;
-};
+class AutoIntegrationHost;
 
 // Searches, device after device of SpectrometerManager, the integration time at
 // which the highest count of a spectrum crosses targetIntensity, shows every
-// trial through spectrmData and hands each time found to the device panel.
+// trial through spectrmData and hands each time found to the host, in the
+// thread that owns this object.
 class AutoIntegrationThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit AutoIntegrationThread(const AutoIntegrationTargets &targets, QObject *parent = nullptr);
+    // The host outlives the thread.
+    explicit AutoIntegrationThread(AutoIntegrationHost &host, QObject *parent = nullptr);
     // Asks the search to stop and waits for it while the calling thread's
     // events run, so a blocking hand-over into that thread still completes.
     ~AutoIntegrationThread() override;
@@ -50,5 +43,5 @@ private:
     void searchDevice(const QString &key);
     void settle() const;
 
-    AutoIntegrationTargets targets;
+    AutoIntegrationHost &host;
 };

@@ -1,6 +1,5 @@
 #include "DarkParameterTransfer.h"
 
-#include "Prompter.h"
 #include "SpectrometerManager.h"
 
 #include <QCoreApplication>
@@ -54,23 +53,20 @@ bool packDarkParameters(const QVector<float> &values, DarkParameterPackets &out)
     return true;
 }
 
-bool writeDarkParametersToDevice(QWidget *parent, const QString &key, const float *values, int pixelCount)
+DarkParameterWrite writeDarkParametersToDevice(const QString &key, const float *values, int pixelCount)
 {
     DarkParameterPackets packed;
     const QVector<float> list = (values && pixelCount > 0) ? QVector<float>(values, values + 3 * pixelCount)
                                                            : QVector<float>();
-    if (!packDarkParameters(list, packed)) {
-        Prompter::instance()->warning(parent, tr("错误"),
-                                      tr("暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。").arg(kDarkParameterMaxPixels));
-        return false;
-    }
+    if (!packDarkParameters(list, packed))
+        return DarkParameterWrite::BadPixelCount;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     manager->writeRawData(key, kOutEndpoint, reinterpret_cast<const uint8_t *>(packed.header.constData()),
                           uint32_t(packed.header.size()));
     uint8_t ready[2] = { 0, 0 };
     manager->readRawData(key, kInEndpoint, ready, 2, kReplyTimeoutMs);
     if (ready[0] != 1)
-        return false;
+        return DarkParameterWrite::NotReady;
     for (int i = 0; i < packed.packets.size(); ++i) {
         const QByteArray &packet = packed.packets[i];
         manager->writeRawData(key, kOutEndpoint, reinterpret_cast<const uint8_t *>(packet.constData()),
@@ -78,11 +74,33 @@ bool writeDarkParametersToDevice(QWidget *parent, const QString &key, const floa
         uint8_t reply[3] = { 0, 0, 0 };
         manager->readRawData(key, kInEndpoint, reply, 3, kReplyTimeoutMs);
         if (reply[2] != 1) {
-            Prompter::instance()->warning(parent, tr("错误"), tr("参数传输错误，请重新连接设备"));
             qDebug() << "dark parameter packet" << i + 1 << "was not taken";
-            return false;
+            return DarkParameterWrite::PacketRefused;
         }
     }
-    Prompter::instance()->information(parent, tr("成功"), tr("参数写入成功"));
-    return true;
+    return DarkParameterWrite::Written;
+}
+
+DarkParameterMessage darkParameterWriteMessage(DarkParameterWrite outcome)
+{
+    DarkParameterMessage message;
+    switch (outcome) {
+    case DarkParameterWrite::Written:
+        message.title = tr("成功");
+        message.text = tr("参数写入成功");
+        break;
+    case DarkParameterWrite::BadPixelCount:
+        message.warning = true;
+        message.title = tr("错误");
+        message.text = tr("暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。").arg(kDarkParameterMaxPixels);
+        break;
+    case DarkParameterWrite::NotReady:
+        break;
+    case DarkParameterWrite::PacketRefused:
+        message.warning = true;
+        message.title = tr("错误");
+        message.text = tr("参数传输错误，请重新连接设备");
+        break;
+    }
+    return message;
 }

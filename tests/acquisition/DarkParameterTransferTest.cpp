@@ -1,7 +1,7 @@
 // The dark model's transfer into the spectrometer's memory: header and packet
-// bytes (decoded by Python's struct), and the device's answers that stop it.
+// bytes (decoded by Python's struct), the device's answers that stop it, and what
+// each outcome tells the operator (the dialog shows it: DarkCalibrateDialogTest).
 #include "DarkParameterTransfer.h"
-#include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
@@ -22,7 +22,6 @@ protected:
     {
         settings = std::make_unique<SettingsSandbox>("darktransfer");
         SimulatedSdkFixture::SetUp();
-        Prompter::setInstance(&prompter);
         ZelSimDeviceScript s;
         s.channels = { { "DKT", "DK~3003" } };
         s.pixelCount = 2048;
@@ -32,14 +31,12 @@ protected:
     }
     void TearDown() override
     {
-        Prompter::setInstance(nullptr);
         SimulatedSdkFixture::TearDown();
         settings.reset();
     }
     void answer(const QByteArray &packet) { sdk->queueRawInput(0, kIn, packet); }
 
     std::unique_ptr<SettingsSandbox> settings;
-    ScriptedPrompter prompter;
     QString key;
     QVector<float> values;
 };
@@ -49,10 +46,7 @@ TEST_F(DarkParameterTransferTest, TwoThousandPixelsGoInFiftyPacketsThatPythonDec
     answer(QByteArray("\x01\x00", 2));
     for (int i = 1; i <= 50; ++i)
         answer(QByteArray("\x00\x00\x01", 3));
-    ASSERT_TRUE(writeDarkParametersToDevice(nullptr, key, values.constData(), 2048));
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString("成功"));
-    EXPECT_EQ(prompter.prompts[0].text, QString("参数写入成功"));
+    ASSERT_EQ(writeDarkParametersToDevice(key, values.constData(), 2048), DarkParameterWrite::Written);
 
     const QVector<QByteArray> sent = sdk->rawOutput(0, kOut);
     ASSERT_EQ(sent.size(), 51);
@@ -100,27 +94,21 @@ TEST_F(DarkParameterTransferTest, RefusedHeaderSendsNoPacketAndSaysNothing)
         ZelSimDeviceScript s;
         s.channels = { { "DKT", "DK~3003" } };
         key = openUsb(0, s);
-        prompter.prompts.clear();
         if (!reply.isEmpty())
             answer(reply);  // else the read times out
-        EXPECT_FALSE(writeDarkParametersToDevice(nullptr, key, values.constData(), 2048));
+        EXPECT_EQ(writeDarkParametersToDevice(key, values.constData(), 2048), DarkParameterWrite::NotReady);
         EXPECT_EQ(sdk->rawOutput(0, kOut).size(), 1) << "the header only";
-        EXPECT_TRUE(prompter.prompts.isEmpty());
     }
 }
 
-TEST_F(DarkParameterTransferTest, PacketNotTakenStopsWithAWarning)
+TEST_F(DarkParameterTransferTest, PacketNotTakenStopsTheRest)
 {
     answer(QByteArray("\x01\x00", 2));
     answer(QByteArray("\x00\x00\x01", 3));
     answer(QByteArray("\x00\x00\x01", 3));
     answer(QByteArray("\x00\x00\x00", 3));  // packet 3 fails
-    EXPECT_FALSE(writeDarkParametersToDevice(nullptr, key, values.constData(), 2048));
+    EXPECT_EQ(writeDarkParametersToDevice(key, values.constData(), 2048), DarkParameterWrite::PacketRefused);
     EXPECT_EQ(sdk->rawOutput(0, kOut).size(), 1 + 3);
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
-    EXPECT_EQ(prompter.prompts[0].text, QString("参数传输错误，请重新连接设备"));
     EXPECT_TRUE(logContains("dark parameter packet 3"));
 }
 
@@ -154,11 +142,36 @@ TEST_F(DarkParameterTransferTest, PackerSizesAndLimits)
     EXPECT_FALSE(packDarkParameters(QVector<float>(4, 1.0f), packed)) << "not 3 values per pixel";
 }
 
-TEST_F(DarkParameterTransferTest, TooManyPixelsAreRefusedWithABox)
+TEST_F(DarkParameterTransferTest, TooManyPixelsAreRefusedBeforeAnythingIsSent)
 {
     const QVector<float> many(3 * (kDarkParameterMaxPixels + 1), 1.0f);
-    EXPECT_FALSE(writeDarkParametersToDevice(nullptr, key, many.constData(), kDarkParameterMaxPixels + 1));
+    EXPECT_EQ(writeDarkParametersToDevice(key, many.constData(), kDarkParameterMaxPixels + 1),
+              DarkParameterWrite::BadPixelCount);
+    EXPECT_EQ(writeDarkParametersToDevice(key, values.constData(), 0), DarkParameterWrite::BadPixelCount);
+    EXPECT_EQ(writeDarkParametersToDevice(key, nullptr, 2048), DarkParameterWrite::BadPixelCount);
     EXPECT_TRUE(sdk->rawOutput(0, kOut).isEmpty());
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].title, QString("错误"));
+}
+
+TEST(DarkParameterMessages, EachOutcomeTellsItsBoxAndANotReadyDeviceNothing)
+{
+    struct Case
+    {
+        DarkParameterWrite outcome;
+        bool warning;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        { DarkParameterWrite::Written, false, "成功", "参数写入成功" },
+        { DarkParameterWrite::BadPixelCount, true, "错误", "暗噪声参数无法写入设备：像素数须在 1 到 5461 之间。" },
+        { DarkParameterWrite::NotReady, false, "", "" },
+        { DarkParameterWrite::PacketRefused, true, "错误", "参数传输错误，请重新连接设备" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        const DarkParameterMessage m = darkParameterWriteMessage(c.outcome);
+        EXPECT_EQ(m.warning, c.warning);
+        EXPECT_EQ(m.title, c.title);
+        EXPECT_EQ(m.text, c.text);
+    }
 }

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AutoIntegrationDialog.h"
+#include "AutoIntegrationHost.h"
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -588,14 +589,27 @@ void MainWindow::onAutoIntegrationTriggered()
         prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
 }
 
+namespace {
+// The automatic exposure's results go to the device panel and the window's tips.
+class WindowAutoIntegrationHost : public AutoIntegrationHost
+{
+public:
+    WindowAutoIntegrationHost(DevicePanel *panel, MainWindow *window) : panel(panel), window(window) {}
+    void selectDevice(const QString &key) override { panel->deviceCombo->setCurrentText(key); }
+    void setIntegrationTimeUs(quint64 us) override { panel->setIntegrationTimeUS(us); }
+    void showTip(const QString &text, int ms) override { window->showTip(text, ms); }
+
+private:
+    DevicePanel *panel;
+    MainWindow *window;
+};
+} // namespace
+
 void MainWindow::openAutoIntegrationDialog()
 {
-    AutoIntegrationTargets targets;
-    targets.devicePanel = devicePanel;
-    targets.deviceCombo = devicePanel->deviceCombo;
-    targets.tipTarget = this;
+    WindowAutoIntegrationHost host(devicePanel, this);
     DevicePanel *panel = devicePanel;
-    AutoIntegrationDialog dialog(targets, [panel] { panel->loadDeviceSettings(); }, this);
+    AutoIntegrationDialog dialog(host, [panel] { panel->loadDeviceSettings(); }, this);
     Prompter::instance()->execDialog(&dialog);
 }
 

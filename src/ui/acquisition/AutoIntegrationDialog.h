@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AutoIntegrationHost;
 class QCustomPlot;
 class QDoubleSpinBox;
 class QLabel;
@@ -15,13 +16,14 @@ class QPushButton;
 
 // The automatic exposure dialog: a target intensity, a start/stop button, the
 // key and time of the last trial and a plot of its spectrum. The search runs in
-// its AutoIntegrationThread; at the end the device panel re-applies the stored
-// settings of its selected spectrometer (reloadSettings).
+// its AutoIntegrationThread, which hands its results to the host; at the end the
+// device panel re-applies the stored settings of its selected spectrometer
+// (reloadSettings). The host outlives the dialog.
 class AutoIntegrationDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AutoIntegrationDialog(const AutoIntegrationTargets &targets, std::function<void()> reloadSettings,
+    AutoIntegrationDialog(AutoIntegrationHost &host, std::function<void()> reloadSettings,
                           QWidget *parent = nullptr);
     ~AutoIntegrationDialog() override;
 

@@ -12,8 +12,8 @@
 
 #include <qcustomplot.h>
 
-AutoIntegrationDialog::AutoIntegrationDialog(const AutoIntegrationTargets &targets,
-                                             std::function<void()> reloadSettings, QWidget *parent)
+AutoIntegrationDialog::AutoIntegrationDialog(AutoIntegrationHost &host, std::function<void()> reloadSettings,
+                                             QWidget *parent)
     : QDialog(parent), reloadSettings(std::move(reloadSettings))
 {
     setWindowTitle(tr("自动曝光"));
@@ -39,7 +39,7 @@ AutoIntegrationDialog::AutoIntegrationDialog(const AutoIntegrationTargets &targe
     column->addWidget(status);
     column->addWidget(plot);
 
-    thread = new AutoIntegrationThread(targets, this);
+    thread = new AutoIntegrationThread(host, this);
     connect(thread, &QThread::finished, this, &AutoIntegrationDialog::onThreadFinished);
     connect(thread, &AutoIntegrationThread::spectrmData, this, &AutoIntegrationDialog::onSpectrmData);
     connect(switchBtn, &QPushButton::clicked, this, qOverload<bool>(&AutoIntegrationDialog::onSwitchBtnClicked));

@@ -238,5 +238,14 @@ bool DarkCalibrateDialog::sendDarkModelToDevice()
     values.reserve(parameters.size());
     for (double v : parameters)
         values.append(float(v));
-    return writeDarkParametersToDevice(this, host.selectedDeviceKey(), values.constData(), values.size() / 3);
+    const DarkParameterWrite outcome =
+        writeDarkParametersToDevice(host.selectedDeviceKey(), values.constData(), values.size() / 3);
+    const DarkParameterMessage message = darkParameterWriteMessage(outcome);
+    if (!message.text.isEmpty()) {
+        if (message.warning)
+            Prompter::instance()->warning(this, message.title, message.text);
+        else
+            Prompter::instance()->information(this, message.title, message.text);
+    }
+    return outcome == DarkParameterWrite::Written;
 }

@@ -6,6 +6,7 @@
 #include "DarkCalibrateThread.h"
 #include "DarkCalibrationFile.h"
 #include "DarkCalibrationHost.h"
+#include "DarkParameterTransfer.h"
 #include "DarkSweepResults.h"
 #include "Prompter.h"
 #include "SettingsSandbox.h"
@@ -395,4 +396,39 @@ TEST_F(DarkCalibrateDialogTest, DeviceParametersOfTheLatestSweepGoToTheSelectedD
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], QByteArray("\x7B\x01\x80\x00\x01", 5));  // 32 pixels: 384 bytes in one packet
     EXPECT_EQ(prompter.texts(), QStringList { "参数写入成功" });
+}
+
+TEST_F(DarkCalibrateDialogTest, ATransferThatFailsIsToldAsAWarningAndANotReadyDeviceSilently)
+{
+    struct Case
+    {
+        const char *name;
+        int pixels;
+        QVector<QByteArray> answers;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        { "packet refused", kDialogPixels, { QByteArray("\x01\x00", 2), QByteArray("\x00\x00\x00", 3) },
+          { "参数传输错误，请重新连接设备" } },
+        { "not ready", kDialogPixels, { QByteArray("\x00\x00", 2) }, {} },
+        { "too many pixels", kDarkParameterMaxPixels + 1, {},
+          { "暗噪声参数无法写入设备：像素数须在 1 到 5461 之间。" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DarkSweepResults &r = darkSweepResults();
+        r.deviceParameters.clear();
+        for (int i = 0; i < c.pixels; ++i)
+            r.deviceParameters << 1.0 << 0.125 * i << 900.0 + i;
+        for (const QByteArray &a : c.answers)
+            sdk->queueRawInput(0, 0x81, a);
+        prompter.prompts.clear();
+        DarkCalibrateDialog d(host);
+        EXPECT_FALSE(d.sendDarkModelToDevice());
+        EXPECT_EQ(prompter.texts(), c.texts);
+        for (const auto &p : prompter.prompts) {
+            EXPECT_EQ(p.kind, QString("warning"));
+            EXPECT_EQ(p.title, QString("错误"));
+        }
+    }
 }

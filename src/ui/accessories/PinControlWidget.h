@@ -22,8 +22,8 @@ class SwitchButton;
 // the spectrometer chosen in its device box, and hands DAC and GPIO pins to the
 // acquisition's joint control ("联控"). Which pins exist is fixed per device
 // family (PinControl's tables). The inputs are read once a second while the
-// panel is visible, on the GUI thread; the device calls go through
-// SpectrometerManager, whose device lock serialises them with an acquisition.
+// panel is visible, on the GUI thread; the device calls go through PinControl
+// (SpectrometerManager's device lock serialises them with an acquisition).
 // The rows keep their working data as widget properties ("PIN_ID", ...).
 class PinControlWidget : public QWidget
 {

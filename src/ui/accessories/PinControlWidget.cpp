@@ -2,7 +2,6 @@
 
 #include "Prompter.h"
 #include "ShowTip.h"
-#include "SpectrometerManager.h"
 #include "SwitchButton.h"
 
 #include <QButtonGroup>
@@ -140,7 +139,7 @@ void PinControlWidget::addDacRow(QVBoxLayout *page, const PinDescriptor &pin)
         // Under joint control the output rests at 0 V until the acquisition raises it;
         // leaving joint control sets the box's voltage at once.
         const float volts = checked ? 0.0f : float(spin->value());
-        if (SpectrometerManager::getInstance()->setDACParam(currentKey, channel, volts) != 0) {
+        if (!PinControl::setDac(currentKey, channel, volts)) {
             tip(tr("设备不支持此功能。"));
             // Not blocked: the unchecked state runs through here once more and writes the voltage.
             joint->setChecked(false);
@@ -232,7 +231,6 @@ void PinControlWidget::onSpecCurrentTextChanged(const QString &key)
 
 void PinControlWidget::refresh()
 {
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
     for (QLabel *label : qAsConst(adcValueLabels)) {
         if (!label->isVisible())
             continue;
@@ -242,7 +240,7 @@ void PinControlWidget::refresh()
         }
         const uchar channel = pinOf(label);
         float volts = 0.0f;
-        if (manager->getADCParam(currentKey, channel, &volts) == 0) {
+        if (PinControl::readAdc(currentKey, channel, &volts)) {
             label->setText(QString::asprintf("%0.2f V", double(volts)));
         } else {
             label->setText(tr("设备不支持"));
@@ -259,7 +257,7 @@ void PinControlWidget::refresh()
         }
         const int channel = pinOf(label);
         int level = 0;
-        if (manager->getGPIOX(currentKey, channel, &level) == 0) {
+        if (PinControl::readGpio(currentKey, channel, &level)) {
             label->setText(tr("状态: %1").arg(level == 1 ? tr("高电平") : tr("低电平")));
         } else {
             label->setText(tr("设备不支持"));
@@ -280,16 +278,15 @@ void PinControlWidget::onDACConfirmClicked(bool)
     const uchar channel = pinOf(button);
     const bool joint = button->property(kDacJoint).toBool();
     const double value = dacSpinBoxes.at(index)->value();
-    SpectrometerManager *manager = SpectrometerManager::getInstance();
     if (joint) {
         // The acquisition raises the pin to the new voltage; until then it rests at 0 V.
-        if (manager->setDACParam(currentKey, channel, 0.0f) == 0)
+        if (PinControl::setDac(currentKey, channel, 0.0f))
             Q_EMIT jointCtrlChanged(currentKey, PinControl::DAC, channel, true, float(value));
         else
             tip(tr("设备不支持此功能。"));
         return;
     }
-    if (manager->setDACParam(currentKey, channel, float(value)) == 0)
+    if (PinControl::setDac(currentKey, channel, float(value)))
         tip(tr("DAC 已开启"));
     else
         tip(tr("DAC 开启失败, 设备可能不支持此功能。"));
@@ -301,7 +298,7 @@ void PinControlWidget::onGPIOEnableToggled(bool on)
     if (!origin)
         return;
     // The level write is not checked: an input row shows what the pin really does.
-    SpectrometerManager::getInstance()->setGPIOX(currentKey, pinOf(origin), on ? 1 : 0);
+    PinControl::setGpio(currentKey, pinOf(origin), on);
 }
 
 void PinControlWidget::onGPIOEnableToggled()
