@@ -486,6 +486,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     const QVector<double> &wavelengths = frame.wavelengths;
     if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size())
         return finish(MeasurementResult::Dropped);
+    Q_EMIT ramanFrameAccepted(wavelengths, spectrum);
     const int n = spectrum.size();
     if (dark.size() != n)
         dark = QVector<double>(n, 0.0);

@@ -154,6 +154,9 @@ public:
 
 Q_SIGNALS:
     void measured(const MeasurementResult &result);
+    // A Raman frame passed the signal check and is about to be measured (the spectrum may be a
+    // sum of weak frames).
+    void ramanFrameAccepted(const QVector<double> &wavelengths, const QVector<double> &spectrum);
 
 private:
     QVector<double> modeQuantity(int mode, const MeasurementFrame &frame, const QVector<double> &sample, bool *computed);

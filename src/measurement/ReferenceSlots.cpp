@@ -17,7 +17,7 @@ struct WhiteboardWrite
 }
 
 ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double> &spectrum,
-                                                    const ReferenceSaveContext &context)
+                                                 const ReferenceSaveContext &context)
 {
     ReferenceSaveResult result;
     result.stored = true;

@@ -90,6 +90,11 @@ DevicePanel::DevicePanel(QWidget *parent)
     settings.xAxisType = store->getXAxisType();
     settings.multipleScattering = store->getMultipleScattering();
     pipeline->setSettings(settings);
+    // The Raman spectrum as its processing receives it, before it is measured.
+    connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
+            [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
+                Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+            });
     connect(store, &ConfigManager::runningModeChanged, this, [this](int running) { pipeline->setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
         ProcessingSettings next = pipeline->pendingSettings();

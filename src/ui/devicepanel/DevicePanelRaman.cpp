@@ -59,7 +59,6 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
             windowCollectFinished();
         return;
     }
-    Q_EMIT spectrumArrived(wavelengths, result.arrays.rawSpectra, currentDeviceKey);
 
     // ---- hand-over ----
     const SpectrumArraySet arrays = result.arrays;
