@@ -9,6 +9,9 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MeasurementHost.h"
+#include "MeasurementPipeline.h"
+#include "ModeGathering.h"
+#include "ReferenceSlots.h"
 #include "NoWheelComboBox.h"
 #include "ProcessingChainPanel.h"
 #include "WorkbenchCodes.h"
@@ -38,25 +41,16 @@ public:
     int runningMode;
 };
 
-// The automatic-processing panel as plain settings.
-class BenchChainPanel : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &) override {}
-    ProcessingChainSettings settings;
-};
 
 class BenchMeasurementHost : public MeasurementHost
 {
 public:
     BenchMeasurementPage *page = nullptr;
-    BenchChainPanel chain;
     QUuid lastAcquisitionId() const override { return page->live; }
     DataSource *recordStore() override { return &page->store; }
     DataSourcePanel *recordPanel() override { return page->panel; }
-    ProcessingChainPanel *chainPanel() override { return &chain; }
     QCustomPlot *currentPlot() override { return &page->ownPlot; }
+    SpectrumPlotter *spectrumPlotter() override { return &page->spectrumPlotter(); }
 };
 
 // The median and 95th percentile of the timed passes as counters.
@@ -129,3 +123,42 @@ struct BenchPanelRig
     }
 };
 
+
+// The measurement pipeline alone, without panel, store or plot: one spectrometer read alone.
+class BenchPipelineHost : public MeasurementPipelineHost
+{
+public:
+    int mode = RUNNING_MODE_TRANSMISSION;
+    int takePendingReference(const QVector<double> &) override { return mode; }
+    DeviceGathering ratioDevices(const QVector<double> &wavelengths) override
+    {
+        DeviceGathering g;
+        g.deviceCount = 1;
+        g.ranges = {wavelengths};
+        g.integrationTimes = {1000.0};
+        return g;
+    }
+    DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override { return ratioDevices(wavelengths); }
+    void joinSegments(QVector<double> &) override {}
+};
+
+// Every pass: one frame through the pipeline alone, timed; the quantiles and the blocks
+// allocated per frame after the first.
+template<typename Measure>
+void timePipelineFrames(benchmark::State &state, Measure measure)
+{
+    QVector<double> ms;
+    ms.reserve(1 << 20);
+    QElapsedTimer timer;
+    unsigned long long afterFirst = 0;
+    for (auto _ : state) {
+        timer.start();
+        measure();
+        ms << timer.nsecsElapsed() / 1e6;
+        if (ms.size() == 1)
+            afterFirst = allocationCount();
+    }
+    reportQuantiles(state, ms);
+    if (ms.size() > 1)
+        state.counters["allocs_per_frame"] = double(allocationCount() - afterFirst) / double(ms.size() - 1);
+}

@@ -46,7 +46,7 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
     const int n = int(state.range(0));
     Rig rig(n);
     if (state.range(1) == 1) {
-        ProcessingChainSettings &s = rig.host.chain.settings;
+        ProcessingChainSettings s;
         s.autoProcess = s.interpolate = s.splineInterpolation = true;
         s.interpStart = 200;
         s.interpEnd = 3100;
@@ -57,6 +57,7 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.smoothOrder = 2;
         s.derivative = true;
         s.normalize = true;
+        rig.panel->setChainSettings(s);
         rig.panel->exportYRounding = [](int *mode) {
             *mode = 2;
             return true;
@@ -65,6 +66,53 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
     rig.timeContinuousSpectra(state);
 }
 BENCHMARK(BM_MeasurementSpectrum)
+    ->Args({2048, 0})
+    ->Args({4096, 0})
+    ->Args({2048, 1})
+    ->Args({4096, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The pipeline alone on the transmission rig's frame (no store, no plot): arg 1 as above.
+static void BM_MeasurementPipeline(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Rig rig(n);
+    BenchPipelineHost host;
+    ReferenceSlots refs;
+    refs.transDark = rig.dark;
+    refs.transWhiteDark = rig.dark;
+    refs.transWhite = rig.panel->transWhite;
+    refs.referenceIntegrationTimes = {1000};
+    ModeGathering gathering;
+    MeasurementPipeline pipeline(refs, gathering, host);
+    ProcessingSettings settings;
+    settings.runningMode = RUNNING_MODE_TRANSMISSION;
+    if (state.range(1) == 1) {
+        ProcessingChainSettings &s = settings.chain;
+        s.autoProcess = s.interpolate = s.splineInterpolation = true;
+        s.interpStart = 200;
+        s.interpEnd = 3100;
+        s.interpStep = 0.5;
+        s.smooth = true;
+        s.smoothMethod = 0;
+        s.smoothLambda = 20;
+        s.smoothOrder = 2;
+        s.derivative = true;
+        s.normalize = true;
+        settings.rounding = true;
+        settings.roundingMode = 2;
+    }
+    pipeline.setSettings(settings);
+    MeasurementFrame frame;
+    frame.wavelengths = rig.x;
+    frame.dark = rig.dark;
+    frame.spectrum = rig.y;
+    frame.code = CollectTaskContinuous;
+    frame.integrationTimeUs = 1000;
+    timePipelineFrames(state, [&] { pipeline.measure(frame); });
+}
+BENCHMARK(BM_MeasurementPipeline)
     ->Args({2048, 0})
     ->Args({4096, 0})
     ->Args({2048, 1})

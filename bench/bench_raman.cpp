@@ -79,7 +79,7 @@ static void BM_RamanSpectrum(benchmark::State &state)
     const int n = int(state.range(0));
     RamanRig rig(n);
     if (state.range(1) == 1) {
-        ProcessingChainSettings &s = rig.host.chain.settings;
+        ProcessingChainSettings s;
         s.autoProcess = true;
         s.baseline = true;
         s.baselineMethod = 0;
@@ -89,6 +89,7 @@ static void BM_RamanSpectrum(benchmark::State &state)
         s.smoothMethod = 0;
         s.smoothLambda = 20;
         s.smoothOrder = 2;
+        rig.panel->setChainSettings(s);
     }
     rig.timeContinuousSpectra(state);
     const SpectrumArraySet &last = rig.page.store.lastArrays;
@@ -104,6 +105,50 @@ BENCHMARK(BM_RamanSpectrum)
     ->ArgsProduct({{2048, 4096}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The Raman pipeline alone on the rig's frame (the table and factors in memory, the gate off;
+// no store, no plot): arg 1 as above.
+static void BM_RamanPipeline(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    RamanRig rig(n);
+    BenchPipelineHost host;
+    ReferenceSlots refs;
+    ModeGathering gathering;
+    MeasurementPipeline pipeline(refs, gathering, host);
+    ProcessingSettings settings;
+    settings.runningMode = RUNNING_MODE_RAMAN;
+    settings.xAxisType = 2;
+    if (state.range(1) == 1) {
+        ProcessingChainSettings &s = settings.chain;
+        s.autoProcess = true;
+        s.baseline = true;
+        s.baselineMethod = 0;
+        s.baselineLambda = 100000;
+        s.baselineOrder = 2;
+        s.smooth = true;
+        s.smoothMethod = 0;
+        s.smoothLambda = 20;
+        s.smoothOrder = 2;
+    }
+    pipeline.setSettings(settings);
+    QVector<double> offsets;
+    MeasurementFrame frame;
+    frame.wavelengths = rig.x;
+    frame.dark = rig.dark;
+    frame.spectrum = rig.y;
+    frame.code = CollectTaskContinuous;
+    frame.integrationTimeUs = 1000;
+    frame.excitation = 785.0;
+    frame.laserLevel = "100";
+    frame.wavelengthOffsets = &offsets;
+    for (int i = 0; i < n; ++i) {
+        frame.axisTable << 1e7 / 785.0 - 1e7 / rig.x[i] + 0.5;
+        frame.intensityCalibration << 1.0 + 1e-5 * i;
+    }
+    timePipelineFrames(state, [&] { pipeline.measureRaman(frame); });
+}
+BENCHMARK(BM_RamanPipeline)->ArgsProduct({{2048, 4096}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The per-spectrum reads of the X-axis table and the intensity calibration alone: arg 1 = 0 parsed
 // every time, 1 through the panel's cache (the files unchanged).

@@ -1,8 +1,6 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
-#include "NormalizationPanel.h"
-#include "NormalizationType.h"
 #include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
@@ -16,7 +14,7 @@
 namespace {
 
 // Interpolation onto 200..3100 every 0.5 (5801 points), airPLS, SG window 11, maximum normalisation.
-class BenchChain : public ProcessingChainPanel, public NormalizationPanel
+class BenchChain : public ProcessingChainPanel
 {
 public:
     ProcessingChainSettings processingSettings() const override
@@ -36,13 +34,10 @@ public:
         s.smoothLambda = 11;
         s.smoothOrder = 2;
         s.normalize = true;
+        s.normalizationType = 0;
         return s;
     }
     void setSmoothLambdaText(const QString &) override {}
-    bool isAutoProcessingChecked() const override { return true; }
-    bool isNormalizationChecked() const override { return true; }
-    double normalizationPeak() const override { return 0; }
-    double normalizationWidth() const override { return 0; }
 };
 
 class PreprocessBenchHost : public RecordPageHost
@@ -86,8 +81,6 @@ static void BM_RecordsPreprocessAll(benchmark::State &state)
     ScriptedPrompter prompter;
     Prompter::setInstance(&prompter);
     PreprocessBenchHost host;
-    NormalizationPanel::registerPanel(&host.chain);
-    NormalizationType = 0;
     DataSourcePanel panel(&host);
     host.panel = &panel;
     for (int r = 0; r < 100; ++r) {
@@ -109,8 +102,6 @@ static void BM_RecordsPreprocessAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 100);
     state.counters["ms_per_record"] =
         benchmark::Counter(state.iterations() * 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    NormalizationPanel::registerPanel(nullptr);
-    NormalizationType = 5;
     host.panel = nullptr;
     Prompter::setInstance(nullptr);
 }

@@ -416,7 +416,16 @@ SOFT_PAIR(int, toInt, MinPeak, NoGroup, "minpeak", 0)
 SOFT_PAIR(int, toInt, MotorAxisType, NoGroup, "motoraxistype", 0)
 SOFT_PAIR(int, toInt, MultiSpectrum, NoGroup, "multispectrum", 0)
 SOFT_PAIR(int, toInt, NormalExit, NoGroup, "normal_exit", 1)
-SOFT_PAIR(int, toInt, RunningMode, NoGroup, "running_mode", 1)
+int ConfigManager::getRunningMode()
+{
+    return readSoft(NoGroup, "running_mode", 1).toInt();
+}
+
+void ConfigManager::setRunningMode(int mode)
+{
+    writeSoft(NoGroup, {{"running_mode", mode}});
+    Q_EMIT runningModeChanged(mode);
+}
 SOFT_PAIR(int, toInt, Snr, NoGroup, "snr", 0)
 SOFT_PAIR(int, toInt, SpecParallelMode, NoGroup, "specparallelmode", 3)
 SOFT_PAIR(int, toInt, SqliteEndPoint, NoGroup, "sqliteEndPoint", 0)
@@ -561,7 +570,16 @@ SOFT_PAIR(double, toDouble, XAxisMax, "Plot", "xaxis_max", 3200.0)
 SOFT_PAIR(bool, toBool, YAxisAutoRange, "Plot", "yaxis_autorange", true)
 SOFT_PAIR(double, toDouble, YAxisMin, "Plot", "yaxis_min", -10000.0)
 SOFT_PAIR(double, toDouble, YAxisMax, "Plot", "yaxis_max", 70000.0)
-SOFT_PAIR(int, toInt, XAxisType, "Plot", "xaxis_type", 0)
+int ConfigManager::getXAxisType()
+{
+    return readSoft("Plot", "xaxis_type", 0).toInt();
+}
+
+void ConfigManager::setXAxisType(int type)
+{
+    writeSoft("Plot", {{"xaxis_type", type}});
+    Q_EMIT xAxisTypeChanged(type);
+}
 SOFT_PAIR(int, toInt, XAxisReversed, "Plot", "xAxisReversed", 0)
 SOFT_PAIR(int, toInt, ShowFillPeak, "Plot", "showfillpeak", 0)
 SOFT_PAIR(int, toInt, ShowPeakLine, "Plot", "showpeakline", 1)
@@ -583,7 +601,16 @@ void ConfigManager::setShowLegend(bool on)
 SOFT_PAIR(bool, toBool, AutoPress, "algorithms", "AutoPress", false)
 SOFT_PAIR(bool, toBool, Derivative, "algorithms", "Derivative", false)
 SOFT_PAIR(bool, toBool, DisplayNormalization, "algorithms", "DisplayNormalization", false)
-SOFT_PAIR(int, toInt, MultipleScattering, "algorithms", "MultipleScattering", 2)
+int ConfigManager::getMultipleScattering()
+{
+    return readSoft("algorithms", "MultipleScattering", 2).toInt();
+}
+
+void ConfigManager::setMultipleScattering(int frames)
+{
+    writeSoft("algorithms", {{"MultipleScattering", frames}});
+    Q_EMIT multipleScatteringChanged(frames);
+}
 // The chosen items of the processing panel's method boxes, so a restart runs the same chain.
 SOFT_PAIR(int, toInt, InterpMethod, "algorithms", "interp_method", 0)
 SOFT_PAIR(int, toInt, InterpStep, "algorithms", "interp_step", 0)

@@ -349,6 +349,13 @@ Q_SIGNALS:
     // Sent once per file until it is written again; a failure met before anything
     // listened is sent to the first listener.
     void settingsNotSaved(const QString &text);
+    // The running mode was set (stored as "running_mode"): the measurement path takes it for the
+    // next frame instead of reading the store for every frame.
+    void runningModeChanged(int mode);
+    // The x-axis type ("xaxis_type") and the frames of the scatter correction
+    // ("MultipleScattering") were set, likewise taken by the measurement path.
+    void xAxisTypeChanged(int type);
+    void multipleScatteringChanged(int frames);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;

@@ -127,7 +127,7 @@ AcquisitionChainOutcome AcquisitionChain::applySteps(QVector<double> &y, const Q
             y = fromEigen(computeSecondDerivative(toEigen(axis), toEigen(y)));
     }
     if (settings.normalize && axis.size() == y.size() && !y.isEmpty())
-        normalizeAsConfigured(axis, y);
+        normalizeAsSet(settings, axis, y);
     if (options.rounding)
         applyYRounding(y, options.roundingMode);
     return outcome;

@@ -2,9 +2,10 @@
 
 #include <QVector>
 
-// The normalisation step as the automatic processing runs it: only while the
-// setting "Normalization_enable" is on and the registered settings panel's
-// master box is checked; the method is NormalizationType, and method 4 needs the
-// panel's normalisation box checked and takes the peak and half-window its
-// number fields show. Otherwise y is left as it is.
-void normalizeAsConfigured(const QVector<double> &x, QVector<double> &y);
+struct ProcessingChainSettings;
+
+// The normalisation step as the automatic processing runs it, from the settings value the
+// automatic-processing panel last gave: only under its master switch, by its method (method 4,
+// the internal-standard peak, needs the normalisation box ticked and takes the peak and
+// half-window shown). Otherwise y is left as it is.
+void normalizeAsSet(const ProcessingChainSettings &settings, const QVector<double> &x, QVector<double> &y);

@@ -22,10 +22,19 @@ struct ProcessingChainSettings
     bool derivative = false;  // "4 - 光谱导数"
     int derivativeOrder = 0;  // 0 first, 1 second
     bool normalize = false;   // "5 - 光谱归一化"
+    // The normalisation method (NormalizationType's meaning, stored under "Normalization_type"):
+    // 0 max → 10000, 1 Euclidean norm, 2 standard normal variate, 3 log10, 4 internal-standard
+    // peak, 5 none. The panel sets 5 while the master switch or the normalisation box is off.
+    int normalizationType = 5;
+    double normalizationPeak = 0.0;  // "拉曼峰位:" as shown
+    double normalizationWidth = 0.0; // "左右冗余:" as shown
+
+    bool operator==(const ProcessingChainSettings &o) const;
+    bool operator!=(const ProcessingChainSettings &o) const { return !(*this == o); }
 };
 
-// The panel that holds the chain's controls; the record preprocessing and the acquisition
-// pipelines read it when they run.
+// The panel that holds the chain's controls; the record preprocessing reads it when the operator
+// runs it (the acquisition pipeline gets the value from the panel's change signal instead).
 class ProcessingChainPanel
 {
 public:

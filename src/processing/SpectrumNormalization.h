@@ -9,7 +9,7 @@
 // Method 4 reads x; it needs x strictly increasing and of y's length. A zero
 // divisor (zero maximum, all zeros, all equal, a single point for method 2)
 // leaves y unchanged. Whether the step runs at all is the caller's choice
-// (normalizeAsConfigured reads the switches of the settings panel).
+// (normalizeAsSet takes the switches from the settings value).
 void normalizeSpectrum(const QVector<double> &x, QVector<double> &y, int method, double peak = 500.0,
                        double halfWidth = 20.0);
 

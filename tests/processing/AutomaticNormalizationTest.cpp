@@ -1,9 +1,9 @@
-// The normalisation step as automatic processing runs it: the setting, the
-// settings panel's boxes and the method in force decide whether and how.
+// The normalisation step as automatic processing runs it: the settings value the
+// automatic-processing panel gave (its master switch, its box and its method) decides
+// whether and how.
 #include "AutomaticNormalization.h"
 #include "ConfigManager.h"
-#include "NormalizationPanel.h"
-#include "NormalizationType.h"
+#include "ProcessingChainPanel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,88 +13,68 @@
 
 namespace {
 
-struct FakePanel : NormalizationPanel
+ProcessingChainSettings normalizing(int method)
 {
-    bool master = true;
-    bool box = true;
-    double peak = 500.0;
-    double width = 20.0;
-    bool isAutoProcessingChecked() const override { return master; }
-    bool isNormalizationChecked() const override { return box; }
-    double normalizationPeak() const override { return peak; }
-    double normalizationWidth() const override { return width; }
-};
-
-class AutomaticNormalizationTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const QString root = TestSupport::makeTempDir("normalization");
-        qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        ConfigManager::resetInstance();
-        ConfigManager::getInstance()->setNormalization(true, 0, 500, 20);
-        NormalizationPanel::registerPanel(&panel);
-    }
-    void TearDown() override
-    {
-        NormalizationPanel::registerPanel(nullptr);
-        NormalizationType = 5;
-        ConfigManager::resetInstance();
-    }
-    FakePanel panel;
-};
+    ProcessingChainSettings s;
+    s.autoProcess = true;
+    s.normalize = true;
+    s.normalizationType = method;
+    s.normalizationPeak = 500.0;
+    s.normalizationWidth = 20.0;
+    return s;
+}
 
 } // namespace
 
-TEST_F(AutomaticNormalizationTest, SwitchesAreReadOnEveryCall)
+TEST(AutomaticNormalizationTest, TheValuesSwitchesAndMethodDecide)
 {
-    NormalizationType = 0;
     QVector<double> y { 1, 2, 4 };
-
-    ConfigManager::getInstance()->setNormalization(false, 0, 500, 20);
-    normalizeAsConfigured({}, y);
-    EXPECT_EQ(y, QVector<double>({ 1, 2, 4 }));
-
-    // The setting lives in soft.ini on disk; a fresh store reads it back.
-    ConfigManager::getInstance()->setNormalization(true, 3, 1, 2);
-    const QString ini = ConfigManager::getInstance()->getDataDir() + "/soft.ini";
-    ASSERT_TRUE(QFile::exists(ini));
-    EXPECT_TRUE(QSettings(ini, QSettings::IniFormat).value("algorithms/Normalization_enable").toBool());
-    ConfigManager::resetInstance();
-    normalizeAsConfigured({}, y);  // the method is NormalizationType, not the saved 3
+    ProcessingChainSettings s = normalizing(0);
+    normalizeAsSet(s, {}, y);
     EXPECT_EQ(y, QVector<double>({ 2500, 5000, 10000 }));
 
     y = { 1, 2, 4 };
-    panel.master = false;
-    normalizeAsConfigured({}, y);
+    s.autoProcess = false;  // the master switch off: nothing
+    normalizeAsSet(s, {}, y);
     EXPECT_EQ(y, QVector<double>({ 1, 2, 4 }));
 
-    panel.master = true;
-    NormalizationPanel::registerPanel(nullptr);  // no panel: the master switch counts as off
-    normalizeAsConfigured({}, y);
+    s = normalizing(5);  // method 5: none
+    normalizeAsSet(s, {}, y);
     EXPECT_EQ(y, QVector<double>({ 1, 2, 4 }));
 
     QVector<double> empty;
-    NormalizationPanel::registerPanel(&panel);
-    normalizeAsConfigured({}, empty);
+    normalizeAsSet(normalizing(0), {}, empty);
     EXPECT_TRUE(empty.isEmpty());
 }
 
-TEST_F(AutomaticNormalizationTest, ThePeakMethodTakesThePanelsFieldsAndNeedsItsBox)
+TEST(AutomaticNormalizationTest, TheStoredSwitchIsWrittenToTheSettingsFile)
+{
+    const QString root = TestSupport::makeTempDir("normalization");
+    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
+    ConfigManager::resetInstance();
+    ConfigManager::getInstance()->setNormalization(true, 3, 1, 2);
+    const QString ini = ConfigManager::getInstance()->getDataDir() + "/soft.ini";
+    ASSERT_TRUE(QFile::exists(ini));
+    const QSettings file(ini, QSettings::IniFormat);
+    EXPECT_TRUE(file.value("algorithms/Normalization_enable").toBool());
+    EXPECT_EQ(file.value("algorithms/Normalization_type").toInt(), 3);
+    ConfigManager::resetInstance();
+}
+
+TEST(AutomaticNormalizationTest, ThePeakMethodTakesThePanelsFieldsAndNeedsItsBox)
 {
     const QVector<double> axis { 100, 110, 120, 130, 140 };
     const QVector<double> peaks { 50, 4, 8, 2, 100 };
-    NormalizationType = 4;
-    panel.peak = 118;  // 120 ± 10 holds 110..130, whose maximum is 8
-    panel.width = 10;
+    ProcessingChainSettings s = normalizing(4);
+    s.normalizationPeak = 118;  // 120 ± 10 holds 110..130, whose maximum is 8
+    s.normalizationWidth = 10;
     QVector<double> y = peaks;
-    normalizeAsConfigured(axis, y);
+    normalizeAsSet(s, axis, y);
     EXPECT_EQ(y, (QVector<double> { 62500, 5000, 10000, 2500, 125000 }));
 
-    panel.box = false;
+    s.normalize = false;
     y = peaks;
-    normalizeAsConfigured(axis, y);
+    normalizeAsSet(s, axis, y);
     EXPECT_EQ(y, peaks);
 }

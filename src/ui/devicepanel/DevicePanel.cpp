@@ -19,8 +19,7 @@
 #include "PanelAcquisitionHost.h"
 #include "PanelSessionDevice.h"
 #include "SafeNames.h"
-#include "ScatterCorrectionRing.h"
-#include "SignalQualityGate.h"
+#include "MeasurementPipeline.h"
 #include "SpectrometerManager.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
@@ -84,8 +83,29 @@ DevicePanel::DevicePanel(QWidget *parent)
     progressTimerId = 0;
     acquisitionHost = std::make_unique<PanelAcquisitionHost>();
     acquisitionHost->processingSpectrum.store(false);
-    scatterRing = std::make_unique<ScatterCorrectionRing>();
-    qualityGate = std::make_unique<SignalQualityGate>();
+    pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
+    // The running mode reaches the pipeline when it is set, not by reading the store per frame.
+    ProcessingSettings settings;
+    settings.runningMode = mode;
+    settings.xAxisType = store->getXAxisType();
+    settings.multipleScattering = store->getMultipleScattering();
+    pipeline->setSettings(settings);
+    // The Raman spectrum as its processing receives it, before it is measured.
+    connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
+            [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
+                Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+            });
+    connect(store, &ConfigManager::runningModeChanged, this, [this](int running) { pipeline->setRunningMode(running); });
+    connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
+        ProcessingSettings next = pipeline->pendingSettings();
+        next.xAxisType = type;
+        pipeline->setSettings(next);
+    });
+    connect(store, &ConfigManager::multipleScatteringChanged, this, [this](int frames) {
+        ProcessingSettings next = pipeline->pendingSettings();
+        next.multipleScattering = frames;
+        pipeline->setSettings(next);
+    });
     calibrationFiles = std::make_unique<NumberColumnCache>();
     integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;

@@ -5,6 +5,8 @@
 #include "DeviceSessionHost.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
+#include "MeasurementPipelineHost.h"
+#include "ModeGathering.h"
 #include "PanelCsvText.h"
 #include "ReferenceSpectra.h"
 #include "SpectrumArraySet.h"
@@ -24,6 +26,10 @@ class Fastsave;
 class DataSourcePanel;
 class DeviceSession;
 class MeasurementHost;
+class MeasurementPipeline;
+struct MeasurementFrame;
+struct MeasurementResult;
+struct ProcessingChainSettings;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
 class NoWheelComboBox;
@@ -46,7 +52,11 @@ class WaitingSpinner;
 // commands. This form holds the spectrometer selector and answers the calls the
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
-class DevicePanel : public QWidget, public ReferenceSpectra, public DeviceSessionHost
+class DevicePanel : public QWidget,
+                    public ReferenceSpectra,
+                    public ModeGathering,
+                    public DeviceSessionHost,
+                    public MeasurementPipelineHost
 {
     Q_OBJECT
 public:
@@ -167,7 +177,6 @@ public:
     int syncMode = 3;
     // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
     int sourceKind = 1;
-    bool baseLineAlignment = false;
     // The start-up scan runs once, 100 ms after construction.
     bool scanPending = true;
     int scanTimerId = 0;
@@ -178,8 +187,6 @@ public:
     // ---- acquisition commands -------------------------------------------------------------
     // The trigger mode the panel chose (TriggerMode).
     int triggerMode = TriggerNormal;
-    // Integration time of every listed spectrometer at the last background, in microseconds.
-    QVector<double> darkIntegrationTimes;
     // The fast-save file of a continuous run and the folder of the automatic files.
     QString fastSaveBasePath;
     QString outputFolder;
@@ -267,14 +274,6 @@ public:
     int progressElapsedMs = 0;
     // The window's acquisition state (installed by the window).
     std::function<int()> windowCollectState;
-    // The spectrometers gathered for one measurement and their wavelength ranges; the gathering
-    // is captured again after a calibration import.
-    int gatheredDeviceCount = 0;
-    QList<QVector<double>> gatheredDeviceRanges;
-    bool gatheringDevicesCaptured = false;
-    // Per gathered device: its integration time (microseconds) and segmented-integration state.
-    QVector<double> gatheredIntegrationTimes;
-    QVector<int> gatheredSubsectionStates;
     // Sets the window's running mode (installed by the window).
     std::function<void(int mode)> setWindowRunningMode;
 
@@ -382,9 +381,10 @@ public:
     MeasurementHost *measurementHost = nullptr;
     // The period panel, whose "saveHightCollectData" writes an ultra-fast run (none: skipped).
     QObject *periodPanel = nullptr;
-    // The live filters' state, kept across spectra.
-    std::unique_ptr<ScatterCorrectionRing> scatterRing;
-    std::unique_ptr<SignalQualityGate> qualityGate;
+    // The measurement path below the panel: filters, mode quantities from the reference slots,
+    // the automatic chain and the record of every frame. It works with the settings value the
+    // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
+    std::unique_ptr<MeasurementPipeline> pipeline;
 
     // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
     // a sum of weak frames); false when it was dropped and a new acquisition may have started.
@@ -428,11 +428,11 @@ public:
     QVector<double> gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                QVector<double> sampleDark, QVector<double> referenceDark,
                                                QVector<double> reference);
-    // The spectrometers of one measurement as the gathering takes them (masks and times).
-    void captureRatioDevices(const QVector<double> &wavelengths);
-    // The integration times of the references per gathered device (the sample's while no
-    // reference was saved).
-    QVector<double> referenceTimes() const;
+    // MeasurementPipelineHost
+    int takePendingReference(const QVector<double> &spectrum) override;
+    DeviceGathering ratioDevices(const QVector<double> &wavelengths) override;
+    DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override;
+    void joinSegments(QVector<double> &spectrum) override;
 
     // ---- acquisition records --------------------------------------------------------------
     // Redraws the plot of the display mode with the live acquisition and, with overlay on, every
@@ -574,8 +574,12 @@ public Q_SLOTS:
     void onCleanFrameNumberBtnClicked(bool checked);
     void setLEDLightModeChanged(int index);
     void onLEDLightValueChanged(int value);
+    // The automatic-processing panel's settings, taken by the pipeline for the next frame.
+    void setChainSettings(const ProcessingChainSettings &settings);
 
 Q_SIGNALS:
+    // The pipeline met an even Savitzky-Golay window: the panel's λ field gets this text.
+    void smoothLambdaCorrected(const QString &text);
     // The selected spectrometer changed.
     void specChanged(QString key);
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
@@ -602,10 +606,19 @@ private:
     void connectThread();
     void connectSettingControls();
     void connectLightAndModeControls();
-    // The fields every acquired spectrum's record starts with: name, colour, the acquisition's
-    // id, the length and range of the values kept, the averaging, the integration time and the
-    // length before processing.
-    SpectrumRecord acquiredRecord(const QVector<double> &values, int originalLength) const;
+    // The frame as the controls and the window show it when it arrives.
+    MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
+                             const QVector<double> &spectrum, int code) const;
+    // The settings of the next frame besides the chain: the filters and the rounding as the
+    // window's hooks give them.
+    void refreshFrameSettings();
+    // What the pipeline asks the operator to see: a tip, the refused standard, the corrected
+    // smoothing window and the absorbance.
+    void showNotices(const MeasurementResult &result, const QVector<double> &wavelengths);
+    // The Raman recollection the signal check asked for.
+    void recollect(const MeasurementResult &result);
+    // Set while the hub passes a frame on: the settings were taken at its entry.
+    bool hubFrame = false;
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);

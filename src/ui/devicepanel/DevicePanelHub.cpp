@@ -5,16 +5,12 @@
 
 #include "CollectThread.h"
 #include "ColorResult.h"
-#include "ConfigManager.h"
-#include "DforgFilter.h"
-#include "KarlmanFilter.h"
+#include "MeasurementPipeline.h"
 #include "PanelAcquisitionHost.h"
 #include "RadiometryResultHook.h"
-#include "ScatterCorrectionRing.h"
-#include "SignalQualityGate.h"
+#include "Prompter.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
-#include "YRounding.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,25 +39,26 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
 
-    // The pipelines rely on one length for axis and spectrum: a payload that breaks it is dropped
-    // like an empty one; a dark of another length counts as none.
-    if (spectrum.isEmpty() || wavelengths.size() != spectrum.size()) {
+    if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
         acquisitionHost->processingSpectrum.store(false);
         if (windowCollectFinished)
             windowCollectFinished();
         return;
     }
-    if (dark.size() != spectrum.size())
-        dark = QVector<double>(spectrum.size(), 0.0);
 
-    applyLiveFilters(spectrum);
+    // The settings the controls showed before this frame hold for all of it.
+    refreshFrameSettings();
+    const int mode = pipeline->beginFrame();
+    pipeline->applyLiveFilters(spectrum);
 
-    // The stored running mode decides, not the window's copy, which may hold a reference sub-code.
-    const int mode = ConfigManager::getInstance()->getRunningMode();
-    if (mode == RUNNING_MODE_RAMAN) {
+    hubFrame = true;
+    QVector<double> result;
+    if (mode == RUNNING_MODE_RAMAN)
         processRamanSpectrum(wavelengths, dark, spectrum, code);
-    } else {
-        const QVector<double> result = processSpectrum(wavelengths, dark, spectrum, code);
+    else
+        result = processSpectrum(wavelengths, dark, spectrum, code);
+    hubFrame = false;
+    if (mode != RUNNING_MODE_RAMAN) {
         if (mode != RUNNING_MODE_SPECTROMETER && !result.isEmpty()) {
             const auto range = std::minmax_element(result.constBegin(), result.constEnd());
             if (*range.first != *range.second) {
@@ -87,54 +84,69 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
         QMetaObject::invokeMethod(periodPanel, "saveHightCollectData", Qt::AutoConnection);
 }
 
+void DevicePanel::refreshFrameSettings()
+{
+    ProcessingSettings next = pipeline->pendingSettings();
+    next.filters = liveFilterSwitches ? liveFilterSwitches() : LiveFilterSwitches();
+    next.roundingMode = 0;
+    next.rounding = exportYRounding && exportYRounding(&next.roundingMode);
+    pipeline->setSettings(next);
+}
+
 void DevicePanel::applyLiveFilters(QVector<double> &spectrum)
 {
-    const LiveFilterSwitches filters = liveFilterSwitches ? liveFilterSwitches() : LiveFilterSwitches();
-    if (filters.kalman)
-        spectrum = KarlmanFilter::instance()->update(spectrum);
-    int n = 0;
-    double wg = 0.0;
-    if (filters.dforg && filters.dforgParameters(&n, &wg))
-        DforgFilter::applyDforgFilter(spectrum, n, wg);
-    if (filters.scatter)
-        spectrum = scatterRing->add(spectrum, ConfigManager::getInstance()->getMultipleScattering());
-    int roundingMode = 0;
-    if (exportYRounding && exportYRounding(&roundingMode))
-        applyYRounding(spectrum, roundingMode);
+    refreshFrameSettings();
+    pipeline->beginFrame();
+    pipeline->applyLiveFilters(spectrum);
+}
+
+void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)
+{
+    pipeline->setChainSettings(settings);
 }
 
 bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark)
 {
     if (!autoIntegrationCheck->isChecked())
         return true;
-    const SignalQualityGate::Outcome out = qualityGate->check(spectrum, dark, getIntegrationTimeUs());
-    auto tip = [this](const QString &text, int ms) {
-        if (windowShowTip)
-            windowShowTip(text, ms);
-        else
-            Toast::showTip(text, ms, nullptr);
-    };
-    switch (out.verdict) {
-    case SignalQualityGate::GiveUp:
-        tip(tr("信号太差,请检查探头。"), 1000);
-        return true;
-    case SignalQualityGate::TooStrong:
-    case SignalQualityGate::TooWeak:
-        tip(out.verdict == SignalQualityGate::TooStrong ? tr("信号太强, 降低积分时间。")
-                                                        : tr("信号较差,增加积分时间重新采集。"),
-            300);
-        setIntegrationTimeUS(out.newIntegrationUs);
+    pipeline->clearNotices();
+    const bool proceed = pipeline->checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
+    const MeasurementResult &result = pipeline->lastResult();
+    showNotices(result, QVector<double>());
+    if (!proceed)
+        recollect(result);
+    return proceed;
+}
+
+void DevicePanel::recollect(const MeasurementResult &result)
+{
+    if (result.newIntegrationUs != 0) {
+        setIntegrationTimeUS(result.newIntegrationUs);
         if (!windowCollectState || windowCollectState() != COLLECT_CONTINUOUS)
             singleCollect(-1);
-        acquisitionHost->processingSpectrum.store(false);
-        return false;
-    case SignalQualityGate::Summing:
+    } else {
         singleCollect(-1);
-        acquisitionHost->processingSpectrum.store(false);
-        return false;
-    case SignalQualityGate::Pass:
-    case SignalQualityGate::SumAccepted:
-        break;
     }
-    return true;
+    acquisitionHost->processingSpectrum.store(false);
+}
+
+void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
+{
+    if (!result.tip.isEmpty()) {
+        if (windowShowTip)
+            windowShowTip(result.tip, result.tipMs);
+        else
+            Toast::showTip(result.tip, result.tipMs, nullptr);
+    }
+    if (result.standardRefused)
+        Prompter::instance()->information(this, tr("错误"), tr("【标准文件】 数组不满足当前光谱仪设定"));
+    if (result.absorbanceComputed) {
+        QVector<double> x = wavelengths;
+        QVector<double> values = result.absorbanceValues;
+        Q_EMIT absorbanceSignal(x, values);
+    }
+    if (result.evenWindow) {
+        Prompter::instance()->information(this, tr("错误"), tr("平滑功能被跳过，因为 lambda 必须为奇数"));
+        Q_EMIT smoothLambdaCorrected(result.correctedLambdaText);
+    }
 }

@@ -4,18 +4,17 @@
 
 #include "DevicePanel.h"
 
-#include "AcquisitionChain.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
-#include "DataSyncManager.h"
+#include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SafeNames.h"
-#include "SpectrometerManager.h"
 #include "SpectrumNormalization.h"
+#include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"
 
 #include <qcustomplot.h>
@@ -39,208 +38,45 @@ QString pathWithoutCsv(const QString &path)
     name.remove(QStringLiteral(".csv"));
     return path.left(slash + 1) + name;
 }
-
-// The slot keeps its values when they fit the spectrum, else takes the replacement.
-void fitSlot(QVector<double> &slot, int n, const QVector<double> &replacement)
-{
-    if (slot.size() != n)
-        slot = replacement;
 }
 
-// The later non-empty slot wins.
-QVector<double> recordDarkOf(const QVector<double> &fallback, const QVector<double> &dark, const QVector<double> &whiteDark)
+MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                      const QVector<double> &spectrum, int code) const
 {
-    QVector<double> out = fallback;
-    if (!dark.isEmpty())
-        out = dark;
-    if (!whiteDark.isEmpty())
-        out = whiteDark;
-    return out;
-}
+    const MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    MeasurementFrame frame;
+    frame.wavelengths = wavelengths;
+    frame.dark = dark;
+    frame.spectrum = spectrum;
+    frame.code = code;
+    frame.collectState = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    frame.integrationTimeUs = integrationTimeUs;
+    frame.softAverage = softAverageSpin->value();
+    frame.recordId = host->lastAcquisitionId();
+    frame.absorbance = host->absorbanceChecked();
+    frame.displayMode = host->displayMode();
+    host->radiationRange(&frame.radiationStart, &frame.radiationEnd);
+    return frame;
 }
 
 QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                              int code)
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    auto finish = [this] {
+    if (!hubFrame)
+        refreshFrameSettings();
+    const MeasurementResult &result = pipeline->measure(frameOf(wavelengths, dark, spectrum, code));
+    showNotices(result, wavelengths);
+    if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
         if (windowCollectFinished)
             windowCollectFinished();
-    };
-    // Axis and spectrum pair pixel by pixel; anything else has nothing to measure.
-    if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size()) {
-        finish();
         return {};
     }
-    const int n = spectrum.size();
-    if (dark.size() != n)
-        dark = QVector<double>(n, 0.0);
-
-    QVector<double> working = spectrum;
-    QVector<double> wavenumbers(n);
-    for (int i = 0; i < n; ++i)
-        wavenumbers[i] = 1e7 / wavelengths[i];
-    QVector<double> wavenumberAxis = wavenumbers;
-    QVector<double> axis = wavelengths;
-    QVector<double> wavelengthCopy = wavelengths;
-    QVector<double> darkCopy = dark;
-    QVector<double> rawCopy = spectrum;
-    const QVector<double> unprocessed = spectrum;
-
-    // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
-    // missing dark zeros.
-    const QVector<double> zeros(n, 0.0);
-    for (QVector<double> *white : {&transWhite, &reflexWhite, &radiaWhite, &absorbWhite, &concWhite})
-        fitSlot(*white, n, spectrum);
-    for (QVector<double> *slot : {&transDark, &reflexDark, &radiaDark, &absorbDark, &concDark, &gaugeDark})
-        fitSlot(*slot, n, zeros);
-
-    auto runningMode = [this] {
-        return windowRunningMode ? windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
-    };
-    // A pending reference takes this spectrum; the mode goes back to its base.
-    saveReferenceSpectrum(runningMode(), spectrum);
-    const int mode = runningMode();
-
-    bool computed = true;
-    QVector<double> quantity;
-    auto ratio = [&](const QVector<double> &d, const QVector<double> &wd, const QVector<double> &w) {
-        return baseLineAlignment ? gatherAlignedRatioSpectrum(wavelengths, working, d, wd, w)
-                                 : gatherRatioSpectrum(wavelengths, working, d, wd, w);
-    };
-    switch (mode) {
-    case RUNNING_MODE_TRANSMISSION:
-        if (host->absorbanceChecked())
-            quantity = computeTransmittance(11, wavelengths, working, transDark, transWhiteDark, transWhite);
-        else
-            quantity = ratio(transDark, transWhiteDark, transWhite);
-        break;
-    case RUNNING_MODE_REFLECTION:
-        quantity = ratio(reflexDark, reflexWhiteDark, reflexWhite);
-        break;
-    case RUNNING_MODE_LASER_GAUGE:
-        radiaDark = gaugeDark;
-        quantity = computeIrradiance(wavelengths, working, radiaDark, radiaWhiteDark, radiaWhite);
-        break;
-    case RUNNING_MODE_RADIOMETRY:
-        quantity = computeIrradiance(wavelengths, working, radiaDark, radiaWhiteDark, radiaWhite);
-        break;
-    case RUNNING_MODE_ABSORBANCE:
-        quantity = computeTransmittance(11, wavelengths, working, absorbDark, absorbWhiteDark, absorbWhite);
-        break;
-    case RUNNING_MODE_CONCENTRATION:
-        quantity = computeTransmittance(51, wavelengths, working, concDark, concWhiteDark, concWhite);
-        break;
-    default:
-        computed = false;
-        break;
-    }
-    if (computed) {
-        working = quantity;
-        if (working.isEmpty() && host->displayMode() == DISPLAY_PROCESSED) {
-            finish();
-            return {};
-        }
-    }
-
-    // Several spectrometers read in step: the joins between them are evened out.
-    if (syncMode != SyncIndependent && working.size() == n && ConfigManager::getInstance()->getBaseLineAlignment()) {
-        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
-            sync->spliceThree(working);
-    }
-    if (mode == RUNNING_MODE_SPECTROMETER) {
-        for (int i = 0; i < wavelengthCopy.size() && i < working.size(); ++i)
-            working[i] -= darkCopy[i];
-    }
-    const QVector<double> result = working;
-
-    // ---- the automatic chain ----
-    ProcessingChainPanel *chainPanel = host->chainPanel();
-    AcquisitionChainOptions options;
-    options.integerLimits = true;
-    options.rounding = exportYRounding && exportYRounding(&options.roundingMode);
-    const AcquisitionChain chain(chainPanel ? chainPanel->processingSettings() : ProcessingChainSettings(), options);
-    if (chain.interpolates()) {
-        const QVector<double> grid = chain.grid(axis);
-        QVector<double> resampledSpectrum = spectrum;
-        QList<QVector<double> *> series{&darkCopy, &wavelengthCopy, &wavenumberAxis, &resampledSpectrum};
-        if (working.size() == n)
-            series.append(&working);
-        if (chain.resample(axis, grid, series)) {
-            axis = grid;
-            rawCopy = resampledSpectrum;
-            for (int i = 0; i < rawCopy.size(); ++i)
-                rawCopy[i] -= darkCopy[i];
-        }
-    } else if (!working.isEmpty() && std::isnan(working[0])) {
-        working[0] = 0.0;
-    }
-    const AcquisitionChainOutcome outcome = chain.applySteps(working, axis);
-    if (outcome.evenWindow) {
-        Prompter::instance()->information(this, tr("错误"), tr("平滑功能被跳过，因为 lambda 必须为奇数"));
-        if (chainPanel)
-            chainPanel->setSmoothLambdaText(outcome.correctedLambdaText);
-    }
-
-    // ---- the record ----
-    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
-    SpectrumRecord record = acquiredRecord(rawCopy, unprocessed.size());
-    record[RecordKey::LaserLength] = QStringLiteral("-");
-    record[RecordKey::LaserLevel] = QStringLiteral("-");
-    record[RecordKey::ModifyDate] = now;
-    record[RecordKey::CreateDate] = now;
-
-    QVector<double> recordDark = dark;
-    QVector<double> darkSubtracted = spectrum;
-    auto subtractSlot = [&](const QVector<double> &d, const QVector<double> &wd) {
-        recordDark = recordDarkOf(recordDark, d, wd);
-        if (!recordDark.isEmpty() && recordDark.size() == unprocessed.size())
-            for (int i = 0; i < n; ++i)
-                darkSubtracted[i] = unprocessed[i] - recordDark[i];
-    };
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER:
-    case RUNNING_MODE_TRANSMISSION:
-        recordDark = recordDarkOf(recordDark, transDark, transWhiteDark);
-        for (int i = 0; i < n; ++i)
-            darkSubtracted[i] = spectrum[i] - dark[i];
-        break;
-    case RUNNING_MODE_REFLECTION:
-        subtractSlot(reflexDark, reflexWhiteDark);
-        break;
-    case RUNNING_MODE_RADIOMETRY:
-        subtractSlot(radiaDark, radiaWhiteDark);
-        break;
-    case RUNNING_MODE_ABSORBANCE:
-        subtractSlot(absorbDark, absorbWhiteDark);
-        break;
-    case RUNNING_MODE_CONCENTRATION:
-        subtractSlot(concDark, concWhiteDark);
-        break;
-    case RUNNING_MODE_LASER_GAUGE:
-        subtractSlot(gaugeDark, gaugeWhiteDark);
-        break;
-    default:
-        break;
-    }
-
-    SpectrumArraySet arrays;
-    arrays.wavenumbers = wavenumbers;
-    arrays.processedWavenumbers = wavenumberAxis;
-    arrays.wavelengths = wavelengths;
-    arrays.ramanShifts = wavelengths; // no excitation outside Raman: the wavelengths stand in
-    arrays.darkSpectra = recordDark;
-    arrays.rawSpectra = unprocessed;
-    arrays.darkSubtractedSpectra = darkSubtracted;
-    arrays.processedWavelengths = wavelengthCopy;
-    arrays.processedRamanShifts = axis;
-    arrays.resampledDarkSpectra = darkCopy;
-    arrays.resampledSpectra = rawCopy;
-    arrays.processedSpectra = working;
+    const QVector<double> quantity = result.quantity;
 
     // ---- hand-over ----
-    DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
+    DataSourcePanel *recordPanel = handOverAcquisition(result.arrays, result.record);
     addAcquiredRecords();
     if (host->timeSeriesRecording())
         host->appendTimeSeriesSample();
@@ -249,7 +85,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         && recordPanel->autoSaveCombo->currentIndex() == 1)
         saveAcquisitionAutomatically();
 
-    followUpAcquisition(code, arrays, record, false);
+    followUpAcquisition(code, result.arrays, result.record, false);
 
     DataSource *store = host->recordStore();
     if (host->dynamicPeakChecked() && store) {
@@ -257,28 +93,10 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         const auto &ys = store->getYDataList(-1);
         store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
-    finish();
-    return result;
-}
-
-SpectrumRecord DevicePanel::acquiredRecord(const QVector<double> &values, int originalLength) const
-{
-    const MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    SpectrumRecord record;
-    record[RecordKey::Name] = tr("采集图谱");
-    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
-    record[RecordKey::Id] = host->lastAcquisitionId();
-    record[RecordKey::DataLength] = QString::number(values.size());
-    if (!values.isEmpty()) {
-        const auto range = std::minmax_element(values.constBegin(), values.constEnd());
-        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
-        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
-    }
-    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
-    record[RecordKey::IntgrTime] = QString::number(double(integrationTimeUs) / 1000.0, 'g', 6);
-    record[RecordKey::OrgLength] = QString::number(originalLength);
-    record[RecordKey::PreLength] = QString::number(values.size());
-    return record;
+    acquisitionHost->processingSpectrum.store(false);
+    if (windowCollectFinished)
+        windowCollectFinished();
+    return quantity;
 }
 
 void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record,
@@ -407,14 +225,17 @@ void DevicePanel::addAcquiredRecords()
         return;
     plot->clearGraphs();
     host->resetPlotItems();
-    auto addCurve = [plot](QVector<double> x, QVector<double> y, const QColor &colour, const QString &name) {
+    // The live curves are overlays of the plotter; the checked records its record curves.
+    SpectrumPlotter *plotter = host->spectrumPlotter();
+    auto addCurve = [plot, plotter](QVector<double> x, QVector<double> y, const QColor &colour, const QString &name,
+                                    const QUuid &id = QUuid()) {
         if (x.size() != y.size())
             return;
         applyDisplayNormalization(x, y);
-        QCPGraph *graph = plot->addGraph();
-        graph->setPen(QPen(colour));
-        graph->setName(name);
-        graph->setData(x, y);
+        if (id.isNull() && plotter)
+            plotter->setOverlay(plot, name, x, y, QPen(colour));
+        else
+            SpectrumPlotter::addRecordCurve(plot, x, y, QPen(colour), name, id);
     };
     const QList<QVector<double>> xs = store->getXAxisList(-1);
     const QList<QVector<double>> &ys = store->getYDataList(-1);
@@ -435,7 +256,7 @@ void DevicePanel::addAcquiredRecords()
             const int i = store->indexOfId(id);
             if (i >= 0 && i < store->processedRamanShifts.size() && i < xs.size() && i < ys.size())
                 addCurve(xs[i], ys[i], store->records[i].value(RecordKey::PlotColor).value<QColor>(),
-                         store->records[i].value(RecordKey::Name).toString());
+                         store->records[i].value(RecordKey::Name).toString(), id);
         }
     }
     if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)

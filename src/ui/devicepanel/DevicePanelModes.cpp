@@ -1,21 +1,18 @@
-// The quantities of the measurement modes as the device panel computes them from its reference
-// slots: transmittance and absorbance, irradiance and the ratio over gathered spectrometers.
-// The arithmetic lives in plain functions; here the panel's members go in and come back, and
-// the operator is told what went wrong.
+// The quantities of the measurement modes as the panel's slots forward them to the measurement
+// pipeline (which computes them from the reference slots), with what the operator is told; and
+// what the pipeline asks of the device side: a pending reference, the gathered spectrometers and
+// the joins of spectrometers read in step.
 
 #include "DevicePanel.h"
 
 #include "ConfigManager.h"
 #include "DataSyncManager.h"
 #include "Irradiance.h"
+#include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
-#include "Prompter.h"
 #include "RadiometryResultHook.h"
-#include "RatioGathering.h"
 #include "SpectrometerManager.h"
-#include "Toast.h"
-#include "Transmittance.h"
 
 RadiometryResultHook::~RadiometryResultHook() = default;
 
@@ -44,151 +41,96 @@ QVector<double> DevicePanel::computeTransmittance(int code, QVector<double> wave
                                                   QVector<double> sampleDark, QVector<double> whiteDark,
                                                   QVector<double> white)
 {
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    const bool concentration = code == 51;
-    TransmittanceInput in;
-    in.code = code;
-    in.absorbance = concentration || host->absorbanceChecked();
-    in.wavelengths = wavelengths;
-    in.sample = sample;
-    in.sampleDark = sampleDark;
-    in.whiteDark = whiteDark;
-    in.white = white;
-    in.standardX = concentration ? concStandardX : transStandardX;
-    in.standardY = concentration ? concStandardY : transStandardY;
-    in.sampleIntegrationUs = double(integrationTimeUs);
-    in.referenceIntegrationUs = double(referenceIntegrationUs);
-    const TransmittanceResult out = ::computeTransmittance(in);
-    if (!out.ok) {
-        Prompter::instance()->information(this, tr("错误"), tr("【标准文件】 数组不满足当前光谱仪设定"));
-        return {};
-    }
-    // The standard mapped onto the pixels is kept: later spectra of the device skip the lookup.
-    if (out.standardMapped)
-        (concentration ? concStandardY : transStandardY) = out.mappedStandardY;
-    QVector<double> result = out.values;
-    if (in.absorbance)
-        Q_EMIT absorbanceSignal(wavelengths, result);
-    return result;
+    pipeline->clearNotices();
+    const QVector<double> out =
+        pipeline->transmittance(code, frameOf(wavelengths, {}, sample, 0), sample, sampleDark, whiteDark, white);
+    showNotices(pipeline->lastResult(), wavelengths);
+    return out;
 }
 
 QVector<double> DevicePanel::computeIrradiance(QVector<double> wavelengths, QVector<double> sample,
                                                QVector<double> dark, QVector<double> whiteDark, QVector<double> white)
 {
     Q_UNUSED(white);
-    MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    IrradianceInput in;
-    in.wavelengths = wavelengths;
-    in.sample = sample;
-    in.dark = dark;
-    in.haveWhiteDark = !whiteDark.isEmpty();
-    in.darkIntegrationTimes = darkIntegrationTimes;
-    in.calibrationX = radiaCalibrationX;
-    host->radiationRange(&in.rangeStart, &in.rangeEnd);
-
-    IrradianceState state;
-    state.calibrationY = radiaCalibrationY;
-    state.gatheringCaptured = gatheringDevicesCaptured;
-    state.gathering.deviceCount = gatheredDeviceCount;
-    state.gathering.ranges = gatheredDeviceRanges;
-    state.gathering.integrationTimes = gatheredIntegrationTimes;
-    state.gathering.subsectionStates = gatheredSubsectionStates;
-
-    auto capture = [this, &wavelengths] {
-        DeviceGathering g;
-        ConfigManager *settings = ConfigManager::getInstance();
-        g.deviceCount = deviceCombo->count();
-        std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
-        if (g.deviceCount < 2 || !sync) {
-            const QString key = deviceCombo->currentText();
-            g.ranges = {wavelengths};
-            g.integrationTimes = {double(settings->getUsIntegration(key))};
-            g.subsectionStates = {settings->getSubsectionIntegralState(key)};
-        } else {
-            g.ranges = sync->getDeviceRanges();
-            for (int i = 0; i < deviceCombo->count(); ++i) {
-                const QString key = deviceCombo->itemText(i);
-                g.subsectionStates.append(settings->getSubsectionIntegralState(key));
-                g.integrationTimes.append(double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(key)));
-            }
-        }
-        return g;
-    };
-    const IrradianceResult out = ::computeIrradiance(in, state, capture);
-
-    radiaCalibrationY = state.calibrationY;
-    gatheringDevicesCaptured = state.gatheringCaptured;
-    gatheredDeviceCount = state.gathering.deviceCount;
-    gatheredDeviceRanges = state.gathering.ranges;
-    gatheredIntegrationTimes = state.gathering.integrationTimes;
-    gatheredSubsectionStates = state.gathering.subsectionStates;
-
-    switch (out.status) {
-    case IrradianceStatus::NoCalibration:
-        return out.values;
-    case IrradianceStatus::NoReferenceDark: {
-        const QString text = tr("辐射计算需要先保存暗光谱");
-        if (windowShowTip)
-            windowShowTip(text, 500);
-        else
-            Toast::showTip(text, 500, nullptr);
-        return out.values;
-    }
-    case IrradianceStatus::RangeTooLong:
-        return out.values;
-    case IrradianceStatus::Computed:
-        break;
-    }
-    // After an irradiance the ratio spectra of the other modes are joined by stitching.
-    baseLineAlignment = true;
-    return out.values;
-}
-
-void DevicePanel::captureRatioDevices(const QVector<double> &wavelengths)
-{
-    gatheredDeviceRanges.clear();
-    gatheredIntegrationTimes.clear();
-    gatheredDeviceCount = deviceCombo->count();
-    ConfigManager *settings = ConfigManager::getInstance();
-    const int parallelMode = settings->getSpecParallelMode();
-    std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
-    if (gatheredDeviceCount > 1 && parallelMode != SyncIndependent && sync) {
-        gatheredDeviceRanges = sync->getDeviceRanges();
-        for (int i = 0; i < deviceCombo->count(); ++i)
-            gatheredIntegrationTimes.append(
-                double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
-    } else if (gatheredDeviceCount == 1 || parallelMode == SyncIndependent) {
-        gatheredDeviceRanges = {wavelengths};
-        // The stored time is read as a signed 32-bit number, as the device takes it.
-        gatheredIntegrationTimes.append(double(qint32(settings->getUsIntegration(deviceCombo->currentText()))));
-    }
-}
-
-QVector<double> DevicePanel::referenceTimes() const
-{
-    // Before any reference was saved the white slot holds a spectrum of this acquisition (the
-    // slots take the first spectrum), so its time is the sample's.
-    return referenceIntegrationTimes.isEmpty() ? gatheredIntegrationTimes : referenceIntegrationTimes;
+    pipeline->clearNotices();
+    const QVector<double> out = pipeline->irradiance(frameOf(wavelengths, {}, sample, 0), sample, dark, whiteDark);
+    showNotices(pipeline->lastResult(), wavelengths);
+    return out;
 }
 
 QVector<double> DevicePanel::gatherRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                  QVector<double> sampleDark, QVector<double> referenceDark,
                                                  QVector<double> reference)
 {
-    if (!gatheringDevicesCaptured) {
-        captureRatioDevices(wavelengths);
-        gatheringDevicesCaptured = true;
-    }
-    RatioSpectra spectra{wavelengths, sample, sampleDark, referenceDark, reference};
-    return ::gatherRatioSpectrum(spectra, gatheredDeviceRanges, gatheredIntegrationTimes, referenceTimes());
+    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, false);
 }
 
 QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> wavelengths, QVector<double> sample,
                                                         QVector<double> sampleDark, QVector<double> referenceDark,
                                                         QVector<double> reference)
 {
-    // The aligned ratio takes the devices afresh for every spectrum.
-    captureRatioDevices(wavelengths);
-    RatioSpectra spectra{wavelengths, sample, sampleDark, referenceDark, reference};
-    return ::gatherAlignedRatioSpectrum(spectra, gatheredDeviceRanges, referenceTimes());
+    return pipeline->ratio(frameOf(wavelengths, {}, sample, 0), sample, sampleDark, referenceDark, reference, true);
+}
+
+// ---- what the pipeline asks of the device side ------------------------------------------------------
+
+int DevicePanel::takePendingReference(const QVector<double> &spectrum)
+{
+    auto runningMode = [this] {
+        return windowRunningMode ? windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
+    };
+    // A pending reference takes this spectrum; the mode goes back to its base.
+    saveReferenceSpectrum(runningMode(), spectrum);
+    return runningMode();
+}
+
+DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelengths)
+{
+    DeviceGathering g;
+    ConfigManager *settings = ConfigManager::getInstance();
+    g.deviceCount = deviceCombo->count();
+    std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    if (g.deviceCount < 2 || !sync) {
+        const QString key = deviceCombo->currentText();
+        g.ranges = {wavelengths};
+        g.integrationTimes = {double(settings->getUsIntegration(key))};
+        g.subsectionStates = {settings->getSubsectionIntegralState(key)};
+    } else {
+        g.ranges = sync->getDeviceRanges();
+        for (int i = 0; i < deviceCombo->count(); ++i) {
+            const QString key = deviceCombo->itemText(i);
+            g.subsectionStates.append(settings->getSubsectionIntegralState(key));
+            g.integrationTimes.append(double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(key)));
+        }
+    }
+    return g;
+}
+
+DeviceGathering DevicePanel::ratioDevices(const QVector<double> &wavelengths)
+{
+    DeviceGathering g;
+    g.deviceCount = deviceCombo->count();
+    ConfigManager *settings = ConfigManager::getInstance();
+    const int parallelMode = settings->getSpecParallelMode();
+    std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    if (g.deviceCount > 1 && parallelMode != SyncIndependent && sync) {
+        g.ranges = sync->getDeviceRanges();
+        for (int i = 0; i < deviceCombo->count(); ++i)
+            g.integrationTimes.append(
+                double(SpectrometerManager::getInstance()->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
+    } else if (g.deviceCount == 1 || parallelMode == SyncIndependent) {
+        g.ranges = {wavelengths};
+        // The stored time is read as a signed 32-bit number, as the device takes it.
+        g.integrationTimes.append(double(qint32(settings->getUsIntegration(deviceCombo->currentText()))));
+    }
+    return g;
+}
+
+void DevicePanel::joinSegments(QVector<double> &spectrum)
+{
+    // Several spectrometers read in step: the joins between them are evened out.
+    if (syncMode == SyncIndependent || !ConfigManager::getInstance()->getBaseLineAlignment())
+        return;
+    if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+        sync->spliceThree(spectrum);
 }

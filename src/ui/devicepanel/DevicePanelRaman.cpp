@@ -7,15 +7,13 @@
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
-#include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "MeasurementHost.h"
 #include "NumberColumnCache.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
-#include "Prompter.h"
-#include "RamanSpectrum.h"
+#include "MeasurementPipeline.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -27,70 +25,44 @@
 void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                        int code)
 {
-    if (!checkSignalQuality(spectrum, dark))
-        return;
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    auto finish = [this] {
+    if (!hubFrame)
+        refreshFrameSettings();
+    MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
+    frame.autoIntegration = autoIntegrationCheck->isChecked();
+    frame.gateIntegrationUs = getIntegrationTimeUs();
+    frame.fullScale = double(collectThread->getFullScaleCount());
+    frame.subsectionIntegralState = subsectionIntegralState;
+    frame.ambientBackground = ambientBackground;
+    frame.excitation = laserWavelengthEdit->text().toDouble();
+    frame.laserLevel = QString::number(laserPowerSpin->value());
+    const ScanPointInfo point = host->scanPoint();
+    frame.scanIndexX = point.indexX;
+    frame.scanIndexY = point.indexY;
+    // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
+    if (host->ramanCalibrationStandard() == 0)
+        frame.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
+    frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(currentDeviceKey));
+    frame.radiaCalibrationX = radiaCalibrationX;
+    frame.radiaCalibrationY = radiaCalibrationY;
+    frame.wavelengthOffsets = &wavelengthOffsets;
+
+    const MeasurementResult &result = pipeline->measureRaman(frame);
+    showNotices(result, wavelengths);
+    if (result.status == MeasurementResult::Recollect) {
+        recollect(result);
+        return;
+    }
+    if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
         if (windowCollectFinished)
             windowCollectFinished();
-    };
-    if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size()) {
-        finish();
         return;
     }
-    Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
-    const int n = spectrum.size();
-    if (dark.size() != n)
-        dark = QVector<double>(n, 0.0);
-
-    RamanSpectrumInput in;
-    in.wavelengths = wavelengths;
-    in.dark = dark;
-    in.spectrum = spectrum;
-    in.fullScale = double(collectThread->getFullScaleCount());
-    in.subsectionIntegralState = subsectionIntegralState;
-    in.ambientBackground = ambientBackground;
-    in.excitation = laserWavelengthEdit->text().toDouble();
-    // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
-    const int pendingCalibration = host->ramanCalibrationStandard();
-    if (pendingCalibration == 0)
-        in.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
-    in.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(currentDeviceKey));
-    in.radiaCalibrationX = radiaCalibrationX;
-    in.radiaCalibrationY = radiaCalibrationY;
-    RamanSpectrum raman = buildRamanSpectrum(in, wavelengthOffsets);
-
-    // ---- the automatic chain ----
-    ProcessingChainPanel *chainPanel = host->chainPanel();
-    AcquisitionChainOptions options;
-    options.integerLimits = false;
-    options.baselineAllowed = true;
-    options.rounding = exportYRounding && exportYRounding(&options.roundingMode);
-    const AcquisitionChain chain(chainPanel ? chainPanel->processingSettings() : ProcessingChainSettings(), options);
-    const AcquisitionChainOutcome outcome =
-        runRamanChain(raman, spectrum, chain, ConfigManager::getInstance()->getXAxisType(), in.excitation);
-    if (outcome.evenWindow) {
-        Prompter::instance()->information(this, tr("错误"), tr("平滑功能被跳过，因为 lambda 必须为奇数"));
-        if (chainPanel)
-            chainPanel->setSmoothLambdaText(outcome.correctedLambdaText);
-    }
-
-    // ---- the record ----
-    const SpectrumArraySet &arrays = raman.arrays;
-    const QVector<double> &input = arrays.resampledSpectra;
-    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
-    const ScanPointInfo point = host->scanPoint();
-    SpectrumRecord record = acquiredRecord(input, n);
-    record[RecordKey::OffDark] = QVariant::fromValue(raman.offDark);
-    record[RecordKey::LaserLength] = QString::number(in.excitation, 'g', 6);
-    record[RecordKey::LaserLevel] = QString::number(laserPowerSpin->value());
-    record[RecordKey::ModifyDate] = now;
-    record[RecordKey::CreateDate] = now;
-    record[RecordKey::IndexX] = point.indexX;
-    record[RecordKey::IndexY] = point.indexY;
 
     // ---- hand-over ----
+    const SpectrumArraySet arrays = result.arrays;
+    const SpectrumRecord record = result.record;
     DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
     const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
     if (state != COLLECT_IDLE) {
@@ -105,5 +77,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
-    finish();
+    acquisitionHost->processingSpectrum.store(false);
+    if (windowCollectFinished)
+        windowCollectFinished();
 }

@@ -6,8 +6,8 @@
 
 class DataSource;
 class DataSourcePanel;
-class ProcessingChainPanel;
 class QCustomPlot;
+class SpectrumPlotter;
 class QTreeWidgetItem;
 
 // The position of the microscope scan that is collecting a point.
@@ -48,10 +48,11 @@ public:
     // ---- records and plot -----------------------------------------------------------------
     virtual DataSource *recordStore() { return nullptr; }
     virtual DataSourcePanel *recordPanel() { return nullptr; }
-    virtual ProcessingChainPanel *chainPanel() { return nullptr; }
     // The plot of the current display mode, and its marker items made afresh.
     virtual QCustomPlot *currentPlot() { return nullptr; }
     virtual void resetPlotItems() {}
+    // The plotter that draws the live curves as overlays (none: they are drawn as plain curves).
+    virtual SpectrumPlotter *spectrumPlotter() { return nullptr; }
 
     // ---- pages that follow an acquisition ---------------------------------------------------
     // The time-series page records and has at least one channel; the sample from the live record.

@@ -1,87 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QVector>
-
+#include "ReferenceSlots.h"
 #include "StdFileReader.h"
 
-#include <functional>
-
-// What storing a reference needs of the panel and the settings around it.
-struct ReferenceSaveContext
-{
-    // The white-board folder of the current device ("adjustfiles", made when missing).
-    std::function<QString()> whiteboardFolder;
-    // The current integration time in microseconds.
-    quint64 integrationTimeUs = 0;
-    // The spectrometers gathered for one measurement, the setting "specparallelmode", the
-    // spectrometer list in order and the selected key.
-    int deviceCount = 0;
-    int specParallelMode = 3;
-    QStringList deviceKeys;
-    QString currentDeviceKey;
-    // The stored integration time of a device ("us_integration").
-    std::function<quint64(const QString &key)> storedIntegrationUs;
-    // Writes a key of the current device's device.ini.
-    std::function<void(const QString &key, quint64 value)> writeDeviceKey;
-    // Refreshes the wavelength ranges of the gathered devices.
-    std::function<void()> refreshDeviceRanges;
-};
-
-struct ReferenceSaveResult
-{
-    bool stored = false;   // the code named a reference slot
-    int baseMode = -1;     // the running mode the code belongs to; -1 for other codes
-    QString writtenFile;   // the white-board file written, empty when none
-    QString failedFile;    // a white-board file that could not be written
-    QString writtenKey;    // the integration-time key written, empty when none
-};
-
-// The reference spectra of every measurement mode (a sample dark, a white reference and the dark
-// of the white), the standards and the radiometric calibration, with how a reference command's
-// sub-code stores a spectrum, the white-board files and the calibration import. No widgets.
-class ReferenceSpectra : public StandardFileSink
+// The reference slots with the calibration import through the process's calibration-file reader.
+class ReferenceSpectra : public ReferenceSlots, public StandardFileSink
 {
 public:
-    QVector<double> transDark, transWhite, transWhiteDark;
-    QVector<double> reflexDark, reflexWhite, reflexWhiteDark;
-    QVector<double> radiaDark, radiaWhite, radiaWhiteDark;
-    QVector<double> absorbDark, absorbWhite, absorbWhiteDark;
-    QVector<double> concDark, concWhite, concWhiteDark;
-    QVector<double> gaugeDark, gaugeWhiteDark;
-
-    QVector<double> transStandardX, transStandardY;
-    QVector<double> reflexStandardX, reflexStandardY;
-    QVector<double> radiaCalibrationX, radiaCalibrationY;
-    double radiaCalibrationArea = 0.0;
-    QVector<double> concStandardX, concStandardY;
-    // The standard read for the radiometry bright-reference code.
-    QVector<double> radiaStandardX, radiaStandardY;
-
-    // Reference spectra are also written to the white-board files.
-    bool whiteboardSaveEnabled = false;
-    // The radiometric calibration came from the blackbody calibration file.
-    bool blackbodyCalibration = false;
-    // Integration time of the references (microseconds).
-    quint64 referenceIntegrationUs = 0;
-    // Integration time of every device at the last transmission or reflection sample dark.
-    QVector<double> referenceIntegrationTimes;
-
-    // Stores the spectrum in the slots of a reference sub-code (12 ... 62); other codes store
-    // nothing. With white-board saving on, the sample dark and white of transmission, reflection
-    // and radiometry also go to their files; a file that cannot be written is reported in the
-    // result and its key is then not written.
-    ReferenceSaveResult saveReference(int code, const QVector<double> &spectrum, const ReferenceSaveContext &context);
-
-    // Reads the white-board files of a device folder into the transmission, reflection and
-    // radiometry slots, only with specparallelmode 3; a missing or unreadable file keeps its slot
-    // and every white-dark slot becomes a copy of its dark slot. Returns the files read.
-    int loadWhiteboardFiles(const QString &deviceDir, int specParallelMode);
-
-    // White-board saving is possible only with specparallelmode 3.
-    void setWhiteboardSave(bool on, int specParallelMode);
-
     // Reads a radiometric calibration text file ("#area" line, then x,y or x,y,z lines) into the
     // radiometric calibration through the process's calibration-file reader; false when the file
     // is missing, not a regular file or cannot be opened (the calibration is then empty).

@@ -21,7 +21,6 @@
 #include "DevicePanel.h"
 #include "ExportDataFotmatDlg.h"
 #include "FileReaderImport.h"
-#include "NormalizationPanel.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
@@ -194,8 +193,6 @@ MainWindow::~MainWindow()
     if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
         delete wavelengthCalibrationTool;
     wavelengthCalibrationTool = nullptr;
-    if (NormalizationPanel::registeredPanel() == collectSettingWidget)
-        NormalizationPanel::registerPanel(nullptr);
     delete searchResultWidget;
     searchResultWidget = nullptr;
     // The colour panel is the process's; the parentless pages and dialogs are the window's.

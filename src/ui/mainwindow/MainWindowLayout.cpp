@@ -22,7 +22,6 @@
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "NormalizationPanel.h"
 #include "PeakTableWidget.h"
 #include "PinControlWidget.h"
 #include "PlotMath.h"
@@ -210,7 +209,14 @@ void MainWindow::initWidgets()
     if (!collectSettingWidget)
         collectSettingWidget = new CollectSettingWidget(this);
     collectSettingWidget->setMinimumWidth(260);
-    NormalizationPanel::registerPanel(collectSettingWidget);
+    // The acquisition pipeline works with what the controls show: the panel sends its settings
+    // on every change and the device panel hands them on for the next frame; an even
+    // Savitzky-Golay window the pipeline met is corrected in the panel's field.
+    connect(collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, devicePanel,
+            &DevicePanel::setChainSettings);
+    connect(devicePanel, &DevicePanel::smoothLambdaCorrected, collectSettingWidget,
+            &CollectSettingWidget::setSmoothLambdaText);
+    devicePanel->setChainSettings(collectSettingWidget->processingSettings());
     periodCollectWidget = new PeriodCollectWidget(this);
     // The period panel writes the file of an ultra-fast run when the hub asks it by name.
     devicePanel->periodPanel = periodCollectWidget;

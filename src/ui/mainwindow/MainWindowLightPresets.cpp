@@ -73,7 +73,12 @@ void MainWindow::installDevicePanelControls()
 {
     if (!devicePanel)
         return;
-    devicePanel->applyWindowLightPreset = [this](int preset) { applyLightPresetToWindow(preset); };
+    devicePanel->applyWindowLightPreset = [this](int preset) {
+        // A preset without normalisation sets the method the chain works with.
+        if (collectSettingWidget && panelPresetRows(LightPreset(preset)).noNormalisation)
+            collectSettingWidget->setNormalizationType(5);
+        applyLightPresetToWindow(preset);
+    };
     devicePanel->applyWindowModePages = [this](int mode) { applyModeToPages(mode); };
     devicePanel->setWindowActionEnabled = [this](const QString &text, bool on) {
         if (QAction *action = panelAction(text))

@@ -60,9 +60,9 @@ DataSourcePanel *WindowMeasurementHost::recordPanel()
     return window->dataSourcePanel;
 }
 
-ProcessingChainPanel *WindowMeasurementHost::chainPanel()
+SpectrumPlotter *WindowMeasurementHost::spectrumPlotter()
 {
-    return window->collectSettingWidget;
+    return &window->spectrumPlotter();
 }
 
 QCustomPlot *WindowMeasurementHost::currentPlot()

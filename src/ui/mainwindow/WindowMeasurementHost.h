@@ -18,8 +18,8 @@ public:
     QString periodSavePath() const override;
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
-    ProcessingChainPanel *chainPanel() override;
     QCustomPlot *currentPlot() override;
+    SpectrumPlotter *spectrumPlotter() override;
     void resetPlotItems() override;
     bool timeSeriesRecording() const override;
     void appendTimeSeriesSample() override;

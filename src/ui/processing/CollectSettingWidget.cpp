@@ -70,6 +70,24 @@ CollectSettingWidget::CollectSettingWidget(QMainWindow *parent)
             [settings](int index) { settings->setSmoothMethod(index); });
     connect(derivativeOrderBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [settings](int index) { settings->setDerivativeOrder(index); });
+
+    // Last, so the value is sent after the slots above have done their part.
+    for (QGroupBox *box : {autoProcessBox, smoothBox, baselineBox, interpBox, derivativeBox, normalizationBox})
+        connect(box, &QGroupBox::toggled, this, &CollectSettingWidget::announceSettings);
+    for (QLineEdit *edit : {baselineLambdaEdit, smoothLambdaEdit, interpStartEdit, interpEndEdit})
+        connect(edit, &QLineEdit::textChanged, this, &CollectSettingWidget::announceSettings);
+    for (QDoubleSpinBox *box : {baselineOrderBox, smoothOrderBox, normalizationPeakBox, normalizationWidthBox})
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                &CollectSettingWidget::announceSettings);
+    for (QComboBox *box : {interpMethodBox, interpStepBox, smoothMethodBox, baselineMethodBox, normalizationMethodBox,
+                           derivativeOrderBox})
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &CollectSettingWidget::announceSettings);
+}
+
+void CollectSettingWidget::announceSettings()
+{
+    Q_EMIT processingSettingsChanged(processingSettings());
 }
 
 void CollectSettingWidget::buildUi()
@@ -243,18 +261,18 @@ void CollectSettingWidget::load()
         interpEndEdit->setText(numberText(end));
     }
 
-    if (normalizationOn && autoProcessBox->isChecked()) {
+    if (normalizationOn && autoProcessBox->isChecked())
         setNormalizationType(type);
-    } else {
-        NormalizationType = NoNormalization;
-        qDebug() << "NormalizationType:" << NoNormalization;
-    }
+    else
+        setNormalizationType(NoNormalization);
 }
 
 void CollectSettingWidget::setNormalizationType(int type)
 {
+    normalizationMethod = type;
     NormalizationType = type;
     qDebug() << "NormalizationType:" << type;
+    announceSettings();
 }
 
 // ---- what the processing reads -------------------------------------------------------------------
@@ -300,6 +318,9 @@ ProcessingChainSettings CollectSettingWidget::processingSettings() const
     s.derivative = derivativeBox->isChecked();
     s.derivativeOrder = derivativeOrderBox->currentIndex();
     s.normalize = normalizationBox->isChecked();
+    s.normalizationType = normalizationMethod;
+    s.normalizationPeak = normalizationPeakBox->value();
+    s.normalizationWidth = normalizationWidthBox->value();
     return s;
 }
 
@@ -312,12 +333,10 @@ void CollectSettingWidget::setSmoothLambdaText(const QString &text)
 
 void CollectSettingWidget::modeChanged(bool on)
 {
-    if (on && normalizationBox->isChecked() && autoProcessBox->isChecked()) {
+    if (on && normalizationBox->isChecked() && autoProcessBox->isChecked())
         setNormalizationType(normalizationMethodBox->currentIndex());
-    } else {
-        NormalizationType = NoNormalization;
-        qDebug() << "NormalizationType:" << NoNormalization;
-    }
+    else
+        setNormalizationType(NoNormalization);
     ConfigManager::getInstance()->setAutoPress(on);
 }
 

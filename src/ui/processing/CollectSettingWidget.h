@@ -1,6 +1,5 @@
 #pragma once
 
-#include "NormalizationPanel.h"
 #include "ProcessingChainPanel.h"
 
 #include <QString>
@@ -18,9 +17,10 @@ class QPushButton;
 
 // The automatic-processing settings panel: under the master switch the chain interpolation and
 // cut, baseline, smoothing, derivative and normalisation, each switchable. Every choice is stored
-// at once, so a restart shows it again; the pipelines and the record preprocessing read the
-// controls when they run. It loads before it connects, so loading writes nothing.
-class CollectSettingWidget : public QWidget, public NormalizationPanel, public ProcessingChainPanel
+// at once, so a restart shows it again; every change of a control sends the whole settings value,
+// which the acquisition pipeline takes for its next frame; the record preprocessing reads the
+// value when it runs. It loads before it connects, so loading writes nothing.
+class CollectSettingWidget : public QWidget, public ProcessingChainPanel
 {
     Q_OBJECT
 public:
@@ -31,14 +31,14 @@ public:
     std::function<void()> previewSingleRecord;
     std::function<void()> previewAllRecords;
 
-    // Sets the process-wide normalisation method and logs it.
+    // Sets the normalisation method (the process-wide NormalizationType and the value's method)
+    // and logs it.
     void setNormalizationType(int type);
 
-    // NormalizationPanel
-    bool isAutoProcessingChecked() const override;
-    bool isNormalizationChecked() const override;
-    double normalizationPeak() const override;
-    double normalizationWidth() const override;
+    bool isAutoProcessingChecked() const;
+    bool isNormalizationChecked() const;
+    double normalizationPeak() const;
+    double normalizationWidth() const;
     // Read by the searches: whether the group "2 - 基线处理(去包络)" is ticked, and the
     // texts of the smoothing group's lambda field and order box.
     bool isBaselineChecked() const;
@@ -77,6 +77,10 @@ public:
     QLabel *normalizationPeakLabel = nullptr;
     QLabel *normalizationWidthLabel = nullptr;
 
+Q_SIGNALS:
+    // The settings as the controls show them, after every change of a control.
+    void processingSettingsChanged(const ProcessingChainSettings &settings);
+
 public Q_SLOTS:
     // The master switch: stores "AutoPress" and sets the normalisation method (5 when off).
     void modeChanged(bool on);
@@ -101,4 +105,7 @@ private:
     void load();
     void storeNormalization();
     void applyNormalizationMethod(int index);
+    void announceSettings();
+
+    int normalizationMethod = 5;
 };

@@ -225,7 +225,7 @@ bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
             if (shifts.size() != Y.size())
                 return false;
             QVector<double> x = shifts;
-            normalizeAsConfigured(x, Y);
+            normalizeAsSet(chain, x, Y);
         }
 
         int mode = 0;

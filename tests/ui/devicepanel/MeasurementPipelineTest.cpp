@@ -72,6 +72,7 @@ protected:
     QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
         panel->acquisitionHost->markSpectrumInProcessing();
+        panel->setChainSettings(host.chain.settings);
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
     std::unique_ptr<SettingsSandbox> sandbox;

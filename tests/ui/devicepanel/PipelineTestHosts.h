@@ -51,12 +51,12 @@ public:
     QUuid live = QUuid::createUuid();
 };
 
-// The automatic-processing panel as plain settings.
-class ChainPanel : public ProcessingChainPanel
+// The automatic-processing panel as plain settings, handed to the device panel before each
+// frame as the panel sends them on a change; a corrected smoothing window lands in its field.
+class ChainPanel
 {
 public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &text) override
+    void setSmoothLambdaText(const QString &text)
     {
         settings.smoothLambda = text.toDouble();
         lambdaText = text;
@@ -86,8 +86,8 @@ public:
     QString periodSavePath() const override { return periodPath; }
     DataSource *recordStore() override { return &page->store; }
     DataSourcePanel *recordPanel() override { return page->panel; }
-    ProcessingChainPanel *chainPanel() override { return &chain; }
     QCustomPlot *currentPlot() override { return &page->plot; }
+    SpectrumPlotter *spectrumPlotter() override { return &page->spectrumPlotter(); }
     bool timeSeriesRecording() const override { return timeSeries; }
     void appendTimeSeriesSample() override { calls << "timeSeries"; }
     int periodRunCounter() const override { return runCounter; }
@@ -160,6 +160,12 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
         return true;
     };
     panel->integrationTimeUs = 100000;
+    ChainPanel *chain = &host.chain;
+    DevicePanel *shownPanel = panel.get();
+    QObject::connect(shownPanel, &DevicePanel::smoothLambdaCorrected, shownPanel, [chain, shownPanel](const QString &text) {
+        chain->setSmoothLambdaText(text);
+        shownPanel->setChainSettings(chain->settings);
+    });
     return panel;
 }
 

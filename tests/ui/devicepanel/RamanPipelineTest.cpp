@@ -93,6 +93,7 @@ protected:
     void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
         panel->acquisitionHost->markSpectrumInProcessing();
+        panel->setChainSettings(host.chain.settings);
         panel->processRamanSpectrum(x, d, spectrum, code);
     }
     SpectrumArraySet last() const { return page->store.lastArrays; }
@@ -603,6 +604,7 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     c.baselineMethod = 0;
     c.baselineLambda = 100000.0;
     c.baselineOrder = 2;
+    panel->setChainSettings(c);
 
     thread->setTask(CollectThread::TaskSingle);
     thread->start();

@@ -208,3 +208,42 @@ TEST_F(CollectSettingPanelTest, resetSwitchesEveryStepOffAndReprocesses)
     EXPECT_FALSE(panel->autoProcessBox->isChecked());
     EXPECT_FALSE(panel->smoothBox->isChecked());
 }
+
+// Every change of a control sends the settings as the controls now show them, the normalisation
+// method included, so the acquisition takes what the panel shows for its next frame.
+TEST_F(CollectSettingPanelTest, everyControlChangeSendsTheSettingsValue)
+{
+    QList<ProcessingChainSettings> sent;
+    QObject::connect(panel.get(), &CollectSettingWidget::processingSettingsChanged,
+                     [&sent](const ProcessingChainSettings &s) { sent.append(s); });
+
+    panel->autoProcessBox->setChecked(true);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.last().autoProcess);
+    EXPECT_EQ(sent.last().normalizationType, 5);
+
+    panel->normalizationBox->setChecked(true);
+    panel->normalizationMethodBox->setCurrentIndex(2);
+    EXPECT_TRUE(sent.last().normalize);
+    EXPECT_EQ(sent.last().normalizationType, 2);
+    EXPECT_EQ(NormalizationType.load(), 2);
+
+    panel->normalizationMethodBox->setCurrentIndex(4);
+    panel->normalizationPeakBox->setValue(1001);
+    panel->normalizationWidthBox->setValue(12);
+    EXPECT_EQ(sent.last().normalizationType, 4);
+    EXPECT_DOUBLE_EQ(sent.last().normalizationPeak, 1001.0);
+    EXPECT_DOUBLE_EQ(sent.last().normalizationWidth, 12.0);
+
+    panel->smoothBox->setChecked(true);
+    panel->smoothLambdaEdit->setText("31");
+    EXPECT_TRUE(sent.last().smooth);
+    EXPECT_DOUBLE_EQ(sent.last().smoothLambda, 31.0);
+
+    // The master switch off: no normalisation method.
+    panel->autoProcessBox->setChecked(false);
+    EXPECT_FALSE(sent.last().autoProcess);
+    EXPECT_EQ(sent.last().normalizationType, 5);
+    // What was sent last is what the panel reads.
+    EXPECT_TRUE(sent.last() == panel->processingSettings());
+}

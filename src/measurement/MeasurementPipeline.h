@@ -1,0 +1,176 @@
+#pragma once
+
+#include "Irradiance.h"
+#include "MeasurementPipelineHost.h"
+#include "ProcessingSettings.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <QVector>
+
+#include <memory>
+
+class ReferenceSlots;
+class ScatterCorrectionRing;
+class SignalQualityGate;
+struct ModeGathering;
+
+// One finished frame and what the controls and the window showed when it arrived.
+struct MeasurementFrame
+{
+    QVector<double> wavelengths; // nm
+    QVector<double> dark;
+    QVector<double> spectrum;
+    int code = 0;                // the acquisition task (CollectTask)
+    int collectState = 0;        // the window's acquisition state (COLLECT_*)
+    quint64 integrationTimeUs = 0;
+    int softAverage = 1;         // frames averaged, as the record states it
+    QUuid recordId;              // the id the live record carries
+    bool absorbance = false;     // the operations page asks for absorbance
+    int displayMode = 3;         // how the plots show a spectrum (SpectrumDisplayMode)
+    double radiationStart = 0.0; // the radiometric data range in nm (0: no bound)
+    double radiationEnd = 0.0;
+
+    // ---- Raman ----
+    bool autoIntegration = false; // the signal-quality check runs
+    quint64 gateIntegrationUs = 0; // the integration time the check judges the frame by
+    double fullScale = 65536.0;
+    int subsectionIntegralState = 0;
+    double excitation = 0.0;      // nm
+    QString laserLevel;           // the record's laser power text
+    int scanIndexX = 0;
+    int scanIndexY = 0;
+    QVector<double> ambientBackground;
+    QVector<double> axisTable;            // the X-axis calibration table (empty: none)
+    QVector<double> intensityCalibration; // the device's intensity factors (empty: none)
+    QVector<double> radiaCalibrationX;
+    QVector<double> radiaCalibrationY;
+    // The per-pixel wavelength offsets; replaced by zeros when they are not one per pixel.
+    QVector<double> *wavelengthOffsets = nullptr;
+};
+
+// What one frame produced and what is to follow it.
+struct MeasurementResult
+{
+    enum Status {
+        Dropped,   // the frame had nothing to measure (empty, axis and spectrum unpaired)
+        Empty,     // the mode quantity was refused and the processed display has nothing to show
+        Measured,  // arrays and record below
+        Recollect, // the signal check asks for another frame before this one counts
+    };
+    enum class FollowUp {
+        None,
+        NextPeriodShot,  // a single shot of a periodic run: the period timer goes on
+        Recollect,       // collect again (with newIntegrationUs when it is not 0)
+    };
+
+    Status status = Dropped;
+    bool raman = false;
+    int runningMode = 0;   // the mode the frame was measured in
+    int code = 0;
+    SpectrumArraySet arrays;
+    SpectrumRecord record;
+    // The mode quantity after the stitching and the spectrometer's dark, before the automatic
+    // chain (empty for Raman and for a refused quantity).
+    QVector<double> quantity;
+    FollowUp followUp = FollowUp::None;
+    quint64 newIntegrationUs = 0;
+
+    // ---- what the operator is told ----
+    QString tip;           // a short notice (tipMs long), empty for none
+    int tipMs = 0;
+    bool standardRefused = false; // the standard file does not fit the spectrometer
+    // An absorbance was computed (the window is told these values).
+    bool absorbanceComputed = false;
+    QVector<double> absorbanceValues;
+    // The Savitzky-Golay window was even: the spectrum was not smoothed and the λ field gets
+    // this text.
+    bool evenWindow = false;
+    QString correctedLambdaText;
+};
+
+// The measurement path of one spectrometer below the widgets: every finished frame with its dark
+// goes through the live filters, the quantity of the running mode from the reference slots (or
+// the Raman quantity and its axes), the automatic chain and the record, and comes out as a
+// MeasurementResult with the follow-up to run. The settings are a value: a new one is taken
+// before the next frame, never inside one. No widgets, no settings store.
+class MeasurementPipeline : public QObject
+{
+    Q_OBJECT
+public:
+    MeasurementPipeline(ReferenceSlots &references, ModeGathering &gathering, MeasurementPipelineHost &host,
+                        QObject *parent = nullptr);
+    ~MeasurementPipeline() override;
+
+    // The settings for the next frame (copied only when they differ from the last given).
+    void setSettings(const ProcessingSettings &settings);
+    void setChainSettings(const ProcessingChainSettings &chain);
+    void setRunningMode(int mode);
+    // The settings the next frame will be measured with.
+    const ProcessingSettings &pendingSettings() const { return pending; }
+    // The settings the last frame was measured with.
+    const ProcessingSettings &settings() const { return current; }
+
+    // A frame the pipelines can take: axis and spectrum non-empty and of one length; a dark of
+    // another length becomes zeros.
+    static bool acceptFrame(const QVector<double> &wavelengths, QVector<double> &dark, const QVector<double> &spectrum);
+
+    // The start of a frame: the new settings are taken. Returns the running mode in force.
+    int beginFrame();
+    // Kalman, Dforg and the scatter correction as switched, then the export rounding.
+    void applyLiveFilters(QVector<double> &spectrum);
+
+    // The frame outside Raman mode; the result is also sent by measured().
+    const MeasurementResult &measure(const MeasurementFrame &frame);
+    // The frame in Raman mode; the result is also sent by measured().
+    const MeasurementResult &measureRaman(const MeasurementFrame &frame);
+
+    // ---- the steps, also on their own ----
+    // The notices of the last frame or step (tip, refused standard, absorbance) are cleared.
+    void clearNotices();
+    const MeasurementResult &lastResult() const { return result; }
+    // Transmittance (code 11) or absorbance (code 11 with frame.absorbance, code 51 always) with
+    // the mode's standard; empty when the standard does not fit the pixels.
+    QVector<double> transmittance(int code, const MeasurementFrame &frame, const QVector<double> &sample,
+                                  const QVector<double> &dark, const QVector<double> &whiteDark,
+                                  const QVector<double> &white);
+    // Irradiance with the radiometric calibration; zeros (and a tip without a reference dark)
+    // when it cannot be computed.
+    QVector<double> irradiance(const MeasurementFrame &frame, const QVector<double> &sample,
+                               const QVector<double> &dark, const QVector<double> &whiteDark);
+    // The ratio in percent over the gathered spectrometers: time-normalised, or plain and
+    // stitched (aligned, the devices taken afresh).
+    QVector<double> ratio(const MeasurementFrame &frame, const QVector<double> &sample, const QVector<double> &dark,
+                          const QVector<double> &whiteDark, const QVector<double> &white, bool aligned);
+    // The signal check of the Raman path: false when the frame is dropped and another is to be
+    // collected (the follow-up and the tip in lastResult()); may replace spectrum by a sum.
+    bool checkSignalQuality(QVector<double> &spectrum, const QVector<double> &dark, quint64 integrationUs);
+
+    SignalQualityGate &qualityGate() { return *gate; }
+    void resetScatterRing();
+
+Q_SIGNALS:
+    void measured(const MeasurementResult &result);
+    // A Raman frame passed the signal check and is about to be measured (the spectrum may be a
+    // sum of weak frames).
+    void ramanFrameAccepted(const QVector<double> &wavelengths, const QVector<double> &spectrum);
+
+private:
+    QVector<double> modeQuantity(int mode, const MeasurementFrame &frame, const QVector<double> &sample, bool *computed);
+    QVector<double> referenceTimes() const;
+    void captureRatioDevices(const QVector<double> &wavelengths);
+    SpectrumRecord acquiredRecord(const MeasurementFrame &frame, const QVector<double> &values, int originalLength) const;
+    const MeasurementResult &finish(MeasurementResult::Status status);
+
+    ReferenceSlots &refs;
+    ModeGathering &gathering;
+    MeasurementPipelineHost &host;
+    ProcessingSettings pending;
+    ProcessingSettings current;
+    std::unique_ptr<ScatterCorrectionRing> scatterRing;
+    std::unique_ptr<SignalQualityGate> gate;
+    MeasurementResult result;
+};

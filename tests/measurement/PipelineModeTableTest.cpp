@@ -1,0 +1,260 @@
+// The measurement pipeline without a window: one fixed frame with its dark and references through
+// every running mode, each mode's quantity checked against numpy on the same numbers; the Raman
+// quantity and its shift axis; a settings change between two frames applies from the second one.
+#include "MeasurementPipeline.h"
+#include "ModeGathering.h"
+#include "ReferenceSlots.h"
+#include "TestSupport.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString pipelineList(const QVector<double> &v)
+{
+    QStringList out;
+    for (double x : v)
+        out << QString::number(x, 'g', 17);
+    return "[" + out.join(',') + "]";
+}
+
+// One spectrometer read alone: its masks cover the whole axis, the sample taken at 2000 µs.
+class OneDeviceHost : public MeasurementPipelineHost
+{
+public:
+    int mode = RUNNING_MODE_SPECTROMETER;
+    int references = 0;
+    int takePendingReference(const QVector<double> &) override
+    {
+        ++references;
+        return mode;
+    }
+    DeviceGathering ratioDevices(const QVector<double> &wavelengths) override
+    {
+        DeviceGathering g;
+        g.deviceCount = 1;
+        g.ranges = {wavelengths};
+        g.integrationTimes = {2000.0};
+        return g;
+    }
+    DeviceGathering irradianceDevices(const QVector<double> &wavelengths) override
+    {
+        DeviceGathering g;
+        g.deviceCount = 1;
+        g.ranges = {wavelengths};
+        g.integrationTimes = {5000.0};
+        g.subsectionStates = {0};
+        return g;
+    }
+    void joinSegments(QVector<double> &) override { ++joins; }
+    int joins = 0;
+};
+
+// 16 pixels near 800 nm: a sample over its dark, a white reference over its own dark, and a
+// calibration factor per pixel.
+struct PipelineInputs
+{
+    QVector<double> x, s, ds, w, dw, cal;
+    PipelineInputs()
+    {
+        for (int i = 0; i < 16; ++i) {
+            x << 800.0 + 4.0 * i;
+            ds << 100.0 + 3.0 * i;
+            s << 900.0 + 250.0 * std::sin(0.4 * i) + 40.0 * i;
+            dw << 110.0 + 2.0 * i;
+            w << 4000.0 + 300.0 * std::cos(0.3 * i);
+            cal << 1e-3 * (1.0 + 0.05 * i);
+        }
+    }
+    QString numpy() const
+    {
+        return QString("import numpy as np\nx=np.array(%1); s=np.array(%2); ds=np.array(%3); w=np.array(%4); "
+                       "dw=np.array(%5); cal=np.array(%6)\n")
+            .arg(pipelineList(x), pipelineList(s), pipelineList(ds), pipelineList(w), pipelineList(dw), pipelineList(cal));
+    }
+};
+
+class PipelineModeTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (QVector<double> *dark : {&refs.transDark, &refs.reflexDark, &refs.radiaDark, &refs.absorbDark,
+                                      &refs.concDark})
+            *dark = in.ds;
+        for (QVector<double> *whiteDark : {&refs.transWhiteDark, &refs.reflexWhiteDark, &refs.radiaWhiteDark,
+                                           &refs.absorbWhiteDark, &refs.concWhiteDark})
+            *whiteDark = in.dw;
+        for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.absorbWhite, &refs.concWhite})
+            *white = in.w;
+        refs.radiaCalibrationX = in.x;
+        refs.radiaCalibrationY = in.cal;
+        // The references were saved at 1000 µs.
+        refs.referenceIntegrationTimes = {1000.0};
+    }
+    MeasurementFrame frame() const
+    {
+        MeasurementFrame f;
+        f.wavelengths = in.x;
+        f.dark = in.ds;
+        f.spectrum = in.s;
+        f.code = CollectTaskContinuous;
+        f.integrationTimeUs = 2000;
+        return f;
+    }
+
+    PipelineInputs in;
+    ReferenceSlots refs;
+    ModeGathering gathering;
+    OneDeviceHost host;
+    MeasurementPipeline pipeline{refs, gathering, host};
+};
+
+struct PipelineModeRow
+{
+    const char *name;
+    int mode;
+    bool absorbanceAsked;
+    // The quantity as numpy forms it from x, s, ds, w, dw, cal.
+    const char *numpy;
+};
+
+} // namespace
+
+TEST_F(PipelineModeTableTest, EveryModesQuantityMatchesNumpyOnTheSameFrame)
+{
+    const PipelineModeRow rows[] = {
+        {"raw", RUNNING_MODE_SPECTROMETER, false, "q=s-ds"},
+        {"transmittance", RUNNING_MODE_TRANSMISSION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)"},
+        {"transmission asked as absorbance", RUNNING_MODE_TRANSMISSION, true,
+         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
+        {"absorbance", RUNNING_MODE_ABSORBANCE, true, "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
+        // The absorbance mode shows the transmittance until the operations page asks for absorbance.
+        {"absorbance mode, transmittance shown", RUNNING_MODE_ABSORBANCE, false, "q=(s-ds)/2000*100/((w-dw)/1000)"},
+        {"reflectance", RUNNING_MODE_REFLECTION, false, "q=((s-ds)/2000*100)/((w-dw)/1000)"},
+        {"irradiance", RUNNING_MODE_RADIOMETRY, false, "q=(s-ds)/5000*cal"},
+        {"concentration", RUNNING_MODE_CONCENTRATION, false,
+         "q=-np.log10(np.abs((s-ds)/2000*100/((w-dw)/1000))/100)"},
+    };
+    // The transmittance of the absorbance modes normalises the times by the references' time.
+    refs.referenceIntegrationUs = 1000;
+    QString script = in.numpy();
+    for (const PipelineModeRow &row : rows)
+        script += QString("%1\nprint(' '.join(repr(float(v)) for v in q))\n").arg(row.numpy);
+    const std::vector<double> expected = TestSupport::pythonNumbers(script);
+    const int n = in.x.size();
+    ASSERT_EQ(expected.size(), size_t(n) * (sizeof(rows) / sizeof(rows[0])));
+
+    int k = 0;
+    for (const PipelineModeRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row captures its spectrometers afresh.
+        gathering = ModeGathering();
+        host.mode = row.mode;
+        MeasurementFrame f = frame();
+        f.absorbance = row.absorbanceAsked;
+        const MeasurementResult &r = pipeline.measure(f);
+        ASSERT_EQ(r.status, MeasurementResult::Measured);
+        EXPECT_EQ(r.runningMode, row.mode);
+        ASSERT_EQ(r.quantity.size(), n);
+        // Without the chain the processed spectrum is the quantity.
+        EXPECT_EQ(r.arrays.processedSpectra, r.quantity);
+        EXPECT_EQ(r.arrays.rawSpectra, in.s);
+        for (int i = 0; i < n; ++i, ++k)
+            EXPECT_NEAR(r.quantity[i], expected[size_t(k)], 1e-12 * std::max(1.0, std::abs(expected[size_t(k)])))
+                << "pixel " << i;
+        EXPECT_EQ(r.absorbanceComputed, row.absorbanceAsked || row.mode == RUNNING_MODE_CONCENTRATION);
+        EXPECT_EQ(r.record.value(RecordKey::IntgrTime).toString(), QString("2"));
+        EXPECT_EQ(r.record.value(RecordKey::DataLength).toString(), QString::number(n));
+    }
+    EXPECT_EQ(host.references, int(sizeof(rows) / sizeof(rows[0])));
+}
+
+TEST_F(PipelineModeTableTest, TheRamanQuantityAndItsShiftsMatchNumpy)
+{
+    MeasurementFrame f = frame();
+    f.excitation = 785.0;
+    f.laserLevel = "120";
+    QVector<double> offsets;
+    f.wavelengthOffsets = &offsets;
+    const MeasurementResult &r = pipeline.measureRaman(f);
+    ASSERT_EQ(r.status, MeasurementResult::Measured);
+    EXPECT_TRUE(r.raman);
+    const std::vector<double> expected = TestSupport::pythonNumbers(
+        in.numpy() + "for v in s-ds: print(repr(float(v)))\nfor v in 1e7/785.0-1e7/x: print(repr(float(v)))\n");
+    const int n = in.x.size();
+    ASSERT_EQ(expected.size(), size_t(2 * n));
+    ASSERT_EQ(r.arrays.processedSpectra.size(), n);
+    ASSERT_EQ(r.arrays.ramanShifts.size(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(r.arrays.processedSpectra[i], expected[size_t(i)], 1e-9) << i;
+        EXPECT_NEAR(r.arrays.ramanShifts[i], expected[size_t(n + i)], 1e-9) << i;
+    }
+    // Offsets that were not one per pixel became zeros, kept for the next frame.
+    EXPECT_EQ(offsets, QVector<double>(n, 0.0));
+    EXPECT_EQ(r.record.value(RecordKey::LaserLength).toString(), QString("785"));
+    EXPECT_EQ(r.record.value(RecordKey::LaserLevel).toString(), QString("120"));
+}
+
+TEST_F(PipelineModeTableTest, ASettingsChangeBetweenFramesAppliesFromTheNextFrame)
+{
+    host.mode = RUNNING_MODE_SPECTROMETER;
+    int sent = 0;
+    QObject::connect(&pipeline, &MeasurementPipeline::measured, [&sent](const MeasurementResult &) { ++sent; });
+
+    const QVector<double> first = pipeline.measure(frame()).arrays.processedSpectra;
+
+    ProcessingChainSettings chain;
+    chain.autoProcess = true;
+    chain.normalize = true;
+    chain.normalizationType = 0; // max → 10000
+    pipeline.setChainSettings(chain);
+    // Given, not yet in force: the frame measured last keeps what it was measured with.
+    EXPECT_FALSE(pipeline.settings().chain.autoProcess);
+    EXPECT_TRUE(pipeline.pendingSettings().chain.autoProcess);
+
+    const QVector<double> second = pipeline.measure(frame()).arrays.processedSpectra;
+    EXPECT_TRUE(pipeline.settings().chain.autoProcess);
+    EXPECT_EQ(sent, 2);
+
+    const std::vector<double> expected =
+        TestSupport::pythonNumbers(in.numpy() + "q=s-ds\nfor v in q: print(repr(float(v)))\n"
+                                                "for v in q/q.max()*10000: print(repr(float(v)))\n");
+    const int n = in.x.size();
+    ASSERT_EQ(expected.size(), size_t(2 * n));
+    ASSERT_EQ(first.size(), n);
+    ASSERT_EQ(second.size(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(first[i], expected[size_t(i)], 1e-9) << i;
+        EXPECT_NEAR(second[i], expected[size_t(n + i)], 1e-9) << i;
+    }
+
+    // The running mode is part of the value too: taken at the next frame's start.
+    pipeline.setRunningMode(RUNNING_MODE_TRANSMISSION);
+    pipeline.beginFrame();
+    pipeline.setRunningMode(RUNNING_MODE_RAMAN);
+    EXPECT_EQ(pipeline.settings().runningMode, int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(pipeline.beginFrame(), int(RUNNING_MODE_RAMAN));
+}
+
+TEST_F(PipelineModeTableTest, FramesWithoutAPairedAxisAreDroppedAndAPeriodShotIsFollowedUp)
+{
+    MeasurementFrame f = frame();
+    f.wavelengths.removeLast();
+    EXPECT_EQ(pipeline.measure(f).status, MeasurementResult::Dropped);
+    EXPECT_EQ(pipeline.measureRaman(f).status, MeasurementResult::Dropped);
+    EXPECT_EQ(host.references, 0);
+
+    f = frame();
+    f.code = CollectTaskSingle;
+    f.collectState = COLLECT_PERIODIC;
+    EXPECT_EQ(pipeline.measure(f).followUp, MeasurementResult::FollowUp::NextPeriodShot);
+    f.collectState = COLLECT_SINGLE;
+    EXPECT_EQ(pipeline.measure(f).followUp, MeasurementResult::FollowUp::None);
+}
