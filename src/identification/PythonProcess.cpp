@@ -265,21 +265,6 @@ QByteArray PythonProcess::mixtureClassificationRequest(const QVector<double> &x,
     return out;
 }
 
-QVector<MixtureMatchEntry> PythonProcess::parseMixtureReply(const QString &reply)
-{
-    QString text = reply;
-    if (text.endsWith(','))
-        text.chop(1);
-    const QStringList fields = text.split(',', Qt::KeepEmptyParts);
-    QVector<MixtureMatchEntry> entries;
-    for (int i = 0; i + 1 < fields.size(); i += 2) {
-        if (fields[i].isEmpty())
-            continue;
-        entries.append({fields[i], fields[i + 1].toDouble()});
-    }
-    return entries;
-}
-
 int PythonProcess::replyWaitMs() const
 {
     return replyWaitOverrideMs > 0 ? replyWaitOverrideMs : replyWaitNominalMs;
@@ -368,15 +353,5 @@ QStringList PythonProcess::mixtureClassfication(const QVector<double> &x, const 
     };
     if (exchange(mixtureClassificationRequest(x, y), Wait::Blocking, &reply, argumentsValid) != Exchange::Answered)
         return {};
-    QString text = QString::fromUtf8(reply);
-    if (text.endsWith(','))
-        text.chop(1);
-    QVector<int> ids;
-    for (const QString &field : text.split(',', Qt::KeepEmptyParts)) {
-        bool ok = false;
-        const uint id = field.toUInt(&ok, 10);
-        if (ok && id <= uint(std::numeric_limits<int>::max()))
-            ids << int(id);
-    }
-    return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(ids);
+    return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(AnalysisReply::classificationIds(QString::fromUtf8(reply)));
 }

@@ -94,10 +94,12 @@ void VtFirmwareUpgradesThread::run()
     QString error;
     QByteArray part1;
     QByteArray part2;
-    if (!verifyFile(decrypted, error, part1, part2)) {
+    Q_EMIT transmitStatus(tr("校验文件"));
+    if (!verifyFile(decrypted, error, part1, part2, [this](int percent) { Q_EMIT transmitProgress(percent); })) {
         Q_EMIT transmitStatus(tr("文件解析失败:") + error);
         return;
     }
+    Q_EMIT transmitStatus(tr("文件校验通过"));
 
     Q_EMIT transmitProgress(20);
     Q_EMIT transmitStatus(tr("写入数据..."));
@@ -109,9 +111,13 @@ void VtFirmwareUpgradesThread::run()
     Q_EMIT transmitProgress(100);
 }
 
-bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2)
+bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2,
+                                          const std::function<void(int)> &progress)
 {
-    Q_EMIT transmitStatus(tr("校验文件"));
+    auto reached = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
     const QString invalid = tr("不是有效的升级文件。");
     if (data.size() < MinimumSize) {
         error = invalid;
@@ -128,13 +134,13 @@ bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error
         return false;
     }
     const QByteArray descriptor = data.mid(HeaderSize, descriptorLength);
-    Q_EMIT transmitProgress(3);
+    reached(3);
     const uint32_t checksum = qChecksum(descriptor.constData(), uint(descriptor.size()));
     if (checksum != le32(data, 4)) {
         error = tr("文件校验失败。");
         return false;
     }
-    Q_EMIT transmitProgress(6);
+    reached(6);
 
     // A part must lie inside the data (computed in 64 bits, so no sum wraps) and
     // fit the 16-bit packet count of its announcement.
@@ -154,11 +160,10 @@ bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error
     };
     if (!takePart(Part1Place, Part1Chunk, part1))
         return false;
-    Q_EMIT transmitProgress(12);
+    reached(12);
     if (!takePart(Part2Place, Part2Chunk, part2))
         return false;
-    Q_EMIT transmitProgress(20);
-    Q_EMIT transmitStatus(tr("文件校验通过"));
+    reached(20);
     return true;
 }
 

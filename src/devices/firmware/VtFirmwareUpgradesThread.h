@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 
 // Upgrades the firmware of one spectrometer from an encrypted upgrade file:
 // decrypts it, checks header, descriptor checksum and the MD5 of both parts, then
@@ -47,6 +48,13 @@ public:
     // with i / count and the product in single precision.
     static int packetProgress(int base, int i, int count);
 
+    // Checks a decrypted upgrade file: header, descriptor checksum, both parts inside
+    // the data and of a packet count the announcement can carry, and their MD5.
+    // On success the parts are in part1 and part2; else false with the operator's
+    // text in error. progress, when given, sees the percentages reached.
+    static bool verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2,
+                           const std::function<void(int)> &progress = {});
+
 Q_SIGNALS:
     void transmitProgress(int percent);
     void transmitStatus(const QString &text);
@@ -55,7 +63,6 @@ protected:
     void run() override;
 
 private:
-    bool verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2);
     bool sendPart(int part, const QByteArray &bytes);
     // Reads exactly length answer bytes from the in endpoint; false on a short
     // read, an error or the time-out.
