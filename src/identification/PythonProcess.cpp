@@ -299,7 +299,11 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&socket, &QTcpSocket::readyRead, &loop, [&] { reply->append(socket.readAll()); });
+        connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+            reply->append(socket.readAll());
+            if (reply->size() > MaxReplyBytes)
+                loop.quit();
+        });
         connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
             closed = true;
             loop.quit();
@@ -308,13 +312,22 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
         loop.exec();
     } else {
         QDeadlineTimer deadline(replyWaitMs());
-        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()
+               && reply->size() <= MaxReplyBytes) {
             socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
             reply->append(socket.readAll());
         }
         closed = socket.state() != QAbstractSocket::ConnectedState;
     }
-    reply->append(socket.readAll());
+    if (reply->size() <= MaxReplyBytes)
+        reply->append(socket.readAll());
+    // Whoever listens on the port may send without end: past the cap the reply is
+    // refused instead of held.
+    if (reply->size() > MaxReplyBytes) {
+        qCDebug(analysisServiceLog).noquote() << QStringLiteral("reply larger than %1 bytes refused").arg(MaxReplyBytes);
+        reply->clear();
+        return Exchange::Failed;
+    }
     if (!closed) {
         reply->clear();
         return Exchange::TimedOut;

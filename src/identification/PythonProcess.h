@@ -65,6 +65,8 @@ public:
     // "A,0.25,B,0.75," → (A, 0.25), (B, 0.75); pairs without a name are left out.
     static QVector<MixtureMatchEntry> parseMixtureReply(const QString &reply) { return AnalysisReply::mixture(reply); }
 
+    // The largest reply taken; a longer one is refused as a failure.
+    static constexpr int MaxReplyBytes = 4 << 20;
     // The port the service listens on.
     static quint16 servicePort();
     // Where the id of the started service is kept (per-user data folder).
