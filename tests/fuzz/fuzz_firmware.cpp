@@ -3,7 +3,7 @@
 // checks of header, descriptor, part places and digests are reached either way.
 #include "FirmwareCrypto.h"
 #include "FuzzSupport.h"
-#include "VtFirmwareUpgradesThread.h"
+#include "FirmwareImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error;
     QByteArray part1("old"), part2("old");
     int last = 0;
-    const bool ok = VtFirmwareUpgradesThread::verifyFile(plain, error, part1, part2, [&last](int percent) {
+    const bool ok = FirmwareImage::verify(plain, error, part1, part2, [&last](int percent) {
         FUZZ_CHECK(percent > last && percent <= 20);
         last = percent;
     });

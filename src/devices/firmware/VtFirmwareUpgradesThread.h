@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FirmwareImage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -29,8 +31,8 @@ public:
     static constexpr int AnnouncementSize = 7;
     static constexpr int AnswerSize = 3;         // index uint16 LE, status
     static constexpr uint8_t StatusAccepted = 1;
-    static constexpr int Part1Chunk = 60;
-    static constexpr int Part2Chunk = 32;
+    static constexpr int Part1Chunk = FirmwareImage::Part1Chunk;
+    static constexpr int Part2Chunk = FirmwareImage::Part2Chunk;
     static constexpr int Part1Base = 20;
     static constexpr int Part2Base = 60;
     // Every answer read gives up after this long (nominal, through FixedWaits).
@@ -38,9 +40,9 @@ public:
     static constexpr int AnnouncementPauseMs = 10;
 
     // Layout of the decrypted file.
-    static constexpr int HeaderSize = 56;
-    static constexpr int DescriptorUsed = 584;
-    static constexpr int MinimumSize = HeaderSize + DescriptorUsed;  // 640
+    static constexpr int HeaderSize = FirmwareImage::HeaderSize;
+    static constexpr int DescriptorUsed = FirmwareImage::DescriptorUsed;
+    static constexpr int MinimumSize = FirmwareImage::MinimumSize;  // 640
 
     VtFirmwareUpgradesThread(const QString &deviceKey, const QString &filePath, QObject *parent = nullptr);
 
@@ -48,10 +50,7 @@ public:
     // with i / count and the product in single precision.
     static int packetProgress(int base, int i, int count);
 
-    // Checks a decrypted upgrade file: header, descriptor checksum, both parts inside
-    // the data and of a packet count the announcement can carry, and their MD5.
-    // On success the parts are in part1 and part2; else false with the operator's
-    // text in error. progress, when given, sees the percentages reached.
+    // FirmwareImage::verify.
     static bool verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2,
                            const std::function<void(int)> &progress = {});
 
