@@ -7,7 +7,8 @@
 # call, build included, is to take about that long. What the build leaves is
 # shared among the harnesses (they run TARVEX_JOBS at once), each getting at
 # least TARVEX_FUZZ_MIN_SECONDS (default 5), so a slow build lengthens the phase
-# rather than leaving a harness unrun.
+# rather than leaving a harness unrun; TARVEX_FUZZ_RUN_OVERHEAD (default 4 s) is
+# what a run takes beyond its fuzzing time.
 # Each run starts from the harness's seeds (tests/fuzz/corpus/<name>, for the
 # JCAMP-DX reader also tests/data/samples/jcamp) plus what earlier runs found in
 # build-fuzz/corpus/. Exits non-zero when a harness finds a crash, a leak,
@@ -48,12 +49,14 @@ fuzz_one() {
 jobs="${TARVEX_JOBS:-$(nproc)}"
 if [ -n "${TARVEX_FUZZ_PHASE_SECONDS:-}" ]; then
   left=$((TARVEX_FUZZ_PHASE_SECONDS - ($(date +%s) - phase_start)))
-  # Harnesses run in ceil(count / jobs) rounds of equal length.
+  # Harnesses run in ceil(count / jobs) rounds of equal length; each run also
+  # spends a few seconds beyond its fuzzing time starting and reading its corpus.
   rounds=$(((${#targets[@]} + jobs - 1) / jobs))
-  seconds=$((left / rounds))
+  overhead="${TARVEX_FUZZ_RUN_OVERHEAD:-4}"
+  seconds=$((left / rounds - overhead))
   minimum="${TARVEX_FUZZ_MIN_SECONDS:-5}"
   [ "$seconds" -ge "$minimum" ] || seconds="$minimum"
-  echo "fuzzing: ${#targets[@]} harnesses, $jobs at once, $seconds s each ($((rounds * seconds)) s of the $TARVEX_FUZZ_PHASE_SECONDS s phase; the build took $((TARVEX_FUZZ_PHASE_SECONDS - left)) s)"
+  echo "fuzzing: ${#targets[@]} harnesses, $jobs at once, $seconds s each ($rounds rounds in the ${left} s the build left of the $TARVEX_FUZZ_PHASE_SECONDS s phase)"
 fi
 running=0
 for name in "${targets[@]}"; do
