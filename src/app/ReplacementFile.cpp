@@ -102,14 +102,6 @@ bool ReplacementFile::write(const char *data, std::size_t size)
         }
         done += static_cast<std::size_t>(n);
     }
-    // The content reaches the disk before the rename can: after a crash the target
-    // holds the old file or the whole new one, never a renamed empty one.
-    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        const int code = errno;
-        ::close(fd);
-        discard();
-        return fail(systemError(code));
-    }
     if (::close(fd) != 0) {
         const int code = errno;
         discard();

@@ -32,9 +32,8 @@ public:
     // Why prepare, write or commit failed.
     const std::string &errorString() const { return error; }
 
-    // Writes the bytes to the temporary file, flushes them to the disk and moves it
-    // over the target; false, with the target unchanged, when any step fails (full
-    // disk, file size limit, ...).
+    // Writes the bytes to the temporary file and moves it over the target; false,
+    // with the target unchanged, when any step fails (full disk, file size limit, ...).
     bool write(const char *data, std::size_t size);
 
     // The whole round for one buffer: prepare, write, commit. error, when given, receives the cause.
