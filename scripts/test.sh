@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip);
-# then every libFuzzer harness runs for 30 s (TARVEX_FUZZ_SECONDS=0 to skip).
+# then the libFuzzer harnesses share a fuzzing phase of 270 s, their build included
+# (TARVEX_FUZZ_PHASE_SECONDS; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Prints the time each phase took, at the end also as a table.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -113,11 +114,19 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
   finish "leak check: network reply limits"
 fi
 
-# Fuzzing: every libFuzzer harness of tests/fuzz for a short run each
-# (TARVEX_FUZZ_SECONDS, default 30; 0 skips).
-fuzz_seconds="${TARVEX_FUZZ_SECONDS:-30}"
+# Fuzzing: every libFuzzer harness of tests/fuzz for a short run each. By default
+# the phase, fuzz build included, takes about TARVEX_FUZZ_PHASE_SECONDS (270 s),
+# shared among the harnesses; TARVEX_FUZZ_SECONDS gives each harness its own
+# seconds instead (0 skips the phase).
+fuzz_seconds="${TARVEX_FUZZ_SECONDS:-}"
 if [ "$fuzz_seconds" != "0" ]; then
-  begin "fuzzing: each harness for $fuzz_seconds s"
-  "$top/scripts/fuzz.sh" "$fuzz_seconds"
+  if [ -n "$fuzz_seconds" ]; then
+    begin "fuzzing: each harness for $fuzz_seconds s"
+    "$top/scripts/fuzz.sh" "$fuzz_seconds"
+  else
+    fuzz_phase="${TARVEX_FUZZ_PHASE_SECONDS:-270}"
+    begin "fuzzing: build and runs in about $fuzz_phase s"
+    TARVEX_FUZZ_PHASE_SECONDS="$fuzz_phase" "$top/scripts/fuzz.sh"
+  fi
   finish fuzzing
 fi

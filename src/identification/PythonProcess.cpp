@@ -265,21 +265,6 @@ QByteArray PythonProcess::mixtureClassificationRequest(const QVector<double> &x,
     return out;
 }
 
-QVector<MixtureMatchEntry> PythonProcess::parseMixtureReply(const QString &reply)
-{
-    QString text = reply;
-    if (text.endsWith(','))
-        text.chop(1);
-    const QStringList fields = text.split(',', Qt::KeepEmptyParts);
-    QVector<MixtureMatchEntry> entries;
-    for (int i = 0; i + 1 < fields.size(); i += 2) {
-        if (fields[i].isEmpty())
-            continue;
-        entries.append({fields[i], fields[i + 1].toDouble()});
-    }
-    return entries;
-}
-
 int PythonProcess::replyWaitMs() const
 {
     return replyWaitOverrideMs > 0 ? replyWaitOverrideMs : replyWaitNominalMs;
@@ -314,7 +299,11 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&socket, &QTcpSocket::readyRead, &loop, [&] { reply->append(socket.readAll()); });
+        connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+            reply->append(socket.readAll());
+            if (reply->size() > MaxReplyBytes)
+                loop.quit();
+        });
         connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
             closed = true;
             loop.quit();
@@ -323,13 +312,22 @@ PythonProcess::Exchange PythonProcess::exchange(const QByteArray &request, Wait 
         loop.exec();
     } else {
         QDeadlineTimer deadline(replyWaitMs());
-        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()
+               && reply->size() <= MaxReplyBytes) {
             socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
             reply->append(socket.readAll());
         }
         closed = socket.state() != QAbstractSocket::ConnectedState;
     }
-    reply->append(socket.readAll());
+    if (reply->size() <= MaxReplyBytes)
+        reply->append(socket.readAll());
+    // Whoever listens on the port may send without end: past the cap the reply is
+    // refused instead of held.
+    if (reply->size() > MaxReplyBytes) {
+        qCDebug(analysisServiceLog).noquote() << QStringLiteral("reply larger than %1 bytes refused").arg(MaxReplyBytes);
+        reply->clear();
+        return Exchange::Failed;
+    }
     if (!closed) {
         reply->clear();
         return Exchange::TimedOut;
@@ -368,15 +366,5 @@ QStringList PythonProcess::mixtureClassfication(const QVector<double> &x, const 
     };
     if (exchange(mixtureClassificationRequest(x, y), Wait::Blocking, &reply, argumentsValid) != Exchange::Answered)
         return {};
-    QString text = QString::fromUtf8(reply);
-    if (text.endsWith(','))
-        text.chop(1);
-    QVector<int> ids;
-    for (const QString &field : text.split(',', Qt::KeepEmptyParts)) {
-        bool ok = false;
-        const uint id = field.toUInt(&ok, 10);
-        if (ok && id <= uint(std::numeric_limits<int>::max()))
-            ids << int(id);
-    }
-    return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(ids);
+    return PyMixtureDBHelper::instance()->getSubstanceNameFormDBIDs(AnalysisReply::classificationIds(QString::fromUtf8(reply)));
 }

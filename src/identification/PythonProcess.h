@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnalysisReply.h"
+
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPair>
@@ -16,8 +18,6 @@
 // The log lines of the analysis service's supervisor and client.
 Q_DECLARE_LOGGING_CATEGORY(analysisServiceLog)
 
-// One substance of the service's mixture answer: its name and its fraction (0 … 1).
-using MixtureMatchEntry = QPair<QString, double>;
 
 // The local analysis service, supervisor and client in one process-wide object.
 // Supervisor: starts the service program with its own folder as working
@@ -63,8 +63,10 @@ public:
     static QByteArray plasticNirRequest(const QVector<double> &y);
     static QByteArray mixtureClassificationRequest(const QVector<double> &x, const QVector<double> &y);
     // "A,0.25,B,0.75," → (A, 0.25), (B, 0.75); pairs without a name are left out.
-    static QVector<MixtureMatchEntry> parseMixtureReply(const QString &reply);
+    static QVector<MixtureMatchEntry> parseMixtureReply(const QString &reply) { return AnalysisReply::mixture(reply); }
 
+    // The largest reply taken; a longer one is refused as a failure.
+    static constexpr int MaxReplyBytes = 4 << 20;
     // The port the service listens on.
     static quint16 servicePort();
     // Where the id of the started service is kept (per-user data folder).

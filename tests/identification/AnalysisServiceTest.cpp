@@ -134,6 +134,20 @@ TEST_F(AnalysisServiceTest, Failures)
     EXPECT_TRUE(AnalysisServiceFixture::logged("python socket is not connect"));
 }
 
+TEST_F(AnalysisServiceTest, AReplyPastTheCapIsRefused)
+{
+    ASSERT_TRUE(service->startService());
+    // A name of the cap's length and its fraction: more than the cap in all.
+    service->reply("mixtureMatch", QString(PythonProcess::MaxReplyBytes, QChar('a')) + ",0.5,");
+    EXPECT_TRUE(client()->mixtureMatch(1, 1, {1}, {1}).isEmpty());
+    EXPECT_TRUE(AnalysisServiceFixture::logged("reply larger than 4194304 bytes refused"));
+    service->reply("plasticNIR", QString(PythonProcess::MaxReplyBytes + 1, QChar('b')));
+    EXPECT_TRUE(client()->plasticNIR({1}).isEmpty());
+    // A reply of the cap's length is taken whole.
+    service->reply("plasticNIR", QString(PythonProcess::MaxReplyBytes, QChar('c')));
+    EXPECT_EQ(client()->plasticNIR({1}).size(), PythonProcess::MaxReplyBytes);
+}
+
 TEST_F(AnalysisServiceTest, SlowReplyTimesOut)
 {
     ASSERT_TRUE(service->startService());

@@ -141,11 +141,10 @@ void RadiaResultServer::onReadyRead()
         return;
     const QByteArray data = socket->readAll();
     bytesReceived += data.size();
-    if (data.size() > loggedBytes)
-        qInfo() << "Data received:" << data.left(loggedBytes) << "... (" << data.size() << "bytes)";
-    else
-        qInfo() << "Data received:" << data;
-    if (data != requestBytes())
+    QString logText;
+    const bool request = readRequest(data, &logText);
+    qInfo().noquote() << "Data received:" << logText;
+    if (!request)
         return;
     pendingRequest = true;
     expiryTimer.start(requestLifeMs(acquisitionSpanMs ? acquisitionSpanMs() : 0));
@@ -154,6 +153,18 @@ void RadiaResultServer::onReadyRead()
             if (requestAcquisition)
                 requestAcquisition();
         });
+}
+
+bool RadiaResultServer::readRequest(const QByteArray &received, QString *logText)
+{
+    if (logText) {
+        QString shown;
+        QDebug(&shown) << received.left(loggedBytes);
+        if (received.size() > loggedBytes)
+            shown += QStringLiteral("... (%1 bytes)").arg(received.size());
+        *logText = shown;
+    }
+    return received == requestBytes();
 }
 
 void RadiaResultServer::onDisconnected()

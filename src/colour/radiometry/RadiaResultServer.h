@@ -31,6 +31,9 @@ public:
 
     static QByteArray requestBytes();
     static QByteArray replyBytes(double peakWavelength, double luminousFlux);
+    // What one read of the client's bytes means: true only for the whole request
+    // alone; *logText, when given, gets the log's view of the bytes (at most 64 of them).
+    static bool readRequest(const QByteArray &received, QString *logText = nullptr);
     // A port text: decimal digits only, 0 … 65535 (0: the system picks a free port).
     static bool parsePort(const QString &text, quint16 *port);
     // How long a request waits for its result: the longer of 60 s and three times the

@@ -250,17 +250,17 @@ void DiscoverNetworkDeviceDialog::handleDatagram(const QNetworkDatagram &datagra
 
 bool DiscoverNetworkDeviceDialog::parseAnnouncement(const QString &body, const QString &deviceAddress)
 {
+    // The items before a malformed one are kept; only a whole announcement counts as heard.
+    NetworkAnnouncement::Items items;
+    const bool whole = NetworkAnnouncement::parseItems(body, &items);
     {
         std::lock_guard<std::mutex> guard(deviceMutex);
-        for (const QString &item : body.split(',')) {
-            const QStringList parts = item.split(':');
-            if (parts.size() != 2)
-                return false;
-            if (parts[0] == QLatin1String("module"))
-                deviceMap[deviceAddress].model = QStringLiteral("Rivo");
-            else if (parts[0] == QLatin1String("SN"))
-                deviceMap[deviceAddress].serialNumber = NetworkAnnouncement::serialNumber(parts[1]);
-        }
+        if (items.hasModel)
+            deviceMap[deviceAddress].model = QStringLiteral("Rivo");
+        if (items.hasSerial)
+            deviceMap[deviceAddress].serialNumber = items.serial;
+        if (!whole)
+            return false;
         deviceMap[deviceAddress].lastHeard = now();
     }
     if (!isVisible())

@@ -182,18 +182,10 @@ void NetworkSpectrometerProbeDialog::onUDPReadyRead()
 
 void NetworkSpectrometerProbeDialog::addAutoProbeItem(const QString &body, const QString &sender)
 {
-    QString model;
-    QString serial;
-    for (const QString &item : body.split(',')) {
-        const QStringList parts = item.split(':');
-        if (parts.size() != 2)
-            return;
-        if (parts[0] == QLatin1String("module"))
-            model = parts[1];
-        else if (parts[0] == QLatin1String("SN"))
-            serial = NetworkAnnouncement::serialNumber(parts[1]);
-    }
-    auto *entry = new AutoProbeItem(model, serial, sender, kAnnouncementPort, this);
+    NetworkAnnouncement::Items items;
+    if (!NetworkAnnouncement::parseItems(body, &items))
+        return;
+    auto *entry = new AutoProbeItem(items.model, items.serial, sender, kAnnouncementPort, this);
     autoBox->addWidget(entry);
     autoEntries.append(entry);
 }

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "Crc16Modbus.h"
 #include "FirmwareCrypto.h"
+#include "FirmwareImage.h"
 #include "FixedWaits.h"
 #include "SpectrometerManager.h"
 
@@ -14,34 +15,11 @@
 
 namespace {
 
-uint16_t le16(const QByteArray &b, int at)
-{
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-
-uint32_t le32(const QByteArray &b, int at)
-{
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16
-           | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
 void putLe16(uint8_t *to, uint16_t v)
 {
     to[0] = uint8_t(v & 0xFF);
     to[1] = uint8_t(v >> 8);
 }
-
-// Where the descriptor places a part, and its digest.
-struct PartPlace
-{
-    int lengthAt;
-    int offsetAt;
-    int digestAt;
-};
-constexpr PartPlace Part1Place { 8, 16, 24 };
-constexpr PartPlace Part2Place { 40, 48, 56 };
-constexpr int DigestSize = 16;
-constexpr uint64_t MaxPackets = 0xFFFF;  // the announcement carries the count in 16 bits
 
 } // namespace
 
@@ -94,10 +72,12 @@ void VtFirmwareUpgradesThread::run()
     QString error;
     QByteArray part1;
     QByteArray part2;
-    if (!verifyFile(decrypted, error, part1, part2)) {
+    Q_EMIT transmitStatus(tr("校验文件"));
+    if (!verifyFile(decrypted, error, part1, part2, [this](int percent) { Q_EMIT transmitProgress(percent); })) {
         Q_EMIT transmitStatus(tr("文件解析失败:") + error);
         return;
     }
+    Q_EMIT transmitStatus(tr("文件校验通过"));
 
     Q_EMIT transmitProgress(20);
     Q_EMIT transmitStatus(tr("写入数据..."));
@@ -109,57 +89,10 @@ void VtFirmwareUpgradesThread::run()
     Q_EMIT transmitProgress(100);
 }
 
-bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2)
+bool VtFirmwareUpgradesThread::verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2,
+                                          const std::function<void(int)> &progress)
 {
-    Q_EMIT transmitStatus(tr("校验文件"));
-    const QString invalid = tr("不是有效的升级文件。");
-    if (data.size() < MinimumSize) {
-        error = invalid;
-        return false;
-    }
-    if (le16(data, 0) != 1) {
-        error = tr("版本异常,不是有效的升级文件。");
-        return false;
-    }
-
-    const int descriptorLength = le16(data, 2);
-    if (descriptorLength < DescriptorUsed || HeaderSize + descriptorLength > data.size()) {
-        error = invalid;
-        return false;
-    }
-    const QByteArray descriptor = data.mid(HeaderSize, descriptorLength);
-    Q_EMIT transmitProgress(3);
-    const uint32_t checksum = qChecksum(descriptor.constData(), uint(descriptor.size()));
-    if (checksum != le32(data, 4)) {
-        error = tr("文件校验失败。");
-        return false;
-    }
-    Q_EMIT transmitProgress(6);
-
-    // A part must lie inside the data (computed in 64 bits, so no sum wraps) and
-    // fit the 16-bit packet count of its announcement.
-    auto takePart = [&](const PartPlace &place, int chunk, QByteArray &out) {
-        const uint64_t length = le32(descriptor, place.lengthAt);
-        const uint64_t offset = le32(descriptor, place.offsetAt);
-        if (offset + length > uint64_t(data.size()) || (length + uint64_t(chunk) - 1) / uint64_t(chunk) > MaxPackets) {
-            error = invalid;
-            return false;
-        }
-        out = data.mid(int(offset), int(length));
-        if (FirmwareCrypto::md5(out) != descriptor.mid(place.digestAt, DigestSize)) {
-            error = tr("文件数据异常。");
-            return false;
-        }
-        return true;
-    };
-    if (!takePart(Part1Place, Part1Chunk, part1))
-        return false;
-    Q_EMIT transmitProgress(12);
-    if (!takePart(Part2Place, Part2Chunk, part2))
-        return false;
-    Q_EMIT transmitProgress(20);
-    Q_EMIT transmitStatus(tr("文件校验通过"));
-    return true;
+    return FirmwareImage::verify(data, error, part1, part2, progress);
 }
 
 bool VtFirmwareUpgradesThread::readAnswer(uint8_t *buffer, uint32_t length)

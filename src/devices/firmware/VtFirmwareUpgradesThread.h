@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FirmwareImage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 
 // Upgrades the firmware of one spectrometer from an encrypted upgrade file:
 // decrypts it, checks header, descriptor checksum and the MD5 of both parts, then
@@ -28,8 +31,8 @@ public:
     static constexpr int AnnouncementSize = 7;
     static constexpr int AnswerSize = 3;         // index uint16 LE, status
     static constexpr uint8_t StatusAccepted = 1;
-    static constexpr int Part1Chunk = 60;
-    static constexpr int Part2Chunk = 32;
+    static constexpr int Part1Chunk = FirmwareImage::Part1Chunk;
+    static constexpr int Part2Chunk = FirmwareImage::Part2Chunk;
     static constexpr int Part1Base = 20;
     static constexpr int Part2Base = 60;
     // Every answer read gives up after this long (nominal, through FixedWaits).
@@ -37,15 +40,19 @@ public:
     static constexpr int AnnouncementPauseMs = 10;
 
     // Layout of the decrypted file.
-    static constexpr int HeaderSize = 56;
-    static constexpr int DescriptorUsed = 584;
-    static constexpr int MinimumSize = HeaderSize + DescriptorUsed;  // 640
+    static constexpr int HeaderSize = FirmwareImage::HeaderSize;
+    static constexpr int DescriptorUsed = FirmwareImage::DescriptorUsed;
+    static constexpr int MinimumSize = FirmwareImage::MinimumSize;  // 640
 
     VtFirmwareUpgradesThread(const QString &deviceKey, const QString &filePath, QObject *parent = nullptr);
 
     // The progress after packet i of count accepted: base + trunc(40 × i / count),
     // with i / count and the product in single precision.
     static int packetProgress(int base, int i, int count);
+
+    // FirmwareImage::verify.
+    static bool verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2,
+                           const std::function<void(int)> &progress = {});
 
 Q_SIGNALS:
     void transmitProgress(int percent);
@@ -55,7 +62,6 @@ protected:
     void run() override;
 
 private:
-    bool verifyFile(const QByteArray &data, QString &error, QByteArray &part1, QByteArray &part2);
     bool sendPart(int part, const QByteArray &bytes);
     // Reads exactly length answer bytes from the in endpoint; false on a short
     // read, an error or the time-out.

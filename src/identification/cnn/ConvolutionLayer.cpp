@@ -162,6 +162,11 @@ void ConvolutionLayer::serializeFromString(const std::string &line)
     EASYCNN_CHECK(function, fields, "model line is invalidate.");
     // The stored channels must be the input's, or the values would be read into the wrong places.
     EASYCNN_CHECK(function, kernel.channels == inputSize.channels, "model line is invalidate.");
+    // The line must hold every kernel value and bias before room is made for them.
+    EASYCNN_CHECK(function,
+                  elementsWithin(kernel, reader.tokensLeftAtMost())
+                      && kernel.totalSize() + (bias ? kernel.number : 0) <= reader.tokensLeftAtMost(),
+                  "model line is invalidate.");
     kernelSize = kernel;
     strideWidth = sw;
     strideHeight = sh;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace EasyCNN {
@@ -33,6 +34,19 @@ struct DataSize
     uint32_t width = 0;
     uint32_t height = 0;
 };
+
+// Whether number × channels × width × height is at most limit, computed so that
+// no product wraps (counts read from a file may be anything).
+inline bool elementsWithin(const DataSize &size, uint64_t limit)
+{
+    uint64_t total = 1;
+    for (const uint32_t factor : {size.number, size.channels, size.width, size.height}) {
+        if (factor != 0 && total > limit / factor)
+            return false;
+        total *= factor;
+    }
+    return true;
+}
 
 class DataBucket
 {

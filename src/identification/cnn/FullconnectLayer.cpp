@@ -2,6 +2,7 @@
 
 #include "EasyCnnLog.h"
 #include "ModelLine.h"
+#include "NetWork.h"
 #include "NumericKernels.h"
 #include "RandomFill.h"
 #include "ThreadPool.h"
@@ -31,6 +32,11 @@ void FullconnectLayer::solveInnerParams()
                   outputSize.number > 0 && outputSize.channels > 0 && outputSize.width == 1 && outputSize.height == 1,
                   "output size is invalidate.");
     const size_t inputs = inputSize.sampleSize();
+    // The weight count must fit the 32-bit channel count of its bucket (and memory).
+    EASYCNN_CHECK(function,
+                  inputs <= NetWork::MaxBucketElements
+                      && uint64_t(inputs) * outputSize.channels <= NetWork::MaxBucketElements,
+                  "weight size is too large.");
     const DataSize weightSize(1, uint32_t(inputs * outputSize.channels), 1, 1);
     // Existing buckets keep their values unless the input no longer matches them.
     const DataSize biasSize(1, outputSize.channels, 1, 1);
@@ -119,6 +125,13 @@ void FullconnectLayer::serializeFromString(const std::string &line)
                         && reader.readUnsigned(size.width) && reader.readUnsigned(size.height)
                         && reader.readFlag(bias);
     EASYCNN_CHECK(function, fields, "model line is invalidate.");
+    // The line must hold every weight and bias before room is made for them.
+    const uint64_t inputs = inputSize.sampleSize();
+    const uint64_t wanted = uint64_t(size.channels) * (bias ? 1 : 0);
+    EASYCNN_CHECK(function,
+                  inputs <= reader.tokensLeftAtMost() && size.channels <= reader.tokensLeftAtMost()
+                      && inputs * size.channels + wanted <= reader.tokensLeftAtMost(),
+                  "model line is invalidate.");
     outSize = size;
     enableBias = bias;
     outputSize = outSize;

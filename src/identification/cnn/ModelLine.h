@@ -30,6 +30,10 @@ public:
     bool readFloats(float *values, size_t count);
     // True when only white space is left.
     bool atEnd();
+    // The most tokens the rest of the line can hold (each takes a character and a
+    // separator): a count read from the line is checked against it before room
+    // for that many values is made.
+    size_t tokensLeftAtMost() const { return (text.size() - position + 1) / 2; }
 
     // Appends the value and one blank.
     static void appendUnsigned(std::string &line, uint64_t value);

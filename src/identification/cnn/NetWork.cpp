@@ -25,9 +25,19 @@ void NetWork::setInputSize(uint32_t number, uint32_t channels, uint32_t width, u
     logVerbose("NetWork setInputSize begin.");
     EASYCNN_CHECK(function, number > 0 && channels > 0 && width > 0 && height > 0, "parameter invalidate.");
     EASYCNN_CHECK(function, dataBuckets.empty(), "dataBuckets must be empty now!");
+    reserveBuckets(function, DataSize(number, channels, width, height));
     dataBuckets.push_back(std::make_shared<DataBucket>(number, channels, width, height));
     diffBuckets.push_back(std::make_shared<DataBucket>(number, channels, width, height));
     logVerbose("NetWork setInputSize end.");
+}
+
+void NetWork::reserveBuckets(const char *function, const DataSize &size)
+{
+    EASYCNN_CHECK(function, elementsWithin(size, MaxBucketElements), "bucket size is too large.");
+    // A data and a gradient bucket of this size.
+    const uint64_t added = 2 * uint64_t(size.totalSize());
+    EASYCNN_CHECK(function, added <= MaxNetworkElements - bucketElements, "network size is too large.");
+    bucketElements += added;
 }
 
 void NetWork::addayer(std::shared_ptr<Layer> layer)
@@ -41,6 +51,7 @@ void NetWork::addayer(std::shared_ptr<Layer> layer)
     layer->setPhase(phase);
     layer->setInputSize(previous->getSize());
     layer->solveInnerParams();
+    reserveBuckets(function, layer->getOutputSize());
     dataBuckets.push_back(std::make_shared<DataBucket>(layer->getOutputSize()));
     diffBuckets.push_back(std::make_shared<DataBucket>(layer->getOutputSize()));
     logVerbose("NetWork addayer end. add data bucket done.");

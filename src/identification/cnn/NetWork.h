@@ -19,6 +19,12 @@ namespace EasyCNN {
 class NetWork
 {
 public:
+    // The most elements one data bucket may hold, and all data and gradient
+    // buckets of a network together: a model file names any sizes it likes, and
+    // must not make the program take more memory than a real network needs.
+    static constexpr uint64_t MaxBucketElements = uint64_t(1) << 26;
+    static constexpr uint64_t MaxNetworkElements = uint64_t(1) << 28;
+
     NetWork();
     NetWork(const NetWork &) = delete;
     NetWork &operator=(const NetWork &) = delete;
@@ -47,9 +53,11 @@ public:
     // The loss functor's loss of the pair; 0 without a functor.
     float getLoss(const std::shared_ptr<DataBucket> &label, const std::shared_ptr<DataBucket> &output);
 
-    // Writes one line per layer through a temporary file renamed over the
-    // path; false when any write or the rename fails (the old file then stays).
-    bool saveModel(const std::string &path) const;
+    // Writes one line per layer through the one writing rule (ReplacementFile):
+    // false when the target is refused (a folder, a device, a pipe) or any write
+    // or the rename fails; the old file then stays, no temporary file is left and
+    // error, when given, says why.
+    bool saveModel(const std::string &path, std::string *error = nullptr) const;
     // The text saveModel writes: one line per layer.
     std::string modelText() const;
     // Builds this new network from a model file and leaves it in the test
@@ -65,9 +73,13 @@ public:
 
 private:
     void checkLayers(const char *function) const;
+    // Fails a check when a data and a gradient bucket of this size would pass the limits.
+    void reserveBuckets(const char *function, const DataSize &size);
     void readModel(const std::string &path);
 
     Phase phase = TrainPhase;
+    // Elements of every data and gradient bucket made so far.
+    uint64_t bucketElements = 0;
     std::vector<std::shared_ptr<Layer>> layers;
     std::vector<std::shared_ptr<DataBucket>> dataBuckets;
     std::vector<std::shared_ptr<DataBucket>> diffBuckets;

@@ -11,14 +11,12 @@
 #include "InputLayer.h"
 #include "ModelLine.h"
 #include "PoolingLayer.h"
+#include "ReplacementFile.h"
 #include "SoftmaxLayer.h"
 
-#include <cstdio>
 #include <fstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace EasyCNN {
 
@@ -59,39 +57,10 @@ std::string NetWork::modelText() const
     return text;
 }
 
-bool NetWork::saveModel(const std::string &path) const
+bool NetWork::saveModel(const std::string &path, std::string *error) const
 {
-    struct stat existing{};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    // Only a regular file is replaced: never a device, pipe or folder.
-    if (exists && !S_ISREG(existing.st_mode))
-        return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, exists ? (existing.st_mode & 07777) : 0644);
-    FILE *file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const std::shared_ptr<Layer> &layer : layers) {
-        std::string line = layer->serializeToString();
-        line.push_back('\n');
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    const std::string text = modelText();
+    return ReplacementFile::writeWhole(path, text.data(), text.size(), error);
 }
 
 bool NetWork::loadModel(const std::string &path)

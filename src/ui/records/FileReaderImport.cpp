@@ -9,6 +9,7 @@
 #include "Gramsspc.h"
 #include "JcampDx.h"
 #include "LogWidget.h"
+#include "MicScanReader.h"
 #include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
@@ -22,117 +23,9 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <charconv>
 #include <exception>
 
 namespace {
-
-enum class MicAxis { Unset, Wavelength, RamanShift };
-
-// A field as QString::toDouble reads it (white space at both ends allowed, 0 for
-// anything that is not a number), without building a QString per value.
-double fieldValue(const char *begin, const char *end)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (begin < end && blank(*begin))
-        ++begin;
-    while (end > begin && blank(end[-1]))
-        --end;
-    if (begin < end && *begin == '+')
-        ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end)
-        return 0;
-    return value;
-}
-
-// Fields 2 to the last of a comma-separated line, the non-empty ones read as numbers.
-QVector<double> lineValues(const char *p, const char *end, bool clamp, FileReaderManager *reader)
-{
-    QVector<double> values;
-    const char *comma = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
-    if (!comma)
-        return values;
-    const int fields = int(std::count(comma, end, ','));
-    values.reserve(fields); // exactly: a resize alone would reserve room to grow
-    values.resize(fields);
-    double *out = values.data();
-    int count = 0;
-    p = comma + 1;
-    while (true) {
-        const char *next = static_cast<const char *>(memchr(p, ',', size_t(end - p)));
-        const char *fieldEnd = next ? next : end;
-        if (fieldEnd > p) {
-            const double v = fieldValue(p, fieldEnd);
-            out[count++] = clamp ? reader->clampIntensity(v) : v;
-        }
-        if (!next)
-            break;
-        p = next + 1;
-    }
-    values.resize(count);
-    return values;
-}
-
-// The lines of a file read in large blocks, without their line ends (LF, or CR LF as a
-// text-mode read gives them). A scan file of a large grid is read at the speed of the
-// number parsing, not of a read call and a buffer per line.
-class LineBlocks
-{
-public:
-    explicit LineBlocks(QFile &file) : file(file), block(1 << 20, Qt::Uninitialized) {}
-
-    // The next line as [begin, end); false at the end of the file.
-    bool next(const char *&begin, const char *&end)
-    {
-        while (true) {
-            const char *nl = static_cast<const char *>(memchr(block.constData() + pos, '\n', size_t(filled - pos)));
-            if (nl) {
-                const char *start = block.constData() + pos;
-                pos = int(nl - block.constData()) + 1;
-                if (carry.isEmpty()) {
-                    begin = start;
-                    end = nl;
-                } else {
-                    carry.append(start, int(nl - start));
-                    joined.swap(carry);
-                    carry.clear();
-                    begin = joined.constData();
-                    end = begin + joined.size();
-                }
-                if (end > begin && end[-1] == '\r')
-                    --end;
-                return true;
-            }
-            carry.append(block.constData() + pos, filled - pos);
-            pos = filled = 0;
-            const qint64 got = atEnd ? 0 : file.read(block.data(), block.size());
-            if (got <= 0) {
-                atEnd = true;
-                if (carry.isEmpty())
-                    return false;
-                joined.swap(carry);
-                carry.clear();
-                begin = joined.constData();
-                end = begin + joined.size();
-                if (end > begin && end[-1] == '\r')
-                    --end;
-                return true;
-            }
-            filled = int(got);
-        }
-    }
-
-private:
-    QFile &file;
-    QByteArray block;
-    QByteArray carry;
-    QByteArray joined;
-    int pos = 0;
-    int filled = 0;
-    bool atEnd = false;
-};
 
 void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const QVector<double> &wavelengths,
                   const QVector<double> &ramanShifts, const QVector<double> &extra, const QVector<double> &y,
@@ -247,11 +140,14 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
 
 void FileReaderImport::importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process, RecordPageHost *host)
 {
+    QStringList refused;
     for (const QString &path : paths) {
         QVector<double> x, y;
         QFile file(path);
+        // A file that does not open or holds no (x, y) line still gives its (empty)
+        // record, as it always has, and is named with the reason afterwards.
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            qDebug() << "Can't open the file!";
+            refused << path + QStringLiteral("：") + file.errorString().simplified();
         } else {
             bool data = false;
             while (!file.atEnd()) {
@@ -261,6 +157,10 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
                 data = true;
                 reader.parseXYLine(x, y, line);
             }
+            if (file.error() != QFileDevice::NoError)
+                refused << path + QStringLiteral("：") + file.errorString().simplified();
+            else if (x.isEmpty())
+                refused << path + QStringLiteral("：") + tr("no line holds an x and a y value");
         }
         const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
         SpectrumRecord record;
@@ -284,6 +184,8 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
         if (process)
             host->recordPanel()->preprocessSpectrum(host->recordStore()->indexOfId(id));
     }
+    if (!refused.isEmpty())
+        Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
 }
 
 void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
@@ -353,106 +255,79 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
 
 bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &paths, RecordPageHost *host)
 {
-    DataSource *store = host->recordStore();
-    DataSourcePanel *panel = host->recordPanel();
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "Can't open the file!";
-            continue;
+    // Groups and points become records as the reader meets them.
+    class Records : public MicScanReader::Handler
+    {
+    public:
+        Records(FileReaderManager &reader, RecordPageHost *host, const QString &path)
+            : reader(reader), store(host->recordStore()), panel(host->recordPanel()), groupId(QUuid::createUuid())
+        {
+            base[RecordKey::ImportedFilePath] = path;
+            base[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
+            base[RecordKey::AverageNumber] = QStringLiteral("0");
+            base[RecordKey::ModifyDate] = QString();
+            base[RecordKey::CreateDate] = QString();
+            base[RecordKey::Version] = QString();
         }
-        SpectrumRecord base;
-        base[RecordKey::ImportedFilePath] = path;
-        base[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
-        base[RecordKey::AverageNumber] = QStringLiteral("0");
-        base[RecordKey::ModifyDate] = QString();
-        base[RecordKey::CreateDate] = QString();
-        base[RecordKey::Version] = QString();
-        const QUuid groupId = QUuid::createUuid();
-        MicAxis axis = MicAxis::Unset;
-        int rows = 0;    // "##ROW:": X positions per grid row
-        int columns = 0; // "##COLUMN:"
-        bool begin = false;
-        int rowCounter = 0;
-        int columnCounter = 0;
-        QTreeWidgetItem *groupItem = nullptr;
-        FileReaderManager::AxisSet axes;
-        QVector<double> x;
 
-        LineBlocks lines(file);
-        const char *lineBegin = nullptr;
-        const char *lineEnd = nullptr;
-        while (lines.next(lineBegin, lineEnd)) {
-            const QByteArray line = QByteArray::fromRawData(lineBegin, int(lineEnd - lineBegin));
-            if (line.contains("##")) {
-                QString text = QString::fromUtf8(lineBegin, int(lineEnd - lineBegin));
-                auto take = [&text, &base](const char *marker, const char *label, const char *key) {
-                    if (!text.contains(QLatin1String(marker)))
-                        return;
-                    text.remove(QLatin1String(label));
-                    base[key] = text.toUtf8();
-                };
-                take("##LASERLENGTH", "##LASERLENGTH:", RecordKey::LaserLength);
-                take("##LASERLEVEL", "##LASERLEVEL:", RecordKey::LaserLevel);
-                take("##INTGRTIME", "##INTGRTIME:", RecordKey::IntgrTime);
-                if (text.contains(QLatin1String("##X_AXIS")))
-                    axis = text.contains(QLatin1String("WAVELENGTH")) ? MicAxis::Wavelength : MicAxis::RamanShift;
-                if (text.contains(QLatin1String("##ROW"))) {
-                    text.remove(QLatin1String("##ROW:"));
-                    rows = text.trimmed().toInt();
-                }
-                if (text.contains(QLatin1String("##COLUMN"))) {
-                    text.remove(QLatin1String("##COLUMN:"));
-                    columns = text.trimmed().toInt();
-                }
-                if (text.contains(QLatin1String("##Begin")) || text.contains(QLatin1String("##begin")) ||
-                    text.contains(QLatin1String("##BEGIN")))
-                    begin = true;
-                continue;
-            }
-            if (begin) {
-                const char *missing = nullptr;
-                if (axis == MicAxis::Unset)
-                    missing = "缺少 ##X_AXIS:WAVELENGTH 大写标记";
-                else if (columns == 0)
-                    missing = "缺少 ##COLUMN: 大写标记";
-                else if (rows == 0)
-                    missing = "缺少 ##ROW: 大写标记";
-                if (missing) {
-                    Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
-                    return false;
-                }
-                begin = false;
-                x = lineValues(lineBegin, lineEnd, false, &reader);
-                axes = reader.axisSet(x, axis == MicAxis::Wavelength ? ImportAxisWavelength : ImportAxisRamanShift);
-                SpectrumRecord group = base;
-                group[RecordKey::Id] = groupId;
-                group[RecordKey::GroupId] = groupId;
-                groupItem = panel->addSpectrumItem(group, true);
-                panel->addDataItem(groupItem, group, Qt::Checked, QString::number(rowCounter),
-                                   QString::number(columnCounter));
-                continue;
-            }
-            if (!groupItem)
-                continue;
-            const QVector<double> y = lineValues(lineBegin, lineEnd, true, &reader);
-            if (y.size() != x.size()) {
-                qDebug() << "fatal error column and row is not match";
-                continue;
-            }
-            SpectrumRecord record = base;
-            record[RecordKey::Row] = QString::number(rowCounter + 1);
-            record[RecordKey::Column] = QString::number(++columnCounter);
+        void group(const MicScanReader::Labels &labels, MicScanReader::Axis axis, const QVector<double> &x, int row,
+                   int column) override
+        {
+            axes = reader.axisSet(x, axis == MicScanReader::Axis::Wavelength ? ImportAxisWavelength
+                                                                              : ImportAxisRamanShift);
+            SpectrumRecord group = withLabels(labels);
+            group[RecordKey::Id] = groupId;
+            group[RecordKey::GroupId] = groupId;
+            QTreeWidgetItem *groupItem = panel->addSpectrumItem(group, true);
+            panel->addDataItem(groupItem, group, Qt::Checked, QString::number(row), QString::number(column));
+        }
+
+        void point(const MicScanReader::Labels &labels, int row, int column, QVector<double> &y) override
+        {
+            for (double &v : y)
+                v = reader.clampIntensity(v);
+            SpectrumRecord record = withLabels(labels);
+            record[RecordKey::Row] = QString::number(row);
+            record[RecordKey::Column] = QString::number(column);
             record[RecordKey::Id] = QUuid::createUuid();
             record[RecordKey::GroupId] = groupId;
             record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
             record[RecordKey::OffDark] = QVariant::fromValue(y);
             // The group's axes and zero array are shared by all its points.
             appendRecord(store, axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y, record);
-            if (columnCounter == rows) {
-                ++rowCounter;
-                columnCounter = 0;
-            }
+        }
+
+    private:
+        SpectrumRecord withLabels(const MicScanReader::Labels &labels) const
+        {
+            SpectrumRecord record = base;
+            if (labels.hasLaserLength)
+                record[RecordKey::LaserLength] = labels.laserLength;
+            if (labels.hasLaserLevel)
+                record[RecordKey::LaserLevel] = labels.laserLevel;
+            if (labels.hasIntgrTime)
+                record[RecordKey::IntgrTime] = labels.intgrTime;
+            return record;
+        }
+
+        FileReaderManager &reader;
+        DataSource *store;
+        DataSourcePanel *panel;
+        const QUuid groupId;
+        SpectrumRecord base;
+        FileReaderManager::AxisSet axes;
+    };
+
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qDebug() << "Can't open the file!";
+            continue;
+        }
+        Records records(reader, host, path);
+        if (const char *missing = MicScanReader::read(file, records)) {
+            Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
+            return false;
         }
     }
     return true;

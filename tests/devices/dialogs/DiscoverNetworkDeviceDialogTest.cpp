@@ -158,6 +158,18 @@ TEST_F(DiscoveryTest, ParserTable)
             EXPECT_EQ(rowButton(address)->property("ip").toString(), address);
         }
     }
+    // The item reader both dialogs share: the probe dialog keeps the model's own value.
+    NetworkAnnouncement::Items items;
+    ASSERT_TRUE(NetworkAnnouncement::parseItems("module:LX8840,SN:ABC~S1", &items));
+    EXPECT_TRUE(items.hasModel && items.hasSerial);
+    EXPECT_EQ(items.model, "LX8840");
+    EXPECT_EQ(items.serial, "S1");
+    ASSERT_TRUE(NetworkAnnouncement::parseItems("other:1", &items));
+    EXPECT_FALSE(items.hasModel || items.hasSerial);
+    EXPECT_FALSE(NetworkAnnouncement::parseItems("SN:S2,module", &items));
+    EXPECT_TRUE(items.hasSerial && !items.hasModel);
+    EXPECT_EQ(items.serial, "S2");
+    EXPECT_FALSE(NetworkAnnouncement::parseItems(QString(2000, QChar(':')), &items));
     EXPECT_TRUE(NetworkAnnouncement::hasTag("zavixmodule"));
     EXPECT_FALSE(NetworkAnnouncement::hasTag("Zavixmodule:x"));
     EXPECT_EQ(NetworkAnnouncement::body("zavixmodule:a,SN:b \n"), "module:a,SN:b");

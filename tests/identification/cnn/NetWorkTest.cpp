@@ -11,6 +11,7 @@
 #include "SoftmaxLayer.h"
 #include "ThreadPool.h"
 #include "TestSupport.h"
+#include "WriterTargetChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -510,4 +511,74 @@ TEST_F(ClassifierModel, SavingReplacesWholeFilesOnly)
     ASSERT_EQ(::mkfifo((dir + "/replace/pipe.modelx").c_str(), 0600), 0);
     EXPECT_FALSE(net.saveModel(dir + "/replace/pipe.modelx"));
     EXPECT_FALSE(net.loadModel(dir + "/replace/pipe.modelx"));
+}
+
+namespace {
+
+bool saveSmallModel(const QString &path, QString *cause)
+{
+    NetWork net;
+    buildClassifier(net, 1, 3);
+    std::string why;
+    const bool saved = net.saveModel(QFile::encodeName(path).toStdString(), &why);
+    *cause = QString::fromStdString(why);
+    return saved;
+}
+
+} // namespace
+
+TEST(NetWorkModelFiles, ADeviceNodeOrPipeIsRefusedWithItsCause)
+{
+    WriterTargetChecks::expectDeviceNodesRefused(saveSmallModel);
+}
+
+TEST(NetWorkModelFiles, AFullDiskKeepsTheOldModel)
+{
+    // The fully connected layer's line alone is longer than 64 bytes.
+    WriterTargetChecks::expectFullDiskKeepsOldFile(saveSmallModel, 64);
+}
+
+TEST(NetWorkModelFiles, AReadOnlyFolderKeepsTheOldModel)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    WriterTargetChecks::expectReadOnlyFolderRefused(saveSmallModel);
+}
+
+// Sizes a model file names but cannot back are refused before any memory is taken
+// for them (each would ask for gigabytes, or wrap to a bucket smaller than its use).
+TEST(NetWorkModelFiles, SizesTheFileCannotBackAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"input of 2.2e9 values", "InputLayer 1 5 444444444 \n"},
+        {"input whose size wraps", "InputLayer 65536 65536 65536 \n"},
+        {"dense layer of 2^32 outputs", "InputLayer 1 4 1 \nFullconnectLayer 1 4294967295 1 1 1 0.5 \n"},
+        {"dense weights wrapping 32 bits", "InputLayer 1 65536 1 \nFullconnectLayer 1 65536 1 1 0 0.5 \n"},
+        {"kernel beyond the line", "InputLayer 1 64 64 \nConvolutionLayer 65535 1 60 60 1 1 0 0 0.5 \n"},
+    };
+    const std::string dir = TestSupport::makeTempDir("model-sizes").toStdString();
+    for (const Case &c : cases) {
+        const std::string path = dir + "/sizes.modelx";
+        writeText(path, c.text);
+        NetWork net;
+        EXPECT_FALSE(net.loadModel(path)) << c.name;
+    }
+    // The smallest complete model still loads and runs.
+    writeText(dir + "/small.modelx", "InputLayer 1 4 1 \nFullconnectLayer 1 2 1 1 1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 "
+                                     "0.1 0.5 -0.5 \nSoftmaxLayer \n");
+    NetWork small;
+    ASSERT_TRUE(small.loadModel(dir + "/small.modelx"));
+    auto input = std::make_shared<DataBucket>(1, 1, 4, 1);
+    input->fillData(1.0f);
+    const auto output = small.testBatch(input);
+    ASSERT_EQ(output->getSize().totalSize(), 2u);
+    // Softmax of (0.4 + 0.5, 0.4 - 0.5): e^0.9 / (e^0.9 + e^-0.1).
+    EXPECT_NEAR(output->values()[0], 1.0 / (1.0 + std::exp(-1.0)), 1e-6);
 }

@@ -285,6 +285,10 @@ TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
             expected << "warning:" + QString::fromUtf8("信息") + ":" + WrongType;
         if (!c.question.isEmpty())
             expected << "question:" + QString::fromUtf8("信息") + ":" + c.question;
+        // A binary SPC read as text holds no (x, y) line: it is named with that cause.
+        if (c.imported > 0 && c.files.size() == 2)
+            expected << "warning:" + QString::fromUtf8("警告:以下文件无法导入：\n") + paths.at(1)
+                            + QString::fromUtf8("：no line holds an x and a y value");
         EXPECT_EQ(asked, expected);
         ASSERT_EQ(w->dataSource->count(), before + c.imported);
         if (c.imported > 0) {

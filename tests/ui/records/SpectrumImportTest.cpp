@@ -423,3 +423,28 @@ TEST_F(SpectrumImport, PublicSpcSamplesImport)
     EXPECT_NEAR(host->store.rawSpectra[0].last(), 0.0320769548, 1e-8);
     EXPECT_NEAR(host->store.ramanShifts[1].last(), 6.01716661, 1e-6);
 }
+
+TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
+{
+    const QString good = write("good.csv", "500,1\n501,2\n");
+    const QString captions = write("captions.csv", "X,Y,Z\n1,2,3\n");
+    const QString missing = dir + "/missing.txt";
+    const QString folder = dir + "/folder.txt";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    reader->importSpectrumFiles("CSV", {good, captions, missing, folder}, ImportAxisWavelength);
+    // Every file still gives its record (empty when nothing was read), as before.
+    ASSERT_EQ(host->store.count(), 4);
+    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "warning");
+    EXPECT_EQ(prompter.prompts[0].title, "警告");
+    const QStringList lines = prompter.prompts[0].text.split("\n");
+    ASSERT_EQ(lines.size(), 4) << prompter.prompts[0].text.toStdString();
+    EXPECT_EQ(lines[0], "以下文件无法导入：");
+    EXPECT_EQ(lines[1], captions + "：no line holds an x and a y value");
+    for (int i : {2, 3}) {
+        const QString named = i == 2 ? missing : folder;
+        EXPECT_TRUE(lines[i].startsWith(named + "：")) << lines[i].toStdString();
+        EXPECT_GT(lines[i].size(), named.size() + 3) << lines[i].toStdString();
+    }
+}
