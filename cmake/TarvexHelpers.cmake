@@ -87,6 +87,9 @@ function(tarvex_subsystem name)
   tarvex_precompile(${name} SOURCES ${count} LINKS ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
 endfunction()
 
+# Processes each test program of a sanitizer build is split into (see tarvex_test).
+set(TARVEX_TEST_SHARDS 4 CACHE STRING "Processes per test program in the sanitizer builds")
+
 # One GoogleTest program per subsystem: every .cpp of the test folder, with the
 # shared main that creates the offscreen Qt application and private HOME/XDG folders.
 # JOIN names test folders without a program of their own (paths from the project's
@@ -110,10 +113,24 @@ function(tarvex_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread")
+    # A sanitized process takes about half a processor second to start, more than
+    # most tests take to run: the sanitizer builds run each program's tests in a few
+    # processes (every test still runs; tests/gtest-shard.sh prints gtest's count).
+    math(EXPR last "${TARVEX_TEST_SHARDS} - 1")
+    foreach(share RANGE ${last})
+      add_test(NAME ${name}.share${share}
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/gtest-shard.sh $<TARGET_FILE:${name}> ${TARVEX_TEST_SHARDS} ${share})
+      set_tests_properties(${name}.share${share} PROPERTIES TIMEOUT 2400 LABELS "${name};${ARG_LABELS}"
+                           ENVIRONMENT "${environment}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${name};${ARG_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+               ENVIRONMENT "${environment}")
 endfunction()
 
 # Adds the subdirectory when it holds a CMakeLists.txt, so subsystems can arrive one by one.

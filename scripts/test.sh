@@ -11,8 +11,8 @@ jobs="${TARVEX_JOBS:-$(nproc)}"
 build="${TARVEX_BUILD_DIR:-$top/build}"
 # Many tests spend their time waiting on peers, serial lines and timers: ctest runs
 # twice as many at once as there are build jobs (the suite is checked to pass so
-# under scripts/stress-test.sh). The sanitizer runs, many times slower, keep one
-# test per job.
+# under scripts/stress-test.sh). The sanitizer builds run each program's tests
+# in a few processes (see tarvex_test), as many at once.
 tests_at_once="${TARVEX_TEST_PARALLEL:-$((2 * jobs))}"
 
 # Every build here starts clean on the CI machine: the unity build compiles each
@@ -100,7 +100,7 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
     finish "$kind sanitizer build"
     regex="$(IFS='|'; echo "${targets[*]}")"
     begin "$kind sanitizer tests"
-    ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 900 -L "^($regex)$"
+    ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
     finish "$kind sanitizer tests"
   done
   # The network-library reply limits run with the leak detector on: a refused
@@ -109,8 +109,8 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
   TARVEX_BUILD_DIR="$top/build-address" TARVEX_TARGETS="test_library" "$top/scripts/build.sh" \
     "${lean[@]}" -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   begin "leak check: network reply limits"
-  ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" ctest --test-dir "$top/build-address" --output-on-failure \
-    --no-tests=error --timeout 900 -R "^NetworkReplyLimits\."
+  ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" QT_QPA_PLATFORM=offscreen TARVEX_SOURCE_DIR="$top" \
+    "$top/build-address/tests/library/test_library" --gtest_filter='NetworkReplyLimits.*'
   finish "leak check: network reply limits"
 fi
 
