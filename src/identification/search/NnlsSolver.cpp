@@ -1,5 +1,8 @@
 #include "NnlsSolver.h"
 
+#include <Eigen/Householder>
+#include <Eigen/QR>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -201,13 +204,34 @@ void NnlsSolver::moveToActiveSet(int position)
 {
     std::swap(indexSet[position], indexSet[passiveCount - 1]);
     --passiveCount;
-    for (int k = position; k < passiveCount; ++k)
-        householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
-    // Reflectors from the leaving position on have changed: Qᵀb is formed afresh.
-    qtb = *rhs;
-    const int m = int(A.rows());
-    for (int i = 0; i < passiveCount; ++i)
-        applyReflector(qrWork, i, householderCoefficients[i], qtb.data(), m);
+    // The columns from the leaving position on are factorised again, together and
+    // blocked: the kept reflectors 0 … position−1 are applied to all of them (and
+    // to b) at once, then the rows below form a Householder QR of their own. This
+    // is the column-by-column update done as matrix products.
+    const Eigen::Index m = A.rows();
+    const int count = passiveCount - position;
+    if (refactorWork.cols() == 0)
+        refactorWork.resize(m, A.cols() + 1);
+    auto work = refactorWork.leftCols(count + 1);
+    for (int c = 0; c < count; ++c)
+        work.col(c) = A.col(indexSet[position + c]);
+    work.col(count) = *rhs;
+    if (position > 0) {
+        Eigen::HouseholderSequence<Eigen::MatrixXd, Eigen::VectorXd> kept(qrWork, householderCoefficients);
+        kept.setLength(position);
+        work.applyOnTheLeft(kept.transpose());
+    }
+    if (count > 0) {
+        auto trailing = work.bottomRows(m - position);
+        Eigen::Ref<Eigen::MatrixXd> columns(trailing.leftCols(count));
+        Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(columns); // in place
+        const Eigen::VectorXd &tau = qr.hCoeffs();
+        Eigen::Ref<Eigen::VectorXd> bTail = trailing.col(count);
+        bTail.applyOnTheLeft(qr.householderQ().transpose());
+        qrWork.middleCols(position, count) = work.leftCols(count);
+        householderCoefficients.segment(position, count) = tau;
+    }
+    qtb = work.col(count);
 }
 
 Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance)

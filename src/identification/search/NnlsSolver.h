@@ -52,6 +52,7 @@ private:
     // Qᵀb of the current factorisation, kept up to date as columns enter and leave.
     Eigen::VectorXd qtb;
     Eigen::VectorXd passiveSolution;
+    Eigen::MatrixXd refactorWork; // the columns factorised again when one leaves (m × (n+1), on first use)
     const Eigen::VectorXd *rhs = nullptr; // the b of the running solve
 };
 
