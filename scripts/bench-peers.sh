@@ -7,7 +7,7 @@
 # side keeps the better of its two runs. Every row names its peer, says whether
 # it is the real library or a transcription, and gives the largest difference
 # between both sides' outputs on the timed inputs. Every peer runs on one BLAS
-# thread, as our kernels do. The stray-light row compares with the
+# thread, as our kernels do (scikit-learn's PLS included). The stray-light row compares with the
 # memory-bandwidth bound measured in the same run. Needs a built
 # build/bench/tarvex_bench (scripts/build.sh).
 set -euo pipefail
@@ -28,7 +28,7 @@ python() {
 python check "$top/tests/processing/reference/baselines.txt"
 python inputs "$work"
 export TARVEX_PEER_INPUTS="$work"
-filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$'
+filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer'
 ours() {
   "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
 }
@@ -76,11 +76,18 @@ if stray and band:
     bound = 2048 * 2048 * 8 / rate * 1e6
     mine = min(s[0] for s in stray)
     print("| stray-light correction | 2048² | memory-bandwidth bound | %.1f | %.1f | %.2f |" % (mine, bound, mine / bound))
+pls = [r["BM_QuantitativePlsFit"][0] for r in runs if "BM_QuantitativePlsFit" in r]
+sk = [r["BM_QuantitativePlsFitScikitLearnPeer"][0] for r in runs if "BM_QuantitativePlsFitScikitLearnPeer" in r]
+if pls and sk:
+    print("| PLS fit | 200 × 2048, 20 components | scikit-learn PLSRegression | %.1f | %.1f | %.2f |" % (min(pls), min(sk), min(pls) / min(sk)))
 print()
 print("Peers and outputs (both sides on the timed inputs):")
 for (name, size, label), (peer, kind) in peers.items():
     what = "the real library" if kind == "real" else "a transcription of the library"
     print("- %s/%s: %s is %s; %s" % (name, size, label, what, outputs.get((name, size, label), "not compared")))
+if pls and sk:
+    print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library; "
+          "its coefficients are compared with ours in the PLS tests")
 print()
 print("load average (1, 5, 15 min) after each run: %s" % "; ".join(sys.argv[2:]))
 PY
