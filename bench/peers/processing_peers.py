@@ -117,15 +117,14 @@ def workbench_dforg_length(n, folder=None):
     path = "%s/dforg_length%d.txt" % (folder, n) if folder else ""
     if path and os.path.exists(path):
         return int(open(path).read())
-    size = max(4799, n + 2399)
-    while True:
-        m = size
-        for p in (2, 3, 5, 7):
-            while m % p == 0:
-                m //= p
-        if m == 1:
-            return size
-        size += 1
+    minimum = max(4799, n + 2399)
+    sizes = []
+    for odd in (1, 3, 5, 7):  # RealFft::powerOfTwoLength
+        size = odd
+        while size < minimum:
+            size *= 2
+        sizes.append(size)
+    return min(sizes)
 
 
 class RfftConvolution:

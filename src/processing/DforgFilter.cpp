@@ -88,7 +88,7 @@ std::vector<double> inverseTransformHead(int N, const std::vector<double> &G, in
 // clear of the kept part once L ≥ n + 2399; the kernel itself needs L ≥ 4799.
 int DforgFilter::transformLength(int n)
 {
-    return RealFft::fastLength(std::max(DforgFilter::kernelLength, n + DforgFilter::kernelCentre));
+    return RealFft::powerOfTwoLength(std::max(DforgFilter::kernelLength, n + DforgFilter::kernelCentre));
 }
 
 int DforgFilter::buildDforgKernel(int N, double Wg)
