@@ -76,8 +76,14 @@ if stray and band:
     bound = 2048 * 2048 * 8 / rate * 1e6
     mine = min(s[0] for s in stray)
     print("| stray-light correction | 2048² | memory-bandwidth bound | %.1f | %.1f | %.2f |" % (mine, bound, mine / bound))
-pls = [r["BM_QuantitativePlsFit"][0] for r in runs if "BM_QuantitativePlsFit" in r]
-sk = [r["BM_QuantitativePlsFitScikitLearnPeer"][0] for r in runs if "BM_QuantitativePlsFitScikitLearnPeer" in r]
+def named(run, name):
+    """The run's time of benchmark name, whatever suffixes (/manual_time, ...) Google Benchmark added."""
+    for key, value in run.items():
+        if key == name or key.startswith(name + "/"):
+            return value[0]
+    return None
+pls = [t for t in (named(r, "BM_QuantitativePlsFit") for r in runs) if t is not None]
+sk = [t for t in (named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs) if t is not None]
 if pls and sk:
     print("| PLS fit | 200 × 2048, 20 components | scikit-learn PLSRegression | %.1f | %.1f | %.2f |" % (min(pls), min(sk), min(pls) / min(sk)))
 print()
