@@ -30,9 +30,12 @@ NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double toleran
 {
     const Eigen::Index n = A.cols();
     // AᵀA is symmetric: one triangle is formed and mirrored (half the products).
+    // (A matrix without rows gives AᵀA = 0; Eigen's product is not asked for it.)
     AtA.setZero(n, n);
-    AtA.selfadjointView<Eigen::Lower>().rankUpdate(A.transpose());
-    AtA.triangularView<Eigen::StrictlyUpper>() = AtA.transpose();
+    if (A.rows() > 0 && n > 0) {
+        AtA.selfadjointView<Eigen::Lower>().rankUpdate(A.transpose());
+        AtA.triangularView<Eigen::StrictlyUpper>() = AtA.transpose();
+    }
     solution = Eigen::VectorXd::Zero(n);
     gradient = Eigen::VectorXd::Zero(n);
     y = Eigen::VectorXd::Zero(n);
