@@ -1,12 +1,9 @@
 #include "WaveletTransform.h"
 
-#include "RealFft.h"
 #include "VectorToolbox.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <vector>
 
 namespace {
 
@@ -86,47 +83,10 @@ Eigen::MatrixXd cwtTransform(const Eigen::VectorXd &data, const Eigen::VectorXi 
     if (n == 0 || (widths.size() > 0 && widths.minCoeff() < 1))
         return Eigen::MatrixXd();
     Eigen::MatrixXd transform(widths.size(), n);
-    if (widths.size() == 0)
-        return transform;
-    // Every row is the "same" part of data convolved with one wavelet: one
-    // transform length holds the widest wavelet's full convolution, so the
-    // data is transformed once, and each row costs one forward and one inverse
-    // transform with plans made once per length, in the thread's buffers.
-    const int widest = widths.maxCoeff();
-    const auto longest = static_cast<long long>(std::min<long long>(n, 10LL * widest));
-    const long long full = n + longest - 1;
-    if (full > (1LL << 28)) {
-        for (Eigen::Index r = 0; r < widths.size(); ++r) {
-            const int a = widths[r];
-            const auto points = static_cast<int>(std::min<long long>(n, 10LL * a));
-            transform.row(r) = convolve(data, rickerWavelet(points, a), "same").transpose();
-        }
-        return transform;
-    }
-    const int length = RealFft::powerOfTwoLength(int(full));
-    const RealFft &fft = RealFft::forLength(length);
-    const RealFft::Buffers work = RealFft::threadBuffers(length);
-    const int bins = fft.bins();
-    thread_local std::vector<std::complex<double>> dataSpectrum;
-    dataSpectrum.resize(std::size_t(bins));
-    std::fill(work.real, work.real + length, 0.0);
-    std::copy(data.data(), data.data() + n, work.real);
-    fft.forward(work.real, work.spectrum);
-    std::copy(work.spectrum, work.spectrum + bins, dataSpectrum.begin());
-    const double scale = 1.0 / double(length);
     for (Eigen::Index r = 0; r < widths.size(); ++r) {
         const int a = widths[r];
         const auto points = static_cast<int>(std::min<long long>(n, 10LL * a));
-        const Eigen::VectorXd wavelet = rickerWavelet(points, a);
-        std::fill(work.real, work.real + length, 0.0);
-        std::copy(wavelet.data(), wavelet.data() + wavelet.size(), work.real);
-        fft.forward(work.real, work.spectrum);
-        for (int k = 0; k < bins; ++k)
-            work.spectrum[k] *= dataSpectrum[std::size_t(k)];
-        fft.inverse(work.spectrum, work.real);
-        const auto offset = static_cast<Eigen::Index>(std::floor((wavelet.size() - 1) * 0.5));
-        for (Eigen::Index i = 0; i < n; ++i)
-            transform(r, i) = work.real[offset + i] * scale;
+        transform.row(r) = convolve(data, rickerWavelet(points, a), "same").transpose();
     }
     return transform;
 }
