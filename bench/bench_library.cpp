@@ -1,3 +1,4 @@
+#include "BenchTeardown.h"
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
 #include "NetworkReplyReader.h"
@@ -77,7 +78,10 @@ struct BenchLibrary
 
 BenchLibrary &library(int records)
 {
+    // The libraries hold database connections: they end with the benchmarks, before the application object.
     static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
+    if (libraries.empty())
+        atBenchTeardown([] { libraries.clear(); });
     auto &slot = libraries[records];
     if (!slot)
         slot = std::make_unique<BenchLibrary>(records);

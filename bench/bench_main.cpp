@@ -1,3 +1,5 @@
+#include "BenchTeardown.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +15,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // Libraries, connections and other Qt resources kept by the benchmarks end
+    // here, while the application object they belong to still exists.
+    runBenchTeardown();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,14 @@
 // The program's side of the side-by-side comparison with the Python peers
-// (scripts/bench-peers.sh): the kernels on the very spectra the peer script
-// wrote into $TARVEX_PEER_INPUTS, with the same parameters as the peers.
+// (scripts/bench-peers.sh): the kernels on the very inputs the peer script
+// wrote into $TARVEX_PEER_INPUTS, with the same parameters as the peers. Each
+// benchmark writes its last output there as ours-<name>-<size>.bin (doubles),
+// so the script can compare both sides' results on the timed inputs.
 #include "Baselines.h"
 #include "DforgFilter.h"
+#include "JcampDx.h"
+#include "NnlsSolver.h"
 #include "Smoothing.h"
+#include "SplineInterpolation.h"
 #include "VectorToolbox.h"
 #include "WaveletPeaks.h"
 
@@ -13,78 +18,196 @@
 #include <QVector>
 
 #include <functional>
+#include <string>
 
 namespace {
 
-// The spectrum y<n>.txt of the peer inputs (one value a line); empty when absent.
-QVector<double> peerInput(int n)
+QString peerFolder()
 {
-    const QByteArray dir = qgetenv("TARVEX_PEER_INPUTS");
-    QVector<double> values;
-    if (dir.isEmpty())
-        return values;
-    QFile file(QString::fromLocal8Bit(dir) + QString("/y%1.txt").arg(n));
+    return QString::fromLocal8Bit(qgetenv("TARVEX_PEER_INPUTS"));
+}
+
+// A text file of the peer inputs (one value a line); empty when absent or not of length n.
+Eigen::VectorXd peerValues(const QString &name, int n)
+{
+    if (peerFolder().isEmpty())
+        return Eigen::VectorXd();
+    QFile file(peerFolder() + "/" + name);
     if (!file.open(QIODevice::ReadOnly))
-        return values;
+        return Eigen::VectorXd();
+    QVector<double> values;
     while (!file.atEnd()) {
         bool ok = false;
         const double v = file.readLine().trimmed().toDouble(&ok);
         if (ok)
             values.append(v);
     }
-    return values.size() == n ? values : QVector<double>();
+    if (values.size() != n)
+        return Eigen::VectorXd();
+    return Eigen::Map<const Eigen::VectorXd>(values.constData(), values.size());
 }
 
-void runOnPeerInput(benchmark::State &state, const std::function<void(const Eigen::VectorXd &)> &kernel)
+// A binary file of the peer inputs (little-endian doubles); empty when absent or not of length n.
+Eigen::VectorXd peerDoubles(const QString &name, Eigen::Index n)
 {
-    const QVector<double> input = peerInput(int(state.range(0)));
-    if (input.isEmpty()) {
+    if (peerFolder().isEmpty())
+        return Eigen::VectorXd();
+    QFile file(peerFolder() + "/" + name);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(n) * qint64(sizeof(double)))
+        return Eigen::VectorXd();
+    Eigen::VectorXd values(n);
+    if (file.read(reinterpret_cast<char *>(values.data()), file.size()) != file.size())
+        return Eigen::VectorXd();
+    return values;
+}
+
+void writeOutput(const char *name, int n, const double *values, Eigen::Index count)
+{
+    QFile file(peerFolder() + QString("/ours-%1-%2.bin").arg(name).arg(n));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(reinterpret_cast<const char *>(values), qint64(count) * qint64(sizeof(double)));
+}
+
+void writeOutput(const char *name, int n, const Eigen::VectorXd &values)
+{
+    writeOutput(name, n, values.data(), values.size());
+}
+
+void runOnPeerInput(benchmark::State &state, const char *name,
+                    const std::function<Eigen::VectorXd(const Eigen::VectorXd &)> &kernel)
+{
+    const int n = int(state.range(0));
+    const Eigen::VectorXd y = peerValues(QString("y%1.txt").arg(n), n);
+    if (y.size() == 0) {
         state.SkipWithError("no peer input: run scripts/bench-peers.sh");
         return;
     }
-    const Eigen::VectorXd y = Eigen::Map<const Eigen::VectorXd>(input.constData(), input.size());
-    for (auto _ : state)
-        kernel(y);
+    Eigen::VectorXd out;
+    for (auto _ : state) {
+        out = kernel(y);
+        benchmark::DoNotOptimize(out.data());
+    }
+    writeOutput(name, n, out);
 }
 
 void peerWhittaker(benchmark::State &state)
 {
-    runOnPeerInput(state, [](const Eigen::VectorXd &y) { benchmark::DoNotOptimize(whittakerSmooth(y, 20, 2)); });
+    runOnPeerInput(state, "whittakerSmooth", [](const Eigen::VectorXd &y) { return whittakerSmooth(y, 20, 2); });
 }
 
 void peerAirPls(benchmark::State &state)
 {
-    runOnPeerInput(state, [](const Eigen::VectorXd &y) {
-        benchmark::DoNotOptimize(computeAirPlsBaseline(y, 1e5, 2, 0.1, 0.05));
-    });
+    // The peer returns the corrected spectrum, y minus the baseline.
+    runOnPeerInput(state, "computeAirPlsBaseline",
+                   [](const Eigen::VectorXd &y) { return computeAirPlsBaseline(y, 1e5, 2, 0.1, 0.05); });
 }
 
 void peerPsalsa(benchmark::State &state)
 {
-    runOnPeerInput(state, [](const Eigen::VectorXd &y) { benchmark::DoNotOptimize(computePsalsaBaseline(y, 6e5, 0.01)); });
+    runOnPeerInput(state, "computePsalsaBaseline",
+                   [](const Eigen::VectorXd &y) { return computePsalsaBaseline(y, 6e5, 0.01); });
 }
 
 void peerDforg(benchmark::State &state)
 {
     DforgFilter::buildDforgKernel(250, 200.0);
+    const int n = int(state.range(0));
+    if (!peerFolder().isEmpty()) {
+        // The peer convolves with the very taps, at our transform length as well as at its own best.
+        const std::vector<double> taps = DforgFilter::kernelTaps();
+        QFile file(peerFolder() + "/dforg_taps.bin");
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(reinterpret_cast<const char *>(taps.data()), qint64(taps.size() * sizeof(double)));
+        QFile length(peerFolder() + QString("/dforg_length%1.txt").arg(n));
+        if (length.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            length.write(QByteArray::number(DforgFilter::transformLength(n)));
+    }
     QVector<double> frame;
-    runOnPeerInput(state, [&](const Eigen::VectorXd &y) {
+    runOnPeerInput(state, "DforgCached", [&](const Eigen::VectorXd &y) {
         frame.resize(int(y.size()));
         std::copy(y.data(), y.data() + y.size(), frame.begin());
         DforgFilter::applyDforgFilter(frame, 250, 200.0);
         benchmark::DoNotOptimize(frame.data());
+        return Eigen::VectorXd();
     });
+    writeOutput("DforgCached", n, frame.constData(), frame.size());
 }
 
 void peerCwt(benchmark::State &state)
 {
     const Eigen::VectorXi widths = arange(1, 30);
-    runOnPeerInput(state, [&](const Eigen::VectorXd &y) { benchmark::DoNotOptimize(findPeaksCwt(y, widths, 1000.0)); });
+    runOnPeerInput(state, "findPeaksCwt", [&](const Eigen::VectorXd &y) {
+        return Eigen::VectorXd(findPeaksCwt(y, widths, 1000.0).positions.cast<double>());
+    });
 }
 
 void peerSavitzkyGolay(benchmark::State &state)
 {
-    runOnPeerInput(state, [](const Eigen::VectorXd &y) { benchmark::DoNotOptimize(savitzkyGolaySmooth(y, 3, 21)); });
+    runOnPeerInput(state, "savitzkyGolay", [](const Eigen::VectorXd &y) { return savitzkyGolaySmooth(y, 3, 21); });
+}
+
+void peerCubicSpline(benchmark::State &state)
+{
+    const Eigen::VectorXd x = peerValues("x2048.txt", 2048);
+    const Eigen::VectorXd y = peerValues("y2048.txt", 2048);
+    const Eigen::VectorXd q = peerValues("q5801.txt", 5801);
+    if (x.size() == 0 || y.size() == 0 || q.size() == 0) {
+        state.SkipWithError("no peer input: run scripts/bench-peers.sh");
+        return;
+    }
+    Eigen::VectorXd out;
+    for (auto _ : state) {
+        out = cubicSplineInterpolate(x, y, q, true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    writeOutput("cubicSpline", 2048, out);
+}
+
+void peerNnls(benchmark::State &state)
+{
+    const int rows = 1801;
+    const int n = int(state.range(0));
+    const Eigen::VectorXd a = peerDoubles(QString("nnls_A%1.bin").arg(n), Eigen::Index(rows) * n);
+    const Eigen::VectorXd b = peerDoubles(QString("nnls_b%1.bin").arg(n), rows);
+    if (a.size() == 0 || b.size() == 0) {
+        state.SkipWithError("no peer input: run scripts/bench-peers.sh");
+        return;
+    }
+    const Eigen::MatrixXd A = Eigen::Map<const Eigen::MatrixXd>(a.data(), rows, n);
+    Eigen::VectorXd out;
+    for (auto _ : state) {
+        // As scipy's nnls: a fresh solve of (A, b), at most 3n passive-set solves.
+        NnlsSolver solver(A, 3 * n, 0.0);
+        solver.solve(b);
+        out = solver.x();
+        benchmark::DoNotOptimize(out.data());
+    }
+    writeOutput("nnls", n, out);
+}
+
+void peerJcampRead(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QString path = peerFolder() + QString("/spectrum%1.dx").arg(n);
+    if (peerFolder().isEmpty() || !QFile::exists(path)) {
+        state.SkipWithError("no peer input: run scripts/bench-peers.sh");
+        return;
+    }
+    const std::wstring file = path.toStdWString();
+    std::vector<double> xy;
+    for (auto _ : state) {
+        JcampDx in;
+        if (!in.readFile(file)) {
+            state.SkipWithError(in.errorString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(in.x.data());
+        if (xy.empty()) {
+            xy = in.x;
+            xy.insert(xy.end(), in.y.begin(), in.y.end());
+        }
+    }
+    writeOutput("jcampRead", n, xy.data(), Eigen::Index(xy.size()));
 }
 
 } // namespace
@@ -95,3 +218,6 @@ BENCHMARK(peerPsalsa)->Name("peers/computePsalsaBaseline")->Arg(2048)->Arg(5801)
 BENCHMARK(peerDforg)->Name("peers/DforgCached")->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerCwt)->Name("peers/findPeaksCwt")->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerSavitzkyGolay)->Name("peers/savitzkyGolay")->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peerCubicSpline)->Name("peers/cubicSpline")->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peerNnls)->Name("peers/nnls")->Arg(20)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(peerJcampRead)->Name("peers/jcampRead")->Arg(100000)->Unit(benchmark::kMillisecond);

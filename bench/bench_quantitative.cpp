@@ -31,7 +31,8 @@ Eigen::VectorXd trainingConcentrations(Eigen::Index n)
 }
 
 // The peer a user would reach for: scikit-learn's PLSRegression without scaling,
-// on the same matrix, timed by the script itself (median of its repetitions).
+// on the same matrix, on one BLAS thread as ours, timed by the script itself
+// with our statistic: the mean per fit over a batch of at least 0.3 s.
 const char *peerScript = R"PY(
 import sys, time, warnings, numpy as np
 warnings.simplefilter("ignore")
@@ -39,12 +40,12 @@ from sklearn.cross_decomposition import PLSRegression
 n, p = int(sys.argv[3]), int(sys.argv[4])
 X = np.fromfile(sys.argv[1]).reshape(n, p)
 y = np.fromfile(sys.argv[2])
-times = []
-for _ in range(7):
-    t0 = time.perf_counter()
+PLSRegression(n_components=20, scale=False).fit(X, y)
+count, start = 0, time.perf_counter()
+while count == 0 or time.perf_counter() - start < 0.3:
     PLSRegression(n_components=20, scale=False).fit(X, y)
-    times.append(time.perf_counter() - t0)
-print(sorted(times)[len(times) // 2])
+    count += 1
+print((time.perf_counter() - start) / count)
 )PY";
 } // namespace
 
@@ -81,6 +82,9 @@ static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("OPENBLAS_CORETYPE");
     env.remove("OPENBLAS_L2_SIZE");
+    // Our fit runs on one thread: so does the peer's BLAS.
+    for (const char *threads : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
+        env.insert(threads, "1");
     python.setProcessEnvironment(env);
     python.start("/usr/bin/python3", {"-c", peerScript, xf.fileName(), yf.fileName(), "200", "2048"});
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {

@@ -1,8 +1,9 @@
 """The Python side of the side-by-side kernel comparison (scripts/bench-peers.sh).
 
-The peers a user would pick instead of the workbench: pybaselines for the
-Whittaker smoother and the airPLS and psalsa baselines, numpy's rfft for the
-Dforg convolution, scipy for the wavelet peaks and Savitzky-Golay.
+The peers a user would pick instead of the workbench: numpy's rfft for the Dforg
+convolution, scipy for the wavelet peaks, Savitzky-Golay, the natural cubic
+spline and NNLS, numpy's loadtxt for reading the data lines of a JCAMP-DX file,
+and pybaselines for the Whittaker smoother and the airPLS and psalsa baselines.
 
 pybaselines is not packaged in Debian, so this script carries a small
 transcription of how it solves these fits, from its published description:
@@ -10,20 +11,33 @@ lambda·DᵀD built in lower banded storage for every call, the weights added to
 main diagonal, and scipy.linalg.solveh_banded(lower=True, overwrite_ab=True,
 check_finite=False) for every weighted fit. The rules applied between the fits
 are the workbench's own (the iteration counts, stop test and weights of its
-airPLS and psalsa), so both sides do the same work; `check` compares the
-transcription with the reference values of the workbench's tests.
+airPLS and psalsa), so both sides do the same work. `check` compares the
+transcription with the reference values of the workbench's tests, and `compare`
+compares it, on the timed inputs, with the same rules solved by scipy's sparse
+direct solver (the published formulation, (W + lambda·DᵀD) z = W y).
 
-    processing_peers.py inputs DIR     writes y2048.txt, y4096.txt, y5801.txt
-    processing_peers.py time DIR       prints "name microseconds" per kernel
+Both sides report the same statistic: the mean time per call over a batch of
+about 0.3 s (what Google Benchmark reports), the better of two interleaved runs.
+Every peer runs on one BLAS thread, as the workbench's kernels do.
+
+    processing_peers.py inputs DIR     writes the timed inputs into DIR
+    processing_peers.py time DIR       prints "row size microseconds" per peer row
+    processing_peers.py compare DIR    prints "row size kind difference" per row, from
+                                       the outputs the workbench wrote into DIR
     processing_peers.py check FILE     compares with tests/processing/reference/baselines.txt
 """
+import os
 import sys
 import time
 import warnings
 
 import numpy as np
+from scipy import sparse
+from scipy.interpolate import CubicSpline
 from scipy.linalg import solveh_banded
+from scipy.optimize import nnls
 from scipy.signal import find_peaks_cwt, savgol_filter
+from scipy.sparse.linalg import spsolve
 
 
 def penalty_lower(n, order, lam):
@@ -40,23 +54,42 @@ def penalty_lower(n, order, lam):
     return lam * band
 
 
-def whittaker(y, lam=20.0, order=2):
-    n = len(y)
-    ab = penalty_lower(n, order, lam)
-    ab[0] += 1.0
-    return solveh_banded(ab, y, lower=True, overwrite_ab=True, check_finite=False)
+class BandedSolve:
+    """pybaselines' way: the banded penalty, weights on its diagonal, solveh_banded."""
+
+    def __init__(self, n, order, lam):
+        self.penalty = penalty_lower(n, order, lam)
+
+    def __call__(self, weights, rhs):
+        ab = self.penalty.copy()
+        ab[0] += weights
+        return solveh_banded(ab, rhs, lower=True, overwrite_ab=True, check_finite=False)
 
 
-def airpls(y, lam=1e5, order=2, r=0.1, w=0.05):
+class SparseSolve:
+    """The published formulation solved directly: (W + lam·DᵀD) z = W y with scipy's SuperLU."""
+
+    def __init__(self, n, order, lam):
+        d = sparse.csc_matrix(np.diff(np.eye(n), order, axis=0))
+        self.penalty = lam * (d.T @ d)
+
+    def __call__(self, weights, rhs):
+        return spsolve(sparse.csc_matrix(self.penalty + sparse.diags(weights)), rhs)
+
+
+def whittaker(y, lam=20.0, order=2, solver=BandedSolve):
     n = len(y)
-    penalty = penalty_lower(n, order, lam)
+    return solver(n, order, lam)(np.ones(n), y)
+
+
+def airpls(y, lam=1e5, order=2, r=0.1, w=0.05, solver=BandedSolve):
+    n = len(y)
+    solve = solver(n, order, lam)
     weights = np.ones(n)
     edges = np.concatenate([np.arange(0, int(np.ceil(n * r))), np.arange(int(np.floor(n - n * r)) - 1, n)])
     stop = 0.001 * np.abs(y).sum()
     for k in range(8):
-        ab = penalty.copy()
-        ab[0] += weights
-        z = solveh_banded(ab, weights * y, lower=True, overwrite_ab=True, check_finite=False)
+        z = solve(weights, weights * y)
         d = y - z
         neg = d < 0
         dssn = abs(d[neg].sum())
@@ -68,36 +101,72 @@ def airpls(y, lam=1e5, order=2, r=0.1, w=0.05):
     return y - z
 
 
-def psalsa(y, lam=6e5, p=0.01):
+def psalsa(y, lam=6e5, p=0.01, solver=BandedSolve):
     n = len(y)
-    penalty = penalty_lower(n, 2, lam)
+    solve = solver(n, 2, lam)
     k = (y.max() - y.min()) * 0.125
     w = np.ones(n)
     for _ in range(6):
-        ab = penalty.copy()
-        ab[0] += w
-        z = solveh_banded(ab, w * y, lower=True, overwrite_ab=True, check_finite=False)
+        z = solve(w, w * y)
         w = np.where(y > z, p * np.exp(-(y - z) / k), np.where(y < z, 1 - p, 0.0))
     return y - z
 
 
-class RfftConvolution:
-    """The Dforg filter as numpy users write it: a 4799-tap kernel whose spectrum is kept per size."""
+def workbench_dforg_length(n, folder=None):
+    """The transform length the workbench picks for its wrapped convolution, as it wrote it."""
+    path = "%s/dforg_length%d.txt" % (folder, n) if folder else ""
+    if path and os.path.exists(path):
+        return int(open(path).read())
+    minimum = max(4799, n + 2399)
+    sizes = []
+    for odd in (1, 3, 5, 7):  # RealFft::powerOfTwoLength
+        size = odd
+        while size < minimum:
+            size *= 2
+        sizes.append(size)
+    return min(sizes)
 
-    def __init__(self):
-        j = np.arange(4799) - 2399
-        kernel = np.exp(-0.5 * (j / 300.0) ** 2)
-        self.kernel = kernel / kernel.sum()
+
+class RfftConvolution:
+    """The Dforg filter as numpy users write it: a 4799-tap kernel whose spectrum is kept per size.
+
+    numpy_best: the full linear convolution at the length numpy's FFT does fastest
+    (scipy.fft.next_fast_len, the same pocketfft); otherwise at the workbench's
+    length, folding the wrapped tail as the workbench does (the same work)."""
+
+    def __init__(self, numpy_best, folder=None):
+        from scipy.fft import next_fast_len
+        self.folder = folder
+        self.next_fast_len = next_fast_len
+        self.numpy_best = numpy_best
+        self.kernel = None
         self.spectra = {}
+
+    def set_kernel(self, taps):
+        self.kernel = taps
+        self.spectra = {}
+
+    def size(self, n):
+        if self.numpy_best:
+            return self.next_fast_len(n + 4799 - 1, real=True)
+        return workbench_dforg_length(n, self.folder)
 
     def __call__(self, y):
         n = len(y)
-        size = 1 << int(np.ceil(np.log2(n + 4799 - 1)))
+        size = self.size(n)
         spectrum = self.spectra.get(size)
         if spectrum is None:
-            spectrum = self.spectra[size] = np.fft.rfft(self.kernel, size)
+            if self.numpy_best:
+                spectrum = np.fft.rfft(self.kernel, size)
+            else:
+                # The kernel rotated so its centre sits at 0: the wanted samples come out in place.
+                wrapped = np.zeros(size)
+                for j, tap in enumerate(self.kernel):
+                    wrapped[(j - 2399) % size] += tap
+                spectrum = np.fft.rfft(wrapped)
+            self.spectra[size] = spectrum
         full = np.fft.irfft(np.fft.rfft(y, size) * spectrum, size)
-        return full[2399:2399 + n]
+        return full[2399:2399 + n] if self.numpy_best else full[:n]
 
 
 def raman_like(n, rng):
@@ -110,37 +179,167 @@ def raman_like(n, rng):
     return background + peaks + rng.normal(scale=40.0, size=n)
 
 
+NNLS_COLUMNS = (20, 200, 500, 1000)
+JCAMP_POINTS = 100000
+
+
+def spline_knots(n):
+    i = np.arange(n)
+    return 200.0 + 0.45 * i + 1e-5 * i * i
+
+
+def spline_queries():
+    return np.linspace(200.0, 1170.0, 5801)
+
+
+def nnls_problem(n):
+    """1,801 rows, entries in [0, 1), b = A·x + noise with some negative x, so constraints bind."""
+    rng = np.random.default_rng(n)
+    A = rng.random((1801, n))
+    x = rng.random(n) * 2.0 - 0.6
+    return A, A @ x + (rng.random(1801) - 0.5) * 0.1
+
+
+def write_jcamp(path, n):
+    """A JCAMP-DX file as the workbench writes it: (X++(Y..Y)), one point a line, six digits."""
+    x = 100.0 + np.arange(n) * 0.173
+    i = np.arange(n)
+    y = 20000.0 * np.exp(-((i - n / 2.0) / (n / 20.0)) ** 2) + 300.0 * np.sin(i * 0.01)
+    with open(path, "w", newline="") as f:
+        f.write("##TITLE = bench\r\n##JCAMP-DX = 4.24\r\n##DATA TYPE = RAMAN SPECTRUM\r\n")
+        f.write("##XUNITS = 1/CM\r\n##YUNITS = ABSORBANCE\r\n##XFACTOR = 1.000000\r\n##YFACTOR = 1.000000\r\n")
+        f.write("##FIRSTX = %g\r\n##LASTX = %g\r\n##NPOINTS = %d\r\n##XYDATA = (X++(Y..Y))\r\n" % (x[0], x[-1], n))
+        f.write("".join("%g %g\r\n" % (a, b) for a, b in zip(x, y)))
+        f.write("##END = \r\n")
+
+
+def read_jcamp_loadtxt(path):
+    return np.loadtxt(path, comments="##")
+
+
 def write_inputs(folder):
     rng = np.random.default_rng(2048)
     for n in (2048, 4096, 5801):
         np.savetxt("%s/y%d.txt" % (folder, n), raman_like(n, rng), fmt="%.17g")
+    np.savetxt("%s/x2048.txt" % folder, spline_knots(2048), fmt="%.17g")
+    np.savetxt("%s/q5801.txt" % folder, spline_queries(), fmt="%.17g")
+    for n in NNLS_COLUMNS:
+        A, b = nnls_problem(n)
+        A.T.tofile("%s/nnls_A%d.bin" % (folder, n))  # column-major, as Eigen holds it
+        b.tofile("%s/nnls_b%d.bin" % (folder, n))
+    write_jcamp("%s/spectrum%d.dx" % (folder, JCAMP_POINTS), JCAMP_POINTS)
 
 
-def median_time(fn, y, budget=0.3):
-    fn(y)
-    times = []
+def load_inputs(folder):
+    inputs = {n: np.loadtxt("%s/y%d.txt" % (folder, n)) for n in (2048, 4096, 5801)}
+    inputs["spline"] = (np.loadtxt("%s/x2048.txt" % folder), inputs[2048], np.loadtxt("%s/q5801.txt" % folder))
+    for n in NNLS_COLUMNS:
+        A = np.fromfile("%s/nnls_A%d.bin" % (folder, n)).reshape(n, 1801).T
+        inputs["nnls", n] = (np.ascontiguousarray(A), np.fromfile("%s/nnls_b%d.bin" % (folder, n)))
+    inputs["jcamp"] = "%s/spectrum%d.dx" % (folder, JCAMP_POINTS)
+    return inputs
+
+
+def mean_time(fn, budget=0.3):
+    """Google Benchmark's statistic: total time over the calls of a batch of about budget seconds."""
+    fn()
+    count = 0
     start = time.perf_counter()
-    while time.perf_counter() - start < budget or len(times) < 5:
-        t0 = time.perf_counter()
-        fn(y)
-        times.append(time.perf_counter() - t0)
-    return float(np.median(times)) * 1e6
+    while True:
+        fn()
+        count += 1
+        elapsed = time.perf_counter() - start
+        if elapsed >= budget:
+            return elapsed / count * 1e6
+
+
+def rows(folder, inputs):
+    """(our benchmark, size, peer label, kind, call) per row."""
+    widths = np.arange(1, 30)
+    best = RfftConvolution(numpy_best=True)
+    same = RfftConvolution(numpy_best=False, folder=folder)
+    taps_file = "%s/dforg_taps.bin" % folder
+    if os.path.exists(taps_file):
+        taps = np.fromfile(taps_file)
+    else:  # the workbench has not run yet: a Gaussian of the same length times the same
+        j = np.arange(4799) - 2399
+        taps = np.exp(-0.5 * (j / 300.0) ** 2)
+        taps /= taps.sum()
+    best.set_kernel(taps)
+    same.set_kernel(taps)
+    x, y, q = inputs["spline"]
+    table = []
+    for n in (2048, 5801):
+        table.append(("whittakerSmooth", n, "pybaselines (transcription)", "transcription",
+                      lambda v=inputs[n]: whittaker(v)))
+    for n in (2048, 5801):
+        table.append(("computeAirPlsBaseline", n, "pybaselines (transcription)", "transcription",
+                      lambda v=inputs[n]: airpls(v)))
+    for n in (2048, 5801):
+        table.append(("computePsalsaBaseline", n, "pybaselines (transcription)", "transcription",
+                      lambda v=inputs[n]: psalsa(v)))
+    for n in (2048, 4096):
+        table.append(("DforgCached", n, "numpy rfft, numpy's best length %d" % best.size(n), "real",
+                      lambda v=inputs[n]: best(v)))
+        table.append(("DforgCached", n, "numpy rfft, our length %d" % same.size(n), "real",
+                      lambda v=inputs[n]: same(v)))
+    table.append(("findPeaksCwt", 2048, "scipy find_peaks_cwt", "real",
+                  lambda v=inputs[2048]: find_peaks_cwt(v, widths)))
+    table.append(("savitzkyGolay", 2048, "scipy savgol_filter", "real", lambda v=inputs[2048]: savgol_filter(v, 21, 3)))
+    table.append(("cubicSpline", 2048, "scipy CubicSpline (natural)", "real",
+                  lambda: CubicSpline(x, y, bc_type="natural")(q)))
+    for n in NNLS_COLUMNS:
+        A, b = inputs["nnls", n]
+        table.append(("nnls", n, "scipy nnls", "real", lambda A=A, b=b: nnls(A, b)[0]))
+    table.append(("jcampRead", JCAMP_POINTS, "numpy loadtxt", "real", lambda: read_jcamp_loadtxt(inputs["jcamp"])))
+    return table
 
 
 def time_peers(folder):
-    y = {n: np.loadtxt("%s/y%d.txt" % (folder, n)) for n in (2048, 4096, 5801)}
-    dforg = RfftConvolution()
-    widths = np.arange(1, 30)
-    rows = [
-        ("whittakerSmooth", 2048, whittaker), ("whittakerSmooth", 5801, whittaker),
-        ("computeAirPlsBaseline", 2048, airpls), ("computeAirPlsBaseline", 5801, airpls),
-        ("computePsalsaBaseline", 2048, psalsa), ("computePsalsaBaseline", 5801, psalsa),
-        ("DforgCached", 2048, dforg), ("DforgCached", 4096, dforg),
-        ("findPeaksCwt", 2048, lambda v: find_peaks_cwt(v, widths)),
-        ("savitzkyGolay", 2048, lambda v: savgol_filter(v, 21, 3)),
-    ]
-    for name, n, fn in rows:
-        print("%s/%d %.3f" % (name, n, median_time(fn, y[n])))
+    inputs = load_inputs(folder)
+    for name, n, label, kind, fn in rows(folder, inputs):
+        print("%s\t%d\t%s\t%s\t%.3f" % (name, n, label, kind, mean_time(fn)))
+
+
+def ours(folder, name, n):
+    path = "%s/ours-%s-%d.bin" % (folder, name, n)
+    return np.fromfile(path) if os.path.exists(path) else None
+
+
+def difference(a, b):
+    """Largest absolute difference, and relative to the peer's largest magnitude."""
+    if a is None or len(a) != len(b):
+        return "no output"
+    d = float(np.max(np.abs(a - b))) if len(a) else 0.0
+    return "max |diff| %.3g (%.3g relative)" % (d, d / max(float(np.max(np.abs(b))), 1e-300))
+
+
+def compare(folder):
+    inputs = load_inputs(folder)
+    for name, n, label, kind, fn in rows(folder, inputs):
+        mine = ours(folder, name, n)
+        if name == "findPeaksCwt":
+            theirs = np.asarray(fn())
+            found = [] if mine is None else mine.astype(int)
+            near = sum(1 for p in found if len(theirs) and np.min(np.abs(theirs - p)) <= 2)
+            text = "no output" if mine is None else "%d of our %d peaks within 2 samples of scipy's %d" % (
+                near, len(found), len(theirs))
+        elif name == "jcampRead":
+            table = fn()
+            if mine is None:
+                text = "no output"
+            else:
+                xy = mine.reshape(2, -1)
+                text = "y: %s; x: %s (the file's x has six digits)" % (difference(xy[1], table[:, 1]),
+                                                                       difference(xy[0], table[:, 0]))
+        else:
+            text = difference(mine, np.asarray(fn()))
+        if kind == "transcription":
+            published = {"whittakerSmooth": lambda v: whittaker(v, solver=SparseSolve),
+                         "computeAirPlsBaseline": lambda v: airpls(v, solver=SparseSolve),
+                         "computePsalsaBaseline": lambda v: psalsa(v, solver=SparseSolve)}[name](inputs[n])
+            text += "; transcription vs published formulation: %s" % difference(fn(), published)
+        print("%s\t%d\t%s\t%s\t%s" % (name, n, label, kind, text))
 
 
 def check(reference):
@@ -172,6 +371,8 @@ if __name__ == "__main__":
         write_inputs(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "time":
         time_peers(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "compare":
+        compare(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "check":
         sys.exit(0 if check(sys.argv[2]) else 1)
     else:

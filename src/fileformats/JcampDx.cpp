@@ -421,14 +421,6 @@ DataForm dataFormOf(const std::string &value)
     return DataForm::Unsupported;
 }
 
-struct DataLine
-{
-    double x;           // the line's x, scaled
-    std::size_t first;  // index of its first point in the block
-    std::size_t count;  // number of values on the line
-    std::size_t number; // line number in the file
-};
-
 struct Block
 {
     DataForm form = DataForm::XIncrement;
@@ -436,8 +428,11 @@ struct Block
     bool haveFirstX = false, haveLastX = false, haveNPoints = false, haveDeltaX = false;
     double firstX = 0, lastX = 0, deltaX = 0;
     std::size_t nPoints = 0;
-    std::vector<DataLine> lines;
+    // (X++(Y..Y)): xs holds each point's line x until the block is placed, and
+    // lineStart marks the first point of each line; no record per line is kept.
     std::vector<double> xs, ys;
+    std::vector<bool> lineStart;
+    bool oneValueEach = true;
 };
 
 // The labels that describe the block being read; they start afresh after each END.
@@ -456,9 +451,20 @@ public:
     {
     }
 
+    // Only finds the file line number of the point at index point of data block
+    // block (from 0), by reading the text again the same way; 0 when not found.
+    std::size_t lineOfPoint(const std::string &text, std::size_t block, std::size_t point)
+    {
+        locateBlock = block;
+        locatePoint = point;
+        read(text);
+        return locatedLine;
+    }
+
     bool read(const std::string &text)
     {
         textSize = text.size();
+        source = &text;
         std::size_t pos = 0;
         while (pos < text.size() && error.empty()) {
             std::size_t end = text.find('\n', pos);
@@ -471,6 +477,8 @@ public:
             handleLine(text.data() + pos, stop - pos);
             pos = end + 1;
         }
+        if (locateBlock != std::size_t(-1))
+            return false; // only the line was wanted
         if (error.empty())
             closeBlock();
         if (error.empty())
@@ -558,6 +566,8 @@ private:
                 const std::size_t room = std::min(block.nPoints, textSize / 2 + 1);
                 current.xs.reserve(room);
                 current.ys.reserve(room);
+                if (current.form == DataForm::XIncrement)
+                    current.lineStart.reserve(room);
             }
             if (readsData && current.form == DataForm::Unsupported)
                 return fail(atLine(lineNumber) + "the data table form \"" + value + "\" is not supported");
@@ -596,10 +606,17 @@ private:
                 return fail(atLine(lineNumber) + "\"" + std::string(token, std::min<std::size_t>(length, 40)) +
                             "\" is not a number");
             }
-            const std::string text(token[0] == '+' ? token + 1 : token, token[0] == '+' ? length - 1 : length);
-            const double value = parseNumberAt(text.c_str(), text.size());
+            const char *digits = token[0] == '+' ? token + 1 : token;
+            const std::size_t digitCount = token[0] == '+' ? length - 1 : length;
+            double value = 0;
+            const auto parsed = std::from_chars(digits, digits + digitCount, value, std::chars_format::general);
+            if (parsed.ec != std::errc() || parsed.ptr != digits + digitCount) {
+                // Out of range for from_chars: strtod decides, as parseNumber does.
+                const std::string text(digits, digitCount);
+                value = parseNumberAt(text.c_str(), text.size());
+            }
             if (!std::isfinite(value))
-                return fail(atLine(lineNumber) + "\"" + text + "\" is out of range");
+                return fail(atLine(lineNumber) + "\"" + std::string(digits, digitCount) + "\" is out of range");
             values.push_back(value);
         }
         if (values.empty())
@@ -617,8 +634,12 @@ private:
         if (values.size() < 2)
             return;
         const double lineX = values[0] * xFactor;
-        current.lines.push_back({lineX, current.xs.size(), values.size() - 1, lineNumber});
+        if (locateBlock == blocks.size() && locatePoint >= current.xs.size()
+            && locatePoint < current.xs.size() + values.size() - 1)
+            locatedLine = lineNumber;
+        current.oneValueEach = current.oneValueEach && values.size() == 2;
         for (std::size_t k = 1; k < values.size(); ++k) {
+            current.lineStart.push_back(k == 1);
             if (!addPoint(lineX, values[k] * yFactor))
                 return;
         }
@@ -658,33 +679,45 @@ private:
     // NPOINTS, the line x only a check; a block whose lines carry one value each and
     // do not follow an even step lists its points with their own x (the program's
     // own files of uneven axes); without those labels the line x and DELTAX.
-    bool placeX(Block &b, const std::string &where)
+    bool placeX(Block &b, std::size_t blockIndex, const std::string &where)
     {
         if (b.haveFirstX && b.haveLastX && b.haveNPoints && b.nPoints > 1) {
             const double step = (b.lastX - b.firstX) / static_cast<double>(b.nPoints - 1);
             const double tolerance = std::fabs(step) / 2 * (1 + 1e-9) + 1e-12 * std::max(std::fabs(b.firstX), std::fabs(b.lastX));
-            const DataLine *off = nullptr;
-            bool oneValueEach = true;
-            for (const DataLine &line : b.lines) {
-                const double even = b.firstX + static_cast<double>(line.first) * step;
-                if (!off && !(std::fabs(line.x - even) <= tolerance))
-                    off = &line;
-                oneValueEach = oneValueEach && line.count == 1;
+            std::size_t off = b.xs.size();
+            for (std::size_t i = 0; i < b.xs.size(); ++i) {
+                if (!b.lineStart[i])
+                    continue;
+                const double even = b.firstX + static_cast<double>(i) * step;
+                if (!(std::fabs(b.xs[i] - even) <= tolerance)) {
+                    off = i;
+                    break;
+                }
             }
-            if (!off) {
+            if (off == b.xs.size()) {
                 for (std::size_t i = 0; i < b.xs.size(); ++i)
                     b.xs[i] = b.firstX + static_cast<double>(i) * step;
                 return true;
             }
-            if (oneValueEach)
+            if (b.oneValueEach)
                 return true;
-            fail(atLine(off->number) + "x " + JcampDx::formatGeneral(off->x) +
+            // The line number is wanted only for the message: the text is read again to find it.
+            std::map<std::string, std::string> scratchLabels;
+            double scratchDeltaX = 0, scratchXFactor = 1, scratchYFactor = 1;
+            Reader locator(scratchLabels, scratchDeltaX, scratchXFactor, scratchYFactor);
+            const std::size_t number = locator.lineOfPoint(*source, blockIndex, off);
+            fail(atLine(number) + "x " + JcampDx::formatGeneral(b.xs[off]) +
                  " is more than half a step off the spacing from FIRSTX to LASTX" + where);
             return false;
         }
-        for (const DataLine &line : b.lines) {
-            for (std::size_t j = 0; j < line.count; ++j)
-                b.xs[line.first + j] = line.x + static_cast<double>(j) * b.deltaX;
+        double lineX = 0;
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < b.xs.size(); ++i) {
+            if (b.lineStart[i]) {
+                lineX = b.xs[i];
+                j = 0;
+            }
+            b.xs[i] = lineX + static_cast<double>(j++) * b.deltaX;
         }
         return true;
     }
@@ -705,7 +738,7 @@ private:
                 return fail(name + " holds " + std::to_string(b.xs.size()) + " of " + std::to_string(b.nPoints) +
                             " points");
             if (b.form == DataForm::XIncrement &&
-                !placeX(b, blocks.size() == 1 ? std::string() : " (" + name + ")"))
+                !placeX(b, k, blocks.size() == 1 ? std::string() : " (" + name + ")"))
                 return;
             total += b.xs.size();
         }
@@ -735,6 +768,10 @@ private:
     Block current;
     std::vector<Block> blocks;
     std::vector<double> values;
+    const std::string *source = nullptr;
+    std::size_t locateBlock = std::size_t(-1);
+    std::size_t locatePoint = 0;
+    std::size_t locatedLine = 0;
 };
 
 } // namespace
@@ -759,13 +796,20 @@ bool JcampDx::readFile(const std::wstring &path)
         lastError = "the file cannot be opened";
         return false;
     }
+    // The text is read straight into its one string (no buffer in between); a
+    // file that grew since its size was taken is read on to its end.
     std::string text;
     const auto size = fs::file_size(file, ec);
-    if (!ec)
-        text.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    std::size_t filled = 0;
+    text.resize(ec ? std::size_t(65536) : std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 1));
+    for (;;) {
+        in.read(&text[filled], static_cast<std::streamsize>(text.size() - filled));
+        filled += static_cast<std::size_t>(in.gcount());
+        if (!in || in.bad())
+            break;
+        text.resize(text.size() * 2);
+    }
+    text.resize(filled);
     if (in.bad()) {
         lastError = "the file cannot be read";
         return false;

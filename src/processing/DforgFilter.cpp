@@ -81,15 +81,15 @@ std::vector<double> inverseTransformHead(int N, const std::vector<double> &G, in
     return h;
 }
 
+} // namespace
+
 // Only the centred part of the convolution is kept, out_i = full_{i+2399}. A
 // circular convolution of length L wraps full_{m+L} onto full_m, which stays
 // clear of the kept part once L ≥ n + 2399; the kernel itself needs L ≥ 4799.
-int transformLength(int n)
+int DforgFilter::transformLength(int n)
 {
-    return RealFft::fastLength(std::max(DforgFilter::kernelLength, n + DforgFilter::kernelCentre));
+    return RealFft::powerOfTwoLength(std::max(DforgFilter::kernelLength, n + DforgFilter::kernelCentre));
 }
-
-} // namespace
 
 int DforgFilter::buildDforgKernel(int N, double Wg)
 {

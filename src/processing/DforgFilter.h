@@ -28,6 +28,9 @@ public:
     // rejected parameters (out untouched).
     static int convolveWithDforgKernel(const double *y, int n, int N, double Wg, double *out);
 
+    // The length of the transforms that filter a spectrum of n points.
+    static int transformLength(int n);
+
     // The cached taps (empty before the first build).
     static std::vector<double> kernelTaps();
     // How many times the kernel has been built in this process.

@@ -2,6 +2,8 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +89,20 @@ int RealFft::fastLength(int minimum)
         if (m == 1)
             return n;
     }
+}
+
+int RealFft::powerOfTwoLength(int minimum)
+{
+    const long long wanted = std::max(minimum, 1);
+    long long best = -1;
+    for (long long odd : {1LL, 3LL, 5LL, 7LL}) {
+        long long n = odd;
+        while (n < wanted)
+            n *= 2;
+        if (best < 0 || n < best)
+            best = n;
+    }
+    return best > std::numeric_limits<int>::max() ? fastLength(minimum) : int(best);
 }
 
 void RealFft::forward(const double *in, std::complex<double> *spectrum) const

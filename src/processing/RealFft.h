@@ -14,6 +14,10 @@ public:
     // The smallest length ≥ minimum whose only prime factors are 2, 3, 5 and 7
     // (the lengths FFTW transforms fastest).
     static int fastLength(int minimum);
+    // The smallest length ≥ minimum of the form 2^a·m, m one of 1, 3, 5 and 7:
+    // lengths whose butterflies are mostly radix 2, which FFTW transforms fast
+    // with an estimated plan (a power of 3 such as 6561 can take several times as long).
+    static int powerOfTwoLength(int minimum);
 
     int length() const { return n; }
     int bins() const { return n / 2 + 1; }

@@ -4,6 +4,7 @@
 #include "TridiagonalSolver.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -47,16 +48,27 @@ Eigen::VectorXd cubicSplineInterpolate(const Eigen::VectorXd &xIn, const Eigen::
 
     Eigen::VectorXd out(xnew.size());
     const double *knots = x.data();
+    const double *values = y.data();
+    // A sorted query (the usual resampling grid) walks the knots along with it;
+    // a query point below the previous one, or NaN, finds its interval afresh.
+    Eigen::Index k = 0;
+    double previous = -std::numeric_limits<double>::infinity();
     for (Eigen::Index q = 0; q < xnew.size(); ++q) {
         const double t = xnew[q];
-        // First k with t <= x[k+1], limited to n - 2.
-        Eigen::Index k = Eigen::Index(std::lower_bound(knots + 1, knots + n, t) - (knots + 1));
-        if (k > n - 2)
-            k = n - 2;
-        const double H = x[k + 1] - x[k];
-        const double A = (x[k + 1] - t) / H;
-        const double Bw = (t - x[k]) / H;
-        out[q] = A * y[k] + Bw * y[k + 1]
+        if (t >= previous) {
+            while (k < n - 2 && knots[k + 1] < t)
+                ++k;
+        } else {
+            // First k with t <= x[k+1], limited to n - 2.
+            k = Eigen::Index(std::lower_bound(knots + 1, knots + n, t) - (knots + 1));
+            if (k > n - 2)
+                k = n - 2;
+        }
+        previous = t;
+        const double H = knots[k + 1] - knots[k];
+        const double A = (knots[k + 1] - t) / H;
+        const double Bw = (t - knots[k]) / H;
+        out[q] = A * values[k] + Bw * values[k + 1]
                  + H * H * ((A * A * A - A) * M[std::size_t(k)] + (Bw * Bw * Bw - Bw) * M[std::size_t(k + 1)]) / 6.0;
     }
     return out;

@@ -209,6 +209,11 @@ TEST_F(JcampReader, DamagedFilesFailWithTheirCause)
         {"x off the even spacing",
          "##FIRSTX=100\n##LASTX=110\n##NPOINTS=6\n##XYDATA=(X++(Y..Y))\n100 1 2 3\n107.5 4 5 6\n",
          "line 6: x 107.5 is more than half a step off the spacing from FIRSTX to LASTX"},
+        // The line named is the file's line, past blank and label lines, in the block that failed.
+        {"x off in a later block",
+         "##FIRSTX=0\n##LASTX=2\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n0 1 2 3\n##END=\n"
+         "##FIRSTX=10\n##LASTX=15\n##NPOINTS=6\n##XYDATA=(X++(Y..Y))\n10 1 2\n\n##TITLE=inside\n12 3 4\n16 5 6\n##END=\n",
+         "line 15: x 16 is more than half a step off the spacing from FIRSTX to LASTX (block 2)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -242,6 +247,17 @@ TEST_F(JcampReader, XComesFromFirstLastAndCountWithTheLineXAsACheck)
     const JcampDx down = read("##XFACTOR=0.5\n##FIRSTX=20\n##LASTX=17\n##NPOINTS=4\n##XYDATA=(X++(Y..Y))\n"
                               "40 1 2\n36.2 3 4\n");
     EXPECT_EQ(points(down), (Points{{20, 1}, {19, 2}, {18, 3}, {17, 4}}));
+}
+
+TEST_F(JcampReader, LabelsAfterTheDataLinesOfABlockStillPlaceItsPoints)
+{
+    // FIRSTX, LASTX and NPOINTS given after the lines, before END, set the even grid.
+    const JcampDx even =
+        read("##XYDATA=(X++(Y..Y))\n100 1 2 3\n107 4 5 6\n##FIRSTX=100\n##LASTX=110\n##NPOINTS=6\n##END=\n");
+    EXPECT_EQ(points(even), (Points{{100, 1}, {102, 2}, {104, 3}, {106, 4}, {108, 5}, {110, 6}}));
+    // Without them, a DELTAX given after the lines steps the values of each line from its x.
+    const JcampDx stepped = read("##XYDATA=(X++(Y..Y))\n1 10 20\n5 30\n##DELTAX=0.5\n##END=\n");
+    EXPECT_EQ(points(stepped), (Points{{1, 10}, {1.5, 20}, {5, 30}}));
 }
 
 TEST_F(JcampReader, LaterYFactorAppliesToLaterLines)

@@ -49,6 +49,14 @@ for v in CubicSpline(x, y, bc_type='natural', extrapolate=True)(q):
         EXPECT_NEAR(ascending[i], expected[size_t(i)], 1e-10 * maxAbs(y)) << "at " << q[i];
         EXPECT_NEAR(descending[i], expected[size_t(i)], 1e-10 * maxAbs(y)) << "reversed, at " << q[i];
     }
+    // Queries in no order (jumping back and forth) find the same intervals as a sorted grid.
+    const Eigen::Index count = q.size();
+    VectorXd jumbled(count);
+    for (Eigen::Index i = 0; i < count; ++i)
+        jumbled[i] = q[(i * 97) % count];
+    const VectorXd unordered = cubicSplineInterpolate(x, y, jumbled, true);
+    for (Eigen::Index i = 0; i < count; ++i)
+        EXPECT_NEAR(unordered[i], expected[size_t((i * 97) % count)], 1e-10 * maxAbs(y)) << "unordered, at " << jumbled[i];
 }
 
 TEST(SplineInterpolation, WorkedCases)

@@ -60,6 +60,13 @@ public:
     static double hqiOfGrids(const QVector<double> &sample, const QVector<double> &library);
 
 private:
+    struct RecordView;
+    // Reads and checks a record up to its grid; Scored when it is to be scored on view's grid.
+    Stage viewRecord(const QVariantMap &record, RecordView *view) const;
+    // Makes the sample's grid (and its non-negative part) the one of start and bins.
+    void useSampleGrid(int start, int bins) const;
+    // The score of a viewed record on its own.
+    double scoreOnGrid(const RecordView &view) const;
     static void resampleInto(const double *x, const double *y, int n, int start, int bins, QVector<double> *grid);
 
     QVector<double> m_x;
@@ -72,6 +79,8 @@ private:
     mutable int m_gridStart = 0;
     mutable int m_gridBins = -1;
     mutable bool m_gridValid = false;
+    mutable QVector<double> m_samplePositive; // the sample's grid, negative values as 0
+    mutable double m_sampleSquares = 0;       // Σ of its squares
 };
 
 // The selection rule of the ranking searches: walk the order, stop after

@@ -1,5 +1,8 @@
 #include "NnlsSolver.h"
 
+#include <Eigen/Householder>
+#include <Eigen/QR>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -12,14 +15,12 @@ void applyReflector(const Eigen::MatrixXd &qrWork, int i, double tau, double *v,
 {
     if (tau == 0.0)
         return;
-    const double *h = qrWork.data() + qrWork.rows() * Eigen::Index(i);
-    double dot = v[i];
-    for (int r = i + 1; r < m; ++r)
-        dot += h[r] * v[r];
-    const double f = tau * dot;
+    const Eigen::Index tail = m - i - 1;
+    const Eigen::Map<const Eigen::VectorXd> h(qrWork.data() + qrWork.rows() * Eigen::Index(i) + i + 1, tail);
+    Eigen::Map<Eigen::VectorXd> rest(v + i + 1, tail);
+    const double f = tau * (v[i] + h.dot(rest));
     v[i] -= f;
-    for (int r = i + 1; r < m; ++r)
-        v[r] -= f * h[r];
+    rest.noalias() -= f * h;
 }
 
 } // namespace
@@ -28,7 +29,13 @@ NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double toleran
     : maxIterations(maxIterations), tolerance(tolerance), A(std::move(matrix))
 {
     const Eigen::Index n = A.cols();
-    AtA.noalias() = A.transpose() * A;
+    // AᵀA is symmetric: one triangle is formed and mirrored (half the products).
+    // (A matrix without rows gives AᵀA = 0; Eigen's product is not asked for it.)
+    AtA.setZero(n, n);
+    if (A.rows() > 0 && n > 0) {
+        AtA.selfadjointView<Eigen::Lower>().rankUpdate(A.transpose());
+        AtA.triangularView<Eigen::StrictlyUpper>() = AtA.transpose();
+    }
     solution = Eigen::VectorXd::Zero(n);
     gradient = Eigen::VectorXd::Zero(n);
     y = Eigen::VectorXd::Zero(n);
@@ -36,6 +43,8 @@ NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double toleran
     householderCoefficients = Eigen::VectorXd::Zero(n);
     workspace = Eigen::VectorXd::Zero(n);
     qrWork.resize(A.rows(), n);
+    qtb.resize(A.rows());
+    passiveSolution.resize(std::min(A.rows(), n));
 }
 
 bool NnlsSolver::solve(const Eigen::VectorXd &b)
@@ -48,6 +57,8 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
         indexSet[i] = i;
     passiveCount = 0;
     Atb.noalias() = A.transpose() * b;
+    rhs = &b;
+    qtb = b;
 
     for (;;) {
         updateGradient();
@@ -73,7 +84,7 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
         for (;;) {
             if (maxIterations > 0 && iterations >= maxIterations)
                 return false;
-            solvePassiveSet(b);
+            solvePassiveSet();
             // A passive column that is numerically dependent on the others gives
             // an unusable solve; stop with the last feasible x.
             if (!y.allFinite())
@@ -119,26 +130,30 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
 
 void NnlsSolver::updateGradient()
 {
-    if (A.cols() == 1)
-        gradient[0] = Atb[0] - AtA(0, 0) * solution[0];
-    else
-        gradient.noalias() = Atb - AtA * solution;
+    // x is zero outside the passive set and the variables that just left it, so
+    // AᵀA·x takes only the columns of the non-zero entries.
+    gradient = Atb;
+    const int n = int(A.cols());
+    for (int j = 0; j < n; ++j) {
+        const double xj = solution[j];
+        if (xj != 0.0)
+            gradient.noalias() -= xj * AtA.col(j);
+    }
 }
 
-void NnlsSolver::solvePassiveSet(const Eigen::VectorXd &b)
+void NnlsSolver::solvePassiveSet()
 {
-    const int m = int(A.rows());
+    // qtb holds Qᵀb for the current factorisation: only the back substitution
+    // with the upper triangle of the top-left k × k block is left, by columns.
     const int k = passiveCount;
-    Eigen::VectorXd t = b;
-    const int reflectors = std::min(k, m);
-    for (int i = 0; i < reflectors; ++i)
-        applyReflector(qrWork, i, householderCoefficients[i], t.data(), m);
-    // Back substitution with the upper triangle of the top-left k × k block.
-    for (int r = k - 1; r >= 0; --r) {
-        double s = t[r];
-        for (int c = r + 1; c < k; ++c)
-            s -= qrWork(r, c) * t[c];
-        t[r] = s / qrWork(r, r);
+    double *t = passiveSolution.data();
+    std::copy(qtb.data(), qtb.data() + k, t);
+    for (int c = k - 1; c >= 0; --c) {
+        const double *column = qrWork.data() + qrWork.rows() * Eigen::Index(c);
+        t[c] /= column[c];
+        const double tc = t[c];
+        for (int r = 0; r < c; ++r)
+            t[r] -= column[r] * tc;
     }
     y.setZero();
     for (int q = 0; q < k; ++q)
@@ -147,7 +162,7 @@ void NnlsSolver::solvePassiveSet(const Eigen::VectorXd &b)
 }
 
 void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &householderCoefficients,
-                               const Eigen::VectorXd &a, int k, Eigen::VectorXd &workspace)
+                               const Eigen::Ref<const Eigen::VectorXd> &a, int k, Eigen::VectorXd &workspace)
 {
     Q_UNUSED(workspace);
     const int m = int(qrWork.rows());
@@ -183,16 +198,43 @@ void NnlsSolver::moveToPassiveSet(int position)
 {
     std::swap(indexSet[position], indexSet[passiveCount]);
     ++passiveCount;
-    householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[passiveCount - 1]), passiveCount - 1,
-                              workspace);
+    const int k = passiveCount - 1;
+    householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
+    applyReflector(qrWork, k, householderCoefficients[k], qtb.data(), int(A.rows()));
 }
 
 void NnlsSolver::moveToActiveSet(int position)
 {
     std::swap(indexSet[position], indexSet[passiveCount - 1]);
     --passiveCount;
-    for (int k = position; k < passiveCount; ++k)
-        householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
+    // The columns from the leaving position on are factorised again, together and
+    // blocked: the kept reflectors 0 … position−1 are applied to all of them (and
+    // to b) at once, then the rows below form a Householder QR of their own. This
+    // is the column-by-column update done as matrix products.
+    const Eigen::Index m = A.rows();
+    const int count = passiveCount - position;
+    if (refactorWork.cols() == 0)
+        refactorWork.resize(m, A.cols() + 1);
+    auto work = refactorWork.leftCols(count + 1);
+    for (int c = 0; c < count; ++c)
+        work.col(c) = A.col(indexSet[position + c]);
+    work.col(count) = *rhs;
+    if (position > 0) {
+        Eigen::HouseholderSequence<Eigen::MatrixXd, Eigen::VectorXd> kept(qrWork, householderCoefficients);
+        kept.setLength(position);
+        work.applyOnTheLeft(kept.transpose());
+    }
+    if (count > 0) {
+        auto trailing = work.bottomRows(m - position);
+        Eigen::Ref<Eigen::MatrixXd> columns(trailing.leftCols(count));
+        Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(columns); // in place
+        const Eigen::VectorXd &tau = qr.hCoeffs();
+        Eigen::Ref<Eigen::VectorXd> bTail = trailing.col(count);
+        bTail.applyOnTheLeft(qr.householderQ().transpose());
+        qrWork.middleCols(position, count) = work.leftCols(count);
+        householderCoefficients.segment(position, count) = tau;
+    }
+    qtb = work.col(count);
 }
 
 Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance)

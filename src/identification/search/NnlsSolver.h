@@ -10,7 +10,9 @@
 // problem on the passive columns is solved through a Householder QR that is
 // updated column by column; a step that would make a passive variable
 // non-positive is cut back at the first such variable, which leaves.
-// AᵀA is formed once per solver, Aᵀb once per solve.
+// AᵀA is formed once per solver, Aᵀb once per solve; Qᵀb follows the
+// factorisation (one reflector per entering column), and every buffer is sized
+// once per solver.
 class NnlsSolver
 {
 public:
@@ -29,7 +31,7 @@ public:
 
 private:
     void updateGradient();
-    void solvePassiveSet(const Eigen::VectorXd &b);
+    void solvePassiveSet();
     void moveToPassiveSet(int position);
     void moveToActiveSet(int position);
 
@@ -47,12 +49,17 @@ private:
     Eigen::MatrixXd qrWork;
     Eigen::VectorXd householderCoefficients;
     Eigen::VectorXd workspace;
+    // Qᵀb of the current factorisation, kept up to date as columns enter and leave.
+    Eigen::VectorXd qtb;
+    Eigen::VectorXd passiveSolution;
+    Eigen::MatrixXd refactorWork; // the columns factorised again when one leaves (m × (n+1), on first use)
+    const Eigen::VectorXd *rhs = nullptr; // the b of the running solve
 };
 
 // Factorises the column a into position k of qrWork: applies reflectors 0 … k−1
 // to it and turns its tail below row k into reflector k (coefficient in tau[k]).
 void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &householderCoefficients,
-                               const Eigen::VectorXd &a, int k, Eigen::VectorXd &workspace);
+                               const Eigen::Ref<const Eigen::VectorXd> &a, int k, Eigen::VectorXd &workspace);
 
 // x of min ‖A·x − b‖², x ≥ 0 (the convergence flag is not passed on).
 Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance);
