@@ -7,6 +7,7 @@
 #include "InputLayer.h"
 #include "LayerTestSupport.h"
 #include "NetWork.h"
+#include "RandomFill.h"
 #include "PoolingLayer.h"
 #include "SoftmaxLayer.h"
 #include "ThreadPool.h"
@@ -263,8 +264,13 @@ protected:
         setLogLevel(1);
         dir = TestSupport::makeTempDir("model").toStdString();
         modelPath = dir + "/Raman.modelx";
+        // Fixed weights: with drawn ones, a pre-activation or a pooling tie within
+        // float rounding of zero now and then goes the other way in the oracle's
+        // double precision and sends the gradient down another path.
+        setRandomEngineSeed(4242);
         NetWork net;
         buildClassifier(net, 3, 7);
+        setRandomEngineSeed(std::nullopt);
         // Non-zero biases, so the oracle sees them.
         for (size_t i : {1, 4, 7, 9}) {
             const auto &bias = net.getLayers()[i]->getParams()[1];
