@@ -275,6 +275,18 @@ TEST_F(YmodemLrzsz, AbortMakesRbFail)
     y.transmitStart();
     ASSERT_EQ(readUntilOneOf("C"), 'C');
     y.abort();
+    // rb empties its line before each new 'C': an abort that lands just then is
+    // gone and rb asks again. A 'C' after the abort says exactly that, so the
+    // abort goes again (a few times at most); rb must end on one of them.
+    for (int again = 0; again < 4; ++again) {
+        QDeadlineTimer ceiling(TestSupport::waitCeilingMs);
+        bool askedAgain = false;
+        while (!askedAgain && !ceiling.hasExpired() && !peer.waitForFinished(50))
+            askedAgain = port.readAvailable(64).contains('C');
+        if (!askedAgain)
+            break;
+        y.abort();
+    }
     int code = 0;
     ASSERT_TRUE(peerFinished(&code));
     EXPECT_NE(code, 0);
