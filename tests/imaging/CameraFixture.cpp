@@ -25,7 +25,7 @@ void CameraFixture::SetUp()
     sandbox = std::make_unique<SettingsSandbox>("camera");
     FixedWaits::setScale(0.01);
     ToupCameraThread::resetInstance();
-    CameraSettingsWidget::resetInstance();
+    ToupCameraThread::setSettingsHost(nullptr);
     MovingPlatform::resetInstance();
     ToupcamSim::reset();
     ZMotionSim::reset();
@@ -46,7 +46,7 @@ void CameraFixture::TearDown()
 {
     connected = nullptr;
     ToupCameraThread::resetInstance();
-    CameraSettingsWidget::resetInstance();
+    ToupCameraThread::setSettingsHost(nullptr);
     MovingPlatform::resetInstance();
     ToupcamSim::reset();
     ZMotionSim::reset();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CameraSettingsWidget.h"
 #include "FixedWaits.h"
 #include "MovingPlatform.h"
 #include "SettingsSandbox.h"

@@ -2,6 +2,7 @@
 #include "StepperFixture.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -241,9 +242,15 @@ TEST_F(StepperMotorTest, StopDuringAReplyWaitFollowsTheTransferAndEndsTheMove)
 TEST_F(StepperMotorTest, NothingHappensWithoutAnOpenPort)
 {
     StepperMotor x(nullptr, 1);
+    QSignalSpy tips(&x, &StepperMotor::tipRequested);
     EXPECT_EQ(x.readStatus(nullptr), 0);
     EXPECT_EQ(x.moveBy(10.0f), StepperMotor::NoPort);
     EXPECT_EQ(x.moveTo(10), StepperMotor::NoPort);
     EXPECT_EQ(x.home(true), StepperMotor::NoPort);
+    EXPECT_TRUE(tips.isEmpty());
+    // Only the stop tells the operator.
     EXPECT_FALSE(x.stop());
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips[0][0].toString(), QStringLiteral("未找到电机"));
+    EXPECT_EQ(tips[0][1].toInt(), 1000);
 }

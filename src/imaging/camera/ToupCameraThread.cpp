@@ -1,12 +1,12 @@
 #include "ToupCameraThread.h"
 
 #include "CallTrace.h"
-#include "CameraSettingsWidget.h"
+#include "CameraSettingsHost.h"
 #include "FixedWaits.h"
 #include "MovingPlatform.h"
 #include "WaitProcessingEvents.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
 
@@ -42,6 +42,7 @@ std::atomic<int> ToupCameraThread::bigWindowWidth{0};
 std::atomic<int> ToupCameraThread::bigWindowHeight{0};
 std::function<void(int, int)> ToupCameraThread::frameSizeSink;
 std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
+std::atomic<CameraSettingsHost *> ToupCameraThread::settingsHostPointer{nullptr};
 
 ToupCameraThread::ToupCameraThread()
     : QThread(nullptr)
@@ -103,23 +104,31 @@ void ToupCameraThread::releaseBuffers()
     handoffBuffer = nullptr;
 }
 
+void ToupCameraThread::setSettingsHost(CameraSettingsHost *host)
+{
+    settingsHostPointer.store(host);
+}
+
+CameraSettingsHost *ToupCameraThread::settingsHost()
+{
+    return settingsHostPointer.load();
+}
+
 void ToupCameraThread::applyStoredSettings()
 {
     auto apply = [] {
-        CameraSettingsWidget *settings = CameraSettingsWidget::getInstance();
-        settings->loadSettings();
-        settings->setShow();
+        // Read on the GUI thread, where the window installs and removes its dialog.
+        if (CameraSettingsHost *host = settingsHostPointer.load())
+            host->applyStoredSettings();
+        else
+            CameraSettingsHost().applyStoredSettings();
         Toupcam_AwbInit(cameraHandle.load(), whiteBalanceDone, nullptr);
     };
     QCoreApplication *app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication *>(app)) {
-        Toupcam_AwbInit(cameraHandle.load(), whiteBalanceDone, nullptr);
-        return;
-    }
-    if (QThread::currentThread() == app->thread())
-        apply();
-    else
+    if (app && QThread::currentThread() != app->thread())
         QMetaObject::invokeMethod(app, apply, Qt::BlockingQueuedConnection);
+    else
+        apply();
 }
 
 void ToupCameraThread::openCamera(int)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+class CameraSettingsHost;
 class QImage;
 namespace cv {
 class Mat;
@@ -80,6 +81,10 @@ public:
     static std::function<void(int width, int height)> frameSizeSink;
     // The grabs' pauses in milliseconds (a sleep of the calling thread).
     static std::function<void(int ms)> grabPause;
+    // Who applies the stored settings when the camera opens (not owned; null: they go straight
+    // to the camera). The window installs its settings dialog.
+    static void setSettingsHost(CameraSettingsHost *host);
+    static CameraSettingsHost *settingsHost();
 
 Q_SIGNALS:
     void sendBackImg(QPixmap image);
@@ -94,7 +99,9 @@ private:
 
     static void releaseBuffers();
     static void waitForStillStage();
-    // Loads the stored settings into the settings dialog and applies them, then
-    // starts white balance; on the GUI thread.
+    // Applies the stored settings through the settings host, then starts white
+    // balance; on the GUI thread when there is one.
     static void applyStoredSettings();
+
+    static std::atomic<CameraSettingsHost *> settingsHostPointer;
 };

@@ -203,6 +203,8 @@ int MovingPlatform::openStepperMotors()
     motorX = new StepperMotor(serialPort.get(), 1);
     motorY = new StepperMotor(serialPort.get(), 2);
     motorZ = new StepperMotor(serialPort.get(), 0);
+    for (StepperMotor *motor : {motorX, motorY, motorZ})
+        connect(motor, &StepperMotor::tipRequested, this, &MovingPlatform::tipRequested);
     return 0;
 }
 

@@ -77,6 +77,8 @@ public:
 
 Q_SIGNALS:
     void openFinished();
+    // A short notice for the operator from one of the stage's motors (the window shows it).
+    void tipRequested(const QString &text, int ms);
 
 private:
     MovingPlatform();

@@ -5,10 +5,8 @@
 #include "FixedWaits.h"
 #include "SerialPort.h"
 #include "SerialPortError.h"
-#include "Toast.h"
 #include "WaitProcessingEvents.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
@@ -483,11 +481,7 @@ StepperMotor::Outcome StepperMotor::reset()
 bool StepperMotor::stop()
 {
     if (!portUsable()) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && qobject_cast<QApplication *>(app)) {
-            QMetaObject::invokeMethod(app, [] { Toast::showTip(QStringLiteral("未找到电机"), 1000); },
-                                      Qt::AutoConnection);
-        }
+        emit tipRequested(QStringLiteral("未找到电机"), 1000);
         qDebug() << "StepperMotor::stop() without a port";
         return false;
     }

@@ -87,6 +87,10 @@ public:
     // Number of polls before a move or homing counts as failed.
     static constexpr int maxPolls = 12;
 
+Q_SIGNALS:
+    // A short notice for the operator ("未找到电机" when a stop finds no port); from the caller's thread.
+    void tipRequested(const QString &text, int ms);
+
 private:
     bool portUsable() const;
     // Sends request and collects at most maxReply bytes after the reply window

@@ -41,6 +41,7 @@
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
+#include "ToupCameraThread.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
 #include "WindowRadiometryHost.h"
@@ -202,6 +203,8 @@ void MainWindow::initWidgets()
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     cameraSettingsWidget = CameraSettingsWidget::getInstance();
+    // Each opening of the camera loads the stored settings into the dialog and applies them.
+    ToupCameraThread::setSettingsHost(cameraSettingsWidget);
     plotSettingWidget = new PlotSettingWidget(nullptr);
     radiationCoef = new RadiationCoef(nullptr);
     radiationCoef->setMinimumWidth(280);

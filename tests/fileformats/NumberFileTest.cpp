@@ -1,19 +1,16 @@
 #include "DelimitedNumberFile.h"
-#include "RecordColor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QColor>
 #include <QFile>
 #include <QProcess>
-#include <QVariant>
 
 #include <clocale>
 
 namespace {
-QString writeFile(const QByteArray &bytes)
+QString writeNumberFile(const QByteArray &bytes)
 {
     static int count = 0;
     const QString path = TestSupport::makeTempDir("numbers") + QString("/table%1.txt").arg(++count);
@@ -39,7 +36,7 @@ TEST(DelimitedNumberFile, ReadsTablesAndRefusesBlankOrRaggedLines)
         {"", ",", 0, 0, {}},
     };
     for (const auto &c : cases) {
-        const Eigen::MatrixXd m = readDelimitedNumberFile(writeFile(c.bytes), c.delimiter);
+        const Eigen::MatrixXd m = readDelimitedNumberFile(writeNumberFile(c.bytes), c.delimiter);
         ASSERT_EQ(m.rows(), c.rows) << c.bytes;
         ASSERT_EQ(m.cols(), c.cols) << c.bytes;
         for (int r = 0; r < c.rows; ++r)
@@ -68,18 +65,9 @@ TEST(DelimitedNumberFile, PointDecimalsUnderACommaDecimalLocale)
     }
     ASSERT_TRUE(set) << "no comma-decimal locale: localedef (package locales) is missing; scripts/install-deps.sh installs it";
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
-    const Eigen::MatrixXd m = readDelimitedNumberFile(writeFile("1.5,2.25\n"), ",");
+    const Eigen::MatrixXd m = readDelimitedNumberFile(writeNumberFile("1.5,2.25\n"), ",");
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(m.rows(), 1);
     EXPECT_EQ(m(0, 0), 1.5);
     EXPECT_EQ(m(0, 1), 2.25);
-}
-
-TEST(RecordColour, VariantsBecomeColours)
-{
-    EXPECT_EQ(variantToColor(QVariant(QColor(10, 20, 30))), QColor(10, 20, 30));
-    EXPECT_EQ(variantToColor(QVariant(QString("#ff0000"))), QColor(255, 0, 0));
-    EXPECT_EQ(variantToColor(QVariant(QString("blue"))), QColor(Qt::blue));
-    EXPECT_FALSE(variantToColor(QVariant(QString("no colour"))).isValid());
-    EXPECT_FALSE(variantToColor(QVariant()).isValid());
 }

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-// The Python peers of tests/devices/dialogs/network_peer.py.
+// The Python peers of tests/ui/devices/network_peer.py.
 namespace NetworkPeer {
 
 inline QString script()
 {
-    return TestSupport::sourceDir() + "/tests/devices/dialogs/network_peer.py";
+    return TestSupport::sourceDir() + "/tests/ui/devices/network_peer.py";
 }
 
 // Sends the datagrams from source to dest:port; true when they went out.

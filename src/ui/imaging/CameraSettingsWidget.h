@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CameraSettingsHost.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -8,8 +10,10 @@ class QLineEdit;
 
 // The camera settings dialog: exposure, white balance, hue, brightness and
 // contrast, kept as one comma-separated text of nine fields under
-// "camerasettings" and applied to the open camera. One dialog per process.
-class CameraSettingsWidget : public QDialog
+// "camerasettings" (CameraSettings) and applied to the open camera. One dialog
+// per process. As the camera's settings host it loads the stored settings into
+// its form and applies them each time the camera opens.
+class CameraSettingsWidget : public QDialog, public CameraSettingsHost
 {
     Q_OBJECT
 public:
@@ -25,8 +29,12 @@ public:
     // Fills the form from the stored text (a text without nine fields is replaced
     // by the default, which is written back).
     void loadSettings();
-    // The form as the settings text, fields as typed.
+    // The form as the nine fields and as the settings text, fields as typed.
+    QStringList fields() const;
     QString settingsText() const;
+
+    // loadSettings, then setShow.
+    void applyStoredSettings() override;
 
     QComboBox *exposureBox = nullptr;
     QLineEdit *exposureEdit = nullptr;
@@ -48,4 +56,5 @@ public Q_SLOTS:
 
 private:
     CameraSettingsWidget();
+    ~CameraSettingsWidget() override;
 };

@@ -1,4 +1,5 @@
 #include "CameraFixture.h"
+#include "CameraSettingsWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,6 +10,16 @@
 class CameraSettingsTest : public CameraFixture
 {
 protected:
+    void SetUp() override
+    {
+        CameraFixture::SetUp();
+        CameraSettingsWidget::resetInstance();
+    }
+    void TearDown() override
+    {
+        CameraSettingsWidget::resetInstance();
+        CameraFixture::TearDown();
+    }
     // The camera opened on the simulated camera, its setting calls then cleared.
     CameraSettingsWidget *openWithCamera()
     {
@@ -59,6 +70,39 @@ TEST_F(CameraSettingsTest, OpeningOnTheCameraThreadAppliesOnTheGuiThread)
     const int from = calls.indexOf("Toupcam_put_AutoExpoEnable|0", calls.indexOf("Toupcam_StartPullModeWithCallback"));
     ASSERT_GE(from, 0);
     EXPECT_EQ(calls.mid(from), expected);
+}
+
+TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
+{
+    ToupcamSim::setAwbResult(5412, 987);
+    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    ToupCameraThread::setSettingsHost(dialog);
+    // Stored after the dialog was built: opening loads it into the form.
+    sandbox->store()->setCameraSettings("1,500,7000,900,10,20,30,4,0");
+    ToupcamSim::setFrameSize(64, 48);
+    ToupCameraThread *c = camera();
+    c->start();
+    ASSERT_TRUE(TestSupport::waitFor([c] { return c->isFinished(); }));
+    EXPECT_EQ(dialog->exposureBox->currentIndex(), 1);
+    EXPECT_EQ(dialog->exposureEdit->text(), "500");
+    EXPECT_EQ(dialog->hueEdit->text(), "10");
+    EXPECT_EQ(dialog->whiteBalanceEdit->text(), "4");
+    EXPECT_EQ(dialog->whiteBalanceBox->currentIndex(), 0);
+    // Automatic white balance: the camera's values replace the stored ones in the form.
+    EXPECT_EQ(dialog->temperatureEdit->text(), "5412");
+    EXPECT_EQ(dialog->tintEdit->text(), "987");
+    const QStringList calls = settingCalls();
+    EXPECT_TRUE(calls.contains("Toupcam_put_ExpoTime|500000"));
+    EXPECT_TRUE(calls.contains("Toupcam_AwbOnce"));
+    EXPECT_EQ(calls.last(), "Toupcam_AwbInit");
+
+    // A dialog that goes away stops being the host; opening again applies the stored text alone.
+    CameraSettingsWidget::resetInstance();
+    EXPECT_EQ(ToupCameraThread::settingsHost(), nullptr);
+    ToupCameraThread::stopCamera();
+    ToupcamSim::clearLog();
+    camera()->openCamera(0);
+    EXPECT_TRUE(settingCalls().contains("Toupcam_put_Contrast|30"));
 }
 
 TEST_F(CameraSettingsTest, StoredTextsTable)

@@ -1,5 +1,6 @@
 #include "CameraSettingsWidget.h"
 
+#include "CameraSettings.h"
 #include "ConfigManager.h"
 #include "ToupCameraThread.h"
 
@@ -18,10 +19,6 @@
 namespace {
 
 CameraSettingsWidget *theDialog = nullptr;
-
-void noTempTint(const int, const int, void *)
-{
-}
 
 QLineEdit *field(QWidget *parent, const QString &text, QValidator *validator)
 {
@@ -53,18 +50,12 @@ void CameraSettingsWidget::resetInstance()
 
 QString CameraSettingsWidget::defaultText()
 {
-    return "0,6,6235,1104,0,0,0,0,1";
+    return CameraSettings::defaultText();
 }
 
 QStringList CameraSettingsWidget::fieldsOf(const QString &text, bool *replaced)
 {
-    QStringList parts = text.split(',', Qt::KeepEmptyParts);
-    const bool bad = parts.size() != 9;
-    if (replaced)
-        *replaced = bad;
-    if (bad)
-        parts = defaultText().split(',');
-    return parts;
+    return CameraSettings::fieldsOf(text, replaced);
 }
 
 CameraSettingsWidget::CameraSettingsWidget()
@@ -116,13 +107,21 @@ CameraSettingsWidget::CameraSettingsWidget()
     loadSettings();
 }
 
+CameraSettingsWidget::~CameraSettingsWidget()
+{
+    if (ToupCameraThread::settingsHost() == this)
+        ToupCameraThread::setSettingsHost(nullptr);
+}
+
+void CameraSettingsWidget::applyStoredSettings()
+{
+    loadSettings();
+    setShow();
+}
+
 void CameraSettingsWidget::loadSettings()
 {
-    ConfigManager *config = ConfigManager::getInstance();
-    bool replaced = false;
-    const QStringList parts = fieldsOf(config->getCameraSettings(), &replaced);
-    if (replaced)
-        config->setCameraSettings(defaultText());
+    const QStringList parts = CameraSettings::loadStored();
     exposureBox->setCurrentIndex(parts[0].toInt() == 1 ? 1 : 0);
     exposureEdit->setText(parts[1]);
     temperatureEdit->setText(parts[2]);
@@ -137,42 +136,28 @@ void CameraSettingsWidget::loadSettings()
     autoWhiteBalanceChange(whiteBalanceBox->currentIndex());
 }
 
+QStringList CameraSettingsWidget::fields() const
+{
+    return {QString::number(exposureBox->currentIndex()), exposureEdit->text(), temperatureEdit->text(),
+            tintEdit->text(), hueEdit->text(), brightnessEdit->text(), contrastEdit->text(),
+            whiteBalanceEdit->text(), QString::number(whiteBalanceBox->currentIndex())};
+}
+
 QString CameraSettingsWidget::settingsText() const
 {
-    return QStringList{QString::number(exposureBox->currentIndex()), exposureEdit->text(), temperatureEdit->text(),
-                       tintEdit->text(), hueEdit->text(), brightnessEdit->text(), contrastEdit->text(),
-                       whiteBalanceEdit->text(), QString::number(whiteBalanceBox->currentIndex())}
-        .join(',');
+    return fields().join(',');
 }
 
 void CameraSettingsWidget::setShow()
 {
-    HToupcam handle = ToupCameraThread::cameraHandle.load();
-    if (!handle)
+    int temperature = 0, tint = 0;
+    if (!CameraSettings::apply(fields(), &temperature, &tint))
         return;
-    if (exposureBox->currentIndex() == 0) {
-        Toupcam_put_AutoExpoEnable(handle, 1);
-    } else {
-        Toupcam_put_AutoExpoEnable(handle, 0);
-        unsigned min = 0, max = 0, def = 0;
-        Toupcam_get_ExpTimeRange(handle, &min, &max, &def);
-        bool ok = false;
-        const double t = QLocale::c().toDouble(exposureEdit->text(), &ok) * 1000.0;
-        if (ok && t > double(min) && t < double(max))
-            Toupcam_put_ExpoTime(handle, unsigned(t));
-    }
-    if (whiteBalanceBox->currentIndex() != 0) {
-        Toupcam_put_TempTint(handle, temperatureEdit->text().toInt(), tintEdit->text().toInt());
-    } else {
-        Toupcam_AwbOnce(handle, noTempTint, nullptr);
-        int temperature = 0, tint = 0;
-        Toupcam_get_TempTint(handle, &temperature, &tint);
+    // Automatic white balance: the form shows what the camera settled on.
+    if (whiteBalanceBox->currentIndex() == 0) {
         temperatureEdit->setText(QString::number(temperature));
         tintEdit->setText(QString::number(tint));
     }
-    Toupcam_put_Hue(handle, hueEdit->text().toInt());
-    Toupcam_put_Brightness(handle, brightnessEdit->text().toInt());
-    Toupcam_put_Contrast(handle, contrastEdit->text().toInt());
 }
 
 void CameraSettingsWidget::closeFun()

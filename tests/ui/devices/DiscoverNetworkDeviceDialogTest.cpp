@@ -410,7 +410,7 @@ TEST_F(DiscoveryTest, AnsweringNoLeavesTheButtonEnabledAndRunsNothing)
     makeDialog();
     const QString log = TestSupport::makeTempDir("tool") + "/calls.jsonl";
     qputenv("ADDRESS_TOOL_LOG", log.toLocal8Bit());
-    dialog->setAddressTool(TestSupport::sourceDir() + "/tests/devices/dialogs/address_tool.py");
+    dialog->setAddressTool(TestSupport::sourceDir() + "/tests/ui/devices/address_tool.py");
     attachDevice("127.0.0.5");
     markMismatched("127.0.0.5");
     prompter.buttonAnswers << QMessageBox::No;
@@ -432,7 +432,7 @@ TEST_P(AddressToolTest, ReAddressingRunsTheToolWithArgumentVectors)
     qputenv("ADDRESS_TOOL_LOG", log.toLocal8Bit());
     qputenv("ADDRESS_TOOL_EXIT", c.exitCode);
     qputenv("ADDRESS_TOOL_SLEEP", c.sleep);
-    dialog->setAddressTool(c.program ? TestSupport::sourceDir() + "/tests/devices/dialogs/address_tool.py"
+    dialog->setAddressTool(c.program ? TestSupport::sourceDir() + "/tests/ui/devices/address_tool.py"
                                      : TestSupport::makeTempDir("tool") + "/no-such-program");
     markMismatched("127.0.0.5");
     const QStringList keysBefore = dialog->cardKeys();

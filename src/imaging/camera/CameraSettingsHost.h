@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CameraSettings.h"
+
+// Who applies the stored settings each time the camera opens, on the GUI thread. Without a
+// host the stored settings go straight to the camera; the window installs the settings
+// dialog, which loads them into its form first.
+class CameraSettingsHost
+{
+public:
+    virtual ~CameraSettingsHost() = default;
+    virtual void applyStoredSettings() { CameraSettings::applyStored(); }
+};
