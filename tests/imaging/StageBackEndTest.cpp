@@ -87,6 +87,11 @@ TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
     // The controllers exist but send nothing on a line that is not open.
     EXPECT_EQ(stage->moveTo(0, 100.0f), 0);
     EXPECT_EQ(stage->getPosition(0), 0.0f);
+    // A stop there asks the window for its notice through the stage.
+    QSignalSpy tips(stage, &MovingPlatform::tipRequested);
+    EXPECT_EQ(stage->cancelAxis(1), 0);
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips[0][0].toString(), QStringLiteral("未找到电机"));
 }
 
 TEST_F(StepperStageTest, JogStopsTheAxisAndHomingMovesXThenY)

@@ -203,8 +203,9 @@ int MovingPlatform::openStepperMotors()
     motorX = new StepperMotor(serialPort.get(), 1);
     motorY = new StepperMotor(serialPort.get(), 2);
     motorZ = new StepperMotor(serialPort.get(), 0);
+    // Passed on at once from the thread that stopped the motor (the stage's own thread may be busy).
     for (StepperMotor *motor : {motorX, motorY, motorZ})
-        connect(motor, &StepperMotor::tipRequested, this, &MovingPlatform::tipRequested);
+        connect(motor, &StepperMotor::tipRequested, this, &MovingPlatform::tipRequested, Qt::DirectConnection);
     return 0;
 }
 

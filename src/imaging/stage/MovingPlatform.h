@@ -77,7 +77,8 @@ public:
 
 Q_SIGNALS:
     void openFinished();
-    // A short notice for the operator from one of the stage's motors (the window shows it).
+    // A short notice for the operator from one of the stage's motors, sent from the thread that
+    // worked the motor (the window shows it).
     void tipRequested(const QString &text, int ms);
 
 private:
