@@ -5,6 +5,7 @@
 
 #include "CollectThread.h"
 #include "ColorResult.h"
+#include "FrameColour.h"
 #include "MeasurementPipeline.h"
 #include "PanelAcquisitionHost.h"
 #include "RadiometryResultHook.h"
@@ -18,7 +19,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <vector>
 
 void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                      int code)
@@ -62,9 +62,7 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
         const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, result);
         if (to.colour) {
             ColorResult colour;
-            const std::vector<double> weights(size_t(result.size()), 1.0);
-            colour.compute(std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),
-                           std::vector<double>(result.constBegin(), result.constEnd()), weights);
+            evaluateFrameColour(mode, wavelengths, result, colour);
             colour.show();
             saveColorCsv(wavelengths, result);
         }
