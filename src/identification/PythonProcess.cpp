@@ -31,8 +31,6 @@ const quint16 defaultServicePort = 12345;
 const int connectWaitMs = 10000;
 const int replyWaitNominalMs = 5000;
 const int watchdogPeriodMs = 60000;
-// How long the destructor waits for the watchdog thread, which wakes at once.
-const int watchdogJoinMs = 5000;
 // How long a stale copy may take to disappear after its kill.
 const int staleExitWaitMs = 3000;
 // Immediate restarts are made while restartCount is at most this.
@@ -82,13 +80,11 @@ PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
 PythonProcess::~PythonProcess()
 {
     stopPyExe();
-    // The watchdog waits on the condition stopPyExe signalled, so it ends at
-    // once; a thread that still runs after the bound is not destroyed running.
-    if (!wait(FixedWaits::ms(watchdogJoinMs))) {
-        qCWarning(analysisServiceLog) << "analysis service watchdog did not end; terminating it";
-        terminate();
-        wait();
-    }
+    // The watchdog waits on the condition stopPyExe signalled and reads the stop
+    // flag at every wake, so it ends as soon as it is scheduled. It is waited for
+    // however long that takes on a busy machine: terminating it could kill it
+    // holding its mutex, and the forced unwinding aborts the whole program.
+    wait();
     delete process;
     process = nullptr;
 }

@@ -83,6 +83,11 @@ bool DbManager::login(const QString &server, const QString &user, const QString 
     return false;
 }
 
+QString DbManager::loginRefusal() const
+{
+    return isNetwork() ? m_network->loginRefusal() : QString();
+}
+
 void DbManager::closeDatabase()
 {
     if (isLocal())

@@ -59,6 +59,8 @@ public:
     // Local: opens (and on first use creates) the file; the texts are unused.
     // Network: logs in to the server.
     bool login(const QString &server, const QString &user, const QString &password);
+    // Why the last network login was refused, as the operator is told; empty otherwise.
+    QString loginRefusal() const;
     void closeDatabase();
     // Local: arrays in stored order. Network: uploads / updates on the server.
     bool insertSpectrum(const QVariantMap &record);

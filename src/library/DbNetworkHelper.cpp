@@ -5,7 +5,6 @@
 #include "FixedWaits.h"
 #include "NetworkLibraryProtocol.h"
 #include "NetworkReplyReader.h"
-#include "Prompter.h"
 #include "SearchRequestSource.h"
 
 #include <QCoreApplication>
@@ -367,6 +366,7 @@ void DbNetworkHelper::countBatchAttempt(int *progress, bool searchRecords, bool 
 bool DbNetworkHelper::login(const QString &server, const QString &user, const QString &pass)
 {
     QString previousServer, previousUser, previousPassword, previousToken, previousModel, previousSerial;
+    m_loginRefusal.clear();
     {
         QMutexLocker lock(&networkSyncMutex);
         syncedCount = 0;
@@ -415,9 +415,13 @@ bool DbNetworkHelper::login(const QString &server, const QString &user, const QS
     case 5: text = tr("用户设备被禁止登录！"); break;
     default: text = tr("未知的错误！") + QString::number(result); break;
     }
-    const QString title = tr("警告");
-    onGuiThread([&title, &text] { Prompter::instance()->information(nullptr, title, text, QMessageBox::Ok); });
+    m_loginRefusal = text;
     return false;
+}
+
+QString DbNetworkHelper::loginRefusal() const
+{
+    return m_loginRefusal;
 }
 
 void DbNetworkHelper::gettoken()

@@ -50,6 +50,7 @@ public:
     int post(const QString &url, const QVariantMap &form, int kind, int *progress);
 
     bool login(const QString &server, const QString &user, const QString &password) override;
+    QString loginRefusal() const override;
     void categorySync();
     void getSearchList();
     void requestSpectraList();
@@ -141,4 +142,6 @@ private:
 
     QTimer *m_refreshTimer;
     std::atomic<bool> m_refreshing{false};
+    // The reason of the last refused login (the login dialog shows it).
+    QString m_loginRefusal;
 };

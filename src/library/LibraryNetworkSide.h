@@ -14,6 +14,9 @@ public:
     virtual ~LibraryNetworkSide() = default;
 
     virtual bool login(const QString &server, const QString &user, const QString &password) = 0;
+    // Why the last login was refused, in the words the operator is shown; empty
+    // after a successful login or when the side gives no reason.
+    virtual QString loginRefusal() const { return QString(); }
     virtual bool uploadSpectrum(const QVariantMap &record) = 0;
     virtual bool updateStdData(const QVariantMap &record) = 0;
     // Drops the spectrum from the cached list only.

@@ -1,7 +1,7 @@
 // The CSV/TXT spectrum text readers: the matrix reader in both orientations and
 // the (x, y) line parser on every line.
-#include "FileReaderManager.h"
 #include "FuzzSupport.h"
+#include "SpectrumCsvText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,18 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     for (int orientation : {0, 1}) {
         QVector<QVector<double>> matrix;
-        const bool read = FileReaderManager::parseCsvText(bytes, matrix, orientation);
+        const bool read = SpectrumCsvText::parseCsvText(bytes, matrix, orientation);
         FUZZ_CHECK(read == !matrix.isEmpty());
         for (const QVector<double> &vector : matrix) {
             for (double v : vector)
                 FUZZ_CHECK(std::isfinite(v) && v >= -10000);
         }
     }
-    FileReaderManager *manager = FileReaderManager::getInstance();
     QVector<double> xs, ys;
     for (const QByteArray &line : bytes.split('\n')) {
         const int before = xs.size();
-        const bool added = manager->parseXYLine(xs, ys, QString::fromUtf8(line));
+        const bool added = SpectrumCsvText::parseXYLine(xs, ys, QString::fromUtf8(line));
         FUZZ_CHECK(xs.size() == ys.size() && xs.size() == before + (added ? 1 : 0));
     }
     return 0;

@@ -23,8 +23,7 @@ protected:
     void SetUp() override { service = std::make_unique<AnalysisServiceFixture>(); }
     void TearDown() override
     {
-        // The full join bound first: a watchdog still waking from a shortened
-        // sleep must be waited for, not terminated.
+        // Full-length waits again for the next test.
         FixedWaits::setScale(1.0);
         service.reset();
         PyMixtureDBHelper::resetInstance();
@@ -266,12 +265,16 @@ TEST_F(AnalysisServiceTest, WatchdogEndsAtTheStop)
     delete supervisor;
     EXPECT_FALSE(AnalysisServiceFixture::logged("did not end"));
 
-    // The destructor alone stops a running watchdog without aborting.
-    auto *second = new PythonProcess;
-    second->start();
-    ASSERT_TRUE(waitFor([second] { return second->isRunning(); }));
-    delete second;
-    EXPECT_FALSE(AnalysisServiceFixture::logged("did not end"));
+    // The destructor alone stops a running watchdog without aborting, also with
+    // every fixed wait shortened to its least (as the window tests run).
+    for (double scale : {1.0, 1e-9}) {
+        FixedWaits::setScale(scale);
+        auto *second = new PythonProcess;
+        second->start();
+        ASSERT_TRUE(waitFor([second] { return second->isRunning(); }));
+        delete second;
+        EXPECT_FALSE(AnalysisServiceFixture::logged("did not end"));
+    }
 }
 
 TEST_F(AnalysisServiceTest, OnlyOurOwnStaleCopyIsEnded)

@@ -341,13 +341,12 @@ TEST_F(TrainThreadTest, ClassificationRefusals)
 {
     TrainTestThread classifier;
     classifier.modelPath = dir + "/Raman.modelx";
-    // 1800 values: the warning, nothing else.
+    // 1800 values: refused with the reason the search panel shows as its warning; the
+    // classifier itself asks nothing.
     const ClassifyResult shortOne = classifier.classify(std::vector<double>(1800, 1.0), 4);
     EXPECT_FALSE(shortOne.ok);
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
-    EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
-    EXPECT_EQ(prompter.prompts[0].text, QString("输入的数据不符合格式要求"));
+    EXPECT_EQ(shortOne.error, QString("输入的数据不符合格式要求"));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // No model file, then a damaged one.
     const std::vector<double> spectrum(1801, 3.0);
@@ -369,7 +368,7 @@ TEST_F(TrainThreadTest, ClassificationRefusals)
     EXPECT_FALSE(mismatch.ok);
     EXPECT_EQ(mismatch.error, QString("模型与谱库不一致,请重新训练模型"));
     EXPECT_TRUE(classifier.classify(spectrum, 2).ok);
-    EXPECT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
 TEST(TrainThreadArgmax, TiesGoToTheLaterClass)

@@ -39,10 +39,9 @@ TEST_F(NetworkTest, LoginOutcomesAndTheirMessages)
         server.answerSequence("/api/login", k.answer);
         const QString address = k.refused ? FakeLibraryServer::closedPortAddress() : server.address();
         EXPECT_FALSE(c.login(address, "u", "p"));
-        ASSERT_EQ(prompter.prompts.size(), 1);
-        EXPECT_EQ(prompter.prompts[0].kind, "information");
-        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
-        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8(k.text));
+        // The client asks nothing itself: the login dialog shows its reason (LoginDialogTest).
+        EXPECT_TRUE(prompter.prompts.isEmpty());
+        EXPECT_EQ(c.loginRefusal(), QString::fromUtf8(k.text));
         EXPECT_EQ(c.server(), ""); // the failed login left the client as it was
         EXPECT_FALSE(c.refreshTimerActive());
     }
@@ -57,6 +56,7 @@ TEST_F(NetworkTest, SuccessfulLoginFetchesCategoriesThenSearchRecords)
     MessageCapture capture;
     EXPECT_TRUE(c.login(server.address(), "user", "s3cret-pw"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(c.loginRefusal().isEmpty());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0].path, "/api/login");

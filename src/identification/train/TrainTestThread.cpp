@@ -4,7 +4,6 @@
 #include "ConfigManager.h"
 #include "DbManager.h"
 #include "LibraryArrays.h"
-#include "Prompter.h"
 #include "ReplacementFile.h"
 #include "SearchPanelHost.h"
 #include "TrainingRoutines.h"
@@ -598,9 +597,8 @@ ClassifyResult TrainTestThread::classify(const std::vector<double> &spectrum, in
 {
     ClassifyResult result;
     if (int(spectrum.size()) != width) {
-        Prompter::instance()->warning(nullptr, QCoreApplication::translate("TrainTestThread", "警告"),
-                                      QCoreApplication::translate("TrainTestThread", "输入的数据不符合格式要求"),
-                                      QMessageBox::Ok);
+        // The panel that asked warns the operator with this reason.
+        result.error = QCoreApplication::translate("TrainTestThread", "输入的数据不符合格式要求");
         return result;
     }
     set_thread_num(4);

@@ -2,15 +2,13 @@
 
 #include "PlsModelFile.h"
 
-#include "FileReaderManager.h"
+#include "SpectrumCsvText.h"
 
 PlsLearnThread::PlsLearnThread(const PlsTrainingSet &set, const QString &path, QObject *parent)
     : QThread(parent)
     , trainingSet(set)
     , modelPath(path)
 {
-    // The file reader is made here, in the creating thread, so the run only uses it.
-    FileReaderManager::getInstance();
 }
 
 void PlsLearnThread::run()
@@ -40,9 +38,7 @@ void PlsLearnThread::learnPlsModel()
     for (const auto &entry : qAsConst(trainingSet)) {
         const QString &folder = entry.second;
         emit stateChange(QStringLiteral("读取光谱文件:") + folder);
-        // The file reader keeps no state between calls, so the thread may use it.
-        const QStringList names =
-            FileReaderManager::getInstance()->listDirectoryFiles(folder, QStringList() << "*.csv");
+        const QStringList names = SpectrumCsvText::listDirectoryFiles(folder, QStringList() << "*.csv");
         if (!checkPlsFolder(folder, names)) {
             fail(folder);
             return;

@@ -1,6 +1,6 @@
 #include "PlsTraining.h"
 
-#include "FileReaderManager.h"
+#include "SpectrumCsvText.h"
 
 namespace {
 QString joinPath(const QString &folder, const QString &name)
@@ -27,7 +27,7 @@ bool checkPlsFolder(const QString &folder, const QStringList &names)
     if (names.isEmpty())
         return false;
     QVector<QVector<double>> columns;
-    if (!FileReaderManager::getInstance()->readCsvFile(joinPath(folder, names.first()), columns, 1))
+    if (!SpectrumCsvText::readCsvFile(joinPath(folder, names.first()), columns, 1))
         return true;
     return !columns.isEmpty();
 }
@@ -40,7 +40,7 @@ bool readPlsFolderSpectra(const QString &folder, const QStringList &names, QVect
     for (int i = 0; i < names.size(); ++i) {
         const QString path = joinPath(folder, names.at(i));
         QVector<QVector<double>> columns;
-        if (!FileReaderManager::getInstance()->readCsvFile(path, columns, 1) || columns.size() < 2) {
+        if (!SpectrumCsvText::readCsvFile(path, columns, 1) || columns.size() < 2) {
             if (failedPath)
                 *failedPath = path;
             return false;

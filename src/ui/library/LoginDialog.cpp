@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "DbManager.h"
+#include "Prompter.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -66,10 +67,14 @@ void LoginDialog::accept()
         m_loggingIn = true;
         ok = library->login(serverEdit->text(), userEdit->text(), passwordEdit->text());
         m_loggingIn = false;
-        if (ok)
+        if (ok) {
             library->updateSpectraView();
-        else
+        } else {
+            const QString refusal = library->loginRefusal();
+            if (!refusal.isEmpty())
+                Prompter::instance()->information(this, tr("警告"), refusal, QMessageBox::Ok);
             library->restoreMode(previousMode);
+        }
     }
     serverEdit->setEnabled(true);
     loginButton->setEnabled(true);

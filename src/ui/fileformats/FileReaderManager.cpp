@@ -5,6 +5,7 @@
 #include "JcampDx.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "SpectrumCsvText.h"
 #include "WorkbenchCodes.h"
 
 #include <QApplication>
@@ -49,13 +50,6 @@ FileReaderManager *theManager = nullptr;
 QString number6(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-double intensityFloor(double v)
-{
-    if (v > 65535)
-        return v;
-    return std::max(v, -10000.0);
 }
 
 double finiteOrNan(double v)
@@ -243,14 +237,7 @@ QVector<double> FileReaderManager::convertXAxis(QVector<double> x, int type)
 
 QStringList FileReaderManager::listDirectoryFiles(QString folder, QStringList nameFilters)
 {
-    if (folder.isEmpty())
-        return QStringList();
-    QDir dir(folder);
-    if (!dir.exists())
-        return QStringList();
-    QStringList names = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
-    std::sort(names.begin(), names.end());
-    return names;
+    return SpectrumCsvText::listDirectoryFiles(folder, nameFilters);
 }
 
 QString FileReaderManager::selectDirectory(QWidget *parent)
@@ -459,136 +446,28 @@ bool FileReaderManager::pdfFailed(const ReplacementFile &target, const QString &
 
 double FileReaderManager::clampIntensity(double v)
 {
-    return intensityFloor(v);
+    return SpectrumCsvText::clampIntensity(v);
 }
-
-namespace {
-
-// A field of a spectrum text line as a finite number; white space at both ends is allowed.
-bool fieldNumber(const QString &field, double &value)
-{
-    bool ok = false;
-    value = field.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-} // namespace
 
 bool FileReaderManager::parseXYLine(QVector<double> &xs, QVector<double> &ys, QString line)
 {
-    line.replace('\t', ' ');
-    QStringList fields;
-    if (line.contains(','))
-        fields = line.split(',', Qt::KeepEmptyParts);
-    if (line.contains(' '))
-        fields = line.split(' ', Qt::KeepEmptyParts);
-    if (fields.size() != 2)
-        return false;
-    // A caption or other text is a header line, not a point at 0.
-    double x = 0, y = 0;
-    if (!fieldNumber(fields.at(0), x) || !fieldNumber(fields.at(1), y))
-        return false;
-    xs.append(x);
-    ys.append(clampIntensity(y));
-    return true;
+    return SpectrumCsvText::parseXYLine(xs, ys, line);
 }
 
 bool FileReaderManager::readCsvFile(QString path, QVector<QVector<double>> &matrix, int orientation)
 {
-    if (!path.contains(".csv"))
-        return false;
-    matrix.clear();
-    // A pipe or device is no table, and reading one may never end.
-    if (!QFileInfo(path).isFile()) {
-        failure = tr("not a regular file: %1").arg(path);
-        qDebug() << "Can't open the file!";
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = tr("cannot open %1").arg(path);
-        qDebug() << "Can't open the file!";
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (!parseCsvText(bytes, matrix, orientation)) {
-        failure = tr("%1 holds no line of numbers").arg(path);
-        qWarning().noquote() << failure;
-        return false;
-    }
-    return true;
+    return SpectrumCsvText::readCsvFile(path, matrix, orientation, &failure);
 }
 
 bool FileReaderManager::parseCsvText(const QByteArray &bytes, QVector<QVector<double>> &matrix, int orientation)
 {
-    matrix.clear();
-    int numberLines = 0;
-    int from = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        from = 3;
-    QVector<double> row;
-    while (from < bytes.size()) {
-        int end = bytes.indexOf('\n', from);
-        if (end < 0)
-            end = bytes.size();
-        QString line = QString::fromUtf8(bytes.constData() + from, end - from);
-        from = end + 1;
-        line.replace('\t', ',');
-        const QStringList parts = line.split(',', Qt::KeepEmptyParts);
-        // A line of numbers may leave fields empty (they read as 0, as the table's
-        // final comma does); a line with any other text is a caption and is skipped.
-        row.clear();
-        bool numbers = true, anyNumber = false;
-        for (const QString &part : parts) {
-            double value = 0;
-            if (part.trimmed().isEmpty()) {
-                row.append(0.0);
-                continue;
-            }
-            if (!fieldNumber(part, value)) {
-                numbers = false;
-                break;
-            }
-            anyNumber = true;
-            row.append(intensityFloor(value));
-        }
-        if (!numbers || !anyNumber)
-            continue;
-        ++numberLines;
-        if (orientation == 0) {
-            matrix.append(row);
-        } else if (orientation == 1) {
-            if (matrix.size() < row.size())
-                matrix.resize(row.size());
-            for (int i = 0; i < row.size(); ++i)
-                matrix[i].append(row.at(i));
-        }
-    }
-    return numberLines > 0;
+    return SpectrumCsvText::parseCsvText(bytes, matrix, orientation);
 }
 
 bool FileReaderManager::buildSpectrumTable(int kind, QStringList names, QVector<double> x,
                                            QVector<QVector<double>> spectra, QString &text)
 {
-    static const char *const axisWords[] = {"PIXEL", "WAVELENGTH", "RAMAN"};
-    if (kind < -1 || kind > 1 || names.size() != spectra.size() || spectra.isEmpty() || x.isEmpty())
-        return false;
-    for (const QVector<double> &spectrum : spectra) {
-        if (spectrum.size() < x.size())
-            return false;
-    }
-    QString table = QString(axisWords[kind + 1]) + ",";
-    for (const QString &name : names)
-        table += name + ",";
-    table += "\n";
-    for (int i = 0; i < x.size(); ++i) {
-        table += number6(x.at(i)) + ",";
-        for (const QVector<double> &spectrum : spectra)
-            table += number6(spectrum.at(i)) + ",";
-        table += "\n";
-    }
-    text = table;
-    return true;
+    return SpectrumCsvText::buildSpectrumTable(kind, names, x, spectra, text);
 }
 
 bool FileReaderManager::saveSpectrumTable(int kind, QStringList names, QVector<double> x,
