@@ -1,6 +1,5 @@
 #include "ToupCameraThread.h"
 
-#include "CallTrace.h"
 #include "CameraSettingsWidget.h"
 #include "FixedWaits.h"
 #include "MovingPlatform.h"
@@ -185,7 +184,6 @@ void ToupCameraThread::stopCamera()
 
 void ToupCameraThread::closeCamera()
 {
-    CallTrace::record("ToupCameraThread::closeCamera()");
     HToupcam handle = cameraHandle.load();
     if (handle)
         Toupcam_Close(handle);
