@@ -1,5 +1,7 @@
 #include "MicScanReader.h"
 
+#include "LineBlocks.h"
+
 #include <QIODevice>
 #include <QLatin1String>
 #include <QString>
@@ -57,67 +59,6 @@ QVector<double> lineValues(const char *p, const char *end)
     values.resize(count);
     return values;
 }
-
-// The lines of a file read in large blocks, without their line ends (LF, or CR LF as a
-// text-mode read gives them). A scan file of a large grid is read at the speed of the
-// number parsing, not of a read call and a buffer per line.
-class LineBlocks
-{
-public:
-    // Blocks of 1 MiB, or less for a smaller file.
-    explicit LineBlocks(QIODevice &device)
-        : device(device), block(int(qBound<qint64>(4096, device.size(), 1 << 20)), Qt::Uninitialized) {}
-
-    // The next line as [begin, end); false at the end of the file.
-    bool next(const char *&begin, const char *&end)
-    {
-        while (true) {
-            const char *nl = static_cast<const char *>(memchr(block.constData() + pos, '\n', size_t(filled - pos)));
-            if (nl) {
-                const char *start = block.constData() + pos;
-                pos = int(nl - block.constData()) + 1;
-                if (carry.isEmpty()) {
-                    begin = start;
-                    end = nl;
-                } else {
-                    carry.append(start, int(nl - start));
-                    joined.swap(carry);
-                    carry.clear();
-                    begin = joined.constData();
-                    end = begin + joined.size();
-                }
-                if (end > begin && end[-1] == '\r')
-                    --end;
-                return true;
-            }
-            carry.append(block.constData() + pos, filled - pos);
-            pos = filled = 0;
-            const qint64 got = atEnd ? 0 : device.read(block.data(), block.size());
-            if (got <= 0) {
-                atEnd = true;
-                if (carry.isEmpty())
-                    return false;
-                joined.swap(carry);
-                carry.clear();
-                begin = joined.constData();
-                end = begin + joined.size();
-                if (end > begin && end[-1] == '\r')
-                    --end;
-                return true;
-            }
-            filled = int(got);
-        }
-    }
-
-private:
-    QIODevice &device;
-    QByteArray block;
-    QByteArray carry;
-    QByteArray joined;
-    int pos = 0;
-    int filled = 0;
-    bool atEnd = false;
-};
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "PythonProcess.h"
 
 #include "AppPaths.h"
-#include "CallTrace.h"
 #include "FixedWaits.h"
 #include "PyMixtureDBHelper.h"
 #include "ReplacementFile.h"
@@ -118,7 +117,6 @@ QString PythonProcess::pidFilePath()
 
 void PythonProcess::setPyExePath(const QString &path)
 {
-    CallTrace::record("PythonProcess::setPyExePath(" + path + ")");
     if (process && process->state() != QProcess::NotRunning) {
         closingOnPurpose = true;
         process->close();
@@ -210,7 +208,6 @@ void PythonProcess::stopPyExe()
                    &PythonProcess::onPyExefinished);
         process->close();
     }
-    CallTrace::record("PythonProcess::stopPyExe()");
 }
 
 void PythonProcess::run()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbenchCodes.h"
+
 #include <QtGlobal>
 
 // The measured values of one marked peak. Of the three position fields of each point only the one
@@ -39,4 +41,16 @@ struct PeakRecord
     double centre = 0.0;
     // Intensity-weighted mean x of the resampled flanks.
     double centroid = 0.0;
+
+    // The peak's position on the x axis `unit` (XAXIS_*): the field of that axis, the sample index
+    // on pixels. A field the peak was not marked on reads 0.
+    double positionOn(int unit) const
+    {
+        switch (unit) {
+        case XAXIS_PIXEL: return peakIndex;
+        case XAXIS_WAVELENGTH: return peakWavelength;
+        case XAXIS_WAVENUMBER: return peakWavenumber;
+        default: return peakRamanShift;
+        }
+    }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryInformation.h"
+#include "LaserCommandSet.h"
 
 #include <QStringList>
 
@@ -26,7 +26,7 @@ class SerialPort;
 // A laser this driver switched on is sent emission off before its port is
 // closed: by closeDevice, by a new enumeration, by the destructor and at
 // application quit (for the process-wide instance). Every call is serialised.
-class SerialLaser
+class SerialLaser : public LaserCommandSet
 {
 public:
     using PortLister = std::function<QStringList()>;
@@ -36,41 +36,41 @@ public:
 
     // lister: the serial ports to probe; by default those the serial-port library lists.
     explicit SerialLaser(PortLister lister = PortLister());
-    ~SerialLaser();
+    ~SerialLaser() override;
     SerialLaser(const SerialLaser &) = delete;
     SerialLaser &operator=(const SerialLaser &) = delete;
 
-    int enumerateDevices();
-    int openDevice(int index);
-    int closeDevice(int index);
-    bool isDeviceOpen(int index);
+    int enumerateDevices() override;
+    int openDevice(int index) override;
+    int closeDevice(int index) override;
+    bool isDeviceOpen(int index) override;
 
-    int setLaserEnable(int index, bool on);
-    int setLaserPower(int index, double power);
-    int setLaserVoltage(int index, double volts);
-    int setLaserPowerCoef(int index, const double coef[8]);
-    int setLaserVoltageCoef(int index, const double coef[8]);
-    int setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record);
+    int setLaserEnable(int index, bool on) override;
+    int setLaserPower(int index, double power) override;
+    int setLaserVoltage(int index, double volts) override;
+    int setLaserPowerCoef(int index, const double coef[8]) override;
+    int setLaserVoltageCoef(int index, const double coef[8]) override;
+    int setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record) override;
 
-    int getLaserStatus(int index, unsigned char *status);
-    int getLaserPower(int index, double *power);
-    int getLaserVoltage(int index, double *volts);
-    int getLaserTECTemperature(int index, double *celsius);
-    int getLaserBoxTemperature(int index, double *celsius);
-    int getLaserPowerRange(int index, int *min, int *max);
+    int getLaserStatus(int index, unsigned char *status) override;
+    int getLaserPower(int index, double *power) override;
+    int getLaserVoltage(int index, double *volts) override;
+    int getLaserTECTemperature(int index, double *celsius) override;
+    int getLaserBoxTemperature(int index, double *celsius) override;
+    int getLaserPowerRange(int index, int *min, int *max) override;
     // 16 bytes of zero-filled text each.
-    int getLaserModule(int index, char *module);
-    int getLaserSerialNumber(int index, char *serial);
-    int getLaserWavelength(int index, double *nm);
-    int getLaserFactoryInfo(int index, FACTORY_INFORMATION *record);
-    int getLaserPowerCoef(int index, double coef[8]);
-    int getLaserVoltageCoef(int index, double coef[8]);
-    int getLaserSwitchPositionInside(int index, unsigned char *position);
-    int getLaserSwitchPosition(int index, unsigned char *position);
-    int handShakeLaser(int index);
+    int getLaserModule(int index, char *module) override;
+    int getLaserSerialNumber(int index, char *serial) override;
+    int getLaserWavelength(int index, double *nm) override;
+    int getLaserFactoryInfo(int index, FACTORY_INFORMATION *record) override;
+    int getLaserPowerCoef(int index, double coef[8]) override;
+    int getLaserVoltageCoef(int index, double coef[8]) override;
+    int getLaserSwitchPositionInside(int index, unsigned char *position) override;
+    int getLaserSwitchPosition(int index, unsigned char *position) override;
+    int handShakeLaser(int index) override;
 
     // Emission off to every laser switched on here, then every slot closed.
-    void switchOffAndCloseAll();
+    void switchOffAndCloseAll() override;
 
     // The names of the lasers of the last enumeration, in index order.
     QStringList portNames() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryInformation.h"
+#include "LaserCommandSet.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,48 +21,48 @@ namespace LxLaser { class USBModule; }
 //
 // A laser switched on here is sent emission off before its handle is closed: by
 // closeDevice, a re-open, a new enumeration, the destructor and application quit.
-class UsbLaser
+class UsbLaser : public LaserCommandSet
 {
 public:
     // The program's driver over the system's libusb-0.1 and the laser vendor id.
     static UsbLaser &instance();
 
     UsbLaser(Libusb01Api &api, std::uint16_t vendorId);
-    ~UsbLaser();
+    ~UsbLaser() override;
     UsbLaser(const UsbLaser &) = delete;
     UsbLaser &operator=(const UsbLaser &) = delete;
 
-    int enumerateDevices();
-    int openDevice(int index);
-    int closeDevice(int index);
-    bool isDeviceOpen(int index);
+    int enumerateDevices() override;
+    int openDevice(int index) override;
+    int closeDevice(int index) override;
+    bool isDeviceOpen(int index) override;
 
-    int setLaserEnable(int index, bool on);
-    int setLaserPower(int index, double power);
+    int setLaserEnable(int index, bool on) override;
+    int setLaserPower(int index, double power) override;
     // Sends nothing: the older lasers take no voltage.
-    int setLaserVoltage(int index, double volts);
-    int setLaserPowerCoef(int index, const double coef[8]);
-    int setLaserVoltageCoef(int index, const double coef[8]);
-    int setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record);
+    int setLaserVoltage(int index, double volts) override;
+    int setLaserPowerCoef(int index, const double coef[8]) override;
+    int setLaserVoltageCoef(int index, const double coef[8]) override;
+    int setLaserFactoryInfo(int index, const FACTORY_INFORMATION &record) override;
 
-    int getLaserStatus(int index, unsigned char *status);
-    int getLaserPower(int index, double *power);
-    int getLaserVoltage(int index, double *volts);
-    int getLaserTECTemperature(int index, double *celsius);
-    int getLaserBoxTemperature(int index, double *celsius);
-    int getLaserPowerCoef(int index, double coef[8]);
-    int getLaserVoltageCoef(int index, double coef[8]);
-    int getLaserPowerRange(int index, int *min, int *max);
-    int getLaserModule(int index, char *module);
-    int getLaserSerialNumber(int index, char *serial);
-    int getLaserWavelength(int index, double *nm);
-    int getLaserFactoryInfo(int index, FACTORY_INFORMATION *record);
-    int getLaserSwitchPosition(int index, unsigned char *position);
-    int getLaserSwitchPositionInside(int index, unsigned char *position);
-    int handShakeLaser(int index);
+    int getLaserStatus(int index, unsigned char *status) override;
+    int getLaserPower(int index, double *power) override;
+    int getLaserVoltage(int index, double *volts) override;
+    int getLaserTECTemperature(int index, double *celsius) override;
+    int getLaserBoxTemperature(int index, double *celsius) override;
+    int getLaserPowerCoef(int index, double coef[8]) override;
+    int getLaserVoltageCoef(int index, double coef[8]) override;
+    int getLaserPowerRange(int index, int *min, int *max) override;
+    int getLaserModule(int index, char *module) override;
+    int getLaserSerialNumber(int index, char *serial) override;
+    int getLaserWavelength(int index, double *nm) override;
+    int getLaserFactoryInfo(int index, FACTORY_INFORMATION *record) override;
+    int getLaserSwitchPosition(int index, unsigned char *position) override;
+    int getLaserSwitchPositionInside(int index, unsigned char *position) override;
+    int handShakeLaser(int index) override;
 
     // Emission off to every laser switched on here, then every handle closed.
-    void switchOffAndCloseAll();
+    void switchOffAndCloseAll() override;
 
 private:
     // Sends the request and reads one reply into the zeroed 64-byte buffer: the

@@ -1,6 +1,5 @@
 #include "ToupCameraThread.h"
 
-#include "CallTrace.h"
 #include "CameraSettingsHost.h"
 #include "FixedWaits.h"
 #include "MovingPlatform.h"
@@ -194,7 +193,6 @@ void ToupCameraThread::stopCamera()
 
 void ToupCameraThread::closeCamera()
 {
-    CallTrace::record("ToupCameraThread::closeCamera()");
     HToupcam handle = cameraHandle.load();
     if (handle)
         Toupcam_Close(handle);

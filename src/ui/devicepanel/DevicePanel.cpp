@@ -2,7 +2,6 @@
 
 #include "StdFileReader.h"
 
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "LightSource.h"
@@ -362,7 +361,6 @@ void DevicePanel::loadDeviceSettings()
 
 bool DevicePanel::waitForCollectStop(int timeoutMs)
 {
-    CallTrace::record(QString("DevicePanel::waitForCollectStop(%1)").arg(timeoutMs));
     if (!collectThread)
         return true;
     return collectThread->wait(ulong(qMax(0, timeoutMs)));

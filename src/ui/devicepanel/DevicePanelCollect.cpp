@@ -1,7 +1,6 @@
 // The device panel's acquisition commands: checks, the thread's configuration and its start.
 #include "DevicePanel.h"
 
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "Fastsave.h"
@@ -263,7 +262,6 @@ bool DevicePanel::periodCollect(QString path, int mode)
 
 bool DevicePanel::stopCollect()
 {
-    CallTrace::record("DevicePanel::stopCollect()");
     const CollectChecks check { this };
     collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();

@@ -4,7 +4,6 @@
 // settings of a device list and the panel's part of a running-mode switch.
 #include "DevicePanel.h"
 
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DarkCalibrationFile.h"
@@ -374,7 +373,6 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
 
 void DevicePanel::changeRunningMode(int mode)
 {
-    CallTrace::record(QString("DevicePanel::changeRunningMode(%1)").arg(mode));
     tungstenOnRadio->hide();
     tungstenOffRadio->hide();
     autoIntegrationCheck->hide();

@@ -3,7 +3,6 @@
 // running modes.
 #include "DevicePanel.h"
 
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DeviceSession.h"
@@ -206,7 +205,6 @@ bool DevicePanel::laserHeldOn() const
 
 void DevicePanel::setLaserOff(bool off)
 {
-    CallTrace::record(QString("DevicePanel::setLaserOff(%1)").arg(off ? "true" : "false"));
     // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
     if (!off || updatingLaserList)
         return;

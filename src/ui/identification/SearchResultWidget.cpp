@@ -291,6 +291,17 @@ void SearchResultWidget::reportProgress(int value) const
         host().updateProgress(value);
 }
 
+// The ending of the searches that show their sample beside the results on the library page.
+void SearchResultWidget::finishSearch(const QVector<double> &x, const QVector<double> &y)
+{
+    setSampleData(x, y);
+    showSearchResults(results);
+    stopProgressTimer();
+    if (host().showLibraryResultsPage)
+        host().showLibraryResultsPage();
+    reportProgress(100);
+}
+
 void SearchResultWidget::searchHqi()
 {
     if (!readLibrary())
@@ -302,11 +313,7 @@ void SearchResultWidget::searchHqi()
     const QVector<int> order = argsortIndices(scores, true);
     results = selectRankedResults(libraryRecords, scores, order, thresholdEdit->text().toInt(nullptr, 10),
                                   maxResultsEdit->text().toInt(nullptr, 10));
-    setSampleData(x, y);
-    showSearchResults(results);
-    if (host().showLibraryResultsPage)
-        host().showLibraryResultsPage();
-    reportProgress(100);
+    finishSearch(x, y);
 }
 
 void SearchResultWidget::searchReversePeakMatch()
@@ -370,12 +377,7 @@ void SearchResultWidget::searchPythonMixture()
             continue;
         results << QVariantMap{{"name", entry.first}, {"purity", entry.second * 100.0}};
     }
-    setSampleData(x, y);
-    showSearchResults(results);
-    stopProgressTimer();
-    if (host().showLibraryResultsPage)
-        host().showLibraryResultsPage();
-    reportProgress(100);
+    finishSearch(x, y);
 }
 
 void SearchResultWidget::searchCnn()
@@ -486,11 +488,7 @@ void SearchResultWidget::searchNirCosine()
     const QVector<int> order = argsortIndices(scores, true);
     results = selectRankedResults(libraryRecords, scores, order, thresholdEdit->text().toInt(nullptr, 10),
                                   maxResultsEdit->text().toInt(nullptr, 10));
-    setSampleData(x, y);
-    showSearchResults(results);
-    if (host().showLibraryResultsPage)
-        host().showLibraryResultsPage();
-    reportProgress(100);
+    finishSearch(x, y);
 }
 
 void SearchResultWidget::searchNirSvm()
@@ -521,12 +519,7 @@ void SearchResultWidget::searchNirSvm()
         hit.insert("purity", 100);
         results << hit;
     }
-    setSampleData(x, y);
-    showSearchResults(results);
-    stopProgressTimer();
-    if (host().showLibraryResultsPage)
-        host().showLibraryResultsPage();
-    reportProgress(100);
+    finishSearch(x, y);
 }
 
 void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)

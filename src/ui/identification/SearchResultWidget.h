@@ -138,6 +138,9 @@ private:
     bool servingRemoteClient() const;
     void takeSample(QVector<double> *x, QVector<double> *y) const;
     void reportProgress(int value) const;
+    // Shows the sample and the results, stops the progress timer, brings the library page up
+    // and reports 100.
+    void finishSearch(const QVector<double> &x, const QVector<double> &y);
     const SearchPanelHost &host() const;
 
     QMap<QPair<int, int>, std::function<void()>> m_handlers;

@@ -1,9 +1,6 @@
 #include "BigCameraWidget.h"
 
-#include "CallTrace.h"
-
 BigCameraWidget::BigCameraWidget(QWidget *parent)
     : QWidget(parent)
 {
-    CallTrace::record("BigCameraWidget::BigCameraWidget()");
 }

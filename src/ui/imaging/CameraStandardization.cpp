@@ -1,13 +1,17 @@
 #include "CameraStandardization.h"
 
-#include "CallTrace.h"
-
 CameraStandardization::CameraStandardization(QWidget *parent)
     : QWidget(parent)
 {
 }
 
+void CameraStandardization::setObserver(CameraStandardizationObserver *newObserver)
+{
+    observer = newObserver;
+}
+
 void CameraStandardization::cameraPictureRuler()
 {
-    CallTrace::record("CameraStandardization::cameraPictureRuler()");
+    if (observer)
+        observer->rulerApplied();
 }

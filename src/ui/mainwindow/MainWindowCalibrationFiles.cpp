@@ -5,7 +5,6 @@
 
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
-#include "CallTrace.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
 #include "DarkCalibrateDialog.h"
@@ -137,7 +136,6 @@ void MainWindow::collectIntensityCalbrate()
         collectSettingWidget->interpBox->setChecked(false);
     }
     // The Raman intensity calibration dialog is not part of this build.
-    CallTrace::record(QString("IntensityCalibrateDialog(%1)").arg(device));
     tellCommandNotAvailable(collectIntensityCalbrateAct);
 }
 
@@ -148,7 +146,6 @@ void MainWindow::collectLightCalibrate()
         return;
     }
     // The pixel-response calibration dialog is not part of this build.
-    CallTrace::record("LightCalibrateDialog()");
     tellCommandNotAvailable(collectLightCalibrateAct);
 }
 
@@ -213,7 +210,6 @@ void MainWindow::saveDarkToDisk()
 
 void MainWindow::loadDarkFromDisk()
 {
-    CallTrace::record("MainWindow::loadDarkFromDisk()");
     const QString path = darkSpectrumPath();
     if (!devicePanel || !QFileInfo(path).isFile())
         return;

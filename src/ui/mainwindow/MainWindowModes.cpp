@@ -2,7 +2,6 @@
 // the start mode.
 #include "MainWindow.h"
 
-#include "CallTrace.h"
 #include "CollectSettingWidget.h"
 #include "ConfigManager.h"
 #include "colorWidget.h"

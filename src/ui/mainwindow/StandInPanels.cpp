@@ -1,6 +1,5 @@
 #include "StandInPanels.h"
 
-#include "CallTrace.h"
 #include "DbManager.h"
 
 #include <QComboBox>
@@ -14,6 +13,19 @@
 #include <QVBoxLayout>
 
 namespace {
+StandInObserver *&observerSlot()
+{
+    static StandInObserver *observer = nullptr;
+    return observer;
+}
+
+StandInObserver &observer()
+{
+    static StandInObserver nothing;
+    StandInObserver *installed = observerSlot();
+    return installed ? *installed : nothing;
+}
+
 QLabel *unavailableLabel(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(QObject::tr("%1：本版本暂不可用").arg(title), parent);
@@ -21,6 +33,11 @@ QLabel *unavailableLabel(const QString &title, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
+}
+
+void setStandInObserver(StandInObserver *installed)
+{
+    observerSlot() = installed;
 }
 
 UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
@@ -55,7 +72,7 @@ SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
 
 void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
 {
-    CallTrace::record(QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength));
+    observer().slopeShown(wavelength);
 }
 
 DatabasePanel::DatabasePanel(QWidget *parent)
@@ -84,7 +101,7 @@ void ViewDatabaseWidget::loadCategories()
 
 void ViewDatabaseWidget::search()
 {
-    CallTrace::record("ViewDatabaseWidget::search()");
+    observer().librarySearched();
 }
 
 PCAWidget::PCAWidget(QWidget *parent)
@@ -104,12 +121,12 @@ MicroscopeWidget::MicroscopeWidget(QWidget *parent)
 
 void MicroscopeWidget::initUi()
 {
-    CallTrace::record("MicroscopeWidget::initUi()");
+    observer().microscopeUiBuilt();
 }
 
 void MicroscopeWidget::startPlatformInit()
 {
-    CallTrace::record("MicroscopeWidget::startPlatformInit()");
+    observer().microscopePlatformInitStarted();
 }
 
 WidgetGray::WidgetGray(QWidget *parent)
@@ -119,7 +136,7 @@ WidgetGray::WidgetGray(QWidget *parent)
 
 void WidgetGray::buildGrayImage(double x)
 {
-    CallTrace::record(QString("WidgetGray::buildGrayImage(%1)").arg(x));
+    observer().grayImageBuilt(x);
 }
 
 RemoteManager *RemoteManager::getInstance()
@@ -130,54 +147,49 @@ RemoteManager *RemoteManager::getInstance()
 
 bool RemoteManager::setRunMode(int mode)
 {
-    CallTrace::record(QString("RemoteManager::setRunMode(%1)").arg(mode));
-    if (runModeObserver)
-        runModeObserver(mode);
+    observer().runModeForwarded(mode);
     return false;
 }
 
 bool RemoteManager::collectSpectrum()
 {
-    CallTrace::record("RemoteManager::collectSpectrum()");
+    observer().collectForwarded();
     return false;
 }
 
 bool RemoteManager::continueCollectSpectrum()
 {
-    CallTrace::record("RemoteManager::continueCollectSpectrum()");
+    observer().continueCollectForwarded();
     return false;
 }
 
 bool RemoteManager::stopContinueCollectSpectrum()
 {
-    CallTrace::record("RemoteManager::stopContinueCollectSpectrum()");
+    observer().stopContinueCollectForwarded();
     return false;
 }
 
 bool RemoteManager::setBackgroundSpectrum(const QVector<double> &spectrum)
 {
-    CallTrace::record(QString("RemoteManager::setBackgroundSpectrum(%1)").arg(spectrum.size()));
+    observer().backgroundForwarded(spectrum);
     return false;
 }
 
 bool RemoteManager::replySaveDarkSpectrum(int code, const QString &text)
 {
-    CallTrace::record(QString("TcpServer::replySaveDarkSpectrum(%1,%2)").arg(code).arg(text));
+    observer().darkSaveReplied(code, text);
     return false;
 }
 
 bool RemoteManager::replySaveLightSpectrum(int code, const QString &text)
 {
-    CallTrace::record(QString("TcpServer::replySaveLightSpectrum(%1,%2)").arg(code).arg(text));
+    observer().lightSaveReplied(code, text);
     return false;
 }
 
 bool RemoteManager::onSingleCollectFinish(const QVector<double> &wavelengths, const QVector<double> &dark,
                                           const QVector<double> &spectrum)
 {
-    CallTrace::record(QString("RemoteManager::onSingleCollectFinish(%1,%2,%3)")
-                          .arg(wavelengths.size())
-                          .arg(dark.size())
-                          .arg(spectrum.size()));
+    observer().spectrumForwarded(wavelengths, dark, spectrum);
     return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Pages and dialogs of the window whose own subsystems have not delivered them yet. Each holds
-// the members the window reaches and records the calls it receives (CallTrace); a page shows
-// that it is not available rather than pretending to work. Each class is replaced whole by its
-// subsystem's real one.
+// the members the window reaches and tells the stand-in observer of the calls it receives; a page
+// shows that it is not available rather than pretending to work. Each class is replaced whole by
+// its subsystem's real one.
 
 #include <QDialog>
 #include <QStringList>
@@ -17,6 +17,33 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+
+// What the stand-ins below were asked. They reach no peer and build nothing, so being asked is
+// all they do; a test that must see it installs an observer before the window builds them (some
+// are asked while the window is being built). Does nothing by default.
+class StandInObserver
+{
+public:
+    virtual ~StandInObserver() = default;
+    virtual void slopeShown(double /*wavelength*/) {}
+    virtual void librarySearched() {}
+    virtual void microscopeUiBuilt() {}
+    virtual void microscopePlatformInitStarted() {}
+    virtual void grayImageBuilt(double /*x*/) {}
+    // The remote link: what it would have sent to the controlled instance or to the controller.
+    virtual void runModeForwarded(int /*mode*/) {}
+    virtual void collectForwarded() {}
+    virtual void continueCollectForwarded() {}
+    virtual void stopContinueCollectForwarded() {}
+    virtual void backgroundForwarded(const QVector<double> & /*spectrum*/) {}
+    virtual void darkSaveReplied(int /*code*/, const QString & /*text*/) {}
+    virtual void lightSaveReplied(int /*code*/, const QString & /*text*/) {}
+    virtual void spectrumForwarded(const QVector<double> & /*wavelengths*/, const QVector<double> & /*dark*/,
+                                   const QVector<double> & /*spectrum*/) {}
+};
+
+// nullptr puts the do-nothing observer back.
+void setStandInObserver(StandInObserver *observer);
 
 // A page that tells the operator it is not available in this build.
 class UnavailablePage : public QWidget
@@ -66,7 +93,7 @@ public:
     QComboBox *categoryBox = nullptr;
     // Refills categoryBox from the library of the running mode (none: "所有类别" alone).
     void loadCategories();
-    // The table the search would refresh is not built here; the call is only recorded.
+    // The table the search would refresh is not built here; the observer is only told.
     void search();
 };
 
@@ -110,8 +137,6 @@ public:
 
     bool client = false;
     bool connected = false;
-    // Called with each forwarded mode (tests watch the order of a switch).
-    std::function<void(int)> runModeObserver;
 
     // Server role: a controller is connected to this instance.
     bool isServer() const { return server; }

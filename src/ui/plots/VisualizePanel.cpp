@@ -358,11 +358,8 @@ void VisualizePanel::mouseReleaseEvent(QMouseEvent *event)
         }
         QVector<double> positions;
         positions.reserve(peaks.size());
-        for (const PeakRecord &peak : peaks) {
-            positions.append(unit == XAXIS_WAVELENGTH   ? peak.peakWavelength
-                             : unit == XAXIS_WAVENUMBER ? peak.peakWavenumber
-                                                        : peak.peakRamanShift);
-        }
+        for (const PeakRecord &peak : peaks)
+            positions.append(peak.positionOn(unit));
         const int kept = PlotMath::nearestPosition(positions, x);
         if (kept >= 0 && positions.at(kept) > 0) {
             listValuesAt(positions.at(kept));

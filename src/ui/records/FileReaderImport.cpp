@@ -8,6 +8,7 @@
 #include "DataSourcePanel.h"
 #include "Gramsspc.h"
 #include "JcampDx.h"
+#include "LineBlocks.h"
 #include "LogWidget.h"
 #include "MicScanReader.h"
 #include "Prompter.h"
@@ -148,8 +149,11 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
             refused << path + QStringLiteral("：") + file.errorString().simplified();
         } else {
             bool data = false;
-            while (!file.atEnd()) {
-                const QString line = QString::fromUtf8(file.readLine());
+            LineBlocks lines(file);
+            const char *begin = nullptr;
+            const char *end = nullptr;
+            while (lines.next(begin, end)) {
+                const QString line = QString::fromUtf8(begin, int(end - begin));
                 if (!data && LogWidget::containsLetters(line))
                     continue;
                 data = true;

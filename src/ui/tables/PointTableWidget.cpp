@@ -264,11 +264,8 @@ void PointTableWidget::searchPeak(int direction)
     // A marked peak carries only the position of the axis it was marked on.
     QVector<double> positions;
     positions.reserve(peaks.size());
-    for (const PeakRecord &peak : peaks) {
-        positions.append(unit == XAXIS_WAVELENGTH   ? peak.peakWavelength
-                         : unit == XAXIS_WAVENUMBER ? peak.peakWavenumber
-                                                    : peak.peakRamanShift);
-    }
+    for (const PeakRecord &peak : peaks)
+        positions.append(peak.positionOn(unit));
     const int taken = nextPeakIndex(positions, panel->selectedX, direction);
     if (taken < 0) {
         showTip(tr("未找到峰信息"));

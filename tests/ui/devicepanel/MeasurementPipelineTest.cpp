@@ -2,7 +2,6 @@
 // the mode quantity, the slots and pending references, the automatic chain's grid and smoothing
 // message, the record and its twelve arrays, the drawing of the acquired records, and the
 // follow-up of each acquisition code and collection state.
-#include "CallTrace.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -45,7 +44,6 @@ protected:
         SimulatedSdkFixture::SetUp();
         sandbox = std::make_unique<SettingsSandbox>("pipeline");
         Prompter::setInstance(&prompter);
-        CallTrace::clear();
         panel = openPipeline(page, host);
         panel->windowRunningMode = [this] { return windowMode; };
         panel->setWindowRunningMode = [this](int mode) { windowMode = mode; };

@@ -5,7 +5,6 @@
 // a pending X-axis calibration.
 #include "Baselines.h"
 #include "CalibrationFolders.h"
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -67,7 +66,6 @@ protected:
         qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
         sandbox = std::make_unique<SettingsSandbox>("raman");
         Prompter::setInstance(&prompter);
-        CallTrace::clear();
         panel = openPipeline(page, host);
         panel->windowCollectState = [this] { return collectState; };
         panel->windowCollectFinished = [this] { ++finished; };

@@ -284,30 +284,30 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     remote->connected = true;
     w->dataSource->lastArrays.rawSpectra.clear();
 
-    CallTrace::clear();
+    standIns.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
+    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
 
-    CallTrace::clear();
+    standIns.calls.clear();
     w->lightCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
+    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
 
     w->dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
-    CallTrace::clear();
+    standIns.calls.clear();
     w->lightCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
-    CallTrace::clear();
+    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
+    standIns.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
+    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
     w->devicePanel->deviceCombo->clear();
-    CallTrace::clear();
+    standIns.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
+    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -318,16 +318,16 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     remote->client = true;
     remote->connected = true;
 
-    CallTrace::clear();
+    standIns.calls.clear();
     w->singleCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::collectSpectrum()"}));
+    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::collectSpectrum()"}));
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
 
-    CallTrace::clear();
+    standIns.calls.clear();
     w->continueCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::continueCollectSpectrum()"}));
+    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
     EXPECT_FALSE(w->remoteContinuousRunning);
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
@@ -335,9 +335,9 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     // A run the peer reports: a second press asks it to stop, its report restores the window.
     w->remoteContinuousRunning = true;
     w->collectState.store(COLLECT_CONTINUOUS);
-    CallTrace::clear();
+    standIns.calls.clear();
     w->continueCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
+    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
     EXPECT_FALSE(w->remoteContinuousRunning);
     EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
 
@@ -355,10 +355,10 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
         EXPECT_EQ(prompter.prompts[0].text, QString(r.text));
     }
     w->dataSource->lastArrays.rawSpectra = {7.0, 8.0};
-    CallTrace::clear();
+    standIns.calls.clear();
     w->darkCollect();
     w->signalDarkCollect();
-    EXPECT_EQ(CallTrace::calls(), QStringList({"RemoteManager::setBackgroundSpectrum(2)",
+    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));

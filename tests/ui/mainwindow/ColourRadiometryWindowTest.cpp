@@ -331,7 +331,6 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     controls->connectButton->click();
     ASSERT_TRUE(controls->protocol()->isListening());
     installCountsCalibration(panel, 0);
-    CallTrace::clear();
     QSignalSpy commits(w->dataSourcePanel, &DataSourcePanel::lastDataChange);
 
     QProcess python;

@@ -1,6 +1,5 @@
 // The window's part of the finished-spectrum path: the controller's copy goes to the remote link
 // in the server role, and the filter dialog's switches and the export rounding reach the panel.
-#include "CallTrace.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "FilterDialog.h"
@@ -35,11 +34,11 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     w->exportYRoundingEnabled = true;
     w->exportYRoundingMode = 1; // down
     w->filterDialog->kalmanBox->setChecked(true);
-    CallTrace::clear();
+    standIns.calls.clear();
 
     QSignalSpy shown(panel, &DevicePanel::spectrumArrived);
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
-    EXPECT_TRUE(CallTrace::calls().contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
+    EXPECT_TRUE(standIns.calls.contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
@@ -47,9 +46,9 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
 
     // A client or an unconnected link sends nothing.
     remote->connected = false;
-    CallTrace::clear();
+    standIns.calls.clear();
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
-    for (const QString &call : CallTrace::calls())
+    for (const QString &call : standIns.calls)
         EXPECT_FALSE(call.startsWith("RemoteManager::onSingleCollectFinish")) << call.toStdString();
 }
 }

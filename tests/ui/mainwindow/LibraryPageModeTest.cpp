@@ -62,12 +62,12 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
         {1, "拉曼用户"}, {21, "近红外用户"}, {1, "拉曼用户"}, {11, "近红外用户"}, {0, "近红外用户"},
     };
     for (const auto &c : cases) {
-        CallTrace::clear();
+        standIns.calls.clear();
         ASSERT_TRUE(triggerRunningModeAction(w, c.mode));
         EXPECT_EQ(items(box), QStringList{"所有类别"} + Presets + QStringList{QString::fromUtf8(c.own)}) << c.mode;
         EXPECT_EQ(box->currentIndex(), 0) << c.mode;
         // The refill comes before the page's search.
-        EXPECT_TRUE(CallTrace::calls().contains("ViewDatabaseWidget::search()")) << c.mode;
+        EXPECT_TRUE(standIns.calls.contains("ViewDatabaseWidget::search()")) << c.mode;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CallTrace.h"
 #include "CameraSettingsWidget.h"
+#include "CollectThread.h"
 #include "ConfigManager.h"
+#include "DevicePanel.h"
 #include "FixedWaits.h"
 #include "MainWindow.h"
 #include "Prompter.h"
@@ -10,6 +11,7 @@
 #include "PythonProcess.h"
 #include "SpectrometerControl.h"
 #include "SpectrometerManager.h"
+#include "StandInRecorder.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QRadioButton>
 #include <QTest>
 
 #include <functional>
@@ -42,19 +45,37 @@ inline bool triggerRunningModeAction(MainWindow *w, int mode)
     }
 }
 
-// Records the registry calls of the shutdown beside the other neighbours' calls.
+// Writes down the registry calls of the shutdown; with a probe, also what the probe reads at each
+// call (what the steps before it have done by then).
 class RecordingSpectrometerControl : public SpectrometerControl
 {
 public:
     int setTriggerMode(const QString &key, int mode) override
     {
-        CallTrace::record(QString("SpectrometerManager::setTriggerMode(%1,%2)").arg(key).arg(mode));
+        note(QString("SpectrometerManager::setTriggerMode(%1,%2)").arg(key).arg(mode));
         return 0;
     }
     int closeSpectrometers(int kind) override
     {
-        CallTrace::record(QString("SpectrometerManager::closeSpectrometers(%1)").arg(kind));
+        note(QString("SpectrometerManager::closeSpectrometers(%1)").arg(kind));
         return 0;
+    }
+    void clear()
+    {
+        calls.clear();
+        probed.clear();
+    }
+
+    QStringList calls;
+    std::function<QString()> probe;
+    QStringList probed;
+
+private:
+    void note(const QString &call)
+    {
+        calls << call;
+        if (probe)
+            probed << probe();
     }
 };
 
@@ -71,11 +92,12 @@ protected:
         store->setShowNotice(0);
         Prompter::setInstance(&prompter);
         SpectrometerControl::setInstance(&spectrometers);
-        CallTrace::clear();
+        setStandInObserver(&standIns);
     }
 
     void TearDown() override
     {
+        spectrometers.probe = nullptr;
         MainWindow::resetInstance();
         WelcomeDialog::resetInstance();
         PythonProcess::resetInstance();
@@ -84,13 +106,46 @@ protected:
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();
-        CallTrace::clear();
+        setStandInObserver(nullptr);
     }
 
     MainWindow *open()
     {
         window = MainWindow::getInstance();
         return window;
+    }
+
+    // What the shutdown has done: the analysis service told to stop, the acquisition thread
+    // ended, the light held off with "激光关闭" ticked, the camera open or not.
+    QString shutdownProgress() const
+    {
+        DevicePanel *panel = window->devicePanel;
+        return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
+            .arg(int(PythonProcess::getInstance()->isStopRequested()))
+            .arg(int(!panel->collectThread->isRunning()))
+            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && panel->laserOffRadio->isChecked()))
+            .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
+    }
+
+    // Puts the light on automatic and the camera open, so that the shutdown's steps show, and
+    // reads the progress at each registry call.
+    void watchShutdown(MainWindow *w)
+    {
+        window = w;
+        w->devicePanel->laserSwitchMode = CollectThread::LaserAuto;
+        ToupCameraThread::getInstance()->openCamera(0);
+        spectrometers.clear();
+        spectrometers.probe = [this] { return shutdownProgress(); };
+    }
+
+    // The registry was asked after the steps before it had run, and the camera closed after it.
+    void expectShutdown(const QStringList &registry)
+    {
+        EXPECT_EQ(spectrometers.calls, registry);
+        ASSERT_EQ(spectrometers.probed.size(), registry.size());
+        for (const QString &progress : spectrometers.probed)
+            EXPECT_EQ(progress, QString("service stopped 1, acquisition ended 1, light off 1, camera open 1"));
+        EXPECT_EQ(shutdownProgress(), QString("service stopped 1, acquisition ended 1, light off 1, camera open 0"));
     }
 
     static bool waitFor(const std::function<bool()> &condition, int ceilingMs = TestSupport::waitCeilingMs)
@@ -103,6 +158,7 @@ protected:
     ConfigManager *store = nullptr;
     ScriptedPrompter prompter;
     RecordingSpectrometerControl spectrometers;
+    StandInRecorder standIns;
     MainWindow *window = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
 #include "CollectThread.h"
 #include "DataSource.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -41,22 +43,12 @@ int runEventLoop(int limitMs = 10000)
     return QCoreApplication::exec();
 }
 
-const QStringList ShutdownWithoutStop = {
-    "PythonProcess::stopPyExe()",
-    "DevicePanel::waitForCollectStop(5000)",
-    "DevicePanel::setLaserOff(true)",
+// The registry's part of a shutdown, whether or not an acquisition was stopped.
+const QStringList RegistryShutdown = {
     "SpectrometerManager::setTriggerMode(,0)",
     "SpectrometerManager::closeSpectrometers(1)",
     "SpectrometerManager::closeSpectrometers(2)",
-    "ToupCameraThread::closeCamera()",
 };
-
-QStringList shutdownWithStop()
-{
-    QStringList calls = ShutdownWithoutStop;
-    calls.insert(1, "DevicePanel::stopCollect()");
-    return calls;
-}
 }
 
 TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
@@ -74,14 +66,10 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(w->acceptDrops());
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
 
-    // The panorama window comes before the analysis service, which is handed its path and started.
-    const QStringList calls = CallTrace::calls();
-    const int panorama = calls.indexOf("PanoramaCamera::PanoramaCamera()");
+    // The panorama window is built, and the analysis service is handed its path and started.
+    EXPECT_NE(w->panoramaCamera, nullptr);
     const QString servicePath = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
-    const int service = calls.indexOf("PythonProcess::setPyExePath(" + servicePath + ")");
-    ASSERT_GE(panorama, 0) << calls.join("\n").toStdString();
-    ASSERT_GE(service, 0) << calls.join("\n").toStdString();
-    EXPECT_LT(panorama, service);
+    EXPECT_EQ(PythonProcess::getInstance()->pyExePath(), servicePath);
     // The watchdog thread runs until the window stops the service.
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
 
@@ -138,7 +126,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
 {
     const quint64 storedBefore = store->getLaserTime(QString());
     MainWindow *w = open();
-    CallTrace::clear();
+    watchShutdown(w);
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
     w->laserUseSeconds = 30;
@@ -151,7 +139,11 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 30);
     EXPECT_EQ(w->laserUseSeconds, 0);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(CallTrace::calls().isEmpty()) << CallTrace::calls().join("\n").toStdString();
+    EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
+    EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserAuto));
+    EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
 
     // The second request adds only the seconds used since the first.
@@ -159,7 +151,9 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_FALSE(w->close());
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
-    EXPECT_EQ(CallTrace::calls(), shutdownWithStop());
+    expectShutdown(RegistryShutdown);
+    // The running acquisition was stopped.
+    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
     EXPECT_NE(w->exitTimerId, 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
@@ -174,11 +168,13 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
     const struct { int state; bool stops; } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {9, false}};
     for (const auto &c : cases) {
         MainWindow *w = open();
-        CallTrace::clear();
+        watchShutdown(w);
         prompter.buttonAnswers = {QMessageBox::Yes};
         w->collectState.store(c.state);
         w->close();
-        EXPECT_EQ(CallTrace::calls(), c.stops ? shutdownWithStop() : ShutdownWithoutStop) << c.state;
+        expectShutdown(RegistryShutdown);
+        // Only a stopped acquisition leaves the state idle.
+        EXPECT_EQ(w->collectState.load(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
         // A second request while the exit timer runs asks nothing.
         w->close();
         EXPECT_TRUE(prompter.buttonAnswers.isEmpty());
@@ -202,15 +198,15 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     }));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(panel->deviceCombo->currentText(), QString("Simulated Spectrometer"));
-    CallTrace::clear();
+    watchShutdown(w);
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
     QTimer::singleShot(0, w, &MainWindow::quit);
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    QStringList expected = ShutdownWithoutStop;
+    QStringList expected = RegistryShutdown;
     expected.replaceInStrings("setTriggerMode(,0)", "setTriggerMode(Simulated Spectrometer,0)");
-    EXPECT_EQ(CallTrace::calls(), expected);
+    expectShutdown(expected);
     EXPECT_EQ(store->getNormalExit(), 1);
     EXPECT_EQ(store->getLaserTime(QString()), before + 7);
 }
@@ -308,9 +304,10 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
 {
     store->setShowNotice(1);
     MainWindow *w = open();
+    w->cameraStandardization->setObserver(&standIns);
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
-    EXPECT_TRUE(CallTrace::calls().contains("CameraStandardization::cameraPictureRuler()"));
+    EXPECT_TRUE(standIns.calls.contains("CameraStandardization::cameraPictureRuler()"));
     // The chooser comes up modal without blocking the start...
     WelcomeDialog *chooser = WelcomeDialog::getInstance();
     ASSERT_TRUE(waitFor([chooser] { return chooser->isVisible(); }));

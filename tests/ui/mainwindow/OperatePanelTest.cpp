@@ -409,21 +409,24 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     // A real device: the boxes are unchecked and the (absent) dialog is told unavailable.
     panel->deviceCombo->clear();
     panel->deviceCombo->addItem("SN123");
-    CallTrace::clear();
+    prompter.prompts.clear();
     w->collectIntensityCalbrate();
     EXPECT_FALSE(w->collectSettingWidget->autoProcessBox->isChecked());
     EXPECT_FALSE(w->collectSettingWidget->interpBox->isChecked());
-    EXPECT_TRUE(CallTrace::calls().contains("IntensityCalibrateDialog(SN123)"));
-    EXPECT_TRUE(prompter.prompts.last().text.contains("不可用"));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.last().text, w->collectIntensityCalbrateAct->text() + "：本版本暂不可用");
+    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts.last().text);
 
     // Light calibration needs the dark-noise removal switch.
     store->setSwitchAutobasing(false);
     w->collectLightCalibrate();
     EXPECT_EQ(prompter.prompts.last().text, "请先开启去暗噪后，在进行光谱校准");
     store->setSwitchAutobasing(true);
-    CallTrace::clear();
+    prompter.prompts.clear();
     w->collectLightCalibrate();
-    EXPECT_TRUE(CallTrace::calls().contains("LightCalibrateDialog()"));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts.last().text, w->collectLightCalibrateAct->text() + "：本版本暂不可用");
+    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts.last().text);
 }
 
 TEST_F(OperatePanelTest, CalibrationTabs)

@@ -1,10 +1,12 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
 #include "MainWindowFixture.h"
 
+#include "AppPaths.h"
 #include "CollectEfficiencyPanel.h"
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DeviceControlTables.h"
 #include "DevicePanel.h"
 #include "Fastsave.h"
 #include "PeakTableWidget.h"
@@ -20,6 +22,8 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -102,14 +106,19 @@ void windowPartOnly(MainWindow *w)
     w->devicePanel->applyWindowModePages = nullptr;
 }
 
-// The calls of a switch without the light switches the presets make.
-QStringList modeCalls()
+// Marks the device panel so that its part of a switch shows: the tungsten switch shown and the
+// laser switching mode unset, which its part hides and sets by the light preset of the mode.
+void markPanel(DevicePanel *panel)
 {
-    QStringList out;
-    for (const QString &call : CallTrace::calls())
-        if (!call.startsWith("DevicePanel::setLaserOff") && !call.startsWith("DevicePanel::waitForCollectStop"))
-            out << call;
-    return out;
+    panel->tungstenOnRadio->show();
+    panel->laserSwitchMode = -1;
+}
+
+// Whether the device panel took its part of a switch to `mode`.
+bool panelFollowed(DevicePanel *panel, int mode)
+{
+    return panel->tungstenOnRadio->isHidden()
+           && panel->laserSwitchMode == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
 QString checkedModeAction(MainWindow *w)
@@ -130,7 +139,6 @@ protected:
     {
         RemoteManager::getInstance()->client = false;
         RemoteManager::getInstance()->connected = false;
-        RemoteManager::getInstance()->runModeObserver = nullptr;
         MainWindowTest::TearDown();
     }
 };
@@ -168,6 +176,10 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
 
 TEST_F(RunningModeTest, StartLayoutOfEachMode)
 {
+    QFile dark(QDir(AppPaths::applicationDir()).filePath("darkspec.spc"));
+    ASSERT_TRUE(dark.open(QIODevice::WriteOnly));
+    ASSERT_EQ(dark.write("400,5\n410,6\n"), 12);
+    dark.close();
     for (const StartCase &c : StartCases) {
         store->setRunningMode(c.mode);
         MainWindow *w = open();
@@ -187,15 +199,16 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
             << mode;
         EXPECT_EQ(w->peakTableWidget->dynamicPeakBox->isHidden(), c.mode != 61) << mode;
         EXPECT_EQ(int(w->runningMode), c.mode);
-        EXPECT_TRUE(CallTrace::calls().contains("MicroscopeWidget::initUi()"));
-        EXPECT_TRUE(CallTrace::calls().contains("MainWindow::loadDarkFromDisk()"));
+        EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
+        // The dark spectrum kept on disk is loaded.
+        EXPECT_EQ(w->devicePanel->transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);
         EXPECT_GE(w->temperatureLabel->minimumWidth(), 250);
         EXPECT_LT(labels.indexOf(w->statusTextLabel), labels.indexOf(w->temperatureLabel));
         MainWindow::resetInstance();
-        CallTrace::clear();
+        standIns.calls.clear();
     }
 }
 
@@ -216,7 +229,7 @@ TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
     EXPECT_FALSE(tabTitles(w->rightTabWidget).contains(QString::fromUtf8("高光谱")));
     w->microscopeRunningModeAct->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 3);
-    EXPECT_TRUE(CallTrace::calls().contains("MicroscopeWidget::startPlatformInit()"));
+    EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::startPlatformInit()"));
 }
 
 TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
@@ -244,7 +257,8 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         store->setRunningMode(0);
         MainWindow *w = open();
         windowPartOnly(w);
-        CallTrace::clear();
+        markPanel(w->devicePanel);
+        standIns.calls.clear();
         const bool displayBefore = !w->operatePanel->displayModeBox->isHidden();
         const bool radiationBefore = !w->operatePanel->radiationBox->isHidden();
         const bool calcBefore = !w->operatePanel->radiationCalcBox->isHidden();
@@ -273,8 +287,10 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         EXPECT_EQ(tabTitles(w->leftTabWidget), leftBefore);
         EXPECT_EQ(tabTitles(w->rightTabWidget), rightBefore);
         // The slots hand the same mode to the device panel, after the window's part.
-        if (c.mode != 99)
-            EXPECT_EQ(modeCalls(), QStringList{QString("DevicePanel::changeRunningMode(%1)").arg(c.mode)}) << mode;
+        if (c.mode != 99) {
+            EXPECT_TRUE(panelFollowed(w->devicePanel, c.mode)) << mode;
+            EXPECT_TRUE(standIns.calls.isEmpty()) << mode;
+        }
         MainWindow::resetInstance();
     }
 }
@@ -307,22 +323,31 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     RemoteManager *remote = RemoteManager::getInstance();
     remote->client = true;
     remote->connected = true;
+    // The remote instance is told while the window and the device panel still show the old mode.
     QList<int> seenByRemote;
-    remote->runModeObserver = [w, &seenByRemote](int) { seenByRemote << int(w->runningMode); };
-    CallTrace::clear();
+    QList<bool> panelFollowedFirst;
+    standIns.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
+        seenByRemote << int(w->runningMode);
+        panelFollowedFirst << panelFollowed(w->devicePanel, mode);
+    };
+    markPanel(w->devicePanel);
+    standIns.calls.clear();
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
+    EXPECT_EQ(panelFollowedFirst, QList<bool>{false});
     // The device panel's part ends with the library page's search for the new mode.
-    EXPECT_EQ(modeCalls(), (QStringList{"RemoteManager::setRunMode(21)", "DevicePanel::changeRunningMode(21)",
-                                        "ViewDatabaseWidget::search()"}));
+    EXPECT_TRUE(panelFollowed(w->devicePanel, 21));
+    EXPECT_EQ(standIns.calls, (QStringList{"RemoteManager::setRunMode(21)", "ViewDatabaseWidget::search()"}));
     w->reflexRunningModeAct->trigger();
-    EXPECT_EQ(CallTrace::calls().count("RemoteManager::setRunMode(21)"), 2);
+    EXPECT_EQ(standIns.calls.count("RemoteManager::setRunMode(21)"), 2);
 
     // Not connected: no forward, the local switch goes on.
     remote->connected = false;
-    CallTrace::clear();
+    markPanel(w->devicePanel);
+    standIns.calls.clear();
     w->transRunningModeAct->trigger();
-    EXPECT_EQ(modeCalls(), (QStringList{"DevicePanel::changeRunningMode(11)", "ViewDatabaseWidget::search()"}));
+    EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
+    EXPECT_EQ(standIns.calls, (QStringList{"ViewDatabaseWidget::search()"}));
     EXPECT_EQ(int(w->runningMode), 11);
 }
 
@@ -452,7 +477,6 @@ TEST_F(RunningModeTest, ScaleModes)
     w->setTimeSeriesTabVisible(true);
     EXPECT_EQ(tabTitles(w->plotTabWidget).count(QString::fromUtf8("时序图")), 1);
     EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
-    CallTrace::clear();
     w->maxDisplayAct->trigger();
     EXPECT_EQ(w->sequencePlot->customPlot->yAxis->range(), QCPRange(-10000, 70000));
     EXPECT_EQ(w->plotScaleMode, 2);

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "CollectThread.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
 #include "SPECTROMETER_DEVICE_INFO.h"
@@ -28,7 +29,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     MainWindow *w = open();
     w->devicePanel->deviceCombo->addItem(keys.first());
     sdk->clearCallLog();
-    CallTrace::clear();
+    w->devicePanel->laserSwitchMode = CollectThread::LaserAuto;
     prompter.buttonAnswers = {QMessageBox::Yes};
     w->close();
 
@@ -42,7 +43,8 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     EXPECT_LT(trigger, close);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo("SIM-7").isOpen, 0);
     // The light source went off before the registry was touched.
-    EXPECT_TRUE(CallTrace::calls().contains("DevicePanel::setLaserOff(true)"));
+    EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserHeld));
+    EXPECT_TRUE(w->devicePanel->laserOffRadio->isChecked());
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
 }

@@ -855,7 +855,8 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     QCoreApplication::sendPostedEvents();
-    CallTrace::clear();
+    standIns.calls.clear();
+    spectrometers.clear();
     prompter.prompts.clear();
     const QString statusBefore = w->statusTextLabel->text();
     const int mode = w->runningMode;
@@ -866,7 +867,8 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_FALSE(w->intensityCalibrationSwitchAct->isChecked());
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(CallTrace::calls().isEmpty()) << CallTrace::calls().join("\n").toStdString();
+    EXPECT_TRUE(standIns.calls.isEmpty()) << standIns.calls.join("\n").toStdString();
+    EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
     EXPECT_EQ(w->runningMode, mode);
     EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
@@ -881,7 +883,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
         return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
-    CallTrace::clear();
+    watchShutdown(w);
     store->setNormalExit(0);
     QTimer::singleShot(0, w->quitAct, &QAction::trigger);
     QTimer limit;
@@ -891,17 +893,11 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     // No close question; the shutdown of a confirmed close, then the clean-exit mark.
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    const QStringList calls = CallTrace::calls();
-    const QStringList expected = {
-        "PythonProcess::stopPyExe()",
-        "DevicePanel::waitForCollectStop(5000)",
-        "DevicePanel::setLaserOff(true)",
+    expectShutdown({
         "SpectrometerManager::setTriggerMode(" + panel->deviceCombo->currentText() + ",0)",
         "SpectrometerManager::closeSpectrometers(1)",
         "SpectrometerManager::closeSpectrometers(2)",
-        "ToupCameraThread::closeCamera()",
-    };
-    EXPECT_EQ(calls, expected);
+    });
     EXPECT_EQ(store->getNormalExit(), 1);
 }
 

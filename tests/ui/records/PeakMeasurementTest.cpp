@@ -315,3 +315,28 @@ TEST_F(PeakCentreTest, fwhmOfAGaussianAndItsPulseLength)
     EXPECT_EQ(controls.dynamicCalls, 1);
     host->controls = nullptr;
 }
+
+// A peak at 800 nm under a 785 nm laser, marked once on each axis: the marking sets only the
+// field of that axis, and the position on that axis is that field (1e7/785 - 1e7/800 cm-1 of
+// Raman shift, 1e7/800 cm-1 of wavenumber, sample 1024 of the pixel axis).
+TEST(PeakMeasurementTest, PositionOnTheAxisItWasMarkedOn)
+{
+    const struct { int unit; double position; } cases[] = {
+        {XAXIS_PIXEL, 1024.0},
+        {XAXIS_WAVELENGTH, 800.0},
+        {XAXIS_RAMAN_SHIFT, 238.8535031847132},
+        {XAXIS_WAVENUMBER, 12500.0},
+    };
+    for (const auto &marked : cases) {
+        PeakRecord peak;
+        switch (marked.unit) {
+        case XAXIS_PIXEL: peak.peakIndex = qint32(marked.position); break;
+        case XAXIS_WAVELENGTH: peak.peakWavelength = marked.position; break;
+        case XAXIS_RAMAN_SHIFT: peak.peakRamanShift = marked.position; break;
+        default: peak.peakWavenumber = marked.position; break;
+        }
+        for (const auto &shown : cases)
+            EXPECT_DOUBLE_EQ(peak.positionOn(shown.unit), shown.unit == marked.unit ? marked.position : 0.0)
+                << "marked on " << marked.unit << ", shown on " << shown.unit;
+    }
+}
