@@ -1,20 +1,147 @@
 #include "DeviceSession.h"
 
+#include "CollectThread.h"
 #include "DeviceSessionHost.h"
+#include "Fastsave.h"
+#include "FixedWaits.h"
+#include "LightSourceSession.h"
+#include "PanelAcquisitionHost.h"
 #include "SessionDevice.h"
+#include "SpectrometerReturnCodes.h"
 
 #include <QCoreApplication>
 
 namespace {
+// How long the end of the session waits for a running task before the thread's own end takes over.
+constexpr int ThreadStopWaitMs = 15000;
+
 QString text(const char *source)
 {
     return QCoreApplication::translate("DeviceSession", source);
 }
+
+// The session's own spectrometer and lights: the integration time through the thread the session
+// drives, the lights as held light sources (the acquisition's light-source seam) over the
+// drivers and spectrometer the host names at the switch. A light still held when the session
+// goes is released by the held source's end.
+class ThreadAndLights : public SessionDevice
+{
+public:
+    ThreadAndLights(const DeviceSession &session, DeviceSessionHost &host) : session(session), host(host) {}
+
+    DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) override
+    {
+        if (!session.collectThread)
+            return DeviceAnswer::noDevice();
+        const int answer = session.collectThread->setIntegrationTime(us, segmentalMode, sliceUs);
+        if (answer == SpectrometerReturnCodes::NoDevice)
+            return DeviceAnswer::noDevice();
+        return answer == 0 ? DeviceAnswer::accepted() : DeviceAnswer::refused(answer);
+    }
+
+    // A light held on another interface goes off first: it would be out of reach.
+    DeviceAnswer switchLightOn(int laser, int level) override
+    {
+        if (held && heldInterface != laser)
+            releaseHeld(LightSourceSession::EndReleaseUsbPower);
+        std::unique_ptr<LightSourceSession> fresh;
+        LightSourceSession *light = held.get();
+        if (!light) {
+            fresh = heldSource(laser);
+            light = fresh.get();
+        }
+        const HeldSwitch answer = light->hold(uint16_t(level));
+        if (answer.kind == HeldSwitch::Refused)
+            return DeviceAnswer::refused(answer.code);
+        if (answer.kind == HeldSwitch::NotFound)
+            return DeviceAnswer::noDevice();
+        if (fresh) {
+            held = std::move(fresh);
+            heldInterface = laser;
+        }
+        return DeviceAnswer::accepted();
+    }
+
+    // Sent whether or not this session switched the light on: a laser left on by an acquisition
+    // or before the program started goes off too, and an off command to a laser that is off does
+    // no harm.
+    DeviceAnswer switchLightOff(int laser, double usbPower) override
+    {
+        DeviceAnswer other = DeviceAnswer::accepted();
+        if (held && heldInterface != laser)
+            other = releaseHeld(usbPower);
+        if (!held) {
+            held = heldSource(laser);
+            heldInterface = laser;
+        }
+        const DeviceAnswer answer = releaseHeld(usbPower);
+        return answer.isRefused() ? answer : other;
+    }
+
+    bool changeLightPower(int laser, int level) override
+    {
+        if (held && heldInterface == laser)
+            return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
+        return heldSource(laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
+    }
+
+private:
+    std::unique_ptr<LightSourceSession> heldSource(int laser) const
+    {
+        return std::make_unique<LightSourceSession>(createLightSource(laser, host.lightSourceContext()),
+                                                    LightSourceSession::Held);
+    }
+
+    // A refused release keeps the source, so every way out tries again.
+    DeviceAnswer releaseHeld(double usbPower)
+    {
+        const HeldSwitch answer = held->release(usbPower);
+        if (answer.kind == HeldSwitch::Refused)
+            return DeviceAnswer::refused(answer.code);
+        held.reset();
+        return DeviceAnswer::accepted();
+    }
+
+    const DeviceSession &session;
+    DeviceSessionHost &host;
+    // The light switched on and not yet released (or whose release was refused), and its interface.
+    std::unique_ptr<LightSourceSession> held;
+    int heldInterface = -1;
+};
 } // namespace
 
-DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
-    : device(device), host(host)
+DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+      ownDevice(std::make_unique<ThreadAndLights>(*this, host)), device(*ownDevice),
+      ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get())
 {
+    view->fastSave = fastSave.get();
+    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
+}
+
+DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+      device(device)
+{
+    view->fastSave = fastSave.get();
+    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
+}
+
+DeviceSession::~DeviceSession()
+{
+    // The thread stops first: it reads the view and feeds the writer until it has.
+    if (ownedThread) {
+        ownedThread->setTask(CollectThread::TaskScan);
+        ownedThread->wait(FixedWaits::ms(ThreadStopWaitMs));
+    }
+    // Never a laser left burning: a light held on any interface goes off as the off switch sends
+    // it, while the spectrometer that may carry it is still open.
+    if (heldOn)
+        switchLightOff(heldInterface, LightSourceSession::EndReleaseUsbPower);
+    // Then the thread goes: it closes the devices and switches the configured light off on its way
+    // out. The view and the writer outlive it.
+    ownedThread.reset();
+    collectThread = nullptr;
 }
 
 DeviceAnswer DeviceSession::setIntegrationTime(quint64 us, short segmentalMode, int sliceUs)
@@ -37,6 +164,8 @@ DeviceAnswer DeviceSession::switchLightOn(int laserInterface, int level)
         return answer;
     }
     heldOn = answer.kind == DeviceAnswer::Accepted;
+    if (heldOn)
+        heldInterface = laserInterface;
     return answer;
 }
 
@@ -49,4 +178,9 @@ DeviceAnswer DeviceSession::switchLightOff(int laserInterface, double usbPower)
     }
     heldOn = false;
     return answer;
+}
+
+bool DeviceSession::changeLightPower(int laserInterface, int level)
+{
+    return device.changeLightPower(laserInterface, level);
 }

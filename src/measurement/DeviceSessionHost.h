@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LightSource.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // What a DeviceSession needs of the program around it: the settings store for what a device
-// took, and the operator for what a device refused. The device panel implements it; tests give
-// their own.
+// took, the operator for what a device refused or a tip of the acquisition thread, and the
+// spectrometer a light belongs to. The device panel implements it; tests give their own.
 class DeviceSessionHost
 {
 public:
@@ -14,4 +16,13 @@ public:
     virtual void storeIntegrationTime(quint64 us) = 0;
     // Tells the operator that the device refused a write.
     virtual void reportRefusal(const QString &text) = 0;
+    // A tip of the acquisition thread for the operator (GUI thread).
+    virtual void showTip(const QString &text, int ms)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(ms);
+    }
+    // The drivers and the spectrometer a light switched now belongs to (none: no laser driver and
+    // no spectrometer, so only lights needing neither can be switched).
+    virtual LightSourceContext lightSourceContext() const { return {}; }
 };

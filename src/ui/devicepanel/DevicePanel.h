@@ -35,7 +35,6 @@ class PanelAcquisitionHost;
 class NoWheelComboBox;
 class NumberColumnCache;
 class NoWheelSpinBox;
-class PanelSessionDevice;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -61,8 +60,8 @@ class DevicePanel : public QWidget,
     Q_OBJECT
 public:
     explicit DevicePanel(QWidget *parent = nullptr);
-    // Deletes the owned acquisition thread, which stops, waits, closes the devices and switches the
-    // light off on its way out.
+    // Ends the device session first: its thread stops, waits, closes the devices and switches the
+    // light off on its way out, and a light still held goes off.
     ~DevicePanel() override;
 
     // ---- laser group "激光器" ------------------------------------------------------------------
@@ -143,24 +142,21 @@ public:
     std::function<void()> reimportBlackbodyCalibration;
     // The period panel's frame-number flag (installed by the window).
     std::function<void(bool)> setPeriodFrameNumbers;
-    // The writer of continuous frames the acquisition thread feeds while it runs (lives as long
-    // as the panel; made before the thread, gone after it).
-    std::unique_ptr<Fastsave> fastSave;
-    // The back ends of the external lasers (the program's drivers).
+    // The back ends of the external lasers (the program's drivers; a light is switched over them).
     LaserDrivers laserDrivers;
-    // The values the acquisition thread reads of panel and window (outlives the thread).
-    std::unique_ptr<PanelAcquisitionHost> acquisitionHost;
-    // The acquisition thread the panel owns (created at construction).
-    std::unique_ptr<CollectThread> ownedThread;
-    // The acquisition thread the panel drives (the owned one; tests may put another in its place).
-    CollectThread *collectThread = nullptr;
-    // The writes to the spectrometer and its light, answered by the device: the thread and the
-    // light switches above stand behind it.
-    std::unique_ptr<PanelSessionDevice> sessionDevice;
+    // The spectrometer and its light: the acquisition thread, its view of panel and window, the
+    // fast-save writer and the held light; every write answered by the device.
     std::unique_ptr<DeviceSession> deviceSession;
+    // The session's parts by the names the commands and the window use: the thread it drives (its
+    // own; tests may put another in its place), the writer and the thread's view.
+    CollectThread *&collectThread;
+    std::unique_ptr<Fastsave> &fastSave;
+    std::unique_ptr<PanelAcquisitionHost> &acquisitionHost;
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
     void reportRefusal(const QString &text) override;
+    void showTip(const QString &text, int ms) override;
+    LightSourceContext lightSourceContext() const override;
 
     // The busy indicator over the main window during an acquisition (a child of the window).
     WaitingSpinner *waitingSpinner = nullptr;
@@ -249,6 +245,10 @@ public:
     void showIntegrationTime(quint64 us);
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
+    // The one path of a time to the device, from the widgets (setIntegration, keeping it) or a
+    // program (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a
+    // time the device took is kept as the time in force and/or shown, and the xenon timing follows.
+    bool takeIntegrationTime(quint64 us, bool show, bool keep);
     // One unit up when the shown value divides exactly (with the automatic unit switched on).
     void adaptIntegrationUnit();
     void setIntegrationUnitAutoAdjust(bool on);
