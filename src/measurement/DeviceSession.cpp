@@ -1,6 +1,7 @@
 #include "DeviceSession.h"
 
 #include "CollectThread.h"
+#include "ConfigManager.h"
 #include "DeviceSessionHost.h"
 #include "Fastsave.h"
 #include "FixedWaits.h"
@@ -8,8 +9,13 @@
 #include "PanelAcquisitionHost.h"
 #include "SessionDevice.h"
 #include "SpectrometerReturnCodes.h"
+#include "WaitProcessingEvents.h"
+#include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 // How long the end of the session waits for a running task before the thread's own end takes over.
@@ -18,6 +24,15 @@ constexpr int ThreadStopWaitMs = 15000;
 QString text(const char *source)
 {
     return QCoreApplication::translate("DeviceSession", source);
+}
+
+// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
+QString withoutCsv(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
 }
 
 // The session's own spectrometer and lights: the integration time through the thread the session
@@ -183,4 +198,66 @@ DeviceAnswer DeviceSession::switchLightOff(int laserInterface, double usbPower)
 bool DeviceSession::changeLightPower(int laserInterface, int level)
 {
     return device.changeLightPower(laserInterface, level);
+}
+
+// ---- fast-save files ---------------------------------------------------------------------------
+
+bool DeviceSession::isFastSaveTrigger(int mode)
+{
+    return mode == TriggerExternal || mode == TriggerAsyncResetExternal || mode == TriggerHighSpeedExternal;
+}
+
+FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
+{
+    FastSaveFile file;
+    if (fastSaveBasePath.isEmpty()) {
+        const QString base = ConfigManager::getInstance()->getFastSavePath();
+        if (base.isEmpty()) {
+            // Nothing is written rather than files in the root folder; told once per run.
+            if (tellEmpty && !fastSavePathToldEmpty) {
+                fastSavePathToldEmpty = true;
+                host.inform(text("错误"), text("快速保存路径为空"));
+            }
+            return file;
+        }
+        fastSaveBasePath = QDir(base).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
+    }
+    if (layout == 1) {
+        file.path = withoutCsv(fastSaveBasePath) + ".csv";
+        file.mode = 1;
+    } else {
+        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveCounter) + ".csv";
+        fastSaveCounter += 1;
+        file.mode = 0;
+    }
+    file.header = !QFileInfo::exists(file.path);
+    return file;
+}
+
+void DeviceSession::startFastSave(int layout, QObject *tipTarget)
+{
+    const int mode = layout == 1 ? 1 : 0;
+    const bool baseWasEmpty = fastSaveBasePath.isEmpty();
+    const FastSaveFile file = nextFastSaveFile(mode, true);
+    if (file.path.isEmpty())
+        return;
+    const bool startFlag = baseWasEmpty || mode == 0;
+    if (!isFastSaveTrigger(view->triggerMode()))
+        return;
+    fastSave->setLayout(mode);
+    fastSave->setBasePath(file.path);
+    if (!startFlag)
+        return;
+    fastSave->setStop(false);
+    waitProcessingEvents(100);
+    fastSave->setTipTarget(tipTarget);
+    handFastSaveAxes();
+    fastSave->start(QThread::InheritPriority);
+}
+
+void DeviceSession::handFastSaveAxes()
+{
+    QVector<double> wavelengths, ramanShifts, wavenumbers;
+    if (host.acquisitionAxes(&wavelengths, &ramanShifts, &wavenumbers))
+        fastSave->setAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceAnswer.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -10,8 +11,17 @@ class CollectThread;
 class DeviceSessionHost;
 class Fastsave;
 class PanelAcquisitionHost;
+class QObject;
 class SessionDevice;
 struct LaserDrivers;
+
+// The automatic file of the next spectrum of a run.
+struct FastSaveFile
+{
+    QString path;
+    int mode = 0;        // 0 separate file, 1 appended
+    bool header = false; // the file does not exist yet
+};
 
 // The spectrometer and its light as the operator drives them: the acquisition thread, the values
 // it reads of panel and window (its view and sink), the writer of fast-saved frames, the light
@@ -49,6 +59,25 @@ public:
     // is to be switched on again at the new level (through switchLightOn).
     bool changeLightPower(int laserInterface, int level);
     bool lightHeldOn() const { return heldOn; }
+
+    // ---- the fast-save files of a run -------------------------------------------------------
+    // The automatic file of the next spectrum: layout 1 one file a row per spectrum, else a
+    // numbered file per spectrum, named after the run's base path (made from the fast-save folder
+    // and the time at the run's first file). An empty path when the folder is not set (told once
+    // per run when tellEmpty).
+    FastSaveFile nextFastSaveFile(int layout, bool tellEmpty = true);
+    // Names the file of an external-trigger run and starts the writer on it (tips to tipTarget);
+    // other trigger modes write no frames through it.
+    void startFastSave(int layout, QObject *tipTarget);
+    // The trigger modes whose runs the writer stores frame by frame (the external ones).
+    static bool isFastSaveTrigger(int mode);
+    // Hands the last acquisition's axes to the writer (at its start and after every commit).
+    void handFastSaveAxes();
+    // The run's base path (empty: none yet), the running number of its separate files, and
+    // whether the empty fast-save folder was told this run.
+    QString fastSaveBasePath;
+    int fastSaveCounter = 0;
+    bool fastSavePathToldEmpty = false;
 
     // The thread the session made (none with a given device).
     CollectThread *ownThread() const { return ownedThread.get(); }

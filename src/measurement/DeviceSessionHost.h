@@ -3,11 +3,12 @@
 #include "LightSource.h"
 
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // What a DeviceSession needs of the program around it: the settings store for what a device
-// took, the operator for what a device refused or a tip of the acquisition thread, and the
-// spectrometer a light belongs to. The device panel implements it; tests give their own.
+// took, the operator for what a device refused, a tip of the acquisition thread or an empty
+// fast-save folder, the last acquisition's axes, and the spectrometer a light belongs to. The device panel implements it; tests give their own.
 class DeviceSessionHost
 {
 public:
@@ -21,6 +22,21 @@ public:
     {
         Q_UNUSED(text);
         Q_UNUSED(ms);
+    }
+    // Tells the operator why an action does nothing (an information box).
+    virtual void inform(const QString &title, const QString &text)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+    }
+    // The wavelength, Raman-shift and wavenumber axes of the last acquisition; false: none known.
+    virtual bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                                 QVector<double> *wavenumbers) const
+    {
+        Q_UNUSED(wavelengths);
+        Q_UNUSED(ramanShifts);
+        Q_UNUSED(wavenumbers);
+        return false;
     }
     // The drivers and the spectrometer a light switched now belongs to (none: no laser driver and
     // no spectrometer, so only lights needing neither can be switched).

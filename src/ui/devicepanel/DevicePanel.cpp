@@ -63,7 +63,9 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
 DevicePanel::DevicePanel(QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
       deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)), collectThread(deviceSession->collectThread),
-      fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view)
+      fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view),
+      fastSaveBasePath(deviceSession->fastSaveBasePath), fastSaveCounter(deviceSession->fastSaveCounter),
+      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();

@@ -2,6 +2,7 @@
 
 #include "CollectConfiguration.h"
 #include "DeviceControlTables.h"
+#include "DeviceSession.h"
 #include "DeviceSessionHost.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
@@ -24,7 +25,6 @@
 class CollectThread;
 class Fastsave;
 class DataSourcePanel;
-class DeviceSession;
 class MeasurementHost;
 class MeasurementPipeline;
 struct MeasurementFrame;
@@ -157,6 +157,9 @@ public:
     void reportRefusal(const QString &text) override;
     void showTip(const QString &text, int ms) override;
     LightSourceContext lightSourceContext() const override;
+    void inform(const QString &title, const QString &text) override;
+    bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                         QVector<double> *wavenumbers) const override;
 
     // The busy indicator over the main window during an acquisition (a child of the window).
     WaitingSpinner *waitingSpinner = nullptr;
@@ -183,8 +186,8 @@ public:
     // ---- acquisition commands -------------------------------------------------------------
     // The trigger mode the panel chose (TriggerMode).
     int triggerMode = TriggerNormal;
-    // The fast-save file of a continuous run and the folder of the automatic files.
-    QString fastSaveBasePath;
+    // The fast-save file of a continuous run (the session's) and the folder of the automatic files.
+    QString &fastSaveBasePath;
     QString outputFolder;
     int outputFolderFileCount = 0;
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
@@ -289,8 +292,8 @@ public:
     // ---- period and fast-save files ------------------------------------------------------------
     // A periodic collection is running (set and cleared by the period page).
     bool periodCollecting = false;
-    // Running number of the separate automatic files.
-    int fastSaveCounter = 0;
+    // Running number of the separate automatic files (the session's).
+    int &fastSaveCounter;
     // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
     // samples still to be skipped.
     int periodSingleFile = 0;
@@ -306,7 +309,7 @@ public:
     // The local time that names new output folders (tests step it).
     std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
     // Set once the empty fast-save folder or the first failed file of a run has been told.
-    bool fastSavePathToldEmpty = false;
+    bool &fastSavePathToldEmpty;
     bool fileFailureTold = false;
     // Files of the automatic, periodic and colour saving that could not be written.
     int failedFileCount = 0;
@@ -335,13 +338,8 @@ public:
         lastAcquisitionAxes;
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
-    // the fast-save folder is not set (told once per run when tellEmpty).
-    struct FastSaveFile
-    {
-        QString path;
-        int mode = 0;        // 0 separate file, 1 appended
-        bool header = false; // the file does not exist yet
-    };
+    // the fast-save folder is not set (told once per run when tellEmpty). The session names it.
+    using FastSaveFile = ::FastSaveFile;
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();
