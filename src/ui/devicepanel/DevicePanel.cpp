@@ -17,6 +17,7 @@
 #include "NoWheelSpinBox.h"
 #include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
+#include "PanelFollowUpHost.h"
 #include "SafeNames.h"
 #include "MeasurementPipeline.h"
 #include "SpectrometerManager.h"
@@ -84,6 +85,8 @@ DevicePanel::DevicePanel(QWidget *parent)
     updatingLaserList = false;
     progressTimerId = 0;
     pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
+    followUpHost = std::make_unique<PanelFollowUpHost>(*this);
+    pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;
