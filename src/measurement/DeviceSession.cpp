@@ -216,7 +216,7 @@ FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
             // Nothing is written rather than files in the root folder; told once per run.
             if (tellEmpty && !fastSavePathToldEmpty) {
                 fastSavePathToldEmpty = true;
-                host.inform(text("错误"), text("快速保存路径为空"));
+                host.inform(text("快速保存路径为空"));
             }
             return file;
         }

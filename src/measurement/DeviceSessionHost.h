@@ -23,12 +23,8 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(ms);
     }
-    // Tells the operator why an action does nothing (an information box).
-    virtual void inform(const QString &title, const QString &text)
-    {
-        Q_UNUSED(title);
-        Q_UNUSED(text);
-    }
+    // Tells the operator of an error that makes an action do nothing (an information box).
+    virtual void inform(const QString &text) { Q_UNUSED(text); }
     // The wavelength, Raman-shift and wavenumber axes of the last acquisition; false: none known.
     virtual bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                                  QVector<double> *wavenumbers) const

@@ -158,7 +158,7 @@ public:
     void reportRefusal(const QString &text) override;
     void showTip(const QString &text, int ms) override;
     LightSourceContext lightSourceContext() const override;
-    void inform(const QString &title, const QString &text) override;
+    void inform(const QString &text) override;
     bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                          QVector<double> *wavenumbers) const override;
 

@@ -54,9 +54,9 @@ void DevicePanel::handFastSaveAxes()
     deviceSession->handFastSaveAxes();
 }
 
-void DevicePanel::inform(const QString &title, const QString &text)
+void DevicePanel::inform(const QString &text)
 {
-    Prompter::instance()->information(this, title, text, QMessageBox::Ok);
+    Prompter::instance()->information(this, tr("错误"), text, QMessageBox::Ok);
 }
 
 bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
