@@ -1,20 +1,162 @@
 #include "DeviceSession.h"
 
+#include "CollectThread.h"
+#include "ConfigManager.h"
 #include "DeviceSessionHost.h"
+#include "Fastsave.h"
+#include "FixedWaits.h"
+#include "LightSourceSession.h"
+#include "PanelAcquisitionHost.h"
 #include "SessionDevice.h"
+#include "SpectrometerReturnCodes.h"
+#include "WaitProcessingEvents.h"
+#include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
+// How long the end of the session waits for a running task before the thread's own end takes over.
+constexpr int ThreadStopWaitMs = 15000;
+
 QString text(const char *source)
 {
     return QCoreApplication::translate("DeviceSession", source);
 }
+
+// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
+QString withoutCsv(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
+}
+
+// The session's own spectrometer and lights: the integration time through the thread the session
+// drives, the lights as held light sources (the acquisition's light-source seam) over the
+// drivers and spectrometer the host names at the switch. A light still held when the session
+// goes is released by the held source's end.
+class ThreadAndLights : public SessionDevice
+{
+public:
+    ThreadAndLights(const DeviceSession &session, DeviceSessionHost &host) : session(session), host(host) {}
+
+    DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) override
+    {
+        if (!session.collectThread)
+            return DeviceAnswer::noDevice();
+        const int answer = session.collectThread->setIntegrationTime(us, segmentalMode, sliceUs);
+        if (answer == SpectrometerReturnCodes::NoDevice)
+            return DeviceAnswer::noDevice();
+        return answer == 0 ? DeviceAnswer::accepted() : DeviceAnswer::refused(answer);
+    }
+
+    // A light held on another interface goes off first: it would be out of reach.
+    DeviceAnswer switchLightOn(int laser, int level) override
+    {
+        if (held && heldInterface != laser)
+            releaseHeld(LightSourceSession::EndReleaseUsbPower);
+        std::unique_ptr<LightSourceSession> fresh;
+        LightSourceSession *light = held.get();
+        if (!light) {
+            fresh = heldSource(laser);
+            light = fresh.get();
+        }
+        const HeldSwitch answer = light->hold(uint16_t(level));
+        if (answer.kind == HeldSwitch::Refused)
+            return DeviceAnswer::refused(answer.code);
+        if (answer.kind == HeldSwitch::NotFound)
+            return DeviceAnswer::noDevice();
+        if (fresh) {
+            held = std::move(fresh);
+            heldInterface = laser;
+        }
+        return DeviceAnswer::accepted();
+    }
+
+    // Sent whether or not this session switched the light on: a laser left on by an acquisition
+    // or before the program started goes off too, and an off command to a laser that is off does
+    // no harm.
+    DeviceAnswer switchLightOff(int laser, double usbPower) override
+    {
+        DeviceAnswer other = DeviceAnswer::accepted();
+        if (held && heldInterface != laser)
+            other = releaseHeld(usbPower);
+        if (!held) {
+            held = heldSource(laser);
+            heldInterface = laser;
+        }
+        const DeviceAnswer answer = releaseHeld(usbPower);
+        return answer.isRefused() ? answer : other;
+    }
+
+    bool changeLightPower(int laser, int level) override
+    {
+        if (held && heldInterface == laser)
+            return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
+        return heldSource(laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
+    }
+
+private:
+    std::unique_ptr<LightSourceSession> heldSource(int laser) const
+    {
+        return std::make_unique<LightSourceSession>(createLightSource(laser, host.lightSourceContext()),
+                                                    LightSourceSession::Held);
+    }
+
+    // A refused release keeps the source, so every way out tries again.
+    DeviceAnswer releaseHeld(double usbPower)
+    {
+        const HeldSwitch answer = held->release(usbPower);
+        if (answer.kind == HeldSwitch::Refused)
+            return DeviceAnswer::refused(answer.code);
+        held.reset();
+        return DeviceAnswer::accepted();
+    }
+
+    const DeviceSession &session;
+    DeviceSessionHost &host;
+    // The light switched on and not yet released (or whose release was refused), and its interface.
+    std::unique_ptr<LightSourceSession> held;
+    int heldInterface = -1;
+};
 } // namespace
 
-DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
-    : device(device), host(host)
+DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+      ownDevice(std::make_unique<ThreadAndLights>(*this, host)), device(*ownDevice),
+      ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get())
 {
+    view->fastSave = fastSave.get();
+    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
+}
+
+DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+      device(device)
+{
+    view->fastSave = fastSave.get();
+    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
+}
+
+DeviceSession::~DeviceSession()
+{
+    // The thread stops first: it reads the view and feeds the writer until it has.
+    if (ownedThread) {
+        ownedThread->setTask(CollectThread::TaskScan);
+        ownedThread->wait(FixedWaits::ms(ThreadStopWaitMs));
+    }
+    // Never a laser left burning: a light held on any interface goes off as the off switch sends
+    // it, while the spectrometer that may carry it is still open.
+    if (heldOn)
+        switchLightOff(heldInterface, LightSourceSession::EndReleaseUsbPower);
+    // Then the thread goes: it closes the devices and switches the configured light off on its way
+    // out. The view and the writer outlive it.
+    ownedThread.reset();
+    collectThread = nullptr;
 }
 
 DeviceAnswer DeviceSession::setIntegrationTime(quint64 us, short segmentalMode, int sliceUs)
@@ -37,6 +179,8 @@ DeviceAnswer DeviceSession::switchLightOn(int laserInterface, int level)
         return answer;
     }
     heldOn = answer.kind == DeviceAnswer::Accepted;
+    if (heldOn)
+        heldInterface = laserInterface;
     return answer;
 }
 
@@ -49,4 +193,71 @@ DeviceAnswer DeviceSession::switchLightOff(int laserInterface, double usbPower)
     }
     heldOn = false;
     return answer;
+}
+
+bool DeviceSession::changeLightPower(int laserInterface, int level)
+{
+    return device.changeLightPower(laserInterface, level);
+}
+
+// ---- fast-save files ---------------------------------------------------------------------------
+
+bool DeviceSession::isFastSaveTrigger(int mode)
+{
+    return mode == TriggerExternal || mode == TriggerAsyncResetExternal || mode == TriggerHighSpeedExternal;
+}
+
+FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
+{
+    FastSaveFile file;
+    if (fastSaveBasePath.isEmpty()) {
+        const QString base = ConfigManager::getInstance()->getFastSavePath();
+        if (base.isEmpty()) {
+            // Nothing is written rather than files in the root folder; told once per run.
+            if (tellEmpty && !fastSavePathToldEmpty) {
+                fastSavePathToldEmpty = true;
+                host.inform(text("快速保存路径为空"));
+            }
+            return file;
+        }
+        fastSaveBasePath = QDir(base).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
+    }
+    if (layout == 1) {
+        file.path = withoutCsv(fastSaveBasePath) + ".csv";
+        file.mode = 1;
+    } else {
+        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveCounter) + ".csv";
+        fastSaveCounter += 1;
+        file.mode = 0;
+    }
+    file.header = !QFileInfo::exists(file.path);
+    return file;
+}
+
+void DeviceSession::startFastSave(int layout, QObject *tipTarget)
+{
+    const int mode = layout == 1 ? 1 : 0;
+    const bool baseWasEmpty = fastSaveBasePath.isEmpty();
+    const FastSaveFile file = nextFastSaveFile(mode, true);
+    if (file.path.isEmpty())
+        return;
+    const bool startFlag = baseWasEmpty || mode == 0;
+    if (!isFastSaveTrigger(view->triggerMode()))
+        return;
+    fastSave->setLayout(mode);
+    fastSave->setBasePath(file.path);
+    if (!startFlag)
+        return;
+    fastSave->setStop(false);
+    waitProcessingEvents(100);
+    fastSave->setTipTarget(tipTarget);
+    handFastSaveAxes();
+    fastSave->start(QThread::InheritPriority);
+}
+
+void DeviceSession::handFastSaveAxes()
+{
+    QVector<double> wavelengths, ramanShifts, wavenumbers;
+    if (host.acquisitionAxes(&wavelengths, &ramanShifts, &wavenumbers))
+        fastSave->setAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }

@@ -2,18 +2,48 @@
 
 #include "DeviceAnswer.h"
 
+#include <QString>
 #include <QtGlobal>
 
-class DeviceSessionHost;
-class SessionDevice;
+#include <memory>
 
-// The writes the operator makes to the spectrometer and its light, each forwarded to the device
-// and answered with what the device said. Nothing is stored or kept as set before the device took
-// it: a refusal is reported to the operator, the value in force stays, and the caller shows it.
+class CollectThread;
+class DeviceSessionHost;
+class Fastsave;
+class PanelAcquisitionHost;
+class QObject;
+class SessionDevice;
+struct LaserDrivers;
+
+// The automatic file of the next spectrum of a run.
+struct FastSaveFile
+{
+    QString path;
+    int mode = 0;        // 0 separate file, 1 appended
+    bool header = false; // the file does not exist yet
+};
+
+// The spectrometer and its light as the operator drives them: the acquisition thread, the values
+// it reads of panel and window (its view and sink), the writer of fast-saved frames, the light
+// switched on and held, and the writes the operator makes to them. Each write goes to the device
+// first and is answered with what the device said; nothing is stored or kept as set before the
+// device took it: a refusal is reported to the operator, the value in force stays, and the caller
+// shows it.
 class DeviceSession
 {
 public:
+    // The program's session: its own acquisition thread over the laser drivers, writing the
+    // integration time through that thread and switching the lights as held light sources.
+    DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers);
+    // Writes go to the given device; no thread of its own.
     DeviceSession(SessionDevice &device, DeviceSessionHost &host);
+    // The thread stops and is waited for; a light still held is switched off while the devices
+    // are open (its holder tries once more as it ends); then the thread goes, closing the devices
+    // and switching the configured light off on its way out. The writer of fast-saved frames,
+    // which the thread feeds, goes last.
+    ~DeviceSession();
+    DeviceSession(const DeviceSession &) = delete;
+    DeviceSession &operator=(const DeviceSession &) = delete;
 
     // The time goes to the device first; a time it took (or one kept for a device not open yet)
     // is stored and becomes the time in force.
@@ -25,11 +55,52 @@ public:
     // switch on is not held; one it refused to switch off still is, so every way out tries again.
     DeviceAnswer switchLightOn(int laserInterface, int level);
     DeviceAnswer switchLightOff(int laserInterface, double usbPower);
+    // A new level for the light of the interface; true when the change stopped the light and it
+    // is to be switched on again at the new level (through switchLightOn).
+    bool changeLightPower(int laserInterface, int level);
     bool lightHeldOn() const { return heldOn; }
 
+    // ---- the fast-save files of a run -------------------------------------------------------
+    // The automatic file of the next spectrum: layout 1 one file a row per spectrum, else a
+    // numbered file per spectrum, named after the run's base path (made from the fast-save folder
+    // and the time at the run's first file). An empty path when the folder is not set (told once
+    // per run when tellEmpty).
+    FastSaveFile nextFastSaveFile(int layout, bool tellEmpty = true);
+    // Names the file of an external-trigger run and starts the writer on it (tips to tipTarget);
+    // other trigger modes write no frames through it.
+    void startFastSave(int layout, QObject *tipTarget);
+    // The trigger modes whose runs the writer stores frame by frame (the external ones).
+    static bool isFastSaveTrigger(int mode);
+    // Hands the last acquisition's axes to the writer (at its start and after every commit).
+    void handFastSaveAxes();
+    // The run's base path (empty: none yet), the running number of its separate files, and
+    // whether the empty fast-save folder was told this run.
+    QString fastSaveBasePath;
+    int fastSaveCounter = 0;
+    bool fastSavePathToldEmpty = false;
+
+    // The thread the session made (none with a given device).
+    CollectThread *ownThread() const { return ownedThread.get(); }
+
+    // Declared in the order of their lives: the writer outlives the view, the view the held light
+    // and the thread, which the others serve.
+    // The writer of continuous frames the thread feeds while it runs.
+    std::unique_ptr<Fastsave> fastSave;
+    // The values the thread reads of panel and window, and its sink.
+    std::unique_ptr<PanelAcquisitionHost> view;
+
 private:
-    SessionDevice &device;
     DeviceSessionHost &host;
+    std::unique_ptr<SessionDevice> ownDevice;
+    SessionDevice &device;
+    std::unique_ptr<CollectThread> ownedThread;
+
+public:
+    // The thread the session drives: its own; tests may put another in its place.
+    CollectThread *collectThread = nullptr;
+
+private:
     quint64 integrationUs = 0;
     bool heldOn = false;
+    int heldInterface = -1;
 };

@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // The device side of a DeviceSession: each write hands back what the device answered. The
-// acquisition thread and the light sources stand behind it in the program; tests give their own.
+// session's acquisition thread and held light sources stand behind it in the program; tests
+// give their own.
 class SessionDevice
 {
 public:
@@ -14,7 +15,16 @@ public:
     // slice (microseconds).
     virtual DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) = 0;
     // The light source of a laser interface on at a level (held until switched off), or off;
-    // usbPower is the level a USB laser is left at when switched off.
+    // usbPower is the level a USB laser is left at when switched off. No device: no light of
+    // that interface answered.
     virtual DeviceAnswer switchLightOn(int laserInterface, int level) = 0;
     virtual DeviceAnswer switchLightOff(int laserInterface, double usbPower) = 0;
+    // A new level for the light of the interface; true when it is to be switched on again at
+    // that level.
+    virtual bool changeLightPower(int laserInterface, int level)
+    {
+        Q_UNUSED(laserInterface);
+        Q_UNUSED(level);
+        return false;
+    }
 };

@@ -17,7 +17,6 @@
 #include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
 #include "PanelFollowUpHost.h"
-#include "PanelSessionDevice.h"
 #include "SafeNames.h"
 #include "MeasurementPipeline.h"
 #include "SpectrometerManager.h"
@@ -58,12 +57,15 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
                                   QObject::tr("最大积分时间为%1us").arg(MaximumIntegrationUs), QMessageBox::Ok);
     return true;
 }
+
 }
 
 DevicePanel::DevicePanel(QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      sessionDevice(std::make_unique<PanelSessionDevice>(*this)),
-      deviceSession(std::make_unique<DeviceSession>(*sessionDevice, *this))
+      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)), collectThread(deviceSession->collectThread),
+      fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view),
+      fastSaveBasePath(deviceSession->fastSaveBasePath), fastSaveCounter(deviceSession->fastSaveCounter),
+      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
@@ -81,8 +83,6 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     updatingLaserList = false;
     progressTimerId = 0;
-    acquisitionHost = std::make_unique<PanelAcquisitionHost>();
-    acquisitionHost->processingSpectrum.store(false);
     pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
@@ -119,11 +119,6 @@ DevicePanel::DevicePanel(QWidget *parent)
     for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
         radio->setEnabled(false);
 
-    fastSave = std::make_unique<Fastsave>();
-    acquisitionHost->fastSave = fastSave.get();
-    acquisitionHost->tip = [](const QString &text, int ms) { Toast::showTip(text, ms, nullptr); };
-    ownedThread = std::make_unique<CollectThread>(acquisitionHost.get(), laserDrivers);
-    collectThread = ownedThread.get();
     connectThread();
 
     // Over the main window, not the panel: it shows wherever the operator looks.
@@ -140,9 +135,8 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     laserInterfaceCombo->setEnabled(false);
 
-    integrationTimeUs = store->getUsIntegration(QString());
     ccdIntegration = store->getCcdIntegration(QString());
-    setIntegrationTimeUS(integrationTimeUs);
+    takeIntegrationTime(store->getUsIntegration(QString()), true, true);
 
     softAverageCount = store->getAvgCount(QString());
     hardAverageCount = store->getAvgCountHard(QString());
@@ -164,13 +158,11 @@ DevicePanel::DevicePanel(QWidget *parent)
 
 DevicePanel::~DevicePanel()
 {
-    // The thread goes first: it reads the host until it has stopped.
-    ownedThread.reset();
+    // The session goes while the panel still stands: its thread reads the panel's view until it
+    // has stopped, and a refused switch-off of the held light is told over the panel.
+    deviceSession.reset();
     if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
         StdFileReader::instance()->setSink(nullptr);
-    // A laser the operator left on through the panel's drivers goes off with the panel.
-    if (laserHeldOn())
-        switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
 }
 
 void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
@@ -292,8 +284,7 @@ void DevicePanel::loadDeviceSettings()
     manager->setIntegrationTime(key, uint32_t(std::min<quint64>(us, std::numeric_limits<uint32_t>::max())));
     if (us < quint64(minIntegrationUs))
         us = quint64(minIntegrationUs);
-    integrationTimeUs = us;
-    setIntegrationTimeUS(us);
+    const bool taken = takeIntegrationTime(us, true, true);
 
     subsectionIntegralState = store->getSubsectionIntegralState(key);
     hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
@@ -304,9 +295,11 @@ void DevicePanel::loadDeviceSettings()
         const QSignalBlocker blocker(exposureSpin);
         exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
-    // The slice travels with every integration time handed to the thread.
-    collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumIntegrationUs)),
-                                      short(subsectionIntegralState), threadMicroseconds(quint64(sliceMs) * 1000));
+    // The slice travels with every integration time handed to the device (a time it refused is
+    // not sent again).
+    if (taken)
+        deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+                                          threadMicroseconds(quint64(sliceMs) * 1000));
 
     softAverageSpin->setValue(store->getAvgCount(key));
     hardAverageSpin->setValue(store->getAvgCountHard(key));
@@ -427,14 +420,22 @@ quint64 DevicePanel::getIntegrationTimeUs() const
 
 void DevicePanel::setIntegrationTimeUS(quint64 us)
 {
-    if (refusedIntegrationTime(this, us))
-        return;
     // A refused time was reported; the widgets still show the time in force.
-    if (!sendIntegrationTime(us))
-        return;
-    showIntegrationTime(us);
+    takeIntegrationTime(us, true, false);
+}
+
+bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
+{
+    if (refusedIntegrationTime(this, us) || !sendIntegrationTime(us))
+        return false;
+    if (keep)
+        integrationTimeUs = us;
+    if (show)
+        showIntegrationTime(us);
+    // The xenon timing follows the time the widgets show.
     delayTimeChange();
     gatheringDevicesCaptured = false;
+    return true;
 }
 
 void DevicePanel::showIntegrationTime(quint64 us)
@@ -465,29 +466,19 @@ void DevicePanel::reportRefusal(const QString &text)
     Prompter::instance()->warning(this, tr("警告"), text, QMessageBox::Ok);
 }
 
+void DevicePanel::showTip(const QString &text, int ms)
+{
+    Toast::showTip(text, ms, nullptr);
+}
+
 void DevicePanel::setIntegration()
 {
     if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
         return;
     adaptIntegrationUnit();
-    const quint64 t = getIntegrationTimeUs();
-    if (refusedIntegrationTime(this, t)) {
-        // The widgets go back to the time in force.
-        setIntegrationTimeUS(integrationTimeUs);
-        return;
-    }
-    if (t == 0) {
-        integrationTimeUs = t;
-        return;
-    }
-    if (!sendIntegrationTime(t)) {
-        // The device kept its time: so do the widgets.
+    // Refused by width or device: the widgets go back to the time in force.
+    if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
         showIntegrationTime(integrationTimeUs);
-        return;
-    }
-    integrationTimeUs = t;
-    delayTimeChange();
-    gatheringDevicesCaptured = false;
 }
 
 void DevicePanel::adaptIntegrationUnit()

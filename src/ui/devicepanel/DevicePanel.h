@@ -2,6 +2,7 @@
 
 #include "CollectConfiguration.h"
 #include "DeviceControlTables.h"
+#include "DeviceSession.h"
 #include "DeviceSessionHost.h"
 #include "LaserDrivers.h"
 #include "LiveFilterSwitches.h"
@@ -24,7 +25,6 @@
 class CollectThread;
 class Fastsave;
 class DataSourcePanel;
-class DeviceSession;
 class MeasurementHost;
 class MeasurementPipeline;
 struct MeasurementFrame;
@@ -36,7 +36,6 @@ class PanelFollowUpHost;
 class NoWheelComboBox;
 class NumberColumnCache;
 class NoWheelSpinBox;
-class PanelSessionDevice;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -62,8 +61,8 @@ class DevicePanel : public QWidget,
     Q_OBJECT
 public:
     explicit DevicePanel(QWidget *parent = nullptr);
-    // Deletes the owned acquisition thread, which stops, waits, closes the devices and switches the
-    // light off on its way out.
+    // Ends the device session first: its thread stops, waits, closes the devices and switches the
+    // light off on its way out, and a light still held goes off.
     ~DevicePanel() override;
 
     // ---- laser group "激光器" ------------------------------------------------------------------
@@ -144,24 +143,24 @@ public:
     std::function<void()> reimportBlackbodyCalibration;
     // The period panel's frame-number flag (installed by the window).
     std::function<void(bool)> setPeriodFrameNumbers;
-    // The writer of continuous frames the acquisition thread feeds while it runs (lives as long
-    // as the panel; made before the thread, gone after it).
-    std::unique_ptr<Fastsave> fastSave;
-    // The back ends of the external lasers (the program's drivers).
+    // The back ends of the external lasers (the program's drivers; a light is switched over them).
     LaserDrivers laserDrivers;
-    // The values the acquisition thread reads of panel and window (outlives the thread).
-    std::unique_ptr<PanelAcquisitionHost> acquisitionHost;
-    // The acquisition thread the panel owns (created at construction).
-    std::unique_ptr<CollectThread> ownedThread;
-    // The acquisition thread the panel drives (the owned one; tests may put another in its place).
-    CollectThread *collectThread = nullptr;
-    // The writes to the spectrometer and its light, answered by the device: the thread and the
-    // light switches above stand behind it.
-    std::unique_ptr<PanelSessionDevice> sessionDevice;
+    // The spectrometer and its light: the acquisition thread, its view of panel and window, the
+    // fast-save writer and the held light; every write answered by the device.
     std::unique_ptr<DeviceSession> deviceSession;
+    // The session's parts by the names the commands and the window use: the thread it drives (its
+    // own; tests may put another in its place), the writer and the thread's view.
+    CollectThread *&collectThread;
+    std::unique_ptr<Fastsave> &fastSave;
+    std::unique_ptr<PanelAcquisitionHost> &acquisitionHost;
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
     void reportRefusal(const QString &text) override;
+    void showTip(const QString &text, int ms) override;
+    LightSourceContext lightSourceContext() const override;
+    void inform(const QString &text) override;
+    bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                         QVector<double> *wavenumbers) const override;
 
     // The busy indicator over the main window during an acquisition (a child of the window).
     WaitingSpinner *waitingSpinner = nullptr;
@@ -188,8 +187,8 @@ public:
     // ---- acquisition commands -------------------------------------------------------------
     // The trigger mode the panel chose (TriggerMode).
     int triggerMode = TriggerNormal;
-    // The fast-save file of a continuous run and the folder of the automatic files.
-    QString fastSaveBasePath;
+    // The fast-save file of a continuous run (the session's) and the folder of the automatic files.
+    QString &fastSaveBasePath;
     QString outputFolder;
     int outputFolderFileCount = 0;
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
@@ -250,6 +249,10 @@ public:
     void showIntegrationTime(quint64 us);
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
+    // The one path of a time to the device, from the widgets (setIntegration, keeping it) or a
+    // program (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a
+    // time the device took is kept as the time in force and/or shown, and the xenon timing follows.
+    bool takeIntegrationTime(quint64 us, bool show, bool keep);
     // One unit up when the shown value divides exactly (with the automatic unit switched on).
     void adaptIntegrationUnit();
     void setIntegrationUnitAutoAdjust(bool on);
@@ -290,8 +293,8 @@ public:
     // ---- period and fast-save files ------------------------------------------------------------
     // A periodic collection is running (set and cleared by the period page).
     bool periodCollecting = false;
-    // Running number of the separate automatic files.
-    int fastSaveCounter = 0;
+    // Running number of the separate automatic files (the session's).
+    int &fastSaveCounter;
     // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
     // samples still to be skipped.
     int periodSingleFile = 0;
@@ -307,7 +310,7 @@ public:
     // The local time that names new output folders (tests step it).
     std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
     // Set once the empty fast-save folder or the first failed file of a run has been told.
-    bool fastSavePathToldEmpty = false;
+    bool &fastSavePathToldEmpty;
     bool fileFailureTold = false;
     // Files of the automatic, periodic and colour saving that could not be written.
     int failedFileCount = 0;
@@ -336,13 +339,8 @@ public:
         lastAcquisitionAxes;
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
-    // the fast-save folder is not set (told once per run when tellEmpty).
-    struct FastSaveFile
-    {
-        QString path;
-        int mode = 0;        // 0 separate file, 1 appended
-        bool header = false; // the file does not exist yet
-    };
+    // the fast-save folder is not set (told once per run when tellEmpty). The session names it.
+    using FastSaveFile = ::FastSaveFile;
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();

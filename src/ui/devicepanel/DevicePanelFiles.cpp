@@ -5,6 +5,7 @@
 
 #include "AppendFile.h"
 #include "ConfigManager.h"
+#include "DeviceSession.h"
 #include "MeasurementPipeline.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
@@ -35,64 +36,36 @@ QString withoutCsv(const QString &path)
 
 bool DevicePanel::isFastSaveTrigger(int mode)
 {
-    return mode == TriggerExternal || mode == TriggerAsyncResetExternal || mode == TriggerHighSpeedExternal;
+    return DeviceSession::isFastSaveTrigger(mode);
 }
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    FastSaveFile file;
-    if (fastSaveBasePath.isEmpty()) {
-        const QString base = ConfigManager::getInstance()->getFastSavePath();
-        if (base.isEmpty()) {
-            // Nothing is written rather than files in the root folder; told once per run.
-            if (tellEmpty && !fastSavePathToldEmpty) {
-                fastSavePathToldEmpty = true;
-                Prompter::instance()->information(this, tr("错误"), tr("快速保存路径为空"), QMessageBox::Ok);
-            }
-            return file;
-        }
-        fastSaveBasePath = QDir(base).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
-    }
-    if (saveFileMode && saveFileMode() == 1) {
-        file.path = withoutCsv(fastSaveBasePath) + ".csv";
-        file.mode = 1;
-    } else {
-        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveCounter) + ".csv";
-        fastSaveCounter += 1;
-        file.mode = 0;
-    }
-    file.header = !QFileInfo::exists(file.path);
-    return file;
+    return deviceSession->nextFastSaveFile(saveFileMode && saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
 void DevicePanel::startFastSaveThread()
 {
-    const int mode = saveFileMode && saveFileMode() == 1 ? 1 : 0;
-    const bool baseWasEmpty = fastSaveBasePath.isEmpty();
-    const FastSaveFile file = nextFastSaveFile(true);
-    if (file.path.isEmpty())
-        return;
-    const bool startFlag = baseWasEmpty || mode == 0;
-    if (!isFastSaveTrigger(acquisitionHost->triggerMode()))
-        return;
-    fastSave->setLayout(mode);
-    fastSave->setBasePath(file.path);
-    if (!startFlag)
-        return;
-    fastSave->setStop(false);
-    waitProcessingEvents(100);
-    fastSave->setTipTarget(window());
-    handFastSaveAxes();
-    fastSave->start(QThread::InheritPriority);
+    deviceSession->startFastSave(saveFileMode && saveFileMode() == 1 ? 1 : 0, window());
 }
 
 void DevicePanel::handFastSaveAxes()
 {
+    deviceSession->handFastSaveAxes();
+}
+
+void DevicePanel::inform(const QString &text)
+{
+    Prompter::instance()->information(this, tr("错误"), text, QMessageBox::Ok);
+}
+
+bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
+                                  QVector<double> *wavenumbers) const
+{
     if (!lastAcquisitionAxes)
-        return;
-    QVector<double> wavelengths, ramanShifts, wavenumbers;
-    lastAcquisitionAxes(&wavelengths, &ramanShifts, &wavenumbers);
-    fastSave->setAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
+        return false;
+    lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
+    return true;
 }
 
 QString DevicePanel::prepareOutputFolder(QString filePath)

@@ -7,6 +7,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DarkCalibrationFile.h"
+#include "DeviceSession.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int SerialSpectrometerBaud = 115200;
 // The serial spectrometer's information item.
 constexpr int SerialInformationBytes = 20;
-
-constexpr quint64 MaximumDeviceUs = std::numeric_limits<uint32_t>::max();
 
 int clampedSliceUs(quint64 ms)
 {
@@ -106,10 +105,9 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
     ConfigManager *store = ConfigManager::getInstance();
     store->setSubsectionIntegralState(subsectionIntegralState, QString());
     exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
-    if (collectThread)
-        collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumDeviceUs)),
-                                          short(subsectionIntegralState),
-                                          clampedSliceUs(store->getMaximumTimeSlice(QString())));
+    // The time in force with the new mode, through the device session: a refusal is told.
+    deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+                                      clampedSliceUs(store->getMaximumTimeSlice(QString())));
 }
 
 void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
@@ -140,9 +138,8 @@ void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
         remoteSendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    if (collectThread)
-        collectThread->setIntegrationTime(uint32_t(std::min(integrationTimeUs, MaximumDeviceUs)),
-                                          short(subsectionIntegralState), clampedSliceUs(quint64(std::max(0, ms))));
+    deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+                                      clampedSliceUs(quint64(std::max(0, ms))));
 }
 
 namespace {
@@ -346,8 +343,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         collectThread->setDeviceIndex(i);
         collectThread->setDeviceKey(key);
         store->setCurrentDevice(key);
-        integrationTimeUs = store->getUsIntegration(QString());
-        setIntegrationTimeUS(integrationTimeUs);
+        takeIntegrationTime(store->getUsIntegration(QString()), true, true);
         // Each device gets its own values; the boxes' slots would store them again under the
         // selected spectrometer's name, over that device's own values.
         const int soft = store->getAvgCount(QString());

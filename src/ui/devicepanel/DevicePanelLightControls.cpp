@@ -10,15 +10,12 @@
 #include "LaserList.h"
 #include "LaserSerialPort.h"
 #include "LightSource.h"
-#include "LightSourceSession.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "NormalizationType.h"
-#include "PanelSessionDevice.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
-#include "SpectrometerReturnCodes.h"
 #include "WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -92,105 +89,43 @@ void enableReferenceActions(DevicePanel &panel)
         panel.setWindowActionEnabled(text, true);
 }
 
-// The light source of an interface as the panel's switches hold it: the spectrometer of the
-// selector at the time of the switch, and the panel's laser drivers.
-std::unique_ptr<LightSourceSession> heldSession(DevicePanel &panel, int laser)
-{
-    LightSourceContext context;
-    context.drivers = panel.laserDrivers;
-    const QString key = selectedKey(panel);
-    context.deviceKey = [key] { return key; };
-    const bool serial = panel.serialSpectrometerOpen;
-    context.serialSpectrometerConnected = [serial] { return serial; };
-    return std::make_unique<LightSourceSession>(createLightSource(laser, context), LightSourceSession::Held);
-}
-
 bool isDeviceLaser(int laser)
 {
     return laser == LaserInterfaceUsb || laser == LaserInterfaceSerialPort || laser == LaserInterfaceUsbToSerial;
 }
-} // namespace
 
-PanelSessionDevice::PanelSessionDevice(DevicePanel &panel) : panel(panel)
-{
-}
-
-PanelSessionDevice::~PanelSessionDevice() = default;
-
-// No device (after the "no laser" box) when none answered, refused when the spectrometer refused
-// its laser's switch. A light held on another interface goes off first: it would be out of reach.
-DeviceAnswer PanelSessionDevice::switchLightOn(int laser, int level)
+// The panel's switch-on through the device session: the spectrometer's own laser needs a listed
+// spectrometer, a light no device answered for is told ("no laser" box), and the laser list learns
+// whether a device laser answered. A refusal the session has reported.
+DeviceAnswer switchLaserOn(DevicePanel &panel, int laser, int level)
 {
     if (laser == LaserInterfaceOnBoard && panel.deviceCombo->count() == 0) {
         noLaserFound(&panel);
         return DeviceAnswer::noDevice();
     }
-    if (held && heldInterface != laser)
-        releaseHeld(LightSourceSession::EndReleaseUsbPower);
-    std::unique_ptr<LightSourceSession> fresh;
-    LightSourceSession *session = held.get();
-    if (!session) {
-        fresh = heldSession(panel, laser);
-        session = fresh.get();
-    }
-    const HeldSwitch answer = session->hold(uint16_t(level));
-    if (answer.kind == HeldSwitch::Refused)
-        return DeviceAnswer::refused(answer.code);
-    if (answer.kind == HeldSwitch::NotFound) {
+    const DeviceAnswer answer = panel.deviceSession->switchLightOn(laser, level);
+    if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
             panel.laserReady = false;
         noLaserFound(&panel);
-        return DeviceAnswer::noDevice();
-    }
-    if (fresh) {
-        held = std::move(fresh);
-        heldInterface = laser;
-    }
-    if (isDeviceLaser(laser))
+    } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
         panel.laserReady = true;
-    return DeviceAnswer::accepted();
-}
-
-// Sent whether or not this panel switched the light on: a laser left on by an acquisition or
-// before the program started goes off too, and an off command to a laser that is off does no harm.
-DeviceAnswer PanelSessionDevice::switchLightOff(int laser, double usbPower)
-{
-    DeviceAnswer other = DeviceAnswer::accepted();
-    if (held && heldInterface != laser)
-        other = releaseHeld(usbPower);
-    if (!held) {
-        held = heldSession(panel, laser);
-        heldInterface = laser;
     }
-    const DeviceAnswer answer = releaseHeld(usbPower);
-    return answer.isRefused() ? answer : other;
+    return answer;
 }
+} // namespace
 
-bool PanelSessionDevice::changeLightPower(int laser, int level)
+// The light source of an interface as the panel's switches hold it: the spectrometer of the
+// selector at the time of the switch, and the panel's laser drivers.
+LightSourceContext DevicePanel::lightSourceContext() const
 {
-    if (held && heldInterface == laser)
-        return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
-    return heldSession(panel, laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
-}
-
-// A refused release keeps the session, so every way out tries again.
-DeviceAnswer PanelSessionDevice::releaseHeld(double usbPower)
-{
-    const HeldSwitch answer = held->release(usbPower);
-    if (answer.kind == HeldSwitch::Refused)
-        return DeviceAnswer::refused(answer.code);
-    held.reset();
-    return DeviceAnswer::accepted();
-}
-
-DeviceAnswer PanelSessionDevice::setIntegrationTime(quint32 us, short segmentalMode, int sliceUs)
-{
-    if (!panel.collectThread)
-        return DeviceAnswer::noDevice();
-    const int answer = panel.collectThread->setIntegrationTime(us, segmentalMode, sliceUs);
-    if (answer == SpectrometerReturnCodes::NoDevice)
-        return DeviceAnswer::noDevice();
-    return answer == 0 ? DeviceAnswer::accepted() : DeviceAnswer::refused(answer);
+    LightSourceContext context;
+    context.drivers = laserDrivers;
+    const QString key = selectedKey(*this);
+    context.deviceKey = [key] { return key; };
+    const bool serial = serialSpectrometerOpen;
+    context.serialSpectrometerConnected = [serial] { return serial; };
+    return context;
 }
 
 void DevicePanel::switchLaserOff(int laser, double usbPower)
@@ -254,7 +189,7 @@ void DevicePanel::setLaserOn(bool on)
         return;
     laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = getLaserPower();
-    if (deviceSession->switchLightOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
+    if (switchLaserOn(*this, ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
     enableReferenceActions(*this);
 }
@@ -278,8 +213,8 @@ void DevicePanel::onLaserPowerChange(int value)
         return;
     }
     // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-    if (sessionDevice->changeLightPower(laser, level))
-        deviceSession->switchLightOn(laser, level);
+    if (deviceSession->changeLightPower(laser, level))
+        switchLaserOn(*this, laser, level);
 }
 
 void DevicePanel::setLaserLength()

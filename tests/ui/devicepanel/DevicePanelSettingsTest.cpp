@@ -210,6 +210,28 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     EXPECT_FALSE(p.exposureSpin->isEnabled());
 }
 
+// A selected spectrometer gets its stored time through the device session: a time it refuses is
+// told, and the time in force stays in the panel, the widgets and the device.
+TEST_F(DevicePanelSettingsTest, AStoredTimeTheSelectedDeviceRefusesIsReported)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    p.integrationUnitCombo->setCurrentIndex(0);
+    p.integrationSpin->setValue(1000);
+    ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
+    store()->setUsIntegration(50000, key);
+    prompter.prompts.clear();
+
+    sdk->failNext(0, "setIntegrationTimeMicrosec", 6, 2);
+    p.loadDeviceSettings();
+    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("错误码6"));
+    EXPECT_EQ(p.integrationTimeUs, 1000u);
+    EXPECT_EQ(p.getIntegrationTimeUs(), 1000u);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u);
+}
+
 TEST_F(DevicePanelSettingsTest, AutomaticIntegrationAndItsTarget)
 {
     readyPanel();

@@ -4,6 +4,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSession.h"
 #include "NoWheelComboBox.h"
 #include "SpectrometerManager.h"
 #include "TestSupport.h"
@@ -152,5 +153,5 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     panel.setLaserOff(true);
     EXPECT_EQ(usb.calls.value(3), QString("closeDevice(0,true)"));
     thread.wait();
-    panel.collectThread = panel.ownedThread.get();
+    panel.collectThread = panel.deviceSession->ownThread();
 }

@@ -1,0 +1,214 @@
+// The device session as the program makes it, over the simulated SDK: its own acquisition thread
+// writes the integration time, its held light sources switch the spectrometer's laser and a USB
+// laser, and its end switches off a laser the operator left on.
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "DeviceSession.h"
+#include "DeviceSessionHost.h"
+#include "Fastsave.h"
+#include "PanelAcquisitionHost.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "UsbLaserDriver.h"
+#include "WorkbenchCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+class SdkSessionHost : public DeviceSessionHost
+{
+public:
+    QString key;
+    LaserDrivers drivers;
+    QList<quint64> stored;
+    QStringList reports;
+    QStringList tips;
+    void storeIntegrationTime(quint64 us) override { stored << us; }
+    void reportRefusal(const QString &text) override { reports << text; }
+    void showTip(const QString &text, int ms) override { tips << QString("%1/%2").arg(text).arg(ms); }
+    LightSourceContext lightSourceContext() const override
+    {
+        LightSourceContext context;
+        context.drivers = drivers;
+        const QString device = key;
+        context.deviceKey = [device] { return device; };
+        context.serialSpectrometerConnected = [] { return false; };
+        return context;
+    }
+};
+
+// A USB laser that notes its calls and whether it emits.
+struct NotingUsbLaser : UsbLaserDriver
+{
+    QStringList calls;
+    bool emitting = false;
+    int enumerateDevices() override { return 1; }
+    int openDevice(int i) override
+    {
+        calls << QString("openDevice(%1)").arg(i);
+        return 0;
+    }
+    int closeDevice(int i, bool off) override
+    {
+        calls << QString("closeDevice(%1,%2)").arg(i).arg(off ? "true" : "false");
+        if (off)
+            emitting = false;
+        return 0;
+    }
+    int setEnable(int i, bool on) override
+    {
+        calls << QString("setEnable(%1,%2)").arg(i).arg(on ? "true" : "false");
+        emitting = on;
+        return 0;
+    }
+    int setPower(int i, double p) override
+    {
+        calls << QString("setPower(%1,%2)").arg(i).arg(p);
+        return 0;
+    }
+    int getModule(int, char *) override { return 0; }
+    int getSerialNumber(int, char *) override { return 0; }
+};
+
+class DeviceSessionSdkTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("devicesession");
+        ZelSimDeviceScript script;
+        script.channels = {{"SIM2048", "SIB~SES0001"}};
+        script.pixelCount = 8;
+        host.key = openUsb(0, script);
+        host.drivers.usbLaser = &usb;
+        sandbox->store()->setCurrentDevice(host.key);
+        sandbox->store()->setLaser(LaserInterfaceOnBoard);
+        session = std::make_unique<DeviceSession>(host, host.drivers);
+        // As the device panel does once a scan listed the spectrometer.
+        session->collectThread->setDeviceKey(host.key);
+        session->collectThread->deviceCount.store(1);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        SimulatedSdkFixture::TearDown();
+        sandbox.reset();
+    }
+    QStringList sdkCalls(const QString &method) const
+    {
+        QStringList out;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method == method)
+                out << call.args;
+        return out;
+    }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    SdkSessionHost host;
+    NotingUsbLaser usb;
+    std::unique_ptr<DeviceSession> session;
+};
+
+} // namespace
+
+TEST_F(DeviceSessionSdkTest, TheSessionOwnsItsThreadViewAndWriter)
+{
+    ASSERT_NE(session->ownThread(), nullptr);
+    EXPECT_EQ(session->collectThread, session->ownThread());
+    ASSERT_NE(session->view, nullptr);
+    ASSERT_NE(session->fastSave, nullptr);
+    // The thread queues its frames into the session's writer and tells its tips to the host.
+    EXPECT_EQ(session->view->fastSave, session->fastSave.get());
+    session->view->showTip("tip", 700);
+    EXPECT_EQ(host.tips, QStringList{"tip/700"});
+}
+
+TEST_F(DeviceSessionSdkTest, ATimeTheSpectrometerRefusesIsReportedAndNeitherStoredNorInForce)
+{
+    ASSERT_EQ(session->setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
+    ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
+    ASSERT_EQ(host.stored, QList<quint64>{1000});
+
+    sdk->failNext(0, "setIntegrationTimeMicrosec", 5);
+    const DeviceAnswer answer = session->setIntegrationTime(40000, 0, 0);
+    EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
+    EXPECT_EQ(answer.code, 5);
+    EXPECT_EQ(host.reports, QStringList{"光谱仪未接受积分时间40000us(错误码5)。"});
+    EXPECT_EQ(host.stored, QList<quint64>{1000});
+    EXPECT_EQ(session->integrationTimeUs(), 1000u);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u);
+
+    // Asked again once the spectrometer answers, the time reaches it.
+    EXPECT_EQ(session->setIntegrationTime(40000, 0, 0).kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 40000u);
+    EXPECT_EQ(host.stored, (QList<quint64>{1000, 40000}));
+}
+
+TEST_F(DeviceSessionSdkTest, ALaserSwitchTheSpectrometerRefusesIsReportedAndTheLightStateFollowsTheDevice)
+{
+    sdk->failNext(0, "setLaserSwitch", 7);
+    DeviceAnswer answer = session->switchLightOn(LaserInterfaceOnBoard, 120);
+    EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
+    EXPECT_EQ(answer.code, 7);
+    EXPECT_FALSE(session->lightHeldOn());
+    EXPECT_EQ(manager->getLaserState(host.key), 0);
+    EXPECT_EQ(host.reports, QStringList{"激光器未接受打开命令(错误码7)。"});
+
+    EXPECT_EQ(session->switchLightOn(LaserInterfaceOnBoard, 120).kind, DeviceAnswer::Accepted);
+    EXPECT_TRUE(session->lightHeldOn());
+    EXPECT_EQ(manager->getLaserState(host.key), 1);
+
+    // A refused off leaves the light held: it still burns, and the next way out tries again.
+    sdk->failNext(0, "setLaserSwitch", 9);
+    answer = session->switchLightOff(LaserInterfaceOnBoard, 1.0);
+    EXPECT_EQ(answer.kind, DeviceAnswer::Refused);
+    EXPECT_TRUE(session->lightHeldOn());
+    EXPECT_EQ(manager->getLaserState(host.key), 1);
+    EXPECT_EQ(host.reports.value(1), QString("激光器未接受关闭命令(错误码9)。"));
+
+    EXPECT_EQ(session->switchLightOff(LaserInterfaceOnBoard, 1.0).kind, DeviceAnswer::Accepted);
+    EXPECT_FALSE(session->lightHeldOn());
+    EXPECT_EQ(manager->getLaserState(host.key), 0);
+}
+
+// Never a laser left on: the end of the session switches the held light off, after the thread has
+// gone (whose own way out switches only the configured interface's light).
+TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
+{
+    struct Case
+    {
+        const char *name;
+        int laser;
+    };
+    const Case cases[] = {{"the spectrometer's laser", LaserInterfaceOnBoard}, {"a USB laser", LaserInterfaceUsb}};
+    for (const Case &c : cases) {
+        // The configured interface is another one: only the session's end can reach the held laser.
+        sandbox->store()->setLaser(c.laser == LaserInterfaceUsb ? LaserInterfaceOnBoard : LaserInterfaceUsb);
+        ASSERT_EQ(session->switchLightOn(c.laser, 120).kind, DeviceAnswer::Accepted) << c.name;
+        ASSERT_TRUE(session->lightHeldOn()) << c.name;
+        ASSERT_TRUE(c.laser == LaserInterfaceUsb ? usb.emitting : manager->getLaserState(host.key) == 1) << c.name;
+        sdk->clearCallLog();
+        usb.calls.clear();
+
+        session.reset();
+        if (c.laser == LaserInterfaceUsb) {
+            EXPECT_FALSE(usb.emitting) << c.name;
+            EXPECT_EQ(usb.calls, (QStringList{"openDevice(0)", "setPower(0,1)", "setEnable(0,false)", "closeDevice(0,true)"}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(sdkCalls("setLaserSwitch").contains("on=0")) << c.name;
+        }
+        EXPECT_TRUE(host.reports.isEmpty()) << c.name << ": " << host.reports.join('|').toStdString();
+
+        host.reports.clear();
+        session = std::make_unique<DeviceSession>(host, host.drivers);
+        session->collectThread->setDeviceKey(host.key);
+        session->collectThread->deviceCount.store(1);
+    }
+}
