@@ -251,9 +251,12 @@ const HqiInputs &hqiInputs(int records)
     return in;
 }
 
+enum class HqiRun { Kept, NewMatrix, Once };
+
 // A search of a new sample over a library already searched once (its matrix kept),
-// or (newLibrary) over a library just read, its matrix made in the search.
-void runHqi(benchmark::State &state, const char *name, bool newLibrary)
+// over a library just read whose matrix the search makes (to keep it), or over a
+// library just read and scored once without a matrix (the search panel's way).
+void runHqi(benchmark::State &state, const char *name, HqiRun run)
 {
     const int n = int(state.range(0));
     const HqiInputs &in = hqiInputs(n);
@@ -263,13 +266,16 @@ void runHqi(benchmark::State &state, const char *name, bool newLibrary)
     }
     QList<QVariantMap> records = in.records;
     HqiLibraryMatrix kept;
-    HqiScorer(in.sampleX, in.sampleY, {}).scoreLibrary(records, kept);
+    if (run == HqiRun::Kept)
+        HqiScorer(in.sampleX, in.sampleY, {}).scoreLibrary(records, kept);
     QVector<double> scores;
     for (auto _ : state) {
         const HqiScorer scorer(in.sampleX, in.sampleY, {});
-        if (newLibrary) {
+        if (run == HqiRun::NewMatrix) {
             HqiLibraryMatrix fresh;
             scores = scorer.scoreLibrary(records, fresh);
+        } else if (run == HqiRun::Once) {
+            scores = scorer.scoreLibrary(records);
         } else {
             scores = scorer.scoreLibrary(records, kept);
         }
@@ -280,18 +286,24 @@ void runHqi(benchmark::State &state, const char *name, bool newLibrary)
 
 void peerHqi(benchmark::State &state)
 {
-    runHqi(state, "hqi", false);
+    runHqi(state, "hqi", HqiRun::Kept);
 }
 
 void peerHqiNewLibrary(benchmark::State &state)
 {
-    runHqi(state, "hqiNewLibrary", true);
+    runHqi(state, "hqiNewLibrary", HqiRun::NewMatrix);
+}
+
+void peerHqiOnce(benchmark::State &state)
+{
+    runHqi(state, "hqiOnce", HqiRun::Once);
 }
 
 } // namespace
 
 BENCHMARK(peerHqi)->Name("peers/hqi")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqiNewLibrary)->Name("peers/hqiNewLibrary")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(peerHqiOnce)->Name("peers/hqiOnce")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerWhittaker)->Name("peers/whittakerSmooth")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerAirPls)->Name("peers/computeAirPlsBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerPsalsa)->Name("peers/computePsalsaBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);

@@ -355,7 +355,7 @@ def rows(folder, inputs):
         table.append(("nnls", n, "scipy nnls", "real", lambda A=A, b=b: nnls(A, b)[0]))
     table.append(("jcampRead", JCAMP_POINTS, "numpy loadtxt", "real", lambda: read_jcamp_loadtxt(inputs["jcamp"])))
     hqi = inputs["hqi"]
-    for name in ("hqi", "hqiNewLibrary"):
+    for name in ("hqi", "hqiNewLibrary", "hqiOnce"):
         table.append((name, HQI_RECORDS, "numpy, per search from the stacked library", "real", hqi))
     table.append(("hqi", HQI_RECORDS, "numpy bare product, library on the grid (bound)", "real", hqi.bare))
     return table

@@ -4,10 +4,16 @@
 
 #include <cblas.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -321,6 +327,42 @@ double HqiScorer::hqiOfGrids(const QVector<double> &sample, const QVector<double
     return hqiOfSums(sxy, sxx, syy, n);
 }
 
+namespace HqiBlocks {
+struct FreeBlock
+{
+    void operator()(double *p) const { std::free(p); }
+};
+using Block = std::unique_ptr<double[], FreeBlock>;
+
+// The largest block a matrix of this thread has let go: a library read again
+// gets a new matrix, and fresh memory costs a page fault per page on first
+// touch, more than the whole product.
+struct SpareBlock
+{
+    Block values;
+    size_t capacity = 0;
+};
+
+// A block of count doubles, not cleared (every row is written before it is
+// read), in huge pages where the system gives them on request: a 10,000-record
+// library fills 140 MB, and first touching it in 4 KiB pages cost seconds on a
+// busy virtual machine.
+Block newBlock(size_t count, size_t *capacity)
+{
+    const size_t huge = size_t(2) << 20;
+    const size_t bytes = (count * sizeof(double) + huge - 1) / huge * huge;
+    void *p = std::aligned_alloc(huge, bytes);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef __linux__
+    madvise(p, bytes, MADV_HUGEPAGE); // advice only: 4 KiB pages do as well, slower
+#endif
+    *capacity = bytes / sizeof(double);
+    return Block(static_cast<double *>(p));
+}
+thread_local SpareBlock spareBlock;
+} // namespace HqiBlocks
+
 struct HqiLibraryMatrix::State
 {
     // A record as last read, and what does not depend on the sample.
@@ -345,7 +387,7 @@ struct HqiLibraryMatrix::State
     int bins = -1;
     // rows × bins, row-major: the non-negative parts on the grid. Rows are written
     // before they are read, so the block is never cleared; see block().
-    std::unique_ptr<double[]> values;
+    HqiBlocks::Block values;
     size_t capacity = 0;
     qint64 made = 0;
 
@@ -354,23 +396,12 @@ struct HqiLibraryMatrix::State
     void reserve(size_t count);
 };
 
-namespace {
-// The largest block a matrix of this thread has let go: a library read again
-// gets a new matrix, and fresh memory costs a page fault per page on first
-// touch, more than the whole product.
-struct SpareBlock
-{
-    std::unique_ptr<double[]> values;
-    size_t capacity = 0;
-};
-thread_local SpareBlock spareBlock;
-} // namespace
 
 HqiLibraryMatrix::State::~State()
 {
-    if (capacity > spareBlock.capacity) {
-        spareBlock.values = std::move(values);
-        spareBlock.capacity = capacity;
+    if (capacity > HqiBlocks::spareBlock.capacity) {
+        HqiBlocks::spareBlock.values = std::move(values);
+        HqiBlocks::spareBlock.capacity = capacity;
     }
 }
 
@@ -378,15 +409,14 @@ void HqiLibraryMatrix::State::reserve(size_t count)
 {
     if (count <= capacity)
         return;
-    std::unique_ptr<double[]> larger;
+    HqiBlocks::Block larger;
     size_t largerCapacity = 0;
-    if (spareBlock.capacity >= count) {
-        larger = std::move(spareBlock.values);
-        largerCapacity = spareBlock.capacity;
-        spareBlock.capacity = 0;
+    if (HqiBlocks::spareBlock.capacity >= count) {
+        larger = std::move(HqiBlocks::spareBlock.values);
+        largerCapacity = HqiBlocks::spareBlock.capacity;
+        HqiBlocks::spareBlock.capacity = 0;
     } else {
-        larger.reset(new double[count]); // not cleared: every row is written before it is read
-        largerCapacity = count;
+        larger = HqiBlocks::newBlock(count, &largerCapacity);
     }
     if (capacity > 0)
         std::memcpy(larger.get(), values.get(), capacity * sizeof(double));
