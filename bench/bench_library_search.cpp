@@ -79,13 +79,20 @@ const Library &searchLibrary(int size)
     return lib;
 }
 
-void hqiScoring(benchmark::State &state)
+// Searches after the first over the same library keep its matrix; with newLibrary
+// every search is the first over a library just read.
+void hqiScoring(benchmark::State &state, bool newLibrary)
 {
     const Library &lib = searchLibrary(int(state.range(0)));
     QList<QVariantMap> records = lib.records;
     const HqiScorer scorer(lib.sampleX, lib.sampleY, lib.samplePeaks);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scorer.scoreLibrary(records));
+    HqiLibraryMatrix kept;
+    if (!newLibrary)
+        scorer.scoreLibrary(records, kept);
+    for (auto _ : state) {
+        HqiLibraryMatrix fresh;
+        benchmark::DoNotOptimize(scorer.scoreLibrary(records, newLibrary ? fresh : kept));
+    }
     state.SetItemsProcessed(state.iterations() * records.size());
     state.counters["us_per_record"] = benchmark::Counter(double(records.size()) * 1e-6,
                                                          benchmark::Counter::kIsIterationInvariantRate
@@ -106,5 +113,10 @@ void reverseScoring(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(hqiScoring)->Name("library_search/hqi")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hqiScoring, kept, false)->Name("library_search/hqi")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hqiScoring, fresh, true)
+    ->Name("library_search/hqi_new_library")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(reverseScoring)->Name("library_search/reverse")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

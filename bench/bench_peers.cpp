@@ -5,6 +5,7 @@
 // so the script can compare both sides' results on the timed inputs.
 #include "Baselines.h"
 #include "DforgFilter.h"
+#include "HqiScorer.h"
 #include "JcampDx.h"
 #include "NnlsSolver.h"
 #include "Smoothing.h"
@@ -15,9 +16,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QVariantMap>
 #include <QVector>
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -210,8 +213,97 @@ void peerJcampRead(benchmark::State &state)
     writeOutput("jcampRead", n, xy.data(), Eigen::Index(xy.size()));
 }
 
+// The HQI peer's library as records of the program's library (each its own arrays, as read
+// from the file), and its sample; empty when the peer has not written them.
+struct HqiInputs
+{
+    QList<QVariantMap> records;
+    QVector<double> sampleX, sampleY;
+};
+
+const HqiInputs &hqiInputs(int records)
+{
+    static std::map<int, HqiInputs> made;
+    HqiInputs &in = made[records];
+    if (!in.records.isEmpty())
+        return in;
+    const int points = 2048, samplePoints = 1801;
+    const Eigen::VectorXd x = peerDoubles("hqi_x.bin", points);
+    const Eigen::VectorXd Y = peerDoubles("hqi_Y.bin", Eigen::Index(records) * points);
+    const Eigen::VectorXd sx = peerDoubles("hqi_sx.bin", samplePoints);
+    const Eigen::VectorXd sy = peerDoubles("hqi_sy.bin", samplePoints);
+    if (x.size() == 0 || Y.size() == 0 || sx.size() == 0 || sy.size() == 0)
+        return in;
+    const QByteArray none;
+    for (int r = 0; r < records; ++r) {
+        QVariantMap record;
+        record["name"] = QString("r%1").arg(r);
+        record["prelength"] = points;
+        record["prewavelength"] = QByteArray(reinterpret_cast<const char *>(x.data()), points * int(sizeof(double)));
+        record["preintensity"] = QByteArray(reinterpret_cast<const char *>(Y.data() + Eigen::Index(r) * points),
+                                            points * int(sizeof(double)));
+        record["peakrshitidx"] = none; // no listed peaks: every record is scored
+        record["peakintensity"] = none;
+        in.records << record;
+    }
+    in.sampleX = QVector<double>(sx.data(), sx.data() + sx.size());
+    in.sampleY = QVector<double>(sy.data(), sy.data() + sy.size());
+    return in;
+}
+
+enum class HqiRun { Kept, NewMatrix, Once };
+
+// A search of a new sample over a library already searched once (its matrix kept),
+// over a library just read whose matrix the search makes (to keep it), or over a
+// library just read and scored once without a matrix (the search panel's way).
+void runHqi(benchmark::State &state, const char *name, HqiRun run)
+{
+    const int n = int(state.range(0));
+    const HqiInputs &in = hqiInputs(n);
+    if (in.records.isEmpty()) {
+        state.SkipWithError("no peer input: run scripts/bench-peers.sh");
+        return;
+    }
+    QList<QVariantMap> records = in.records;
+    HqiLibraryMatrix kept;
+    if (run == HqiRun::Kept)
+        HqiScorer(in.sampleX, in.sampleY, {}).scoreLibrary(records, kept);
+    QVector<double> scores;
+    for (auto _ : state) {
+        const HqiScorer scorer(in.sampleX, in.sampleY, {});
+        if (run == HqiRun::NewMatrix) {
+            HqiLibraryMatrix fresh;
+            scores = scorer.scoreLibrary(records, fresh);
+        } else if (run == HqiRun::Once) {
+            scores = scorer.scoreLibrary(records);
+        } else {
+            scores = scorer.scoreLibrary(records, kept);
+        }
+        benchmark::DoNotOptimize(scores.data());
+    }
+    writeOutput(name, n, scores.constData(), scores.size());
+}
+
+void peerHqi(benchmark::State &state)
+{
+    runHqi(state, "hqi", HqiRun::Kept);
+}
+
+void peerHqiNewLibrary(benchmark::State &state)
+{
+    runHqi(state, "hqiNewLibrary", HqiRun::NewMatrix);
+}
+
+void peerHqiOnce(benchmark::State &state)
+{
+    runHqi(state, "hqiOnce", HqiRun::Once);
+}
+
 } // namespace
 
+BENCHMARK(peerHqi)->Name("peers/hqi")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(peerHqiNewLibrary)->Name("peers/hqiNewLibrary")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(peerHqiOnce)->Name("peers/hqiOnce")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerWhittaker)->Name("peers/whittakerSmooth")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerAirPls)->Name("peers/computeAirPlsBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peerPsalsa)->Name("peers/computePsalsaBaseline")->Arg(2048)->Arg(5801)->Unit(benchmark::kMicrosecond);

@@ -181,6 +181,63 @@ def raman_like(n, rng):
 
 NNLS_COLUMNS = (20, 200, 500, 1000)
 JCAMP_POINTS = 100000
+HQI_RECORDS, HQI_POINTS, HQI_SAMPLE_POINTS = 10000, 2048, 1801
+
+
+def hqi_library():
+    """Records on 180, 181, ... (2,048 points), each a few Lorentzians on a sloping
+    background with noise that goes negative in places; the sample on 200 ... 2000."""
+    rng = np.random.default_rng(10000)
+    x = 180.0 + np.arange(HQI_POINTS)
+    Y = np.empty((HQI_RECORDS, HQI_POINTS))
+    for r in range(HQI_RECORDS):
+        centres = rng.uniform(300, 2100, 4)
+        widths = rng.uniform(3, 15, 4)
+        heights = rng.uniform(500, 20000, 4)
+        y = rng.uniform(-50, 300) + rng.uniform(-0.1, 0.1) * (x - 180.0) + rng.normal(scale=40.0, size=HQI_POINTS)
+        for c, w, h in zip(centres, widths, heights):
+            y += h / (1 + ((x - c) / w) ** 2)
+        Y[r] = y
+    sx = 200.0 + np.arange(HQI_SAMPLE_POINTS)
+    sy = 1000 + 30000 / (1 + ((sx - 1000) / 8) ** 2) + 12000 / (1 + ((sx - 1450) / 6) ** 2)
+    sy = sy + rng.normal(scale=40.0, size=HQI_SAMPLE_POINTS)
+    return x, Y, sx, sy
+
+
+class HqiSearch:
+    """The HQI search as a numpy user writes it, the library stacked once into one
+    array (records × points) on its shared axis. Per search: the records on the
+    common integer grid (here a slice; the grid rule averages the first point
+    with the starting 0, so the first bin is halved), their non-negative part,
+    the products with the sample's, their squares and the score with its rule."""
+
+    def __init__(self, x, Y, sx, sy):
+        self.Y = Y
+        self.start = int(max(x[0], sx[0]))
+        self.bins = int(min(x[-1], sx[-1])) - self.start
+        self.offset = self.start - int(x[0])
+        s = sy[int(self.start - sx[0]):int(self.start - sx[0]) + self.bins].copy()
+        s[0] /= 2
+        self.s = np.maximum(s, 0)
+        # For the bare product: the library already on the grid, contiguous.
+        self.G = np.ascontiguousarray(self.grid())
+
+    def grid(self):
+        G = np.maximum(self.Y[:, self.offset:self.offset + self.bins], 0)
+        G[:, 0] /= 2
+        return G
+
+    def __call__(self):
+        G = self.grid()
+        sxy = G @ self.s
+        syy = np.einsum("ij,ij->i", G, G)
+        sxx = self.s @ self.s
+        with np.errstate(divide="ignore", invalid="ignore"):
+            score = sxy * sxy / (sxx * syy) * 100
+        return np.where((syy == 0) | ~np.isfinite(score) | (score > 100), 0.0, score)
+
+    def bare(self):
+        return self.G @ self.s
 
 
 def spline_knots(n):
@@ -228,6 +285,9 @@ def write_inputs(folder):
         A.T.tofile("%s/nnls_A%d.bin" % (folder, n))  # column-major, as Eigen holds it
         b.tofile("%s/nnls_b%d.bin" % (folder, n))
     write_jcamp("%s/spectrum%d.dx" % (folder, JCAMP_POINTS), JCAMP_POINTS)
+    x, Y, sx, sy = hqi_library()
+    for name, values in (("x", x), ("Y", Y), ("sx", sx), ("sy", sy)):
+        values.tofile("%s/hqi_%s.bin" % (folder, name))
 
 
 def load_inputs(folder):
@@ -237,6 +297,8 @@ def load_inputs(folder):
         A = np.fromfile("%s/nnls_A%d.bin" % (folder, n)).reshape(n, 1801).T
         inputs["nnls", n] = (np.ascontiguousarray(A), np.fromfile("%s/nnls_b%d.bin" % (folder, n)))
     inputs["jcamp"] = "%s/spectrum%d.dx" % (folder, JCAMP_POINTS)
+    x, Y, sx, sy = (np.fromfile("%s/hqi_%s.bin" % (folder, name)) for name in ("x", "Y", "sx", "sy"))
+    inputs["hqi"] = HqiSearch(x, Y.reshape(HQI_RECORDS, HQI_POINTS), sx, sy)
     return inputs
 
 
@@ -292,6 +354,10 @@ def rows(folder, inputs):
         A, b = inputs["nnls", n]
         table.append(("nnls", n, "scipy nnls", "real", lambda A=A, b=b: nnls(A, b)[0]))
     table.append(("jcampRead", JCAMP_POINTS, "numpy loadtxt", "real", lambda: read_jcamp_loadtxt(inputs["jcamp"])))
+    hqi = inputs["hqi"]
+    for name in ("hqi", "hqiNewLibrary", "hqiOnce"):
+        table.append((name, HQI_RECORDS, "numpy, per search from the stacked library", "real", hqi))
+    table.append(("hqi", HQI_RECORDS, "numpy bare product, library on the grid (bound)", "real", hqi.bare))
     return table
 
 
@@ -324,6 +390,13 @@ def compare(folder):
             near = sum(1 for p in found if len(theirs) and np.min(np.abs(theirs - p)) <= 2)
             text = "no output" if mine is None else "%d of our %d peaks within 2 samples of scipy's %d" % (
                 near, len(found), len(theirs))
+        elif name.startswith("hqi") and "bare" in label:
+            text = "the product alone: not compared"
+        elif name.startswith("hqi"):
+            theirs = fn()
+            text = difference(mine, theirs)
+            if mine is not None and len(mine) == len(theirs):
+                text += "; %d of %d scores 0 on both sides" % (int(np.sum((mine == 0) & (theirs == 0))), len(theirs))
         elif name == "jcampRead":
             table = fn()
             if mine is None:

@@ -150,6 +150,29 @@ template <typename T> bool reverseElements(QByteArray &bytes)
     return true;
 }
 
+// bytes with each element's bytes reversed, written straight into a new array:
+// one pass over them, where copying a shared array before turning it would take two.
+template <typename T> QByteArray swappedCopy(const QByteArray &bytes)
+{
+    const int n = bytes.size();
+    if (n <= 0 || n % int(sizeof(T)) != 0)
+        return QByteArray();
+    QByteArray out(n, Qt::Uninitialized);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const char *from = bytes.constData();
+    char *to = out.data();
+    for (int offset = 0; offset < n; offset += int(sizeof(T))) {
+        T value;
+        std::memcpy(&value, from + offset, sizeof(T));
+        value = qbswap(value);
+        std::memcpy(to + offset, &value, sizeof(T));
+    }
+#else
+    std::memcpy(out.data(), bytes.constData(), size_t(n));
+#endif
+    return out;
+}
+
 template <typename T> QByteArray swapped(const QByteArray &bytes)
 {
     QByteArray copy(bytes.constData(), bytes.size());
@@ -698,11 +721,22 @@ QByteArray DbSQLiteHelper::swapInt32Bytes(const QByteArray &bytes)
 
 void DbSQLiteHelper::convertRecordBlobs(QVariantMap &row)
 {
+    static const QString indexKey = QStringLiteral("peakrshitidx");
     for (const QString &key : LibraryRecords::arrayKeys()) {
-        // Taken out of the map, the bytes are not shared, so they turn in place.
-        QByteArray bytes = row.take(key).toByteArray();
-        const bool ok = key == QLatin1String("peakrshitidx") ? reverseElements<quint32>(bytes)
-                                                              : reverseElements<quint64>(bytes);
-        row.insert(key, ok ? bytes : QByteArray());
+        const auto it = row.find(key);
+        if (it == row.end()) {
+            row.insert(key, QByteArray());
+            continue;
+        }
+        QVariant &value = it.value();
+        QByteArray bytes = value.toByteArray();
+        value = QVariant(); // the row's reference gone, bytes it alone holds turn in place
+        if (bytes.isDetached()) {
+            const bool ok = key == indexKey ? reverseElements<quint32>(bytes) : reverseElements<quint64>(bytes);
+            value = ok ? bytes : QByteArray();
+        } else {
+            // Shared (a query's row holds its values until the next row): turned while copied.
+            value = key == indexKey ? swappedCopy<quint32>(bytes) : swappedCopy<quint64>(bytes);
+        }
     }
 }

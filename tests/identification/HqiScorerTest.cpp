@@ -262,6 +262,153 @@ TEST(HqiScorerTest, ScoreLibraryWritesFcorrAndReportsProgress)
     EXPECT_EQ(scores[1], 0.0);
 }
 
+// Records proportional or nearly equal to the sample, scored one by one and by
+// the product over the kept library matrix (which sums in another order), against NumPy's
+// score of the same grids. The exact value never exceeds 100, so a proportional
+// record scores 100 (not the rule's 0 for an excess that is only rounding).
+TEST(HqiScorerTest, ProportionalAndNearlyEqualRecordsMatchNumpy)
+{
+    QVector<double> sx = axis(200.4, 0.9, 1800);
+    QVector<double> sy = lorentzians(sx, {420.3, 1001.7, 1555.5}, 9.0);
+    for (int i = 0; i < sy.size(); ++i)
+        sy[i] += 200.0 + 150.0 * std::sin(i * 0.013);
+    struct Case
+    {
+        const char *what;
+        double factor;
+        double wobble; // relative size of a smooth change of shape
+        bool proportional;
+    };
+    const Case cases[] = {
+        {"the sample itself", 1.0, 0.0, true},   {"twice the sample", 2.0, 0.0, true},
+        {"three times the sample", 3.0, 0.0, true}, {"0.7 of the sample", 0.7, 0.0, true},
+        {"a thousandth of the sample", 1e-3, 0.0, true}, {"1e-12 change of shape", 1.0, 1e-12, false},
+        {"1e-6 change of shape", 1.0, 1e-6, false}, {"1e-3 change of shape", 3.0, 1e-3, false},
+        {"a tenth change of shape", 1.0, 0.1, false},
+    };
+    QList<QVariantMap> library;
+    std::vector<double> factors, wobbles;
+    for (const Case &c : cases) {
+        QVector<double> y = sy;
+        for (int i = 0; i < y.size(); ++i)
+            y[i] = c.factor * sy[i] * (1.0 + c.wobble * std::cos(i * 0.021));
+        library << libraryRecord(c.what, sx, y);
+        factors.push_back(c.factor);
+        wobbles.push_back(c.wobble);
+    }
+    const QString dir = TestSupport::makeTempDir("hqi-near");
+    const QStringList args = {TestSupport::writeNumbers(dir + "/sx", std::vector<double>(sx.begin(), sx.end())),
+                              TestSupport::writeNumbers(dir + "/sy", std::vector<double>(sy.begin(), sy.end())),
+                              TestSupport::writeNumbers(dir + "/factors", factors),
+                              TestSupport::writeNumbers(dir + "/wobbles", wobbles)};
+    const char *script = R"PY(
+import sys, math
+import numpy as np
+sx, sy, factors, wobbles = (np.loadtxt(p) for p in sys.argv[1:5])
+start = int(math.trunc(sx[0]))
+n = int(math.trunc(sx[-1])) - start
+def grid(x, y):
+    g = np.zeros(n)
+    prev, last = 0, 0.0
+    for xv, v in zip(x, y):
+        b = int(math.trunc(xv)) - start
+        if b < 0 or b >= n:
+            continue
+        if b - prev >= 1:
+            k = np.arange(1, b - prev)
+            g[prev + k] = last + k * (v - last) / (b - prev)
+            g[b] = v
+        else:
+            g[b] = (g[b] + v) / 2
+        prev, last = b, g[b]
+    return g
+s = np.maximum(grid(sx, sy), 0)
+i = np.arange(len(sy))
+for f, w in zip(factors, wobbles):
+    l = np.maximum(grid(sx, f * sy * (1.0 + w * np.cos(i * 0.021))), 0)
+    print(math.fsum(s * l) ** 2 / (math.fsum(s * s) * math.fsum(l * l)) * 100)
+)PY";
+    const std::vector<double> expected = TestSupport::pythonNumbers(script, args);
+    ASSERT_EQ(expected.size(), std::size(cases));
+
+    const HqiScorer scorer(sx, sy, {});
+    QList<QVariantMap> scored = library;
+    HqiLibraryMatrix matrix;
+    scorer.scoreLibrary(scored, matrix); // makes the rows; the second search is the product over them
+    const QVector<double> together = scorer.scoreLibrary(scored, matrix);
+    ASSERT_EQ(matrix.rowsMade(), qint64(std::size(cases)));
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const Case &c = cases[k];
+        const double alone = scorer.score(library[k]).score;
+        for (double score : {alone, together[k]}) {
+            EXPECT_LE(score, 100.0) << c.what;
+            EXPECT_NEAR(score, std::min(expected[size_t(k)], 100.0), 1e-9) << c.what;
+            if (c.proportional) {
+                EXPECT_EQ(score, 100.0) << c.what;
+            }
+        }
+        if (c.wobble >= 1e-3) {
+            EXPECT_LT(together[k], 100.0) << c.what;
+        }
+    }
+}
+
+// The library matrix is made once and serves later samples on the same grid;
+// a record given new arrays, or a sample on another grid, makes rows again. In
+// every case the scores are those of the records scored one by one.
+TEST(HqiScorerTest, LibraryMatrixIsReusedAndFollowsChanges)
+{
+    const QVector<double> x = axis(150.0, 0.7, 2400);
+    QList<QVariantMap> library;
+    for (int k = 0; k < 12; ++k) {
+        QVector<double> y = lorentzians(x, {400.0 + 20 * k, 900.0 + 7 * k, 1300.0}, 5.0 + k);
+        for (int i = 0; i < y.size(); ++i)
+            y[i] -= 80.0 * std::cos(i * 0.01 + k); // negative stretches
+        library << libraryRecord(QString("r%1").arg(k), x, y);
+    }
+    // A record on an axis of its own (another grid), a damaged one and one without arrays.
+    const QVector<double> otherX = axis(300.0, 1.1, 1000);
+    library.insert(5, libraryRecord("other axis", otherX, lorentzians(otherX, {900.0})));
+    QVector<double> damaged = lorentzians(x, {900.0});
+    damaged[10] = std::numeric_limits<double>::quiet_NaN();
+    library.insert(8, libraryRecord("damaged", x, damaged));
+    library.insert(2, libraryRecord("empty", {}, {}));
+
+    auto expectAsAlone = [](const HqiScorer &scorer, const QList<QVariantMap> &records, const QVector<double> &got) {
+        ASSERT_EQ(got.size(), records.size());
+        for (int i = 0; i < records.size(); ++i) {
+            const double alone = scorer.score(records[i]).score;
+            EXPECT_NEAR(got[i], alone, 1e-11 * (1.0 + alone)) << records[i]["name"].toString().toStdString();
+            EXPECT_EQ(records[i]["fcorr"].toDouble(), got[i]);
+        }
+    };
+    const QVector<double> sampleX = axis(200.3, 0.8, 1500);
+    HqiLibraryMatrix matrix;
+    const int onGrid = 12;
+
+    const HqiScorer first(sampleX, lorentzians(sampleX, {480.0, 930.0}), {});
+    expectAsAlone(first, library, first.scoreLibrary(library, matrix));
+    EXPECT_EQ(matrix.rowsMade(), onGrid);
+
+    const HqiScorer second(sampleX, lorentzians(sampleX, {620.0, 1300.0}, 8.0), {});
+    expectAsAlone(second, library, second.scoreLibrary(library, matrix));
+    EXPECT_EQ(matrix.rowsMade(), onGrid) << "the same library on the same grid";
+
+    library[4]["preintensity"] = doubleBytes(lorentzians(x, {620.0, 1300.0}, 8.0));
+    const QVector<double> changed = second.scoreLibrary(library, matrix);
+    expectAsAlone(second, library, changed);
+    EXPECT_EQ(matrix.rowsMade(), onGrid + 1) << "one record with new intensities";
+
+    const QVector<double> shiftedX = axis(260.0, 0.8, 1500);
+    const HqiScorer shifted(shiftedX, lorentzians(shiftedX, {620.0, 1300.0}, 8.0), {});
+    expectAsAlone(shifted, library, shifted.scoreLibrary(library, matrix));
+    EXPECT_EQ(matrix.rowsMade(), 2 * onGrid + 1) << "a sample on another grid";
+
+    // A shorter list (records read again) is followed as well.
+    QList<QVariantMap> fewer = library.mid(3, 6);
+    expectAsAlone(shifted, fewer, shifted.scoreLibrary(fewer, matrix));
+}
+
 TEST(HqiScorerTest, SelectionThresholdAndMaximum)
 {
     QList<QVariantMap> library;

@@ -244,6 +244,22 @@ TEST(LibraryBlobs, RowConversionFillsTheSevenArrayKeys)
     EXPECT_EQ(toDoubles(row["orgintensity"].toByteArray()), QVector<double>({2.5, -1.0}));
 }
 
+// A query's row shares its arrays with the driver until the next row: the
+// conversion turns a copy and leaves the shared bytes as they were.
+TEST(LibraryBlobs, SharedArraysAreConvertedWithoutChangingTheirOtherHolder)
+{
+    const QByteArray storedValues = DbSQLiteHelper::swapDoubleBytes(doubles({2.5, -1.0, 1e300}));
+    const QByteArray storedIndexes = DbSQLiteHelper::swapInt32Bytes(int32s({7, -3}));
+    const QByteArray values = storedValues, indexes = storedIndexes; // held elsewhere too
+    QVariantMap row{{"preintensity", values}, {"peakrshitidx", indexes}};
+    DbSQLiteHelper::convertRecordBlobs(row);
+    EXPECT_EQ(toDoubles(row["preintensity"].toByteArray()), QVector<double>({2.5, -1.0, 1e300}));
+    EXPECT_EQ(row["peakrshitidx"].toByteArray(), int32s({7, -3}));
+    // Compared with arrays made afresh (the held copies share their bytes with the originals).
+    EXPECT_EQ(values, DbSQLiteHelper::swapDoubleBytes(doubles({2.5, -1.0, 1e300})));
+    EXPECT_EQ(indexes, DbSQLiteHelper::swapInt32Bytes(int32s({7, -3})));
+}
+
 TEST_F(LocalLibrary, RowMapsFollowTheDriverAndTheColumnNames)
 {
     QVariantMap record = storedSpectrum("numeric", 1);

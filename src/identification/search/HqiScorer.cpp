@@ -2,9 +2,19 @@
 
 #include "LibraryArrays.h"
 
+#include <cblas.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -75,15 +85,26 @@ inline double positivePart(double v)
     return v > 0 ? v : (v == v ? 0.0 : v);
 }
 
-// (Σ s·l)² / (Σ s² · Σ l²) · 100; 0 when a sum is 0, when the value exceeds 100, or when it is not finite.
-double hqiOfSums(double sxy, double sxx, double syy)
+// (Σ s·l)² / (Σ s² · Σ l²) · 100 of sums over n bins; 0 when a sum is 0, when the
+// value exceeds 100, or when it is not finite. Each sum adds n non-negative
+// products, so its relative error is below n·u (u the unit roundoff) in any order
+// of summation, and the score, two of them over two more, is off by less than
+// (4n + 8)·u. A value that close to 100 cannot be told from 100 and is 100: a
+// record proportional to the sample scores 100 whichever order the sums took
+// (the exact value never exceeds 100, by Cauchy–Schwarz). A value above 100
+// beyond that comes from damage, and the rule's 0 holds.
+double hqiOfSums(double sxy, double sxx, double syy, int n)
 {
     if (sxx == 0 || syy == 0)
         return 0.0;
     const double score = sxy * sxy / (sxx * syy) * 100.0;
-    if (!std::isfinite(score) || score > 100.0 || sxy / syy * sxy / sxx * 100.0 > 100.0)
+    if (!std::isfinite(score))
         return 0.0;
-    return score;
+    const double highest = std::max(score, sxy / syy * sxy / sxx * 100.0);
+    const double rounding = (4.0 * double(std::max(n, 1)) + 8.0) * (DBL_EPSILON / 2);
+    if (score >= 100.0 * (1.0 - rounding) && highest <= 100.0 * (1.0 + rounding))
+        return 100.0;
+    return highest > 100.0 ? 0.0 : score;
 }
 
 // Σ a·b and Σ b² of the non-negative parts of b, with a already non-negative,
@@ -119,6 +140,12 @@ void positiveSums(const double *a, const double *b, int n, double *ab, double *b
 
 HqiScorer::Stage HqiScorer::viewRecord(const QVariantMap &record, RecordView *view) const
 {
+    const Stage read = readArrays(record, view);
+    return read == Scored ? placeRecord(record, view) : read;
+}
+
+HqiScorer::Stage HqiScorer::readArrays(const QVariantMap &record, RecordView *view)
+{
     const QVariant wavelength = record.value(key(WavelengthKey));
     const QVariant intensity = record.value(key(IntensityKey));
     if (LibraryArrays::isZeroValue(wavelength) || LibraryArrays::isZeroValue(intensity))
@@ -142,27 +169,51 @@ HqiScorer::Stage HqiScorer::viewRecord(const QVariantMap &record, RecordView *vi
     for (int i = 0; i < len; ++i)
         if (!std::isfinite(libX[i]) || !std::isfinite(libY[i]))
             return BadArrays;
+    view->x = libX;
+    view->y = libY;
+    view->length = len;
+    return Scored;
+}
 
+HqiScorer::Stage HqiScorer::placeRecord(const QVariantMap &record, RecordView *view) const
+{
+    qint32 table[peakTableSize];
+    return placeListed(table, listedPeaks(record, table), view);
+}
+
+int HqiScorer::listedPeaks(const QVariantMap &record, qint32 *table)
+{
     // Peak pre-test, for records with short peak lists only.
     const QVariant indexValue = record.value(key(IndexKey));
     const QVariant peakIntensity = record.value(key(PeakIntensityKey));
     const QByteArray indexBytes = indexValue.toByteArray();
-    if (indexBytes.size() < pretestByteLimit && peakIntensity.toByteArray().size() < pretestByteLimit) {
-        qint32 table[peakTableSize] = {};
-        std::memcpy(table, indexBytes.constData(),
-                    std::min<size_t>(size_t(indexBytes.size()) / sizeof(qint32) * sizeof(qint32), sizeof(table)));
-        int listed = 0;
+    if (indexBytes.size() >= pretestByteLimit || peakIntensity.toByteArray().size() >= pretestByteLimit)
+        return -1;
+    std::fill(table, table + peakTableSize, 0);
+    std::memcpy(table, indexBytes.constData(),
+                std::min<size_t>(size_t(indexBytes.size()) / sizeof(qint32) * sizeof(qint32),
+                                 peakTableSize * sizeof(qint32)));
+    int listed = 0;
+    while (listed < peakTableSize && table[listed] != 0)
+        ++listed;
+    return listed;
+}
+
+HqiScorer::Stage HqiScorer::placeListed(const qint32 *table, int listed, RecordView *view) const
+{
+    const double *libX = view->x;
+    const int len = view->length;
+    if (listed > 0) {
         int matched = 0;
-        for (int i = 0; i < peakTableSize && table[i] != 0; ++i) {
+        for (int i = 0; i < listed; ++i) {
             const int p = table[i];
-            ++listed;
             if (p <= 0 || p >= len)
                 continue;
             for (int s : m_peaks)
                 if (s <= len && std::fabs(m_x[s] - libX[p]) < m_radius)
                     ++matched;
         }
-        if (listed > 0 && double(matched) * 100.0 / double(listed) < 10.0)
+        if (double(matched) * 100.0 / double(listed) < 10.0)
             return PreTestFailed;
     }
 
@@ -174,9 +225,6 @@ HqiScorer::Stage HqiScorer::viewRecord(const QVariantMap &record, RecordView *vi
         return NoOverlap;
     if (end < start)
         return NoOverlap;
-    view->x = libX;
-    view->y = libY;
-    view->length = len;
     view->start = start;
     view->bins = end - start;
     return Scored;
@@ -218,7 +266,7 @@ double HqiScorer::scoreOnGrid(const RecordView &view) const
     resampleInto(view.x, view.y, view.length, view.start, view.bins, &libraryGrid);
     double sxy = 0, syy = 0;
     positiveSums(m_samplePositive.constData(), libraryGrid.constData(), libraryGrid.size(), &sxy, &syy);
-    return hqiOfSums(sxy, m_sampleSquares, syy);
+    return hqiOfSums(sxy, m_sampleSquares, syy, view.bins);
 }
 
 QVector<double> HqiScorer::resampleOntoGrid(const double *x, const double *y, int n, int start, int bins)
@@ -231,10 +279,16 @@ QVector<double> HqiScorer::resampleOntoGrid(const double *x, const double *y, in
 void HqiScorer::resampleInto(const double *x, const double *y, int n, int start, int bins, QVector<double> *grid)
 {
     grid->resize(std::max(bins, 0));
-    std::fill(grid->begin(), grid->end(), 0.0);
+    resampleInto(x, y, n, start, bins, grid->data());
+}
+
+void HqiScorer::resampleInto(const double *x, const double *y, int n, int start, int bins, double *g)
+{
+    if (bins <= 0)
+        return;
+    std::fill(g, g + bins, 0.0);
     int prev = 0;
     double last = 0.0;
-    double *g = grid->data();
     for (int i = 0; i < n; ++i) {
         int t;
         if (!truncToInt(x[i], &t))
@@ -270,18 +324,278 @@ double HqiScorer::hqiOfGrids(const QVector<double> &sample, const QVector<double
         sxx += s * s;
         syy += l * l;
     }
-    return hqiOfSums(sxy, sxx, syy);
+    return hqiOfSums(sxy, sxx, syy, n);
 }
+
+namespace HqiBlocks {
+struct FreeBlock
+{
+    void operator()(double *p) const { std::free(p); }
+};
+using Block = std::unique_ptr<double[], FreeBlock>;
+
+// The largest block a matrix of this thread has let go: a library read again
+// gets a new matrix, and fresh memory costs a page fault per page on first
+// touch, more than the whole product.
+struct SpareBlock
+{
+    Block values;
+    size_t capacity = 0;
+};
+
+// A block of count doubles, not cleared (every row is written before it is
+// read), in huge pages where the system gives them on request: a 10,000-record
+// library fills 140 MB, and first touching it in 4 KiB pages cost seconds on a
+// busy virtual machine.
+Block newBlock(size_t count, size_t *capacity)
+{
+    const size_t huge = size_t(2) << 20;
+    const size_t bytes = (count * sizeof(double) + huge - 1) / huge * huge;
+    void *p = std::aligned_alloc(huge, bytes);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef __linux__
+    madvise(p, bytes, MADV_HUGEPAGE); // advice only: 4 KiB pages do as well, slower
+#endif
+    *capacity = bytes / sizeof(double);
+    return Block(static_cast<double *>(p));
+}
+thread_local SpareBlock spareBlock;
+} // namespace HqiBlocks
+
+struct HqiLibraryMatrix::State
+{
+    // A record as last read, and what does not depend on the sample.
+    struct Row
+    {
+        // The record itself, shared: Qt's maps change only through a copy while
+        // shared, so while the library's record is still this one, nothing read
+        // from it (its arrays, read in place, and its peak list) has changed.
+        QVariantMap record;
+        bool held = false;  // record is set and the rest describes it
+        bool sound = false; // its arrays passed readArrays
+        const double *x = nullptr;
+        const double *y = nullptr;
+        int length = 0;
+        int listed = -1;              // listed peaks for the pre-test, -1 for none
+        std::vector<qint32> peaks;    // the first `listed` of them
+        bool made = false;            // values and squares hold the record on the grid
+        double squares = 0;           // Σ of the squares of its non-negative part
+    };
+    std::vector<Row> rows;
+    int start = 0;
+    int bins = -1;
+    // rows × bins, row-major: the non-negative parts on the grid. Rows are written
+    // before they are read, so the block is never cleared; see block().
+    HqiBlocks::Block values;
+    size_t capacity = 0;
+    qint64 made = 0;
+
+    ~State();
+    // values holding at least count doubles (kept ones kept).
+    void reserve(size_t count);
+};
+
+
+HqiLibraryMatrix::State::~State()
+{
+    if (capacity > HqiBlocks::spareBlock.capacity) {
+        HqiBlocks::spareBlock.values = std::move(values);
+        HqiBlocks::spareBlock.capacity = capacity;
+    }
+}
+
+void HqiLibraryMatrix::State::reserve(size_t count)
+{
+    if (count <= capacity)
+        return;
+    HqiBlocks::Block larger;
+    size_t largerCapacity = 0;
+    if (HqiBlocks::spareBlock.capacity >= count) {
+        larger = std::move(HqiBlocks::spareBlock.values);
+        largerCapacity = HqiBlocks::spareBlock.capacity;
+        HqiBlocks::spareBlock.capacity = 0;
+    } else {
+        larger = HqiBlocks::newBlock(count, &largerCapacity);
+    }
+    if (capacity > 0)
+        std::memcpy(larger.get(), values.get(), capacity * sizeof(double));
+    values = std::move(larger);
+    capacity = largerCapacity;
+}
+
+HqiLibraryMatrix::HqiLibraryMatrix() : d(std::make_unique<State>()) {}
+HqiLibraryMatrix::~HqiLibraryMatrix() = default;
+
+qint64 HqiLibraryMatrix::rowsMade() const
+{
+    return d->made;
+}
+
+void HqiLibraryMatrix::clear()
+{
+    const qint64 made = d->made;
+    d = std::make_unique<State>();
+    d->made = made;
+}
+
+namespace {
+
+// The non-negative part of a row in place, and the Σ of its squares in positiveSums' order.
+double keepPositive(double *g, int n)
+{
+    double q0 = 0, q1 = 0, q2 = 0, q3 = 0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        g[k] = positivePart(g[k]);
+        g[k + 1] = positivePart(g[k + 1]);
+        g[k + 2] = positivePart(g[k + 2]);
+        g[k + 3] = positivePart(g[k + 3]);
+        q0 += g[k] * g[k];
+        q1 += g[k + 1] * g[k + 1];
+        q2 += g[k + 2] * g[k + 2];
+        q3 += g[k + 3] * g[k + 3];
+    }
+    for (; k < n; ++k) {
+        g[k] = positivePart(g[k]);
+        q0 += g[k] * g[k];
+    }
+    return (q0 + q1) + (q2 + q3);
+}
+
+} // namespace
 
 QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, const std::function<void(int)> &progress) const
 {
+    // A library scored once: each record is scored as it is read, its grid in a
+    // small buffer that stays in the cache (keeping the rows would only add their writing).
     const int n = library.size();
     QVector<double> scores(n, 0.0);
+    static const QString fcorr = QStringLiteral("fcorr");
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(int(qint64(i) * 100 / n));
         scores[i] = score(library.at(i)).score;
-        library[i].insert("fcorr", scores[i]);
+        library[i].insert(fcorr, scores[i]);
+    }
+    return scores;
+}
+
+QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryMatrix &matrix,
+                                        const std::function<void(int)> &progress) const
+{
+    using Row = HqiLibraryMatrix::State::Row;
+    HqiLibraryMatrix::State &m = *matrix.d;
+    const int n = library.size();
+    QVector<double> scores(n, 0.0);
+    m.rows.resize(size_t(n));
+    // Records on the grid of the matrix, scored together after the walk.
+    std::vector<int> together;
+    together.reserve(size_t(n));
+    bool gridChosen = false;
+    for (int i = 0; i < n; ++i) {
+        if (progress)
+            progress(int(qint64(i) * 100 / n));
+        const QVariantMap &record = library.at(i);
+        Row &row = m.rows[size_t(i)];
+        RecordView view;
+        if (!row.held || !row.record.isSharedWith(record)) {
+            row = Row();
+            const Stage read = readArrays(record, &view);
+            qint32 table[peakTableSize];
+            const int listed = read == Scored ? listedPeaks(record, table) : -1;
+            // Kept only when read in place: a copy into a spare array does not outlive this call.
+            const bool inPlace = read != Scored
+                                 || (view.x == reinterpret_cast<const double *>(view.wavelengthBytes.constData())
+                                     && view.y == reinterpret_cast<const double *>(view.intensityBytes.constData()));
+            if (!inPlace) {
+                if (placeListed(table, listed, &view) == Scored)
+                    scores[i] = scoreOnGrid(view);
+                continue;
+            }
+            row.record = record;
+            row.held = true;
+            row.sound = read == Scored;
+            row.x = view.x;
+            row.y = view.y;
+            row.length = view.length;
+            row.listed = listed;
+            if (listed > 0)
+                row.peaks.assign(table, table + listed);
+        }
+        if (!row.sound)
+            continue;
+        view.x = row.x;
+        view.y = row.y;
+        view.length = row.length;
+        if (placeListed(row.peaks.data(), row.listed, &view) != Scored)
+            continue;
+        if (!gridChosen) {
+            // The first record to be scored chooses the matrix's grid; records of one
+            // library mostly share their axis, and the rest are scored one by one.
+            gridChosen = true;
+            if (view.start != m.start || view.bins != m.bins) {
+                m.start = view.start;
+                m.bins = view.bins;
+                for (Row &r : m.rows)
+                    r.made = false;
+            }
+        }
+        if (view.start == m.start && view.bins == m.bins) {
+            if (!row.made) {
+                // Made now, the row is scored while it is in the cache, by the routine
+                // of the single score; rows kept from earlier searches go through the product.
+                m.reserve(size_t(n) * size_t(m.bins));
+                double *g = m.values.get() + size_t(i) * size_t(m.bins);
+                resampleInto(view.x, view.y, view.length, m.start, m.bins, g);
+                row.squares = keepPositive(g, m.bins);
+                row.made = true;
+                ++m.made;
+                useSampleGrid(m.start, m.bins);
+                double sxy = 0, syy = 0;
+                positiveSums(m_samplePositive.constData(), g, m.bins, &sxy, &syy);
+                scores[i] = hqiOfSums(sxy, m_sampleSquares, syy, m.bins);
+            } else {
+                together.push_back(i);
+            }
+        } else {
+            scores[i] = scoreOnGrid(view);
+        }
+    }
+
+    if (!together.empty() && m.bins > 0) {
+        useSampleGrid(m.start, m.bins);
+        // One thread, as the stray-light product: the product is bound by memory
+        // bandwidth, which one core already reaches.
+        static const bool singleThreaded = [] {
+            openblas_set_num_threads(1);
+            return true;
+        }();
+        (void)singleThreaded;
+        // Over the rows from the first to the last scored together; rows of other
+        // records in between are read (as zeros) and their products passed over.
+        const int first = together.front();
+        const int last = together.back();
+        for (int i = first; i <= last; ++i)
+            if (!m.rows[size_t(i)].made)
+                std::fill_n(m.values.get() + size_t(i) * size_t(m.bins), m.bins, 0.0);
+        thread_local std::vector<double> products;
+        products.resize(size_t(last - first + 1));
+        cblas_dgemv(CblasRowMajor, CblasNoTrans, last - first + 1, m.bins, 1.0,
+                    m.values.get() + size_t(first) * size_t(m.bins), m.bins, m_samplePositive.constData(), 1, 0.0,
+                    products.data(), 1);
+        for (int i : together)
+            scores[i] = hqiOfSums(products[size_t(i - first)], m_sampleSquares, m.rows[size_t(i)].squares, m.bins);
+    }
+    static const QString fcorr = QStringLiteral("fcorr");
+    for (int i = 0; i < n; ++i) {
+        Row &row = m.rows[size_t(i)];
+        // Let go of the record for the insert, so that it happens in place, then hold it as it is now.
+        const bool held = row.held;
+        row.record = QVariantMap();
+        library[i].insert(fcorr, scores[i]);
+        if (held)
+            row.record = library.at(i);
     }
     return scores;
 }
