@@ -276,7 +276,14 @@ void expectSameResult(const MeasurementResult &a, const MeasurementResult &b)
         EXPECT_EQ(a.arrays.*member, b.arrays.*member);
     EXPECT_EQ(a.quantity, b.quantity);
     EXPECT_EQ(a.absorbanceValues, b.absorbanceValues);
-    EXPECT_EQ(undated(a.record), undated(b.record));
+    // A QVariant compares a vector by its address only: the dark-subtracted values apart.
+    EXPECT_EQ(a.record.value(RecordKey::OffDark).value<QVector<double>>(),
+              b.record.value(RecordKey::OffDark).value<QVector<double>>());
+    SpectrumRecord ra = undated(a.record), rb = undated(b.record);
+    ra.remove(RecordKey::OffDark);
+    rb.remove(RecordKey::OffDark);
+    EXPECT_EQ(ra, rb);
+    EXPECT_EQ(a.record.contains(RecordKey::OffDark), b.record.contains(RecordKey::OffDark));
     EXPECT_EQ(a.record.value(RecordKey::CreateDate).toString().size(), 19);
 }
 } // namespace
