@@ -13,7 +13,7 @@
 #include "ModeGathering.h"
 #include "ReferenceSlots.h"
 #include "NoWheelComboBox.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "WorkbenchCodes.h"
 
 #include <benchmark/benchmark.h>

@@ -29,7 +29,7 @@ public:
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}
     void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    ProcessingSettings processingSettings() const override { return ProcessingSettings(); }
     QString centreWavelengthText() const override { return QString(); }
     bool exportRounding(int *) const override { return false; }
     bool exportClip(double *, double *) const override { return false; }

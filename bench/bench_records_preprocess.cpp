@@ -1,7 +1,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 
@@ -14,12 +14,11 @@
 namespace {
 
 // Interpolation onto 200..3100 every 0.5 (5801 points), airPLS, SG window 11, maximum normalisation.
-class BenchChain : public ProcessingChainPanel
+ProcessingSettings benchChain()
 {
-public:
-    ProcessingChainSettings processingSettings() const override
+    ProcessingSettings settings;
+    ProcessingChainSettings &s = settings.chain;
     {
-        ProcessingChainSettings s;
         s.autoProcess = true;
         s.interpolate = true;
         s.interpStart = 200;
@@ -35,10 +34,9 @@ public:
         s.smoothOrder = 2;
         s.normalize = true;
         s.normalizationType = 0;
-        return s;
     }
-    void setSmoothLambdaText(const QString &) override {}
-};
+    return settings;
+}
 
 class PreprocessBenchHost : public RecordPageHost
 {
@@ -60,7 +58,7 @@ public:
     bool wideRangeDevice() const override { return false; }
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}
-    ProcessingChainPanel *processingPanel() override { return &chain; }
+    ProcessingSettings processingSettings() const override { return benchChain(); }
     QString centreWavelengthText() const override { return "785"; }
     bool exportRounding(int *) const override { return false; }
     void showNotice(const QString &, int) override {}
@@ -68,7 +66,6 @@ public:
     DataSource store;
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
-    BenchChain chain;
 };
 
 } // namespace

@@ -259,7 +259,17 @@ bool scanString(const QByteArray &json, int &i, QString *decoded)
     const int size = json.size();
     int runStart = i;
     auto flush = [&](int end) {
-        if (decoded && end > runStart)
+        if (!decoded)
+            return;
+        // QString::fromUtf8 drops a byte-order mark at the start of what it is given, while the
+        // parser keeps it as U+FEFF: decoded here without that, two keys Qt takes for one (and then
+        // leaks the first one's value of) would look different.
+        static const char mark[] = "\xEF\xBB\xBF";
+        while (end - runStart >= 3 && memcmp(json.constData() + runStart, mark, 3) == 0) {
+            decoded->append(QChar(0xFEFF));
+            runStart += 3;
+        }
+        if (end > runStart)
             decoded->append(QString::fromUtf8(json.constData() + runStart, end - runStart));
     };
     while (i < size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AcquisitionFollowUp.h"
 #include "Irradiance.h"
 #include "MeasurementPipelineHost.h"
 #include "ProcessingSettings.h"
@@ -62,11 +63,7 @@ struct MeasurementResult
         Measured,  // arrays and record below
         Recollect, // the signal check asks for another frame before this one counts
     };
-    enum class FollowUp {
-        None,
-        NextPeriodShot,  // a single shot of a periodic run: the period timer goes on
-        Recollect,       // collect again (with newIntegrationUs when it is not 0)
-    };
+    using FollowUp = FrameFollowUp;
 
     Status status = Dropped;
     bool raman = false;
@@ -79,6 +76,9 @@ struct MeasurementResult
     QVector<double> quantity;
     FollowUp followUp = FollowUp::None;
     quint64 newIntegrationUs = 0;
+    // What the follow-up step decided besides its kind (the period run moved on, files written,
+    // a kept spectrum's tree item).
+    FollowUpDetail followUpDetail;
 
     // ---- what the operator is told ----
     QString tip;           // a short notice (tipMs long), empty for none
@@ -98,6 +98,30 @@ struct MeasurementResult
 // the Raman quantity and its axes), the automatic chain and the record, and comes out as a
 // MeasurementResult with the follow-up to run. The settings are a value: a new one is taken
 // before the next frame, never inside one. No widgets, no settings store.
+// A spectrum stored as the last acquisition without processing (the modbus path) and what its
+// record states.
+struct UnprocessedFrame
+{
+    QVector<double> x; // the axis, taken as wavelengths
+    QVector<double> spectrum;
+    int softAverage = 1;
+    int laserLevel = 0;       // the power box's value
+    int integrationValue = 0; // the integration box's value, in its unit
+    int scanIndexX = 0;
+    int scanIndexY = 0;
+    QDateTime time;
+};
+
+// Where a mode quantity goes after the frame: the colour computation (a quantity that is not
+// flat, outside the spectrometer and Raman modes) and, in radiometry, the result server with the
+// wavelength of the quantity's first maximum.
+struct QuantityHandOver
+{
+    bool colour = false;
+    bool radiometry = false;
+    double peakWavelength = 0.0;
+};
+
 class MeasurementPipeline : public QObject
 {
     Q_OBJECT
@@ -151,10 +175,26 @@ public:
     bool checkSignalQuality(QVector<double> &spectrum, const QVector<double> &dark, quint64 integrationUs);
 
     SignalQualityGate &qualityGate() { return *gate; }
+
+    // ---- after the frame (MeasurementPipelineFollowUp.cpp) ----
+    // What the follow-up asks of the pages and the files (none given: nothing written).
+    void setFollowUpHosts(FollowUpHost &pages, SpectrumFileHost &files);
+    // The follow-up of the last measured frame, once its record is the record store's newest:
+    // the files of the run written and the next step decided (followUp and followUpDetail of
+    // the result; None for a frame that was not measured). Also sent by followedUp().
+    const MeasurementResult &followUp(const FollowUpRequest &request);
+    // The writer of the spectrum files (the panel's automatic saving uses it too).
+    SpectrumFileWriter &spectrumFiles() { return follow.files(); }
+    // The colour and radiometry hand-over of a mode quantity measured in a running mode.
+    static QuantityHandOver handOverOf(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity);
+    // The arrays and record of a spectrum stored unprocessed: wavenumbers 1e7/x, no dark.
+    static MeasurementResult unprocessedAcquisition(const UnprocessedFrame &frame);
     void resetScatterRing();
 
 Q_SIGNALS:
     void measured(const MeasurementResult &result);
+    // The follow-up of the last measured frame was decided and its files written.
+    void followedUp(const MeasurementResult &result);
     // A Raman frame passed the signal check and is about to be measured (the spectrum may be a
     // sum of weak frames).
     void ramanFrameAccepted(const QVector<double> &wavelengths, const QVector<double> &spectrum);
@@ -190,6 +230,7 @@ private:
     std::unique_ptr<ScatterCorrectionRing> scatterRing;
     std::unique_ptr<SignalQualityGate> gate;
     MeasurementResult result;
+    AcquisitionFollowUp follow;
 
     // ---- kept between frames ----
     // The record of the last measured frame while a frame that measured nothing shows none.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "AutomaticNormalization.h"
 
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "SpectrumNormalization.h"
 
 namespace {

@@ -16,21 +16,27 @@
 
 TEST(NetworkReplyLimits, RepeatedKeysAreRefusedAtAnyLevel)
 {
-    const struct { const char *why; const char *body; const char *key; } cases[] = {
-        {"arrays at the top", R"({"a":[1],"a":[2]})", "a"},
-        {"objects at the top", R"({"a":{"x":1},"a":{"y":2}})", "a"},
-        {"plain values", R"({"resultCode":1,"resultCode":0})", "resultCode"},
-        {"inside an array element", R"({"data":[{"id":1},{"id":2,"wavelength":[1],"wavelength":[2]}]})", "wavelength"},
-        {"deep", R"({"a":{"b":{"c":{"d":[],"d":{}}}}})", "d"},
-        {"escaped spelling", R"({"ab":[1],"\u0061b":[2]})", "ab"},
-        {"escaped quote", R"({"a\"b":1,"a\"b":2})", "a\"b"},
-        {"empty key", R"({"":[1],"":[2]})", ""},
+    const struct { const char *why; const char *body; const char16_t *key; } cases[] = {
+        {"arrays at the top", R"({"a":[1],"a":[2]})", u"a"},
+        {"objects at the top", R"({"a":{"x":1},"a":{"y":2}})", u"a"},
+        {"plain values", R"({"resultCode":1,"resultCode":0})", u"resultCode"},
+        {"inside an array element", R"({"data":[{"id":1},{"id":2,"wavelength":[1],"wavelength":[2]}]})", u"wavelength"},
+        {"deep", R"({"a":{"b":{"c":{"d":[],"d":{}}}}})", u"d"},
+        {"escaped spelling", R"({"ab":[1],"\u0061b":[2]})", u"ab"},
+        {"escaped quote", R"({"a\"b":1,"a\"b":2})", u"a\"b"},
+        {"empty key", R"({"":[1],"":[2]})", u""},
+        // A key starting with a raw byte-order mark is U+FEFF to the parser, as is its escaped
+        // spelling; QString::fromUtf8 drops a leading mark, so the two once looked different.
+        {"raw and escaped byte-order mark", "{\"\xEF\xBB\xBF" "a\":{\"q\":1},\"\\ufeffa\":1}", u"\uFEFFa"},
+        {"byte-order mark after an escape", "{\"\\u0041\xEF\xBB\xBF\":[1],\"A\\ufeff\":[2]}", u"A\uFEFF"},
+        {"two marks", "{\"\xEF\xBB\xBF\xEF\xBB\xBF\":[1],\"\\ufeff\\ufeff\":[2]}", u"\uFEFF\uFEFF"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         QString key;
         EXPECT_TRUE(NetworkReplyReader::findRepeatedKey(c.body, &key));
-        EXPECT_EQ(key, QString::fromUtf8(c.key));
+        // Taken as UTF-16 units as they are: QString::fromUtf16 would drop a leading byte-order mark too.
+        EXPECT_EQ(key, QString(reinterpret_cast<const QChar *>(c.key)));
         QJsonDocument document;
         QString error;
         EXPECT_FALSE(NetworkReplyReader::parseDocument(c.body, 1 << 20, &document, &error));

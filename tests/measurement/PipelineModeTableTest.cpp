@@ -1,6 +1,11 @@
 // The measurement pipeline without a window: one fixed frame with its dark and references through
 // every running mode, each mode's quantity checked against numpy on the same numbers; the Raman
-// quantity and its shift axis; a settings change between two frames applies from the second one.
+// quantity and its shift axis; the colour of a visible-range frame; a settings change between two
+// frames applies from the second one.
+#include "ColorResult.h"
+#include "ColourResultPanel.h"
+#include "ColourSelection.h"
+#include "FrameColour.h"
 #include "MeasurementPipeline.h"
 #include "ModeGathering.h"
 #include "ReferenceSlots.h"
@@ -11,7 +16,9 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,6 +207,134 @@ TEST_F(PipelineModeTableTest, TheRamanQuantityAndItsShiftsMatchNumpy)
     EXPECT_EQ(offsets, QVector<double>(n, 0.0));
     EXPECT_EQ(r.record.value(RecordKey::LaserLength).toString(), QString("785"));
     EXPECT_EQ(r.record.value(RecordKey::LaserLevel).toString(), QString("120"));
+}
+
+namespace {
+
+// What the colour panel is given, with its "计算" box as the test sets it.
+struct ShownColour : ColourResultPanel
+{
+    bool compute = true;
+    std::array<double, 3> xyz{}, xyY{}, lab{};
+    bool isComputeEnabled() const override { return compute; }
+    void setXYZ(double a, double b, double c) override { xyz = {a, b, c}; }
+    void setxyY(double a, double b, double c) override { xyY = {a, b, c}; }
+    void setLab(double a, double b, double c) override { lab = {a, b, c}; }
+    void setLCHab(double, double, double) override {}
+    void setLuv(double, double, double) override {}
+    void setLCHuv(double, double, double) override {}
+    void setSRGB(double, double, double) override {}
+    void setCctAndDominantWavelength(double, double) override {}
+    void setReflectance(double, double) override {}
+    void setSpectrumName(const QString &) override {}
+    QString currentRecordName() const override { return QString(); }
+};
+
+// The colour of the percentages q on the axis x, independently of the program: q's natural cubic
+// spline read at 360 … 780 nm every 1 nm (0 outside x), summed against the CIE 1931 2° observer
+// and D65 of tests/data, normalised to D65's Y; then xyY and CIELAB against the D65 white.
+const char *const colourOracle = R"(
+cmf = np.loadtxt(data + '/cie1931_2deg_cmf_1nm.csv', delimiter=',', skiprows=1)
+ill = np.loadtxt(data + '/cie_illuminant_D65_1nm.csv', delimiter=',', skiprows=1)
+grid = np.arange(360.0, 781.0)
+cmf = cmf[np.isin(cmf[:, 0], grid)]
+S = ill[np.isin(ill[:, 0], grid), 1]
+assert len(cmf) == 421 and len(S) == 421
+from scipy.interpolate import CubicSpline
+R = np.where((grid >= x[0]) & (grid <= x[-1]), CubicSpline(x, q, bc_type='natural')(grid), 0.0)
+N = np.sum(S * cmf[:, 2])
+XYZ = np.array([np.sum(S * R * cmf[:, k]) for k in (1, 2, 3)]) / N
+xyY = [XYZ[0] / XYZ.sum(), XYZ[1] / XYZ.sum(), XYZ[1]]
+t = XYZ / np.array([95.047, 100.0, 108.883])
+f = np.where(t > 0.008856, np.cbrt(t), (903.3 * t + 16) / 116)
+lab = [116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])]
+print(' '.join(repr(float(v)) for v in list(XYZ) + xyY + lab))
+)";
+
+} // namespace
+
+TEST_F(PipelineModeTableTest, TheColourOfAVisibleFrameMatchesNumpy)
+{
+    // 64 pixels over 380 … 789.5 nm; the sample is made so that its ratio to the white runs
+    // between about 20 and 80 %.
+    QVector<double> x, s, ds, w, dw;
+    for (int i = 0; i < 64; ++i) {
+        x << 380.0 + 6.5 * i;
+        ds << 100.0 + i;
+        dw << 110.0 + 0.5 * i;
+        w << 4000.0 + 300.0 * std::cos(0.1 * i);
+        const double percent = 50.0 + 30.0 * std::sin(0.15 * i);
+        s << ds.last() + percent / 100.0 * 2000.0 * (w.last() - dw.last()) / 1000.0;
+    }
+    refs.transDark = refs.reflexDark = ds;
+    refs.transWhiteDark = refs.reflexWhiteDark = dw;
+    refs.transWhite = refs.reflexWhite = w;
+    ColourSelection selection; // the default observer and illuminant, as the colour panel starts
+    selection.setChoices("CIE 1931", "1:D65");
+    selection.applyWhitePoint();
+    ShownColour shown;
+    ColourResultPanel::bind(&shown);
+
+    const std::vector<double> expected = TestSupport::pythonNumbers(
+        QString("import sys, numpy as np\ndata = sys.argv[1]\nx = np.array(%1); s = np.array(%2); ds = np.array(%3); "
+                "w = np.array(%4); dw = np.array(%5)\nq = ((s - ds) / 2000 * 100) / ((w - dw) / 1000)\n")
+                .arg(pipelineList(x), pipelineList(s), pipelineList(ds), pipelineList(w), pipelineList(dw))
+            + colourOracle,
+        {TestSupport::testDataDir() + "/cie"});
+    ASSERT_EQ(expected.size(), 9u);
+
+    struct Row
+    {
+        const char *name;
+        int mode;
+    };
+    for (const Row &row : {Row{"reflectance", RUNNING_MODE_REFLECTION}, Row{"transmittance", RUNNING_MODE_TRANSMISSION}}) {
+        SCOPED_TRACE(row.name);
+        gathering = ModeGathering();
+        host.mode = row.mode;
+        MeasurementFrame f = frame();
+        f.wavelengths = x;
+        f.dark = ds;
+        f.spectrum = s;
+        const MeasurementResult &r = pipeline.measure(f);
+        ASSERT_EQ(r.status, MeasurementResult::Measured);
+        ColorResult colour;
+        ASSERT_TRUE(evaluateFrameColour(r.runningMode, f.wavelengths, r.quantity, colour));
+        colour.show();
+        const double got[9] = {colour.X,     colour.Y,     colour.Z,     shown.xyY[0], shown.xyY[1],
+                               shown.xyY[2], shown.lab[0], shown.lab[1], shown.lab[2]};
+        const char *names[9] = {"X", "Y", "Z", "x", "y", "Y of xyY", "L", "a", "b"};
+        for (int k = 0; k < 9; ++k)
+            EXPECT_NEAR(got[k], expected[size_t(k)], 1e-9 * std::max(1.0, std::abs(expected[size_t(k)]))) << names[k];
+        EXPECT_EQ(shown.xyz[1], colour.Y);
+    }
+
+    // Frames without a colour: the raw and Raman modes, an empty or flat quantity. With "计算"
+    // unticked a frame still has its colour row, but nothing is computed.
+    struct Refusal
+    {
+        const char *name;
+        int mode;
+        QVector<double> quantity;
+        bool evaluated;
+    };
+    const Refusal refusals[] = {
+        {"raw", RUNNING_MODE_SPECTROMETER, s, false},
+        {"Raman", RUNNING_MODE_RAMAN, s, false},
+        {"empty", RUNNING_MODE_REFLECTION, {}, false},
+        {"flat", RUNNING_MODE_REFLECTION, QVector<double>(64, 42.0), false},
+        {"unticked", RUNNING_MODE_REFLECTION, pipeline.lastResult().quantity, true},
+    };
+    for (const Refusal &c : refusals) {
+        SCOPED_TRACE(c.name);
+        shown.compute = std::string(c.name) != "unticked";
+        ColorResult colour;
+        EXPECT_EQ(evaluateFrameColour(c.mode, x, c.quantity, colour), c.evaluated);
+        EXPECT_EQ(colour.X, 0.0);
+        EXPECT_EQ(colour.Y, 0.0);
+        EXPECT_EQ(colour.Z, 0.0);
+    }
+    ColourResultPanel::bind(nullptr);
 }
 
 TEST_F(PipelineModeTableTest, ASettingsChangeBetweenFramesAppliesFromTheNextFrame)

@@ -3,7 +3,7 @@
 // whether and how.
 #include "AutomaticNormalization.h"
 #include "ConfigManager.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

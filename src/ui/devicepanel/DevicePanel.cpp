@@ -17,6 +17,7 @@
 #include "NoWheelSpinBox.h"
 #include "NumberColumnCache.h"
 #include "PanelAcquisitionHost.h"
+#include "PanelFollowUpHost.h"
 #include "PanelSessionDevice.h"
 #include "SafeNames.h"
 #include "MeasurementPipeline.h"
@@ -84,6 +85,8 @@ DevicePanel::DevicePanel(QWidget *parent)
     acquisitionHost = std::make_unique<PanelAcquisitionHost>();
     acquisitionHost->processingSpectrum.store(false);
     pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
+    followUpHost = std::make_unique<PanelFollowUpHost>(*this);
+    pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;

@@ -32,6 +32,7 @@ struct MeasurementResult;
 struct ProcessingChainSettings;
 class RadiometryResultHook;
 class PanelAcquisitionHost;
+class PanelFollowUpHost;
 class NoWheelComboBox;
 class NumberColumnCache;
 class NoWheelSpinBox;
@@ -400,9 +401,13 @@ public:
     // the record store, automatic saving, the follow-up of the acquisition and a pending X-axis
     // calibration; the panel is then no longer busy and the window's acquisition finished.
     void processRamanSpectrum(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum, int code);
-    // The follow-up of a processed spectrum by acquisition code and window state (period file,
-    // time sequences, scan point, peak marking, kept records); raman: the Raman pass's variant.
-    void followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record, bool raman);
+    // The follow-up of the processed spectrum as the pipeline decides it by acquisition code and
+    // window state (it writes the period, sequence and scan files): the panel starts what is
+    // to follow (next period shot, sequence sample, scan point, peak marking, kept record);
+    // raman: the Raman pass's variant.
+    void followUpAcquisition(int code, bool raman);
+    // The pages and file hooks as the pipeline's follow-up reaches them.
+    std::unique_ptr<PanelFollowUpHost> followUpHost;
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
     // The X-axis table and the intensity calibration as the Raman processing reads them for every

@@ -5,13 +5,12 @@
 
 #include "AppendFile.h"
 #include "ConfigManager.h"
+#include "MeasurementPipeline.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
-#include "Toast.h"
 #include "WaitProcessingEvents.h"
-#include "XRangeCrop.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -119,72 +118,9 @@ QString DevicePanel::prepareOutputFolder(QString filePath)
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
-    auto fileFailed = [this](const QString &why) {
-        failedFileCount += 1;
-        qWarning() << "保存文件失败:" << why;
-        if (fileFailureTold)
-            return;
-        fileFailureTold = true;
-        const QString text = tr("保存文件失败: %1").arg(why);
-        if (windowShowTip)
-            windowShowTip(text, 3000);
-        else
-            Toast::showTip(text, 3000, nullptr);
-    };
-    auto liveXY = [this](QVector<double> *x, QVector<double> *y) {
-        if (!liveSpectrum || !liveSpectrum(x, y))
-            return;
-        double start = 0.0, end = 0.0;
-        if (exportXClip && exportXClip(&start, &end))
-            cropToXRange(*x, *y, start, end, *x, *y);
-    };
-    const QString caption = PanelCsvText::xCaption(ConfigManager::getInstance()->getXAxisType());
-
-    bool written = false;
-    if (mode == 0) {
-        QVector<double> x, y;
-        liveXY(&x, &y);
-        const QByteArray text = PanelCsvText::separateSpectrum(caption, x, y).toUtf8();
-        if (!path.contains('.'))
-            Prompter::instance()->information(this, tr("错误"), tr("周期保存文件名不正确"), QMessageBox::Ok);
-        const QFileInfo info(path);
-        const qint64 tag = QDateTime::currentMSecsSinceEpoch() % 10000;
-        const QString folder = state == COLLECT_CONTINUOUS ? prepareOutputFolder(path) : info.absolutePath();
-        if (folder.isEmpty()) {
-            fileFailed(tr("无法创建文件夹: %1").arg(info.absolutePath()));
-            return false;
-        }
-        const QString name = folder + '/' + info.completeBaseName() + '_' + QString::number(tag) + '.' + info.suffix();
-        std::string error;
-        written = ReplacementFile::writeWhole(QFile::encodeName(name).toStdString(), text.constData(),
-                                              size_t(text.size()), &error);
-        if (!written)
-            fileFailed(QString::fromStdString(error));
-    } else if (state == COLLECT_INTENSITY_SERIES || state == COLLECT_PEAK_SERIES) {
-        const QString row =
-            PanelCsvText::timeSeriesRow(timeSeriesSource ? timeSeriesSource(state) : QList<PanelCsvText::TimedSeries>());
-        if (row.isEmpty())
-            return false;
-        QString error;
-        written = AppendFile::appendWhole(path, row.toUtf8(), &error);
-        if (!written)
-            fileFailed(error);
-    } else {
-        QVector<double> x, y;
-        liveXY(&x, &y);
-        const bool periodic = state == COLLECT_PERIODIC;
-        QString text = header ? PanelCsvText::appendedSpectrumHeader(caption, x, periodic) : QString();
-        lastRowTime = QDateTime::currentDateTime();
-        const QString counter = periodic ? (periodCounterText ? periodCounterText() : QStringLiteral("")) : QString();
-        text += PanelCsvText::appendedSpectrumRow(lastRowTime, y, counter);
-        QString error;
-        written = AppendFile::appendWhole(path, text.toUtf8(), &error);
-        if (!written)
-            fileFailed(error);
-    }
-    if (written && countSavedFrame)
-        countSavedFrame();
+    SpectrumFileWriter &files = pipeline->spectrumFiles();
+    const bool written = files.write(mode, path, header);
+    lastRowTime = files.lastRowTime();
     return written;
 }
 

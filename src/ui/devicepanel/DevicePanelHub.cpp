@@ -5,6 +5,7 @@
 
 #include "CollectThread.h"
 #include "ColorResult.h"
+#include "FrameColour.h"
 #include "MeasurementPipeline.h"
 #include "PanelAcquisitionHost.h"
 #include "RadiometryResultHook.h"
@@ -18,7 +19,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <vector>
 
 void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                      int code)
@@ -59,22 +59,16 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
         result = processSpectrum(wavelengths, dark, spectrum, code);
     hubFrame = false;
     if (mode != RUNNING_MODE_RAMAN) {
-        if (mode != RUNNING_MODE_SPECTROMETER && !result.isEmpty()) {
-            const auto range = std::minmax_element(result.constBegin(), result.constEnd());
-            if (*range.first != *range.second) {
-                ColorResult colour;
-                const std::vector<double> weights(size_t(result.size()), 1.0);
-                colour.compute(std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),
-                               std::vector<double>(result.constBegin(), result.constEnd()), weights);
-                colour.show();
-                saveColorCsv(wavelengths, result);
-            }
-            if (mode == RUNNING_MODE_RADIOMETRY && result.size() == wavelengths.size()) {
-                RadiometryResultHook *radiometry = radiometryHook ? radiometryHook : RadiometryResultHook::none();
-                const double flux = radiometry->flux(result, wavelengths);
-                const int top = int(std::max_element(result.constBegin(), result.constEnd()) - result.constBegin());
-                radiometry->sendResult(wavelengths[top], flux);
-            }
+        const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, result);
+        if (to.colour) {
+            ColorResult colour;
+            evaluateFrameColour(mode, wavelengths, result, colour);
+            colour.show();
+            saveColorCsv(wavelengths, result);
+        }
+        if (to.radiometry) {
+            RadiometryResultHook *radiometry = radiometryHook ? radiometryHook : RadiometryResultHook::none();
+            radiometry->sendResult(to.peakWavelength, radiometry->flux(result, wavelengths));
         }
     }
 

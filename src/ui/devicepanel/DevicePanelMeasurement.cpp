@@ -4,7 +4,6 @@
 
 #include "DevicePanel.h"
 
-#include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "MeasurementPipeline.h"
@@ -12,7 +11,6 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
-#include "SafeNames.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"
@@ -21,24 +19,9 @@
 
 #include <QColor>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-QString pathWithoutCsv(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
-}
-}
 
 MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                                       const QVector<double> &spectrum, int code) const
@@ -85,7 +68,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         && recordPanel->autoSaveCombo->currentIndex() == 1)
         saveAcquisitionAutomatically();
 
-    followUpAcquisition(code, result.arrays, result.record, false);
+    followUpAcquisition(code, false);
 
     DataSource *store = host->recordStore();
     if (host->dynamicPeakChecked() && store) {
@@ -99,101 +82,62 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     return quantity;
 }
 
-void DevicePanel::followUpAcquisition(int code, const SpectrumArraySet &arrays, const SpectrumRecord &record,
-                                      bool raman)
+void DevicePanel::followUpAcquisition(int code, bool raman)
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    DataSource *store = host->recordStore();
-    DataSourcePanel *recordPanel = host->recordPanel();
     const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
-    auto newestX = [store] { const auto xs = store->getXAxisList(-1); return xs.isEmpty() ? QVector<double>() : xs.first(); };
-    auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
-
-    switch (code) {
-    case CollectTaskSingle:
+    FollowUpRequest request;
+    request.code = code;
+    request.collectState = state;
+    request.raman = raman;
+    request.periodSingleFile = periodSingleFile;
+    request.periodSkipCount = periodSkipCount;
+    request.periodStartTime = periodStartTime;
+    request.scanSummaryFile = scanSummaryFile;
+    request.now = QDateTime::currentDateTime();
+    if (code == CollectTaskSingle)
         stopProgressTimer();
-        switch (state) {
-        case COLLECT_PERIODIC:
-            if (periodSkipCount > 0) {
-                --periodSkipCount;
-            } else {
-                QString file = host->periodSavePath();
-                if (periodSingleFile == 0) {
-                    periodStartTime = QDateTime::currentDateTime();
-                    file = pathWithoutCsv(file) + periodStartTime.toString(raman ? "dd-hh-mm-ss" : "-dd-hh-mm-ss") + ".csv";
-                }
-                saveSpectrumCsv(periodSingleFile, file, host->periodRunCounter() == 1);
-            }
-            host->restartPeriodTimer(periodSkipCount > 0);
-            break;
-        case COLLECT_INTENSITY_SERIES:
-        case COLLECT_PEAK_SERIES:
-            if (host->sequenceAccumulates(state)) {
-                if (store)
-                    host->appendSequenceSpectrum(state, newestY());
-            } else {
-                // The dialog takes its values from the record just stored; the line appended
-                // to the run file is its newest sample.
-                host->sampleSequenceSpectrum(state);
-                saveSpectrumCsv(1, pathWithoutCsv(host->periodSavePath()) + ".csv", host->sequenceFirstSample(state));
-            }
-            host->scheduleNextSequenceSample(state);
-            break;
-        case COLLECT_SCAN_POINT: {
-            const ScanPointInfo point = host->scanPoint();
-            const QString name = QString("DATA-%1-X%2-Y%3").arg(point.scanName).arg(point.indexX).arg(point.indexY);
-            const bool first = point.indexX == 0 && point.indexY == 1;
-            SpectrumRecord pointRecord = record;
-            pointRecord[RecordKey::Name] = name;
-            pointRecord[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
-            pointRecord[RecordKey::Row] = QString::number(point.indexY);
-            pointRecord[RecordKey::Column] = QString::number(point.indexX + 1);
-            pointRecord[RecordKey::IndexX] = point.indexX;
-            pointRecord[RecordKey::IndexY] = point.indexY;
-            pointRecord[RecordKey::GroupId] = point.groupId;
-            pointRecord[RecordKey::Id] = QUuid::createUuid();
-            if (store)
-                store->append(arrays, pointRecord);
-            if (first && recordPanel && point.groupItem)
-                recordPanel->addDataItem(point.groupItem, pointRecord, Qt::Checked, "1", "1");
-            // The Raman points go beside the period file, the others into the scan's folder.
-            const QString folder = raman ? host->periodSavePath() : point.folder;
-            saveSpectrumCsv(periodSingleFile, QDir(folder).filePath(sanitizeFileName(name) + ".csv"), true);
-            saveSpectrumCsv(1, scanSummaryFile, first);
-            if (!host->remoteClient())
-                host->hyperPointCollected();
-            break;
-        }
-        default:
-            if (host->peakMarkingChecked() && store) {
-                const QVector<double> x = newestX();
-                const QVector<double> y = newestY();
-                // A calibration measurement is shown alone, with its peaks.
-                if (raman && host->ramanCalibrationStandard() != 0)
-                    host->showCalibrationData(x, y);
-                if (QCustomPlot *plot = host->currentPlot())
-                    store->markPeaks(plot, x, y, true);
-            }
-            break;
+    const MeasurementResult &result = pipeline->followUp(request);
+    const FollowUpDetail &detail = result.followUpDetail;
+    periodSkipCount = detail.periodSkipCount;
+    periodStartTime = detail.periodStartTime;
+
+    DataSource *store = host->recordStore();
+    auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
+    switch (result.followUp) {
+    case MeasurementResult::FollowUp::NextPeriodShot:
+        host->restartPeriodTimer(detail.immediate);
+        break;
+    case MeasurementResult::FollowUp::NextSequenceSample:
+        if (detail.keepSpectrum && store)
+            host->appendSequenceSpectrum(state, newestY());
+        host->scheduleNextSequenceSample(state);
+        break;
+    case MeasurementResult::FollowUp::NextScanPoint:
+        if (!host->remoteClient())
+            host->hyperPointCollected();
+        break;
+    case MeasurementResult::FollowUp::MarkPeaks:
+        if (host->peakMarkingChecked() && store) {
+            const auto xs = store->getXAxisList(-1);
+            const QVector<double> x = xs.isEmpty() ? QVector<double>() : xs.first();
+            const QVector<double> y = newestY();
+            // A calibration measurement is shown alone, with its peaks.
+            if (raman && host->ramanCalibrationStandard() != 0)
+                host->showCalibrationData(x, y);
+            if (QCustomPlot *plot = host->currentPlot())
+                store->markPeaks(plot, x, y, true);
         }
         break;
-    case CollectTaskContinuous:
+    case MeasurementResult::FollowUp::KeepRecord:
+        if (store)
+            store->append(result.arrays, result.record);
+        if (DataSourcePanel *recordPanel = host->recordPanel())
+            recordPanel->addSpectrumItem(detail.keptItem, false);
+        break;
+    case MeasurementResult::FollowUp::RestartProgress:
         progressElapsedMs = 0;
         break;
-    case CollectTaskKeepAsRecord: {
-        if (raman)
-            break;
-        static int keptSpectra = 0;
-        if (store)
-            store->append(arrays, record);
-        if (recordPanel) {
-            SpectrumRecord item;
-            item[RecordKey::Name] = tr("图谱") + QString::number(++keptSpectra);
-            item[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
-            recordPanel->addSpectrumItem(item, false);
-        }
-        break;
-    }
     default:
         break;
     }
@@ -270,28 +214,18 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     Q_UNUSED(dark);
     Q_UNUSED(code);
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    const QVector<double> zeros(spectrum.size(), 0.0);
-    QVector<double> reciprocal(x.size());
-    for (int i = 0; i < x.size(); ++i)
-        reciprocal[i] = 1e7 / x[i];
-    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
     const ScanPointInfo point = host->scanPoint();
-    SpectrumRecord record;
-    record[RecordKey::Name] = tr("采集图谱");
-    record["color"] = QString();
-    record[RecordKey::DataLength] = QString::number(spectrum.size());
-    record[RecordKey::AverageNumber] = QString::number(softAverageSpin->value());
-    record[RecordKey::LaserLength] = QString::number(0.0, 'g', 6);
-    record[RecordKey::LaserLevel] = QString::number(laserPowerSpin->value());
-    record[RecordKey::IntgrTime] = QString::number(integrationSpin->value());
-    record[RecordKey::OrgLength] = QString::number(spectrum.size());
-    record[RecordKey::PreLength] = QString::number(spectrum.size());
-    record[RecordKey::ModifyDate] = now;
-    record[RecordKey::CreateDate] = now;
-    record[RecordKey::IndexX] = point.indexX;
-    record[RecordKey::IndexY] = point.indexY;
-    SpectrumArraySet arrays{x, x, reciprocal, reciprocal, zeros, spectrum, spectrum, x, x, zeros, spectrum, spectrum};
-    handOverAcquisition(arrays, record);
+    UnprocessedFrame frame;
+    frame.x = x;
+    frame.spectrum = spectrum;
+    frame.softAverage = softAverageSpin->value();
+    frame.laserLevel = laserPowerSpin->value();
+    frame.integrationValue = integrationSpin->value();
+    frame.scanIndexX = point.indexX;
+    frame.scanIndexY = point.indexY;
+    frame.time = QDateTime::currentDateTime();
+    const MeasurementResult acquired = MeasurementPipeline::unprocessedAcquisition(frame);
+    handOverAcquisition(acquired.arrays, acquired.record);
     addAcquiredRecords();
 }
 

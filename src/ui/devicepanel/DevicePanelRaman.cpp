@@ -73,7 +73,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (recordPanel && recordPanel->autoSaveCombo->currentIndex() == 1)
         saveAcquisitionAutomatically();
 
-    followUpAcquisition(code, arrays, record, true);
+    followUpAcquisition(code, true);
 
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();

@@ -638,9 +638,15 @@ PeakMarkingControls *MainWindow::peakControls()
     return peakTableWidget;
 }
 
-ProcessingChainPanel *MainWindow::processingPanel()
+ProcessingSettings MainWindow::processingSettings() const
 {
-    return collectSettingWidget;
+    return announcedProcessing;
+}
+
+void MainWindow::correctSmoothLambda(const QString &text)
+{
+    if (collectSettingWidget)
+        collectSettingWidget->setSmoothLambdaText(text);
 }
 
 QString MainWindow::centreWavelengthText() const

@@ -109,6 +109,8 @@ public:
     // ---- panels and windows ---------------------------------------------------
     DevicePanel *devicePanel = nullptr;
     CollectSettingWidget *collectSettingWidget = nullptr;
+    // What the processing settings panel announced last (the record preprocessing runs with it).
+    ProcessingSettings announcedProcessing;
     PinControlWidget *pinControlWidget = nullptr;
     CameraStandardization *cameraStandardization = nullptr;
     // The process-wide camera settings dialog.
@@ -557,7 +559,8 @@ public:
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
     PeakMarkingControls *peakControls() override;
-    ProcessingChainPanel *processingPanel() override;
+    ProcessingSettings processingSettings() const override;
+    void correctSmoothLambda(const QString &text) override;
     QString centreWavelengthText() const override;
     bool exportRounding(int *mode) const override;
     bool exportClip(double *start, double *end) const override;

@@ -216,7 +216,11 @@ void MainWindow::initWidgets()
             &DevicePanel::setChainSettings);
     connect(devicePanel, &DevicePanel::smoothLambdaCorrected, collectSettingWidget,
             &CollectSettingWidget::setSmoothLambdaText);
-    devicePanel->setChainSettings(collectSettingWidget->processingSettings());
+    // The record preprocessing and the import run with the value last announced.
+    connect(collectSettingWidget, &CollectSettingWidget::processingSettingsChanged, this,
+            [this](const ProcessingChainSettings &chain) { announcedProcessing.chain = chain; });
+    announcedProcessing.chain = collectSettingWidget->processingSettings();
+    devicePanel->setChainSettings(announcedProcessing.chain);
     periodCollectWidget = new PeriodCollectWidget(this);
     // The period panel writes the file of an ultra-fast run when the hub asks it by name.
     devicePanel->periodPanel = periodCollectWidget;

@@ -44,7 +44,7 @@ QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve)
         return nullptr;
     QCPGraph *graph = plot->addGraph(plot->xAxis, curve.rightAxis ? plot->yAxis2 : plot->yAxis);
     if (curve.colour.isValid())
-        graph->setPen(QPen(curve.colour));
+        graph->setPen(curvePen(curve.colour));
     graph->setName(curve.name);
     if (curve.pointShape != 0)
         graph->setScatterStyle(
@@ -56,6 +56,45 @@ QColor seriesColour(int index)
 {
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     return palette.isEmpty() ? QColor(Qt::blue) : palette.at(std::abs(index) % palette.size());
+}
+
+QPen curvePen(const QColor &colour)
+{
+    return QPen(colour);
+}
+
+QPen selectedPen(const QPen &curve)
+{
+    QPen pen = curve;
+    pen.setWidthF(1.5);
+    QColor colour = pen.color();
+    colour.setAlphaF(1.0);
+    pen.setColor(colour);
+    return pen;
+}
+
+QPen unselectedPen(const QPen &curve, bool anotherChosen)
+{
+    QPen pen = curve;
+    pen.setWidthF(1);
+    QColor colour = pen.color();
+    colour.setAlphaF(anotherChosen ? 0.5 : 1.0);
+    pen.setColor(colour);
+    return pen;
+}
+
+QPen markerPen()
+{
+    return QPen(Qt::red);
+}
+
+void styleReadout(QCPItemText *label)
+{
+    if (!label)
+        return;
+    label->setPadding(QMargins(2, 2, 2, 2));
+    label->setBrush(Qt::white);
+    label->setPen(QPen(Qt::black));
 }
 
 } // namespace PlotStyle

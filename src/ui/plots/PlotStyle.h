@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QPen>
 #include <QString>
 
 class QCPGraph;
+class QCPItemText;
 class QCustomPlot;
 
 // The one set-up of the plots that are not spectrum plots of the window (the time series, the
 // collection-efficiency and automatic-integration plots, and the spectrum plot panel's own
-// frame): which interactions the mouse has, the legend, and the axis labels and starting ranges.
+// frame): which interactions the mouse has, the legend, the axis labels and starting ranges, and
+// the pens of their curves, of a chosen curve and of their markers.
 namespace PlotStyle {
 
 enum Interaction {
@@ -55,5 +58,18 @@ struct Curve
 QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve);
 // Colour i of the settings' rainbow palette, which repeats; blue while the palette is empty.
 QColor seriesColour(int index);
+
+// The pen of a curve drawn in the colour.
+QPen curvePen(const QColor &colour);
+// A chosen curve (clicked, or its legend entry; also while it is dragged): the curve's pen,
+// opaque and 1.5 wide.
+QPen selectedPen(const QPen &curve);
+// A curve that is not chosen: the curve's pen 1 wide, half transparent while another curve is
+// chosen and opaque while none is.
+QPen unselectedPen(const QPen &curve, bool anotherChosen);
+// The vertical line that marks a position on a plot (the clicked x, the latest collection): red.
+QPen markerPen();
+// The read-out that follows the mouse along the chosen curve: black frame on white, 2 px padding.
+void styleReadout(QCPItemText *label);
 
 } // namespace PlotStyle

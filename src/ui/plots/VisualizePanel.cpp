@@ -23,12 +23,6 @@
 
 namespace {
 const char *const TracerLayerName = "TracerLayer";
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 }
 
 QString VisualizePanel::unitTitle(int unit)
@@ -103,7 +97,7 @@ void VisualizePanel::setHost(PlotPanelHost *panelHost)
 void VisualizePanel::createMarkerLine()
 {
     markerLine = new QCPItemStraightLine(customPlot);
-    markerLine->setPen(QPen(Qt::red));
+    markerLine->setPen(PlotStyle::markerPen());
     markerLine->setProperty("name", "line");
     markerLine->setVisible(false);
 }
@@ -120,9 +114,7 @@ void VisualizePanel::createTracer()
     tracer->setLayer(tracerLayer);
     tracerLabel = new QCPItemText(customPlot);
     tracerLabel->setLayer(tracerLayer);
-    tracerLabel->setPadding(QMargins(2, 2, 2, 2));
-    tracerLabel->setBrush(Qt::white);
-    tracerLabel->setPen(QPen(Qt::black));
+    PlotStyle::styleReadout(tracerLabel);
     tracerLabel->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
     tracerLabel->position->setTypeX(QCPItemPosition::ptAbsolute);
     tracerLayer->setVisible(false);
@@ -152,7 +144,7 @@ void VisualizePanel::setGraphColor(QUuid id, const QColor &color)
     for (int i = 0; i < customPlot->graphCount(); ++i) {
         QCPGraph *graph = customPlot->graph(i);
         if (graph->property("id").toUuid() == id) {
-            graph->setPen(QPen(color));
+            graph->setPen(PlotStyle::curvePen(color));
             break;
         }
     }
@@ -405,18 +397,12 @@ void VisualizePanel::selectShow()
         QCPPlottableLegendItem *item = customPlot->legend->itemWithPlottable(graph);
         const bool chosen = graph->selected() || (item && item->selected());
         if (!chosen) {
-            QPen pen = graph->pen();
-            pen.setWidthF(1);
-            pen.setColor(withAlpha(pen.color(), selectedCount > 0 ? 0.5 : 1.0));
-            graph->setPen(pen);
+            graph->setPen(PlotStyle::unselectedPen(graph->pen(), selectedCount > 0));
             continue;
         }
         if (item)
             item->setSelected(true);
-        QPen pen = graph->pen();
-        pen.setWidthF(1.5);
-        pen.setColor(withAlpha(pen.color(), 1.0));
-        graph->selectionDecorator()->setPen(pen);
+        graph->selectionDecorator()->setPen(PlotStyle::selectedPen(graph->pen()));
         Q_EMIT graphSelectedChange(graph->property("id").toUuid());
     }
 }
@@ -427,18 +413,13 @@ void VisualizePanel::setGraphSelected(QUuid id)
     for (int i = 0; i < customPlot->graphCount(); ++i) {
         QCPGraph *graph = customPlot->graph(i);
         QCPPlottableLegendItem *item = customPlot->legend->itemWithPlottable(graph);
-        QPen pen = graph->pen();
         if (graph->property("id").toUuid() == id) {
-            pen.setWidthF(1.5);
-            pen.setColor(withAlpha(pen.color(), 1.0));
-            graph->selectionDecorator()->setPen(pen);
+            graph->selectionDecorator()->setPen(PlotStyle::selectedPen(graph->pen()));
             graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
             if (item)
                 item->setSelected(true);
         } else {
-            pen.setWidthF(1);
-            pen.setColor(withAlpha(pen.color(), 0.5));
-            graph->setPen(pen);
+            graph->setPen(PlotStyle::unselectedPen(graph->pen(), true));
         }
     }
     customPlot->replot();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,9 +18,9 @@ class QPushButton;
 // The automatic-processing settings panel: under the master switch the chain interpolation and
 // cut, baseline, smoothing, derivative and normalisation, each switchable. Every choice is stored
 // at once, so a restart shows it again; every change of a control sends the whole settings value,
-// which the acquisition pipeline takes for its next frame; the record preprocessing reads the
-// value when it runs. It loads before it connects, so loading writes nothing.
-class CollectSettingWidget : public QWidget, public ProcessingChainPanel
+// which the acquisition pipeline takes for its next frame and the window keeps for the record
+// preprocessing. It loads before it connects, so loading writes nothing.
+class CollectSettingWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -44,9 +44,10 @@ public:
     bool isBaselineChecked() const;
     QString smoothLambdaText() const;
     QString smoothOrderText() const;
-    // ProcessingChainPanel
-    ProcessingChainSettings processingSettings() const override;
-    void setSmoothLambdaText(const QString &text) override;
+    // The settings as the controls show them (what processingSettingsChanged sends).
+    ProcessingChainSettings processingSettings() const;
+    // The smoothing λ field (an even Savitzky-Golay window corrected by a run).
+    void setSmoothLambdaText(const QString &text);
 
     QGroupBox *autoProcessBox = nullptr;
     QGroupBox *smoothBox = nullptr;

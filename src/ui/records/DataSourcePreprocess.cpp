@@ -7,7 +7,6 @@
 #include "DataSource.h"
 #include "DelimitedNumberFile.h"
 #include "Derivatives.h"
-#include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "Smoothing.h"
@@ -125,8 +124,7 @@ bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
         S0 = Y0;
     }
 
-    ProcessingChainPanel *panel = host->processingPanel();
-    const ProcessingChainSettings chain = panel ? panel->processingSettings() : ProcessingChainSettings();
+    const ProcessingChainSettings chain = host->processingSettings().chain;
     QVector<double> Y = Y0;
     if (chain.autoProcess) {
         if (chain.interpolate) {
@@ -192,8 +190,7 @@ bool DataSourcePanel::preprocessRecord(int i, const ChainFiles &files)
                     Y = fromEigen(savitzkyGolaySmooth(toEigen(Y), int(chain.smoothOrder), window));
                 } else {
                     Prompter::instance()->information(this, tr("错误"), tr("平滑功能被跳过，因为 lambda 必须为奇数"));
-                    if (panel)
-                        panel->setSmoothLambdaText(QString::number(window > 1 ? window - 1 : window + 1));
+                    host->correctSmoothLambda(QString::number(window > 1 ? window - 1 : window + 1));
                 }
                 break;
             }

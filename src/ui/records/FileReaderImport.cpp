@@ -10,7 +10,6 @@
 #include "JcampDx.h"
 #include "LogWidget.h"
 #include "MicScanReader.h"
-#include "ProcessingChainPanel.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "WorkbenchCodes.h"
@@ -79,8 +78,7 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         return;
     }
     bool process = false;
-    ProcessingChainPanel *chain = host->processingPanel();
-    if (chain && chain->processingSettings().autoProcess) {
+    if (host->processingSettings().chain.autoProcess) {
         process = Prompter::instance()->question(dialogParent(reader, host), tr("信息"), tr("需要对导入的谱图进行‘数据处理’吗？"),
                                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }

@@ -61,6 +61,10 @@ bool RecordPageHost::exportClip(double *start, double *end) const
 
 #include <QCoreApplication>
 
+void RecordPageHost::correctSmoothLambda(const QString &)
+{
+}
+
 bool RecordPageHost::absorbanceDisplayed() const
 {
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessingSettings.h"
 #include "SpectrumPlotterHost.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 class DataSource;
 class DataSourcePanel;
 class PeakMarkingControls;
-class ProcessingChainPanel;
 class QColor;
 class QCustomPlot;
 class SpectrumPlotter;
@@ -42,8 +42,12 @@ public:
     virtual int currentRunningMode() const = 0;
     // The file the device panel saves acquisitions into, chosen on the record page.
     virtual void setSaveFileName(const QString &fileName) = 0;
-    // The automatic-processing settings panel, once it exists.
-    virtual ProcessingChainPanel *processingPanel() = 0;
+    // The automatic-processing settings as their panel last announced them (the defaults while
+    // there is no panel): the preprocessing and the import run with this value.
+    virtual ProcessingSettings processingSettings() const = 0;
+    // The preprocessing met an even Savitzky-Golay window and smoothed with this one instead: the
+    // settings panel's λ field is to show it. Nothing without a panel.
+    virtual void correctSmoothLambda(const QString &text);
     // The device panel's "中心波长(nm):" text (empty while there is no device panel).
     virtual QString centreWavelengthText() const = 0;
     // The window's copy of the export settings' y rounding.

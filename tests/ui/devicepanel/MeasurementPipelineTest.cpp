@@ -13,7 +13,7 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "PanelCsvText.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "SettingsSandbox.h"

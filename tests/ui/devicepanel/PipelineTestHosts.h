@@ -8,7 +8,7 @@
 #include "DevicePanel.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "RecordPageHost.h"
 
 #include <qcustomplot.h>
@@ -41,7 +41,7 @@ public:
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}
     void showNotice(const QString &, int) override {}
-    ProcessingChainPanel *processingPanel() override { return nullptr; }
+    ProcessingSettings processingSettings() const override { return ProcessingSettings(); }
     QString centreWavelengthText() const override { return QString(); }
     bool exportRounding(int *) const override { return false; }
 

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <qcustomplot.h>
@@ -129,4 +132,25 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
     EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("检测识别"));
+}
+
+TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)
+{
+    MainWindow *w = open();
+    CollectSettingWidget *settings = w->collectSettingWidget;
+    ASSERT_NE(settings, nullptr);
+    RecordPageHost *host = w;
+    // At start the value the panel loaded.
+    EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
+
+    // Every change of a control reaches the value the record page reads.
+    settings->autoProcessBox->setChecked(!settings->autoProcessBox->isChecked());
+    settings->smoothLambdaEdit->setText("33");
+    EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
+    EXPECT_EQ(host->processingSettings().chain.smoothLambda, 33.0);
+
+    // A window corrected by the preprocessing shows in the field and in the value.
+    host->correctSmoothLambda("19");
+    EXPECT_EQ(settings->smoothLambdaEdit->text(), QString("19"));
+    EXPECT_EQ(host->processingSettings().chain.smoothLambda, 19.0);
 }

@@ -10,27 +10,12 @@
 
 namespace {
 
-// The settings panel's chain as plain values; the λ field written back is recorded.
-class FakeChainPanel : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &text) override
-    {
-        lambdaText = text;
-        settings.smoothLambda = text.toDouble();
-    }
-    ProcessingChainSettings settings;
-    QString lambdaText;
-};
-
 class PreprocessTest : public RecordPageFixture
 {
 protected:
     void SetUp() override
     {
         RecordPageFixture::SetUp();
-        host->chainPanel = &chain;
         host->centreWavelength = "785";
         QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
         QFile::remove(QDir(AppPaths::applicationDir()).filePath("newIntensity.txt"));
@@ -39,7 +24,6 @@ protected:
     {
         QFile::remove(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
         QFile::remove(QDir(AppPaths::applicationDir()).filePath("newIntensity.txt"));
-        host->chainPanel = nullptr;
         RecordPageFixture::TearDown();
     }
 
@@ -71,7 +55,6 @@ protected:
             f.write(QByteArray::number(v, 'g', 17) + "\n");
     }
 
-    FakeChainPanel chain;
 };
 
 } // namespace
@@ -119,12 +102,12 @@ TEST_F(PreprocessTest, masterBoxAloneAndOff)
     host->roundingEnabled = true;
     host->roundingMode = 1;
 
-    chain.settings.autoProcess = false;
+    host->processing.chain.autoProcess = false;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     EXPECT_EQ(host->store.processedSpectra[i], darkFree);
     EXPECT_EQ(host->store.resampledSpectra[i], raw);
 
-    chain.settings.autoProcess = true;
+    host->processing.chain.autoProcess = true;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     QVector<double> floored = darkFree;
     for (double &v : floored)
@@ -136,11 +119,11 @@ TEST_F(PreprocessTest, masterBoxAloneAndOff)
 TEST_F(PreprocessTest, interpolationGridByAxis)
 {
     const int i = addShiftRecord(150, 3200, 800);
-    chain.settings.autoProcess = true;
-    chain.settings.interpolate = true;
-    chain.settings.interpStart = 200;
-    chain.settings.interpEnd = 3100;
-    chain.settings.interpStep = 0.5;
+    host->processing.chain.autoProcess = true;
+    host->processing.chain.interpolate = true;
+    host->processing.chain.interpStart = 200;
+    host->processing.chain.interpEnd = 3100;
+    host->processing.chain.interpStep = 0.5;
     ConfigManager::getInstance()->setXAxisType(2);
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     for (auto list : {&DataSource::processedRamanShifts, &DataSource::processedWavelengths,
@@ -159,9 +142,9 @@ TEST_F(PreprocessTest, interpolationGridByAxis)
 
     // Wavenumber axis (descending along the pixels): numpy.interp on the reversed axis.
     ConfigManager::getInstance()->setXAxisType(3);
-    chain.settings.interpStart = 0;
-    chain.settings.interpEnd = 1e9;
-    chain.settings.interpStep = 1;
+    host->processing.chain.interpStart = 0;
+    host->processing.chain.interpEnd = 1e9;
+    host->processing.chain.interpStep = 1;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     const QString dir = TestSupport::makeTempDir("interp");
     QVector<double> nu;
@@ -189,11 +172,11 @@ TEST_F(PreprocessTest, interpolationGridByAxis)
 TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
 {
     const int i = addShiftRecord(150, 3200, 300);
-    chain.settings.autoProcess = true;
-    chain.settings.smooth = true;
-    chain.settings.smoothMethod = 1;
-    chain.settings.smoothLambda = 20;
-    chain.settings.smoothOrder = 2;
+    host->processing.chain.autoProcess = true;
+    host->processing.chain.smooth = true;
+    host->processing.chain.smoothMethod = 1;
+    host->processing.chain.smoothLambda = 20;
+    host->processing.chain.smoothOrder = 2;
     QVector<double> darkFree = host->store.rawSpectra[i];
     for (int k = 0; k < darkFree.size(); ++k)
         darkFree[k] -= host->store.darkSpectra[i][k];
@@ -201,7 +184,7 @@ TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "错误");
     EXPECT_EQ(prompter.prompts[0].text, "平滑功能被跳过，因为 lambda 必须为奇数");
-    EXPECT_EQ(chain.lambdaText, "19");
+    EXPECT_EQ(host->correctedLambdaTexts, QStringList{"19"});
     EXPECT_EQ(host->store.processedSpectra[i], darkFree);
 
     ASSERT_TRUE(panel->preprocessSpectrum(i));
@@ -209,7 +192,7 @@ TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
     EXPECT_NE(host->store.processedSpectra[i], darkFree);
 
     // The 11-tap kernel keeps the length.
-    chain.settings.smoothMethod = 2;
+    host->processing.chain.smoothMethod = 2;
     ASSERT_TRUE(panel->preprocessSpectrum(i));
     EXPECT_EQ(host->store.processedSpectra[i].size(), 300);
 }
@@ -245,16 +228,16 @@ TEST_F(PreprocessTest, menuMessages)
 TEST_F(PreprocessTest, wholeChainAgainstScipy)
 {
     const int i = addShiftRecord(150, 3200, 600);
-    chain.settings.autoProcess = true;
-    chain.settings.interpolate = true;
-    chain.settings.splineInterpolation = true;
-    chain.settings.interpStart = 300;
-    chain.settings.interpEnd = 2900;
-    chain.settings.interpStep = 1;
-    chain.settings.smooth = true;
-    chain.settings.smoothMethod = 1;
-    chain.settings.smoothLambda = 11;
-    chain.settings.smoothOrder = 2;
+    host->processing.chain.autoProcess = true;
+    host->processing.chain.interpolate = true;
+    host->processing.chain.splineInterpolation = true;
+    host->processing.chain.interpStart = 300;
+    host->processing.chain.interpEnd = 2900;
+    host->processing.chain.interpStep = 1;
+    host->processing.chain.smooth = true;
+    host->processing.chain.smoothMethod = 1;
+    host->processing.chain.smoothLambda = 11;
+    host->processing.chain.smoothOrder = 2;
     ConfigManager::getInstance()->setXAxisType(2);
     ASSERT_TRUE(panel->preprocessSpectrum(i));
 

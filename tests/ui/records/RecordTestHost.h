@@ -4,7 +4,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "PeakMarkingControls.h"
-#include "ProcessingChainPanel.h"
+#include "ProcessingChainSettings.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
 #include "SpectrumPlotter.h"
@@ -82,7 +82,13 @@ public:
     bool wideRangeDevice() const override { return wideRange; }
     void startFillPeakTimer() override { ++fillPeakStarts; }
     void setSaveFileName(const QString &fileName) override { saveFileName = fileName; }
-    ProcessingChainPanel *processingPanel() override { return chainPanel; }
+    ProcessingSettings processingSettings() const override { return processing; }
+    // As the window does: the settings panel's field changes, and the value it announces with it.
+    void correctSmoothLambda(const QString &text) override
+    {
+        correctedLambdaTexts.append(text);
+        processing.chain.smoothLambda = text.toDouble();
+    }
     QString centreWavelengthText() const override { return centreWavelength; }
     bool exportRounding(int *mode) const override
     {
@@ -109,7 +115,9 @@ public:
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
     PeakMarkingControls *controls = nullptr;
-    ProcessingChainPanel *chainPanel = nullptr;
+    // The processing settings the window last had from its settings panel.
+    ProcessingSettings processing;
+    QStringList correctedLambdaTexts;
     QString centreWavelength;
     bool roundingEnabled = false;
     bool clipEnabled = false;

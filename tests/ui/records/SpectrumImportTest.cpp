@@ -14,14 +14,6 @@
 
 namespace {
 
-class FakeChain : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return settings; }
-    void setSmoothLambdaText(const QString &) override {}
-    ProcessingChainSettings settings;
-};
-
 class SpectrumImport : public RecordPageFixture
 {
 protected:
@@ -32,13 +24,11 @@ protected:
         reader = FileReaderManager::getInstance();
         reader->setSpectrumImport(FileReaderImport::into(host.get()));
         reader->setLaserWavelengthProvider([] { return 785.0; });
-        host->chainPanel = &chain;
         host->centreWavelength = "785";
         dir = TestSupport::makeTempDir("import");
     }
     void TearDown() override
     {
-        host->chainPanel = nullptr;
         FileReaderManager::resetInstance();
         RecordPageFixture::TearDown();
     }
@@ -86,7 +76,6 @@ protected:
     }
 
     FileReaderManager *reader = nullptr;
-    FakeChain chain;
     QString dir;
 };
 
@@ -339,8 +328,8 @@ TEST_F(SpectrumImport, QuestionColoursAndPreprocessing)
     EXPECT_NE(record(0).value("id").toUuid(), record(1).value("id").toUuid());
 
     // Box checked, answer Yes: the CSV/TXT records are processed, the SPC record is not.
-    chain.settings.autoProcess = true;
-    chain.settings.derivative = true;
+    host->processing.chain.autoProcess = true;
+    host->processing.chain.derivative = true;
     prompter.buttonAnswers = {QMessageBox::Yes, QMessageBox::Yes};
     reader->importSpectrumFiles("CSV", {a}, ImportAxisWavelength);
     reader->importSpectrumFiles(".spc", {s}, ImportAxisWavelength);

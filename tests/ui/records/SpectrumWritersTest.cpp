@@ -16,13 +16,6 @@
 namespace {
 
 // The import's settings source: automatic processing off.
-class PlainChain : public ProcessingChainPanel
-{
-public:
-    ProcessingChainSettings processingSettings() const override { return {}; }
-    void setSmoothLambdaText(const QString &) override {}
-};
-
 QByteArray writtenBytes(const QString &path)
 {
     QFile f(path);
@@ -316,8 +309,6 @@ TEST_F(SpectrumWriters, unwritableTargetIsReportedNotReturned)
 
 TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePoints)
 {
-    PlainChain chain;
-    host->chainPanel = &chain;
     FileReaderManager::resetInstance();
     FileReaderManager *reader = FileReaderManager::getInstance();
     reader->setSpectrumImport(FileReaderImport::into(host.get()));
@@ -347,7 +338,6 @@ TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePoints)
     EXPECT_EQ(host->store.records[jcamp].value(RecordKey::LaserLength).toString(), "785");
     EXPECT_EQ(host->store.records[jcamp].value(RecordKey::IntgrTime).toString(), "100");
     FileReaderManager::resetInstance();
-    host->chainPanel = nullptr;
 }
 
 class GroupFiles : public SpectrumWriters

@@ -1,16 +1,11 @@
 #include "RadiationCoef.h"
 
-#include "RadiantFlux.h"
 #include "TcpServerRadia.h"
 
-#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <stdexcept>
 
 RadiationCoef::RadiationCoef(QWidget *parent)
     : QWidget(parent)
@@ -45,18 +40,7 @@ void RadiationCoef::createUi()
 bool RadiationCoef::calculateFlux(QVector<double> wavelengths, QVector<double> values)
 {
     RadiantFlux flux;
-    wavelengthBuffer.assign(wavelengths.constBegin(), wavelengths.constEnd());
-    valueBuffer.assign(values.constBegin(), values.constEnd());
-    try {
-        flux = computeRadiantFlux(wavelengthBuffer, valueBuffer);
-    } catch (const std::invalid_argument &e) {
-        qWarning() << "Flux not computed:" << e.what();
-        radiantFluxLabel->setText("-");
-        luminousFluxLabel->setText("-");
-        return false;
-    }
-    if (!std::isfinite(flux.radiant) || !std::isfinite(flux.luminous)) {
-        qWarning() << "Flux not computed: the spectrum holds values that are not finite numbers.";
+    if (!meter.measure(wavelengths, values, &flux)) {
         radiantFluxLabel->setText("-");
         luminousFluxLabel->setText("-");
         return false;

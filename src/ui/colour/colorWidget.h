@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColourResultPanel.h"
+#include "ColourSelection.h"
 
 #include <QMap>
 #include <QString>
@@ -35,8 +36,8 @@ public:
     ~colorWidget() override;
 
     // ---- what the colour result reaches --------------------------------------------------
-    bool isComputeEnabled() const override { return computeEnabled; }
-    bool isSaveEnabled() const { return saveEnabled; }
+    bool isComputeEnabled() const override { return selection.computeEnabled; }
+    bool isSaveEnabled() const { return selection.saveEnabled; }
     // Each setter replaces its map entry first (when it has one), then its labels: triples with
     // four decimals, temperature and wavelength with one, reflectances with two.
     void setXYZ(double X, double Y, double Z) override;
@@ -57,7 +58,7 @@ public:
 
     // A copy of the selections and colour triples, keys in column order ("1:测量标准：" …
     // "9:sRGB"), each value a list; the colour result file is written from it.
-    QMap<QString, QVariant> resultMapCopy() const { return resultMap; }
+    QMap<QString, QVariant> resultMapCopy() const { return selection.resultMap(); }
 
     // ---- the choosers ----------------------------------------------------------------------
     // Loads the chosen observer's colour-matching table and locus, then the reference white.
@@ -88,10 +89,9 @@ private:
     colorWidget();
     void createUi();
     QGroupBox *createSelectionGroup(QWidget *parent);
-    void initResultMap();
+    // The choosers' texts into the selection.
+    void readChoices();
     void showTriple(TripleGroup group, const char *key, double a, double b, double c);
 
-    bool computeEnabled = false;
-    bool saveEnabled = false;
-    QMap<QString, QVariant> resultMap;
+    ColourSelection selection;
 };

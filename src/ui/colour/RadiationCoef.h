@@ -1,9 +1,9 @@
 #pragma once
 
+#include "RadiantFluxMeter.h"
+
 #include <QVector>
 #include <QWidget>
-
-#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -31,8 +31,5 @@ private:
     void createUi();
 
     TcpServerRadia *tcpServer = nullptr;
-    // The spectrum handed to the flux computation; kept between spectra so that each one does not
-    // allocate (and the allocator return) two more blocks of its size.
-    std::vector<double> wavelengthBuffer;
-    std::vector<double> valueBuffer;
+    RadiantFluxMeter meter;
 };

@@ -1,6 +1,4 @@
-#include "ProcessingChainPanel.h"
-
-ProcessingChainPanel::~ProcessingChainPanel() = default;
+#include "ProcessingChainSettings.h"
 
 bool ProcessingChainSettings::operator==(const ProcessingChainSettings &o) const
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The processing chain as the automatic-processing panel shows it at the moment a run reads it.
+// The processing chain as the automatic-processing panel shows it; the panel announces a new value
+// on every change of a control, and the acquisition and the record preprocessing run with it.
 struct ProcessingChainSettings
 {
     bool autoProcess = false; // "数据处理[采集数据后自动数据处理]"
@@ -31,15 +32,4 @@ struct ProcessingChainSettings
 
     bool operator==(const ProcessingChainSettings &o) const;
     bool operator!=(const ProcessingChainSettings &o) const { return !(*this == o); }
-};
-
-// The panel that holds the chain's controls; the record preprocessing reads it when the operator
-// runs it (the acquisition pipeline gets the value from the panel's change signal instead).
-class ProcessingChainPanel
-{
-public:
-    virtual ~ProcessingChainPanel();
-    virtual ProcessingChainSettings processingSettings() const = 0;
-    // An even Savitzky-Golay window is replaced in the smoothing λ field.
-    virtual void setSmoothLambdaText(const QString &text) = 0;
 };

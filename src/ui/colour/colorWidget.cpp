@@ -1,8 +1,6 @@
 #include "colorWidget.h"
 
 #include "CIEdiagram.h"
-#include "ColourMatchingTables.h"
-#include "ColourSpaces.h"
 #include "ColourTables.h"
 
 #include <QCheckBox>
@@ -16,17 +14,6 @@
 
 namespace {
 colorWidget *thePanel = nullptr;
-
-// Keys of the results map; the leading digit fixes the column order of the colour result file.
-QString observerKey() { return QObject::tr("1:测量标准："); }
-QString illuminantKey() { return QObject::tr("2:测量光源："); }
-const char *const xyzKey = "3:XYZ:";
-const char *const xyYKey = "4:xyY:";
-const char *const labKey = "5:Lab:";
-const char *const lchAbKey = "6:LCH_Lab:";
-const char *const luvKey = "7:Luv:";
-const char *const lchUvKey = "8:LCH_Luv:";
-const char *const srgbKey = "9:sRGB";
 
 QLabel *valueLabel(QWidget *parent)
 {
@@ -63,17 +50,14 @@ colorWidget::colorWidget()
     : QWidget(nullptr)
 {
     setStyleSheet("QWidget{font-size: 15px;}");
-    loadObserverTable(defaultObserverFile);
-    loadIlluminantTable(defaultIlluminantFile);
     // The choosers are filled before any connection, so their first entries are current
     // without a change notification.
     createUi();
     connect(observerCombo, &QComboBox::currentTextChanged, this, [this] { onObserverChanged(); });
     connect(illuminantCombo, &QComboBox::currentTextChanged, this, [this] { onIlluminantChanged(); });
-    connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { computeEnabled = on; });
-    connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { saveEnabled = on; });
+    connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { selection.computeEnabled = on; });
+    connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { selection.saveEnabled = on; });
     applyWhitePoint();
-    initResultMap();
     ColourResultPanel::bind(this);
 }
 
@@ -204,55 +188,38 @@ QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
     return group;
 }
 
-void colorWidget::initResultMap()
-{
-    resultMap.insert(observerKey(), QVariantList{QString("CIE 1931")});
-    resultMap.insert(illuminantKey(), QVariantList{tr("1:D65 光源")});
-    for (const char *key : {xyzKey, xyYKey, labKey, lchAbKey, luvKey, lchUvKey, srgbKey})
-        resultMap.insert(QString::fromLatin1(key), QVariantList{0, 0, 0});
-}
-
 // ---- choosers -------------------------------------------------------------------------------
+
+void colorWidget::readChoices()
+{
+    selection.setChoices(observerCombo->currentText(), illuminantCombo->currentText());
+}
 
 void colorWidget::onObserverChanged()
 {
-    const QString text = observerCombo->currentText();
-    const auto it = observerFiles.constFind(text);
-    if (it != observerFiles.constEnd()) {
-        loadObserverTable(it.value().colourMatching);
-        diagram->setObserver(it.value().locus);
-    }
-    applyWhitePoint();
-    resultMap.insert(observerKey(), QVariantList{text});
+    readChoices();
+    const QString locus = selection.chooseObserver(observerCombo->currentText());
+    if (!locus.isEmpty())
+        diagram->setObserver(locus);
 }
 
 void colorWidget::onIlluminantChanged()
 {
-    const QString text = illuminantCombo->currentText();
-    const auto it = illuminantFiles.constFind(text);
-    if (it != illuminantFiles.constEnd())
-        loadIlluminantTable(it.value());
-    applyWhitePoint();
-    resultMap.insert(illuminantKey(), QVariantList{text});
+    readChoices();
+    selection.chooseIlluminant(illuminantCombo->currentText());
 }
 
 void colorWidget::applyWhitePoint()
 {
-    const auto it = whitePoints.constFind(illuminantCombo->currentText());
-    if (it == whitePoints.constEnd())
-        return;
-    const QString observer = observerCombo->currentText();
-    if (observer == "CIE 1931")
-        setWhitePoint(it->twoDegree[0], it->twoDegree[1], it->twoDegree[2]);
-    else if (observer == "CIE 1964")
-        setWhitePoint(it->tenDegree[0], it->tenDegree[1], it->tenDegree[2]);
+    readChoices();
+    selection.applyWhitePoint();
 }
 
 // ---- results --------------------------------------------------------------------------------
 
 void colorWidget::showTriple(TripleGroup group, const char *key, double a, double b, double c)
 {
-    resultMap.insert(QString::fromLatin1(key), QVariantList{a, b, c});
+    selection.recordTriple(key, a, b, c);
     const double values[3] = {a, b, c};
     for (int i = 0; i < 3; ++i)
         tripleLabels[size_t(group)][size_t(i)]->setText(fixed(values[i], 4));
@@ -260,38 +227,38 @@ void colorWidget::showTriple(TripleGroup group, const char *key, double a, doubl
 
 void colorWidget::setXYZ(double X, double Y, double Z)
 {
-    showTriple(GroupXYZ, xyzKey, X, Y, Z);
+    showTriple(GroupXYZ, ColourSelection::xyzKey, X, Y, Z);
 }
 
 void colorWidget::setxyY(double x, double y, double Y)
 {
-    showTriple(GroupxyY, xyYKey, x, y, Y);
+    showTriple(GroupxyY, ColourSelection::xyYKey, x, y, Y);
     diagram->showSamplePoint(x, y);
 }
 
 void colorWidget::setLab(double L, double a, double b)
 {
-    showTriple(GroupLab, labKey, L, a, b);
+    showTriple(GroupLab, ColourSelection::labKey, L, a, b);
 }
 
 void colorWidget::setLCHab(double L, double C, double h)
 {
-    showTriple(GroupLCHab, lchAbKey, L, C, h);
+    showTriple(GroupLCHab, ColourSelection::lchAbKey, L, C, h);
 }
 
 void colorWidget::setLuv(double L, double u, double v)
 {
-    showTriple(GroupLuv, luvKey, L, u, v);
+    showTriple(GroupLuv, ColourSelection::luvKey, L, u, v);
 }
 
 void colorWidget::setLCHuv(double L, double C, double h)
 {
-    showTriple(GroupLCHuv, lchUvKey, L, C, h);
+    showTriple(GroupLCHuv, ColourSelection::lchUvKey, L, C, h);
 }
 
 void colorWidget::setSRGB(double R, double G, double B)
 {
-    showTriple(GroupSRGB, srgbKey, R, G, B);
+    showTriple(GroupSRGB, ColourSelection::srgbKey, R, G, B);
 }
 
 void colorWidget::setCctAndDominantWavelength(double cct, double dominantWavelength)

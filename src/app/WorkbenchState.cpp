@@ -1,0 +1,71 @@
+#include "WorkbenchState.h"
+
+#include <QMutexLocker>
+
+WorkbenchState::WorkbenchState(QObject *parent) : QObject(parent) {}
+
+// Each setter swaps the value in one step, so two threads setting the same value signal once.
+void WorkbenchState::setCollectState(int state)
+{
+    if (collect.exchange(state) != state)
+        emit collectStateChanged(state);
+}
+
+void WorkbenchState::setRunningMode(int code)
+{
+    if (running.exchange(code) != code)
+        emit runningModeChanged(code);
+}
+
+int WorkbenchState::baseModeOf(int code)
+{
+    // The reference slots of the modes that have them: 12–14, 22–24, 32–34, 42–44, 52–54 and the
+    // laser gauge's dark, 62. The plain and Raman modes (0, 1) have none.
+    if (code == 62)
+        return RUNNING_MODE_LASER_GAUGE;
+    const int slot = code % 10;
+    if (code >= 12 && code <= 54 && slot >= 2 && slot <= 4)
+        return code / 10 * 10 + 1;
+    return code;
+}
+
+void WorkbenchState::setDisplayMode(int mode)
+{
+    if (display.exchange(mode) != mode)
+        emit displayModeChanged(mode);
+}
+
+void WorkbenchState::setTriggerMode(int mode)
+{
+    if (trigger.exchange(mode) != mode)
+        emit triggerModeChanged(mode);
+}
+
+QString WorkbenchState::selectedSpectrometer() const
+{
+    QMutexLocker lock(&keyLock);
+    return spectrometerKey;
+}
+
+void WorkbenchState::setSelectedSpectrometer(const QString &key)
+{
+    {
+        QMutexLocker lock(&keyLock);
+        if (spectrometerKey == key)
+            return;
+        spectrometerKey = key;
+    }
+    emit selectedSpectrometerChanged(key);
+}
+
+void WorkbenchState::setPeriodicRunActive(bool active)
+{
+    if (periodic.exchange(active) != active)
+        emit periodicRunChanged(active);
+}
+
+void WorkbenchState::setRemoteRunActive(bool active)
+{
+    if (remote.exchange(active) != active)
+        emit remoteRunChanged(active);
+}

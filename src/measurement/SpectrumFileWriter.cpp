@@ -1,0 +1,87 @@
+#include "SpectrumFileWriter.h"
+
+#include "AppendFile.h"
+#include "ReplacementFile.h"
+#include "WorkbenchCodes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// The texts keep the device panel's translation context, where the translations have them.
+QString writerText(const char *text)
+{
+    return QCoreApplication::translate("DevicePanel", text);
+}
+}
+
+SpectrumFileHost::~SpectrumFileHost() = default;
+
+QString SpectrumFileHost::continuousOutputFolder(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+SpectrumFileHost *SpectrumFileHost::none()
+{
+    static SpectrumFileHost host;
+    return &host;
+}
+
+SpectrumFileWriter::SpectrumFileWriter(SpectrumFileHost *host)
+    : host(host ? host : SpectrumFileHost::none())
+{
+}
+
+bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
+{
+    const int state = host->collectState();
+    auto liveXY = [this](QVector<double> *x, QVector<double> *y) { host->liveSpectrum(x, y); };
+    const QString caption = PanelCsvText::xCaption(host->xAxisType());
+
+    bool written = false;
+    if (mode == 0) {
+        QVector<double> x, y;
+        liveXY(&x, &y);
+        const QByteArray text = PanelCsvText::separateSpectrum(caption, x, y).toUtf8();
+        if (!path.contains('.'))
+            host->badFileName();
+        const QFileInfo info(path);
+        const qint64 tag = QDateTime::currentMSecsSinceEpoch() % 10000;
+        const QString folder = state == COLLECT_CONTINUOUS ? host->continuousOutputFolder(path) : info.absolutePath();
+        if (folder.isEmpty()) {
+            host->fileFailed(writerText("无法创建文件夹: %1").arg(info.absolutePath()));
+            return false;
+        }
+        const QString name = folder + '/' + info.completeBaseName() + '_' + QString::number(tag) + '.' + info.suffix();
+        std::string error;
+        written = ReplacementFile::writeWhole(QFile::encodeName(name).toStdString(), text.constData(),
+                                              size_t(text.size()), &error);
+        if (!written)
+            host->fileFailed(QString::fromStdString(error));
+    } else if (state == COLLECT_INTENSITY_SERIES || state == COLLECT_PEAK_SERIES) {
+        const QString row = PanelCsvText::timeSeriesRow(host->timeSeries(state));
+        if (row.isEmpty())
+            return false;
+        QString error;
+        written = AppendFile::appendWhole(path, row.toUtf8(), &error);
+        if (!written)
+            host->fileFailed(error);
+    } else {
+        QVector<double> x, y;
+        liveXY(&x, &y);
+        const bool periodic = state == COLLECT_PERIODIC;
+        QString text = header ? PanelCsvText::appendedSpectrumHeader(caption, x, periodic) : QString();
+        rowTime = QDateTime::currentDateTime();
+        const QString counter = periodic ? host->periodCounterText() : QString();
+        text += PanelCsvText::appendedSpectrumRow(rowTime, y, counter);
+        QString error;
+        written = AppendFile::appendWhole(path, text.toUtf8(), &error);
+        if (!written)
+            host->fileFailed(error);
+    }
+    if (written)
+        host->fileWritten();
+    return written;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PanelCsvText.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// What the spectrum files need of the window and its pages: the collection state, the plots' x
+// unit, the displayed live record, the period counter and the time-sequence series, the folder of
+// a continuous run, and where a failure is told. Every member has a default that stands for
+// "not present": nothing to write, nothing told.
+class SpectrumFileHost
+{
+public:
+    virtual ~SpectrumFileHost();
+    // The window's acquisition state (COLLECT_*).
+    virtual int collectState() const { return 0; }
+    // The plots' x unit (0 pixel, 1 wavelength, 2 Raman shift, 3 wavenumber).
+    virtual int xAxisType() const { return 1; }
+    // The displayed live record, already cropped to the export x clip; false when there is none.
+    virtual bool liveSpectrum(QVector<double> *x, QVector<double> *y)
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        return false;
+    }
+    // The period panel's sample-counter text.
+    virtual QString periodCounterText() const { return QStringLiteral(""); }
+    // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
+    virtual QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const
+    {
+        Q_UNUSED(collectState);
+        return {};
+    }
+    // The folder of the next separate file of a continuous run; empty when it could not be made.
+    virtual QString continuousOutputFolder(const QString &path);
+    // A separate file was asked for under a name without a suffix (it is written all the same).
+    virtual void badFileName() {}
+    // A file could not be written, and why.
+    virtual void fileFailed(const QString &why) { Q_UNUSED(why); }
+    // One more file was written.
+    virtual void fileWritten() {}
+
+    // The host used while none is given.
+    static SpectrumFileHost *none();
+};
+
+// The spectrum files of the automatic, periodic, time-sequence and scan saving: the live record
+// as a separate file (mode 0) or as a row appended to a run file (mode 1; for the time
+// sequences the dialog's newest sample).
+class SpectrumFileWriter
+{
+public:
+    explicit SpectrumFileWriter(SpectrumFileHost *host = nullptr);
+    void setHost(SpectrumFileHost &host) { this->host = &host; }
+
+    // Mode 0: "name_NNNN.suffix" (NNNN the milliseconds of the clock mod 10000) beside path, or in
+    // the continuous run's folder; mode 1: the row appended, the header first when asked. True
+    // when a file was written.
+    bool write(int mode, const QString &path, bool header);
+    // Local time of the last appended spectrum row.
+    QDateTime lastRowTime() const { return rowTime; }
+
+private:
+    SpectrumFileHost *host;
+    QDateTime rowTime;
+};

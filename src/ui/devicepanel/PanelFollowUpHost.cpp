@@ -1,0 +1,138 @@
+#include "PanelFollowUpHost.h"
+
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MeasurementHost.h"
+#include "Prompter.h"
+#include "Toast.h"
+#include "XRangeCrop.h"
+
+#include <QDebug>
+
+namespace {
+MeasurementHost *hostOf(const DevicePanel &panel)
+{
+    return panel.measurementHost ? panel.measurementHost : MeasurementHost::none();
+}
+}
+
+PanelFollowUpHost::PanelFollowUpHost(DevicePanel &panel)
+    : panel(panel)
+{
+}
+
+QString PanelFollowUpHost::periodSavePath() const
+{
+    return hostOf(panel)->periodSavePath();
+}
+
+int PanelFollowUpHost::periodRunCounter() const
+{
+    return hostOf(panel)->periodRunCounter();
+}
+
+bool PanelFollowUpHost::sequenceAccumulates(int state) const
+{
+    return hostOf(panel)->sequenceAccumulates(state);
+}
+
+void PanelFollowUpHost::sampleSequenceSpectrum(int state)
+{
+    hostOf(panel)->sampleSequenceSpectrum(state);
+}
+
+bool PanelFollowUpHost::sequenceFirstSample(int state) const
+{
+    return hostOf(panel)->sequenceFirstSample(state);
+}
+
+FollowUpScanPoint PanelFollowUpHost::scanPoint() const
+{
+    const ScanPointInfo info = hostOf(panel)->scanPoint();
+    FollowUpScanPoint point;
+    point.indexX = info.indexX;
+    point.indexY = info.indexY;
+    point.scanName = info.scanName;
+    point.groupId = info.groupId;
+    point.folder = info.folder;
+    return point;
+}
+
+QVariant PanelFollowUpHost::nextPlotColor()
+{
+    return ConfigManager::getInstance()->nextPlotColor(-1);
+}
+
+void PanelFollowUpHost::addScanPointRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record, bool first)
+{
+    MeasurementHost *host = hostOf(panel);
+    if (DataSource *store = host->recordStore())
+        store->append(arrays, record);
+    DataSourcePanel *recordPanel = host->recordPanel();
+    QTreeWidgetItem *group = host->scanPoint().groupItem;
+    if (first && recordPanel && group)
+        recordPanel->addDataItem(group, record, Qt::Checked, "1", "1");
+}
+
+int PanelFollowUpHost::collectState() const
+{
+    return panel.windowCollectState ? panel.windowCollectState() : COLLECT_IDLE;
+}
+
+int PanelFollowUpHost::xAxisType() const
+{
+    return ConfigManager::getInstance()->getXAxisType();
+}
+
+bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
+{
+    if (!panel.liveSpectrum || !panel.liveSpectrum(x, y))
+        return false;
+    double start = 0.0, end = 0.0;
+    if (panel.exportXClip && panel.exportXClip(&start, &end))
+        cropToXRange(*x, *y, start, end, *x, *y);
+    return true;
+}
+
+QString PanelFollowUpHost::periodCounterText() const
+{
+    return panel.periodCounterText ? panel.periodCounterText() : QStringLiteral("");
+}
+
+QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
+{
+    return panel.timeSeriesSource ? panel.timeSeriesSource(collectState) : QList<PanelCsvText::TimedSeries>();
+}
+
+QString PanelFollowUpHost::continuousOutputFolder(const QString &path)
+{
+    return panel.prepareOutputFolder(path);
+}
+
+void PanelFollowUpHost::badFileName()
+{
+    Prompter::instance()->information(&panel, DevicePanel::tr("错误"), DevicePanel::tr("周期保存文件名不正确"),
+                                      QMessageBox::Ok);
+}
+
+void PanelFollowUpHost::fileFailed(const QString &why)
+{
+    panel.failedFileCount += 1;
+    qWarning() << "保存文件失败:" << why;
+    if (panel.fileFailureTold)
+        return;
+    panel.fileFailureTold = true;
+    const QString text = DevicePanel::tr("保存文件失败: %1").arg(why);
+    if (panel.windowShowTip)
+        panel.windowShowTip(text, 3000);
+    else
+        Toast::showTip(text, 3000, nullptr);
+}
+
+void PanelFollowUpHost::fileWritten()
+{
+    if (panel.countSavedFrame)
+        panel.countSavedFrame();
+}

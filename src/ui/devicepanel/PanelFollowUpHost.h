@@ -1,0 +1,39 @@
+#pragma once
+
+#include "AcquisitionFollowUp.h"
+#include "SpectrumFileWriter.h"
+
+class DevicePanel;
+
+// The window's pages and the panel's file hooks as the follow-up of a measured frame and the
+// spectrum files need them: read through the panel's measurement host and its installed hooks
+// (absent ones stand for pages not present), failures told once per run and counted.
+class PanelFollowUpHost : public FollowUpHost, public SpectrumFileHost
+{
+public:
+    explicit PanelFollowUpHost(DevicePanel &panel);
+
+    // FollowUpHost
+    QString periodSavePath() const override;
+    int periodRunCounter() const override;
+    bool sequenceAccumulates(int state) const override;
+    void sampleSequenceSpectrum(int state) override;
+    bool sequenceFirstSample(int state) const override;
+    FollowUpScanPoint scanPoint() const override;
+    QVariant nextPlotColor() override;
+    void addScanPointRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record, bool first) override;
+
+    // SpectrumFileHost
+    int collectState() const override;
+    int xAxisType() const override;
+    bool liveSpectrum(QVector<double> *x, QVector<double> *y) override;
+    QString periodCounterText() const override;
+    QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
+    QString continuousOutputFolder(const QString &path) override;
+    void badFileName() override;
+    void fileFailed(const QString &why) override;
+    void fileWritten() override;
+
+private:
+    DevicePanel &panel;
+};
