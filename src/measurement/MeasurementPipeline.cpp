@@ -221,6 +221,7 @@ void MeasurementPipeline::resetResult()
     result.code = 0;
     result.followUp = MeasurementResult::FollowUp::None;
     result.newIntegrationUs = 0;
+    result.followUpDetail = FollowUpDetail();
     result.tip = QString();
     result.tipMs = 0;
     result.standardRefused = false;
