@@ -117,9 +117,11 @@ struct BenchPanelRig
             if (ms.size() == 1)
                 afterFirst = allocationCount();
         }
+        // Read before the counters are set: they take blocks of their own.
+        const unsigned long long afterLast = allocationCount();
         reportQuantiles(state, ms);
         if (ms.size() > 1)
-            state.counters["allocs_per_frame"] = double(allocationCount() - afterFirst) / double(ms.size() - 1);
+            state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
     }
 };
 
@@ -158,7 +160,9 @@ void timePipelineFrames(benchmark::State &state, Measure measure)
         if (ms.size() == 1)
             afterFirst = allocationCount();
     }
+    // Read before the counters are set: they take blocks of their own.
+    const unsigned long long afterLast = allocationCount();
     reportQuantiles(state, ms);
     if (ms.size() > 1)
-        state.counters["allocs_per_frame"] = double(allocationCount() - afterFirst) / double(ms.size() - 1);
+        state.counters["allocs_per_frame"] = double(afterLast - afterFirst) / double(ms.size() - 1);
 }

@@ -73,21 +73,29 @@ BENCHMARK(BM_MeasurementSpectrum)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The pipeline alone on the transmission rig's frame (no store, no plot): arg 1 as above.
+// The pipeline alone on the transmission rig's frame (no store, no plot): arg 1 as above; arg 2
+// the running mode (0 raw counts, 11 transmittance, 21 reflectance, 31 irradiance, 41
+// absorbance), every mode's references taken from the rig and a flat radiometric calibration.
 static void BM_MeasurementPipeline(benchmark::State &state)
 {
     const int n = int(state.range(0));
+    const int mode = int(state.range(2));
     Rig rig(n);
     BenchPipelineHost host;
+    host.mode = mode;
     ReferenceSlots refs;
-    refs.transDark = rig.dark;
-    refs.transWhiteDark = rig.dark;
-    refs.transWhite = rig.panel->transWhite;
+    for (QVector<double> *dark : {&refs.transDark, &refs.transWhiteDark, &refs.reflexDark, &refs.reflexWhiteDark,
+                                  &refs.radiaDark, &refs.radiaWhiteDark, &refs.absorbDark, &refs.absorbWhiteDark})
+        *dark = rig.dark;
+    for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.radiaWhite, &refs.absorbWhite})
+        *white = rig.panel->transWhite;
+    refs.radiaCalibrationX = rig.x;
+    refs.radiaCalibrationY = QVector<double>(n, 1e-3);
     refs.referenceIntegrationTimes = {1000};
     ModeGathering gathering;
     MeasurementPipeline pipeline(refs, gathering, host);
     ProcessingSettings settings;
-    settings.runningMode = RUNNING_MODE_TRANSMISSION;
+    settings.runningMode = mode;
     if (state.range(1) == 1) {
         ProcessingChainSettings &s = settings.chain;
         s.autoProcess = s.interpolate = s.splineInterpolation = true;
@@ -111,12 +119,11 @@ static void BM_MeasurementPipeline(benchmark::State &state)
     frame.code = CollectTaskContinuous;
     frame.integrationTimeUs = 1000;
     timePipelineFrames(state, [&] { pipeline.measure(frame); });
+    if (pipeline.lastResult().status != MeasurementResult::Measured)
+        state.SkipWithError("the frame was not measured");
 }
 BENCHMARK(BM_MeasurementPipeline)
-    ->Args({2048, 0})
-    ->Args({4096, 0})
-    ->Args({2048, 1})
-    ->Args({4096, 1})
+    ->ArgsProduct({{2048, 4096}, {0, 1}, {0, 11, 21, 31, 41}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -3,7 +3,9 @@
 #include "SpectrumStitching.h"
 #include "LinearInterpolation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr double openUpperBound = 999999.0;
@@ -12,16 +14,24 @@ constexpr double openUpperBound = 999999.0;
 IrradianceResult computeIrradiance(const IrradianceInput &in, IrradianceState &state,
                                    const std::function<DeviceGathering()> &capture)
 {
-    const int n = in.sample.size();
     IrradianceResult res;
-    res.values = QVector<double>(n, 0.0);
+    computeIrradianceInto(in, state, capture, res);
+    return res;
+}
+
+void computeIrradianceInto(const IrradianceInput &in, IrradianceState &state,
+                           const std::function<DeviceGathering()> &capture, IrradianceResult &res)
+{
+    const int n = in.sample.size();
+    res.values.resize(n);
+    std::fill(res.values.begin(), res.values.end(), 0.0);
     if (state.calibrationY.isEmpty()) {
         res.status = IrradianceStatus::NoCalibration;
-        return res;
+        return;
     }
     if (!in.haveWhiteDark) {
         res.status = IrradianceStatus::NoReferenceDark;
-        return res;
+        return;
     }
     if (!state.gatheringCaptured && capture) {
         state.gathering = capture();
@@ -34,15 +44,17 @@ IrradianceResult computeIrradiance(const IrradianceInput &in, IrradianceState &s
     for (int d = 0; d < devices; ++d) {
         if (g.subsectionStates.value(d, 0) != 0 && in.darkIntegrationTimes.size() < devices) {
             res.status = IrradianceStatus::NoReferenceDark;
-            return res;
+            return;
         }
     }
 
-    // Counts per microsecond, device after device over the marked pixels.
+    // Counts per microsecond, device after device over the marked pixels (kept per thread).
     const int limit = std::min({int(in.wavelengths.size()), n, int(in.dark.size())});
-    QVector<double> counts;
-    counts.reserve(limit);
-    QVector<int> segmentLengths;
+    thread_local std::vector<double> counts;
+    thread_local std::vector<int> segmentLengths;
+    counts.clear();
+    counts.reserve(std::size_t(std::max(limit, 0)));
+    segmentLengths.clear();
     int p = 0;
     for (int d = 0; d < devices; ++d) {
         const double t = g.integrationTimes.value(d, 0.0);
@@ -53,7 +65,7 @@ IrradianceResult computeIrradiance(const IrradianceInput &in, IrradianceState &s
                 continue;
             if (p >= limit) {
                 res.status = IrradianceStatus::RangeTooLong;
-                return res;
+                return;
             }
             double v;
             if (!segmented) {
@@ -65,35 +77,34 @@ IrradianceResult computeIrradiance(const IrradianceInput &in, IrradianceState &s
             } else {
                 v = in.sample[p] / t - in.dark[p] / in.darkIntegrationTimes[d];
             }
-            counts.append(v);
+            counts.push_back(v);
             ++p;
             ++length;
         }
-        segmentLengths.append(length);
+        segmentLengths.push_back(length);
     }
 
     // A calibration on another grid is resampled onto the pixel wavelengths, once.
-    if (counts.size() != state.calibrationY.size() && in.calibrationX.size() == state.calibrationY.size())
+    const int countSize = int(counts.size());
+    if (countSize != state.calibrationY.size() && in.calibrationX.size() == state.calibrationY.size())
         state.calibrationY = interpolateLinear(in.calibrationX, state.calibrationY, in.wavelengths);
 
     const double upper = in.rangeEnd == 0.0 ? openUpperBound : in.rangeEnd;
-    for (int i = 0; i < counts.size() && i < state.calibrationY.size(); ++i) {
-        const double v = counts[i] * state.calibrationY[i];
+    double *values = res.values.data();
+    const QVector<double> &factors = state.calibrationY; // read only: never detached from the caller's
+    for (int i = 0; i < countSize && i < factors.size(); ++i) {
+        const double v = counts[std::size_t(i)] * factors[i];
         const double w = in.wavelengths[i];
         if (!std::isfinite(v) || (in.rangeStart > 0.0 && w < in.rangeStart) || (upper > 0.0 && w > upper))
-            res.values[i] = 0.0;
+            values[i] = 0.0;
         else
-            res.values[i] = v;
+            values[i] = v;
     }
 
-    QList<QVector<double>> segments;
-    int offset = 0;
-    for (int length : segmentLengths) {
-        segments.append(res.values.mid(offset, length));
-        offset += length;
+    // The device segments joined; the result holds the marked pixels only.
+    if (!segmentLengths.empty()) {
+        stitchSpectrumSegmentsInPlace(values, segmentLengths.data(), int(segmentLengths.size()));
+        res.values.resize(p);
     }
-    if (!segments.isEmpty())
-        res.values = stitchSpectrumSegments(segments);
     res.status = IrradianceStatus::Computed;
-    return res;
 }

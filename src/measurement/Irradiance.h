@@ -54,3 +54,7 @@ struct IrradianceResult
 // captured through capture() when state.gatheringCaptured is false.
 IrradianceResult computeIrradiance(const IrradianceInput &in, IrradianceState &state,
                                    const std::function<DeviceGathering()> &capture);
+// The same into res: its values keep their buffer when res has it to itself, so a caller that
+// keeps res allocates nothing per spectrum once the devices and the calibration are in place.
+void computeIrradianceInto(const IrradianceInput &in, IrradianceState &state,
+                           const std::function<DeviceGathering()> &capture, IrradianceResult &res);

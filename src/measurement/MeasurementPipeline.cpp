@@ -6,10 +6,12 @@
 #include "ModeGathering.h"
 #include "RamanSpectrum.h"
 #include "RatioGathering.h"
+#include "RecordText.h"
 #include "ReferenceSlots.h"
 #include "ScatterCorrectionRing.h"
 #include "SignalQualityGate.h"
 #include "Transmittance.h"
+#include "VectorToolbox.h"
 #include "WorkbenchCodes.h"
 #include "YRounding.h"
 
@@ -21,6 +23,14 @@
 #include <cmath>
 
 MeasurementPipelineHost::~MeasurementPipelineHost() = default;
+
+// What the steps of a frame keep between frames besides the result.
+struct PipelineBuffers
+{
+    TransmittanceResult transmittance;
+    IrradianceResult irradiance;
+    RamanSpectrum raman;
+};
 
 namespace {
 const char *const RecordTimeFormat = "yyyy-MM-dd hh:mm:ss";
@@ -36,6 +46,71 @@ inline void fitSlot(QVector<double> &slot, int n, const QVector<double> &replace
 {
     if (slot.size() != n)
         slot = replacement;
+}
+
+// v empty, its buffer kept when it has it to itself.
+void emptyValues(QVector<double> &v)
+{
+    if (v.isEmpty())
+        return;
+    if (v.isDetached())
+        v.resize(0);
+    else
+        v = QVector<double>();
+}
+
+// The record's keys as strings, made once.
+struct RecordKeyTexts
+{
+    QString name = RecordKey::Name, plotColor = RecordKey::PlotColor, id = RecordKey::Id,
+            dataLength = RecordKey::DataLength, minVal = RecordKey::MinVal, maxVal = RecordKey::MaxVal,
+            averageNumber = RecordKey::AverageNumber, intgrTime = RecordKey::IntgrTime,
+            orgLength = RecordKey::OrgLength, preLength = RecordKey::PreLength,
+            laserLength = RecordKey::LaserLength, laserLevel = RecordKey::LaserLevel,
+            modifyDate = RecordKey::ModifyDate, createDate = RecordKey::CreateDate, offDark = RecordKey::OffDark,
+            indexX = RecordKey::IndexX, indexY = RecordKey::IndexY;
+};
+
+const RecordKeyTexts &keyTexts()
+{
+    static const RecordKeyTexts keys;
+    return keys;
+}
+
+// The record's value under key, added (invalid) when the record has none.
+QVariant &fieldOf(SpectrumRecord &record, const QString &key)
+{
+    auto it = record.find(key);
+    if (it == record.end())
+        it = record.insert(key, QVariant());
+    return it.value();
+}
+
+// The text under key to write over: the one there when the field holds text.
+QString &textFieldOf(SpectrumRecord &record, const QString &key)
+{
+    QVariant &v = fieldOf(record, key);
+    if (v.userType() != QMetaType::QString) {
+        QString text;
+        text.reserve(24);
+        v = text;
+    }
+    return *static_cast<QString *>(v.data());
+}
+
+void setTextField(SpectrumRecord &record, const QString &key, const QString &text)
+{
+    QString &field = textFieldOf(record, key);
+    if (field != text)
+        field = text;
+}
+
+template<typename T>
+void setValueField(SpectrumRecord &record, const QString &key, const T &value)
+{
+    QVariant &v = fieldOf(record, key);
+    if (v.userType() != qMetaTypeId<T>() || v.value<T>() != value)
+        v.setValue(value);
 }
 
 // The later non-empty slot wins.
@@ -58,6 +133,7 @@ MeasurementPipeline::MeasurementPipeline(ReferenceSlots &references, ModeGatheri
     , host(host)
     , scatterRing(std::make_unique<ScatterCorrectionRing>())
     , gate(std::make_unique<SignalQualityGate>())
+    , buffers(std::make_unique<PipelineBuffers>())
 {
 }
 
@@ -122,8 +198,49 @@ void MeasurementPipeline::applyLiveFilters(QVector<double> &spectrum)
 const MeasurementResult &MeasurementPipeline::finish(MeasurementResult::Status status)
 {
     result.status = status;
+    if (status != MeasurementResult::Measured) {
+        // Nothing measured: no arrays and no record, as for a fresh result; the buffers stay.
+        for (auto member : SpectrumArraySet::members())
+            emptyValues(result.arrays.*member);
+        emptyValues(result.quantity);
+        if (!result.record.isEmpty()) {
+            spareRecord.swap(result.record);
+            spareRamanRecord = recordIsRaman;
+            result.record.clear();
+        }
+    }
     Q_EMIT measured(result);
     return result;
+}
+
+void MeasurementPipeline::resetResult()
+{
+    result.status = MeasurementResult::Dropped;
+    result.raman = false;
+    result.runningMode = 0;
+    result.code = 0;
+    result.followUp = MeasurementResult::FollowUp::None;
+    result.newIntegrationUs = 0;
+    result.followUpDetail = FollowUpDetail();
+    result.tip = QString();
+    result.tipMs = 0;
+    result.standardRefused = false;
+    result.absorbanceComputed = false;
+    emptyValues(result.absorbanceValues);
+    result.evenWindow = false;
+    result.correctedLambdaText = QString();
+    // The record put aside by a frame that measured nothing comes back for its buffers.
+    if (result.record.isEmpty() && !spareRecord.isEmpty()) {
+        result.record.swap(spareRecord);
+        recordIsRaman = spareRamanRecord;
+    }
+}
+
+const QVector<double> &MeasurementPipeline::zerosOf(int n)
+{
+    if (zeros.size() != n)
+        zeros = QVector<double>(n, 0.0);
+    return zeros;
 }
 
 // ---- the mode quantities ---------------------------------------------------------------------------
@@ -131,6 +248,15 @@ const MeasurementResult &MeasurementPipeline::finish(MeasurementResult::Status s
 QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFrame &frame,
                                                    const QVector<double> &sample, const QVector<double> &dark,
                                                    const QVector<double> &whiteDark, const QVector<double> &white)
+{
+    QVector<double> out;
+    transmittanceInto(out, code, frame, sample, dark, whiteDark, white);
+    return out;
+}
+
+void MeasurementPipeline::transmittanceInto(QVector<double> &values, int code, const MeasurementFrame &frame,
+                                            const QVector<double> &sample, const QVector<double> &dark,
+                                            const QVector<double> &whiteDark, const QVector<double> &white)
 {
     const bool concentration = code == 51;
     TransmittanceInput in;
@@ -145,23 +271,38 @@ QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFr
     in.standardY = concentration ? refs.concStandardY : refs.transStandardY;
     in.sampleIntegrationUs = double(frame.integrationTimeUs);
     in.referenceIntegrationUs = double(refs.referenceIntegrationUs);
-    const TransmittanceResult out = computeTransmittance(in);
+    // The values are written straight into the caller's buffer.
+    TransmittanceResult &out = buffers->transmittance;
+    out.values.swap(values);
+    computeTransmittanceInto(in, out);
+    out.values.swap(values);
     if (!out.ok) {
         result.standardRefused = true;
-        return {};
+        emptyValues(values);
+        return;
     }
     // The standard mapped onto the pixels is kept: later spectra of the device skip the lookup.
-    if (out.standardMapped)
+    if (out.standardMapped) {
         (concentration ? refs.concStandardY : refs.transStandardY) = out.mappedStandardY;
+        out.mappedStandardY = QVector<double>();
+    }
     if (in.absorbance) {
         result.absorbanceComputed = true;
-        result.absorbanceValues = out.values;
+        assignValues(result.absorbanceValues, values);
     }
-    return out.values;
 }
 
 QVector<double> MeasurementPipeline::irradiance(const MeasurementFrame &frame, const QVector<double> &sample,
                                                 const QVector<double> &dark, const QVector<double> &whiteDark)
+{
+    QVector<double> out;
+    irradianceInto(out, frame, sample, dark, whiteDark);
+    return out;
+}
+
+void MeasurementPipeline::irradianceInto(QVector<double> &values, const MeasurementFrame &frame,
+                                         const QVector<double> &sample, const QVector<double> &dark,
+                                         const QVector<double> &whiteDark)
 {
     IrradianceInput in;
     in.wavelengths = frame.wavelengths;
@@ -181,8 +322,10 @@ QVector<double> MeasurementPipeline::irradiance(const MeasurementFrame &frame, c
     state.gathering.integrationTimes = gathering.gatheredIntegrationTimes;
     state.gathering.subsectionStates = gathering.gatheredSubsectionStates;
     const QVector<double> &wavelengths = frame.wavelengths;
-    const IrradianceResult out =
-        computeIrradiance(in, state, [this, &wavelengths] { return host.irradianceDevices(wavelengths); });
+    IrradianceResult &out = buffers->irradiance;
+    out.values.swap(values);
+    computeIrradianceInto(in, state, [this, &wavelengths] { return host.irradianceDevices(wavelengths); }, out);
+    out.values.swap(values);
 
     refs.radiaCalibrationY = state.calibrationY;
     gathering.gatheringDevicesCaptured = state.gatheringCaptured;
@@ -198,7 +341,6 @@ QVector<double> MeasurementPipeline::irradiance(const MeasurementFrame &frame, c
         // After an irradiance the ratio spectra of the other modes are joined by stitching.
         gathering.baseLineAlignment = true;
     }
-    return out.values;
 }
 
 void MeasurementPipeline::captureRatioDevices(const QVector<double> &wavelengths)
@@ -221,67 +363,88 @@ QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const 
                                            const QVector<double> &dark, const QVector<double> &whiteDark,
                                            const QVector<double> &white, bool aligned)
 {
+    QVector<double> out;
+    ratioInto(out, frame, sample, dark, whiteDark, white, aligned);
+    return out;
+}
+
+void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame &frame,
+                                   const QVector<double> &sample, const QVector<double> &dark,
+                                   const QVector<double> &whiteDark, const QVector<double> &white, bool aligned)
+{
     if (aligned) {
         // The aligned ratio takes the devices afresh for every spectrum.
         captureRatioDevices(frame.wavelengths);
-        return gatherAlignedRatioSpectrum(RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                                          gathering.gatheredDeviceRanges, referenceTimes());
+        out = gatherAlignedRatioSpectrum(RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
+                                         gathering.gatheredDeviceRanges, referenceTimes());
+        return;
     }
     if (!gathering.gatheringDevicesCaptured) {
         captureRatioDevices(frame.wavelengths);
         gathering.gatheringDevicesCaptured = true;
     }
-    return gatherRatioSpectrum(RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                               gathering.gatheredDeviceRanges, gathering.gatheredIntegrationTimes, referenceTimes());
+    gatherRatioSpectrumInto(out, RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
+                            gathering.gatheredDeviceRanges, gathering.gatheredIntegrationTimes, referenceTimes());
 }
 
-QVector<double> MeasurementPipeline::modeQuantity(int mode, const MeasurementFrame &frame,
-                                                  const QVector<double> &sample, bool *computed)
+void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const MeasurementFrame &frame,
+                                           const QVector<double> &sample, bool *computed)
 {
     *computed = true;
     ReferenceSlots &r = refs;
     switch (mode) {
     case RUNNING_MODE_TRANSMISSION:
         if (frame.absorbance)
-            return transmittance(11, frame, sample, r.transDark, r.transWhiteDark, r.transWhite);
-        return ratio(frame, sample, r.transDark, r.transWhiteDark, r.transWhite, gathering.baseLineAlignment);
+            return transmittanceInto(out, 11, frame, sample, r.transDark, r.transWhiteDark, r.transWhite);
+        return ratioInto(out, frame, sample, r.transDark, r.transWhiteDark, r.transWhite, gathering.baseLineAlignment);
     case RUNNING_MODE_REFLECTION:
-        return ratio(frame, sample, r.reflexDark, r.reflexWhiteDark, r.reflexWhite, gathering.baseLineAlignment);
+        return ratioInto(out, frame, sample, r.reflexDark, r.reflexWhiteDark, r.reflexWhite,
+                         gathering.baseLineAlignment);
     case RUNNING_MODE_LASER_GAUGE:
         r.radiaDark = r.gaugeDark;
-        return irradiance(frame, sample, r.radiaDark, r.radiaWhiteDark);
+        return irradianceInto(out, frame, sample, r.radiaDark, r.radiaWhiteDark);
     case RUNNING_MODE_RADIOMETRY:
-        return irradiance(frame, sample, r.radiaDark, r.radiaWhiteDark);
+        return irradianceInto(out, frame, sample, r.radiaDark, r.radiaWhiteDark);
     case RUNNING_MODE_ABSORBANCE:
-        return transmittance(11, frame, sample, r.absorbDark, r.absorbWhiteDark, r.absorbWhite);
+        return transmittanceInto(out, 11, frame, sample, r.absorbDark, r.absorbWhiteDark, r.absorbWhite);
     case RUNNING_MODE_CONCENTRATION:
-        return transmittance(51, frame, sample, r.concDark, r.concWhiteDark, r.concWhite);
+        return transmittanceInto(out, 51, frame, sample, r.concDark, r.concWhiteDark, r.concWhite);
     default:
         *computed = false;
-        return {};
+        emptyValues(out);
+        return;
     }
 }
 
 // ---- the record -----------------------------------------------------------------------------------------
 
-SpectrumRecord MeasurementPipeline::acquiredRecord(const MeasurementFrame &frame, const QVector<double> &values,
-                                                   int originalLength) const
+void MeasurementPipeline::fillAcquiredRecord(const MeasurementFrame &frame, const QVector<double> &values,
+                                             int originalLength)
 {
-    SpectrumRecord record;
-    record[RecordKey::Name] = panelText("采集图谱");
-    record[RecordKey::PlotColor] = QColor(0, 0, 255, 255);
-    record[RecordKey::Id] = frame.recordId;
-    record[RecordKey::DataLength] = QString::number(values.size());
+    const RecordKeyTexts &k = keyTexts();
+    SpectrumRecord &record = result.record;
+    // The translation is taken once: the program installs its translator before any panel.
+    if (recordName.isNull())
+        recordName = panelText("采集图谱");
+    setTextField(record, k.name, recordName);
+    setValueField(record, k.plotColor, QColor(0, 0, 255, 255));
+    setValueField(record, k.id, frame.recordId);
+    writeRecordInteger(textFieldOf(record, k.dataLength), values.size());
     if (!values.isEmpty()) {
         const auto range = std::minmax_element(values.constBegin(), values.constEnd());
-        record[RecordKey::MinVal] = QString::number(*range.first, 'g', 6);
-        record[RecordKey::MaxVal] = QString::number(*range.second, 'g', 6);
+        writeRecordNumber(textFieldOf(record, k.minVal), *range.first);
+        writeRecordNumber(textFieldOf(record, k.maxVal), *range.second);
+    } else {
+        record.remove(k.minVal);
+        record.remove(k.maxVal);
     }
-    record[RecordKey::AverageNumber] = QString::number(frame.softAverage);
-    record[RecordKey::IntgrTime] = QString::number(double(frame.integrationTimeUs) / 1000.0, 'g', 6);
-    record[RecordKey::OrgLength] = QString::number(originalLength);
-    record[RecordKey::PreLength] = QString::number(values.size());
-    return record;
+    writeRecordInteger(textFieldOf(record, k.averageNumber), frame.softAverage);
+    writeRecordNumber(textFieldOf(record, k.intgrTime), double(frame.integrationTimeUs) / 1000.0);
+    writeRecordInteger(textFieldOf(record, k.orgLength), originalLength);
+    writeRecordInteger(textFieldOf(record, k.preLength), values.size());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    writeRecordTime(textFieldOf(record, k.modifyDate), now);
+    writeRecordTime(textFieldOf(record, k.createDate), now);
 }
 
 // ---- outside Raman --------------------------------------------------------------------------------------
@@ -289,7 +452,7 @@ SpectrumRecord MeasurementPipeline::acquiredRecord(const MeasurementFrame &frame
 const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &frame)
 {
     beginFrame();
-    result = MeasurementResult();
+    resetResult();
     result.code = frame.code;
     const QVector<double> &wavelengths = frame.wavelengths;
     const QVector<double> &spectrum = frame.spectrum;
@@ -297,30 +460,34 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     if (wavelengths.isEmpty() || spectrum.isEmpty() || wavelengths.size() != spectrum.size())
         return finish(MeasurementResult::Dropped);
     const int n = spectrum.size();
-    const QVector<double> dark = frame.dark.size() == n ? frame.dark : QVector<double>(n, 0.0);
+    const QVector<double> &dark = frame.dark.size() == n ? frame.dark : zerosOf(n);
 
-    QVector<double> working = spectrum;
-    QVector<double> wavenumbers(n);
+    // The arrays of the result are the working buffers: each written whole below.
+    SpectrumArraySet &arrays = result.arrays;
+    QVector<double> &wavenumbers = arrays.wavenumbers;
+    wavenumbers.resize(n);
     for (int i = 0; i < n; ++i)
         wavenumbers[i] = 1e7 / wavelengths[i];
-    QVector<double> wavenumberAxis = wavenumbers;
-    QVector<double> axis = wavelengths;
-    QVector<double> wavelengthCopy = wavelengths;
-    QVector<double> darkCopy = dark;
-    QVector<double> rawCopy = spectrum;
+    QVector<double> &wavenumberAxis = arrays.processedWavenumbers;
+    QVector<double> &axis = arrays.processedRamanShifts;
+    QVector<double> &wavelengthCopy = arrays.processedWavelengths;
+    QVector<double> &darkCopy = arrays.resampledDarkSpectra;
+    QVector<double> &rawCopy = arrays.resampledSpectra;
+    QVector<double> &working = arrays.processedSpectra;
+    assignValues(wavenumberAxis, wavenumbers);
+    assignValues(axis, wavelengths);
+    assignValues(wavelengthCopy, wavelengths);
+    assignValues(darkCopy, dark);
+    assignValues(rawCopy, spectrum);
 
     // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
     // missing dark zeros.
     ReferenceSlots &r = refs;
     for (QVector<double> *white : {&r.transWhite, &r.reflexWhite, &r.radiaWhite, &r.absorbWhite, &r.concWhite})
         fitSlot(*white, n, spectrum);
-    QVector<double> zeros;
     for (QVector<double> *slot : {&r.transDark, &r.reflexDark, &r.radiaDark, &r.absorbDark, &r.concDark, &r.gaugeDark}) {
-        if (slot->size() == n)
-            continue;
-        if (zeros.size() != n)
-            zeros = QVector<double>(n, 0.0);
-        *slot = zeros;
+        if (slot->size() != n)
+            *slot = zerosOf(n);
     }
 
     // A pending reference takes this spectrum; the mode goes back to its base.
@@ -328,11 +495,12 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     result.runningMode = mode;
 
     bool computed = true;
-    const QVector<double> quantity = modeQuantity(mode, frame, working, &computed);
+    modeQuantityInto(working, mode, frame, spectrum, &computed);
     if (computed) {
-        working = quantity;
         if (working.isEmpty() && frame.displayMode == 3)
             return finish(MeasurementResult::Empty);
+    } else {
+        assignValues(working, spectrum);
     }
 
     // Several spectrometers read in step: the joins between them are evened out.
@@ -342,7 +510,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
         for (int i = 0; i < wavelengthCopy.size() && i < working.size(); ++i)
             working[i] -= darkCopy[i];
     }
-    result.quantity = working;
+    assignValues(result.quantity, working);
 
     // ---- the automatic chain ----
     AcquisitionChainOptions options;
@@ -351,14 +519,13 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     options.roundingMode = current.roundingMode;
     const AcquisitionChain chain(current.chain, options);
     if (chain.interpolates()) {
-        const QVector<double> grid = chain.grid(axis);
-        QVector<double> resampledSpectrum = spectrum;
-        QList<QVector<double> *> series{&darkCopy, &wavelengthCopy, &wavenumberAxis, &resampledSpectrum};
-        if (working.size() == n)
-            series.append(&working);
-        if (chain.resample(axis, grid, series)) {
-            axis = grid;
-            rawCopy = resampledSpectrum;
+        chain.gridInto(wavelengths, grid);
+        assignValues(resampledRaw, spectrum);
+        QVector<double> *series[] = {&darkCopy, &wavelengthCopy, &wavenumberAxis, &resampledRaw, &working};
+        // The quantity joins the resampling when it has a value per pixel.
+        if (chain.resample(wavelengths, grid, series, working.size() == n ? 5 : 4)) {
+            assignValues(axis, grid);
+            assignValues(rawCopy, resampledRaw);
             for (int i = 0; i < rawCopy.size(); ++i)
                 rawCopy[i] -= darkCopy[i];
         }
@@ -370,20 +537,28 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     result.correctedLambdaText = outcome.correctedLambdaText;
 
     // ---- the record ----
-    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
-    SpectrumRecord record = acquiredRecord(frame, rawCopy, n);
-    record[RecordKey::LaserLength] = QStringLiteral("-");
-    record[RecordKey::LaserLevel] = QStringLiteral("-");
-    record[RecordKey::ModifyDate] = now;
-    record[RecordKey::CreateDate] = now;
+    if (recordIsRaman) {
+        const RecordKeyTexts &k = keyTexts();
+        result.record.remove(k.offDark);
+        result.record.remove(k.indexX);
+        result.record.remove(k.indexY);
+        recordIsRaman = false;
+    }
+    fillAcquiredRecord(frame, rawCopy, n);
+    static const QString none = QStringLiteral("-");
+    setTextField(result.record, keyTexts().laserLength, none);
+    setTextField(result.record, keyTexts().laserLevel, none);
 
     QVector<double> recordDark = dark;
-    QVector<double> darkSubtracted = spectrum;
+    QVector<double> &darkSubtracted = arrays.darkSubtractedSpectra;
+    assignValues(darkSubtracted, spectrum);
     auto subtractSlot = [&](const QVector<double> &d, const QVector<double> &wd) {
         recordDark = recordDarkOf(recordDark, d, wd);
-        if (!recordDark.isEmpty() && recordDark.size() == n)
+        // Read through a const view: the dark shares a reference slot's values.
+        const QVector<double> &subtracted = recordDark;
+        if (!subtracted.isEmpty() && subtracted.size() == n)
             for (int i = 0; i < n; ++i)
-                darkSubtracted[i] = spectrum[i] - recordDark[i];
+                darkSubtracted[i] = spectrum[i] - subtracted[i];
     };
     switch (mode) {
     case RUNNING_MODE_SPECTROMETER:
@@ -411,20 +586,11 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
         break;
     }
 
-    SpectrumArraySet &arrays = result.arrays;
-    arrays.wavenumbers = wavenumbers;
-    arrays.processedWavenumbers = wavenumberAxis;
+    // The arrays that hold the frame's own values share them.
     arrays.wavelengths = wavelengths;
     arrays.ramanShifts = wavelengths; // no excitation outside Raman: the wavelengths stand in
     arrays.darkSpectra = recordDark;
     arrays.rawSpectra = spectrum;
-    arrays.darkSubtractedSpectra = darkSubtracted;
-    arrays.processedWavelengths = wavelengthCopy;
-    arrays.processedRamanShifts = axis;
-    arrays.resampledDarkSpectra = darkCopy;
-    arrays.resampledSpectra = rawCopy;
-    arrays.processedSpectra = working;
-    result.record = record;
 
     if (frame.code == CollectTaskSingle && frame.collectState == COLLECT_PERIODIC)
         result.followUp = MeasurementResult::FollowUp::NextPeriodShot;
@@ -474,7 +640,7 @@ bool MeasurementPipeline::checkSignalQuality(QVector<double> &spectrum, const QV
 const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFrame &frame)
 {
     beginFrame();
-    result = MeasurementResult();
+    resetResult();
     result.raman = true;
     result.code = frame.code;
     result.runningMode = RUNNING_MODE_RAMAN;
@@ -489,7 +655,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     Q_EMIT ramanFrameAccepted(wavelengths, spectrum);
     const int n = spectrum.size();
     if (dark.size() != n)
-        dark = QVector<double>(n, 0.0);
+        dark = zerosOf(n);
 
     RamanSpectrumInput in;
     in.wavelengths = wavelengths;
@@ -503,8 +669,10 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     in.intensityCalibration = frame.intensityCalibration;
     in.radiaCalibrationX = frame.radiaCalibrationX;
     in.radiaCalibrationY = frame.radiaCalibrationY;
-    QVector<double> ownOffsets;
-    RamanSpectrum raman = buildRamanSpectrum(in, frame.wavelengthOffsets ? *frame.wavelengthOffsets : ownOffsets);
+    // The spectrum is built in the result's own arrays (lent to the Raman buffers meanwhile).
+    RamanSpectrum &raman = buffers->raman;
+    std::swap(raman.arrays, result.arrays);
+    buildRamanSpectrumInto(in, frame.wavelengthOffsets ? *frame.wavelengthOffsets : ramanOffsets, raman);
 
     // ---- the automatic chain ----
     AcquisitionChainOptions options;
@@ -516,20 +684,24 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     const AcquisitionChainOutcome outcome = runRamanChain(raman, spectrum, chain, current.xAxisType, in.excitation);
     result.evenWindow = outcome.evenWindow;
     result.correctedLambdaText = outcome.correctedLambdaText;
+    std::swap(raman.arrays, result.arrays);
+    emptyValues(result.quantity);
 
     // ---- the record ----
-    result.arrays = raman.arrays;
     const QVector<double> &input = result.arrays.resampledSpectra;
-    const QString now = QDateTime::currentDateTime().toString(RecordTimeFormat);
-    SpectrumRecord record = acquiredRecord(frame, input, n);
-    record[RecordKey::OffDark] = QVariant::fromValue(raman.offDark);
-    record[RecordKey::LaserLength] = QString::number(in.excitation, 'g', 6);
-    record[RecordKey::LaserLevel] = frame.laserLevel;
-    record[RecordKey::ModifyDate] = now;
-    record[RecordKey::CreateDate] = now;
-    record[RecordKey::IndexX] = frame.scanIndexX;
-    record[RecordKey::IndexY] = frame.scanIndexY;
-    result.record = record;
+    const RecordKeyTexts &k = keyTexts();
+    fillAcquiredRecord(frame, input, n);
+    {
+        QVariant &v = fieldOf(result.record, k.offDark);
+        if (v.userType() != qMetaTypeId<QVector<double>>())
+            v = QVariant::fromValue(QVector<double>());
+        assignValues(*static_cast<QVector<double> *>(v.data()), raman.offDark);
+    }
+    writeRecordNumber(textFieldOf(result.record, k.laserLength), in.excitation);
+    setTextField(result.record, k.laserLevel, frame.laserLevel);
+    setValueField(result.record, k.indexX, frame.scanIndexX);
+    setValueField(result.record, k.indexY, frame.scanIndexY);
+    recordIsRaman = true;
 
     if (frame.code == CollectTaskSingle && frame.collectState == COLLECT_PERIODIC)
         result.followUp = MeasurementResult::FollowUp::NextPeriodShot;

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ReferenceSlots;
+struct PipelineBuffers;
 class ScatterCorrectionRing;
 class SignalQualityGate;
 struct ModeGathering;
@@ -199,10 +200,26 @@ Q_SIGNALS:
     void ramanFrameAccepted(const QVector<double> &wavelengths, const QVector<double> &spectrum);
 
 private:
-    QVector<double> modeQuantity(int mode, const MeasurementFrame &frame, const QVector<double> &sample, bool *computed);
+    // The steps write into buffers the pipeline keeps (out's own when it has it to itself), so a
+    // frame of a size met before allocates nothing; the value-returning steps above call these.
+    void modeQuantityInto(QVector<double> &out, int mode, const MeasurementFrame &frame, const QVector<double> &sample,
+                          bool *computed);
+    void transmittanceInto(QVector<double> &out, int code, const MeasurementFrame &frame, const QVector<double> &sample,
+                           const QVector<double> &dark, const QVector<double> &whiteDark,
+                           const QVector<double> &white);
+    void irradianceInto(QVector<double> &out, const MeasurementFrame &frame, const QVector<double> &sample,
+                        const QVector<double> &dark, const QVector<double> &whiteDark);
+    void ratioInto(QVector<double> &out, const MeasurementFrame &frame, const QVector<double> &sample,
+                   const QVector<double> &dark, const QVector<double> &whiteDark, const QVector<double> &white,
+                   bool aligned);
     QVector<double> referenceTimes() const;
     void captureRatioDevices(const QVector<double> &wavelengths);
-    SpectrumRecord acquiredRecord(const MeasurementFrame &frame, const QVector<double> &values, int originalLength) const;
+    // The record's common fields written over the record the result keeps.
+    void fillAcquiredRecord(const MeasurementFrame &frame, const QVector<double> &values, int originalLength);
+    // The result's fields of the last frame reset; the arrays and the record keep their buffers.
+    void resetResult();
+    // Zeros of n values, kept.
+    const QVector<double> &zerosOf(int n);
     const MeasurementResult &finish(MeasurementResult::Status status);
 
     ReferenceSlots &refs;
@@ -214,4 +231,16 @@ private:
     std::unique_ptr<SignalQualityGate> gate;
     MeasurementResult result;
     AcquisitionFollowUp follow;
+
+    // ---- kept between frames ----
+    // The record of the last measured frame while a frame that measured nothing shows none.
+    SpectrumRecord spareRecord;
+    bool spareRamanRecord = false;
+    bool recordIsRaman = false;
+    QVector<double> zeros;
+    QVector<double> grid;
+    QVector<double> resampledRaw;
+    QVector<double> ramanOffsets;
+    QString recordName;
+    std::unique_ptr<PipelineBuffers> buffers;
 };

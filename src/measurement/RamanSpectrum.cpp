@@ -1,72 +1,92 @@
 #include "RamanSpectrum.h"
 
+#include "VectorToolbox.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// The grid of the resampling, kept per thread between spectra.
+QVector<double> &ramanGridBuffer()
+{
+    thread_local QVector<double> grid;
+    return grid;
+}
+} // namespace
+
 RamanSpectrum buildRamanSpectrum(const RamanSpectrumInput &in, QVector<double> &offsets)
 {
     RamanSpectrum out;
+    buildRamanSpectrumInto(in, offsets, out);
+    return out;
+}
+
+void buildRamanSpectrumInto(const RamanSpectrumInput &in, QVector<double> &offsets, RamanSpectrum &out)
+{
     SpectrumArraySet &a = out.arrays;
     const QVector<double> &x0 = in.wavelengths;
     const int n = in.spectrum.size();
     for (auto member : {&SpectrumArraySet::wavenumbers, &SpectrumArraySet::processedWavenumbers,
                         &SpectrumArraySet::wavelengths, &SpectrumArraySet::ramanShifts,
                         &SpectrumArraySet::processedWavelengths, &SpectrumArraySet::processedRamanShifts})
-        a.*member = x0;
+        assignValues(a.*member, x0);
+    // Never written here or by the chain: the input's own arrays serve.
     a.darkSpectra = in.dark;
     a.rawSpectra = in.spectrum;
-    a.resampledDarkSpectra = in.dark;
-    a.resampledSpectra = in.spectrum;
+    assignValues(a.resampledDarkSpectra, in.dark);
+    assignValues(a.resampledSpectra, in.spectrum);
+    out.intensityCalibrated = false;
 
     // Dark subtraction; a saturated pixel keeps its raw count unless the slices were summed.
-    QVector<double> l(n);
+    QVector<double> &l = out.darkSubtracted;
+    l.resize(n);
     for (int i = 0; i < n; ++i) {
         const double d = i < in.dark.size() ? in.dark[i] : 0.0;
         l[i] = (in.spectrum[i] >= in.fullScale && in.subsectionIntegralState == 0) ? in.spectrum[i]
                                                                                      : in.spectrum[i] - d;
     }
-    out.offDark = l;
+    assignValues(out.offDark, l);
     if (in.ambientBackground.size() == n)
         for (int i = 0; i < n; ++i)
             l[i] -= in.ambientBackground[i];
-    QVector<double> y = l;
 
     // The axes: a valid table gives the shifts and, through the excitation, the wavelengths; the
-    // wavenumbers take the offsets on top of those wavelengths.
+    // wavenumbers take the offsets on top of those wavelengths (x is the wavelengths array).
     const double laser = 1e7 / in.excitation;
-    QVector<double> x = x0;
+    const QVector<double> &x = a.wavelengths;
     const bool table = in.axisTable.size() == n && x.size() == n;
     if (table) {
         for (int i = 0; i < n; ++i) {
-            x[i] = 1e7 / (laser - in.axisTable[i]);
-            a.wavelengths[i] = x[i];
-            a.processedWavelengths[i] = x[i];
+            a.wavelengths[i] = 1e7 / (laser - in.axisTable[i]);
+            a.processedWavelengths[i] = a.wavelengths[i];
         }
     }
     if (offsets.size() != n)
         offsets = QVector<double>(n, 0.0);
     for (int i = 0; i < n && i < x.size(); ++i) {
-        const double w = x[i] + offsets[i];
+        const double w = x[i] + std::as_const(offsets)[i];
         a.ramanShifts[i] = laser - 1e7 / w;
         a.wavenumbers[i] = 1e7 / w;
     }
-    a.processedWavenumbers = a.wavenumbers;
+    assignValues(a.processedWavenumbers, a.wavenumbers);
     if (table)
-        a.ramanShifts = in.axisTable;
-    a.processedRamanShifts = a.ramanShifts;
+        assignValues(a.ramanShifts, in.axisTable);
+    assignValues(a.processedRamanShifts, a.ramanShifts);
 
+    // l is the working intensity L; the processed intensity Y starts from it.
     if (in.intensityCalibration.size() == n) {
         for (int i = 0; i < n; ++i)
             l[i] *= in.intensityCalibration[i];
-        a.resampledSpectra = l;
-        y = l;
+        assignValues(a.resampledSpectra, l);
         out.intensityCalibrated = true;
     }
+    QVector<double> &y = a.processedSpectra;
+    assignValues(y, l);
     if (!in.radiaCalibrationX.isEmpty() && in.radiaCalibrationY.size() == in.radiaCalibrationX.size()
         && y.size() == in.radiaCalibrationY.size())
         for (int i = 0; i < y.size(); ++i)
             y[i] *= in.radiaCalibrationY[i];
-    out.darkSubtracted = l;
-    a.darkSubtractedSpectra = l;
-    a.processedSpectra = y;
-    return out;
+    assignValues(a.darkSubtractedSpectra, l);
 }
 
 AcquisitionChainOutcome runRamanChain(RamanSpectrum &raman, const QVector<double> &rawSpectrum,
@@ -75,23 +95,32 @@ AcquisitionChainOutcome runRamanChain(RamanSpectrum &raman, const QVector<double
     SpectrumArraySet &a = raman.arrays;
     AcquisitionChainOutcome outcome;
     if (chain.enabled()) {
-        QVector<double> p = a.processedSpectra;
+        // The processed intensity is worked on in place.
+        QVector<double> &p = a.processedSpectra;
         if (chain.interpolates()) {
             const QVector<double> &source = xAxisType == 1   ? a.processedWavelengths
                                             : xAxisType == 3 ? a.processedWavenumbers
                                                              : a.processedRamanShifts;
-            const QVector<double> g = chain.grid(source);
-            QVector<double> input = a.resampledSpectra;
-            QVector<double> dark = a.resampledDarkSpectra;
+            QVector<double> &g = ramanGridBuffer();
+            chain.gridInto(source, g);
             // Fewer than two points, or arrays that do not pair: this spectrum is not resampled.
-            if (chain.resample(source, g, {&input, &dark})) {
-                p = input;
+            QVector<double> *series[] = {&a.resampledSpectra, &a.resampledDarkSpectra};
+            if (chain.resample(source, g, series, 2)) {
+                const QVector<double> &input = a.resampledSpectra;
+                const QVector<double> &dark = a.resampledDarkSpectra;
+                assignValues(p, input);
                 if (!raman.intensityCalibrated)
                     for (int i = 0; i < p.size(); ++i)
                         p[i] -= dark[i];
+                // The source axis is read no more: the three processed axes take the grid's.
                 const double laser = 1e7 / excitation;
                 const int m = g.size();
-                QVector<double> wl(m), shift(m), wn(m);
+                a.processedWavelengths.resize(m);
+                a.processedRamanShifts.resize(m);
+                a.processedWavenumbers.resize(m);
+                double *wl = a.processedWavelengths.data();
+                double *shift = a.processedRamanShifts.data();
+                double *wn = a.processedWavenumbers.data();
                 for (int i = 0; i < m; ++i) {
                     if (xAxisType == 1) {
                         wl[i] = g[i];
@@ -107,15 +136,9 @@ AcquisitionChainOutcome runRamanChain(RamanSpectrum &raman, const QVector<double
                         wn[i] = 1e7 / wl[i];
                     }
                 }
-                a.processedWavelengths = wl;
-                a.processedRamanShifts = shift;
-                a.processedWavenumbers = wn;
-                a.resampledDarkSpectra = dark;
-                a.resampledSpectra = input;
             }
         }
         outcome = chain.applySteps(p, a.processedRamanShifts);
-        a.processedSpectra = p;
     }
     if (a.processedWavelengths.isEmpty())
         a.processedWavelengths = a.wavelengths;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Sample and reference parts of every marked pixel, one list per device.
@@ -55,25 +56,46 @@ double finiteOrZero(double v)
 QVector<double> gatherRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
                                     const QVector<double> &sampleTimes, const QVector<double> &referenceTimes)
 {
+    QVector<double> result;
+    gatherRatioSpectrumInto(result, std::move(spectra), ranges, sampleTimes, referenceTimes);
+    return result;
+}
+
+void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const QList<QVector<double>> &ranges,
+                             const QVector<double> &sampleTimes, const QVector<double> &referenceTimes)
+{
     const int w = spectra.wavelengths.size();
-    QVector<double> result(w, 0.0);
+    out.resize(w);
+    double *result = out.data();
+    std::fill(result, result + w, 0.0);
     alignLengths(spectra);
     if (ranges.size() != referenceTimes.size())
-        return result;
-    Parts parts;
-    if (!splitParts(spectra, ranges, &parts))
-        return result;
-    int c = 0;
+        return;
+    // The marked pixels of every device, device after device, straight into the result (the
+    // parts are never more than W: the count stops at the shorter of the spectra and W).
+    const int n = std::min(spectra.sample.size(), spectra.wavelengths.size());
+    const double *s = spectra.sample.constData();
+    const double *sd = spectra.sampleDark.constData();
+    const double *r = spectra.reference.constData();
+    const double *rd = spectra.referenceDark.constData();
+    int k = 0;
     for (int j = 0; j < ranges.size(); ++j) {
         const double ts = sampleTimes.value(j, 0.0);
         const double tr = referenceTimes[j];
-        for (int i = 0; i < parts.sample[j].size(); ++i, ++c) {
-            if (c >= w)
-                return QVector<double>(w, 0.0);
-            result[c] = finiteOrZero((parts.sample[j][i] / ts) * 100.0 / (parts.reference[j][i] / tr));
+        for (double mark : ranges[j]) {
+            if (mark == 0.0)
+                continue;
+            if (k >= n) {
+                // The masks mark more pixels than the spectra hold: zeros.
+                std::fill(result, result + w, 0.0);
+                return;
+            }
+            const double rp = r[k] - rd[k];
+            const double sp = s[k] - sd[k];
+            result[k] = finiteOrZero((sp / ts) * 100.0 / (rp / tr));
+            ++k;
         }
     }
-    return result;
 }
 
 QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,

@@ -17,6 +17,9 @@ struct RatioSpectra
 // masks mark more pixels than the spectra hold. A ratio that is not finite is 0.
 QVector<double> gatherRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
                                     const QVector<double> &sampleTimes, const QVector<double> &referenceTimes);
+// The same into out (W's length; its buffer kept when out has it to itself).
+void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const QList<QVector<double>> &ranges,
+                             const QVector<double> &sampleTimes, const QVector<double> &referenceTimes);
 
 // Plain ratio (S - Ds) * 100 / (R - Dr) per device, the device segments joined by
 // stitchSpectrumSegments. Zeros of W's length in the same refused cases, and without masks.

@@ -46,3 +46,41 @@ QVector<double> stitchSpectrumSegments(const QList<QVector<double>> &segments)
     }
     return out;
 }
+
+void stitchSpectrumSegmentsInPlace(double *values, const int *lengths, int count)
+{
+    // The tail of a segment is its mean before it was scaled: taken before the scaling.
+    double factor = 1.0;
+    int offset = 0;
+    double tail = 0.0;
+    bool haveTail = false;
+    for (int i = 0; i < count; ++i) {
+        double *cur = values + offset;
+        const int m = lengths[i];
+        if (i > 0) {
+            double head = 0.0;
+            const int headEnd = std::min(joinWidth, m);
+            const bool haveHead = headEnd > 0;
+            if (haveHead) {
+                double sum = 0.0;
+                for (int k = 0; k < headEnd; ++k)
+                    sum += cur[k];
+                head = sum / headEnd;
+            }
+            if (haveTail && haveHead && head != 0.0)
+                factor = factor * tail / head;
+        }
+        const int tailBegin = m - std::min(joinWidth, m);
+        haveTail = m > tailBegin;
+        if (haveTail) {
+            double sum = 0.0;
+            for (int k = tailBegin; k < m; ++k)
+                sum += cur[k];
+            tail = sum / (m - tailBegin);
+        }
+        if (i > 0)
+            for (int k = 0; k < m; ++k)
+                cur[k] = factor * cur[k];
+        offset += m;
+    }
+}

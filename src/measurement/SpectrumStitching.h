@@ -9,3 +9,6 @@
 // min(5, m) values of the unscaled segments, so the joins are continuous. A head mean of 0 (or an
 // empty neighbour, which has no mean) keeps the previous factor. No segment gives an empty result.
 QVector<double> stitchSpectrumSegments(const QList<QVector<double>> &segments);
+// The same over one array holding the segments one after another (lengths[i] values each), scaled
+// in place; the values past the segments are left alone.
+void stitchSpectrumSegmentsInPlace(double *values, const int *lengths, int count);

@@ -51,48 +51,56 @@ QVector<double> lookupStandard(const QVector<double> &x, const QVector<double> &
 TransmittanceResult computeTransmittance(const TransmittanceInput &in)
 {
     TransmittanceResult res;
+    computeTransmittanceInto(in, res);
+    return res;
+}
+
+void computeTransmittanceInto(const TransmittanceInput &in, TransmittanceResult &res)
+{
+    res.ok = false;
+    res.standardMapped = false;
+    res.mappedStandardY = QVector<double>();
     const int n = in.sample.size();
     // Copies of the references of the sample's length; the stored slots stay as they are.
     const QVector<double> white = in.white.size() == n ? in.white : QVector<double>(n, 0.0);
     const QVector<double> sampleDark = in.sampleDark.size() == n ? in.sampleDark : QVector<double>(n, 0.0);
-    QVector<double> whiteDark = in.whiteDark;
-    if (whiteDark.isEmpty() || whiteDark.size() != sampleDark.size())
-        whiteDark = sampleDark;
+    // Read only below (a write would detach the caller's slot): const views.
+    const QVector<double> &whiteDark =
+        in.whiteDark.isEmpty() || in.whiteDark.size() != sampleDark.size() ? sampleDark : in.whiteDark;
 
-    QVector<double> x = in.standardX, y = in.standardY;
-    if (x.isEmpty()) {
-        x = in.wavelengths;
-        y = QVector<double>(n, 1.0);
-    }
-    if (y.size() != n) {
+    // Without a standard every factor is 1.
+    const bool standard = !in.standardX.isEmpty();
+    QVector<double> mappedY = in.standardY;
+    const QVector<double> &y = mappedY;
+    if (standard && y.size() != n) {
         // Map the standard onto the pixels once; the caller keeps the mapped values.
-        if (in.wavelengths.size() < n)
-            return res;
-        const QVector<double> mapped = lookupStandard(x, y, in.wavelengths.mid(0, n));
-        if (mapped.size() != n)
-            return res;
-        y = mapped;
+        if (in.wavelengths.size() < n || (mappedY = lookupStandard(in.standardX, in.standardY, in.wavelengths.mid(0, n))).size() != n) {
+            if (!res.values.isEmpty())
+                res.values.resize(0);
+            return;
+        }
         res.standardMapped = true;
-        res.mappedStandardY = mapped;
+        res.mappedStandardY = y;
     }
 
     const double tS = in.sampleIntegrationUs;
     const double tR = in.referenceIntegrationUs;
-    QVector<double> result(n, 0.0);
+    QVector<double> &result = res.values;
+    result.resize(n);
+    double *out = result.data();
     for (int i = 0; i < n; ++i) {
+        const double factor = standard ? y[i] : 1.0;
         const double den = white[i] - whiteDark[i];
         if (den == 0.0)
-            result[i] = i == 0 ? y[0] * 65535.0 : result[i - 1];
+            out[i] = i == 0 ? (standard ? y[0] : 1.0) * 65535.0 : out[i - 1];
         else if (tR == 0.0 || tR == tS)
-            result[i] = (in.sample[i] - sampleDark[i]) * 100.0 / den * y[i];
+            out[i] = (in.sample[i] - sampleDark[i]) * 100.0 / den * factor;
         else
-            result[i] = ((in.sample[i] - sampleDark[i]) / tS * 100.0) / (den / tR) * y[i];
+            out[i] = ((in.sample[i] - sampleDark[i]) / tS * 100.0) / (den / tR) * factor;
     }
     if (in.code == 51 || in.absorbance) {
-        for (double &r : result)
-            r = absorbanceOf(r);
+        for (int i = 0; i < n; ++i)
+            out[i] = absorbanceOf(out[i]);
     }
     res.ok = true;
-    res.values = result;
-    return res;
 }

@@ -29,6 +29,9 @@ struct TransmittanceResult
 // gets 65535 * Y[0], later pixels repeat their left neighbour. With absorbance each value becomes
 // -log10(|T| / 100), and T = 0 the single-precision -log10(1/65535).
 TransmittanceResult computeTransmittance(const TransmittanceInput &in);
+// The same into res: its values keep their buffer when res has it to itself, so a pipeline that
+// keeps res allocates nothing per spectrum once the standard is mapped.
+void computeTransmittanceInto(const TransmittanceInput &in, TransmittanceResult &res);
 
 // The standard's value for each pixel: w = the pixel's wavelength truncated to an integer; the
 // first j with X[j] < w <= X[j+1] gives Y[j], w <= X[0] gives Y[0], w >= the last X the last Y.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 Eigen::VectorXd toEigen(const QVector<double> &v)
@@ -22,6 +23,12 @@ QVector<double> fromEigen(const Eigen::VectorXd &v)
 {
     return QVector<double>(v.data(), v.data() + v.size());
 }
+
+// The spectrum's own buffer as a vector (detached first when it is shared).
+Eigen::Map<Eigen::VectorXd> mapOf(QVector<double> &v)
+{
+    return Eigen::Map<Eigen::VectorXd>(v.data(), v.size());
+}
 }
 
 AcquisitionChain::AcquisitionChain(const ProcessingChainSettings &settings, const AcquisitionChainOptions &options)
@@ -32,8 +39,17 @@ AcquisitionChain::AcquisitionChain(const ProcessingChainSettings &settings, cons
 
 QVector<double> AcquisitionChain::grid(const QVector<double> &x) const
 {
+    QVector<double> out;
+    gridInto(x, out);
+    return out;
+}
+
+bool AcquisitionChain::gridInto(const QVector<double> &x, QVector<double> &out) const
+{
+    if (!out.isEmpty())
+        out.resize(0);
     if (x.isEmpty())
-        return {};
+        return false;
     const auto range = std::minmax_element(x.constBegin(), x.constEnd());
     double lo, hi;
     if (options.integerLimits) {
@@ -44,28 +60,45 @@ QVector<double> AcquisitionChain::grid(const QVector<double> &x) const
         hi = std::min(*range.second, settings.interpEnd);
     }
     if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
-        return {};
-    return fromEigen(arangeWithStep(lo, hi, settings.interpStep));
+        return false;
+    arangeWithStepInto(lo, hi, settings.interpStep, out);
+    return !out.isEmpty();
 }
 
 bool AcquisitionChain::resample(const QVector<double> &x, const QVector<double> &grid,
                                 const QList<QVector<double> *> &series) const
 {
+    const std::vector<QVector<double> *> list(series.begin(), series.end());
+    return resample(x, grid, list.data(), int(list.size()));
+}
+
+bool AcquisitionChain::resample(const QVector<double> &x, const QVector<double> &grid, QVector<double> *const *series,
+                                int count) const
+{
     if (grid.isEmpty() || x.size() < 2)
         return false;
-    QList<QVector<double>> out;
+    for (int i = 0; i < count; ++i) {
+        if (series[i]->size() != x.size())
+            return false;
+    }
+    // Every series is resampled before any is changed: a failure leaves them all as they were.
+    thread_local std::vector<std::vector<double>> out;
+    if (out.size() < std::size_t(count))
+        out.resize(std::size_t(count));
+    const int m = grid.size();
     try {
-        for (const QVector<double> *s : series) {
-            if (s->size() != x.size())
-                return false;
-            out.append(fromEigen(cubicSplineInterpolate(toEigen(x), toEigen(*s), toEigen(grid),
-                                                        settings.splineInterpolation)));
+        for (int i = 0; i < count; ++i) {
+            out[std::size_t(i)].resize(std::size_t(m));
+            cubicSplineInterpolateInto(out[std::size_t(i)].data(), x.constData(), series[i]->constData(), x.size(),
+                                       grid.constData(), m, settings.splineInterpolation);
         }
     } catch (const std::invalid_argument &) {
         return false;
     }
-    for (int i = 0; i < series.size(); ++i)
-        *series[i] = out[i];
+    for (int i = 0; i < count; ++i) {
+        series[i]->resize(m);
+        std::copy(out[std::size_t(i)].begin(), out[std::size_t(i)].end(), series[i]->begin());
+    }
     return true;
 }
 
@@ -76,7 +109,7 @@ AcquisitionChainOutcome AcquisitionChain::smooth(QVector<double> &y) const
         return outcome;
     switch (settings.smoothMethod) {
     case 0:
-        y = fromEigen(whittakerSmooth(toEigen(y), settings.smoothLambda, int(settings.smoothOrder)));
+        whittakerSmoothInto(mapOf(y), mapOf(y), settings.smoothLambda, int(settings.smoothOrder));
         break;
     case 1: {
         const int window = int(settings.smoothLambda);
@@ -112,7 +145,7 @@ AcquisitionChainOutcome AcquisitionChain::applySteps(QVector<double> &y, const Q
         return outcome;
     if (options.baselineAllowed && settings.baseline && !y.isEmpty()) {
         if (settings.baselineMethod == 0)
-            y = fromEigen(computeAirPlsBaseline(toEigen(y), settings.baselineLambda, int(settings.baselineOrder), 0.1, 0.05));
+            computeAirPlsBaselineInto(mapOf(y), mapOf(y), settings.baselineLambda, int(settings.baselineOrder), 0.1, 0.05);
         else if (settings.baselineMethod == 1)
             y = fromEigen(computePsalsaBaseline(toEigen(y), settings.baselineLambda, settings.baselineOrder));
     }
@@ -121,10 +154,13 @@ AcquisitionChainOutcome AcquisitionChain::applySteps(QVector<double> &y, const Q
     // The derivative and the normalisation pair y with the axis; without a matching axis they
     // leave it as it is.
     if (settings.derivative && axis.size() == y.size() && y.size() >= 2) {
-        if (settings.derivativeOrder == 0)
-            y = fromEigen(computeDerivative(toEigen(axis), toEigen(y)));
-        else if (settings.derivativeOrder == 1)
-            y = fromEigen(computeSecondDerivative(toEigen(axis), toEigen(y)));
+        // Worked in place: the first (order 0) or the first twice (order 1).
+        const int passes = settings.derivativeOrder == 0 ? 1 : settings.derivativeOrder == 1 ? 2 : 0;
+        if (passes > 0) {
+            double *values = y.data();
+            for (int pass = 0; pass < passes; ++pass)
+                computeDerivativeInto(values, axis.constData(), values, y.size());
+        }
     }
     if (settings.normalize && axis.size() == y.size() && !y.isEmpty())
         normalizeAsSet(settings, axis, y);

@@ -44,10 +44,16 @@ public:
     // The grid of the interpolation over the axis x; empty when x is empty or the range holds
     // no point.
     QVector<double> grid(const QVector<double> &x) const;
+    // The same grid into out (emptied when there is none); false when there is none.
+    bool gridInto(const QVector<double> &x, QVector<double> &out) const;
 
     // Resamples every series given over x onto grid (spline or linear as set); false, with
     // nothing changed, when it cannot run.
     bool resample(const QVector<double> &x, const QVector<double> &grid, const QList<QVector<double> *> &series) const;
+    // The same for count series; each keeps its buffer when it has it to itself and room for
+    // the grid, so a resampling at a size met before allocates nothing.
+    bool resample(const QVector<double> &x, const QVector<double> &grid, QVector<double> *const *series,
+                  int count) const;
 
     // Baseline (when allowed), smoothing, derivative and normalisation over axis, then the
     // rounding; nothing without the master switch.

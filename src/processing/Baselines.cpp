@@ -11,45 +11,69 @@ namespace {
 
 // The buffers of one thread's penalised fits, kept between calls so a fit on
 // the live pipeline allocates nothing but its result: the penalty λ·DᵀD in band
-// storage (rebuilt only when n, the order or λ change), the system, the
-// right-hand side and the factorisation.
+// storage (the last two kept, rebuilt only when n, the order and λ match neither:
+// a chain with a baseline and a smoother uses two), the system, the right-hand
+// side and the factorisation.
+struct PenaltyBand
+{
+    int n = -1;
+    int order = -1;
+    double lambda = 0.0;
+    std::vector<double> band;
+    unsigned long long lastUse = 0;
+};
+
 struct PenalisedWorkspace
 {
     int n = -1;
     int order = -1;
     double lambda = 0.0;
-    std::vector<double> penalty;
+    PenaltyBand bands[2];
+    unsigned long long uses = 0;
+    const std::vector<double> *penalty = nullptr;
     std::vector<double> system;
     std::vector<double> rhs;
     std::vector<double> fit;
     std::vector<double> trial;
     std::vector<double> weights;
+    Eigen::VectorXd source; // y kept while the result is written over it
     BandedSolver solver;
 
     const std::vector<double> &penaltyFor(int points, int k, double l)
     {
         // NaN never equals itself, so a NaN λ rebuilds (and then fails) every time.
-        if (points != n || k != order || !(l == lambda)) {
-            differencePenaltyBand(points, k, l, penalty);
-            n = points;
-            order = k;
-            lambda = l;
+        PenaltyBand *hit = nullptr;
+        for (PenaltyBand &b : bands) {
+            if (b.n == points && b.order == k && b.lambda == l)
+                hit = &b;
         }
-        system.resize(penalty.size());
+        if (!hit) {
+            hit = bands[0].lastUse <= bands[1].lastUse ? &bands[0] : &bands[1];
+            differencePenaltyBand(points, k, l, hit->band);
+            hit->n = points;
+            hit->order = k;
+            hit->lambda = l;
+        }
+        hit->lastUse = ++uses;
+        n = points;
+        order = k;
+        lambda = l;
+        penalty = &hit->band;
+        system.resize(penalty->size());
         rhs.resize(std::size_t(points));
         fit.resize(std::size_t(points));
         trial.resize(std::size_t(points));
         weights.resize(std::size_t(points));
-        return penalty;
+        return *penalty;
     }
 
     // The weighted fit (W + λDᵀD) z = w∘y into fit; false when the factorisation
     // fails or the fit is not finite (fit then still holds the last fit that succeeded).
-    bool fitWeighted(const Eigen::VectorXd &y, BandedSolver::Pivots rule)
+    bool fitWeighted(const Eigen::Ref<const Eigen::VectorXd> &y, BandedSolver::Pivots rule)
     {
         const int k = order;
         const std::size_t stride = std::size_t(k + 1);
-        std::copy(penalty.begin(), penalty.end(), system.begin());
+        std::copy(penalty->begin(), penalty->end(), system.begin());
         for (int i = 0; i < n; ++i) {
             system[std::size_t(i) * stride] += weights[std::size_t(i)];
             rhs[std::size_t(i)] = weights[std::size_t(i)] * y[i];
@@ -81,15 +105,28 @@ Eigen::Map<const Eigen::VectorXd> fitOf(const PenalisedWorkspace &w)
 
 Eigen::VectorXd whittakerSmooth(const Eigen::VectorXd &y, double lambda, int order)
 {
+    Eigen::VectorXd z(y.size());
+    whittakerSmoothInto(z, y, lambda, order);
+    return z;
+}
+
+void whittakerSmoothInto(Eigen::Ref<Eigen::VectorXd> z, const Eigen::Ref<const Eigen::VectorXd> &y, double lambda,
+                         int order)
+{
     const auto n = static_cast<int>(y.size());
-    if (order < 0 || n <= order)
-        return y;
+    if (order < 0 || n <= order) {
+        z = y;
+        return;
+    }
     PenalisedWorkspace &w = workspace();
     w.penaltyFor(n, order, lambda);
     std::fill(w.weights.begin(), w.weights.end(), 1.0);
-    if (!w.fitWeighted(y, choleskyRule))
-        return y;
-    return fitOf(w);
+    // y is read whole into the right-hand side before z is written.
+    if (!w.fitWeighted(y, choleskyRule)) {
+        z = y;
+        return;
+    }
+    z = fitOf(w);
 }
 
 Eigen::VectorXi airPlsEdgeIndices(int n, double r)
@@ -105,12 +142,25 @@ Eigen::VectorXi airPlsEdgeIndices(int n, double r)
 
 Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, int order, double r, double edgeWeight)
 {
-    const auto n = static_cast<int>(y.size());
-    if (order < 0 || n <= order)
-        return Eigen::VectorXd::Zero(n);
+    Eigen::VectorXd out(y.size());
+    computeAirPlsBaselineInto(out, y, lambda, order, r, edgeWeight);
+    return out;
+}
+
+void computeAirPlsBaselineInto(Eigen::Ref<Eigen::VectorXd> out, const Eigen::Ref<const Eigen::VectorXd> &yIn,
+                               double lambda, int order, double r, double edgeWeight)
+{
+    const auto n = static_cast<int>(yIn.size());
+    if (order < 0 || n <= order) {
+        out.setZero();
+        return;
+    }
 
     constexpr int maxIterations = 8;
     PenalisedWorkspace &w = workspace();
+    // Every fit reads y while the result takes y − z: y is kept apart (out may be y).
+    w.source = yIn;
+    const Eigen::VectorXd &y = w.source;
     // The penalty does not change between iterations; only the weights on the diagonal do.
     w.penaltyFor(n, order, lambda);
     std::fill(w.weights.begin(), w.weights.end(), 1.0);
@@ -120,12 +170,11 @@ Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, i
     const int upperStart = std::isnan(r) ? n : static_cast<int>(std::clamp(std::floor(size - size * r) - 1.0, 0.0, size));
     const double stopLevel = 0.001 * y.cwiseAbs().sum();
 
-    Eigen::VectorXd result = y;
-    bool anyFit = false;
+    Eigen::Ref<Eigen::VectorXd> result = out;
+    result = y;
     for (int k = 0; k < maxIterations; ++k) {
         if (!w.fitWeighted(y, choleskyRule))
             break;
-        anyFit = true;
         // d = y − z, kept in the result, which ends as y minus the last fit.
         for (int i = 0; i < n; ++i)
             result[i] = y[i] - w.fit[std::size_t(i)];
@@ -152,9 +201,7 @@ Eigen::VectorXd computeAirPlsBaseline(const Eigen::VectorXd &y, double lambda, i
                 w.weights[std::size_t(i)] = (k + 1) * std::exp(std::abs(result[i]) / dssn);
         }
     }
-    if (!anyFit)
-        return y;
-    return result;
+    // Without a single fit the result stays y.
 }
 
 Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, double p)

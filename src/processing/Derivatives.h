@@ -9,3 +9,6 @@
 Eigen::VectorXd computeDerivative(const Eigen::VectorXd &x, const Eigen::VectorXd &y);
 // computeDerivative applied twice over the same axis.
 Eigen::VectorXd computeSecondDerivative(const Eigen::VectorXd &x, const Eigen::VectorXd &y);
+// computeDerivative of the n points (x, y) into z, which may be y itself; nothing is written for
+// fewer than two points.
+void computeDerivativeInto(double *z, const double *x, const double *y, Eigen::Index n);

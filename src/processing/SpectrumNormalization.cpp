@@ -78,28 +78,27 @@ void normalizeSpectrum(const QVector<double> &x, QVector<double> &y, int method,
 {
     if (y.isEmpty())
         return;
-    QVector<double> z = y;
+    // Each method scales the whole spectrum or leaves it untouched, so y is worked on in place.
     switch (method) {
     case 0:
-        scaleToMaximum(z);
+        scaleToMaximum(y);
         break;
     case 1:
-        scaleToUnitNorm(z);
+        scaleToUnitNorm(y);
         break;
     case 2:
-        standardScore(z);
+        standardScore(y);
         break;
     case 3:
-        for (double &v : z)
+        for (double &v : y)
             v = std::log10(v);
         break;
     case 4:
-        scaleToPeak(x, z, peak, halfWidth);
+        scaleToPeak(x, y, peak, halfWidth);
         break;
     default:
         return;
     }
-    y = z;
 }
 
 void applyDisplayNormalization(const QVector<double> &x, QVector<double> &y)

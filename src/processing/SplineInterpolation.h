@@ -12,3 +12,8 @@
 // Knots in decreasing order (a wavenumber axis) are reversed first.
 Eigen::VectorXd cubicSplineInterpolate(const Eigen::VectorXd &x, const Eigen::VectorXd &y,
                                        const Eigen::VectorXd &xnew, bool spline);
+
+// The same into out (xnew's m values; out must not overlap x, y or xnew) for n >= 2 knots of x
+// and y each, with buffers kept per thread: after the first call at a size it allocates nothing.
+void cubicSplineInterpolateInto(double *out, const double *x, const double *y, Eigen::Index n, const double *xnew,
+                                Eigen::Index m, bool spline);

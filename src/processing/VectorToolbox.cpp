@@ -108,24 +108,37 @@ Eigen::VectorXi intRangeInclusive(int start, int stop, int step)
 
 Eigen::VectorXd arangeWithStep(double start, double stop, double step)
 {
-    std::vector<double> values;
+    QVector<double> values;
+    arangeWithStepInto(start, stop, step, values);
+    return Eigen::Map<const Eigen::VectorXd>(values.constData(), values.size());
+}
+
+void assignValues(QVector<double> &to, const QVector<double> &from)
+{
+    to.resize(from.size());
+    std::copy(from.constBegin(), from.constEnd(), to.begin());
+}
+
+void arangeWithStepInto(double start, double stop, double step, QVector<double> &values)
+{
+    if (!values.isEmpty())
+        values.resize(0);
     if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(step) || step == 0.0)
-        return Eigen::VectorXd();
+        return;
     // A step too small to change the running sum would never reach stop: end there instead.
     if (step > 0.0) {
         for (double v = start; v <= stop; v += step) {
-            values.push_back(v);
+            values.append(v);
             if (v + step == v)
                 break;
         }
     } else {
         for (double v = start; v >= stop; v += step) {
-            values.push_back(v);
+            values.append(v);
             if (v + step == v)
                 break;
         }
     }
-    return stdVectorToVectorXd(values);
 }
 
 Eigen::VectorXi arange(int a, int b)

@@ -26,6 +26,12 @@ Eigen::VectorXi intRangeInclusive(int start, int stop, int step);
 // Running sum v(k+1) = v(k) + step kept while it does not pass stop, so 0..1 by 0.1 ends at
 // 0.9999999999999999; a zero or non-finite step gives an empty range.
 Eigen::VectorXd arangeWithStep(double start, double stop, double step);
+// to takes from's values into its own buffer, which it keeps when it has it to itself and room
+// enough (a plain assignment would share from's and give up its own).
+void assignValues(QVector<double> &to, const QVector<double> &from);
+
+// The same range into out (emptied first; its capacity is kept when it has it to itself).
+void arangeWithStepInto(double start, double stop, double step, QVector<double> &out);
 
 // The integers a, a+1, ..., b-1 (empty when a >= b).
 Eigen::VectorXi arange(int a, int b);

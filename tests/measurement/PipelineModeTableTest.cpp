@@ -393,3 +393,107 @@ TEST_F(PipelineModeTableTest, FramesWithoutAPairedAxisAreDroppedAndAPeriodShotIs
     f.collectState = COLLECT_SINGLE;
     EXPECT_EQ(pipeline.measure(f).followUp, MeasurementResult::FollowUp::None);
 }
+
+namespace {
+// The record without its two dates (two pipelines may meet different seconds).
+SpectrumRecord undated(SpectrumRecord r)
+{
+    r.remove(RecordKey::CreateDate);
+    r.remove(RecordKey::ModifyDate);
+    return r;
+}
+
+void expectSameResult(const MeasurementResult &a, const MeasurementResult &b)
+{
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.runningMode, b.runningMode);
+    for (auto member : SpectrumArraySet::members())
+        EXPECT_EQ(a.arrays.*member, b.arrays.*member);
+    EXPECT_EQ(a.quantity, b.quantity);
+    EXPECT_EQ(a.absorbanceValues, b.absorbanceValues);
+    // A QVariant compares a vector by its address only: the dark-subtracted values apart.
+    EXPECT_EQ(a.record.value(RecordKey::OffDark).value<QVector<double>>(),
+              b.record.value(RecordKey::OffDark).value<QVector<double>>());
+    SpectrumRecord ra = undated(a.record), rb = undated(b.record);
+    ra.remove(RecordKey::OffDark);
+    rb.remove(RecordKey::OffDark);
+    EXPECT_EQ(ra, rb);
+    EXPECT_EQ(a.record.contains(RecordKey::OffDark), b.record.contains(RecordKey::OffDark));
+    EXPECT_EQ(a.record.value(RecordKey::CreateDate).toString().size(), 19);
+}
+} // namespace
+
+// The pipeline writes every frame into the buffers of the last one: a result a receiver kept is
+// not touched by the next frame, and a frame measured after others (of every mode, chain on,
+// Raman between them) gives what a fresh pipeline gives for it alone.
+TEST_F(PipelineModeTableTest, ReusedBuffersGiveWhatAFreshPipelineGivesAndKeptResultsStay)
+{
+    ProcessingSettings settings;
+    ProcessingChainSettings &c = settings.chain;
+    c.autoProcess = c.interpolate = c.splineInterpolation = true;
+    c.interpStart = 810;
+    c.interpEnd = 850;
+    c.interpStep = 0.5;
+    c.smooth = true;
+    c.smoothMethod = 0;
+    c.smoothLambda = 20;
+    c.smoothOrder = 2;
+    c.derivative = true;
+    c.baseline = true;
+    c.baselineLambda = 1000;
+    c.baselineOrder = 2;
+    settings.rounding = true;
+    settings.roundingMode = 2;
+    refs.referenceIntegrationUs = 1000;
+
+    struct Step
+    {
+        int mode; // RUNNING_MODE_RAMAN: measured as Raman
+        bool chain;
+        bool absorbance;
+    };
+    const Step steps[] = {
+        {RUNNING_MODE_TRANSMISSION, true, false}, {RUNNING_MODE_SPECTROMETER, true, false},
+        {RUNNING_MODE_RAMAN, true, false},        {RUNNING_MODE_REFLECTION, false, false},
+        {RUNNING_MODE_ABSORBANCE, true, true},    {RUNNING_MODE_RAMAN, false, false},
+        {RUNNING_MODE_RADIOMETRY, true, false},   {RUNNING_MODE_TRANSMISSION, false, true},
+        {RUNNING_MODE_SPECTROMETER, false, false},
+    };
+    MeasurementResult kept;
+    MeasurementResult keptFresh;
+    int k = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(k);
+        MeasurementFrame f = frame();
+        // Every frame its own spectrum.
+        for (double &v : f.spectrum)
+            v += 37.0 * k;
+        f.absorbance = step.absorbance;
+        f.excitation = 785.0;
+        f.laserLevel = "100";
+        f.scanIndexX = k;
+        ProcessingSettings s = settings;
+        s.chain.autoProcess = step.chain;
+        s.runningMode = step.mode;
+
+        // A fresh pipeline over copies of the references and the gathering as they stand.
+        ReferenceSlots freshRefs = refs;
+        ModeGathering freshGathering = gathering;
+        OneDeviceHost freshHost;
+        freshHost.mode = host.mode = step.mode;
+        MeasurementPipeline fresh(freshRefs, freshGathering, freshHost);
+        fresh.setSettings(s);
+        pipeline.setSettings(s);
+        const bool raman = step.mode == RUNNING_MODE_RAMAN;
+        const MeasurementResult &expected = raman ? fresh.measureRaman(f) : fresh.measure(f);
+        ASSERT_EQ(expected.status, MeasurementResult::Measured);
+        const MeasurementResult &r = raman ? pipeline.measureRaman(f) : pipeline.measure(f);
+        expectSameResult(r, expected);
+        // What the last frame handed out is as it was.
+        if (k > 0)
+            expectSameResult(kept, keptFresh);
+        kept = r;
+        keptFresh = expected;
+        ++k;
+    }
+}
