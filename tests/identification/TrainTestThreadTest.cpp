@@ -96,7 +96,7 @@ protected:
     // Starts one run as the panel does and waits for its end and its last lines.
     void runThread()
     {
-        ASSERT_TRUE(thread->startRun());
+        ASSERT_TRUE(thread->startRun(manager->getAllSpectra()));
         ASSERT_TRUE(TestSupport::waitFor([this] { return thread->isFinished(); }));
         QCoreApplication::processEvents();
     }
@@ -296,9 +296,9 @@ TEST_F(TrainThreadTest, CancelLeavesTheEarlierModelAndRecordsUntouched)
     thread->materialType = QString("纯净物");
     thread->batchSize = 1;
     thread->max_epoch = 100000;
-    ASSERT_TRUE(thread->startRun());
+    ASSERT_TRUE(thread->startRun(manager->getAllSpectra()));
     ASSERT_TRUE(TestSupport::waitFor([this] { return lines.contains("begin training...\n"); }));
-    EXPECT_FALSE(thread->startRun());
+    EXPECT_FALSE(thread->startRun(manager->getAllSpectra()));
     thread->requestInterruption();
     ASSERT_TRUE(TestSupport::waitFor([this] { return thread->isFinished(); }));
     QCoreApplication::processEvents();
