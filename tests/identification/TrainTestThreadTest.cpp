@@ -248,6 +248,21 @@ TEST_F(TrainThreadTest, EmptyLibraryTipsAndTrainsNothing)
     EXPECT_EQ(ConfigManager::getInstance()->getSqliteEndPoint(), 9);
 }
 
+// Outside a run the loader reads what was handed to it, never a library of its own finding.
+TEST_F(TrainThreadTest, TheLoaderReadsOnlyTheRecordsHandedToIt)
+{
+    addSubstances(3);
+    addRecord("short", {700}, 1500);
+    EXPECT_TRUE(thread->loadTrainingData().empty());
+    thread->setLibraryRecords(manager->getAllSpectra());
+    EXPECT_EQ(thread->loadTrainingData().size(), 3u);
+    QStringList names;
+    for (const TrainedRecord &r : thread->keptRecords)
+        names << r.name;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"substance-0", "substance-1", "substance-2"}));
+}
+
 TEST_F(TrainThreadTest, TwelveRowsGiveTwoHundredNinetyEightMixtureSamples)
 {
     addSubstances(12);
