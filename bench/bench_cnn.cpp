@@ -355,7 +355,7 @@ QList<QVariantMap> benchLibrary()
 std::vector<TrainingSample> benchSamples(TrainTestThread &trainer, std::vector<int32_t> *labels)
 {
     const QList<QVariantMap> records = benchLibrary();
-    trainer.recordSource = [records] { return records; };
+    trainer.setLibraryRecords(records);
     const std::vector<std::vector<double>> rows = trainer.loadTrainingData();
     std::vector<TrainingSample> samples;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -341,7 +341,7 @@ TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
     sampleX = x;
     sampleY = QVector<double>(10, 2.0);
     ASSERT_TRUE(service->startService());
-    SearchResultWidget panel(1);
+    SearchResultWidget panel(host, 1);
     panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchNirSvm)));
     struct Case
     {

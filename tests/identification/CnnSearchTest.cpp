@@ -92,15 +92,6 @@ protected:
         LibraryPanelTest::SetUp();
         EasyCNN::setRandomEngineSeed(20240601u);
         std::srand(4242);
-        SearchPanelHost h = SearchPanelHost::current();
-        h.currentRecordIndex = [this] { return recordIndex; };
-        h.rawSample = [this](int, QVector<double> *x, QVector<double> *y) {
-            *x = rawX;
-            *y = rawY;
-            return !rawX.isEmpty();
-        };
-        h.showToast = [this](const QString &text, int ms) { toasts << QString("%1/%2").arg(text).arg(ms); };
-        SearchPanelHost::install(h);
     }
     void TearDown() override
     {
@@ -123,7 +114,7 @@ protected:
         trainer.max_epoch = 20;
         trainer.learningRate = 0.05f;
         trainer.minLearningRate = 0.05f;
-        ASSERT_TRUE(trainer.startRun());
+        ASSERT_TRUE(trainer.startRun(manager->getAllSpectra()));
         ASSERT_TRUE(TestSupport::waitFor([&trainer] { return trainer.isFinished(); }));
         ASSERT_TRUE(QFileInfo::exists(TrainTestThread::defaultModelPath()));
     }
@@ -136,10 +127,6 @@ protected:
         for (int i = 0; i < rawY.size(); ++i)
             rawY[i] += 200.0 + 0.05 * rawX[i] + (std::rand() % 101 - 50);
     }
-
-    int recordIndex = 0;
-    QVector<double> rawX, rawY;
-    QStringList toasts;
 };
 
 TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
@@ -148,7 +135,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
         addRecord(QString("substance-%1").arg(i), peaks[i]);
     addRecord("short", {700}, 1500);
     train();
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchCnn)));
     ASSERT_EQ(panel.currentAlgorithmId(), int(SearchCnn));
     for (int i = 0; i < 4; ++i) {
@@ -196,7 +183,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
 TEST_F(CnnPanelTest, ShortRangeOrEmptySpectrumShowsNothing)
 {
     addRecord("a", peaks[0]);
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.resultLabel->setText("before");
     measure(0, 250.0);
     panel.searchCnn();
@@ -221,7 +208,7 @@ TEST_F(CnnPanelTest, WithoutAModelTheReasonIsShown)
 {
     addRecord("a", peaks[0]);
     ConfigManager::getInstance()->setSqliteEndPoint(1);
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     measure(0);
     panel.searchCnn();
     EXPECT_TRUE(panel.results.isEmpty());
@@ -241,11 +228,8 @@ protected:
     {
         LibraryPanelTest::SetUp();
         service = std::make_unique<AnalysisServiceFixture>();
-        SearchPanelHost h = SearchPanelHost::current();
-        h.displayedBaselineFree = [this] { return baselineFree; };
-        h.laserPowerLevel = [] { return quint16(7); };
-        h.integrationTimeUs = [this] { return integrationUs; };
-        SearchPanelHost::install(h);
+        laserPower = 7;
+        integrationUs = 1500;
         sampleX = axis(200.0, 1.0, 300);
         sampleY = lorentzians(sampleX, {320.0}, 6.0, 500.0);
         for (int i = 0; i < sampleY.size(); ++i)
@@ -257,15 +241,13 @@ protected:
         LibraryPanelTest::TearDown();
     }
     std::unique_ptr<AnalysisServiceFixture> service;
-    bool baselineFree = false;
-    quint64 integrationUs = 1500;
 };
 
 TEST_F(ServiceMixtureTest, RequestAndReplyBecomeTheResults)
 {
     ASSERT_TRUE(service->startService());
     service->reply("mixtureMatch", "A,0.3,B,0.7,");
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.searchPythonMixture();
     ASSERT_EQ(panel.results.size(), 2);
     EXPECT_EQ(panel.results[0].value("name").toString(), QString("A"));
@@ -298,7 +280,7 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
 {
     ASSERT_TRUE(service->startService());
     service->reply("mixtureMatch", "A,0.3,B,0.7,C,nan,");
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.algorithmCombo->addItem("service", int(SearchServiceMixture));
     panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchServiceMixture)));
     panel.searchPythonMixture();
@@ -308,7 +290,7 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
 
 TEST_F(ServiceMixtureTest, StoppedServiceGivesUnknown)
 {
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.searchPythonMixture();
     EXPECT_TRUE(panel.results.isEmpty());
     EXPECT_EQ(panel.resultLabel->text(), QString("未知"));

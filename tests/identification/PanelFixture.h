@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigManager.h"
+#include "DbManager.h"
 #include "LibraryTestSupport.h"
 #include "Prompter.h"
 #include "PyMixtureDBHelper.h"
@@ -18,6 +19,7 @@
 
 // A search panel with a recording host: library, sample, plot, grade,
 // progress, library-page switch and remote link are all fakes the test sets.
+// The panels take `host`.
 class PanelTest : public ::testing::Test
 {
 protected:
@@ -33,11 +35,9 @@ protected:
         appDir = LibraryTestSupport::freshApplicationDir();
         ConfigManager::getInstance()->setIdentifyAlgorithm(0);
         plot = std::make_unique<QCustomPlot>();
-        installHost();
     }
     void TearDown() override
     {
-        SearchPanelHost::install(SearchPanelHost());
         Prompter::setInstance(nullptr);
         PyMixtureDBHelper::resetInstance();
     }
@@ -51,32 +51,52 @@ protected:
                                     "CREATE TABLE substance (id INTEGER PRIMARY KEY, name TEXT);");
     }
 
-    void installHost()
+    // The fixture's fields as the panel's neighbours.
+    class Host : public SearchPanelHost
     {
-        SearchPanelHost h;
-        h.library = [this] { return library; };
-        h.sample = [this](QVector<double> *x, QVector<double> *y) {
-            *x = sampleX;
-            *y = sampleY;
-            return !sampleX.isEmpty();
-        };
-        h.plot = [this] { return plot.get(); };
-        h.plotter = [this] { return &plotter; };
-        h.qualityGrade = [this] { return grade; };
-        h.updateProgress = [this](int p) { progress << p; };
-        h.showLibraryResultsPage = [this] { ++libraryPageSwitches; };
-        h.remoteIsClient = [this] { return remoteClient; };
-        h.remoteIsServer = [this] { return remoteServer; };
-        h.remoteIsConnected = [this] { return remoteConnected; };
-        h.detectionSpectrum = [this](unsigned a, unsigned t, unsigned m, unsigned tol, unsigned mix) {
+    public:
+        explicit Host(PanelTest &test) : t(test) {}
+        QList<QVariantMap> libraryRecords() const override
+        {
+            return t.library ? t.library->getAllSpectra() : QList<QVariantMap>();
+        }
+        bool sample(QVector<double> *x, QVector<double> *y) const override
+        {
+            *x = t.sampleX;
+            *y = t.sampleY;
+            return !t.sampleX.isEmpty();
+        }
+        int currentRecordIndex() const override { return t.recordIndex; }
+        bool rawSample(int, QVector<double> *x, QVector<double> *y) const override
+        {
+            *x = t.rawX;
+            *y = t.rawY;
+            return !t.rawX.isEmpty();
+        }
+        QCustomPlot *plot() const override { return t.plot.get(); }
+        SpectrumPlotter *plotter() const override { return t.withPlotter ? &t.plotter : nullptr; }
+        bool displayedBaselineFree() const override { return t.baselineFree; }
+        double qualityGrade() const override { return t.grade; }
+        quint16 laserPowerLevel() const override { return t.laserPower; }
+        quint64 integrationTimeUs() const override { return t.integrationUs; }
+        void updateProgress(int p) override { t.progress << p; }
+        void showLibraryResultsPage() override { ++t.libraryPageSwitches; }
+        void showToast(const QString &text, int ms) override { t.toasts << QString("%1/%2").arg(text).arg(ms); }
+        bool remoteIsClient() const override { return t.remoteClient; }
+        bool remoteIsServer() const override { return t.remoteServer; }
+        bool remoteIsConnected() const override { return t.remoteConnected; }
+        bool detectionSpectrum(unsigned a, unsigned th, unsigned m, unsigned tol, unsigned mix) override
+        {
             // As the remote endpoint does: indices outside 0 to 3 send nothing.
             if (a > 3)
                 return false;
-            remoteCalls << RemoteCall{a, t, m, tol, mix};
+            t.remoteCalls << RemoteCall{a, th, m, tol, mix};
             return true;
-        };
-        SearchPanelHost::install(h);
-    }
+        }
+
+    private:
+        PanelTest &t;
+    };
 
     ScriptedPrompter prompter;
     QString appDir;
@@ -90,4 +110,15 @@ protected:
     int libraryPageSwitches = 0;
     bool remoteClient = false, remoteServer = false, remoteConnected = false;
     QList<RemoteCall> remoteCalls;
+    // The record list's selection and the raw spectrum of that record (none when rawX is empty).
+    int recordIndex = 0;
+    QVector<double> rawX, rawY;
+    QStringList toasts;
+    // The processing and device settings a service search sends.
+    bool baselineFree = false;
+    quint16 laserPower = 0;
+    quint64 integrationUs = 0;
+    // False: the window has no plotter to draw with.
+    bool withPlotter = true;
+    Host host{*this};
 };

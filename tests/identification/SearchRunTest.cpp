@@ -60,7 +60,7 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
             prompter.prompts.clear();
             remoteServer = c.server;
             remoteConnected = c.connected;
-            SearchResultWidget panel(0);
+            SearchResultWidget panel(host, 0);
             panel.results = {QVariantMap{{"name", "old"}}};
             panel.resultLabel->setText("before");
             panel.algorithmCombo->setCurrentIndex(id);
@@ -80,7 +80,7 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
     remoteServer = remoteConnected = false;
     library = nullptr;
     prompter.prompts.clear();
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.search(1);
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("没有找到任何标准库图谱")});
 }
@@ -92,7 +92,7 @@ TEST_F(SearchRunTest, HqiFrame)
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {500, 900});
     grade = 8.0;
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.thresholdEdit->setText("80");
     panel.maxResultsEdit->setText("2");
     ASSERT_TRUE(panel.search(1));
@@ -126,7 +126,7 @@ TEST_F(SearchRunTest, ReverseFrame)
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {500, 830, 1150});
     ASSERT_EQ(samplePeakIndices(sampleY).size(), 3);
-    SearchResultWidget panel(0);
+    SearchResultWidget panel(host, 0);
     panel.algorithmCombo->setCurrentIndex(1);
     panel.maxResultsEdit->setText("5");
     ASSERT_TRUE(panel.search(1));
@@ -175,7 +175,7 @@ TEST_F(SearchRunTest, HqiFindsTheMeasuredSubstanceInAFiftyRecordLibrary)
         for (double &v : sampleY)
             v += 150.0 * (noise.generateDouble() - 0.5) + 40.0;
         progress.clear();
-        SearchResultWidget panel(0);
+        SearchResultWidget panel(host, 0);
         panel.maxResultsEdit->setText("3");
         panel.thresholdEdit->setText("0");
         ASSERT_TRUE(panel.search(1));
@@ -203,7 +203,7 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
                               {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", 91.234}},
                                                   QJsonObject{{"name", QString::fromUtf8("甲醇")}, {"corrcoef", 70.0}}}}});
     {
-        SearchResultWidget panel(0);
+        SearchResultWidget panel(host, 0);
         panel.registerForCloudSearch();
         panel.algorithmCombo->setCurrentIndex(2);
         panel.thresholdEdit->setText("75");

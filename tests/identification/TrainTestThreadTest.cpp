@@ -96,7 +96,7 @@ protected:
     // Starts one run as the panel does and waits for its end and its last lines.
     void runThread()
     {
-        ASSERT_TRUE(thread->startRun());
+        ASSERT_TRUE(thread->startRun(manager->getAllSpectra()));
         ASSERT_TRUE(TestSupport::waitFor([this] { return thread->isFinished(); }));
         QCoreApplication::processEvents();
     }
@@ -248,6 +248,21 @@ TEST_F(TrainThreadTest, EmptyLibraryTipsAndTrainsNothing)
     EXPECT_EQ(ConfigManager::getInstance()->getSqliteEndPoint(), 9);
 }
 
+// Outside a run the loader reads what was handed to it, never a library of its own finding.
+TEST_F(TrainThreadTest, TheLoaderReadsOnlyTheRecordsHandedToIt)
+{
+    addSubstances(3);
+    addRecord("short", {700}, 1500);
+    EXPECT_TRUE(thread->loadTrainingData().empty());
+    thread->setLibraryRecords(manager->getAllSpectra());
+    EXPECT_EQ(thread->loadTrainingData().size(), 3u);
+    QStringList names;
+    for (const TrainedRecord &r : thread->keptRecords)
+        names << r.name;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"substance-0", "substance-1", "substance-2"}));
+}
+
 TEST_F(TrainThreadTest, TwelveRowsGiveTwoHundredNinetyEightMixtureSamples)
 {
     addSubstances(12);
@@ -296,9 +311,9 @@ TEST_F(TrainThreadTest, CancelLeavesTheEarlierModelAndRecordsUntouched)
     thread->materialType = QString("纯净物");
     thread->batchSize = 1;
     thread->max_epoch = 100000;
-    ASSERT_TRUE(thread->startRun());
+    ASSERT_TRUE(thread->startRun(manager->getAllSpectra()));
     ASSERT_TRUE(TestSupport::waitFor([this] { return lines.contains("begin training...\n"); }));
-    EXPECT_FALSE(thread->startRun());
+    EXPECT_FALSE(thread->startRun(manager->getAllSpectra()));
     thread->requestInterruption();
     ASSERT_TRUE(TestSupport::waitFor([this] { return thread->isFinished(); }));
     QCoreApplication::processEvents();

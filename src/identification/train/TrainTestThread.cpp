@@ -2,10 +2,8 @@
 
 #include "AppPaths.h"
 #include "ConfigManager.h"
-#include "DbManager.h"
 #include "LibraryArrays.h"
 #include "ReplacementFile.h"
-#include "SearchPanelHost.h"
 #include "TrainingRoutines.h"
 
 #include "ActivationLayer.h"
@@ -133,20 +131,22 @@ bool TrainTestThread::settingsValid() const
     return batchSize >= 1 && testAfterBatches >= 1 && max_epoch >= 0;
 }
 
-bool TrainTestThread::startRun()
+bool TrainTestThread::startRun(const QList<QVariantMap> &records)
 {
     if (isRunning())
         return false;
-    // The library's record cache belongs to the GUI thread: read it here, filter on the thread.
-    handedRecords = recordSource ? recordSource() : QList<QVariantMap>();
-    if (!recordSource) {
-        const SearchPanelHost &host = SearchPanelHost::current();
-        DbManager *library = host.library ? host.library() : nullptr;
-        handedRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
-    }
-    haveHandedRecords = true;
+    // The library's record cache belongs to the GUI thread: the caller reads it there, the thread
+    // filters its own copy.
+    handedRecords = records;
     start();
     return true;
+}
+
+void TrainTestThread::setLibraryRecords(const QList<QVariantMap> &records)
+{
+    // A run going on reads its records: they stay as they are.
+    if (!isRunning())
+        handedRecords = records;
 }
 
 void TrainTestThread::report(const QString &line)
@@ -181,7 +181,6 @@ void TrainTestThread::run()
     } catch (const std::exception &e) {
         report(QStringLiteral("training failed: %1\n").arg(QString::fromUtf8(e.what())));
     }
-    haveHandedRecords = false;
     handedRecords.clear();
 }
 
@@ -189,16 +188,7 @@ std::vector<std::vector<double>> TrainTestThread::loadTrainingData()
 {
     std::vector<std::vector<double>> rows;
     keptRecords.clear();
-    QList<QVariantMap> records;
-    if (haveHandedRecords) {
-        records = handedRecords;
-    } else if (recordSource) {
-        records = recordSource();
-    } else {
-        const SearchPanelHost &host = SearchPanelHost::current();
-        DbManager *library = host.library ? host.library() : nullptr;
-        records = library ? library->getAllSpectra() : QList<QVariantMap>();
-    }
+    const QList<QVariantMap> records = handedRecords;
     if (records.isEmpty()) {
         tip(QCoreApplication::translate("TrainTestThread", "数据库为空"));
         return rows;

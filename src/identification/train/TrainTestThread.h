@@ -85,8 +85,6 @@ public:
     static constexpr int64_t maxMixtureClasses = 10000;
 
     // ---- what the thread reaches outside (set on the GUI thread) ----
-    // The library records of the running mode, read on the GUI thread; unset: the search host's library.
-    std::function<QList<QVariantMap>()> recordSource;
     // Receives the tips by name ("showTip", text, ms): the main window.
     QPointer<QObject> tipTarget;
     // Receives every display line on the thread this object lives in (the GUI thread).
@@ -102,9 +100,12 @@ public:
     static bool saveTrainedModel(const EasyCNN::NetWork &network, const QString &path, const QByteArray &records,
                                  QString *error);
 
-    // Reads the library on the calling (GUI) thread, hands it over and starts
+    // Hands over the library records (read on the calling GUI thread) and starts
     // the run; false (nothing changes) while a run is going on.
-    bool startRun();
+    bool startRun(const QList<QVariantMap> &records);
+    // The library records loadTrainingData works on when it is called outside a run; ignored
+    // while a run is going on.
+    void setLibraryRecords(const QList<QVariantMap> &records);
     // The settings a run needs: batch and report interval at least 1, epochs not negative.
     bool settingsValid() const;
 
@@ -149,6 +150,6 @@ private:
     void tip(const QString &text);
     bool trainSamples(std::vector<TrainingSample> samples, std::vector<int32_t> labels);
 
+    // The library records of the run (or of the next loadTrainingData); emptied when a run ends.
     QList<QVariantMap> handedRecords;
-    bool haveHandedRecords = false;
 };

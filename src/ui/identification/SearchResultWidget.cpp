@@ -3,7 +3,6 @@
 #include "Baselines.h"
 #include "CnnSearch.h"
 #include "ConfigManager.h"
-#include "DbManager.h"
 #include "DbNetworkHelper.h"
 #include "FixedWaits.h"
 #include "GradeProgressBar.h"
@@ -77,7 +76,8 @@ QString libraryGraphName(const QVariantMap &record)
 
 } // namespace
 
-SearchResultWidget::SearchResultWidget(int type, QWidget *parent) : QTabWidget(parent)
+SearchResultWidget::SearchResultWidget(SearchPanelHost &host, int type, QWidget *parent)
+    : QTabWidget(parent), m_host(host)
 {
     m_handlers[{ramanMode, SearchHqi}] = [this] { searchHqi(); };
     m_handlers[{ramanMode, SearchReversePeakMatch}] = [this] { searchReversePeakMatch(); };
@@ -101,9 +101,9 @@ SearchResultWidget::~SearchResultWidget()
         DbNetworkHelper::setCloudSearchView(nullptr);
 }
 
-const SearchPanelHost &SearchResultWidget::host() const
+SearchPanelHost &SearchResultWidget::host() const
 {
-    return SearchPanelHost::current();
+    return m_host;
 }
 
 void SearchResultWidget::buildUi()
@@ -240,12 +240,11 @@ void SearchResultWidget::setSearchHandler(int runningMode, int algorithmId, std:
 
 bool SearchResultWidget::search(int runningMode)
 {
-    const SearchPanelHost &h = host();
-    if (h.remoteIsClient && h.remoteIsConnected && h.remoteIsClient() && h.remoteIsConnected()) {
-        if (h.detectionSpectrum)
-            h.detectionSpectrum(unsigned(algorithmCombo->currentIndex()), thresholdEdit->text().toUInt(nullptr, 10),
-                                maxResultsEdit->text().toUInt(nullptr, 10), toleranceEdit->text().toUInt(nullptr, 10),
-                                mixtureCountCombo->currentText().toUInt(nullptr, 10));
+    SearchPanelHost &h = host();
+    if (h.remoteIsClient() && h.remoteIsConnected()) {
+        h.detectionSpectrum(unsigned(algorithmCombo->currentIndex()), thresholdEdit->text().toUInt(nullptr, 10),
+                            maxResultsEdit->text().toUInt(nullptr, 10), toleranceEdit->text().toUInt(nullptr, 10),
+                            mixtureCountCombo->currentText().toUInt(nullptr, 10));
         return false;
     }
     if (runningMode != ramanMode && runningMode != reflectionMode)
@@ -259,15 +258,13 @@ bool SearchResultWidget::search(int runningMode)
 
 bool SearchResultWidget::servingRemoteClient() const
 {
-    const SearchPanelHost &h = host();
-    return h.remoteIsConnected && h.remoteIsServer && h.remoteIsConnected() && h.remoteIsServer();
+    return host().remoteIsConnected() && host().remoteIsServer();
 }
 
 bool SearchResultWidget::readLibrary()
 {
     results.clear();
-    DbManager *library = host().library ? host().library() : nullptr;
-    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
+    libraryRecords = host().libraryRecords();
     if (!libraryRecords.isEmpty())
         return true;
     if (!servingRemoteClient())
@@ -279,7 +276,7 @@ void SearchResultWidget::takeSample(QVector<double> *x, QVector<double> *y) cons
 {
     x->clear();
     y->clear();
-    if (host().sample && !host().sample(x, y)) {
+    if (!host().sample(x, y)) {
         x->clear();
         y->clear();
     }
@@ -287,8 +284,7 @@ void SearchResultWidget::takeSample(QVector<double> *x, QVector<double> *y) cons
 
 void SearchResultWidget::reportProgress(int value) const
 {
-    if (host().updateProgress)
-        host().updateProgress(value);
+    host().updateProgress(value);
 }
 
 // The ending of the searches that show their sample beside the results on the library page.
@@ -297,8 +293,7 @@ void SearchResultWidget::finishSearch(const QVector<double> &x, const QVector<do
     setSampleData(x, y);
     showSearchResults(results);
     stopProgressTimer();
-    if (host().showLibraryResultsPage)
-        host().showLibraryResultsPage();
+    host().showLibraryResultsPage();
     reportProgress(100);
 }
 
@@ -363,13 +358,13 @@ void SearchResultWidget::searchPythonMixture()
     QVector<double> x, y;
     takeSample(&x, &y);
     // Displayed spectra already lost their baseline when automatic processing removes it.
-    if (!(host().displayedBaselineFree && host().displayedBaselineFree()) && !y.isEmpty()) {
+    if (!host().displayedBaselineFree() && !y.isEmpty()) {
         const Eigen::VectorXd in = Eigen::Map<const Eigen::VectorXd>(y.constData(), y.size());
         const Eigen::VectorXd corrected = computeAirPlsBaseline(in, 100000.0, 2, 0.1, 0.05);
         y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
     }
-    const int level = host().laserPowerLevel ? int(host().laserPowerLevel()) : 0;
-    const int ms = host().integrationTimeUs ? int(host().integrationTimeUs() / 1000) : 0;
+    const int level = int(host().laserPowerLevel());
+    const int ms = int(host().integrationTimeUs() / 1000);
     const QVector<MixtureMatchEntry> reply = PythonProcess::getInstance()->mixtureMatch(level, ms, x, y);
     for (const MixtureMatchEntry &entry : reply) {
         // What the service answers is checked: a share that is no number is no result.
@@ -383,13 +378,12 @@ void SearchResultWidget::searchPythonMixture()
 void SearchResultWidget::searchCnn()
 {
     results.clear();
-    DbManager *library = host().library ? host().library() : nullptr;
-    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
-    const int index = host().currentRecordIndex ? host().currentRecordIndex() : 0;
-    if (index != 0 && host().showToast)
+    libraryRecords = host().libraryRecords();
+    const int index = host().currentRecordIndex();
+    if (index != 0)
         host().showToast(tr("注意，记录列表选中项非原始数据时会影响匹配度"), 1000);
     QVector<double> x, y;
-    if (!host().rawSample || !host().rawSample(index, &x, &y)) {
+    if (!host().rawSample(index, &x, &y)) {
         x.clear();
         y.clear();
     }
@@ -397,8 +391,8 @@ void SearchResultWidget::searchCnn()
     const QVector<double> grid = CnnSearch::grid(x);
     if (grid.size() != width)
         return;
-    const double lambda = host().smoothLambdaText ? host().smoothLambdaText().toDouble() : 20.0;
-    const int order = host().smoothOrderText ? int(host().smoothOrderText().toDouble()) : 2;
+    const double lambda = host().smoothLambdaText().toDouble();
+    const int order = int(host().smoothOrderText().toDouble());
     const QVector<double> v = CnnSearch::prepare(x, y, grid, lambda, order);
     if (CnnSearch::truncatedTotal(v) == 0) {
         if (!servingRemoteClient())
@@ -437,7 +431,7 @@ void SearchResultWidget::searchCnn()
             rows << row;
         }
     } else {
-        trainTestThread->recordSource = [this] { return libraryRecords; };
+        trainTestThread->setLibraryRecords(libraryRecords);
         const std::vector<std::vector<double>> loaded = trainTestThread->trainingSpectra(-1);
         if (int(loaded.size()) != trainedRecordCount) {
             refuse(mismatch);
@@ -494,8 +488,7 @@ void SearchResultWidget::searchNirCosine()
 void SearchResultWidget::searchNirSvm()
 {
     results.clear();
-    DbManager *library = host().library ? host().library() : nullptr;
-    libraryRecords = library ? library->getAllSpectra() : QList<QVariantMap>();
+    libraryRecords = host().libraryRecords();
     QVector<double> x, y;
     takeSample(&x, &y);
     startProgressTimer();
@@ -529,7 +522,7 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
     if (&records != &results)
         results = records;
     resultLabel->setText(tr("未知"));
-    gradeBar->setGrade(host().qualityGrade ? host().qualityGrade() : 0.0);
+    gradeBar->setGrade(host().qualityGrade());
     resultTable->clearContents();
     resultTable->setRowCount(0);
     if (records.isEmpty())
@@ -599,8 +592,8 @@ void SearchResultWidget::setSampleData(const QVector<double> &x, const QVector<d
 
 void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 {
-    QCustomPlot *plot = host().plot ? host().plot() : nullptr;
-    SpectrumPlotter *plotter = host().plotter ? host().plotter() : nullptr;
+    QCustomPlot *plot = host().plot();
+    SpectrumPlotter *plotter = host().plotter();
     QVector<double> x, y;
     if (!plot || !plotter || !processedSpectrum(record, &x, &y))
         return;
@@ -613,8 +606,8 @@ void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 
 void SearchResultWidget::plotResultComponents()
 {
-    QCustomPlot *plot = host().plot ? host().plot() : nullptr;
-    SpectrumPlotter *plotter = host().plotter ? host().plotter() : nullptr;
+    QCustomPlot *plot = host().plot();
+    SpectrumPlotter *plotter = host().plotter();
     if (!plot || !plotter)
         return;
     static const Qt::GlobalColor colours[] = {Qt::darkRed, Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::darkBlue};
@@ -651,8 +644,7 @@ void SearchResultWidget::updatePlot(int row)
 
 void SearchResultWidget::localSearch()
 {
-    if (host().detection)
-        host().detection();
+    host().detection();
 }
 
 void SearchResultWidget::startProgressTimer()

@@ -20,7 +20,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TrainTestThread;
-struct SearchPanelHost;
+class SearchPanelHost;
 
 // The item data of the algorithm list. The Raman list holds 0, 1, 2, 4 and
 // (with the feature database) 3; the near-infrared list reuses 0 (cosine) and 1 (SVM).
@@ -50,8 +50,8 @@ class SearchResultWidget : public QTabWidget, public CloudSearchView
 {
     Q_OBJECT
 public:
-    // searchType 0 Raman, 1 near infrared.
-    SearchResultWidget(int searchType, QWidget *parent = nullptr);
+    // searchType 0 Raman, 1 near infrared. The host outlives the panel.
+    SearchResultWidget(SearchPanelHost &host, int searchType, QWidget *parent = nullptr);
     ~SearchResultWidget() override;
 
     // True when a local search ran; false when it went to a remote server or the mode has none.
@@ -141,8 +141,9 @@ private:
     // Shows the sample and the results, stops the progress timer, brings the library page up
     // and reports 100.
     void finishSearch(const QVector<double> &x, const QVector<double> &y);
-    const SearchPanelHost &host() const;
+    SearchPanelHost &host() const;
 
+    SearchPanelHost &m_host;
     QMap<QPair<int, int>, std::function<void()>> m_handlers;
     bool m_cloudRegistered = false;
     // How many mixture components the last plotResultComponents drew.

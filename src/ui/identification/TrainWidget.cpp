@@ -1,5 +1,6 @@
 #include "TrainWidget.h"
 
+#include "LibraryRecordSource.h"
 #include "Prompter.h"
 #include "TrainTestThread.h"
 
@@ -24,7 +25,8 @@ QLineEdit *fixedEdit(const QString &text, QWidget *parent)
 
 } // namespace
 
-TrainWidget::TrainWidget(QWidget *parent) : QWidget(parent)
+TrainWidget::TrainWidget(const LibraryRecordSource &library, QWidget *parent)
+    : QWidget(parent), m_library(library)
 {
     m_thread = new TrainTestThread(nullptr);
     m_thread->tipTarget = parent;
@@ -98,7 +100,7 @@ void TrainWidget::startTraining()
     m_thread->decayRate = decayEdit->text().toFloat();
     m_thread->batchSize = batch;
     m_thread->max_epoch = epochs;
-    m_thread->startRun();
+    m_thread->startRun(m_library.libraryRecords());
 }
 
 bool TrainWidget::stopTraining(unsigned long waitMs)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class LibraryRecordSource;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -14,8 +15,9 @@ class TrainWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // library: where a run reads its records from; it outlives the panel.
     // parent: the main window, which also receives the thread's tips ("showTip").
-    explicit TrainWidget(QWidget *parent = nullptr);
+    explicit TrainWidget(const LibraryRecordSource &library, QWidget *parent = nullptr);
     ~TrainWidget() override;
 
     // Copies the fields into the thread and starts it; settings the trainer
@@ -37,5 +39,6 @@ public:
     QTextEdit *display = nullptr;
 
 private:
+    const LibraryRecordSource &m_library;
     TrainTestThread *m_thread = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "RadiometryResultHook.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"
+#include "WindowSearchHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
@@ -34,7 +35,6 @@
 #include "PythonProcess.h"
 #include "RadiationDataRangeDialog.h"
 #include "RadiometryHost.h"
-#include "SearchPanelHost.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
 #include "SpectrometerControl.h"
@@ -186,7 +186,8 @@ MainWindow::~MainWindow()
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends, without a window to draw into. The search panels lose their
     // way to the plotter first, so none makes it again.
-    SearchPanelHost::install(SearchPanelHost());
+    if (searchHost)
+        searchHost->detach();
     releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;
@@ -328,35 +329,12 @@ void MainWindow::startAnalysisService()
     service->start(QThread::InheritPriority);
 }
 
-void MainWindow::installSearchPanelHost()
+WindowSearchHost &MainWindow::searchPanelHost()
 {
-    // What the search panels reach of the window; the parts of panels that are
-    // not built yet (display sample, remote link) answer "nothing there". The library curves go
-    // on the current spectrum plot as overlays of the window's plotter.
-    SearchPanelHost host;
-    host.library = [this] { return dbManager(2); };
-    host.plot = [this] { return currentPlot(); };
-    host.plotter = [this] { return &spectrumPlotter(); };
-    host.updateProgress = [this](int value) { updateProgress(value); };
-    host.currentRecordIndex = [this] { return dataSourcePanel ? dataSourcePanel->getCurrentIndex() : 0; };
-    host.rawSample = [this](int index, QVector<double> *x, QVector<double> *y) {
-        if (!dataSource || index < 0 || index >= dataSource->ramanShifts.size()
-            || index >= dataSource->darkSubtractedSpectra.size())
-            return false;
-        *x = dataSource->ramanShifts[index];
-        *y = dataSource->darkSubtractedSpectra[index];
-        return true;
-    };
-    host.displayedBaselineFree = [this] {
-        return collectSettingWidget && collectSettingWidget->isAutoProcessingChecked()
-               && collectSettingWidget->isBaselineChecked();
-    };
-    host.smoothLambdaText = [this] { return collectSettingWidget ? collectSettingWidget->smoothLambdaText() : QString("20"); };
-    host.smoothOrderText = [this] { return collectSettingWidget ? collectSettingWidget->smoothOrderText() : QString("2"); };
-    host.laserPowerLevel = [this] { return devicePanel ? quint16(devicePanel->laserPowerSpin->value()) : quint16(0); };
-    host.integrationTimeUs = [this] { return devicePanel ? devicePanel->getIntegrationTimeUs() : quint64(0); };
-    host.showToast = [this](const QString &text, int ms) { Toast::showTip(text, ms, this); };
-    SearchPanelHost::install(host);
+    // The library curves go on the current spectrum plot as overlays of the window's plotter.
+    if (!searchHost)
+        searchHost = std::make_unique<WindowSearchHost>(this);
+    return *searchHost;
 }
 
 // ---- window-level commands ----------------------------------------------------------

@@ -53,6 +53,7 @@ class VisualizePanel;
 class WidgetGray;
 class WindowMeasurementHost;
 class WindowPeriodHost;
+class WindowSearchHost;
 class WidgetSemiQuantitative;
 class colorWidget;
 class DataSource;
@@ -379,6 +380,8 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // What the search and training panels reach of the window.
+    std::unique_ptr<WindowSearchHost> searchHost;
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
@@ -626,7 +629,8 @@ private:
     void connectPinControl();
     void cacheExportSettings();
     void startAnalysisService();
-    void installSearchPanelHost();
+    // The search and training panels' host, made on first use.
+    WindowSearchHost &searchPanelHost();
     // The colour panel's record name, the flux panel and its result server on the device panel's
     // finished-spectrum path, and the server's acquisition requests: all in one place.
     void connectColourAndRadiometry();

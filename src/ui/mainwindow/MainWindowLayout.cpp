@@ -7,6 +7,7 @@
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
 #include "WindowMeasurementHost.h"
+#include "WindowSearchHost.h"
 #include "CollectSettingWidget.h"
 #include "colorWidget.h"
 #include "ConfigManager.h"
@@ -120,7 +121,7 @@ void MainWindow::initWidgets()
     newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
-    trainWidget = new TrainWidget(this);
+    trainWidget = new TrainWidget(searchPanelHost(), this);
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
@@ -256,8 +257,8 @@ void MainWindow::initWidgets()
     // 5. Point table, identification and hyperspectral pages.
     pointTableWidget = new PointTableWidget(this, this);
     if (!searchResultWidget) {
-        installSearchPanelHost();
-        searchResultWidget = new SearchResultWidget(runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+        searchResultWidget =
+            new SearchResultWidget(searchPanelHost(), runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch();
     }
     widgetGray = new WidgetGray(this);

@@ -24,7 +24,7 @@ protected:
     {
         LibraryPanelTest::SetUp();
         EasyCNN::setRandomEngineSeed(99u);
-        widget = std::make_unique<TrainWidget>();
+        widget = std::make_unique<TrainWidget>(host);
         widget->thread()->modelPath = TestSupport::makeTempDir("panel") + "/Raman.modelx";
     }
     void TearDown() override

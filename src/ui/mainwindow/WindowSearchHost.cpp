@@ -1,0 +1,88 @@
+#include "WindowSearchHost.h"
+
+#include "CollectSettingWidget.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "NoWheelSpinBox.h"
+#include "Toast.h"
+
+WindowSearchHost::WindowSearchHost(MainWindow *window)
+    : window(window)
+{
+}
+
+QList<QVariantMap> WindowSearchHost::libraryRecords() const
+{
+    // The library of the running mode.
+    DbManager *library = window ? window->dbManager(2) : nullptr;
+    return library ? library->getAllSpectra() : QList<QVariantMap>();
+}
+
+int WindowSearchHost::currentRecordIndex() const
+{
+    return window && window->dataSourcePanel ? window->dataSourcePanel->getCurrentIndex() : 0;
+}
+
+bool WindowSearchHost::rawSample(int index, QVector<double> *x, QVector<double> *y) const
+{
+    const DataSource *records = window ? window->dataSource : nullptr;
+    if (!records || index < 0 || index >= records->ramanShifts.size()
+        || index >= records->darkSubtractedSpectra.size())
+        return false;
+    *x = records->ramanShifts[index];
+    *y = records->darkSubtractedSpectra[index];
+    return true;
+}
+
+QCustomPlot *WindowSearchHost::plot() const
+{
+    return window ? window->currentPlot() : nullptr;
+}
+
+SpectrumPlotter *WindowSearchHost::plotter() const
+{
+    return window ? &window->spectrumPlotter() : nullptr;
+}
+
+bool WindowSearchHost::displayedBaselineFree() const
+{
+    const CollectSettingWidget *processing = window ? window->collectSettingWidget : nullptr;
+    return processing && processing->isAutoProcessingChecked() && processing->isBaselineChecked();
+}
+
+QString WindowSearchHost::smoothLambdaText() const
+{
+    const CollectSettingWidget *processing = window ? window->collectSettingWidget : nullptr;
+    return processing ? processing->smoothLambdaText() : SearchPanelHost::smoothLambdaText();
+}
+
+QString WindowSearchHost::smoothOrderText() const
+{
+    const CollectSettingWidget *processing = window ? window->collectSettingWidget : nullptr;
+    return processing ? processing->smoothOrderText() : SearchPanelHost::smoothOrderText();
+}
+
+quint16 WindowSearchHost::laserPowerLevel() const
+{
+    return window && window->devicePanel ? quint16(window->devicePanel->laserPowerSpin->value()) : quint16(0);
+}
+
+quint64 WindowSearchHost::integrationTimeUs() const
+{
+    return window && window->devicePanel ? window->devicePanel->getIntegrationTimeUs() : quint64(0);
+}
+
+void WindowSearchHost::updateProgress(int value)
+{
+    if (window)
+        window->updateProgress(value);
+}
+
+void WindowSearchHost::showToast(const QString &text, int ms)
+{
+    if (window)
+        Toast::showTip(text, ms, window);
+}

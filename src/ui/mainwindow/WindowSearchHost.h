@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SearchPanelHost.h"
+
+class MainWindow;
+
+// The window and its pages as the search and training panels reach them. What has no
+// page yet (the display sample, the quality grade, the remote link) keeps the defaults:
+// nothing there.
+class WindowSearchHost : public SearchPanelHost
+{
+public:
+    explicit WindowSearchHost(MainWindow *window);
+
+    // From here on every answer is "nothing there": the window is going away, and a panel
+    // must not make its plotter again.
+    void detach() { window = nullptr; }
+
+    QList<QVariantMap> libraryRecords() const override;
+    int currentRecordIndex() const override;
+    bool rawSample(int index, QVector<double> *x, QVector<double> *y) const override;
+    QCustomPlot *plot() const override;
+    SpectrumPlotter *plotter() const override;
+    bool displayedBaselineFree() const override;
+    QString smoothLambdaText() const override;
+    QString smoothOrderText() const override;
+    quint16 laserPowerLevel() const override;
+    quint64 integrationTimeUs() const override;
+    void updateProgress(int value) override;
+    void showToast(const QString &text, int ms) override;
+
+private:
+    MainWindow *window;
+};
