@@ -21,6 +21,11 @@ public:
         writes << QString("time %1 %2 %3").arg(us).arg(segmentalMode).arg(sliceUs);
         return answer;
     }
+    DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs) override
+    {
+        writes << QString("segmented %1 %2").arg(segmentalMode).arg(sliceUs);
+        return answer;
+    }
     DeviceAnswer switchLightOn(int laserInterface, int level) override
     {
         writes << QString("on %1 %2").arg(laserInterface).arg(level);
