@@ -12,6 +12,13 @@ LineBlocks::LineBlocks(QIODevice &device)
 
 bool LineBlocks::next(const char *&begin, const char *&end)
 {
+    // A line that ran across blocks is handed out from its own buffer.
+    auto takeCarried = [&] {
+        joined.swap(carry);
+        carry.clear();
+        begin = joined.constData();
+        end = begin + joined.size();
+    };
     while (true) {
         const char *nl = static_cast<const char *>(memchr(block.constData() + pos, '\n', size_t(filled - pos)));
         if (nl) {
@@ -22,10 +29,7 @@ bool LineBlocks::next(const char *&begin, const char *&end)
                 end = nl;
             } else {
                 carry.append(start, int(nl - start));
-                joined.swap(carry);
-                carry.clear();
-                begin = joined.constData();
-                end = begin + joined.size();
+                takeCarried();
             }
             if (end > begin && end[-1] == '\r')
                 --end;
@@ -38,10 +42,7 @@ bool LineBlocks::next(const char *&begin, const char *&end)
             atEnd = true;
             if (carry.isEmpty())
                 return false;
-            joined.swap(carry);
-            carry.clear();
-            begin = joined.constData();
-            end = begin + joined.size();
+            takeCarried();
             if (end > begin && end[-1] == '\r')
                 --end;
             return true;
