@@ -1591,6 +1591,10 @@ Click OK to start saving</translation>
         <translation>The spectrometer did not accept the integration time %1 us (error code %2).</translation>
     </message>
     <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>The spectrometer did not accept segmented integration mode %1 with slice time %2 us (error code %3).</translation>
+    </message>
+    <message>
         <source>激光器未接受打开命令(错误码%1)。</source>
         <translation>The laser did not accept the switch-on command (error code %1).</translation>
     </message>

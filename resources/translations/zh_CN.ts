@@ -1591,6 +1591,10 @@
         <translation>光谱仪未接受积分时间%1us(错误码%2)。</translation>
     </message>
     <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</translation>
+    </message>
+    <message>
         <source>激光器未接受打开命令(错误码%1)。</source>
         <translation>激光器未接受打开命令(错误码%1)。</translation>
     </message>

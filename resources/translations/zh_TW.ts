@@ -1591,6 +1591,10 @@
         <translation>光譜儀未接受積分時間%1us(錯誤碼%2)。</translation>
     </message>
     <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>光譜儀未接受累計積分模式%1、檢測器曝光時間%2us(錯誤碼%3)。</translation>
+    </message>
+    <message>
         <source>激光器未接受打开命令(错误码%1)。</source>
         <translation>雷射器未接受開啟命令(錯誤碼%1)。</translation>
     </message>

@@ -439,8 +439,21 @@ void CollectThread::setSoftAverage(int n)
         SpectrometerManager::getInstance()->setSoftAverage(getDeviceKey(), n);
 }
 
-int CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs)
+int CollectThread::setSegmentedIntegration(short segmentalMode, int sliceUs)
 {
+    if (deviceCount.load() <= 0)
+        return SpectrometerReturnCodes::NoDevice;
+    if (sourceKind.load() != SourceSdk)
+        return 0; // the other sources have no segmented modes: nothing to send
+    const int answer = SpectrometerManager::getInstance()->setLongIntegration(getDeviceKey(), segmentalMode, sliceUs);
+    // The setting in force again is no refusal.
+    return answer == SpectrometerReturnCodes::LongIntegrationRepeat ? 0 : answer;
+}
+
+int CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs, int *segmentedAnswer)
+{
+    if (segmentedAnswer)
+        *segmentedAnswer = 0;
     if (deviceCount.load() <= 0)
         return SpectrometerReturnCodes::NoDevice;
     switch (sourceKind.load()) {
@@ -451,7 +464,9 @@ int CollectThread::setIntegrationTime(uint32_t us, short segmentalMode, int slic
         // The time in force again is no refusal.
         if (answer != 0 && answer != SpectrometerReturnCodes::Repeat)
             return answer;
-        manager->setLongIntegration(key, segmentalMode, sliceUs);
+        const int segmented = setSegmentedIntegration(segmentalMode, sliceUs);
+        if (segmentedAnswer)
+            *segmentedAnswer = segmented;
         return 0;
     }
     case SourceSerial:

@@ -126,8 +126,12 @@ public:
     void setDeviceIndex(int index);
     // Microseconds in the device layer's width: a time never reaches a device truncated. The
     // device's answer: 0 taken, SpectrometerReturnCodes::NoDevice without a device to take it,
-    // else the device's error code (the segmented mode is then not sent).
-    int setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs);
+    // else the device's error code (the segmented mode is then not sent). The answer to the
+    // segmented mode and slice goes to segmentedAnswer (0 when taken or not sent).
+    int setIntegrationTime(uint32_t us, short segmentalMode, int sliceUs, int *segmentedAnswer = nullptr);
+    // The segmented-integration mode and slice (microseconds) alone, answered as the time is; the
+    // sources other than the SDK's have none and answer 0.
+    int setSegmentedIntegration(short segmentalMode, int sliceUs);
     // The serial spectrometer did not take the time (its module answers no code of its own).
     static constexpr int SerialTimeRefused = -1;
     void setAverage(int n);

@@ -68,9 +68,11 @@ int CollectThread::scanSpectrometers()
         if (!ports.isEmpty())
             sourceKind.store(SourceSerial);
     }
-    Q_EMIT deviceSpecFound(list);
+    // The count is in force before the list is told: the panel's first writes to the listed
+    // devices (queued to the GUI thread) go through this thread and need it.
     deviceCount.store(n);
     sink->setDeviceCount(n);
+    Q_EMIT deviceSpecFound(list);
     return n;
 }
 

@@ -8,9 +8,19 @@ struct DeviceAnswer
     Kind kind = Accepted;
     // The device's own error code when refused (0 otherwise).
     int code = 0;
+    // For an integration time: what became of the segmented-integration mode and slice sent with
+    // it, answered on their own (the time may be taken and they refused). Accepted when the time
+    // was refused: they were not sent.
+    Kind segmented = Accepted;
+    int segmentedCode = 0;
 
     static DeviceAnswer accepted() { return {}; }
     static DeviceAnswer noDevice() { return {NoDevice, 0}; }
     static DeviceAnswer refused(int code) { return {Refused, code}; }
+    static DeviceAnswer ofCode(int code, int noDeviceCode)
+    {
+        return code == 0 ? accepted() : code == noDeviceCode ? noDevice() : refused(code);
+    }
     bool isRefused() const { return kind == Refused; }
+    bool segmentedRefused() const { return segmented == Refused; }
 };

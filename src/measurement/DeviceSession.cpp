@@ -48,10 +48,23 @@ public:
     {
         if (!session.collectThread)
             return DeviceAnswer::noDevice();
-        const int answer = session.collectThread->setIntegrationTime(us, segmentalMode, sliceUs);
-        if (answer == SpectrometerReturnCodes::NoDevice)
+        int segmented = 0;
+        const int time = session.collectThread->setIntegrationTime(us, segmentalMode, sliceUs, &segmented);
+        DeviceAnswer answer = DeviceAnswer::ofCode(time, SpectrometerReturnCodes::NoDevice);
+        if (answer.isRefused())
+            return answer;
+        const DeviceAnswer segmentedAnswer = DeviceAnswer::ofCode(segmented, SpectrometerReturnCodes::NoDevice);
+        answer.segmented = segmentedAnswer.kind;
+        answer.segmentedCode = segmentedAnswer.code;
+        return answer;
+    }
+
+    DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs) override
+    {
+        if (!session.collectThread)
             return DeviceAnswer::noDevice();
-        return answer == 0 ? DeviceAnswer::accepted() : DeviceAnswer::refused(answer);
+        return DeviceAnswer::ofCode(session.collectThread->setSegmentedIntegration(segmentalMode, sliceUs),
+                                    SpectrometerReturnCodes::NoDevice);
     }
 
     // A light held on another interface goes off first: it would be out of reach.
@@ -168,7 +181,31 @@ DeviceAnswer DeviceSession::setIntegrationTime(quint64 us, short segmentalMode, 
     }
     integrationUs = us;
     host.storeIntegrationTime(us);
+    takeSegmented(answer.segmented, answer.segmentedCode, segmentalMode, sliceUs);
     return answer;
+}
+
+DeviceAnswer DeviceSession::setSegmentedIntegration(short segmentalMode, int sliceUs)
+{
+    const DeviceAnswer answer = device.setSegmentedIntegration(segmentalMode, sliceUs);
+    takeSegmented(answer.kind, answer.code, segmentalMode, sliceUs);
+    DeviceAnswer told = answer;
+    told.segmented = answer.kind;
+    told.segmentedCode = answer.code;
+    return told;
+}
+
+void DeviceSession::takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs)
+{
+    if (kind == DeviceAnswer::Refused) {
+        host.reportRefusal(text("光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。")
+                               .arg(segmentalMode)
+                               .arg(sliceUs)
+                               .arg(code));
+        return;
+    }
+    segmental = segmentalMode;
+    slice = sliceUs;
 }
 
 DeviceAnswer DeviceSession::switchLightOn(int laserInterface, int level)

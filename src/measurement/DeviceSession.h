@@ -46,10 +46,19 @@ public:
     DeviceSession &operator=(const DeviceSession &) = delete;
 
     // The time goes to the device first; a time it took (or one kept for a device not open yet)
-    // is stored and becomes the time in force.
+    // is stored and becomes the time in force. The segmented mode and slice go with a time the
+    // device took and are answered on their own (see setSegmentedIntegration).
     DeviceAnswer setIntegrationTime(quint64 us, short segmentalMode, int sliceUs);
     // The last integration time the device took (0: none yet).
     quint64 integrationTimeUs() const { return integrationUs; }
+    // The segmented-integration mode and slice (microseconds) alone. A mode or slice the device
+    // refused is reported as such, apart from the time, and the setting in force stays: the
+    // answer's segmented part tells the caller to show it again.
+    DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs);
+    // The segmented-integration mode and slice the device last took (mode 0 and slice 0: none
+    // yet).
+    short segmentalMode() const { return segmental; }
+    int sliceUs() const { return slice; }
 
     // The light of a laser interface switched on and held, or off. A light the device refused to
     // switch on is not held; one it refused to switch off still is, so every way out tries again.
@@ -100,7 +109,11 @@ public:
     CollectThread *collectThread = nullptr;
 
 private:
+    void takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs);
+
     quint64 integrationUs = 0;
+    short segmental = 0;
+    int slice = 0;
     bool heldOn = false;
     int heldInterface = -1;
 };

@@ -12,8 +12,11 @@ class SessionDevice
 public:
     virtual ~SessionDevice() = default;
     // The integration time of the spectrometer in use, with its segmented-integration mode and
-    // slice (microseconds).
+    // slice (microseconds), sent once the time is taken and answered in the answer's segmented
+    // part.
     virtual DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) = 0;
+    // The segmented-integration mode and slice alone.
+    virtual DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs) = 0;
     // The light source of a laser interface on at a level (held until switched off), or off;
     // usbPower is the level a USB laser is left at when switched off. No device: no light of
     // that interface answered.

@@ -212,3 +212,69 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
         session->collectThread->deviceCount.store(1);
     }
 }
+
+// The segmented mode and slice are answered apart from the time they go with: a refusal of them
+// is told as such, the time stays taken, and neither the session nor the spectrometer keep the
+// refused setting; asked again once the spectrometer answers, it is taken (no false repeat).
+TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReportedApartFromTheTime)
+{
+    ASSERT_EQ(session->setIntegrationTime(1000, 0, 0).kind, DeviceAnswer::Accepted);
+    host.stored.clear();
+    const auto inForce = [this] {
+        int16_t mode = -1;
+        int sliceUs = -1;
+        manager->getLongIntegration(host.key, &mode, &sliceUs);
+        return QString("%1/%2").arg(mode).arg(sliceUs);
+    };
+    const QString before = inForce();
+
+    struct Case
+    {
+        const char *name;
+        bool capable;          // the device does hardware segments
+        const char *sdkMethod; // the call the spectrometer fails (none: the manager refuses)
+        int code;
+        short mode;
+        bool withTime;         // sent with a time, else alone
+    };
+    const Case cases[] = {
+        {"software mode with a time", false, "setIntegrationTimeMicrosec", 6, SegmentalSoft, true},
+        {"software slice alone", false, "setIntegrationTimeMicrosec", 6, SegmentalSoft, false},
+        {"hardware mode on a device without it", false, nullptr, -5, SegmentalHard, true},
+        {"hardware mode the device fails", true, "setLongIntegralInfo", 4, SegmentalHard, true},
+        {"software mode whose segment info fails", true, "setLongIntegralInfo", 3, SegmentalSoft, false},
+    };
+    for (const Case &c : cases) {
+        manager->setHardSegmentalCapable(host.key, c.capable);
+        host.reports.clear();
+        host.stored.clear();
+        if (c.sdkMethod)
+            sdk->failNext(0, c.sdkMethod, c.code);
+        const DeviceAnswer answer = c.withTime ? session->setIntegrationTime(1000, c.mode, 300)
+                                               : session->setSegmentedIntegration(c.mode, 300);
+        EXPECT_FALSE(answer.isRefused() && c.withTime) << c.name << ": the time was taken";
+        EXPECT_TRUE(answer.segmentedRefused()) << c.name;
+        EXPECT_EQ(answer.segmentedCode, c.code) << c.name;
+        EXPECT_EQ(host.reports, QStringList{QString("光谱仪未接受累计积分模式%1、检测器曝光时间300us(错误码%2)。")
+                                                .arg(c.mode)
+                                                .arg(c.code)})
+            << c.name;
+        EXPECT_EQ(host.stored, c.withTime ? QList<quint64>{1000} : QList<quint64>{}) << c.name;
+        EXPECT_EQ(session->integrationTimeUs(), 1000u) << c.name;
+        EXPECT_EQ(session->segmentalMode(), short(SegmentalDisabled)) << c.name;
+        EXPECT_EQ(inForce(), before) << c.name;
+        EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.name << ": the device keeps its time";
+    }
+
+    // Taken once the spectrometer answers.
+    manager->setHardSegmentalCapable(host.key, true);
+    host.reports.clear();
+    const DeviceAnswer answer = session->setIntegrationTime(1000, SegmentalSoft, 300);
+    EXPECT_EQ(answer.kind, DeviceAnswer::Accepted);
+    EXPECT_EQ(answer.segmented, DeviceAnswer::Accepted);
+    EXPECT_TRUE(host.reports.isEmpty()) << host.reports.join('|').toStdString();
+    EXPECT_EQ(session->segmentalMode(), short(SegmentalSoft));
+    EXPECT_EQ(session->sliceUs(), 300);
+    EXPECT_EQ(inForce(), QString("%1/300").arg(SegmentalSoft));
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 300u) << "the slice is the device's time in software segments";
+}

@@ -21,6 +21,11 @@ public:
         writes << QString("time %1 %2 %3").arg(us).arg(segmentalMode).arg(sliceUs);
         return answer;
     }
+    DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs) override
+    {
+        writes << QString("segmented %1 %2").arg(segmentalMode).arg(sliceUs);
+        return answer;
+    }
     DeviceAnswer switchLightOn(int laserInterface, int level) override
     {
         writes << QString("on %1 %2").arg(laserInterface).arg(level);
@@ -125,4 +130,46 @@ TEST_F(DeviceSessionTest, RefusalsNameTheDevicesCode)
     device.answer = DeviceAnswer::refused(12);
     session.switchLightOff(0, 0.0);
     EXPECT_EQ(host.reports, (QStringList{"激光器未接受打开命令(错误码11)。", "激光器未接受关闭命令(错误码12)。"}));
+}
+
+// A time taken with a segmented mode the device refused: the time is stored and in force, the
+// refusal told is the mode's, and the mode in force stays.
+TEST_F(DeviceSessionTest, ARefusedSegmentedModeIsToldApartFromItsTakenTime)
+{
+    device.answer = DeviceAnswer::accepted();
+    session.setIntegrationTime(1000, 2, 4000);
+    ASSERT_EQ(session.segmentalMode(), 2);
+    ASSERT_EQ(session.sliceUs(), 4000);
+    host.stored.clear();
+
+    struct Case
+    {
+        bool withTime;
+        QStringList writes;
+        QList<quint64> stored;
+    };
+    const Case cases[] = {
+        {true, {"time 25000 1 300"}, {25000}},
+        {false, {"segmented 1 300"}, {}},
+    };
+    for (const Case &c : cases) {
+        device.writes.clear();
+        host.stored.clear();
+        host.reports.clear();
+        device.answer = DeviceAnswer::accepted();
+        device.answer.segmented = DeviceAnswer::Refused;
+        device.answer.segmentedCode = -5;
+        if (!c.withTime)
+            device.answer = DeviceAnswer::refused(-5);
+        const DeviceAnswer answer = c.withTime ? session.setIntegrationTime(25000, 1, 300)
+                                               : session.setSegmentedIntegration(1, 300);
+        EXPECT_TRUE(answer.segmentedRefused());
+        EXPECT_EQ(answer.segmentedCode, -5);
+        EXPECT_EQ(device.writes, c.writes);
+        EXPECT_EQ(host.stored, c.stored);
+        EXPECT_EQ(host.reports, QStringList{"光谱仪未接受累计积分模式1、检测器曝光时间300us(错误码-5)。"});
+        EXPECT_EQ(session.segmentalMode(), 2);
+        EXPECT_EQ(session.sliceUs(), 4000);
+    }
+    EXPECT_EQ(session.integrationTimeUs(), 25000u);
 }

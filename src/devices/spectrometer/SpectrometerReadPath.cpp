@@ -404,18 +404,38 @@ int SpectrometerManager::setLongIntegration(const QString &key, int16_t mode, in
     if ((mode == SegmentalHard || mode == SegmentalSoft) && sliceUs < 1)
         return SpectrometerReturnCodes::InvalidSliceTime;  // every later division is by the slice
 
+    // A setting the device refused is not recorded as in force: the same setting asked again
+    // would otherwise pass for a repeat, and the reads would divide by a slice the device never
+    // took.
     int err = 0;
-    if (mode == SegmentalSoft)
+    bool timeSent = false;
+    if (mode == SegmentalSoft) {
         sdk->setIntegrationTimeMicrosec(session.index, &err, uint32_t(sliceUs));
-    else if (mode != SegmentalHard && info.segmentalMode == SegmentalSoft)
+        timeSent = true;
+    } else if (mode != SegmentalHard && info.segmentalMode == SegmentalSoft) {
         sdk->setIntegrationTimeMicrosec(session.index, &err, info.integrationTimeUs);
+        timeSent = true;
+    }
+    if (err != 0)
+        return err;
+    qDebug() << key << ":" << segmentalLabel(mode) << " slice:" << sliceUs << "us";
+    if (info.hardSegmentalCapable == 1)
+        sdk->setLongIntegralInfo(session.index, &err, mode == SegmentalHard ? 1 : 0, uint32_t(std::max(sliceUs, 0)));
+    if (err != 0) {
+        // The device keeps its former setting, and the time that went with it.
+        if (timeSent) {
+            int ignored = 0;
+            const bool sliced = info.segmentalMode == SegmentalSoft && info.sliceTimeUs > 0
+                                && uint32_t(info.sliceTimeUs) < info.integrationTimeUs;
+            sdk->setIntegrationTimeMicrosec(session.index, &ignored,
+                                            sliced ? uint32_t(info.sliceTimeUs) : info.integrationTimeUs);
+        }
+        return err;
+    }
     session.record->update([mode, sliceUs](SPECTROMETER_DEVICE_INFO &r) {
         r.segmentalMode = mode;
         r.sliceTimeUs = sliceUs;
     });
-    qDebug() << key << ":" << segmentalLabel(mode) << " slice:" << sliceUs << "us";
-    if (info.hardSegmentalCapable == 1)
-        sdk->setLongIntegralInfo(session.index, &err, mode == SegmentalHard ? 1 : 0, uint32_t(std::max(sliceUs, 0)));
     return err;
 }
 

@@ -281,7 +281,6 @@ void DevicePanel::loadDeviceSettings()
     xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    manager->setIntegrationTime(key, uint32_t(std::min<quint64>(us, std::numeric_limits<uint32_t>::max())));
     if (us < quint64(minIntegrationUs))
         us = quint64(minIntegrationUs);
     const bool taken = takeIntegrationTime(us, true, true);
@@ -297,9 +296,10 @@ void DevicePanel::loadDeviceSettings()
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken)
-        deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
-                                          threadMicroseconds(quint64(sliceMs) * 1000));
+    if (taken && deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+                                                   threadMicroseconds(quint64(sliceMs) * 1000))
+                     .segmentedRefused())
+        showSegmentedInForce();
 
     softAverageSpin->setValue(store->getAvgCount(key));
     hardAverageSpin->setValue(store->getAvgCountHard(key));
@@ -453,7 +453,11 @@ bool DevicePanel::sendIntegrationTime(quint64 us)
     ConfigManager *store = ConfigManager::getInstance();
     const int segmental = store->getSubsectionIntegralState(QString());
     const quint64 sliceMs = store->getMaximumTimeSlice(QString());
-    return !deviceSession->setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000)).isRefused();
+    const DeviceAnswer answer = deviceSession->setIntegrationTime(us, short(segmental), threadMicroseconds(sliceMs * 1000));
+    // The time may be taken and its segmented mode refused: the boxes show the mode in force.
+    if (answer.segmentedRefused())
+        showSegmentedInForce();
+    return !answer.isRefused();
 }
 
 void DevicePanel::storeIntegrationTime(quint64 us)

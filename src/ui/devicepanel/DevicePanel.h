@@ -250,6 +250,9 @@ public:
     void showIntegrationTime(quint64 us);
     // The time through the device session with the stored segmented mode; false when refused.
     bool sendIntegrationTime(quint64 us);
+    // The segmented mode and slice in force with the device session in the boxes, the slice spin
+    // box and the store (after the device refused others; no slot runs).
+    void showSegmentedInForce();
     // The one path of a time to the device, from the widgets (setIntegration, keeping it) or a
     // program (setIntegrationTimeUS, showing it): refused beyond the device width, else sent; a
     // time the device took is kept as the time in force and/or shown, and the xenon timing follows.

@@ -103,11 +103,16 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
         subsectionIntegralState = SegmentalDisabled;
     }
     ConfigManager *store = ConfigManager::getInstance();
+    // The time in force with the new mode, through the device session: a refusal is told and the
+    // boxes go back to the mode in force; only a mode the device took is stored.
+    const DeviceAnswer answer = deviceSession->setIntegrationTime(
+        integrationTimeUs, short(subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
+    if (answer.isRefused() || answer.segmentedRefused()) {
+        showSegmentedInForce();
+        return;
+    }
     store->setSubsectionIntegralState(subsectionIntegralState, QString());
     exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
-    // The time in force with the new mode, through the device session: a refusal is told.
-    deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
-                                      clampedSliceUs(store->getMaximumTimeSlice(QString())));
 }
 
 void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
@@ -116,10 +121,32 @@ void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
                      : hardSubsectionCheck->isChecked()  ? SegmentalHard
                                                           : SegmentalDisabled;
     const quint64 slice = quint64(std::max(0, ms));
+    // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
+    if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+        showSegmentedInForce();
+        return;
+    }
     ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
-    SpectrometerManager::getInstance()->setLongIntegration(deviceCombo->currentText(), int16_t(mode),
-                                                           clampedSliceUs(slice));
     exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+}
+
+void DevicePanel::showSegmentedInForce()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    subsectionIntegralState = deviceSession->segmentalMode();
+    hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
+    subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
+    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    store->setSubsectionIntegralState(subsectionIntegralState, QString());
+    // No slice taken yet: the stored one, which a refused slice never replaced.
+    const int sliceUs = deviceSession->sliceUs();
+    const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
+    {
+        const QSignalBlocker blocker(exposureSpin);
+        exposureSpin->setValue(int(std::min<unsigned>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+    }
+    exposureSpin->setToolTip(formatMicroseconds(qint64(exposureSpin->value()) * 1000));
+    store->setMaximumTimeSlice(unsigned(exposureSpin->value()), QString());
 }
 
 void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)

@@ -222,7 +222,7 @@ TEST_F(DevicePanelSettingsTest, AStoredTimeTheSelectedDeviceRefusesIsReported)
     store()->setUsIntegration(50000, key);
     prompter.prompts.clear();
 
-    sdk->failNext(0, "setIntegrationTimeMicrosec", 6, 2);
+    sdk->failNext(0, "setIntegrationTimeMicrosec", 6);
     p.loadDeviceSettings();
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     ASSERT_EQ(prompter.texts().size(), 1);
@@ -742,4 +742,95 @@ TEST_F(DevicePanelSettingsTest, ATimeTheDeviceRefusesIsReportedAndNeitherStoredN
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 40000u);
     EXPECT_EQ(store()->getUsIntegration(key), 40000u);
     EXPECT_EQ(p.getIntegrationTimeUs(), 40000u);
+}
+
+// A segmented mode or slice the spectrometer refuses is told as such (not as a refused time), and
+// neither the boxes, the slice spin box, the store nor the device keep it; the mode in force shows.
+TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedAndNotKept)
+{
+    const QString key = readyPanel();
+    DevicePanel &p = *panel;
+    // The slice goes with every time: 4 ms is in force with the segments off.
+    store()->setCurrentDevice(key);
+    store()->setMaximumTimeSlice(4, key);
+    {
+        const QSignalBlocker blocker(p.exposureSpin);
+        p.exposureSpin->setValue(4);
+    }
+    p.integrationUnitCombo->setCurrentIndex(0);
+    p.integrationSpin->setValue(1000);
+    prompter.prompts.clear();
+    const auto inForce = [this, &key] {
+        int16_t mode = -1;
+        int sliceUs = -1;
+        manager->getLongIntegration(key, &mode, &sliceUs);
+        return QString("%1/%2").arg(mode).arg(sliceUs);
+    };
+    const QString before = inForce();
+    ASSERT_EQ(before, QString("%1/4000").arg(SegmentalDisabled));
+
+    struct Case
+    {
+        const char *way;
+        const char *sdkMethod; // the call the spectrometer fails (none: the manager refuses)
+        int code;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the plain box", "setIntegrationTimeMicrosec", 6, [&p] { p.subsectionIntegralCheck->click(); }},
+        {"the hardware box on a device without it", nullptr, -5, [&p] { p.hardSubsectionCheck->click(); }},
+        {"a stored mode of the selected device", "setIntegrationTimeMicrosec", 8,
+         [this, &p, &key] {
+             store()->setSubsectionIntegralState(SegmentalSoft, key);
+             p.loadDeviceSettings();
+         }},
+    };
+    for (const Case &c : cases) {
+        if (c.sdkMethod)
+            sdk->failNext(0, c.sdkMethod, c.code);
+        c.ask();
+        ASSERT_EQ(prompter.texts().size(), 1) << c.way;
+        EXPECT_EQ(prompter.titles(), QStringList{"警告"}) << c.way;
+        EXPECT_TRUE(prompter.texts().first().contains("累计积分")) << c.way;
+        EXPECT_TRUE(prompter.texts().first().contains(QString("错误码%1").arg(c.code))) << c.way;
+        EXPECT_FALSE(prompter.texts().first().contains("积分时间")) << c.way << ": the time was taken";
+        EXPECT_FALSE(p.subsectionIntegralCheck->isChecked()) << c.way;
+        EXPECT_FALSE(p.hardSubsectionCheck->isChecked()) << c.way;
+        EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled)) << c.way;
+        EXPECT_FALSE(p.exposureSpin->isEnabled()) << c.way;
+        EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalDisabled)) << c.way;
+        EXPECT_EQ(inForce(), before) << c.way;
+        EXPECT_EQ(p.exposureSpin->value(), 4) << c.way;
+        EXPECT_EQ(store()->getMaximumTimeSlice(key), 4u) << c.way;
+        EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.way;
+        EXPECT_EQ(store()->getUsIntegration(key), 1000u) << c.way;
+        EXPECT_EQ(p.integrationTimeUs, 1000u) << c.way;
+        prompter.prompts.clear();
+    }
+
+    // Taken once the spectrometer answers: the mode is shown, stored and in force.
+    p.subsectionIntegralCheck->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(p.subsectionIntegralCheck->isChecked());
+    EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
+    EXPECT_EQ(inForce(), QString("%1/4000").arg(SegmentalSoft));
+
+    // A refused slice: the spin box goes back to the slice in force, which stays stored and set.
+    sdk->failNext(0, "setIntegrationTimeMicrosec", 7);
+    p.exposureSpin->setValue(9);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("累计积分"));
+    EXPECT_TRUE(prompter.texts().first().contains("错误码7"));
+    EXPECT_EQ(p.exposureSpin->value(), 4);
+    EXPECT_EQ(store()->getMaximumTimeSlice(key), 4u);
+    EXPECT_EQ(inForce(), QString("%1/4000").arg(SegmentalSoft));
+    EXPECT_TRUE(p.subsectionIntegralCheck->isChecked()) << "the mode in force stays";
+    prompter.prompts.clear();
+
+    // An accepted slice is kept.
+    p.exposureSpin->setValue(9);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(store()->getMaximumTimeSlice(key), 9u);
+    EXPECT_EQ(inForce(), QString("%1/9000").arg(SegmentalSoft));
+    EXPECT_EQ(p.exposureSpin->toolTip(), QString("9ms"));
 }
