@@ -1,6 +1,7 @@
 #include "TrainWidget.h"
 
 #include "Prompter.h"
+#include "TipSink.h"
 #include "TrainTestThread.h"
 
 #include <QComboBox>
@@ -24,10 +25,12 @@ QLineEdit *fixedEdit(const QString &text, QWidget *parent)
 
 } // namespace
 
-TrainWidget::TrainWidget(QWidget *parent) : QWidget(parent)
+TrainWidget::TrainWidget(TipSink *tips, QWidget *parent) : QWidget(parent)
 {
     m_thread = new TrainTestThread(nullptr);
-    m_thread->tipTarget = parent;
+    if (tips)
+        connect(m_thread, &TrainTestThread::tipRequested, this,
+                [tips](const QString &text, int ms) { tips->showTip(text, ms); });
 
     auto *layout = new QVBoxLayout(this);
     auto *trainGroup = new QGroupBox(tr("模型训练（trian）"), this);
