@@ -4,13 +4,13 @@
 #include "FastsaveText.h"
 #include "FixedWaits.h"
 #include "ReplacementFile.h"
-#include "ShowTip.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 #include <chrono>
 
@@ -364,5 +364,7 @@ void Fastsave::reportFailure(const QString &what)
 
 void Fastsave::showTip(const QString &text, int ms)
 {
-    invokeShowTip(tipTarget.load(), text, ms);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Fastsave::tipRequested)))
+        qDebug() << "tip not shown:" << text;
+    emit tipRequested(text, ms);
 }

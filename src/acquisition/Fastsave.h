@@ -21,7 +21,7 @@
 //
 // Nothing is lost silently: frames the queue bound refuses, frames whose file or folder could
 // not be written and frames dropped for holding more than ten zeros are counted; the first
-// failure of a run is shown once through the tip target's "showTip", and the run's losses are
+// failure of a run is shown once as a tip (tipRequested), and the run's losses are
 // logged (and shown) when it ends.
 class Fastsave : public QThread
 {
@@ -53,8 +53,6 @@ public:
     // every commit): the x values are taken from them by the plots' x unit.
     void setAcquisitionAxes(const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
                             const QVector<double> &wavenumbers);
-    // The object whose invokable "showTip" (QString, int) shows the writer's tips (none: logged only).
-    void setTipTarget(QObject *target) { tipTarget.store(target); }
     // The most bytes of spectra the queue holds; frames beyond are refused and counted.
     void setQueueLimitBytes(qint64 bytes);
     static constexpr qint64 DefaultQueueLimitBytes = qint64(1) << 30;
@@ -89,6 +87,10 @@ public:
 Q_SIGNALS:
     // The run ended (after its last write), with what it did.
     void runEnded(qint64 written, qint64 lost);
+    // A message for the operator (text, hold in ms), mostly emitted on the writer thread; the
+    // window connects it to its toast, so it is queued to the GUI thread. Unconnected, the text
+    // is only logged.
+    void tipRequested(const QString &text, int ms);
 
 protected:
     void run() override;
@@ -145,7 +147,6 @@ private:
 
     std::atomic<int> continuousRunState{0};
     std::atomic<bool> stopFlag{false};
-    std::atomic<QObject *> tipTarget{nullptr};
     std::atomic<bool> refusalShown{false};
     std::atomic<qint64> writtenCount{0};
     std::atomic<qint64> failedCount{0};

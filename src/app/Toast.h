@@ -6,7 +6,7 @@ class QLabel;
 
 // A transient message: a white-on-dark pill shown over the main window (or a
 // given widget), held for a while, faded out and then deleted. GUI thread only;
-// other threads go through the main window's invokable "showTip".
+// other threads reach the main window's showTip through a queued signal.
 class Toast : public QWidget
 {
     Q_OBJECT

@@ -123,7 +123,7 @@ void PythonProcess::setPyExePath(const QString &path)
         closingOnPurpose = false;
     }
     exePath = path;
-    QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, [this] { startPyExe(); }, Qt::AutoConnection);
 }
 
 void PythonProcess::startPyExe()
@@ -190,7 +190,7 @@ void PythonProcess::onPyExefinished(int exitCode, QProcess::ExitStatus)
         return;
     qCDebug(analysisServiceLog).noquote() << "pyexe exit code:" << exitCode;
     if (restartCount <= immediateRestartLimit)
-        QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+        QMetaObject::invokeMethod(this, [this] { startPyExe(); }, Qt::AutoConnection);
     else
         qCDebug(analysisServiceLog).noquote() << "pyexe exit too many times";
     ++restartCount;
@@ -220,7 +220,7 @@ void PythonProcess::run()
         if (stopRequested.load())
             break;
         if (!serviceRunning.load())
-            QMetaObject::invokeMethod(this, "startPyExe", Qt::AutoConnection);
+            QMetaObject::invokeMethod(this, [this] { startPyExe(); }, Qt::AutoConnection);
     }
 }
 

@@ -271,7 +271,7 @@ FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
     return file;
 }
 
-void DeviceSession::startFastSave(int layout, QObject *tipTarget)
+void DeviceSession::startFastSave(int layout)
 {
     const int mode = layout == 1 ? 1 : 0;
     const bool baseWasEmpty = fastSaveBasePath.isEmpty();
@@ -287,7 +287,6 @@ void DeviceSession::startFastSave(int layout, QObject *tipTarget)
         return;
     fastSave->setStop(false);
     waitProcessingEvents(100);
-    fastSave->setTipTarget(tipTarget);
     handFastSaveAxes();
     fastSave->start(QThread::InheritPriority);
 }

@@ -75,9 +75,9 @@ public:
     // and the time at the run's first file). An empty path when the folder is not set (told once
     // per run when tellEmpty).
     FastSaveFile nextFastSaveFile(int layout, bool tellEmpty = true);
-    // Names the file of an external-trigger run and starts the writer on it (tips to tipTarget);
-    // other trigger modes write no frames through it.
-    void startFastSave(int layout, QObject *tipTarget);
+    // Names the file of an external-trigger run and starts the writer on it (its tips go out as
+    // the writer's tipRequested); other trigger modes write no frames through it.
+    void startFastSave(int layout);
     // The trigger modes whose runs the writer stores frame by frame (the external ones).
     static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).

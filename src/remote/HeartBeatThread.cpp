@@ -61,8 +61,9 @@ void HeartBeatThread::run()
         const auto now = Clock::now();
         if (now - lastBeat >= period) {
             // Queued to the server's thread, which owns the socket.
-            QMetaObject::invokeMethod(server, "replyHeartBeat", Qt::QueuedConnection, Q_ARG(int, 0),
-                                      Q_ARG(QString, QStringLiteral("success")));
+            QMetaObject::invokeMethod(
+                server, [target = server] { target->replyHeartBeat(0, QStringLiteral("success")); },
+                Qt::QueuedConnection);
             lastBeat = now;
             continue;
         }

@@ -24,12 +24,16 @@
 
 namespace {
 
-// Receives the writer's tips as the main window would ("showTip" invoked by name).
+// Receives the writer's tips as the main window does: queued onto the GUI thread.
 class TipRecorder : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void showTip(QString text, int ms)
+    void listenTo(Fastsave &writer)
+    {
+        connect(&writer, &Fastsave::tipRequested, this, &TipRecorder::showTip, Qt::UniqueConnection);
+    }
+    void showTip(const QString &text, int ms)
     {
         tips.append(text);
         tipMs.append(ms);
@@ -77,7 +81,7 @@ protected:
     // firstStamp), the run is marked ended and the writer drains and stops by itself.
     void runFrames(Fastsave &writer, const QList<QVector<double>> &frames, qint64 firstStamp = 7323000)
     {
-        writer.setTipTarget(&tips);
+        tips.listenTo(writer);
         writer.setContinuousState(2);
         writer.setStop(false);
         writer.start();
@@ -424,7 +428,7 @@ TEST_F(FastsaveTest, ProducerBurstsAreWrittenOnceAndInOrder)
     writer.setAcquisitionAxes(axis(3, 1, 1), {}, {});
     writer.setLayout(1);
     writer.setBasePath(dir + "/burst.csv");
-    writer.setTipTarget(&tips);
+    tips.listenTo(writer);
     writer.setContinuousState(2);
     writer.start();
     constexpr int producers = 3;
@@ -483,7 +487,7 @@ TEST_F(FastsaveTest, TheQueueBoundRefusesFramesCountsThemAndTellsOnce)
     writer.setAcquisitionAxes(axis(4, 1, 1), {}, {});
     writer.setLayout(1);
     writer.setBasePath(dir + "/bound.csv");
-    writer.setTipTarget(&tips);
+    tips.listenTo(writer);
     writer.setQueueLimitBytes(10 * 4 * qint64(sizeof(double)));
     int accepted = 0;
     for (int i = 0; i < 25; ++i)
@@ -519,7 +523,7 @@ TEST_F(FastsaveTest, AnOutputFolderReplacedByAFileCountsEveryLossAndTellsOnce)
     writer.setAcquisitionAxes(axis(2, 1, 1), {}, {});
     writer.setLayout(0);
     writer.setBasePath(dir + "/gone.csv");
-    writer.setTipTarget(&tips);
+    tips.listenTo(writer);
     writer.setClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)); });
     writer.setContinuousState(2);
     writer.start();

@@ -19,7 +19,7 @@ protected:
     {
         FileReaderManager::resetInstance();
         manager = FileReaderManager::getInstance();
-        manager->setMainWindow(&probe);
+        manager->setTipSink(&probe);
     }
     void TearDown() override { FileReaderManager::resetInstance(); }
 
@@ -135,12 +135,12 @@ TEST_F(AxisConversion, DivisionByZeroGivesNan)
 }
 
 // The main window of the program, as the manager finds it without being told.
-class MainWindow : public QWidget
+class MainWindow : public QWidget, public TipSink
 {
     Q_OBJECT
 public:
     QStringList tips;
-    Q_INVOKABLE void showTip(QString text, int ms) { tips.append(text + "/" + QString::number(ms)); }
+    void showTip(const QString &text, int ms) override { tips.append(text + "/" + QString::number(ms)); }
 };
 
 TEST(AxisConversionTip, FoundOnTheTopLevelMainWindow)

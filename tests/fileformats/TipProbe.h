@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QObject>
+#include "TipSink.h"
+
+#include <QList>
+#include <QString>
 #include <QStringList>
 
-// Stands in for the main window's toast: records every showTip it receives.
-class TipProbe : public QObject
+// Stands in for the main window's toast: records every tip it receives.
+class TipProbe : public TipSink
 {
-    Q_OBJECT
 public:
     QStringList texts;
     QList<int> durations;
 
-    Q_INVOKABLE void showTip(QString text, int ms)
+    void showTip(const QString &text, int ms) override
     {
         texts.append(text);
         durations.append(ms);

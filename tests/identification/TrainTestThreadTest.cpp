@@ -24,16 +24,18 @@
 
 namespace {
 
-// Receives the tips as the main window does: by name.
+// Receives the tips as the main window does: queued onto the GUI thread.
 class TipCatcher : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void showTip(QString text, int ms)
+    void showTip(const QString &text, int ms)
     {
         tips << text;
         durations << ms;
+        threads << QThread::currentThread();
     }
+    QList<QThread *> threads;
     QStringList tips;
     QList<int> durations;
 };
@@ -65,7 +67,7 @@ protected:
         dir = TestSupport::makeTempDir("train");
         thread = std::make_unique<TrainTestThread>();
         thread->modelPath = dir + "/Raman.modelx";
-        thread->tipTarget = &catcher;
+        QObject::connect(thread.get(), &TrainTestThread::tipRequested, &catcher, &TipCatcher::showTip);
         thread->lineSink = [this](const QString &line) { lines << line; };
         EasyCNN::setLogSink([this](EasyCNN::LogLevel, const std::string &message) {
             QMutexLocker lock(&logMutex);
@@ -243,6 +245,8 @@ TEST_F(TrainThreadTest, EmptyLibraryTipsAndTrainsNothing)
     thread->materialType = QString("纯净物");
     runThread();
     EXPECT_EQ(catcher.tips, QStringList{QString("数据库为空")});
+    // Emitted on the training thread, shown on the thread of the receiver.
+    EXPECT_EQ(catcher.threads, QList<QThread *>{QCoreApplication::instance()->thread()});
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(thread->modelPath));
     EXPECT_EQ(ConfigManager::getInstance()->getSqliteEndPoint(), 9);

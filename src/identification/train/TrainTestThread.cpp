@@ -159,9 +159,7 @@ void TrainTestThread::report(const QString &line)
 
 void TrainTestThread::tip(const QString &text)
 {
-    if (tipTarget)
-        QMetaObject::invokeMethod(tipTarget.data(), "showTip", Qt::AutoConnection, Q_ARG(QString, text),
-                                  Q_ARG(int, 500));
+    emit tipRequested(text, 500);
 }
 
 void TrainTestThread::run()

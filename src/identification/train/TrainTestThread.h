@@ -4,7 +4,6 @@
 // (with the list of records its classes stand for), tests the saved model, and
 // classifies a measured spectrum with it.
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -58,6 +57,7 @@ struct TrainedRecord
 
 class TrainTestThread : public QThread
 {
+    Q_OBJECT
 public:
     explicit TrainTestThread(QObject *parent = nullptr);
     // Asks a running training to stop and waits for it.
@@ -85,8 +85,6 @@ public:
     static constexpr int64_t maxMixtureClasses = 10000;
 
     // ---- what the thread reaches outside (set on the GUI thread) ----
-    // Receives the tips by name ("showTip", text, ms): the main window.
-    QPointer<QObject> tipTarget;
     // Receives every display line on the thread this object lives in (the GUI thread).
     std::function<void(const QString &)> lineSink;
     // The model file; its records list is the same path with ".records".
@@ -141,6 +139,11 @@ public:
     std::vector<TrainedRecord> keptRecords;
     // Outputs per sample of the last predict's network.
     int32_t lastOutputCount = 0;
+
+signals:
+    // A message for the operator (text, hold in ms), emitted on the training thread; the owner
+    // connects it to what shows tips, which then runs on its own thread.
+    void tipRequested(const QString &text, int ms);
 
 protected:
     void run() override;

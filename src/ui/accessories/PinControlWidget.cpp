@@ -1,8 +1,8 @@
 #include "PinControlWidget.h"
 
 #include "Prompter.h"
-#include "ShowTip.h"
 #include "SwitchButton.h"
+#include "TipSink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -52,8 +52,8 @@ QLabel *rowLabel(const QString &text)
 }
 } // namespace
 
-PinControlWidget::PinControlWidget(QObject *tipTarget, QWidget *parent)
-    : QWidget(parent), tipTarget(tipTarget)
+PinControlWidget::PinControlWidget(TipSink *tips, QWidget *parent)
+    : QWidget(parent), tips(tips)
 {
     PinControl::registerMetaTypes();
     setWindowTitle(tr("控制面板"));
@@ -359,5 +359,8 @@ void PinControlWidget::timerEvent(QTimerEvent *event)
 
 void PinControlWidget::tip(const QString &text)
 {
-    invokeShowTip(tipTarget, text, 500);
+    if (tips)
+        tips->showTip(text, 500);
+    else
+        qDebug() << "tip not shown:" << text;
 }

@@ -16,6 +16,7 @@ class QHideEvent;
 class QStackedLayout;
 class QTimerEvent;
 class QVBoxLayout;
+class TipSink;
 class SwitchButton;
 
 // The page "控制面板": reads the ADC inputs and drives the DAC and GPIO pins of
@@ -29,8 +30,8 @@ class PinControlWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // tipTarget receives every message as an invokable showTip (the main window).
-    PinControlWidget(QObject *tipTarget, QWidget *parent = nullptr);
+    // tips shows every message (the main window); without one they go to the debug log.
+    PinControlWidget(TipSink *tips, QWidget *parent = nullptr);
 
     // Refills the device box in the given order; the first key becomes current.
     void setSpectrometerList(const QStringList &keys);
@@ -46,7 +47,7 @@ public:
     QList<QLabel *> adcValueLabels;
     QList<SwitchButton *> gpioSwitches;
     QList<QLabel *> gpioStateLabels;
-    QObject *tipTarget = nullptr;
+    TipSink *tips = nullptr;
 
 Q_SIGNALS:
     // Joint control of a pin changed: device key, kind, channel, on, value (DAC volts).

@@ -46,7 +46,7 @@ DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 
 void DevicePanel::startFastSaveThread()
 {
-    deviceSession->startFastSave(saveFileMode && saveFileMode() == 1 ? 1 : 0, window());
+    deviceSession->startFastSave(saveFileMode && saveFileMode() == 1 ? 1 : 0);
 }
 
 void DevicePanel::handFastSaveAxes()

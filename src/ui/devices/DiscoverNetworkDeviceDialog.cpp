@@ -265,7 +265,7 @@ bool DiscoverNetworkDeviceDialog::parseAnnouncement(const QString &body, const Q
     }
     if (!isVisible())
         emit networkDeviceFound();
-    QMetaObject::invokeMethod(this, "updateDeviceInfo", Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, [this] { updateDeviceInfo(); }, Qt::AutoConnection);
     return true;
 }
 
@@ -360,7 +360,7 @@ QString DiscoverNetworkDeviceDialog::connectDevice(QString deviceAddress)
     } else {
         message = QStringLiteral("%1[%2]").arg(tr("打开设备失败")).arg(code);
     }
-    QMetaObject::invokeMethod(this, "updateDeviceInfo", Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, [this] { updateDeviceInfo(); }, Qt::AutoConnection);
     return message;
 }
 
@@ -387,7 +387,7 @@ QString DiscoverNetworkDeviceDialog::disconnectDevice(QString deviceAddress)
         }
         emit networkDeviceDisconnected(QStringList{key});
     }
-    QMetaObject::invokeMethod(this, "updateDeviceInfo", Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, [this] { updateDeviceInfo(); }, Qt::AutoConnection);
     return message;
 }
 

@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "SpectrumCsvText.h"
+#include "TipSink.h"
 #include "WorkbenchCodes.h"
 
 #include <QApplication>
@@ -111,9 +112,9 @@ QString FileReaderManager::lastError() const
     return failure;
 }
 
-void FileReaderManager::setMainWindow(QObject *window)
+void FileReaderManager::setTipSink(TipSink *sink)
 {
-    mainWindow = window;
+    tipSink = sink;
 }
 
 double FileReaderManager::laserWavelength() const
@@ -123,16 +124,16 @@ double FileReaderManager::laserWavelength() const
 
 void FileReaderManager::showTip(const QString &text, int ms)
 {
-    QObject *target = mainWindow.data();
+    TipSink *target = tipSink;
     if (!target && qApp) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->inherits("MainWindow")) {
-                target = w;
+            if ((target = dynamic_cast<TipSink *>(w)))
                 break;
-            }
         }
     }
-    if (!target || !QMetaObject::invokeMethod(target, "showTip", Q_ARG(QString, text), Q_ARG(int, ms)))
+    if (target)
+        target->showTip(text, ms);
+    else
         qDebug() << text;
 }
 

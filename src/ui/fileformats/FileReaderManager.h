@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -11,6 +10,7 @@
 class QPixmap;
 class QWidget;
 class ReplacementFile;
+class TipSink;
 
 // The process-wide home of the spectrum file services: x-axis conversion,
 // folder and save pickers, folder helpers, image text conversions, the spectrum
@@ -28,9 +28,9 @@ public:
     // The excitation wavelength in nm, as the device panel's laser field holds it
     // (0 when it is not a number). Without a provider it is 0.
     void setLaserWavelengthProvider(std::function<double()> provider);
-    // The object whose "showTip(QString,int)" shows toasts; without one the
-    // top-level window of class MainWindow is used when there is one.
-    void setMainWindow(QObject *window);
+    // What shows the readers' tips; without one a top-level window that shows tips (the main
+    // window) is used when there is one, else the text goes to the debug log.
+    void setTipSink(TipSink *sink);
     // What adds imported spectra to the records: the record page's import (FileReaderImport)
     // installs itself here, so the readers need nothing of the record store. Without one,
     // importSpectrumFiles refuses with a warning and lastError says why.
@@ -137,5 +137,5 @@ private:
     std::function<double()> laserWavelengthProvider;
     SpectrumImport spectrumImport;
     QString failure;
-    QPointer<QObject> mainWindow;
+    TipSink *tipSink = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "LibraryRecordSource.h"
 #include "Prompter.h"
+#include "TipSink.h"
 #include "TrainTestThread.h"
 
 #include <QComboBox>
@@ -25,11 +26,13 @@ QLineEdit *fixedEdit(const QString &text, QWidget *parent)
 
 } // namespace
 
-TrainWidget::TrainWidget(const LibraryRecordSource &library, QWidget *parent)
+TrainWidget::TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWidget *parent)
     : QWidget(parent), m_library(library)
 {
     m_thread = new TrainTestThread(nullptr);
-    m_thread->tipTarget = parent;
+    if (tips)
+        connect(m_thread, &TrainTestThread::tipRequested, this,
+                [tips](const QString &text, int ms) { tips->showTip(text, ms); });
 
     auto *layout = new QVBoxLayout(this);
     auto *trainGroup = new QGroupBox(tr("模型训练（trian）"), this);

@@ -7,6 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class TipSink;
 class TrainTestThread;
 
 // The training tab: the settings with their defaults, the start of one run of
@@ -16,8 +17,8 @@ class TrainWidget : public QWidget
     Q_OBJECT
 public:
     // library: where a run reads its records from; it outlives the panel.
-    // parent: the main window, which also receives the thread's tips ("showTip").
-    explicit TrainWidget(const LibraryRecordSource &library, QWidget *parent = nullptr);
+    // tips shows the thread's messages (the main window), on this widget's thread.
+    explicit TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWidget *parent = nullptr);
     ~TrainWidget() override;
 
     // Copies the fields into the thread and starts it; settings the trainer

@@ -357,7 +357,7 @@ int MainWindow::loginNetworkDB()
     return loginDialog->exec();
 }
 
-void MainWindow::showTip(QString text, int ms)
+void MainWindow::showTip(const QString &text, int ms)
 {
     Toast::showTip(text, ms, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "PlotPanelHost.h"
 #include "PointTableHost.h"
 #include "RecordPageHost.h"
+#include "TipSink.h"
 #include "WorkbenchCodes.h"
 
 #include <QMainWindow>
@@ -75,9 +76,13 @@ class SearchResultWidget;
 // The workbench window: one per process. It owns the two spectral libraries,
 // the record model and every panel, and holds the state they share (running
 // mode, acquisition state, display mode). Other code reaches it through
-// getInstance(); other threads only through queued signals and invocation by
-// name ("showTip").
-class MainWindow : public QMainWindow, public RecordPageHost, public PlotPanelHost, public PointTableHost
+// getInstance(); other threads only through queued signals (a worker's tips
+// reach showTip through its own signal, connected here).
+class MainWindow : public QMainWindow,
+                   public RecordPageHost,
+                   public PlotPanelHost,
+                   public PointTableHost,
+                   public TipSink
 {
     Q_OBJECT
 public:
@@ -96,7 +101,8 @@ public:
     // else the NIR library; every other kind: the NIR library.
     DbManager *dbManager(int kind);
 
-    Q_INVOKABLE void showTip(QString text, int ms);
+    // GUI thread only (TipSink).
+    Q_INVOKABLE void showTip(const QString &text, int ms) override;
     Q_INVOKABLE void showTip(QString text);
 
     // ---- libraries and records ------------------------------------------------

@@ -121,7 +121,7 @@ void MainWindow::initWidgets()
     newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
     pcaWidget->setMinimumWidth(260);
-    trainWidget = new TrainWidget(searchPanelHost(), this);
+    trainWidget = new TrainWidget(searchPanelHost(), this, this);
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
@@ -255,7 +255,7 @@ void MainWindow::initWidgets()
     leftTabWidget->setTabIcon(0, image("original_reduce.png"));
 
     // 5. Point table, identification and hyperspectral pages.
-    pointTableWidget = new PointTableWidget(this, this);
+    pointTableWidget = new PointTableWidget(this, this, this);
     if (!searchResultWidget) {
         searchResultWidget =
             new SearchResultWidget(searchPanelHost(), runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
@@ -692,7 +692,9 @@ void MainWindow::installDevicePanelFiles()
         if (devicePanel->fastSave->isRunning())
             devicePanel->handFastSaveAxes();
     });
-    devicePanel->fastSave->setTipTarget(this);
+    // The writer's tips come from its own thread: queued to the window's.
+    connect(devicePanel->fastSave.get(), &Fastsave::tipRequested, this,
+            [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
 void MainWindow::installPeriodPage()

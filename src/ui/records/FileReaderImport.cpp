@@ -13,6 +13,7 @@
 #include "MicScanReader.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
+#include "TipSink.h"
 #include "WorkbenchCodes.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ RecordPageHost *FileReaderImport::topLevelHost()
 
 QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHost *host)
 {
-    if (auto *w = qobject_cast<QWidget *>(reader.mainWindow.data()))
+    if (auto *w = dynamic_cast<QWidget *>(reader.tipSink))
         return w;
     return dynamic_cast<QWidget *>(host);
 }

@@ -6,6 +6,7 @@
 #include "PointTableHost.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "TipSink.h"
 #include "VisualizePanel.h"
 #include "WorkbenchCodes.h"
 
@@ -44,8 +45,8 @@ double fieldNumber(const QLineEdit *edit)
 }
 } // namespace
 
-PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host)
-    : QTabWidget(owner), owner(owner), host(host)
+PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, TipSink *tips)
+    : QTabWidget(owner), tips(tips), host(host)
 {
     table = new QTableWidget(0, 3, this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -242,8 +243,8 @@ void PointTableWidget::rightPeakFunc()
 
 void PointTableWidget::showTip(const QString &text)
 {
-    if (owner)
-        QMetaObject::invokeMethod(owner, "showTip", Q_ARG(QString, text), Q_ARG(int, TipMs));
+    if (tips)
+        tips->showTip(text, TipMs);
 }
 
 void PointTableWidget::searchPeak(int direction)

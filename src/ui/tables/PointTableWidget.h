@@ -13,6 +13,7 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class TipSink;
 class VisualizePanel;
 
 // The page "坐标": the value of every plotted curve at one position, a marker stepped from peak to
@@ -22,8 +23,8 @@ class PointTableWidget : public QTabWidget
 {
     Q_OBJECT
 public:
-    // owner receives the tips ("showTip", called by name); host gives plot, peaks and records.
-    PointTableWidget(QMainWindow *owner, PointTableHost *host);
+    // owner is the parent; host gives plot, peaks and records; tips shows the messages.
+    PointTableWidget(QMainWindow *owner, PointTableHost *host, TipSink *tips);
 
     // Column titles chosen by the window for its display and running mode.
     void setTitles(const QStringList &titles);
@@ -87,6 +88,6 @@ private:
     void showAxisRows(bool ramanShift);
     void showTip(const QString &text);
 
-    QMainWindow *owner;
+    TipSink *tips;
     PointTableHost *host;
 };

@@ -4,6 +4,7 @@
 #include "SimulatedSdkFixture.h"
 #include "SwitchButton.h"
 #include "TestSupport.h"
+#include "TipSink.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,12 @@
 namespace {
 
 // Stands for the main window: records every tip it is asked to show.
-class TipRecorder : public QObject
+class TipRecorder : public TipSink
 {
-    Q_OBJECT
 public:
     QStringList texts;
     QList<int> holds;
-    Q_INVOKABLE void showTip(QString text, int ms)
+    void showTip(const QString &text, int ms) override
     {
         texts << text;
         holds << ms;
@@ -413,4 +413,3 @@ TEST_F(PinControlWidgetTest, RowsKeepJointControlAcrossDeviceChanges)
 
 } // namespace
 
-#include "PinControlWidgetTest.moc"

@@ -1,5 +1,6 @@
 #include "LibraryPanelFixture.h"
 #include "TestSupport.h"
+#include "TipSink.h"
 #include "TrainTestThread.h"
 #include "TrainWidget.h"
 
@@ -14,8 +15,24 @@
 #include <QPushButton>
 #include <QPixmap>
 #include <QTextEdit>
+#include <QThread>
 
 #include <iostream>
+
+// Stands for the window: records each tip and the thread it was shown on.
+class TipRecorder : public TipSink
+{
+public:
+    void showTip(const QString &text, int ms) override
+    {
+        texts << text;
+        holds << ms;
+        threads << QThread::currentThread();
+    }
+    QStringList texts;
+    QList<int> holds;
+    QList<QThread *> threads;
+};
 
 class TrainWidgetTest : public LibraryPanelTest
 {
@@ -24,7 +41,7 @@ protected:
     {
         LibraryPanelTest::SetUp();
         EasyCNN::setRandomEngineSeed(99u);
-        widget = std::make_unique<TrainWidget>(host);
+        widget = std::make_unique<TrainWidget>(host, &tips);
         widget->thread()->modelPath = TestSupport::makeTempDir("panel") + "/Raman.modelx";
     }
     void TearDown() override
@@ -49,8 +66,20 @@ protected:
         ASSERT_TRUE(TestSupport::waitFor([this] { return widget->display->toPlainText().contains("finished test."); }));
     }
 
+    TipRecorder tips;
     std::unique_ptr<TrainWidget> widget;
 };
+
+TEST_F(TrainWidgetTest, TheThreadsTipReachesTheSinkOnTheGuiThread)
+{
+    // An empty library: the training thread refuses with a tip from its own thread.
+    widget->startButton->click();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return widget->thread()->isFinished(); }));
+    ASSERT_TRUE(TestSupport::waitFor([this] { return !tips.texts.isEmpty(); }));
+    EXPECT_EQ(tips.texts, QStringList{QString("数据库为空")});
+    EXPECT_EQ(tips.holds, QList<int>{500});
+    EXPECT_EQ(tips.threads, QList<QThread *>{QCoreApplication::instance()->thread()});
+}
 
 TEST_F(TrainWidgetTest, LayoutTextsAndSizes)
 {

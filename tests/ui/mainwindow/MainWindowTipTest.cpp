@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "DevicePanel.h"
+#include "Fastsave.h"
 #include "Toast.h"
 
 #include <QDir>
@@ -61,19 +63,17 @@ TEST_F(MainWindowTest, ATipWithoutParentCreatesTheWindow)
     dropAllToasts();
 }
 
-TEST_F(MainWindowTest, ShowTipInvokedByNameFromAWorkerRunsOnTheGuiThread)
+TEST_F(MainWindowTest, AWorkersTipReachesTheWindowOnTheGuiThread)
 {
     dropAllToasts();
     MainWindow *w = open();
-    bool invoked = false;
-    QThread *worker = QThread::create([w, &invoked] {
-        invoked = QMetaObject::invokeMethod(w, "showTip", Qt::AutoConnection, Q_ARG(QString, QString::fromUtf8("采集完成")),
-                                            Q_ARG(int, 1000));
-    });
+    // The fast-save writer tells its tips from its own thread.
+    Fastsave *writer = w->devicePanel->fastSave.get();
+    ASSERT_NE(writer, nullptr);
+    QThread *worker = QThread::create([writer] { emit writer->tipRequested(QString::fromUtf8("采集完成"), 1000); });
     worker->start();
     ASSERT_TRUE(worker->wait(10000));
     delete worker;
-    EXPECT_TRUE(invoked);
     ASSERT_TRUE(waitFor([] { return !liveToasts().isEmpty(); }));
     Toast *toast = liveToasts().first();
     EXPECT_EQ(toast->thread(), QApplication::instance()->thread());

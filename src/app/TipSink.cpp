@@ -1,0 +1,3 @@
+#include "TipSink.h"
+
+TipSink::~TipSink() = default;
