@@ -2,10 +2,8 @@
 
 #include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
+#include "SuperSpeedReceiver.h"
 #include "SuperSpeedStore.h"
-
-#include <QMetaObject>
-#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -46,10 +44,10 @@ public:
     // The panel's fast-save writer (outlives the thread); none: nothing is queued.
     Fastsave *fastSave = nullptr;
 
-    // The period page's frame store and the page (its "superSpeedStart" and "superSpeedFinish"
-    // are invoked in the GUI thread); none: no store, the thread stores nothing.
+    // The period page's frame store and the page (told of a run's start and end in its own
+    // thread); none: no store, the thread stores nothing.
     SuperSpeedStore *batchStore = nullptr;
-    QPointer<QObject> periodPage;
+    SuperSpeedReceiverRef periodPage;
 
     // Call before the thread first starts.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
@@ -126,16 +124,8 @@ public:
             batchStore->setFrameNumbers(slot, first, second);
     }
     int efficiencyUpdateIndex() const override { return batchStore ? batchStore->efficiencyUpdate.load() : 0; }
-    void superSpeedStart() override
-    {
-        if (periodPage)
-            QMetaObject::invokeMethod(periodPage, "superSpeedStart");
-    }
-    void superSpeedFinish(qint64 endMs) override
-    {
-        if (periodPage)
-            QMetaObject::invokeMethod(periodPage, "superSpeedFinish", Q_ARG(qint64, endMs));
-    }
+    void superSpeedStart() override { periodPage.superSpeedStart(); }
+    void superSpeedFinish(qint64 endMs) override { periodPage.superSpeedFinish(endMs); }
     void addReadTimes(QVector<double> ms) override
     {
         if (readTimes)

@@ -27,8 +27,8 @@ QString clockText(qint64 ms)
 }
 }
 
-PeriodCollectWidget::PeriodCollectWidget(QWidget *parent)
-    : QWidget(parent)
+PeriodCollectWidget::PeriodCollectWidget(PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent)
+    : QWidget(parent), windowHost(window), deviceHost(device)
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -115,20 +115,20 @@ void PeriodCollectWidget::enablePeriodStart()
 bool PeriodCollectWidget::checkCollectPreconditions(bool ultraFast)
 {
     Prompter *prompter = Prompter::instance();
-    if (host.collectState && host.collectState() == COLLECT_CONTINUOUS) {
+    if (windowHost.collectState() == COLLECT_CONTINUOUS) {
         prompter->information(this, tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    if (!LogWidget::isNumeric(host.excitationText ? host.excitationText() : QString())) {
+    if (!LogWidget::isNumeric(deviceHost.laserWavelengthText())) {
         prompter->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
         return false;
     }
-    if (!host.deviceCount || host.deviceCount() == 0) {
+    if (deviceHost.deviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return false;
     }
     if (ultraFast) {
-        const int mode = host.acquisitionMode ? host.acquisitionMode() : TriggerNormal;
+        const int mode = deviceHost.acquisitionMode();
         if (mode != TriggerHighSpeed && mode != TriggerHighSpeedExternal) {
             prompter->warning(this, tr("错误"), tr("需要使用高速连续采集模式，请在设备设置中切换"), QMessageBox::Ok);
             return false;
@@ -141,18 +141,14 @@ bool PeriodCollectWidget::checkCollectPreconditions(bool ultraFast)
 
 void PeriodCollectWidget::endPeriodRun()
 {
-    if (host.setPeriodSavePath)
-        host.setPeriodSavePath(QString());
-    if (host.setPeriodCollecting)
-        host.setPeriodCollecting(false);
+    windowHost.setPeriodSavePath(QString());
+    deviceHost.setPeriodCollecting(false);
     stopTimer();
     periodButton->setText(tr("开始周期采集"));
     intervalEdit->setEnabled(true);
     countEdit->setEnabled(true);
-    if (host.setCollectState)
-        host.setCollectState(COLLECT_IDLE);
-    if (host.collectFinished)
-        host.collectFinished();
+    windowHost.setCollectState(COLLECT_IDLE);
+    windowHost.collectFinished();
     collectMode = 0;
 }
 
@@ -160,7 +156,7 @@ void PeriodCollectWidget::startPeriod()
 {
     if (!checkCollectPreconditions(false))
         return;
-    if (host.periodCollecting && host.periodCollecting()) {
+    if (deviceHost.periodCollecting()) {
         endPeriodRun();
         return;
     }
@@ -179,8 +175,7 @@ void PeriodCollectWidget::startPeriod()
     elapsedLabel->setText("-");
     intervalEdit->setEnabled(false);
     countEdit->setEnabled(false);
-    if (host.setPeriodCollecting)
-        host.setPeriodCollecting(true);
+    deviceHost.setPeriodCollecting(true);
     periodButton->setText(tr("停止周期采集"));
     collectMode = COLLECT_PERIODIC;
 
@@ -192,10 +187,8 @@ void PeriodCollectWidget::startPeriod()
     acquisitionRunning = false;
     targetCount = countEdit->text().toInt();
     periodCounter = 0;
-    if (host.setPeriodLayout)
-        host.setPeriodLayout(saveModeCombo->currentIndex() != 0, skipSpin->value());
-    if (host.setCollectActionsEnabled)
-        host.setCollectActionsEnabled(false);
+    deviceHost.setPeriodLayout(saveModeCombo->currentIndex() != 0, skipSpin->value());
+    windowHost.setCollectActionsEnabled(false);
     startTimerMs(1);
 }
 
@@ -226,7 +219,7 @@ void PeriodCollectWidget::timerEvent(QTimerEvent *event)
     const int state = store.state.load();
     if (state == BatchIdle) {
         stopTimer();
-        if (!host.periodSkipCount || host.periodSkipCount() < 1)
+        if (deviceHost.periodSkipCount() < 1)
             ++periodCounter;
         if (periodCounter > targetCount) {
             endPeriodRun();
@@ -235,8 +228,7 @@ void PeriodCollectWidget::timerEvent(QTimerEvent *event)
         }
         savedFramesEdit->setText(QString::number(periodCounter));
         lastSaveEdit->setText(clockText(QDateTime::currentMSecsSinceEpoch()));
-        if (host.periodCollect)
-            host.periodCollect(periodFilePath, collectMode);
+        windowHost.periodCollect(periodFilePath, collectMode);
         return;
     }
     if (state == BatchRunning) {
@@ -252,23 +244,20 @@ void PeriodCollectWidget::timerEvent(QTimerEvent *event)
     stopTimer();
     batchButton->setText(tr("开始超高速连续采集"));
     periodButton->setText(tr("开始周期采集"));
-    if (host.setCollectState)
-        host.setCollectState(COLLECT_IDLE);
-    if (host.collectFinished)
-        host.collectFinished();
+    windowHost.setCollectState(COLLECT_IDLE);
+    windowHost.collectFinished();
 }
 
 // ---- ultra-fast collection --------------------------------------------------------------------------
 
 int PeriodCollectWidget::prepareSuperSpeedAxis()
 {
-    if (!host.sourceKind || host.sourceKind() != 1) {
-        if (host.showTip)
-            host.showTip(tr("未知的光谱仪类型"), 300);
+    if (deviceHost.sourceKind() != 1) {
+        windowHost.showTip(tr("未知的光谱仪类型"), 300);
         return 0;
     }
     SpectrometerManager *manager = SpectrometerManager::getInstance();
-    const QString key = host.selectedKey ? host.selectedKey() : QString();
+    const QString key = deviceHost.selectedDeviceKey();
     const int pixels = manager->getFormattedSpectrumLength(key);
     wavelengths.clear();
     manager->getWavelengths(key, wavelengths);
@@ -326,7 +315,7 @@ void PeriodCollectWidget::startBatch()
             return;
         }
         writeWhenFinished = true;
-        if (host.acquisitionActive && host.acquisitionActive())
+        if (deviceHost.acquisitionActive())
             return;
         // A thread that has ended has queued its start and end reports here already.
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -365,8 +354,7 @@ void PeriodCollectWidget::startBatch()
     writeWhenFinished = false;
     store.state.store(BatchRunning);
     startTimerMs(FixedWaits::ms(2050));
-    if (host.continueCollect)
-        host.continueCollect();
+    windowHost.continueCollect();
     collectMode = COLLECT_PERIODIC;
 }
 
@@ -410,8 +398,7 @@ void PeriodCollectWidget::releaseRun()
 bool PeriodCollectWidget::writeSuperSpeedFile()
 {
     acquisitionRunning = false;
-    if (host.setIntegrationControlsEnabled)
-        host.setIntegrationControlsEnabled(true);
+    deviceHost.setIntegrationControlsEnabled(true);
     Prompter *prompter = Prompter::instance();
     if (!batchFilePath.isEmpty()) {
         if (store.frameCount.load() == 0 || !store.hasBuffers() || !started)
@@ -424,8 +411,7 @@ bool PeriodCollectWidget::writeSuperSpeedFile()
             const bool written = SuperSpeedFile::write(
                 batchFilePath, xCaption, xLabels, store, frames, frameNumbersPresent,
                 [this](int i, int n) {
-                    if (host.statusText)
-                        host.statusText(QString("%1:[%2/%3]").arg(tr("批量数据保存中")).arg(i).arg(n), 0);
+                    windowHost.showStatus(QString("%1:[%2/%3]").arg(tr("批量数据保存中")).arg(i).arg(n), 0);
                 },
                 &error);
             if (written)
@@ -442,8 +428,7 @@ bool PeriodCollectWidget::writeSuperSpeedFile()
         }
     }
     releaseRun();
-    if (host.statusText)
-        host.statusText(tr("保存完毕"), 2000);
+    windowHost.showStatus(tr("保存完毕"), 2000);
     prompter->information(this, tr("信息"), tr("保存完毕"), QMessageBox::Ok);
     store.frameIndex.store(0);
     return true;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "PeriodCollectHost.h"
+#include "SuperSpeedReceiver.h"
 #include "SuperSpeedStore.h"
 
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -16,43 +16,16 @@ class QPushButton;
 class QSpinBox;
 class QTimerEvent;
 
-// What the period page needs of the main window and the device panel (installed by the window;
-// a missing hook answers as an idle window without devices would).
-struct PeriodCollectHost
-{
-    std::function<int()> collectState;
-    std::function<void(int)> setCollectState;
-    std::function<QString()> excitationText;     // the device panel's excitation wavelength
-    std::function<int()> deviceCount;            // entries of the spectrometer combo
-    std::function<int()> acquisitionMode;        // the data of the acquisition-mode combo
-    std::function<int()> sourceKind;             // 1 SDK, 2 serial, 3 simulated
-    std::function<QString()> selectedKey;
-    std::function<bool()> periodCollecting;      // the device panel's periodic flag
-    std::function<void(bool)> setPeriodCollecting;
-    std::function<void(bool singleFile, int skip)> setPeriodLayout;
-    std::function<int()> periodSkipCount;
-    std::function<void(const QString &)> setPeriodSavePath;
-    std::function<bool(const QString &path, int mode)> periodCollect;
-    std::function<void()> continueCollect;
-    std::function<void()> collectFinished;
-    std::function<void(bool)> setCollectActionsEnabled;
-    std::function<void(bool)> setIntegrationControlsEnabled;
-    // The acquisition thread is still in a run (its end will be reported).
-    std::function<bool()> acquisitionActive;
-    std::function<void(const QString &, int)> showTip;
-    std::function<void(const QString &, int)> statusText;
-};
-
 // The "周期" page: periodic collection (one acquisition per interval, each saved by the device
 // panel, until a count is reached) and ultra-fast continuous collection into the frame store,
-// written to one CSV file after the run.
-class PeriodCollectWidget : public QWidget
+// written to one CSV file after the run. The acquisition side reports an ultra-fast run to it as
+// its receiver, in the page's thread.
+class PeriodCollectWidget : public QWidget, public SuperSpeedReceiver
 {
     Q_OBJECT
 public:
-    explicit PeriodCollectWidget(QWidget *parent = nullptr);
+    PeriodCollectWidget(PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent = nullptr);
     ~PeriodCollectWidget() override;
-    void setHost(const PeriodCollectHost &h) { host = h; }
 
     // ---- widgets --------------------------------------------------------------------------
     QGroupBox *periodGroup = nullptr;    // "周期采集参数"
@@ -98,11 +71,10 @@ public:
     // The device panel's frame-number flag of the selected spectrometer.
     void setFrameNumbersPresent(bool on) { frameNumbersPresent = on; }
 
-    Q_INVOKABLE void superSpeedStart();
-    Q_INVOKABLE void superSpeedFinish(qint64 endMs);
-    Q_INVOKABLE void saveHightCollectData();
-
 public Q_SLOTS:
+    void superSpeedStart() override;
+    void superSpeedFinish(qint64 endMs) override;
+    void saveHightCollectData() override;
     void startPeriod();
     void startBatch();
     void periodClick(bool on);
@@ -118,7 +90,8 @@ private:
     void startTimerMs(int ms);
     void stopTimer();
     void releaseRun();
-    PeriodCollectHost host;
+    PeriodCollectHost &windowHost;
+    PeriodDeviceHost &deviceHost;
     // The operator stopped the ultra-fast run: the file is written once its end is reported.
     bool writeWhenFinished = false;
     bool finishReported = false;

@@ -12,6 +12,7 @@
 #include "ReferenceSpectra.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
+#include "SuperSpeedReceiver.h"
 #include "WorkbenchCodes.h"
 
 #include <QDateTime>
@@ -299,6 +300,17 @@ public:
     // samples still to be skipped.
     int periodSingleFile = 0;
     int periodSkipCount = 0;
+    void setPeriodLayout(bool singleFile, int skip)
+    {
+        periodSingleFile = singleFile ? 1 : 0;
+        periodSkipCount = skip;
+    }
+    // What the period page checks before a run: the excitation wavelength as typed, the
+    // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
+    QString laserWavelengthText() const;
+    int listedDeviceCount() const;
+    QString selectedDeviceKey() const;
+    int chosenAcquisitionMode() const;
     // The time-sequence run shared by both sequence dialogs (SequenceRunState).
     int sequenceState = SEQUENCE_STOPPED;
     // Names the periodic colour file (set by the processing that names a periodic file).
@@ -378,8 +390,9 @@ public:
     // The window and its pages as the measurement processing needs them (a hook that stands for
     // absent pages until one is installed; not owned).
     MeasurementHost *measurementHost = nullptr;
-    // The period panel, whose "saveHightCollectData" writes an ultra-fast run (none: skipped).
-    QObject *periodPanel = nullptr;
+    // The period panel, which writes an ultra-fast run's file once its end is processed (none:
+    // skipped).
+    SuperSpeedReceiverRef periodPanel;
     // The measurement path below the panel: filters, mode quantities from the reference slots,
     // the automatic chain and the record of every frame. It works with the settings value the
     // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -75,7 +74,7 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
     // The end of an ultra-fast run: the period panel writes its file (the thread clears the flag
     // when the next run starts).
     if (collectThread->superSpeedFinished.load() && periodPanel)
-        QMetaObject::invokeMethod(periodPanel, "saveHightCollectData", Qt::AutoConnection);
+        periodPanel.saveHightCollectData();
 }
 
 void DevicePanel::refreshFrameSettings()

@@ -353,3 +353,23 @@ QString DevicePanel::formatMicroseconds(qint64 us)
         text += QString("%1us").arg(micro);
     return text;
 }
+
+QString DevicePanel::laserWavelengthText() const
+{
+    return laserWavelengthEdit ? laserWavelengthEdit->text() : QString();
+}
+
+int DevicePanel::listedDeviceCount() const
+{
+    return deviceCombo ? deviceCombo->count() : 0;
+}
+
+QString DevicePanel::selectedDeviceKey() const
+{
+    return deviceCombo ? deviceCombo->currentText() : QString();
+}
+
+int DevicePanel::chosenAcquisitionMode() const
+{
+    return collectModeCombo ? collectModeCombo->currentData().toInt() : TriggerNormal;
+}

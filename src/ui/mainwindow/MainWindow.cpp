@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
 #include "WindowMeasurementHost.h"
+#include "WindowPeriodHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 

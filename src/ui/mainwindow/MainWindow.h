@@ -52,6 +52,7 @@ class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
 class WindowMeasurementHost;
+class WindowPeriodHost;
 class WidgetSemiQuantitative;
 class colorWidget;
 class DataSource;
@@ -148,6 +149,8 @@ public:
     QWidget *wavelengthCalibrationTool = nullptr;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
+    // What the period page uses of the window and the device panel.
+    std::unique_ptr<WindowPeriodHost> periodHost;
     ExternalTriggerSettingsDialog *externalTriggerSettingsDialog = nullptr;
     PlsLearnDlg *plsLearnDlg = nullptr;
     PlsPred *plsPred = nullptr;

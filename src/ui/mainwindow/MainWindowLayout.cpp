@@ -44,6 +44,7 @@
 #include "ToupCameraThread.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
+#include "WindowPeriodHost.h"
 #include "WindowRadiometryHost.h"
 
 #include <qcustomplot.h>
@@ -224,9 +225,9 @@ void MainWindow::initWidgets()
             [this](const ProcessingChainSettings &chain) { announcedProcessing.chain = chain; });
     announcedProcessing.chain = collectSettingWidget->processingSettings();
     devicePanel->setChainSettings(announcedProcessing.chain);
-    periodCollectWidget = new PeriodCollectWidget(this);
-    // The period panel writes the file of an ultra-fast run when the hub asks it by name.
-    devicePanel->periodPanel = periodCollectWidget;
+    if (!periodHost)
+        periodHost = std::make_unique<WindowPeriodHost>(this);
+    periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
     installSequenceDialogs();
@@ -697,46 +698,8 @@ void MainWindow::installPeriodPage()
 {
     PeriodCollectWidget *page = periodCollectWidget;
     DevicePanel *panel = devicePanel;
-    PeriodCollectHost host;
-    host.collectState = [this] { return collectState.load(); };
-    host.setCollectState = [this](int state) { collectState.store(state); };
-    host.excitationText = [panel] { return panel->laserWavelengthEdit->text(); };
-    host.deviceCount = [panel] { return panel->deviceCombo->count(); };
-    host.acquisitionMode = [panel] { return panel->collectModeCombo->currentData().toInt(); };
-    host.sourceKind = [panel] { return panel->sourceKind; };
-    host.selectedKey = [panel] { return panel->deviceCombo->currentText(); };
-    host.periodCollecting = [panel] { return panel->periodCollecting; };
-    host.setPeriodCollecting = [panel](bool on) { panel->periodCollecting = on; };
-    host.setPeriodLayout = [panel](bool singleFile, int skip) {
-        panel->periodSingleFile = singleFile ? 1 : 0;
-        panel->periodSkipCount = skip;
-    };
-    host.periodSkipCount = [panel] { return panel->periodSkipCount; };
-    host.setPeriodSavePath = [this](const QString &path) { periodSavePath = path; };
-    host.periodCollect = [this](const QString &path, int mode) { return periodCollect(path, mode); };
-    host.continueCollect = [this] { continueCollect(); };
-    host.collectFinished = [this] { collectFinished(); };
-    host.setCollectActionsEnabled = [this](bool on) {
-        if (on) {
-            enableCollectControls();
-            return;
-        }
-        for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
-            a->setEnabled(false);
-        disableCollectControls();
-    };
-    host.setIntegrationControlsEnabled = [panel](bool on) {
-        panel->integrationSpin->setEnabled(on);
-        panel->integrationUnitCombo->setEnabled(on);
-    };
-    host.acquisitionActive = [panel] { return panel->collectThread->isRunning(); };
-    host.showTip = [this](const QString &text, int ms) { showTip(text, ms); };
-    host.statusText = [this](const QString &text, int ms) {
-        if (statusBar())
-            statusBar()->showMessage(text, ms);
-    };
-    page->setHost(host);
-    // The page is the frame store behind the acquisition thread's batch calls.
+    // The page is the frame store behind the acquisition thread's batch calls and writes the
+    // file of an ultra-fast run once the device panel has processed its end.
     panel->periodPanel = page;
     panel->acquisitionHost->batchStore = &page->store;
     panel->acquisitionHost->periodPage = page;

@@ -46,45 +46,7 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("period");
         Prompter::setInstance(&prompter);
         dir = TestSupport::makeTempDir("period");
-        page = std::make_unique<PeriodCollectWidget>();
-        PeriodCollectHost h;
-        h.collectState = [this] { return collectState; };
-        h.setCollectState = [this](int s) { collectState = s; };
-        h.excitationText = [this] { return excitation; };
-        h.deviceCount = [this] { return devices; };
-        h.acquisitionMode = [this] { return mode; };
-        h.sourceKind = [this] { return kind; };
-        h.selectedKey = [this] { return key; };
-        h.periodCollecting = [this] { return collecting; };
-        h.setPeriodCollecting = [this](bool on) { collecting = on; };
-        h.setPeriodLayout = [this](bool single, int skip) {
-            singleFile = single;
-            skipCount = skip;
-        };
-        h.periodSkipCount = [this] { return skipCount; };
-        h.setPeriodSavePath = [this](const QString &p) { periodPath = p; };
-        h.periodCollect = [this](const QString &path, int m) {
-            acquisitions << path;
-            collectState = m;
-            // The device panel after the processing of the acquisition: a skipped frame or a
-            // saved one, then the next tick.
-            QTimer::singleShot(0, page.get(), [this] {
-                if (skipCount > 0)
-                    --skipCount;
-                else
-                    ++saved;
-                page->restartPeriodTimer(skipCount > 0);
-            });
-            return true;
-        };
-        h.continueCollect = [this] { startProducer(); };
-        h.collectFinished = [this] { ++finished; };
-        h.setCollectActionsEnabled = [this](bool on) { actionsEnabled = on; };
-        h.setIntegrationControlsEnabled = [this](bool on) { integrationEnabled = on; };
-        h.acquisitionActive = [this] { return producing.load(); };
-        h.showTip = [this](const QString &t, int ms) { tips << QString("%1/%2").arg(t).arg(ms); };
-        h.statusText = [this](const QString &t, int) { status << t; };
-        page->setHost(h);
+        page = std::make_unique<PeriodCollectWidget>(hosts, hosts);
     }
     void TearDown() override
     {
@@ -104,9 +66,10 @@ protected:
     void startProducer()
     {
         producing.store(true);
-        producer = std::thread([this] {
+        const SuperSpeedReceiverRef receiver(page.get());
+        producer = std::thread([this, receiver] {
             SuperSpeedStore &store = page->store;
-            QMetaObject::invokeMethod(page.get(), "superSpeedStart", Qt::QueuedConnection);
+            receiver.superSpeedStart();
             const int pixels = store.pixelCount.load();
             QVector<double> frame(pixels);
             int index = 0;
@@ -123,8 +86,8 @@ protected:
                 store.frameIndex.store(++index);
             }
             const qint64 end = QDateTime::currentMSecsSinceEpoch();
-            QMetaObject::invokeMethod(page.get(), "superSpeedFinish", Qt::QueuedConnection, Q_ARG(qint64, end));
-            QMetaObject::invokeMethod(page.get(), "saveHightCollectData", Qt::QueuedConnection);
+            receiver.superSpeedFinish(end);
+            receiver.saveHightCollectData();
             producing.store(false);
         });
     }
@@ -138,8 +101,59 @@ protected:
         ASSERT_FALSE(key.isEmpty());
     }
 
+    // The window and the device panel the page sees: fields of the test.
+    class FakeHosts : public PeriodCollectHost, public PeriodDeviceHost
+    {
+    public:
+        explicit FakeHosts(PeriodCollectWidgetTest &t) : t(t) {}
+        int collectState() const override { return t.collectState; }
+        void setCollectState(int s) override { t.collectState = s; }
+        void setPeriodSavePath(const QString &p) override { t.periodPath = p; }
+        bool periodCollect(const QString &path, int m) override
+        {
+            t.acquisitions << path;
+            t.collectState = m;
+            // The device panel after the processing of the acquisition: a skipped frame or a
+            // saved one, then the next tick.
+            PeriodCollectWidgetTest &f = t;
+            QTimer::singleShot(0, f.page.get(), [&f] {
+                if (f.skipCount > 0)
+                    --f.skipCount;
+                else
+                    ++f.saved;
+                f.page->restartPeriodTimer(f.skipCount > 0);
+            });
+            return true;
+        }
+        void continueCollect() override { t.startProducer(); }
+        void collectFinished() override { ++t.finished; }
+        void setCollectActionsEnabled(bool on) override { t.actionsEnabled = on; }
+        void showTip(const QString &text, int ms) override { t.tips << QString("%1/%2").arg(text).arg(ms); }
+        void showStatus(const QString &text, int) override { t.status << text; }
+
+        QString laserWavelengthText() const override { return t.excitation; }
+        int deviceCount() const override { return t.devices; }
+        int acquisitionMode() const override { return t.mode; }
+        int sourceKind() const override { return t.kind; }
+        QString selectedDeviceKey() const override { return t.key; }
+        bool periodCollecting() const override { return t.collecting; }
+        void setPeriodCollecting(bool on) override { t.collecting = on; }
+        void setPeriodLayout(bool single, int skip) override
+        {
+            t.singleFile = single;
+            t.skipCount = skip;
+        }
+        int periodSkipCount() const override { return t.skipCount; }
+        void setIntegrationControlsEnabled(bool on) override { t.integrationEnabled = on; }
+        bool acquisitionActive() const override { return t.producing.load(); }
+
+    private:
+        PeriodCollectWidgetTest &t;
+    };
+
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
+    FakeHosts hosts{*this};
     std::unique_ptr<PeriodCollectWidget> page;
     QString dir;
     int collectState = COLLECT_IDLE;

@@ -12,6 +12,7 @@
 #include "RadiometryResultHook.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "SuperSpeedReceiver.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
 
@@ -28,13 +29,13 @@
 namespace {
 
 // Stands in for the period panel: notes that the ultra-fast file was asked for.
-class PeriodPanelProbe : public QObject
+class PeriodPanelProbe : public QObject, public SuperSpeedReceiver
 {
     Q_OBJECT
 public:
     int saves = 0;
 public Q_SLOTS:
-    void saveHightCollectData() { ++saves; }
+    void saveHightCollectData() override { ++saves; }
 };
 
 // Stands in for the radiometric panel and the result server.

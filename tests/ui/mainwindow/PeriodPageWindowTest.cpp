@@ -53,7 +53,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
     PanelAcquisitionHost *host = w->devicePanel->acquisitionHost.get();
     EXPECT_EQ(host->batchStore, &page->store);
-    EXPECT_EQ(w->devicePanel->periodPanel, page);
+    EXPECT_EQ(w->devicePanel->periodPanel.target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
     EXPECT_EQ(w->devicePanel->ultraFastState(), BatchRunning);

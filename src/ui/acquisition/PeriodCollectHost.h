@@ -1,0 +1,74 @@
+#pragma once
+
+#include "WorkbenchCodes.h"
+
+#include <QString>
+
+// What the period page needs of the main window: its collection state, the acquisitions it runs
+// for the page, its collect actions and its messages. The defaults answer as an idle window that
+// runs nothing; the window implements it, tests give their own.
+class PeriodCollectHost
+{
+public:
+    virtual ~PeriodCollectHost() = default;
+    // What the workbench is collecting (CollectState); COLLECT_IDLE when nothing.
+    virtual int collectState() const { return COLLECT_IDLE; }
+    virtual void setCollectState(int state) { (void)state; }
+    // Where the periodic samples go while a run is on (empty: the run ended).
+    virtual void setPeriodSavePath(const QString &path) { (void)path; }
+    // One acquisition of a periodic run; false when none was started.
+    virtual bool periodCollect(const QString &path, int mode)
+    {
+        (void)path;
+        (void)mode;
+        return false;
+    }
+    // Starts the continuous acquisition an ultra-fast run fills its frames from.
+    virtual void continueCollect() {}
+    // The window's end of a run: idle state, collect controls restored.
+    virtual void collectFinished() {}
+    virtual void setCollectActionsEnabled(bool on) { (void)on; }
+    virtual void showTip(const QString &text, int ms)
+    {
+        (void)text;
+        (void)ms;
+    }
+    // A message in the status bar for ms milliseconds (0: until replaced).
+    virtual void showStatus(const QString &text, int ms)
+    {
+        (void)text;
+        (void)ms;
+    }
+};
+
+// What the period page needs of the device panel: the checks before a run, the selected
+// spectrometer, the periodic flags the panel's processing follows and the acquisition thread's
+// run. The defaults answer as a panel without spectrometers.
+class PeriodDeviceHost
+{
+public:
+    virtual ~PeriodDeviceHost() = default;
+    // The excitation wavelength as the operator typed it.
+    virtual QString laserWavelengthText() const { return QString(); }
+    // Spectrometers listed.
+    virtual int deviceCount() const { return 0; }
+    // The chosen acquisition mode (TriggerMode).
+    virtual int acquisitionMode() const { return TriggerNormal; }
+    // 1 SDK, 2 serial, 3 simulated; 0 none.
+    virtual int sourceKind() const { return 0; }
+    virtual QString selectedDeviceKey() const { return QString(); }
+    // A periodic collection is running (the panel saves every processed sample while it is).
+    virtual bool periodCollecting() const { return false; }
+    virtual void setPeriodCollecting(bool on) { (void)on; }
+    // Samples to one file or one file each, and how many first samples are not saved.
+    virtual void setPeriodLayout(bool singleFile, int skip)
+    {
+        (void)singleFile;
+        (void)skip;
+    }
+    // The first samples still to be skipped.
+    virtual int periodSkipCount() const { return 0; }
+    virtual void setIntegrationControlsEnabled(bool on) { (void)on; }
+    // The acquisition thread is still in a run (its end will be reported).
+    virtual bool acquisitionActive() const { return false; }
+};

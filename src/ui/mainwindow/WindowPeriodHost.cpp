@@ -1,0 +1,121 @@
+#include "WindowPeriodHost.h"
+
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QStatusBar>
+
+DevicePanel *WindowPeriodHost::panel() const
+{
+    return window->devicePanel;
+}
+
+int WindowPeriodHost::collectState() const
+{
+    return window->collectState.load();
+}
+
+void WindowPeriodHost::setCollectState(int state)
+{
+    window->collectState.store(state);
+}
+
+void WindowPeriodHost::setPeriodSavePath(const QString &path)
+{
+    window->periodSavePath = path;
+}
+
+bool WindowPeriodHost::periodCollect(const QString &path, int mode)
+{
+    return window->periodCollect(path, mode);
+}
+
+void WindowPeriodHost::continueCollect()
+{
+    window->continueCollect();
+}
+
+void WindowPeriodHost::collectFinished()
+{
+    window->collectFinished();
+}
+
+void WindowPeriodHost::setCollectActionsEnabled(bool on)
+{
+    if (on) {
+        window->enableCollectControls();
+        return;
+    }
+    for (QAction *a : {window->continueCollectAct, window->darkCollectAct, window->signalDarkCollectAct,
+                       window->lightCollectAct})
+        a->setEnabled(false);
+    window->disableCollectControls();
+}
+
+void WindowPeriodHost::showTip(const QString &text, int ms)
+{
+    window->showTip(text, ms);
+}
+
+void WindowPeriodHost::showStatus(const QString &text, int ms)
+{
+    if (window->statusBar())
+        window->statusBar()->showMessage(text, ms);
+}
+
+QString WindowPeriodHost::laserWavelengthText() const
+{
+    return panel()->laserWavelengthText();
+}
+
+int WindowPeriodHost::deviceCount() const
+{
+    return panel()->listedDeviceCount();
+}
+
+int WindowPeriodHost::acquisitionMode() const
+{
+    return panel()->chosenAcquisitionMode();
+}
+
+int WindowPeriodHost::sourceKind() const
+{
+    return panel()->sourceKind;
+}
+
+QString WindowPeriodHost::selectedDeviceKey() const
+{
+    return panel()->selectedDeviceKey();
+}
+
+bool WindowPeriodHost::periodCollecting() const
+{
+    return panel()->periodCollecting;
+}
+
+void WindowPeriodHost::setPeriodCollecting(bool on)
+{
+    panel()->periodCollecting = on;
+}
+
+void WindowPeriodHost::setPeriodLayout(bool singleFile, int skip)
+{
+    panel()->setPeriodLayout(singleFile, skip);
+}
+
+int WindowPeriodHost::periodSkipCount() const
+{
+    return panel()->periodSkipCount;
+}
+
+void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
+{
+    panel()->setIntegrationControlsEnabled(on);
+}
+
+bool WindowPeriodHost::acquisitionActive() const
+{
+    return panel()->collectThread->isRunning();
+}

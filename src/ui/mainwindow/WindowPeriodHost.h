@@ -1,0 +1,42 @@
+#pragma once
+
+#include "PeriodCollectHost.h"
+
+class DevicePanel;
+class MainWindow;
+
+// The period page's view of the window (its collection state, periodic command, collect actions
+// and messages) and of the device panel (its checks, periodic flags and acquisition thread).
+class WindowPeriodHost : public PeriodCollectHost, public PeriodDeviceHost
+{
+public:
+    explicit WindowPeriodHost(MainWindow *window) : window(window) {}
+
+    // The window.
+    int collectState() const override;
+    void setCollectState(int state) override;
+    void setPeriodSavePath(const QString &path) override;
+    bool periodCollect(const QString &path, int mode) override;
+    void continueCollect() override;
+    void collectFinished() override;
+    void setCollectActionsEnabled(bool on) override;
+    void showTip(const QString &text, int ms) override;
+    void showStatus(const QString &text, int ms) override;
+
+    // The device panel.
+    QString laserWavelengthText() const override;
+    int deviceCount() const override;
+    int acquisitionMode() const override;
+    int sourceKind() const override;
+    QString selectedDeviceKey() const override;
+    bool periodCollecting() const override;
+    void setPeriodCollecting(bool on) override;
+    void setPeriodLayout(bool singleFile, int skip) override;
+    int periodSkipCount() const override;
+    void setIntegrationControlsEnabled(bool on) override;
+    bool acquisitionActive() const override;
+
+private:
+    DevicePanel *panel() const;
+    MainWindow *window;
+};
