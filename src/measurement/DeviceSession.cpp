@@ -247,17 +247,13 @@ bool DeviceSession::isFastSaveTrigger(int mode)
 FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
 {
     FastSaveFile file;
-    if (fastSaveBasePath.isEmpty()) {
-        const QString base = ConfigManager::getInstance()->getFastSavePath();
-        if (base.isEmpty()) {
-            // Nothing is written rather than files in the root folder; told once per run.
-            if (tellEmpty && !fastSavePathToldEmpty) {
-                fastSavePathToldEmpty = true;
-                host.inform(text("快速保存路径为空"));
-            }
-            return file;
+    if (fastSaveRunBase().isEmpty()) {
+        // Nothing is written rather than files in the root folder; told once per run.
+        if (tellEmpty && !fastSavePathToldEmpty) {
+            fastSavePathToldEmpty = true;
+            host.inform(text("快速保存路径为空"));
         }
-        fastSaveBasePath = QDir(base).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
+        return file;
     }
     if (layout == 1) {
         file.path = withoutCsv(fastSaveBasePath) + ".csv";
@@ -269,6 +265,17 @@ FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
     }
     file.header = !QFileInfo::exists(file.path);
     return file;
+}
+
+QString DeviceSession::fastSaveRunBase()
+{
+    if (fastSaveBasePath.isEmpty()) {
+        const QString folder = ConfigManager::getInstance()->getFastSavePath();
+        if (folder.isEmpty())
+            return QString();
+        fastSaveBasePath = QDir(folder).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
+    }
+    return fastSaveBasePath;
 }
 
 void DeviceSession::startFastSave(int layout)

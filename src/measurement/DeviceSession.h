@@ -75,6 +75,9 @@ public:
     // and the time at the run's first file). An empty path when the folder is not set (told once
     // per run when tellEmpty).
     FastSaveFile nextFastSaveFile(int layout, bool tellEmpty = true);
+    // The run's base path, made from the fast-save folder and the time now when there is none yet;
+    // empty while the folder is not set.
+    QString fastSaveRunBase();
     // Names the file of an external-trigger run and starts the writer on it (its tips go out as
     // the writer's tipRequested); other trigger modes write no frames through it.
     void startFastSave(int layout);

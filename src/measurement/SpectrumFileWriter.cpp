@@ -5,10 +5,15 @@
 #include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+// A continuous run puts at most this many separate files into one folder.
+constexpr int FilesPerOutputFolder = 100;
+
 // The texts keep the device panel's translation context, where the translations have them.
 QString writerText(const char *text)
 {
@@ -84,4 +89,26 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
     if (written)
         host->fileWritten();
     return written;
+}
+
+QString SpectrumFileWriter::continuousFolder(const QString &filePath, QString &folder, int &fileCount,
+                                             const std::function<QDateTime()> &clock)
+{
+    const QString base = QFileInfo(filePath).absolutePath();
+    const bool keep = !folder.isEmpty() && fileCount < FilesPerOutputFolder && folder.startsWith(base, Qt::CaseSensitive);
+    if (!keep) {
+        QDir().mkpath(base);
+        const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+        const QString made = base + '/' + now.toString("yyyy-MM-dd_HH-mm-ss");
+        // A folder that could not be made is not used: the file counts as not written.
+        if (!QDir().mkpath(made) || !QFileInfo(made).isDir()) {
+            qWarning() << "创建文件夹失败:" << made;
+            return QString();
+        }
+        qDebug() << "新建输出文件夹:" << made;
+        folder = made;
+        fileCount = 0;
+    }
+    fileCount += 1;
+    return folder;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // What the spectrum files need of the window and its pages: the collection state, the plots' x
 // unit, the displayed live record, the period counter and the time-sequence series, the folder of
 // a continuous run, and where a failure is told. Every member has a default that stands for
@@ -60,6 +62,12 @@ public:
     // the continuous run's folder; mode 1: the row appended, the header first when asked. True
     // when a file was written.
     bool write(int mode, const QString &path, bool header);
+    // The folder of the next separate file of a continuous run beside filePath: the run's folder
+    // while it holds fewer than a hundred files and lies under that place, else a new one named
+    // by the clock ("yyyy-MM-dd_HH-mm-ss"), which becomes the run's folder with its count reset.
+    // Empty (and the run's folder kept) when the new folder could not be made.
+    static QString continuousFolder(const QString &filePath, QString &folder, int &fileCount,
+                                    const std::function<QDateTime()> &clock);
     // Local time of the last appended spectrum row.
     QDateTime lastRowTime() const { return rowTime; }
 

@@ -3,36 +3,13 @@
 
 #include "DevicePanel.h"
 
-#include "AppendFile.h"
-#include "ConfigManager.h"
+#include "ColourFileWriter.h"
 #include "DeviceSession.h"
 #include "MeasurementPipeline.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
-#include "ReplacementFile.h"
 #include "WaitProcessingEvents.h"
-
-#include <QDateTime>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-namespace {
-// A continuous run puts at most this many separate files into one folder.
-constexpr int FilesPerOutputFolder = 100;
-
-// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name).
-QString withoutCsv(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    QString name = path.mid(slash + 1);
-    name.remove(QStringLiteral(".csv"));
-    return path.left(slash + 1) + name;
-}
-
-}
 
 bool DevicePanel::isFastSaveTrigger(int mode)
 {
@@ -70,23 +47,7 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 
 QString DevicePanel::prepareOutputFolder(QString filePath)
 {
-    const QString base = QFileInfo(filePath).absolutePath();
-    const bool keep = !outputFolder.isEmpty() && outputFolderFileCount < FilesPerOutputFolder
-                      && outputFolder.startsWith(base, Qt::CaseSensitive);
-    if (!keep) {
-        QDir().mkpath(base);
-        const QString folder = base + '/' + fileClock().toString("yyyy-MM-dd_HH-mm-ss");
-        // A folder that could not be made is not used: the file counts as not written.
-        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-            qWarning() << "创建文件夹失败:" << folder;
-            return QString();
-        }
-        qDebug() << "新建输出文件夹:" << folder;
-        outputFolder = folder;
-        outputFolderFileCount = 0;
-    }
-    outputFolderFileCount += 1;
-    return outputFolder;
+    return SpectrumFileWriter::continuousFolder(filePath, outputFolder, outputFolderFileCount, fileClock);
 }
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
@@ -107,40 +68,18 @@ void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector
 
 void DevicePanel::saveColorCsv()
 {
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
-    QString path;
-    int mode = 0;
-    if (state == COLLECT_PERIODIC) {
-        path = periodSavePath ? periodSavePath() : QString();
-        if (path.isEmpty())
-            return;
-        if (periodSingleFile != 0) {
-            path = withoutCsv(path) + "-color.csv";
-            mode = periodSingleFile;
-        } else {
-            path = withoutCsv(path) + periodStartTime.toString("-dd-hh-mm-ss-color") + ".csv";
-            mode = 0;
-        }
-    } else {
-        if (!autoSaving || !autoSaving())
-            return;
-        if (fastSaveBasePath.isEmpty()) {
-            const QString base = ConfigManager::getInstance()->getFastSavePath();
-            if (base.isEmpty())
-                return;
-            fastSaveBasePath =
-                QDir(base).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".csv");
-        }
-        if (saveFileMode && saveFileMode() == 1) {
-            path = withoutCsv(fastSaveBasePath) + "_color.csv";
-            mode = 1;
-        } else {
-            // The number of the spectrum file just written.
-            path = withoutCsv(fastSaveBasePath) + "_color_" + QString::number(fastSaveCounter - 1) + ".csv";
-            mode = 0;
-        }
-    }
-    writeColorCsv(mode, path);
+    ColourFileState files;
+    files.collectState = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    files.periodPath = files.collectState == COLLECT_PERIODIC && periodSavePath ? periodSavePath() : QString();
+    files.periodSingleFile = periodSingleFile;
+    files.periodStart = periodStartTime;
+    files.autoSaving = autoSaving && autoSaving();
+    files.fastSaveSingleFile = saveFileMode && saveFileMode() == 1;
+    files.fastSaveCounter = fastSaveCounter;
+    files.fastSaveBase = [this] { return deviceSession->fastSaveRunBase(); };
+    const ColourFilePlace place = ColourFileWriter::place(files);
+    if (!place.path.isEmpty())
+        writeColorCsv(place.mode, place.path);
 }
 
 bool DevicePanel::writeColorCsv(int mode, QString path)
@@ -152,24 +91,13 @@ bool DevicePanel::writeColorCsv(int mode, QString path)
 
 bool DevicePanel::writeColorCsv(int mode, const QString &path, const QVariantMap &results)
 {
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
-    const bool withTemperature = acquisitionHost->showDeviceTemperature();
-    const double temperature = double(acquisitionHost->deviceTemperature());
-    bool written = false;
-    if (mode == 1) {
-        const bool periodic = state == COLLECT_PERIODIC;
-        QString text = QFileInfo::exists(path) ? QString() : PanelCsvText::colourHeader(results, periodic, withTemperature);
-        const QString counter = periodic ? (periodCounterText ? periodCounterText() : QStringLiteral("")) : QString();
-        text += PanelCsvText::colourRow(results, withTemperature, temperature, counter);
-        written = AppendFile::appendWhole(path, text.toUtf8());
-    } else {
-        const QByteArray text = PanelCsvText::colourPerResult(results, withTemperature, temperature).toUtf8();
-        written = ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), text.constData(),
-                                              size_t(text.size()));
-    }
-    if (!written) {
+    ColourRowContext row;
+    row.periodic = (windowCollectState ? windowCollectState() : COLLECT_IDLE) == COLLECT_PERIODIC;
+    row.counter = row.periodic && mode == 1 && periodCounterText ? periodCounterText() : QStringLiteral("");
+    row.withTemperature = acquisitionHost->showDeviceTemperature();
+    row.temperature = double(acquisitionHost->deviceTemperature());
+    const bool written = ColourFileWriter::write(mode, path, results, row);
+    if (!written)
         failedFileCount += 1;
-        qWarning() << "保存颜色文件失败:" << path;
-    }
     return written;
 }

@@ -1,0 +1,73 @@
+#include "ColourFileWriter.h"
+
+#include "AppendFile.h"
+#include "PanelCsvText.h"
+#include "ReplacementFile.h"
+#include "WorkbenchCodes.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// The path with ".csv" removed from its file name (a folder named with ".csv" keeps its name):
+// the stem the colour file name is made of.
+QString colourBaseOf(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    name.remove(QStringLiteral(".csv"));
+    return path.left(slash + 1) + name;
+}
+}
+
+namespace ColourFileWriter {
+
+ColourFilePlace place(const ColourFileState &state)
+{
+    ColourFilePlace place;
+    if (state.collectState == COLLECT_PERIODIC) {
+        if (state.periodPath.isEmpty())
+            return place;
+        if (state.periodSingleFile != 0) {
+            place.path = colourBaseOf(state.periodPath) + "-color.csv";
+            place.mode = state.periodSingleFile;
+        } else {
+            place.path = colourBaseOf(state.periodPath) + state.periodStart.toString("-dd-hh-mm-ss-color") + ".csv";
+        }
+        return place;
+    }
+    if (!state.autoSaving || !state.fastSaveBase)
+        return place;
+    const QString base = state.fastSaveBase();
+    if (base.isEmpty())
+        return place;
+    if (state.fastSaveSingleFile) {
+        place.path = colourBaseOf(base) + "_color.csv";
+        place.mode = 1;
+    } else {
+        place.path = colourBaseOf(base) + "_color_" + QString::number(state.fastSaveCounter - 1) + ".csv";
+    }
+    return place;
+}
+
+bool write(int mode, const QString &path, const QVariantMap &results, const ColourRowContext &row)
+{
+    bool written = false;
+    if (mode == 1) {
+        QString text = QFileInfo::exists(path) ? QString()
+                                               : PanelCsvText::colourHeader(results, row.periodic, row.withTemperature);
+        text += PanelCsvText::colourRow(results, row.withTemperature, row.temperature,
+                                        row.periodic ? row.counter : QString());
+        written = AppendFile::appendWhole(path, text.toUtf8());
+    } else {
+        const QByteArray text = PanelCsvText::colourPerResult(results, row.withTemperature, row.temperature).toUtf8();
+        written = ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), text.constData(),
+                                              size_t(text.size()));
+    }
+    if (!written)
+        qWarning() << "保存颜色文件失败:" << path;
+    return written;
+}
+
+} // namespace ColourFileWriter
