@@ -392,6 +392,11 @@ bool NetworkReplyReader::parseDocument(const QByteArray &body, qint64 maxBytes, 
     };
     if (maxBytes >= 0 && body.size() > maxBytes)
         return refuse(QString("reply of %1 bytes is larger than the limit of %2").arg(body.size()).arg(maxBytes));
+    // JSON allows no raw NUL byte anywhere. Qt's parser takes one all the same, and two keys that
+    // differ only after a raw NUL are one key to it ("a\0b" and "a\0c"): it then leaks the value it
+    // throws away, which no decoding of ours could foresee. Escaped \u0000 is decoded faithfully.
+    if (body.contains('\0'))
+        return refuse(QString("reply holds a NUL byte at offset %1, which JSON does not allow").arg(body.indexOf('\0')));
     QString repeated;
     bool tooDeep = false;
     if (findRepeatedKey(body, &repeated, &tooDeep)) {

@@ -45,6 +45,40 @@ TEST(NetworkReplyLimits, RepeatedKeysAreRefusedAtAnyLevel)
     }
 }
 
+namespace {
+
+template <int N>
+QByteArray withNul(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+} // namespace
+
+TEST(NetworkReplyLimits, RawNulBytesAreRefusedAndEscapedOnesRead)
+{
+    // Qt's parser takes keys that differ only after a raw NUL for one key and leaks the value it drops.
+    const struct { const char *why; QByteArray body; } refused[] = {
+        {"keys differing after a leading NUL", withNul("{\"\0ty\":[2],\"\0t}\":[2]}")},
+        {"keys differing after an inner NUL", withNul("{\"a\0b\":[1],\"a\0c\":[2]}")},
+        {"NUL in a value", withNul("{\"name\":\"a\0\"}")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.why);
+        QJsonDocument document;
+        QString error;
+        EXPECT_FALSE(NetworkReplyReader::parseDocument(c.body, 1 << 20, &document, &error));
+        EXPECT_TRUE(document.isNull());
+        EXPECT_TRUE(error.startsWith("reply holds a NUL byte at offset ")) << error.toStdString();
+    }
+    // The escaped spelling is valid JSON and the parser keeps the two keys apart.
+    QJsonDocument document;
+    QString error;
+    ASSERT_TRUE(NetworkReplyReader::parseDocument(R"({"\u0000a":[1],"\u0000b":[2]})", 1 << 20, &document, &error))
+        << error.toStdString();
+    EXPECT_EQ(document.object().size(), 2);
+}
+
 TEST(NetworkReplyLimits, SameKeysInDifferentObjectsAreFine)
 {
     const char *bodies[] = {
