@@ -30,6 +30,9 @@ TEST(NetworkReplyLimits, RepeatedKeysAreRefusedAtAnyLevel)
         {"raw and escaped byte-order mark", "{\"\xEF\xBB\xBF" "a\":{\"q\":1},\"\\ufeffa\":1}", u"\uFEFFa"},
         {"byte-order mark after an escape", "{\"\\u0041\xEF\xBB\xBF\":[1],\"A\\ufeff\":[2]}", u"A\uFEFF"},
         {"two marks", "{\"\xEF\xBB\xBF\xEF\xBB\xBF\":[1],\"\\ufeff\\ufeff\":[2]}", u"\uFEFF\uFEFF"},
+        // An unpaired surrogate escape is U+FFFD to Qt when it meets a raw U+FFFD.
+        {"lone high surrogate and a raw replacement character", "{\"\\ud800\":[1],\"\xEF\xBF\xBD\":[2]}", u"\uFFFD"},
+        {"lone low surrogate after text", "{\"a\xEF\xBF\xBD\":{},\"a\\udc00\":[2]}", u"a\uFFFD"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -86,6 +89,7 @@ TEST(NetworkReplyLimits, SameKeysInDifferentObjectsAreFine)
         R"({"a":"\"a\":1,\"a\":2","b":["a","a"]})",
         R"([{"a":1},{"a":2}])",
         R"({"a":{"a":{"a":1}}})",
+        R"({"\ud83d\ude00":1,"\ud83d\ude01":2,"\u00e9":3,"e":[4]})", // paired surrogates stay apart
     };
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
