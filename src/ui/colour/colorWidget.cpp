@@ -13,8 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-colorWidget *thePanel = nullptr;
-
 QLabel *valueLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -28,26 +26,14 @@ QString fixed(double value, int decimals)
 }
 } // namespace
 
-colorWidget *colorWidget::getInstance()
+const ColourPanelHost &colorWidget::noHost()
 {
-    if (!thePanel)
-        thePanel = new colorWidget();
-    return thePanel;
+    static const ColourPanelHost none;
+    return none;
 }
 
-colorWidget *colorWidget::instanceIfAny()
-{
-    return thePanel;
-}
-
-void colorWidget::resetInstance()
-{
-    delete thePanel;
-    thePanel = nullptr;
-}
-
-colorWidget::colorWidget()
-    : QWidget(nullptr)
+colorWidget::colorWidget(const ColourPanelHost &host, QWidget *parent)
+    : QWidget(parent), host(host)
 {
     setStyleSheet("QWidget{font-size: 15px;}");
     // The choosers are filled before any connection, so their first entries are current
@@ -63,8 +49,6 @@ colorWidget::colorWidget()
 
 colorWidget::~colorWidget()
 {
-    if (thePanel == this)
-        thePanel = nullptr;
     // ~ColourResultPanel unbinds the panel.
 }
 
@@ -280,5 +264,5 @@ void colorWidget::setSpectrumName(const QString &name)
 
 QString colorWidget::currentRecordName() const
 {
-    return currentRecordNameSource ? currentRecordNameSource() : QString();
+    return host.currentRecordName();
 }

@@ -69,8 +69,6 @@ DevicePanel::DevicePanel(QWidget *parent)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
-    // Standard and calibration files read anywhere in the program land in this panel's pairs.
-    StdFileReader::instance()->setSink(this);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -156,13 +154,16 @@ DevicePanel::DevicePanel(QWidget *parent)
     baseLineAlignment = store->getBaseLineAlignment();
 }
 
+KarlmanFilter &DevicePanel::liveFilter()
+{
+    return pipeline->kalmanFilter();
+}
+
 DevicePanel::~DevicePanel()
 {
     // The session goes while the panel still stands: its thread reads the panel's view until it
     // has stopped, and a refused switch-off of the held light is told over the panel.
     deviceSession.reset();
-    if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
-        StdFileReader::instance()->setSink(nullptr);
 }
 
 void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)

@@ -27,6 +27,7 @@ class CollectThread;
 class Fastsave;
 class DataSourcePanel;
 class MeasurementHost;
+class KarlmanFilter;
 class MeasurementPipeline;
 struct MeasurementFrame;
 struct MeasurementResult;
@@ -311,6 +312,8 @@ public:
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
+    // The Kalman filter the live spectra go through (the measurement pipeline's).
+    KarlmanFilter &liveFilter();
     int listedDeviceCount() const;
     QString selectedDeviceKey() const;
     int chosenAcquisitionMode() const;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class KarlmanFilter;
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
@@ -15,12 +16,14 @@ class QPushButton;
 // correction on and off and edits their parameters, which persist in the settings group
 // "algorithms". It is also the live switchboard: the finished-spectrum path reads its boxes and
 // fields for every frame (liveFilterSwitches), so a change applies to the next spectrum whether
-// or not the dialog is shown. One per main window, kept for the window's life.
+// or not the dialog is shown. One per main window, kept for the window's life; it tunes and clears
+// the Kalman filter it is given (the live spectra's).
 class FilterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FilterDialog(QWidget *parent = nullptr);
+    // filter must outlive the dialog.
+    explicit FilterDialog(KarlmanFilter &filter, QWidget *parent = nullptr);
 
     // The boxes and the Dforg fields as they stand now.
     LiveFilterSwitches liveFilterSwitches() const;
@@ -64,6 +67,8 @@ public Q_SLOTS:
 private:
     // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.
     void applyTypedNoise(int state);
+
+    KarlmanFilter &kalman;
 };
 
 // A field's text as a number: 0 when it is none (or not finite).

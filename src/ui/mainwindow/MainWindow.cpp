@@ -23,6 +23,7 @@
 #include "DevicePanel.h"
 #include "ExportDataFotmatDlg.h"
 #include "FileReaderImport.h"
+#include "FileReaderManager.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
@@ -76,36 +77,23 @@ MainWindow *theWindow = nullptr;
 // closes the devices anyway.
 constexpr int CollectStopWaitMs = 5000;
 
-QWidget *mainWindowForTips()
+// The file services convert axes with the excitation wavelength the device panel shows.
+class WindowFileReaderHost : public FileReaderHost
 {
-    return MainWindow::getInstance();
-}
-
-// A tip without a parent is centred over the main window.
-struct TipReferenceRegistration
-{
-    TipReferenceRegistration() { Toast::setReferenceProvider(&mainWindowForTips); }
-} tipReferenceRegistration;
-
-// The running-mode chooser switches the window (built if needed) through its mode slots.
-void switchFromChooser(RUNNING_MODE mode)
-{
-    MainWindow *window = MainWindow::getInstance();
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER: window->normalRunningModeFunc(); break;
-    case RUNNING_MODE_RAMAN: window->ramanRunningModeFunc(); break;
-    case RUNNING_MODE_TRANSMISSION: window->transRunningModeFunc(); break;
-    case RUNNING_MODE_REFLECTION: window->reflexRunningModeFunc(); break;
-    case RUNNING_MODE_RADIOMETRY: window->radiaRunningModeFunc(); break;
-    case RUNNING_MODE_LASER_GAUGE: window->lasergaugeRunningModeFunce(); break;
-    default: break;
+public:
+    explicit WindowFileReaderHost(const MainWindow *window) : window(window) {}
+    double laserWavelength() const override
+    {
+        if (!window->devicePanel)
+            return 0.0;
+        bool ok = false;
+        const double nm = window->devicePanel->laserWavelengthText().toDouble(&ok);
+        return ok ? nm : 0.0;
     }
-}
 
-struct ChooserRegistration
-{
-    ChooserRegistration() { WelcomeDialog::setModeSwitcher(&switchFromChooser); }
-} chooserRegistration;
+private:
+    const MainWindow *window;
+};
 }
 
 MainWindow *MainWindow::getInstance()
@@ -191,20 +179,19 @@ MainWindow::~MainWindow()
     releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;
+    delete chooser;
+    chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
     if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
         delete wavelengthCalibrationTool;
     wavelengthCalibrationTool = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
-    // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel) {
-        colorPanel->setParent(nullptr);
-        colorPanel->currentRecordNameSource = nullptr;
-    }
-    // The camera settings dialog is the process's one instance; it goes with its own reset.
-    if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
-        CameraSettingsWidget::resetInstance();
+    // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
+    delete colorPanel;
+    colorPanel = nullptr;
+    // The camera settings dialog is the window's; it stops being the camera's settings host.
+    delete cameraSettingsWidget;
     cameraSettingsWidget = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
@@ -239,8 +226,11 @@ void MainWindow::createDataSource()
     dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode.load() : 1; });
     // The plotter draws the records and takes the store's drawing calls from here on.
     spectrumPlotter();
-    // Imported spectra become records of the top-level window that holds a record page.
-    FileReaderImport::install();
+    // The window's file services: imported spectra become records of this window's record page.
+    fileReaderHost = std::make_unique<WindowFileReaderHost>(this);
+    fileReader = std::make_unique<FileReaderManager>(*fileReaderHost);
+    fileReader->setSpectrumImport(FileReaderImport::into(this));
+    fileReader->setTipSink(this);
 }
 
 void MainWindow::centreOnDesktop()
@@ -541,11 +531,34 @@ void MainWindow::timerEvent(QTimerEvent *event)
     }
 }
 
+WelcomeDialog *MainWindow::runningModeChooser()
+{
+    // Made once without a parent and kept, so that it shows the last choice again.
+    if (!chooser) {
+        chooser = new WelcomeDialog(nullptr);
+        connect(chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
+    }
+    return chooser;
+}
+
+void MainWindow::switchToChosenMode(RUNNING_MODE mode)
+{
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER: normalRunningModeFunc(); break;
+    case RUNNING_MODE_RAMAN: ramanRunningModeFunc(); break;
+    case RUNNING_MODE_TRANSMISSION: transRunningModeFunc(); break;
+    case RUNNING_MODE_REFLECTION: reflexRunningModeFunc(); break;
+    case RUNNING_MODE_RADIOMETRY: radiaRunningModeFunc(); break;
+    case RUNNING_MODE_LASER_GAUGE: lasergaugeRunningModeFunce(); break;
+    default: break;
+    }
+}
+
 void MainWindow::showChooserWhileNoticed()
 {
     if (ConfigManager::getInstance()->getShowNotice() != 1)
         return;
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = runningModeChooser();
     if (chooser->isVisible())
         return;
     chooser->setModal(true);

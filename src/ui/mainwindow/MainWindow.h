@@ -57,6 +57,10 @@ class WindowPeriodHost;
 class WindowSearchHost;
 class WidgetSemiQuantitative;
 class colorWidget;
+class FileReaderHost;
+class FileReaderManager;
+class WelcomeDialog;
+class ColourPanelHost;
 class DataSource;
 class DataSourcePanel;
 class DbManager;
@@ -140,6 +144,10 @@ public:
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     PointTableWidget *pointTableWidget = nullptr;
     colorWidget *colorPanel = nullptr;
+    // The file services the window's imports and reports go through.
+    std::unique_ptr<FileReaderHost> fileReaderHost;
+    std::unique_ptr<FileReaderManager> fileReader;
+    std::unique_ptr<ColourPanelHost> colourHost;
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
@@ -171,6 +179,8 @@ public:
     SearchResultWidget *searchResultWidget = nullptr;
     // The network-library login, made on first use and kept (no parent).
     LoginDialog *loginDialog = nullptr;
+    // The running-mode chooser, made on first use and kept (no parent); its choice switches modes.
+    WelcomeDialog *runningModeChooser();
 
     // ---- menus, bars and status -------------------------------------------------
     // The menus and tool bars are built from WindowCommandTable, which names every entry.
@@ -603,6 +613,8 @@ Q_SIGNALS:
     void synEnd();
 
 private:
+    WelcomeDialog *chooser = nullptr;
+
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();
@@ -648,6 +660,8 @@ private:
     void shutdownDevices();
     void setLanguage(int language);
     void showChooserWhileNoticed();
+    // The mode slot of a mode the chooser stored.
+    void switchToChosenMode(RUNNING_MODE mode);
     void runStartupLibrarySearch();
     void redrawSelectedWithRescaledAxes();
     void resetPointAndPlotSelection();

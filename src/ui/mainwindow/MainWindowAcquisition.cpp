@@ -215,7 +215,7 @@ void MainWindow::singleCollect()
     }
     disableAcquisitionActions();
     if (sender() == singleCollectAct)
-        KarlmanFilter::instance()->reset();
+        devicePanel->liveFilter().reset();
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
@@ -286,7 +286,7 @@ void MainWindow::continueCollect()
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    KarlmanFilter::instance()->reset();
+    devicePanel->liveFilter().reset();
     collectState.store(COLLECT_CONTINUOUS);
     devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();

@@ -228,7 +228,7 @@ void MainWindow::standardOffsetFunc()
         QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;"));
     if (files.isEmpty())
         return;
-    FileReaderManager::getInstance()->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+    fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "ExternalTriggerSettingsDialog.h"
 #include "PeriodCollectWidget.h"
 #include "Fastsave.h"
+#include "FileReaderManager.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NewRadioCalibration.h"
@@ -80,6 +81,20 @@ void preparePlotPage(Page *page, const QString &title, int type)
     page->setProperty("poltPanelType", type);
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
+
+// The colour panel names the record page's current item.
+class WindowColourHost : public ColourPanelHost
+{
+public:
+    explicit WindowColourHost(const MainWindow *window) : window(window) {}
+    QString currentRecordName() const override
+    {
+        return window->dataSourcePanel ? window->dataSourcePanel->getCurrentItemText() : QString();
+    }
+
+private:
+    const MainWindow *window;
+};
 }
 
 void MainWindow::initWidgets()
@@ -108,7 +123,10 @@ void MainWindow::initWidgets()
     if (!peakTableWidget)
         peakTableWidget = new PeakTableWidget(this, this);
     peakTableWidget->setMinimumWidth(170);
-    colorPanel = colorWidget::getInstance();
+    if (!colorPanel) {
+        colourHost = std::make_unique<WindowColourHost>(this);
+        colorPanel = new colorWidget(*colourHost);
+    }
     colorPanel->setMinimumWidth(200);
     databasePanel = new DatabasePanel(this);
     databasePanel->setMinimumWidth(260);
@@ -177,15 +195,15 @@ void MainWindow::initWidgets()
     timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
-    plsLearnDlg = new PlsLearnDlg(this);
-    plsPred = new PlsPred(this);
+    plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
+    plsPred = new PlsPred(this, fileReader.get());
     externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
     externalTriggerSettingsDialog->selectedDeviceKey = [this] {
         return devicePanel ? devicePanel->deviceCombo->currentText() : QString();
     };
     if (!pinControlWidget)
         pinControlWidget = new PinControlWidget(this, this);
-    filterDialog = new FilterDialog(nullptr);
+    filterDialog = new FilterDialog(devicePanel->liveFilter(), nullptr);
     // The filter state is not cleared under a running acquisition.
     filterDialog->acquisitionRunning = [this] {
         return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
@@ -204,7 +222,8 @@ void MainWindow::initWidgets()
     devicePanel->measurementHost = measurementHost.get();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
-    cameraSettingsWidget = CameraSettingsWidget::getInstance();
+    if (!cameraSettingsWidget)
+        cameraSettingsWidget = new CameraSettingsWidget();
     // Each opening of the camera loads the stored settings into the dialog and applies them.
     ToupCameraThread::setSettingsHost(cameraSettingsWidget);
     plotSettingWidget = new PlotSettingWidget(nullptr);
@@ -336,10 +355,6 @@ private:
 
 void MainWindow::connectColourAndRadiometry()
 {
-    colorPanel->currentRecordNameSource = [this] {
-        return dataSourcePanel ? dataSourcePanel->getCurrentItemText() : QString();
-    };
-
     // In running mode 31 the flux panel computes every processed spectrum and shows it; the
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
@@ -677,8 +692,7 @@ void MainWindow::installDevicePanelFiles()
         return exportXClipEnabled;
     };
     devicePanel->periodSavePath = [this] { return periodSavePath; };
-    // The colour panel is made when missing, as the colour file needs its results.
-    devicePanel->colourResults = [] { return colorWidget::getInstance()->resultMapCopy(); };
+    devicePanel->colourResults = [this] { return colorPanel ? colorPanel->resultMapCopy() : QVariantMap(); };
     devicePanel->lastAcquisitionAxes = [this](QVector<double> *wavelengths, QVector<double> *ramanShifts,
                                               QVector<double> *wavenumbers) {
         if (!dataSource)

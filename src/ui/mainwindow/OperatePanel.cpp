@@ -192,7 +192,7 @@ void OperatePanel::importStandardFiles(int kind)
         this, QString(), QString(), QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
     if (files.isEmpty())
         return;
-    if (!StdFileReader::instance()->loadCalibrationFile(files, kind, window->devicePanel))
+    if (!window->devicePanel->loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
@@ -209,7 +209,7 @@ void OperatePanel::reflexFileFunc()
 void OperatePanel::radiaFileFunc()
 {
     DevicePanel *panel = window->devicePanel;
-    if (StdFileReader::instance()->loadCalibrationFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY, panel)) {
+    if (panel->loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
         panel->blackbodyCalibration = false;
         statusLabel->setText(tr("校准文件导入成功"));
     } else {
@@ -226,7 +226,7 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
         return;
     }
-    if (StdFileReader::instance()->loadCalibrationFile(path.split(','), RUNNING_MODE_RADIOMETRY, panel)) {
+    if (panel->loadStandardFile(path.split(','), RUNNING_MODE_RADIOMETRY)) {
         panel->blackbodyCalibration = true;
         statusLabel->setText(tr("计算辐射校准文件导入成功"));
     } else {

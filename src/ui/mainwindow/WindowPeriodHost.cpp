@@ -2,6 +2,7 @@
 
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "KarlmanFilter.h"
 #include "MainWindow.h"
 
 #include <QAction>
@@ -118,4 +119,9 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 bool WindowPeriodHost::acquisitionActive() const
 {
     return panel()->collectThread->isRunning();
+}
+
+void WindowPeriodHost::resetLiveFilter()
+{
+    panel()->liveFilter().reset();
 }

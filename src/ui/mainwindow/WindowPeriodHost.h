@@ -35,6 +35,7 @@ public:
     int periodSkipCount() const override;
     void setIntegrationControlsEnabled(bool on) override;
     bool acquisitionActive() const override;
+    void resetLiveFilter() override;
 
 private:
     DevicePanel *panel() const;

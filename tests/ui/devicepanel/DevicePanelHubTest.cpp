@@ -68,7 +68,6 @@ protected:
         SimulatedSdkFixture::SetUp();
         sandbox = std::make_unique<SettingsSandbox>("panelhub");
         Prompter::setInstance(&prompter);
-        KarlmanFilter::resetInstance();
         colourFolder = TestSupport::makeTempDir("colour");
         store()->setFastSavePath(colourFolder);
         panel = std::make_unique<DevicePanel>();
@@ -102,7 +101,6 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        KarlmanFilter::resetInstance();
         Prompter::setInstance(nullptr);
         SimulatedSdkFixture::TearDown();
         sandbox.reset();

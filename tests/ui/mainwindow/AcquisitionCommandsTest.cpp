@@ -618,7 +618,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
 TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 {
     MainWindow *w = ready();
-    KarlmanFilter *filter = KarlmanFilter::instance();
+    KarlmanFilter *filter = &w->devicePanel->liveFilter();
     // Noise values under which a filtered frame differs from the one given.
     filter->Q = 0.01;
     filter->R = 0.01;

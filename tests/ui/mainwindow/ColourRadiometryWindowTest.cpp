@@ -74,7 +74,6 @@ protected:
     {
         client.reset();
         MainWindowTest::TearDown();
-        colorWidget::resetInstance();
     }
 
     MainWindow *openIdle(int mode)
@@ -142,7 +141,7 @@ protected:
 
     QStringList colourTexts() const
     {
-        colorWidget *panel = colorWidget::getInstance();
+        colorWidget *panel = window->colorPanel;
         QStringList texts;
         for (const auto &group : panel->tripleLabels)
             for (QLabel *label : group)
@@ -159,8 +158,8 @@ protected:
 TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = colorWidget::getInstance();
-    EXPECT_EQ(w->colorPanel, panel);
+    colorWidget *panel = w->colorPanel;
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(ColourResultPanel::bound(), panel);
     EXPECT_EQ(panel->minimumWidth(), 200);
     const int colourTab = w->rightTabWidget->indexOf(panel);
@@ -170,11 +169,11 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     EXPECT_EQ(w->radiationCoef->minimumWidth(), 280);
     MainWindow::resetInstance();
 
-    // The panel outlives the window.
-    EXPECT_EQ(colorWidget::instanceIfAny(), panel);
+    // The panel goes with its window and no longer takes colour results.
+    EXPECT_EQ(ColourResultPanel::bound(), nullptr);
 
     w = openIdle(RUNNING_MODE_RADIOMETRY);
-    EXPECT_EQ(w->rightTabWidget->indexOf(panel), -1);
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->colorPanel), -1);
     ASSERT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), 3);
     EXPECT_EQ(w->rightTabWidget->tabText(3), QString("通量计算"));
     EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("0"));
@@ -184,7 +183,7 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
 TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrentRecord)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = w->colorPanel;
     panel->computeBox->click();
 
     SpectrumArraySet arrays;
@@ -232,7 +231,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
 TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectraOfMeasurementModes)
 {
     MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = w->colorPanel;
     panel->computeBox->click();
     const QStringList empty = colourTexts();
     QVector<double> x, flat, rising;

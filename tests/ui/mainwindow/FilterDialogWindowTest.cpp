@@ -30,11 +30,11 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));
     QVector<double> frame = {1, 2, 3};
-    KarlmanFilter::instance()->update(frame);
+    panel->liveFilter().update(frame);
     dialog->resetButton->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     // Cleared: the next frame passes unchanged.
     QVector<double> next = {7, 8, 9};
-    KarlmanFilter::instance()->update(next);
+    panel->liveFilter().update(next);
     EXPECT_EQ(next, (QVector<double>{7, 8, 9}));
 }

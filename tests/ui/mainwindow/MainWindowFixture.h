@@ -99,10 +99,8 @@ protected:
     {
         spectrometers.probe = nullptr;
         MainWindow::resetInstance();
-        WelcomeDialog::resetInstance();
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
-        CameraSettingsWidget::resetInstance();
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();

@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     EXPECT_NE(w->bigCameraWidget, nullptr);
     EXPECT_TRUE(standIns.calls.contains("CameraStandardization::cameraPictureRuler()"));
     // The chooser comes up modal without blocking the start...
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = w->runningModeChooser();
     ASSERT_TRUE(waitFor([chooser] { return chooser->isVisible(); }));
     EXPECT_TRUE(chooser->isModal());
 
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
     w->showFillPeakAct->setChecked(true);
     w->startFillPeakTimer();
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
-    EXPECT_FALSE(WelcomeDialog::getInstance()->isVisible());
+    EXPECT_FALSE(w->runningModeChooser()->isVisible());
 }
 
 TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)

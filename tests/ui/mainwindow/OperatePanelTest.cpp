@@ -45,13 +45,11 @@ protected:
         previousAppDir = qgetenv("TARVEX_APP_DIR");
         appDir = TestSupport::makeTempDir("app");
         qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
-        StdFileReader::resetInstance();
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        StdFileReader::resetInstance();
         qputenv("TARVEX_APP_DIR", previousAppDir);
     }
 
