@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "KarlmanFilter.h"
 #include "Prompter.h"
+#include "WorkbenchState.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,6 +43,11 @@ bool storedModeOn(int mode)
 }
 
 } // namespace
+
+FilterDialog::FilterDialog(const WorkbenchState &state, QWidget *parent) : FilterDialog(parent)
+{
+    workbench = &state;
+}
 
 FilterDialog::FilterDialog(QWidget *parent)
     : QDialog(parent)
@@ -218,7 +224,7 @@ void FilterDialog::cancel()
 
 void FilterDialog::reset()
 {
-    if (acquisitionRunning && acquisitionRunning()) {
+    if (workbench && !workbench->isIdle()) {
         Prompter::instance()->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"),
                                           QMessageBox::Ok);
         return;
