@@ -3,6 +3,7 @@
 // the redraw of the acquired records against a bare replot of the same curves.
 #include "BenchMeasurementRig.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ struct Rig : BenchPanelRig
     {
         ConfigManager::getInstance()->setSpecParallelMode(SyncIndependent);
         openPanel();
-        panel->windowRunningMode = [] { return int(RUNNING_MODE_TRANSMISSION); };
+        panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
         listBenchDevice();
         for (int i = 0; i < n; ++i) {
             x << 200.0 + 900.0 * i / (n - 1);

@@ -6,6 +6,7 @@
 #include "CalibrationFolders.h"
 #include "NumberColumnCache.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ struct RamanRig : BenchAppDir, BenchPanelRig
     {
         ConfigManager::getInstance()->setXAxisType(2);
         openPanel();
-        panel->windowCollectState = [] { return int(COLLECT_CONTINUOUS); };
+        panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
         panel->laserWavelengthEdit->setText("785");
         listBenchDevice();
         panel->currentDeviceKey = "Bench-1";

@@ -16,6 +16,7 @@
 #include "colorWidget.h"
 #include "VisualizePanel.h"
 #include "WelcomeDialog.h"
+#include "WorkbenchState.h"
 #include "ZelSDKWrapper.h"
 
 #include <qcustomplot.h>
@@ -158,14 +159,14 @@ public:
     {
         // A scan clears the device list at its start and fills it from a queued signal after its
         // thread ended: only a listed spectrometer makes the panel ready.
-        return window->collectState.load() == COLLECT_IDLE && !panel()->collectThread->isRunning() &&
+        return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->collectThread->isRunning() &&
                window->singleCollectAct->isEnabled() && panel()->deviceCombo->count() > 0;
     }
 
     QString stateText() const
     {
         return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers listed")
-            .arg(window->collectState.load())
+            .arg(window->workbenchState().collectState())
             .arg(panel()->collectThread->isRunning() ? "running" : "idle")
             .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
@@ -370,8 +371,8 @@ void Driver::firstSession()
         setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");
         QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         expect("确定 in the chooser", "the chooser closed and running mode 0 (仅光谱仪)",
-               [&] { return !chooser->isVisible() && int(window->runningMode) == 0 && window->normalRunningModeAct->isChecked(); },
-               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(int(window->runningMode)); });
+               [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->normalRunningModeAct->isChecked(); },
+               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(window->workbenchState().runningMode()); });
         auto *combo = widget<QComboBox>("deviceCombo");
         expect("the start-up scan", "the scenario's spectrometer SIM2048 (serial SIM0001) listed and the panel idle",
                [&] { return combo->count() == 1 && combo->itemText(0).contains("SIM2048") && combo->itemText(0).contains("SIM0001") && idle(); },
@@ -455,8 +456,8 @@ void Driver::firstSession()
     step("Raman mode, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
         press(action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "running mode 1, the spectrometer and the laser listed and the panel idle",
-               [&] { return int(window->runningMode) == 1 && idle() && panel()->laserDeviceCombo->count() > 0; },
-               [&] { return QString("mode %1, %2 lasers; %3").arg(int(window->runningMode)).arg(panel()->laserDeviceCombo->count()).arg(stateText()); });
+               [&] { return window->workbenchState().runningMode() == 1 && idle() && panel()->laserDeviceCombo->count() > 0; },
+               [&] { return QString("mode %1, %2 lasers; %3").arg(window->workbenchState().runningMode()).arg(panel()->laserDeviceCombo->count()).arg(stateText()); });
         // The background first, with the laser off ("保存背景" keeps it from an acquisition), then
         // the sample with the laser held on.
         setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
@@ -607,8 +608,8 @@ void Driver::firstSession()
 
     step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
         press(action("transRunningModeAct", "透射"));
-        expect("透射", "running mode 11 and the panel idle", [&] { return int(window->runningMode) == 11 && idle(); },
-               [&] { return QString("mode %1; %2").arg(int(window->runningMode)).arg(stateText()); });
+        expect("透射", "running mode 11 and the panel idle", [&] { return window->workbenchState().runningMode() == 11 && idle(); },
+               [&] { return QString("mode %1; %2").arg(window->workbenchState().runningMode()).arg(stateText()); });
         window->rightTabWidget->setCurrentWidget(window->colorPanel);
         setChecked(widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
         auto *spin = widget<QSpinBox>("integrationSpin");

@@ -23,6 +23,7 @@
 #include "Toast.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -60,15 +61,24 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
 
 }
 
-DevicePanel::DevicePanel(QWidget *parent)
+DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
+
+DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
+
+DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
       deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)), collectThread(deviceSession->collectThread),
       fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view),
       fastSaveBasePath(deviceSession->fastSaveBasePath), fastSaveCounter(deviceSession->fastSaveCounter),
-      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty)
+      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty),
+      ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
+    if (ownState)
+        ownState->setRunningMode(mode);
+    // The acquisition thread reads and sets the same state, from its own thread.
+    acquisitionHost->setState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -152,6 +162,10 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     wavelengthOffsets = readWavelengthOffsets("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
+
+    // The selected spectrometer is the workbench's: whoever needs it reads the state.
+    workbench.setSelectedSpectrometer(deviceCombo->currentText());
+    connect(deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
@@ -386,8 +400,8 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     }
     // The stored mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
     // the transmission code, which must not switch the processing to transmission.
-    if (result.stored && setWindowRunningMode)
-        setWindowRunningMode(store->getRunningMode());
+    if (result.stored)
+        workbench.setRunningMode(store->getRunningMode());
 }
 
 void DevicePanel::loadReferenceFiles()
@@ -560,7 +574,7 @@ void DevicePanel::timerEvent(QTimerEvent *event)
         qDebug().noquote() << QString::asprintf("wrong kill-%d", id);
         return;
     }
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     const bool halved = laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
     if (IntegrationTime::progressPercent(progressElapsedMs + 200, integrationTimeUs, halved) < 0)
         return;

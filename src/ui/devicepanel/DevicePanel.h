@@ -49,6 +49,7 @@ class QTimerEvent;
 class ScatterCorrectionRing;
 class SignalQualityGate;
 class WaitingSpinner;
+class WorkbenchState;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
@@ -62,6 +63,10 @@ class DevicePanel : public QWidget,
 {
     Q_OBJECT
 public:
+    // The panel of a window: its commands read and change the workbench state the window made
+    // (which outlives the panel).
+    explicit DevicePanel(WorkbenchState &state, QWidget *parent = nullptr);
+    // A panel on its own keeps a state of its own, starting in the stored running mode.
     explicit DevicePanel(QWidget *parent = nullptr);
     // Ends the device session first: its thread stops, waits, closes the devices and switches the
     // light off on its way out, and a light still held goes off.
@@ -202,10 +207,12 @@ public:
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
+    // What the workbench is doing: the collect state and running mode the commands read and set,
+    // the selected spectrometer this panel keeps there.
+    WorkbenchState &workbenchState() const { return workbench; }
+
     // What the commands need of the window (installed by the window; without it the panel uses
-    // the stored running mode, the toast, and no remote peer).
-    std::function<int()> windowRunningMode;
-    std::function<void(int state)> setWindowCollectState;
+    // the toast, and no remote peer).
     std::function<void(const QString &text, int ms)> windowShowTip;
     std::function<void(int percent)> windowUpdateProgress;
     // The raw intensities of the last acquisition (empty: none yet).
@@ -281,10 +288,6 @@ public:
     bool serialSpectrometerOpen = false;
     int progressTimerId = 0;
     int progressElapsedMs = 0;
-    // The window's acquisition state (installed by the window).
-    std::function<int()> windowCollectState;
-    // Sets the window's running mode (installed by the window).
-    std::function<void(int mode)> setWindowRunningMode;
 
     // The first number of every line of "std.txt" in the program folder (empty without the file);
     // read by the mode processing.
@@ -296,8 +299,6 @@ public:
     QVector<double> ambientBackground;
 
     // ---- period and fast-save files ------------------------------------------------------------
-    // A periodic collection is running (set and cleared by the period page).
-    bool periodCollecting = false;
     // Running number of the separate automatic files (the session's).
     int &fastSaveCounter;
     // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
@@ -644,4 +645,8 @@ private:
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
+    // Either constructor: a null state makes the panel keep one of its own.
+    DevicePanel(WorkbenchState *state, QWidget *parent);
+    std::unique_ptr<WorkbenchState> ownState;
+    WorkbenchState &workbench;
 };

@@ -12,6 +12,7 @@
 #include "SpectrometerManager.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -37,19 +38,18 @@ struct CollectChecks
 
     int runningMode() const
     {
-        return panel->windowRunningMode ? panel->windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
+        return panel->workbenchState().runningMode();
     }
     void setRunningMode(int code) const
     {
-        if (code != -1 && panel->setWindowRunningMode)
-            panel->setWindowRunningMode(code);
+        if (code != -1)
+            panel->workbenchState().setRunningMode(code);
     }
     void setCollectState(int state) const
     {
-        if (panel->setWindowCollectState)
-            panel->setWindowCollectState(state);
+        panel->workbenchState().setCollectState(state);
     }
-    int collectState() const { return panel->windowCollectState ? panel->windowCollectState() : COLLECT_IDLE; }
+    int collectState() const { return panel->workbenchState().collectState(); }
     void tip(const QString &text, int ms) const
     {
         if (panel->windowShowTip)

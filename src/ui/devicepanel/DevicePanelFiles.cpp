@@ -10,6 +10,7 @@
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "WaitProcessingEvents.h"
+#include "WorkbenchState.h"
 
 bool DevicePanel::isFastSaveTrigger(int mode)
 {
@@ -69,7 +70,7 @@ void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector
 void DevicePanel::saveColorCsv()
 {
     ColourFileState files;
-    files.collectState = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    files.collectState = workbench.collectState();
     files.periodPath = files.collectState == COLLECT_PERIODIC && periodSavePath ? periodSavePath() : QString();
     files.periodSingleFile = periodSingleFile;
     files.periodStart = periodStartTime;
@@ -92,7 +93,7 @@ bool DevicePanel::writeColorCsv(int mode, QString path)
 bool DevicePanel::writeColorCsv(int mode, const QString &path, const QVariantMap &results)
 {
     ColourRowContext row;
-    row.periodic = (windowCollectState ? windowCollectState() : COLLECT_IDLE) == COLLECT_PERIODIC;
+    row.periodic = (workbench.collectState()) == COLLECT_PERIODIC;
     row.counter = row.periodic && mode == 1 && periodCounterText ? periodCounterText() : QStringLiteral("");
     row.withTemperature = acquisitionHost->showDeviceTemperature();
     row.temperature = double(acquisitionHost->deviceTemperature());

@@ -12,6 +12,7 @@
 #include "Prompter.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -115,7 +116,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
 {
     if (result.newIntegrationUs != 0) {
         setIntegrationTimeUS(result.newIntegrationUs);
-        if (!windowCollectState || windowCollectState() != COLLECT_CONTINUOUS)
+        if (workbench.collectState() != COLLECT_CONTINUOUS)
             singleCollect(-1);
     } else {
         singleCollect(-1);

@@ -14,6 +14,7 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "MeasurementPipeline.h"
+#include "WorkbenchState.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -64,7 +65,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     const SpectrumArraySet arrays = result.arrays;
     const SpectrumRecord record = result.record;
     DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     if (state != COLLECT_IDLE) {
         if (host->timeSeriesRecording())
             host->appendTimeSeriesSample();

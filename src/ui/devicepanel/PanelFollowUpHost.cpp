@@ -7,6 +7,7 @@
 #include "MeasurementHost.h"
 #include "Prompter.h"
 #include "Toast.h"
+#include "WorkbenchState.h"
 #include "XRangeCrop.h"
 
 #include <QDebug>
@@ -78,7 +79,7 @@ void PanelFollowUpHost::addScanPointRecord(const SpectrumArraySet &arrays, const
 
 int PanelFollowUpHost::collectState() const
 {
-    return panel.windowCollectState ? panel.windowCollectState() : COLLECT_IDLE;
+    return panel.workbenchState().collectState();
 }
 
 int PanelFollowUpHost::xAxisType() const

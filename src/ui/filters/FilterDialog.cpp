@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "KarlmanFilter.h"
 #include "Prompter.h"
+#include "WorkbenchState.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,6 +43,12 @@ bool storedModeOn(int mode)
 }
 
 } // namespace
+
+FilterDialog::FilterDialog(const WorkbenchState &state, KarlmanFilter &filter, QWidget *parent)
+    : FilterDialog(filter, parent)
+{
+    workbench = &state;
+}
 
 FilterDialog::FilterDialog(KarlmanFilter &filter, QWidget *parent)
     : QDialog(parent), kalman(filter)
@@ -216,7 +223,7 @@ void FilterDialog::cancel()
 
 void FilterDialog::reset()
 {
-    if (acquisitionRunning && acquisitionRunning()) {
+    if (workbench && !workbench->isIdle()) {
         Prompter::instance()->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"),
                                           QMessageBox::Ok);
         return;

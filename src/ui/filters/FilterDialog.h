@@ -4,13 +4,13 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class KarlmanFilter;
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class WorkbenchState;
 
 // The dialog "滤波器设置": switches the live Kalman and Dforg filters and the multi-frame scatter
 // correction on and off and edits their parameters, which persist in the settings group
@@ -22,7 +22,10 @@ class FilterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // filter must outlive the dialog.
+    // The dialog of a window: the filter state is not cleared while the workbench's collect state
+    // is not idle. The state and the filter outlive the dialog.
+    FilterDialog(const WorkbenchState &state, KarlmanFilter &filter, QWidget *parent = nullptr);
+    // A dialog on its own: nothing counts as acquiring. filter must outlive the dialog.
     explicit FilterDialog(KarlmanFilter &filter, QWidget *parent = nullptr);
 
     // The boxes and the Dforg fields as they stand now.
@@ -30,10 +33,6 @@ public:
 
     // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
     void readKalmanNoise();
-
-    // Whether the acquisition thread runs (installed by the window); the filter state is not
-    // cleared under a running acquisition. Without one nothing counts as running.
-    std::function<bool()> acquisitionRunning;
 
     QDialogButtonBox *buttonBox = nullptr;
     QGroupBox *kalmanBox = nullptr;  // "卡尔曼滤波 [适合连续采集，不适用拉曼模式]"
@@ -65,6 +64,7 @@ public Q_SLOTS:
     void reset();
 
 private:
+    const WorkbenchState *workbench = nullptr;
     // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.
     void applyTypedNoise(int state);
 

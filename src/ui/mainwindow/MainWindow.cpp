@@ -48,6 +48,8 @@
 #include "Toast.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
+#include "WindowSequenceHost.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,6 +65,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimerEvent>
@@ -115,7 +118,7 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), workbench(new WorkbenchState)
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -132,12 +135,14 @@ MainWindow::MainWindow(QWidget *parent)
     setDockNestingEnabled(true);
     centreOnDesktop();
 
-    // The remote server switches modes by name, also from its own thread.
+    // A mode slot may be called queued, from another thread.
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
-    runningMode = RUNNING_MODE(ConfigManager::getInstance()->getRunningMode());
+    workbench->setRunningMode(ConfigManager::getInstance()->getRunningMode());
 
     initWidgets();
     initActions();
+    // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
+    connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     initAcquisitionCommands();
     initMenus();
     initToolBars();
@@ -203,6 +208,9 @@ MainWindow::~MainWindow()
     delete nirLibrary;
     if (theWindow == this)
         theWindow = nullptr;
+    // The last child goes last: every panel, and the acquisition thread the device panel ends in
+    // its destructor, still read and write the state until then.
+    workbench->setParent(this);
 }
 
 // ---- construction steps -----------------------------------------------------------
@@ -223,7 +231,9 @@ void MainWindow::createDataSource()
 {
     // Lives until the process ends; reads the display mode of whichever window is current.
     dataSource = new DataSource(nullptr);
-    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode.load() : 1; });
+    dataSource->setDisplayModeProvider([state = QPointer<WorkbenchState>(workbench)] {
+        return state ? state->displayMode() : int(DISPLAY_RAW);
+    });
     // The plotter draws the records and takes the store's drawing calls from here on.
     spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.
@@ -246,20 +256,20 @@ void MainWindow::centreOnDesktop()
 
 void MainWindow::initState()
 {
-    if (runningMode == RUNNING_MODE_RAMAN) {
-        displayMode = 3;
+    if (workbench->runningMode() == RUNNING_MODE_RAMAN) {
+        workbench->setDisplayMode(DISPLAY_PROCESSED);
         if (plotTabWidget->count() > 2) {
             const bool blocked = plotTabWidget->blockSignals(true);
             plotTabWidget->setCurrentIndex(2);
             plotTabWidget->blockSignals(blocked);
         }
     } else {
-        displayMode = 1;
+        workbench->setDisplayMode(DISPLAY_RAW);
     }
     markDisplayIcons();
     startupTimerId = startTimer(100, Qt::CoarseTimer);
-    triggerMode = 0;
-    collectState.store(COLLECT_IDLE);
+    workbench->setTriggerMode(TriggerNormal);
+    workbench->setCollectState(COLLECT_IDLE);
     plotScaleMode = 1;
     axisRescalePending = true;
     ramanCalibrationStandard = 0;
@@ -334,7 +344,7 @@ DbManager *MainWindow::dbManager(int kind)
     if (kind == 0)
         return ramanLibrary;
     if (kind == 2)
-        return runningMode == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
+        return workbench->runningMode() == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
     return nirLibrary;
 }
 
@@ -415,7 +425,7 @@ void MainWindow::editRadiaUnit()
     const QString unit = Prompter::instance()->getText(nullptr, tr("更改名称"), tr("输入新名称："), store->getRadiaUnit(), &ok);
     if (!ok)
         return;
-    if (runningMode == RUNNING_MODE_RADIOMETRY && displayMode == 3)
+    if (workbench->runningMode() == RUNNING_MODE_RADIOMETRY && workbench->displayMode() == DISPLAY_PROCESSED)
         setProcessedAxisUnit(unit);
     store->setRadiaUnit(unit);
 }
@@ -472,7 +482,7 @@ void MainWindow::shutdownDevices()
 
     // The acquisition thread ends before the light source and the devices are
     // touched, so nothing reads a device that is being closed.
-    const int state = collectState.load();
+    const int state = workbench->collectState();
     if (state == COLLECT_SINGLE || state == COLLECT_CONTINUOUS)
         devicePanel->stopCollect();
     devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
@@ -680,7 +690,7 @@ void MainWindow::onRadiationDataRangeActTriggered()
 
 int MainWindow::currentDisplayMode() const
 {
-    return displayMode;
+    return workbench->displayMode();
 }
 
 int MainWindow::currentPlotScaleMode() const
@@ -695,7 +705,7 @@ QUuid MainWindow::liveRecordId() const
 
 int MainWindow::currentRunningMode() const
 {
-    return runningMode;
+    return workbench->runningMode();
 }
 
 bool MainWindow::wideRangeDevice() const

@@ -13,7 +13,6 @@
 #include <QVariantMap>
 
 #include <atomic>
-#include <memory>
 #include <functional>
 #include <memory>
 
@@ -55,6 +54,8 @@ class WidgetGray;
 class WindowMeasurementHost;
 class WindowPeriodHost;
 class WindowSearchHost;
+class WindowSequenceHost;
+class WorkbenchState;
 class WidgetSemiQuantitative;
 class colorWidget;
 class FileReaderHost;
@@ -78,10 +79,10 @@ class QTreeWidgetItem;
 class SearchResultWidget;
 
 // The workbench window: one per process. It owns the two spectral libraries,
-// the record model and every panel, and holds the state they share (running
-// mode, acquisition state, display mode). Other code reaches it through
-// getInstance(); other threads only through queued signals (a worker's tips
-// reach showTip through its own signal, connected here).
+// the record model, every panel and the WorkbenchState they share (running
+// mode, acquisition state, display mode), which it hands to each by reference.
+// main() creates it through getInstance(); other threads reach it only through
+// queued signals (a worker's tips reach showTip through its own signal, connected here).
 class MainWindow : public QMainWindow,
                    public RecordPageHost,
                    public PlotPanelHost,
@@ -106,8 +107,8 @@ public:
     DbManager *dbManager(int kind);
 
     // GUI thread only (TipSink).
-    Q_INVOKABLE void showTip(const QString &text, int ms) override;
-    Q_INVOKABLE void showTip(QString text);
+    void showTip(const QString &text, int ms) override;
+    void showTip(QString text);
 
     // ---- libraries and records ------------------------------------------------
     DbManager *ramanLibrary = nullptr; // "speclib.db"
@@ -304,12 +305,12 @@ public:
     QLabel *syncProgressLabel = nullptr; // "同步进度：", shown only while synchronising
 
     // ---- shared state -------------------------------------------------------------
-    RUNNING_MODE runningMode = RUNNING_MODE_SPECTROMETER;
-    std::atomic<int> collectState{COLLECT_IDLE};
-    std::atomic<int> triggerMode{0};
+    // What the workbench is doing (collect state, running mode, display and trigger modes, the
+    // selected spectrometer, periodic and remote runs): made here, handed to every panel and
+    // model that reads or changes it, and outlives them all.
+    WorkbenchState &workbenchState() const { return *workbench; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
-    std::atomic<int> displayMode{1};  // 1 raw, 2 dark-subtracted, 3 processed
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
     bool axisRescalePending = true;
     // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
@@ -342,8 +343,6 @@ public:
     QAction *savePDFAct = nullptr;                  // "光谱存为PDF"
     QAction *spectrumAdvancedSettingAct = nullptr;  // "高级设置"
     QProgressBar *syncProgressBar = nullptr;        // library synchronisation
-    // The controlled instance runs a continuous acquisition started here.
-    bool remoteContinuousRunning = false;
     // Start of the last local continuous run on the acquisition clock.
     qint64 continuousStartMs = 0;
     // Where periodic, time-series and scan files go.
@@ -366,7 +365,7 @@ public:
     void installDevicePanelFiles();
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
-    // The time-sequence dialogs' neighbours, and the device panel's line of each of their samples.
+    // The device panel's line of each sample of the time-sequence dialogs.
     void installSequenceDialogs();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
@@ -398,16 +397,19 @@ public:
     std::unique_ptr<WindowMeasurementHost> measurementHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
+    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
+    // and the period page.
+    std::unique_ptr<WindowSequenceHost> sequenceHost;
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
-    Q_INVOKABLE void singleCollect();
-    Q_INVOKABLE void continueCollect();
+    void singleCollect();
+    void continueCollect();
     void darkCollect();
-    Q_INVOKABLE void signalDarkCollect();
-    Q_INVOKABLE void lightCollect();
+    void signalDarkCollect();
+    void lightCollect();
     bool periodCollect(QString path, int mode);
     void scanDevice();
     void onAutoIntegrationTriggered();
@@ -439,8 +441,10 @@ public Q_SLOTS:
     void startFillPeakTimer() override;
 
     // ---- running modes ------------------------------------------------------------------
-    // The window's part of a mode switch (also invoked by name, from the remote server).
-    Q_INVOKABLE void resetRunningModeMenu(RUNNING_MODE mode);
+    // The window's part of a mode switch: the remote instance told, the mode actions and the
+    // mode's controls, then the state and the stored mode. Called by the mode actions (through
+    // runningModeSlot, before the device panel's part) and by the start-up layout.
+    void resetRunningModeMenu(RUNNING_MODE mode);
     void normalRunningModeFunc();
     void ramanRunningModeFunc();
     void transRunningModeFunc();
@@ -613,6 +617,9 @@ Q_SIGNALS:
     void synEnd();
 
 private:
+    // Made before any panel and deleted after the last of them (the destructor makes it the
+    // window's last child), since the panels and the acquisition thread hold it to the end.
+    WorkbenchState *const workbench;
     WelcomeDialog *chooser = nullptr;
 
     void initAcquisitionCommands();
@@ -675,6 +682,9 @@ private:
     // Redraws the live arrays of the display mode, or the checked records (rescaled on request).
     void redrawForScale(bool rescaleRecords);
     void runningModeSlot(RUNNING_MODE mode);
+    // Checks the mode action of a running-mode code (a reference sub-code marks its mode; an
+    // unknown code, none). Follows every change of the state's running mode.
+    void markRunningModeActions(int code);
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;

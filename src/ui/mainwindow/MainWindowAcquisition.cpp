@@ -23,6 +23,7 @@
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,8 +96,6 @@ void MainWindow::initAcquisitionCommands()
         runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
 
     DevicePanel *panel = devicePanel;
-    panel->setWindowCollectState = [this](int state) { collectState.store(state); };
-    panel->windowRunningMode = [this] { return int(runningMode); };
     panel->windowShowTip = [this](const QString &text, int ms) { showTip(text, ms); };
     panel->windowUpdateProgress = [this](int value) { updateProgress(value); };
     panel->lastRawSpectrum = [this] { return dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>(); };
@@ -127,7 +126,7 @@ void MainWindow::initAcquisitionCommands()
 
 void MainWindow::disableAcquisitionActions()
 {
-    collectState.store(COLLECT_SINGLE);
+    workbench->setCollectState(COLLECT_SINGLE);
     for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
         a->setEnabled(false);
     disableCollectControls();
@@ -166,7 +165,7 @@ void MainWindow::multiSpectrumCollect()
         multiSpectrumGroupItem = dataSourcePanel->addSpectrumItem(record, true);
     }
     devicePanel->singleCollect(-1);
-    collectState.store(COLLECT_SCAN_POINT);
+    workbench->setCollectState(COLLECT_SCAN_POINT);
 }
 
 void MainWindow::singleCollect()
@@ -185,7 +184,7 @@ void MainWindow::singleCollect()
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    const int stateBefore = collectState.load();
+    const int stateBefore = workbench->collectState();
     if (remoteClient()) {
         disableAcquisitionActions();
         devicePanel->waitingSpinner->start();
@@ -194,7 +193,7 @@ void MainWindow::singleCollect()
             devicePanel->waitingSpinner->stop();
             enableCollectControls();
             before.restore();
-            collectState.store(stateBefore);
+            workbench->setCollectState(stateBefore);
         }
         return;
     }
@@ -219,7 +218,7 @@ void MainWindow::singleCollect()
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
-        collectState.store(stateBefore);
+        workbench->setCollectState(stateBefore);
     }
     laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
 }
@@ -230,15 +229,15 @@ void MainWindow::continueCollect()
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = RemoteManager::getInstance();
     if (remoteClient()) {
-        if (remoteContinuousRunning) {
+        if (workbench->remoteRunActive()) {
             remote->continueCollectStoped = [this] { onRemoteContinueCollectStoped(); };
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
         }
         disableCollectControls();
-        collectState.store(COLLECT_CONTINUOUS);
-        remoteContinuousRunning = true;
+        workbench->setCollectState(COLLECT_CONTINUOUS);
+        workbench->setRemoteRunActive(true);
         continueCollectAct->setIcon(QIcon(StopIcon));
         continueCollectAct->setText(tr("停止"));
         for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
@@ -268,8 +267,8 @@ void MainWindow::continueCollect()
         multiSpectrumCollect();
         return;
     }
-    if (collectState.load() != COLLECT_IDLE) {
-        collectState.store(COLLECT_IDLE);
+    if (workbench->collectState() != COLLECT_IDLE) {
+        workbench->setCollectState(COLLECT_IDLE);
         devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
         continueCollectAct->setEnabled(false);
@@ -287,7 +286,7 @@ void MainWindow::continueCollect()
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
     devicePanel->liveFilter().reset();
-    collectState.store(COLLECT_CONTINUOUS);
+    workbench->setCollectState(COLLECT_CONTINUOUS);
     devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
@@ -301,14 +300,14 @@ void MainWindow::continueCollect()
         continueCollectAct->setText(tr("连续"));
         enableCollectControls();
         before.restore();
-        collectState.store(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
         devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
     }
     continuousStartMs = acquisitionClockMs();
-    const int trigger = triggerMode.load();
+    const int trigger = workbench->triggerMode();
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames()) {
         clearFastSaveQueue();
@@ -352,8 +351,8 @@ void MainWindow::onRemoteContinueCollectStoped()
     continueCollectAct->setText(tr("连续"));
     continueCollectAct->setEnabled(true);
     enableCollectControls();
-    collectState.store(COLLECT_IDLE);
-    remoteContinuousRunning = false;
+    workbench->setCollectState(COLLECT_IDLE);
+    workbench->setRemoteRunActive(false);
 }
 
 void MainWindow::darkCollect()
@@ -372,19 +371,19 @@ void MainWindow::darkCollect()
         return;
     }
     darkCollectAct->setEnabled(false);
-    if (collectState.load() == COLLECT_CONTINUOUS) {
+    if (workbench->collectState() == COLLECT_CONTINUOUS) {
         if (!devicePanel->darkCollect(-1))
             for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
                 a->setEnabled(true);
         return;
     }
-    collectState.store(COLLECT_REFERENCE);
+    workbench->setCollectState(COLLECT_REFERENCE);
     singleCollectAct->setEnabled(false);
     continueCollectAct->setEnabled(false);
     if (!devicePanel->darkCollect(-1)) {
         for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
             a->setEnabled(true);
-        collectState.store(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
     }
 }
 
@@ -403,7 +402,7 @@ void MainWindow::referenceCollect(int kind)
     const bool dark = kind == 2;
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = RemoteManager::getInstance();
-    const int code = referenceSubCode(int(runningMode), kind);
+    const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
     if (remoteClient()) {
         if (raw.isEmpty()) {
@@ -439,14 +438,14 @@ void MainWindow::referenceCollect(int kind)
     lightCollectAct->setEnabled(false);
     signalDarkCollectAct->setEnabled(false);
     auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
-    if (collectState.load() != COLLECT_CONTINUOUS) {
-        collectState.store(COLLECT_REFERENCE);
+    if (workbench->collectState() != COLLECT_CONTINUOUS) {
+        workbench->setCollectState(COLLECT_REFERENCE);
         singleCollectAct->setEnabled(false);
         continueCollectAct->setEnabled(false);
         if (!command()) {
             for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
                 a->setEnabled(true);
-            collectState.store(COLLECT_IDLE);
+            workbench->setCollectState(COLLECT_IDLE);
         }
     } else if (!command()) {
         for (QAction *a : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
@@ -491,7 +490,7 @@ bool MainWindow::periodCollect(QString path, int mode)
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    collectState.store(mode);
+    workbench->setCollectState(mode);
     for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
         a->setEnabled(false);
     disableCollectControls();
@@ -502,13 +501,13 @@ bool MainWindow::periodCollect(QString path, int mode)
         prompter->information(this, tr("错误"), tr("周期采集失败"), QMessageBox::Ok);
     enableCollectControls();
     before.restore();
-    collectState.store(COLLECT_IDLE);
+    workbench->setCollectState(COLLECT_IDLE);
     return false;
 }
 
 void MainWindow::collectFinished()
 {
-    const int state = collectState.load();
+    const int state = workbench->collectState();
     if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
@@ -520,7 +519,7 @@ void MainWindow::collectFinished()
         continueCollectAct->setIcon(QIcon(ContinueIcon));
         continueCollectAct->setText(tr("连续"));
         continueCollectAct->setEnabled(true);
-        collectState.store(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
     }
     devicePanel->waitingSpinner->stop();
     progressBar->setValue(100);
@@ -544,13 +543,13 @@ void MainWindow::cancelAllExternalTriggers()
 
 void MainWindow::onExternalTriggerReset()
 {
-    const int trigger = triggerMode.load();
+    const int trigger = workbench->triggerMode();
     if (trigger != TriggerExternal && trigger != TriggerExternalFlash && trigger != TriggerAsyncResetExternal
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
     // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
     devicePanel->collectThread->setTask(CollectThread::TaskScan);
-    collectState.store(COLLECT_IDLE);
+    workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }
 
@@ -579,7 +578,7 @@ void MainWindow::onAutoIntegrationTriggered()
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         prompter->warning(this, tr("警告"), tr("仅支持在空闲状态操作!"), QMessageBox::Ok);
         return;
     }

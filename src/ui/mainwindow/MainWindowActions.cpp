@@ -11,6 +11,7 @@
 #include "SplicePointsSettingDlg.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -228,18 +229,18 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), collectState.load() != COLLECT_IDLE);
+    TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()
 {
-    TecWindows::openMultiChannelTecSettings(this, &collectState);
+    TecWindows::openMultiChannelTecSettings(this, workbench);
 }
 
 void MainWindow::onSplicePointsSettingTriggered()
 {
     Prompter *prompter = Prompter::instance();
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         prompter->warning(this, tr("警告"), tr("请先停止采集。"));
         return;
     }

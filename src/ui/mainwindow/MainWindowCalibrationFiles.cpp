@@ -19,6 +19,7 @@
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QDialog>
@@ -109,11 +110,11 @@ void MainWindow::removeDarkStd()
 
 void MainWindow::collectDarkCalibrate()
 {
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         Prompter::instance()->information(this, tr("错误"), tr("请先停止测量"), QMessageBox::Ok);
         return;
     }
-    WindowDarkCalibrationHost host;
+    WindowDarkCalibrationHost host(*workbench, *devicePanel);
     DarkCalibrateDialog dialog(host);
     Prompter::instance()->execDialog(&dialog);
 }

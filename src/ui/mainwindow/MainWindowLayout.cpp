@@ -48,6 +48,8 @@
 #include "VisualizePanel.h"
 #include "WindowPeriodHost.h"
 #include "WindowRadiometryHost.h"
+#include "WindowSequenceHost.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -133,8 +135,8 @@ void MainWindow::initWidgets()
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
     if (!radiometryHost)
-        radiometryHost = std::make_unique<WindowRadiometryHost>(this);
-    operatePanel = new OperatePanel(this);
+        radiometryHost = std::make_unique<WindowRadiometryHost>(this, *workbench);
+    operatePanel = new OperatePanel(this, *workbench);
     operatePanel->setMinimumWidth(260);
     newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
@@ -145,14 +147,9 @@ void MainWindow::initWidgets()
         dataSourcePanel = new DataSourcePanel(this, this);
     viewDatabaseWidget = new ViewDatabaseWidget(this);
     if (!devicePanel)
-        devicePanel = new DevicePanel(this);
+        devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
-    devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
-    devicePanel->windowCollectState = [this] { return collectState.load(); };
     WindowAcquisitionValues values;
-    values.triggerMode = &triggerMode;
-    values.collectState = &collectState;
-    values.displayMode = &displayMode;
     values.deviceCount = &deviceCount;
     values.showDeviceTemperature = &showDeviceTemperature;
     values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
@@ -162,7 +159,7 @@ void MainWindow::initWidgets()
         if (temperatureLabel)
             temperatureLabel->setText(text);
     };
-    devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
+    devicePanel->windowCollectFinished = [this] { workbench->setCollectState(COLLECT_IDLE); };
     // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
     // super-speed run.
     devicePanel->addReadTime = [this](double ms) {
@@ -183,13 +180,18 @@ void MainWindow::initWidgets()
         if (statusTextLabel && temperatureLabel)
             temperatureLabel->setText(statusTextLabel->text() + "... " + QString(" (%1s)").arg(seconds));
     });
-    sequenceIntensityDialog = new SequenceIntensityDialog(this);
-    sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
+    sequenceHost = std::make_unique<WindowSequenceHost>(this);
+    TimeSequenceNeighbours sequenceNeighbours;
+    sequenceNeighbours.state = workbench;
+    sequenceNeighbours.device = sequenceHost.get();
+    sequenceNeighbours.window = sequenceHost.get();
+    sequenceNeighbours.periodPage = sequenceHost.get();
+    sequenceNeighbours.plot = sequencePlot;
+    sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, this);
+    sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, this);
     TimeSeriesPanelHost timeSeriesHost;
-    timeSeriesHost.recordStore = [this] { return dataSource; };
-    timeSeriesHost.liveRecordId = [this] { return lastAcquisitionId; };
-    timeSeriesHost.selectedDeviceKey = [this] { return devicePanel ? devicePanel->deviceCombo->currentText() : QString(); };
-    timeSeriesHost.setTimeSeriesTabVisible = [this](bool show) { setTimeSeriesTabVisible(show); };
+    timeSeriesHost.window = sequenceHost.get();
+    timeSeriesHost.state = workbench;
     timeSeriesHost.plot = sequencePlot;
     timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
     timeSeriesHost.deviceTemperature = &deviceTemperature;
@@ -197,17 +199,11 @@ void MainWindow::initWidgets()
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
     plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
     plsPred = new PlsPred(this, fileReader.get());
-    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
-    externalTriggerSettingsDialog->selectedDeviceKey = [this] {
-        return devicePanel ? devicePanel->deviceCombo->currentText() : QString();
-    };
+    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(*workbench, this);
     if (!pinControlWidget)
         pinControlWidget = new PinControlWidget(this, this);
-    filterDialog = new FilterDialog(devicePanel->liveFilter(), nullptr);
     // The filter state is not cleared under a running acquisition.
-    filterDialog->acquisitionRunning = [this] {
-        return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
-    };
+    filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
     devicePanel->liveFilterSwitches = [this] {
         return filterDialog ? filterDialog->liveFilterSwitches() : LiveFilterSwitches();
@@ -218,7 +214,7 @@ void MainWindow::initWidgets()
     };
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(this);
+    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
     devicePanel->measurementHost = measurementHost.get();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
@@ -246,7 +242,7 @@ void MainWindow::initWidgets()
     announcedProcessing.chain = collectSettingWidget->processingSettings();
     devicePanel->setChainSettings(announcedProcessing.chain);
     if (!periodHost)
-        periodHost = std::make_unique<WindowPeriodHost>(this);
+        periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
@@ -277,7 +273,7 @@ void MainWindow::initWidgets()
     pointTableWidget = new PointTableWidget(this, this, this);
     if (!searchResultWidget) {
         searchResultWidget =
-            new SearchResultWidget(searchPanelHost(), runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+            new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch();
     }
     widgetGray = new WidgetGray(this);
@@ -376,9 +372,9 @@ VisualizePanel *MainWindow::currentPlotPanel() const
 
 VisualizePanel *MainWindow::visualizePanel() const
 {
-    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+    if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
         return darkPlotPanel;
-    if (displayMode == DISPLAY_PROCESSED)
+    if (workbench->displayMode() == DISPLAY_PROCESSED)
         return processedPlotPanel;
     return rawPlotPanel;
 }
@@ -389,7 +385,7 @@ void MainWindow::markDisplayIcons()
 {
     if (!originalModeAct)
         return;
-    const QStringList files = displayModeIcons(displayMode);
+    const QStringList files = displayModeIcons(workbench->displayMode());
     QAction *actions[] = {originalModeAct, originalReduceDarkModeAct, currentReduceDarkModeAct};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
@@ -408,9 +404,9 @@ void MainWindow::markScaleIcons()
 QVector<double> MainWindow::liveIntensities() const
 {
     const SpectrumArraySet &live = dataSource->lastArrays;
-    if (displayMode == DISPLAY_RAW)
+    if (workbench->displayMode() == DISPLAY_RAW)
         return live.rawSpectra;
-    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+    if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
         return live.darkSubtractedSpectra;
     return live.processedSpectra;
 }
@@ -427,11 +423,11 @@ void MainWindow::switchDisplayMode(int mode)
         devicePanel->fastSave->setSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
         devicePanel->fastSave->setSubtractBackground(1);
-    displayMode = mode;
+    workbench->setDisplayMode(mode);
     markDisplayIcons();
 
     setAxisTitles();
-    if (collectState.load() != COLLECT_CONTINUOUS) {
+    if (workbench->collectState() != COLLECT_CONTINUOUS) {
         dataSourcePanel->viewSelSpectrum();
         return;
     }
@@ -471,7 +467,7 @@ void MainWindow::onCurrentPlotChanged(int index)
 
 void MainWindow::redrawForScale(bool rescaleRecords)
 {
-    if (collectState.load() == COLLECT_CONTINUOUS) {
+    if (workbench->collectState() == COLLECT_CONTINUOUS) {
         const SpectrumArraySet &live = dataSource->lastArrays;
         applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
         visualizePanel()->customPlot->replot();
@@ -584,10 +580,10 @@ void MainWindow::setAxisTitles()
     ConfigManager *store = ConfigManager::getInstance();
     const bool absorbance = operatePanel && operatePanel->absorbanceRadio->isChecked();
     panel->customPlot->yAxis->setLabel("Intensity");
-    if (displayMode == DISPLAY_PROCESSED)
-        panel->customPlot->yAxis->setLabel(processedYAxisTitle(runningMode, store->getRadiaUnit(), absorbance));
+    if (workbench->displayMode() == DISPLAY_PROCESSED)
+        panel->customPlot->yAxis->setLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
     const QStringList columns =
-        pointTableColumns(displayMode, runningMode, xUnitColumnTitle(store->getXAxisType()), absorbance);
+        pointTableColumns(workbench->displayMode(), workbench->runningMode(), xUnitColumnTitle(store->getXAxisType()), absorbance);
     if (!columns.isEmpty() && pointTableWidget)
         pointTableWidget->setTitles(columns);
 }

@@ -12,6 +12,7 @@
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -101,7 +102,7 @@ void MainWindow::installDevicePanelControls()
 
 void MainWindow::applyLightPresetToWindow(int preset)
 {
-    const WindowPresetRows rows = windowPresetRows(LightPreset(preset), int(runningMode));
+    const WindowPresetRows rows = windowPresetRows(LightPreset(preset), workbench->runningMode());
 
     darkCollectAct->setVisible(rows.darkActionVisible);
     lightCollectAct->setVisible(rows.lightActionsVisible);

@@ -15,6 +15,7 @@
 #include "WorkbenchCodes.h"
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -40,8 +41,8 @@ namespace {
 const QString PreviewGraphName = QStringLiteral("计算辐射曲线");
 }
 
-OperatePanel::OperatePanel(MainWindow *mainWindow)
-    : QTabWidget(mainWindow), window(mainWindow)
+OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
+    : QTabWidget(mainWindow), window(mainWindow), state(state)
 {
     // One page; the tab bar would only repeat the window's own tab.
     auto *page = new QWidget(this);
@@ -141,7 +142,7 @@ int OperatePanel::referenceCodeFor(int mode, int kind)
 
 int OperatePanel::referenceCode(int kind) const
 {
-    return referenceCodeFor(int(window->runningMode), kind);
+    return referenceCodeFor(state.runningMode(), kind);
 }
 
 QVector<double> OperatePanel::planckCurve(const QVector<double> &wavelengths) const

@@ -4,6 +4,7 @@
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "NoWheelComboBox.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -49,7 +50,7 @@ void WindowRadiometryHost::showTip(const QString &text, int ms)
 
 int WindowRadiometryHost::runningMode() const
 {
-    return window->runningMode;
+    return state.runningMode();
 }
 
 bool WindowRadiometryHost::laserSetOff() const

@@ -3,6 +3,7 @@
 #include "RadiometryHost.h"
 
 class MainWindow;
+class WorkbenchState;
 
 // The radiometric calibration widgets' view of the window: the device panel's spectrometer list,
 // laser option and radiometric calibration, the window's single acquisition, running mode, tips
@@ -10,7 +11,7 @@ class MainWindow;
 class WindowRadiometryHost : public RadiometryHost
 {
 public:
-    explicit WindowRadiometryHost(MainWindow *window) : window(window) {}
+    WindowRadiometryHost(MainWindow *window, const WorkbenchState &state) : window(window), state(state) {}
 
     QStringList listedDevices() const override;
     QString selectedDevice() const override;
@@ -29,4 +30,5 @@ public:
 
 private:
     MainWindow *window;
+    const WorkbenchState &state;
 };

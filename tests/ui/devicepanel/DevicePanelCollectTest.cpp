@@ -15,6 +15,7 @@
 #include "SimulatedSdkFixture.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,6 @@ private:
 
 struct WindowState
 {
-    int collectState = COLLECT_IDLE;
-    int runningMode = RUNNING_MODE_SPECTROMETER;
     int ultraFast = 0;
     bool server = false;
     QVector<double> lastRaw;
@@ -102,17 +101,13 @@ protected:
     // A panel wired to the window state; with a quiet thread in place of its own unless real.
     DevicePanel &makePanel(bool real = false, bool hang = false)
     {
-        panel = std::make_unique<DevicePanel>();
+        panel = std::make_unique<DevicePanel>(state);
         if (!real) {
             panel->scanPending = false;
             thread = std::make_unique<QuietThread>(panel->acquisitionHost.get(), hang);
             panel->collectThread = thread.get();
         }
         DevicePanel &p = *panel;
-        p.windowRunningMode = [this] { return window.runningMode; };
-        p.setWindowRunningMode = [this](int mode) { window.runningMode = mode; };
-        p.windowCollectState = [this] { return window.collectState; };
-        p.setWindowCollectState = [this](int state) { window.collectState = state; };
         p.windowShowTip = [this](const QString &text, int ms) { window.tips << QString("%1/%2").arg(text).arg(ms); };
         p.windowUpdateProgress = [this](int v) { window.progress << v; };
         p.lastRawSpectrum = [this] { return window.lastRaw; };
@@ -126,6 +121,12 @@ protected:
         p.windowCollectFinished = [this] { ++window.finished; };
         return p;
     }
+    // The window's part of the state as a fresh window has it.
+    void resetState()
+    {
+        state.setCollectState(COLLECT_IDLE);
+        state.setRunningMode(RUNNING_MODE_SPECTROMETER);
+    }
     void waitThread()
     {
         ASSERT_TRUE(panel->collectThread->wait(20000));
@@ -134,6 +135,8 @@ protected:
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
     WindowState window;
+    // The workbench state the window would share with the panel.
+    WorkbenchState state;
     std::unique_ptr<DevicePanel> panel;
     std::unique_ptr<QuietThread> thread;
 };
@@ -190,6 +193,7 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
     };
     for (const auto &c : cases) {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A"});
         p.integrationUnitCombo->setCurrentIndex(1);
@@ -231,11 +235,11 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
     store()->setUsIntegration(1000, "A");
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     ASSERT_TRUE(p.singleCollect(-1));
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
     EXPECT_TRUE(p.waitingSpinner->isSpinning());
     EXPECT_NE(p.progressTimerId, 0);
     p.waitingSpinner->stop();
@@ -245,7 +249,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     store()->setUsIntegration(999, "A");
     ASSERT_TRUE(p.singleCollect(RUNNING_MODE_REFLECTION));
     waitThread();
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION));
     EXPECT_FALSE(p.waitingSpinner->isSpinning());
     p.stopProgressTimer();
 
@@ -256,7 +260,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     p.triggerMode = TriggerHighSpeed;
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_TRUE(p.outputFolder.isEmpty());
     EXPECT_EQ(p.outputFolderFileCount, 0);
     EXPECT_TRUE(p.fastSaveBasePath.isEmpty());
@@ -269,7 +273,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     EXPECT_TRUE(p.stopCollect());
     EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(p.progressTimerId, 0);
-    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(window.progress, QList<int>({100}));
     EXPECT_TRUE(p.integrationSpin->isEnabled());
     EXPECT_TRUE(p.integrationUnitCombo->isEnabled());
@@ -297,13 +301,14 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
     };
     for (const auto &c : cases) {
         window = WindowState {};
+        resetState();
         prompter.prompts.clear();
         const bool collecting = c.setup == Collecting;
         DevicePanel &p = makePanel(false, collecting);
         if (c.setup != NoDevice)
             p.updateSpecDevice({c.setup == SerialClosed ? "COM3" : "A"});
         if (c.setup == NoLaserRaman) {
-            window.runningMode = RUNNING_MODE_RAMAN;
+            state.setRunningMode(RUNNING_MODE_RAMAN);
             {
                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
                 const QSignalBlocker rowOnly(p.laserInterfaceCombo);
@@ -316,16 +321,16 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
             thread->start();
             ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
         }
-        window.collectState = c.setup == Periodic ? COLLECT_PERIODIC : COLLECT_IDLE;
-        const int stateBefore = window.collectState;
-        const int modeBefore = window.runningMode;
+        state.setCollectState(c.setup == Periodic ? COLLECT_PERIODIC : COLLECT_IDLE);
+        const int stateBefore = state.collectState();
+        const int modeBefore = state.runningMode();
         const QString command(c.command);
         const bool result = command == "single" ? p.singleCollect(RUNNING_MODE_TRANSMISSION)
                             : command == "continuous" ? p.continueCollect(RUNNING_MODE_TRANSMISSION)
                                                       : p.periodCollect(QString(), 9);
         EXPECT_FALSE(result) << c.command << " " << c.setup;
-        EXPECT_EQ(window.collectState, stateBefore) << c.command << " " << c.setup;
-        EXPECT_EQ(window.runningMode, modeBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(state.collectState(), stateBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(state.runningMode(), modeBefore) << c.command << " " << c.setup;
         EXPECT_EQ(p.progressTimerId, 0) << c.command << " " << c.setup;
         if (c.title) {
             ASSERT_EQ(prompter.prompts.size(), 1) << c.command << " " << c.setup;
@@ -347,7 +352,7 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
 {
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     {
         // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
         const QSignalBlocker rowOnly(p.laserInterfaceCombo);
@@ -365,7 +370,7 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
     EXPECT_EQ(window.tips, QStringList({"激光器中心波长异常,已恢复为默认/1000"}));
 
     // A period tick refuses without a word: an empty wavelength in any mode, or continuous state.
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     p.autoIntegrationCheck->setChecked(true);
     {
         const QSignalBlocker heldText(p.laserWavelengthEdit);
@@ -374,7 +379,7 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
     EXPECT_FALSE(p.periodCollect(QString(), 9));
     EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
     p.laserWavelengthEdit->setText("785");
-    window.collectState = COLLECT_CONTINUOUS;
+    state.setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(p.periodCollect(QString(), 9));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(p.progressTimerId, 0);
@@ -391,10 +396,10 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         thread->setTask(CollectThread::TaskContinuous);
         thread->start();
         ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
-        window.runningMode = RUNNING_MODE_TRANSMISSION;
+        state.setRunningMode(RUNNING_MODE_TRANSMISSION);
         EXPECT_TRUE(p.darkCollect(-1));
         EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
-        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
+        EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStarted);
         EXPECT_EQ(p.darkIntegrationTimes.size(), 2);
         thread->release.release();
@@ -405,6 +410,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
     // No shutter, an acquisition made: its raw spectrum is the dark everywhere.
     {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A"});
         window.lastRaw = {4.0, 5.0, 6.0};
@@ -412,7 +418,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_EQ(p.collectThread->getDarkSpectrum(), window.lastRaw);
         EXPECT_EQ(p.fastSave->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
-        EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+        EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
         EXPECT_FALSE(p.collectThread->isRunning());
         EXPECT_TRUE(prompter.prompts.isEmpty());
 
@@ -442,15 +448,16 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
     // A shutter: a dark read; the times are the stored ones of every listed device.
     {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A", "B"});
         p.shutterCombo->setCurrentIndex(ShutterGpio1);
-        window.runningMode = RUNNING_MODE_REFLECTION;
+        state.setRunningMode(RUNNING_MODE_REFLECTION);
         EXPECT_TRUE(p.darkCollect(RUNNING_MODE_REFLECTION + 1));
         waitThread();
         EXPECT_EQ(thread->ran, QStringList({"dark"}));
-        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
-        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION + 1));
+        EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
+        EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION + 1));
         EXPECT_EQ(p.darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
     }
 }
@@ -463,9 +470,9 @@ TEST_F(DevicePanelCollectTest, BrightReferenceWhileCollectingTakesTheNextFrame)
     thread->start();
     ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
     EXPECT_EQ(p.signalLightCollect(RUNNING_MODE_TRANSMISSION + 2), 1);
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION + 2));
     EXPECT_EQ(p.signalLightCollect(-1), 1);
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION + 2));
 }
 
 TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
@@ -481,7 +488,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, false}, {21, false}, {31, true}}));
 
     window.operations.clear();
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     p.triggerMode = TriggerHighSpeed;
     p.laserReady = false;
     p.enableCollectControls();
@@ -501,7 +508,7 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     p.laserReady = true;
     p.subsectionIntegralCheck->setChecked(true);
     window.actions.clear();
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     p.enableCollectControls();
     EXPECT_TRUE(p.boxcarSpin->isEnabled());
     EXPECT_TRUE(p.laserAutoRadio->isEnabled());
@@ -525,7 +532,7 @@ TEST_F(DevicePanelCollectTest, ANetworkSpectrometerInHighSpeedModesKeepsSingleDi
     ASSERT_FALSE(networkKey.isEmpty());
     DevicePanel &p = makePanel();
     p.updateSpecDevice({networkKey});
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     for (int mode : {int(TriggerHighSpeedExternal), int(TriggerHighSpeed), int(TriggerNormal)}) {
         p.triggerMode = mode;
         p.enableCollectControls();
@@ -537,14 +544,14 @@ TEST_F(DevicePanelCollectTest, RememberedSpectrometerOfAMode)
 {
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A", "B"});
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_NE(p.selectModeSpectrometer(), 0);
     p.ramanDeviceIndex = 1;
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
     EXPECT_EQ(p.deviceCombo->currentIndex(), 1);
     p.ramanDeviceIndex = 2;
     EXPECT_NE(p.selectModeSpectrometer(), 0);
-    window.runningMode = RUNNING_MODE_REFLECTION;
+    state.setRunningMode(RUNNING_MODE_REFLECTION);
     p.reflexDeviceIndex = 0;
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
     EXPECT_EQ(p.deviceCombo->currentIndex(), 0);
@@ -563,7 +570,7 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     // Three singles: one spectrum each, whatever the reconnections.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(p.singleCollect()) << i;
-        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
+        EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
         ASSERT_TRUE(arrived.wait(20000)) << i;
         waitThread();
         QCoreApplication::processEvents();
@@ -575,13 +582,13 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     // Continuous: frames until stopped.
     arrived.clear();
     ASSERT_TRUE(p.continueCollect());
-    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     while (arrived.size() < 3)
         ASSERT_TRUE(arrived.wait(20000));
     EXPECT_TRUE(p.collectThread->isCollecting());
     p.stopCollect();
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_FALSE(p.collectThread->isCollecting());
 }
 

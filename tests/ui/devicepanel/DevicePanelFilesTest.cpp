@@ -11,6 +11,7 @@
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ protected:
         panel = std::make_unique<DevicePanel>();
         panel->scanPending = false;
         DevicePanel &p = *panel;
-        p.windowCollectState = [this] { return state; };
+        p.workbenchState().setCollectState(COLLECT_SINGLE);
         p.saveFileMode = [this] { return fileMode; };
         p.autoSaving = [this] { return autoSave; };
         p.countSavedFrame = [this] { ++saved; };
@@ -122,8 +123,6 @@ protected:
         p.colourResults = [this] { return colours; };
         p.windowShowTip = [this](const QString &text, int) { tips << text; };
         WindowAcquisitionValues values;
-        values.triggerMode = &trigger;
-        values.collectState = &windowState;
         values.showDeviceTemperature = &showTemperature;
         values.deviceTemperature = &temperature;
         p.acquisitionHost->setWindow(values);
@@ -142,7 +141,6 @@ protected:
     ScriptedPrompter prompter;
     std::unique_ptr<DevicePanel> panel;
     QString dir;
-    int state = COLLECT_SINGLE;
     int fileMode = 0;
     bool autoSave = true;
     int saved = 0;
@@ -153,8 +151,6 @@ protected:
     QString periodPath;
     QVariantMap colours;
     QStringList tips;
-    std::atomic<int> trigger{TriggerNormal};
-    std::atomic<int> windowState{COLLECT_IDLE};
     std::atomic<bool> showTemperature{false};
     std::atomic<float> temperature{0.0f};
 };
@@ -216,7 +212,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
 
 TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 {
-    state = COLLECT_PERIODIC;
+    panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     periodPath = dir + "/period.csv";
     panel->saveSpectrumCsv(1, periodPath, true);
     panel->saveSpectrumCsv(1, periodPath, false);
@@ -244,7 +240,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 
 TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFolder)
 {
-    state = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     int made = 0;
     panel->fileClock = [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); };
     for (int i = 0; i < 101; ++i) {
@@ -305,7 +301,7 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
         askedState = s;
         return series;
     };
-    state = COLLECT_INTENSITY_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     const QString path = dir + "/series.csv";
     EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -314,7 +310,7 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 
     const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
     series = {PanelCsvText::TimedSeries{{4.5}, {stamp}}};
-    state = COLLECT_PEAK_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
     EXPECT_EQ(askedState, COLLECT_PEAK_SERIES);
     EXPECT_EQ(readText(path), "05-01 10:02:03,4.5\n");
@@ -329,7 +325,7 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenOrStarted)
 {
     sandbox->store()->setFastSavePath(QString());
-    trigger.store(TriggerExternal);
+    panel->workbenchState().setTriggerMode(TriggerExternal);
     panel->startFastSaveThread();
     for (int i = 0; i < 2; ++i) {
         const DevicePanel::FastSaveFile file = panel->nextFastSaveFile();
@@ -371,7 +367,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         panel->fastSave->setLayout(1);
         panel->fastSave->setBasePath(QString());
         panel->fastSaveBasePath.clear();
-        trigger.store(c.trigger);
+        panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
         panel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
         panel->startFastSaveThread();

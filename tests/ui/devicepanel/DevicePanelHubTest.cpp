@@ -87,7 +87,6 @@ protected:
             *mode = roundingMode;
             return roundingOn;
         };
-        p.windowCollectState = [this] { return collectState; };
         p.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
         p.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
         radiometry.events = &events;
@@ -135,7 +134,6 @@ protected:
     LiveFilterSwitches switches;
     bool roundingOn = false;
     int roundingMode = 0;
-    int collectState = COLLECT_IDLE;
     QStringList events;
     QStringList tips;
     QVector<double> peerSpectrum;
@@ -145,8 +143,9 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 {
     server = true;
     store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
-    // The window's copy holds a reference sub-code; the stored mode decides.
-    panel->windowRunningMode = [] { return 32; };
+    // The workbench measures in another mode than the stored one; the stored mode decides. (A
+    // reference sub-code would not do: the reference it takes sets the state back to the stored mode.)
+    panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
     panel->collectThread->superSpeedFinished.store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
 
@@ -237,7 +236,7 @@ TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsF
 TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
 {
     store()->setRunningMode(RUNNING_MODE_RAMAN);
-    panel->windowRunningMode = [] { return RUNNING_MODE_TRANSMISSION; };
+    panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured as Raman"}));
 
@@ -265,7 +264,7 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
 {
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     panel->autoIntegrationCheck->setChecked(true);
-    collectState = COLLECT_CONTINUOUS; // no new single acquisition while a continuous one runs
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS); // no new single acquisition while a continuous one runs
     panel->setIntegrationTimeUS(400000);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
     QVector<double> x(64), y(64, 1000.0);
@@ -302,3 +301,4 @@ TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
 }
 
 #include "DevicePanelHubTest.moc"
+#include "WorkbenchState.h"

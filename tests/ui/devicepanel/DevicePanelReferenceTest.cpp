@@ -7,6 +7,7 @@
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,17 @@ TEST_F(DevicePanelReferenceTest, AStoredReferenceReturnsToTheStoredModeNotTheSub
 {
     ConfigManager *store = sandbox->store();
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-    DevicePanel panel;
-    int windowMode = 13;
-    panel.setWindowRunningMode = [&windowMode](int mode) { windowMode = mode; };
+    WorkbenchState state;
+    state.setRunningMode(13);
+    DevicePanel panel(state);
     // "保存明光谱" in the plain spectrometer mode gives code 13.
     panel.saveReferenceSpectrum(13, {1, 2, 3});
     EXPECT_EQ(panel.transWhite, (QVector<double>{1, 2, 3}));
-    EXPECT_EQ(windowMode, 0);
+    EXPECT_EQ(state.runningMode(), 0);
     // A code without a slot leaves the window's mode alone.
-    windowMode = 11;
+    state.setRunningMode(11);
     panel.saveReferenceSpectrum(11, {4});
-    EXPECT_EQ(windowMode, 11);
+    EXPECT_EQ(state.runningMode(), 11);
 }
 
 TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey)

@@ -12,6 +12,7 @@
 #include "SerialDeviceSimulator.h"
 #include "SerialSpectrometer.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -499,7 +500,7 @@ TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
     panel->deviceCombo->addItem(openUsb(1, b));
     panel->deviceCombo->setCurrentIndex(0);
     panel->ramanDeviceIndex = 1;
-    runningMode = RUNNING_MODE_RAMAN;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
     panel->deviceCombo->setCurrentIndex(0);
@@ -507,10 +508,10 @@ TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(panel->deviceCombo->currentIndex(), 0) << "outside the list: stays";
     panel->reflexDeviceIndex = 1;
-    runningMode = RUNNING_MODE_TRANSMISSION;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->changeRunningMode(RUNNING_MODE_TRANSMISSION);
     EXPECT_EQ(panel->deviceCombo->currentIndex(), 0);
-    runningMode = RUNNING_MODE_REFLECTION;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_REFLECTION);
     panel->changeRunningMode(RUNNING_MODE_REFLECTION);
     EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
 }
@@ -541,6 +542,8 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
             const QSignalBlocker blocker(p.collectModeCombo);
             p.collectModeCombo->setCurrentIndex(c.row == 0 ? 1 : 0);
         }
+        // Each case starts from free running, as the devices were left.
+        p.workbenchState().setTriggerMode(TriggerNormal);
         prompter.buttonAnswers = {QMessageBox::Yes};
         sdk->clearCallLog();
         p.collectModeCombo->setCurrentIndex(c.row);

@@ -9,6 +9,7 @@
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     EXPECT_EQ(progress.at(0).at(1).toInt(), 0);
 
     // Automatic laser during a single acquisition: halved.
-    panel.windowCollectState = [] { return int(COLLECT_SINGLE); };
+    panel.workbenchState().setCollectState(COLLECT_SINGLE);
     progress.clear();
     ASSERT_TRUE(panel.prepareCollect()); // the first timer dies at its next tick
     ASSERT_TRUE(progress.wait(10000));

@@ -93,7 +93,6 @@ protected:
             return true;
         };
         p.setSerialActionText = [this](const QString &text) { serialActionText = text; };
-        p.windowRunningMode = [this] { return runningMode; };
         return p;
     }
     // Ends the thread, then drops panel and thread (a test that builds several panels).
@@ -149,5 +148,4 @@ protected:
     bool clientConnected = false;
     QList<bool> lampRequests;
     QString serialActionText;
-    int runningMode = RUNNING_MODE_RAMAN;
 };

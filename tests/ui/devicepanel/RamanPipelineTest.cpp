@@ -17,6 +17,7 @@
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("raman");
         Prompter::setInstance(&prompter);
         panel = openPipeline(page, host);
-        panel->windowCollectState = [this] { return collectState; };
+        panel->workbenchState().setCollectState(COLLECT_SINGLE);
         panel->windowCollectFinished = [this] { ++finished; };
         panel->laserWavelengthEdit->setText("785");
         choosePipelineDevice(*panel, "Sim-1");
@@ -112,7 +113,6 @@ protected:
     std::unique_ptr<PageHost> page;
     PipelineHost host;
     std::unique_ptr<DevicePanel> panel;
-    int collectState = COLLECT_SINGLE;
     int finished = 0;
     QVector<double> x, d, s;
 };
@@ -426,7 +426,7 @@ TEST_F(RamanPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndTheChainGoesOn)
 TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
 {
     panel->autoIntegrationCheck->setChecked(true);
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->setIntegrationTimeUS(400000);
     QVector<double> raw(16, 1000.0);
     raw[3] = 65535; // too strong
@@ -451,11 +451,11 @@ TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 {
     host.timeSeries = true;
-    collectState = COLLECT_IDLE;
+    panel->workbenchState().setCollectState(COLLECT_IDLE);
     run(s);
     EXPECT_FALSE(host.calls.contains("timeSeries"));
     EXPECT_EQ(page->plot.graphCount(), 0);
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     EXPECT_TRUE(host.calls.contains("timeSeries"));
     EXPECT_GE(page->plot.graphCount(), 1);
@@ -463,7 +463,7 @@ TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 
 TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 {
-    collectState = COLLECT_PERIODIC;
+    panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     panel->periodSkipCount = 2;
     panel->periodSingleFile = 0;
     const QString folder = TestSupport::makeTempDir("period");
@@ -483,11 +483,11 @@ TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 {
     panel->progressTimerId = panel->startTimer(100000);
     panel->progressElapsedMs = 1200;
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     EXPECT_NE(panel->progressTimerId, 0);
     EXPECT_EQ(panel->progressElapsedMs, 0);
-    collectState = COLLECT_SINGLE;
+    panel->workbenchState().setCollectState(COLLECT_SINGLE);
     run(s, CollectTaskSingle);
     EXPECT_EQ(panel->progressTimerId, 0);
 }
@@ -495,7 +495,7 @@ TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
 {
     run(s);
-    collectState = COLLECT_SCAN_POINT;
+    panel->workbenchState().setCollectState(COLLECT_SCAN_POINT);
     SpectrumRecord group;
     group[RecordKey::Name] = "scan";
     group[RecordKey::Id] = QUuid::createUuid();
@@ -566,7 +566,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     store()->setFastSavePath(folder);
     page->panel->autoSaveCombo->setCurrentIndex(1);
     page->panel->saveFileModeCombo->setCurrentIndex(0);
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);
     EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));

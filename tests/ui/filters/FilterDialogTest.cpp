@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     }
     FilterDialog *open()
     {
-        dialog = std::make_unique<FilterDialog>(*kalman);
+        dialog = std::make_unique<FilterDialog>(workbench, *kalman);
         return dialog.get();
     }
     // A new program start: new settings store on the same files, new filter, new dialog.
@@ -69,6 +70,8 @@ protected:
 
     std::unique_ptr<SettingsSandbox> settings;
     ScriptedPrompter prompter;
+    // The workbench state of the window the dialog belongs to.
+    WorkbenchState workbench;
     std::unique_ptr<FilterDialog> dialog;
     std::unique_ptr<KarlmanFilter> kalman;
 };
@@ -287,8 +290,7 @@ TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
     filter->update(first);
     // The button lives in the Kalman box, usable while the box is checked.
     d->kalmanBox->setChecked(true);
-    bool running = true;
-    d->acquisitionRunning = [&running] { return running; };
+    workbench.setCollectState(COLLECT_CONTINUOUS);
     d->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).kind, "information");
@@ -299,7 +301,7 @@ TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
     filter->update(second);
     EXPECT_EQ(second, (QVector<double>{15, 30}));
 
-    running = false;
+    workbench.setCollectState(COLLECT_IDLE);
     d->resetButton->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     QVector<double> fresh = {100, 200};

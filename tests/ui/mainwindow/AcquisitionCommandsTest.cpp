@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -60,7 +61,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->collectState.load() == COLLECT_IDLE && !w->devicePanel->collectThread->isRunning()
+            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->collectThread->isRunning()
                    && w->singleCollectAct->isEnabled();
         });
     }
@@ -75,7 +76,7 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     MainWindow *w = ready();
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_FALSE(w->singleCollectAct->isEnabled());
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
     EXPECT_FALSE(w->darkCollectAct->isEnabled());
@@ -95,7 +96,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     w->continueCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(w->continueCollectAct->text(), QString("停止"));
     for (QAction *a : {w->darkCollectAct, w->signalDarkCollectAct, w->lightCollectAct, w->singleCollectAct})
         EXPECT_FALSE(a->isEnabled());
@@ -103,11 +104,11 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
 
     // The dark reference during the run keeps it running.
     w->signalDarkCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
 
     clock = 90000;
     w->continueCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(w->laserUseSeconds, 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
@@ -124,7 +125,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         w->laserUseSeconds = 0;
         clock = 1000000;
         w->continueCollect();
-        ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+        ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
         clock += r.ms;
         w->continueCollect();
         EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
@@ -144,7 +145,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     EXPECT_EQ(w->laserUseSeconds, 2);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     EXPECT_TRUE(w->continueCollectAct->isEnabled());
 }
@@ -221,14 +222,14 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         store->setRunningMode(RUNNING_MODE_SPECTROMETER);
         panel->laserWavelengthEdit->setText("785");
         c.setup();
-        const RUNNING_MODE mode = w->runningMode;
+        const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());
         QMap<QAction *, bool> before;
         for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
                            w->lightCollectAct, w->jointControlAct})
             before[a] = a->isEnabled();
         c.command();
-        EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE)) << c.name;
-        EXPECT_EQ(w->runningMode, mode) << c.name;
+        EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE)) << c.name;
+        EXPECT_EQ(w->workbenchState().runningMode(), mode) << c.name;
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(it.key()->isEnabled(), it.value()) << c.name << " " << it.key()->text().toStdString();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
@@ -253,7 +254,7 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     }
     panel->laserWavelengthEdit->setText("785");
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_TRUE(idleAgain(w));
 }
@@ -268,7 +269,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     w->darkCollect();
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
     EXPECT_EQ(w->devicePanel->fastSave->background(), raw);
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
                        w->lightCollectAct})
@@ -288,7 +289,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     standIns.calls.clear();
     w->lightCollect();
@@ -321,25 +322,25 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     standIns.calls.clear();
     w->singleCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::collectSpectrum()"}));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
 
     standIns.calls.clear();
     w->continueCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
-    EXPECT_FALSE(w->remoteContinuousRunning);
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     // A run the peer reports: a second press asks it to stop, its report restores the window.
-    w->remoteContinuousRunning = true;
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setRemoteRunActive(true);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     standIns.calls.clear();
     w->continueCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
-    EXPECT_FALSE(w->remoteContinuousRunning);
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
     w->dataSource->lastArrays.rawSpectra.clear();
@@ -362,7 +363,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));
-    w->runningMode = RUNNING_MODE_TRANSMISSION;
+    w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
 }
@@ -412,7 +413,7 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     bool disabledWhileWaiting = false;
     int drains = 0;
     QTimer drain;
@@ -445,7 +446,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     panel->triggerMode = TriggerExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     panel->fastSave->enqueue(1, {1.0});
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(toastTexts(), QStringList({"缓存数据保存完成"}));
@@ -463,14 +464,14 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     w->dataSourcePanel->saveFileModeCombo->setCurrentIndex(0);
     panel->triggerMode = TriggerExternal;
-    w->triggerMode.store(TriggerExternal);
+    w->workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;
     w->dataSource->lastArrays.wavelengths.resize(pixels);
     constexpr int frames = 40;
 
     w->continueCollect();
-    ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     ASSERT_TRUE(waitFor([&] { return panel->fastSave->isRunning(); }));
     ASSERT_TRUE(waitFor([&] { return panel->fastSave->counts().written >= frames; }));
     w->continueCollect();
@@ -522,16 +523,16 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        w->collectState.store(COLLECT_CONTINUOUS);
+        w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
         w->devicePanel->collectThread->taskType.store(CollectThread::TaskContinuous);
-        w->triggerMode.store(mode);
+        w->workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
-        EXPECT_EQ(w->collectState.load() == COLLECT_IDLE, resets) << mode;
+        EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
         EXPECT_EQ(w->devicePanel->collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
-    w->triggerMode.store(0);
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setTriggerMode(0);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     // "连续高速200帧" both ways.
     store->setBatchCollect(false);
@@ -554,12 +555,12 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 
     // Automatic integration: only idle; the dialog is not in this build.
     prompter.prompts.clear();
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].text, QString("仅支持在空闲状态操作!"));
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     int dialogs = 0;
     w->runAutoIntegrationDialog = [&] { ++dialogs; };
     w->onAutoIntegrationTriggered();
@@ -576,12 +577,12 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     store->setMultiSpectrum(1);
     MainWindow *w = ready();
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SCAN_POINT));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
     QTreeWidgetItem *group = w->multiSpectrumGroupItem;
     ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
     QCoreApplication::processEvents();
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
     EXPECT_EQ(w->multiSpectrumGroupItem, group);
     ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
@@ -603,10 +604,10 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->continueCollectAct->setText("停止");
         w->progressBar->setValue(10);
         w->devicePanel->waitingSpinner->start();
-        w->collectState.store(c.state);
+        w->workbenchState().setCollectState(c.state);
         w->collectFinished();
         EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
-        EXPECT_EQ(w->collectState.load(), c.after) << c.state;
+        EXPECT_EQ(w->workbenchState().collectState(), c.after) << c.state;
         const bool restored = c.after == COLLECT_IDLE;
         EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
@@ -668,4 +669,36 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("自动曝光"));
+}
+
+// The window, its device panel and the acquisition thread's view hold one collect state: what
+// one sets the others read, and a single run started by the window is idle again for all three
+// once the thread has finished it.
+TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = w->devicePanel;
+    WorkbenchState &state = w->workbenchState();
+    EXPECT_EQ(&panel->workbenchState(), &state);
+
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(panel->acquisitionHost->collectState(), int(COLLECT_CONTINUOUS));
+    QThread *worker = QThread::create([panel] { panel->acquisitionHost->setCollectState(COLLECT_IDLE); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+
+    // Received on the window's thread, queued from any other.
+    QList<int> changes;
+    QObject::connect(&state, &WorkbenchState::collectStateChanged, w, [&changes](int s) { changes << s; });
+    w->singleCollectAct->trigger();
+    EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
+    ASSERT_TRUE(idleAgain(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->acquisitionHost->collectState(), int(COLLECT_IDLE));
+    ASSERT_GE(changes.size(), 2);
+    EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
+    EXPECT_EQ(changes.last(), int(COLLECT_IDLE));
 }

@@ -19,8 +19,8 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     EXPECT_EQ(w->deviceCount.load(), panel->deviceCombo->count());
 
     // A single acquisition of the window (Raman mode, raw display): the record is drawn.
-    w->displayMode.store(DISPLAY_RAW);
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setDisplayMode(DISPLAY_RAW);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
     panel->collectThread->setTask(CollectThread::TaskSingle);
     panel->collectThread->start();
     QCustomPlot *plot = w->rawPlotPanel->customPlot;

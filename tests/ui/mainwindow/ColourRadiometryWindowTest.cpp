@@ -212,7 +212,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
     };
     for (const Case &c : {Case{RUNNING_MODE_REFLECTION, Qt::Unchecked, false}, Case{RUNNING_MODE_RAMAN, Qt::Checked, false},
                           Case{RUNNING_MODE_REFLECTION, Qt::Checked, true}}) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         item->setCheckState(0, c.state);
         w->dataSourcePanel->showCurrentColorResult();
         if (!c.shown) {

@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
         MainWindow *w = open();
         w->plotTabWidget->setCurrentIndex(1);
         if (c.source == Source::Dialog)
-            w->plotTabWidget->setCurrentIndex(0), w->displayMode = 1;
+            w->plotTabWidget->setCurrentIndex(0), w->workbenchState().setDisplayMode(1);
         VisualizePanel *panel = w->visualizePanel();
         panel->showUnit(c.startUnit >= 0 && c.startUnit <= 3 ? c.startUnit : 1);
         QSignalSpy unitSpy(panel, &VisualizePanel::viewModeChange);
@@ -414,7 +414,7 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     w->dataSource->append(arraysOf(points), record);
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->treeWidget->setCurrentItem(item);
-    w->displayMode = 1;
+    w->workbenchState().setDisplayMode(1);
     w->spectrumPlotter().plotSpectra(w->visualizePanel()->customPlot, {id}, true);
     return id;
 }

@@ -19,6 +19,8 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     EXPECT_EQ(dialog->parent(), nullptr);
     dialog->kalmanBox->setChecked(true);
 
+    // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->collectThread->setTask(CollectThread::TaskContinuous);
     panel->collectThread->start();
     ASSERT_TRUE(panel->collectThread->isRunning());
@@ -29,6 +31,8 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));
+    // The run's end reaches the window, which is idle again.
+    ASSERT_TRUE(waitFor([w] { return w->workbenchState().isIdle(); }));
     QVector<double> frame = {1, 2, 3};
     panel->liveFilter().update(frame);
     dialog->resetButton->click();

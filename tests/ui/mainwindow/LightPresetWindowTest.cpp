@@ -113,7 +113,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->sequenceMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->dbToolBar->isHidden(), c.dbToolBarHidden) << mode;
-        EXPECT_EQ(w->displayMode.load(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
+        EXPECT_EQ(w->workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
         MainWindow::resetInstance();
     }
 }

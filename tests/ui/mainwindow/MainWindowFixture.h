@@ -14,6 +14,7 @@
 #include "StandInRecorder.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
+#include "WorkbenchState.h"
 #include "WelcomeDialog.h"
 #include "ZelSDKWrapper.h"
 

@@ -83,8 +83,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_EQ(w->radiationRangeEnd, 780);
 
     // The idle state.
-    EXPECT_EQ(w->collectState.load(), COLLECT_IDLE);
-    EXPECT_EQ(w->triggerMode, 0);
+    EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(w->workbenchState().triggerMode(), 0);
     EXPECT_EQ(w->plotScaleMode, 1);
     EXPECT_TRUE(w->axisRescalePending);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
@@ -97,8 +97,8 @@ TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
     for (const auto &c : cases) {
         store->setRunningMode(c.mode);
         MainWindow *w = open();
-        EXPECT_EQ(int(w->runningMode), c.mode);
-        EXPECT_EQ(w->displayMode, c.display) << c.mode;
+        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
+        EXPECT_EQ(w->workbenchState().displayMode(), c.display) << c.mode;
         MainWindow::resetInstance();
     }
 }
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
     w->laserUseSeconds = 30;
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "question");
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserAuto));
     EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_NE(w->exitTimerId, 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
@@ -170,11 +170,11 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
         MainWindow *w = open();
         watchShutdown(w);
         prompter.buttonAnswers = {QMessageBox::Yes};
-        w->collectState.store(c.state);
+        w->workbenchState().setCollectState(c.state);
         w->close();
         expectShutdown(RegistryShutdown);
         // Only a stopped acquisition leaves the state idle.
-        EXPECT_EQ(w->collectState.load(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
+        EXPECT_EQ(w->workbenchState().collectState(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
         // A second request while the exit timer runs asks nothing.
         w->close();
         EXPECT_TRUE(prompter.buttonAnswers.isEmpty());
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, DbManagerKinds)
         {RUNNING_MODE_RAMAN, 5, w->nirLibrary},           {RUNNING_MODE_SPECTROMETER, -1, w->nirLibrary},
     };
     for (const auto &c : cases) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
     }
 }
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     // The live record holds no x values yet, whatever the display mode.
-    w->displayMode = 3;
+    w->workbenchState().setDisplayMode(3);
     ASSERT_EQ(w->dataSource->getXAxisList(-1).size(), 1);
     EXPECT_TRUE(w->dataSource->getXAxisList(-1).at(0).isEmpty());
 }
@@ -366,8 +366,8 @@ TEST_F(MainWindowTest, EditRadiaUnit)
         prompter.textAnswers.clear();
         if (c.accept)
             prompter.textAnswers << c.answer;
-        w->runningMode = RUNNING_MODE(c.mode);
-        w->displayMode = 3;
+        w->workbenchState().setRunningMode(RUNNING_MODE(c.mode));
+        w->workbenchState().setDisplayMode(3);
         w->editRadiaUnit();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更改名称")) << c.name;

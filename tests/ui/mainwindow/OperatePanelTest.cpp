@@ -125,7 +125,7 @@ TEST_F(OperatePanelTest, ReferenceCodes)
         {RUNNING_MODE_CONCENTRATION, 52, 54, 53}, {RUNNING_MODE_LASER_GAUGE, 62, 14, 13},
     };
     for (const Case &c : cases) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(2), c.dark) << int(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(3), c.bright) << int(c.mode);
@@ -139,7 +139,7 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
     OperatePanel *p = w->operatePanel;
     p->absorbanceRadio->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
-    EXPECT_EQ(w->displayMode.load(), int(DISPLAY_PROCESSED));
+    EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
     EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Absorb (log)");
     p->transmittanceRadio->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 0);
@@ -381,11 +381,11 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
     w->collectDarkCalibrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "请先停止测量");
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
     w->collectDarkCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -557,7 +557,7 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
         const char *title;
         const char *text;
     };
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
     store->setSwitchAutobasing(false);
     w->devicePanel->deviceCombo->clear();
     const std::vector<Case> cases = {

@@ -60,7 +60,8 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     page->store.state.store(BatchIdle);
     page->efficiencyUpdateBox->setCurrentIndex(2);
     EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
-    EXPECT_EQ(w->externalTriggerSettingsDialog->selectedDeviceKey(), w->devicePanel->deviceCombo->currentText());
+    // The external trigger delays go to the workbench's selection, which is the device panel's.
+    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), w->devicePanel->deviceCombo->currentText());
 }
 
 TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePanel)
@@ -75,7 +76,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     // first) and asks the page for the next tick; the page's counter as each sample arrives.
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
-        if (w->collectState.load() == COLLECT_PERIODIC)
+        if (w->workbenchState().collectState() == COLLECT_PERIODIC)
             counters << panel->measurementHost->periodRunCounter();
     });
     page->intervalEdit->setText("1");
@@ -83,10 +84,10 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     page->saveModeCombo->setCurrentIndex(1);
     prompter.pathAnswers << path;
     page->periodButton->click();
-    EXPECT_TRUE(panel->periodCollecting);
+    EXPECT_TRUE(w->workbenchState().periodicRunActive());
     EXPECT_EQ(panel->periodSingleFile, 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
-    EXPECT_FALSE(panel->periodCollecting);
+    EXPECT_FALSE(w->workbenchState().periodicRunActive());
     EXPECT_TRUE(w->periodSavePath.isEmpty());
     EXPECT_EQ(counters, QList<int>({1, 2}));
     QFile file(path);

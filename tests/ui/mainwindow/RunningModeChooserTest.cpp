@@ -109,7 +109,7 @@ TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
         EXPECT_EQ(store->getRunningMode(), code);
         EXPECT_EQ(softRunningMode().toInt(), code);
         EXPECT_TRUE(modeAction(w, code)->isChecked()) << code;
-        EXPECT_EQ(int(w->runningMode), code);
+        EXPECT_EQ(w->workbenchState().runningMode(), code);
         MainWindow::resetInstance();
     }
 }

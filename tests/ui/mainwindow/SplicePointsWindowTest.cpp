@@ -94,11 +94,11 @@ TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
     EXPECT_EQ(hands.prompts.last().text, QString("未检测到光谱仪。"));
 
     w->devicePanel->deviceCombo->addItem("SIM512-A001");
-    w->collectState = COLLECT_CONTINUOUS;
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->splicePointsSettingAct->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts.last().text, QString("请先停止采集。"));
-    w->collectState = COLLECT_IDLE;
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     w->splicePointsSettingAct->trigger();
     ASSERT_EQ(hands.prompts.size(), 3);

@@ -95,7 +95,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
 
     sdk->setTemperature(0, 28.75f);
     // A continuous collection of the window: the thread paces its frames.
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->collectThread->setTask(CollectThread::TaskContinuous);
     panel->collectThread->start();
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(28.75); }));

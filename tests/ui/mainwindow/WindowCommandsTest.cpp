@@ -309,7 +309,7 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
         w->ramanRunningModeAct->trigger();
-        EXPECT_EQ(w->runningMode, RUNNING_MODE_RAMAN);
+        EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_RAMAN);
         EXPECT_TRUE(w->databaseMenu->menuAction()->isVisible());
         EXPECT_FALSE(w->dbToolBar->isHidden());
         EXPECT_FALSE(w->sequenceMenu->menuAction()->isVisible());
@@ -393,7 +393,7 @@ TEST_F(WindowCommandsTest, NoContextMenuCanHideTheToolBars)
     EXPECT_FALSE(popupShown);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     for (QToolBar *bar : w->findChildren<QToolBar *>())
-        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->runningMode != RUNNING_MODE_RAMAN);
+        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->workbenchState().runningMode() != RUNNING_MODE_RAMAN);
 }
 
 TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
@@ -611,7 +611,7 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Running modes and the start-up notice.
     w->transRunningModeAct->trigger();
-    EXPECT_EQ(w->runningMode, RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     EXPECT_TRUE(w->transRunningModeAct->isChecked());
     w->showNoticeAct->trigger();
     EXPECT_EQ(store->getShowNotice(), 1);
@@ -651,11 +651,11 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // The cooler window is refused while acquiring.
     prompter.prompts.clear();
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->tecSettingsAct->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请先停止采集。"));
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     // The filter dialog comes up modal.
     w->filterDialogAct->trigger();
@@ -859,7 +859,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     spectrometers.clear();
     prompter.prompts.clear();
     const QString statusBefore = w->statusTextLabel->text();
-    const int mode = w->runningMode;
+    const int mode = w->workbenchState().runningMode();
     QSignalSpy toggled(w->intensityCalibrationSwitchAct, &QAction::toggled);
     w->intensityCalibrationSwitchAct->trigger();
     EXPECT_TRUE(w->intensityCalibrationSwitchAct->isChecked());
@@ -870,7 +870,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_TRUE(standIns.calls.isEmpty()) << standIns.calls.join("\n").toStdString();
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
-    EXPECT_EQ(w->runningMode, mode);
+    EXPECT_EQ(w->workbenchState().runningMode(), mode);
     EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
 }
 
