@@ -55,8 +55,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     }
     if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return;
     }
 
@@ -78,6 +77,5 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
     acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
 }

@@ -17,9 +17,7 @@ bool isDarkFileMatchingDevice(const QString &key)
 bool isDarkFileMatchingCurrentDevice()
 {
     MainWindow *window = MainWindow::getInstance();
-    const QString key = (window->devicePanel && window->devicePanel->deviceCombo)
-                            ? window->devicePanel->deviceCombo->currentText()
-                            : QString();
+    const QString key = window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
     return isDarkFileMatchingDevice(key);
 }
 
@@ -31,8 +29,7 @@ int WindowDarkCalibrationHost::collectState() const
 QString WindowDarkCalibrationHost::selectedDeviceKey() const
 {
     MainWindow *window = MainWindow::getInstance();
-    return (window->devicePanel && window->devicePanel->deviceCombo) ? window->devicePanel->deviceCombo->currentText()
-                                                                      : QString();
+    return window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
 }
 
 uint64_t WindowDarkCalibrationHost::displayedIntegrationTimeUs() const

@@ -53,6 +53,12 @@ class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
 class WindowMeasurementHost;
+class WindowDeviceChromeHost;
+class WindowDeviceModeHost;
+class WindowDeviceRemoteHost;
+class WindowDeviceRecordHost;
+class WindowDeviceExportHost;
+class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowSearchHost;
 class WidgetSemiQuantitative;
@@ -386,6 +392,13 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The window's side of the device panel's neighbours.
+    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
+    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
+    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
+    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
+    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
     // The flux panel and the result server behind the device panel's radiometry results.
@@ -603,6 +616,7 @@ Q_SIGNALS:
     void synEnd();
 
 private:
+    friend class WindowDeviceRecordHost;
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();

@@ -19,8 +19,8 @@ void MainWindow::installSequenceDialogs()
     TimeSequenceHost host;
     host.sequenceState = [panel] { return panel->sequenceState; };
     host.setSequenceState = [panel](int state) { panel->sequenceState = state; };
-    host.deviceCount = [panel] { return panel->deviceCombo->count(); };
-    host.laserCount = [panel] { return panel->laserDeviceCombo->count(); };
+    host.deviceCount = [panel] { return panel->listedDeviceCount(); };
+    host.laserCount = [panel] { return panel->listedLaserCount(); };
     host.periodCollect = [this](const QString &path, int mode) { return periodCollect(path, mode); };
     host.collectFinished = [this] { collectFinished(); };
     host.setCollectState = [this](int state) { collectState.store(state); };
@@ -54,17 +54,8 @@ void MainWindow::installSequenceDialogs()
     host.plot = sequencePlot;
     sequenceIntensityDialog->setHost(host);
     sequenceXOffsetDialog->setHost(host);
-
-    // The line the device panel appends for each sample comes from the series of the running dialog.
-    panel->timeSeriesSource = [this](int state) {
-        QList<PanelCsvText::TimedSeries> out;
-        TimeSequenceDialog *dialog = sequenceDialogOf(state);
-        if (!dialog)
-            return out;
-        for (int i = 0; i < dialog->series.values.size(); ++i)
-            out.append({dialog->series.values[i], dialog->series.times.value(i)});
-        return out;
-    };
+    // The line the device panel appends for each sample comes from the series of the running
+    // dialog (through the export host).
 }
 
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const

@@ -117,5 +117,5 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return panel()->collectThread->isRunning();
+    return panel()->session().collectThread->isRunning();
 }

@@ -1,5 +1,6 @@
 // The dark-noise calibration fits the selected spectrometer only when it was
 // made for as many pixels as the device delivers.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "DarkCalibrationFile.h"
@@ -93,10 +94,10 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     EXPECT_FALSE(isDarkFileMatchingCurrentDevice());
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice());
 }
 
@@ -108,9 +109,9 @@ TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
     store->setCurrentDevice(key);
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
     w->devicePanel->setIntegrationTimeUS(25000);
     w->collectState.store(COLLECT_SINGLE);
 
