@@ -12,6 +12,17 @@
 #include <cmath>
 
 namespace {
+// The export settings with y rounding on (mode 2), as a pass with rounding reads them.
+struct RoundingExport : DeviceExportHost
+{
+    bool yRounding(int *mode) const override
+    {
+        *mode = 2;
+        return true;
+    }
+};
+RoundingExport roundingExport;
+
 
 // A transmission rig: the dark and white references of a broad peak over a gentle ripple.
 struct Rig : BenchPanelRig
@@ -59,10 +70,7 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.derivative = true;
         s.normalize = true;
         rig.panel->setChainSettings(s);
-        rig.panel->exportYRounding = [](int *mode) {
-            *mode = 2;
-            return true;
-        };
+        rig.panel->setExportHost(&roundingExport);
     }
     rig.timeContinuousSpectra(state);
 }

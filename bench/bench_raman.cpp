@@ -51,11 +51,11 @@ struct RamanRig : BenchAppDir, BenchPanelRig
         ConfigManager::getInstance()->setXAxisType(2);
         openPanel();
         panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        panel->laserWavelengthEdit->setText("785");
+        panel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("785");
         listBenchDevice();
         panel->currentDeviceKey = "Bench-1";
         // Automatic integration: the quality gate grades every frame (a strong one passes).
-        panel->autoIntegrationCheck->setChecked(true);
+        panel->findChild<QCheckBox *>("autoIntegrationCheck")->setChecked(true);
         QVector<double> table, factors;
         for (int i = 0; i < n; ++i) {
             x << 790.0 + 150.0 * i / (n - 1);

@@ -131,6 +131,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
+    nameWidgets();
 
     integrationTimeUs = 1000;
     ccdIntegration = 1;
@@ -171,6 +172,41 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 KarlmanFilter &DevicePanel::liveFilter()
 {
     return pipeline->kalmanFilter();
+}
+
+void DevicePanel::setChromeHost(DeviceChromeHost *host)
+{
+    chrome = host ? host : DeviceChromeHost::none();
+}
+
+void DevicePanel::setModeHost(DeviceModeHost *host)
+{
+    modes = host ? host : DeviceModeHost::none();
+}
+
+void DevicePanel::setRemoteHost(DeviceRemoteHost *host)
+{
+    remote = host ? host : DeviceRemoteHost::none();
+}
+
+void DevicePanel::setRecordHost(DeviceRecordHost *host)
+{
+    records = host ? host : DeviceRecordHost::none();
+}
+
+void DevicePanel::setExportHost(DeviceExportHost *host)
+{
+    exports = host ? host : DeviceExportHost::none();
+}
+
+void DevicePanel::setPeriodHost(DevicePeriodHost *host)
+{
+    period = host ? host : DevicePeriodHost::none();
+}
+
+void DevicePanel::setLightHost(DeviceLightHost *host)
+{
+    lights = host ? host : DeviceLightHost::none();
 }
 
 DevicePanel::~DevicePanel()
@@ -252,8 +288,7 @@ void DevicePanel::onSpectrometerNoFound()
         laserOffRadio->setChecked(true);
         laserSwitchMode = CollectThread::LaserHeld;
     }
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
 }
 
@@ -335,15 +370,14 @@ void DevicePanel::loadDeviceSettings()
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
     const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     collectThread->appendsFrameNumbers.store(frameNumbers);
-    if (setPeriodFrameNumbers)
-        setPeriodFrameNumbers(frameNumbers);
+    period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         frameNumberLabel->setText("-");
         frameIntervalLabel->setText("-");
         frameInfoGroup->show();
     }
 
-    const bool led = deviceHasOnboardLed && deviceHasOnboardLed(key);
+    const bool led = lights->hasOnboardLed(key);
     if (led) {
         ledBrightnessSpin->setEnabled(true);
         ledModeCombo->setCurrentIndex(2);
@@ -357,8 +391,8 @@ void DevicePanel::loadDeviceSettings()
     linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
-    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration && reimportBlackbodyCalibration)
-        reimportBlackbodyCalibration();
+    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
+        modes->reimportBlackbodyCalibration();
 
     const int mode = store->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)

@@ -53,8 +53,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return {};
     }
     const QVector<double> quantity = result.quantity;
@@ -78,8 +77,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
     return quantity;
 }
 

@@ -56,8 +56,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     }
     if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return;
     }
 
@@ -79,6 +78,5 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
     acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
 }

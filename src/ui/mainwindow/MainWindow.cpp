@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
+#include "WindowDeviceHosts.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"
 #include "WindowSearchHost.h"
@@ -172,8 +173,15 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
-    if (devicePanel)
+    if (devicePanel) {
         devicePanel->measurementHost = nullptr;
+        devicePanel->setChromeHost(nullptr);
+        devicePanel->setModeHost(nullptr);
+        devicePanel->setRemoteHost(nullptr);
+        devicePanel->setRecordHost(nullptr);
+        devicePanel->setExportHost(nullptr);
+        devicePanel->setPeriodHost(nullptr);
+    }
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
@@ -293,11 +301,11 @@ void MainWindow::connectPinControl()
 {
     // The acquisition keeps one request per device key, kind and channel and drives
     // the pins under joint control around its reads.
-    if (devicePanel && devicePanel->collectThread) {
-        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->collectThread,
+    if (devicePanel && devicePanel->session().collectThread) {
+        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->session().collectThread,
                 &CollectThread::onJointCtrlChanged);
         // The pin panel offers the spectrometers of every scan, also an empty one.
-        connect(devicePanel->collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
+        connect(devicePanel->session().collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
                 &PinControlWidget::setSpectrometerList);
         // A scan that ended before this connection is not missed.
         if (!devicePanel->deviceKeys.isEmpty())
@@ -491,7 +499,7 @@ void MainWindow::shutdownDevices()
     devicePanel->setLaserOff(true);
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
-    spectrometers->setTriggerMode(devicePanel->deviceCombo->currentText(), 0);
+    spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
     spectrometers->closeSpectrometers(1);
     spectrometers->closeSpectrometers(2);
 
@@ -653,7 +661,7 @@ void MainWindow::correctSmoothLambda(const QString &text)
 
 QString MainWindow::centreWavelengthText() const
 {
-    return devicePanel && devicePanel->laserWavelengthEdit ? devicePanel->laserWavelengthEdit->text() : QString();
+    return devicePanel ? devicePanel->laserWavelengthText() : QString();
 }
 
 bool MainWindow::exportRounding(int *mode) const

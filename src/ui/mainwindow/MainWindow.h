@@ -52,6 +52,12 @@ class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
 class WindowMeasurementHost;
+class WindowDeviceChromeHost;
+class WindowDeviceModeHost;
+class WindowDeviceRemoteHost;
+class WindowDeviceRecordHost;
+class WindowDeviceExportHost;
+class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowSearchHost;
 class WindowSequenceHost;
@@ -365,8 +371,6 @@ public:
     void installDevicePanelFiles();
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
-    // The device panel's line of each sample of the time-sequence dialogs.
-    void installSequenceDialogs();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
 
@@ -395,6 +399,13 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // The window's side of the device panel's neighbours.
+    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
+    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
+    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
+    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
+    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
     // What the time-sequence dialogs and the time-series page reach of the window, the device panel
@@ -622,6 +633,7 @@ private:
     WorkbenchState *const workbench;
     WelcomeDialog *chooser = nullptr;
 
+    friend class WindowDeviceRecordHost;
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();

@@ -24,6 +24,7 @@
 #include "WaitProcessingEvents.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchState.h"
+#include "WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,26 +97,10 @@ void MainWindow::initAcquisitionCommands()
         runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
 
     DevicePanel *panel = devicePanel;
-    panel->windowShowTip = [this](const QString &text, int ms) { showTip(text, ms); };
-    panel->windowUpdateProgress = [this](int value) { updateProgress(value); };
-    panel->lastRawSpectrum = [this] { return dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>(); };
-    panel->remoteServerConnected = [] { return remoteServer(); };
-    panel->remoteSpectrumReply = [](QVector<double> x, QVector<double> dark, QVector<double> y) {
-        RemoteManager::getInstance()->onSingleCollectFinish(x, dark, y);
-    };
-    panel->remoteReply = [](int command, int code, const QString &text) {
-        RemoteManager *remote = RemoteManager::getInstance();
-        if (command == 9)
-            remote->replySaveDarkSpectrum(code, text);
-        else
-            remote->replySaveLightSpectrum(code, text);
-    };
-    panel->setWindowActionEnabled = [this](const QString &text, bool on) {
-        for (QAction *a : {serialConnectAct, darkCollectAct, singleCollectAct, lightCollectAct})
-            if (a && a->text() == text)
-                a->setEnabled(on);
-    };
-    panel->windowCollectFinished = [this] { collectFinished(); };
+    deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
+    panel->setChromeHost(deviceChromeHost.get());
+    deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>();
+    panel->setRemoteHost(deviceRemoteHost.get());
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
             serialConnectAct->setEnabled(true);
@@ -176,7 +161,7 @@ void MainWindow::singleCollect()
         return;
     }
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->collectThread->isRunning()) {
+    if (devicePanel->session().collectThread->isRunning()) {
         prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return;
     }
@@ -187,27 +172,27 @@ void MainWindow::singleCollect()
     const int stateBefore = workbench->collectState();
     if (remoteClient()) {
         disableAcquisitionActions();
-        devicePanel->waitingSpinner->start();
+        devicePanel->setBusyIndicatorShown(true);
         if (!RemoteManager::getInstance()->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
-            devicePanel->waitingSpinner->stop();
+            devicePanel->setBusyIndicatorShown(false);
             enableCollectControls();
             before.restore();
             workbench->setCollectState(stateBefore);
         }
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->laserDeviceCombo->count() == 0
-            && devicePanel->laserInterfaceCombo->currentIndex() != LaserInterfaceManual) {
+        if (devicePanel->listedLaserCount() == 0
+            && devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return;
         }
-        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
             return;
         }
@@ -249,16 +234,16 @@ void MainWindow::continueCollect()
         }
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->laserDeviceCombo->count() == 0) {
+        if (devicePanel->listedLaserCount() == 0) {
             prompter->information(this, tr("错误"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return;
         }
-        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
             return;
         }
@@ -269,7 +254,7 @@ void MainWindow::continueCollect()
     }
     if (workbench->collectState() != COLLECT_IDLE) {
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
+        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
         continueCollectAct->setEnabled(false);
         if (dataSourcePanel)
@@ -287,7 +272,7 @@ void MainWindow::continueCollect()
                                 spectrumAdvancedSettingAct, serialConnectAct };
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
-    devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
+    devicePanel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
     continueCollectAct->setText(tr("停止"));
@@ -301,7 +286,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
+        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -322,7 +307,7 @@ bool MainWindow::autoSavingFrames() const
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->fastSave->clearQueue();
+    devicePanel->session().fastSave->clearQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -334,7 +319,7 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    Fastsave *writer = devicePanel->fastSave.get();
+    Fastsave *writer = devicePanel->session().fastSave.get();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
     for (int n = writer->queuedCount(); n > 0 && writer->isRunning(); n = writer->queuedCount()) {
@@ -366,7 +351,7 @@ void MainWindow::darkCollect()
             prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
@@ -415,9 +400,9 @@ void MainWindow::referenceCollect(int kind)
             devicePanel->saveReferenceSpectrum(code, raw);
             return;
         }
-        devicePanel->collectThread->setDarkSpectrum(raw);
-        devicePanel->fastSave->setBackground(raw);
-        devicePanel->saveReferenceSpectrum(code, devicePanel->collectThread->getDarkSpectrum());
+        devicePanel->session().collectThread->setDarkSpectrum(raw);
+        devicePanel->session().fastSave->setBackground(raw);
+        devicePanel->saveReferenceSpectrum(code, devicePanel->session().collectThread->getDarkSpectrum());
         remote->setBackgroundSpectrum(raw);
         return;
     }
@@ -428,7 +413,7 @@ void MainWindow::referenceCollect(int kind)
             remote->replySaveLightSpectrum(replyCode, text);
     };
     const bool server = remoteServer();
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         if (server)
             reply(2, tr("没有找到合适的光谱仪器设备"));
         else
@@ -471,17 +456,17 @@ bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
     const bool server = remoteServer();
-    if (devicePanel->collectThread->isRunning()) {
+    if (devicePanel->session().collectThread->isRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
     if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->deviceCombo->count() == 0) {
+        if (devicePanel->listedDeviceCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
             return false;
         }
-        if (devicePanel->laserDeviceCombo->count() == 0) {
+        if (devicePanel->listedLaserCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return false;
         }
@@ -521,7 +506,7 @@ void MainWindow::collectFinished()
         continueCollectAct->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
     }
-    devicePanel->waitingSpinner->stop();
+    devicePanel->setBusyIndicatorShown(false);
     progressBar->setValue(100);
     if (progressBar->maximum() <= 100)
         statusTextLabel->setText(tr("操作完成"));
@@ -548,7 +533,7 @@ void MainWindow::onExternalTriggerReset()
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
     // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
-    devicePanel->collectThread->setTask(CollectThread::TaskScan);
+    devicePanel->session().collectThread->setTask(CollectThread::TaskScan);
     workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }
@@ -563,7 +548,7 @@ void MainWindow::onJointControlToggled(bool on)
     }
     jointControlAct->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png"
                                       : ":/kelvora/image/joint_control_disable.png"));
-    devicePanel->collectThread->jointControlEnabled.store(on);
+    devicePanel->session().collectThread->jointControlEnabled.store(on);
 }
 
 void MainWindow::scanDevice()
@@ -574,7 +559,7 @@ void MainWindow::scanDevice()
 void MainWindow::onAutoIntegrationTriggered()
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
@@ -594,7 +579,7 @@ class WindowAutoIntegrationHost : public AutoIntegrationHost
 {
 public:
     WindowAutoIntegrationHost(DevicePanel *panel, MainWindow *window) : panel(panel), window(window) {}
-    void selectDevice(const QString &key) override { panel->deviceCombo->setCurrentText(key); }
+    void selectDevice(const QString &key) override { panel->selectDevice(key); }
     void setIntegrationTimeUs(quint64 us) override { panel->setIntegrationTimeUS(us); }
     void showTip(const QString &text, int ms) override { window->showTip(text, ms); }
 
@@ -616,7 +601,7 @@ void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)
 {
     if (searchResultWidget)
         searchResultWidget->showSearchResults(results);
-    devicePanel->waitingSpinner->stop();
+    devicePanel->setBusyIndicatorShown(false);
 }
 
 void MainWindow::BatchCollect200Func()

@@ -229,7 +229,7 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), workbench->collectState() != COLLECT_IDLE);
+    TecWindows::openTecSettings(this, devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()
@@ -244,7 +244,7 @@ void MainWindow::onSplicePointsSettingTriggered()
         prompter->warning(this, tr("警告"), tr("请先停止采集。"));
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->warning(this, tr("警告"), tr("未检测到光谱仪。"));
         return;
     }

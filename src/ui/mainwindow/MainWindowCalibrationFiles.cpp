@@ -91,7 +91,7 @@ void MainWindow::removeStd()
 
 void MainWindow::removeYStd(bool verbose)
 {
-    const QString device = devicePanel ? devicePanel->deviceCombo->currentText() : QString();
+    const QString device = devicePanel ? devicePanel->selectedDeviceKey() : QString();
     const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
     finishCalibrationRemoval(removed, verbose, tr("移除Y轴校准文件成功"), tr("此设备未做拉曼校准，不需要移除"));
 }
@@ -122,11 +122,11 @@ void MainWindow::collectDarkCalibrate()
 void MainWindow::collectIntensityCalbrate()
 {
     Prompter *prompter = Prompter::instance();
-    if (!devicePanel || devicePanel->deviceCombo->count() == 0) {
+    if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    const QString device = devicePanel->deviceCombo->currentText();
+    const QString device = devicePanel->selectedDeviceKey();
     if (device == "Simulated Spectrometer") {
         prompter->information(this, tr("错误"), tr("模拟光谱仪不支持此功能"), QMessageBox::Ok);
         return;

@@ -43,6 +43,7 @@
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
+#include "WindowDeviceHosts.h"
 #include "ToupCameraThread.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
@@ -154,19 +155,14 @@ void MainWindow::initWidgets()
     values.showDeviceTemperature = &showDeviceTemperature;
     values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
     values.deviceTemperature = &deviceTemperature;
-    devicePanel->acquisitionHost->setWindow(values);
-    devicePanel->acquisitionHost->temperatureText = [this](const QString &text) {
+    devicePanel->session().view->setWindow(values);
+    devicePanel->session().view->temperatureText = [this](const QString &text) {
         if (temperatureLabel)
             temperatureLabel->setText(text);
     };
-    devicePanel->windowCollectFinished = [this] { workbench->setCollectState(COLLECT_IDLE); };
-    // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
-    // super-speed run.
-    devicePanel->addReadTime = [this](double ms) {
-        if (collectEfficiencyPanel)
-            collectEfficiencyPanel->addIndex(ms, true);
-    };
-    devicePanel->acquisitionHost->readTimes = [this](const QVector<double> &ms) {
+    // The efficiency page plots the read time of every spectrum (through the export host) and the
+    // blocks of bus times of a super-speed run.
+    devicePanel->session().view->readTimes = [this](const QVector<double> &ms) {
         if (collectEfficiencyPanel)
             collectEfficiencyPanel->addIndexs(ms);
     };
@@ -205,13 +201,8 @@ void MainWindow::initWidgets()
     // The filter state is not cleared under a running acquisition.
     filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    devicePanel->liveFilterSwitches = [this] {
-        return filterDialog ? filterDialog->liveFilterSwitches() : LiveFilterSwitches();
-    };
-    devicePanel->exportYRounding = [this](int *mode) {
-        *mode = exportYRoundingMode;
-        return exportYRoundingEnabled;
-    };
+    deviceExportHost = std::make_unique<WindowDeviceExportHost>(this);
+    devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
@@ -246,7 +237,6 @@ void MainWindow::initWidgets()
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
-    installSequenceDialogs();
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
@@ -420,9 +410,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->fastSave->setSubtractBackground(0);
+        devicePanel->session().fastSave->setSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->fastSave->setSubtractBackground(1);
+        devicePanel->session().fastSave->setSubtractBackground(1);
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
@@ -662,48 +652,15 @@ void MainWindow::resetCurrentPlotItems()
 
 void MainWindow::installDevicePanelFiles()
 {
-    devicePanel->saveFileMode = [this] {
-        return dataSourcePanel && dataSourcePanel->saveFileModeCombo ? dataSourcePanel->saveFileModeCombo->currentIndex() : 0;
-    };
-    devicePanel->autoSaving = [this] { return autoSavingFrames(); };
-    devicePanel->countSavedFrame = [this] {
-        if (dataSourcePanel && dataSourcePanel->savedFrameCountLabel)
-            dataSourcePanel->savedFrameCountLabel->setText(
-                QString::number(dataSourcePanel->savedFrameCountLabel->text().toInt() + 1));
-    };
-    devicePanel->liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
-        if (!dataSource)
-            return false;
-        const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
-        const QList<QVector<double>> &ys = dataSource->getYDataList(-1);
-        if (xs.isEmpty() || ys.isEmpty())
-            return false;
-        *x = xs.first();
-        *y = ys.first();
-        return true;
-    };
-    devicePanel->exportXClip = [this](double *start, double *end) {
-        *start = exportXClipStart;
-        *end = exportXClipEnd;
-        return exportXClipEnabled;
-    };
-    devicePanel->periodSavePath = [this] { return periodSavePath; };
-    devicePanel->colourResults = [this] { return colorPanel ? colorPanel->resultMapCopy() : QVariantMap(); };
-    devicePanel->lastAcquisitionAxes = [this](QVector<double> *wavelengths, QVector<double> *ramanShifts,
-                                              QVector<double> *wavenumbers) {
-        if (!dataSource)
-            return;
-        *wavelengths = dataSource->lastArrays.wavelengths;
-        *ramanShifts = dataSource->lastArrays.ramanShifts;
-        *wavenumbers = dataSource->lastArrays.wavenumbers;
-    };
+    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(this);
+    devicePanel->setRecordHost(deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
-        if (devicePanel->fastSave->isRunning())
+        if (devicePanel->session().fastSave->isRunning())
             devicePanel->handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    connect(devicePanel->fastSave.get(), &Fastsave::tipRequested, this,
+    connect(devicePanel->session().fastSave.get(), &Fastsave::tipRequested, this,
             [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
@@ -714,10 +671,9 @@ void MainWindow::installPeriodPage()
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
     panel->periodPanel = page;
-    panel->acquisitionHost->batchStore = &page->store;
-    panel->acquisitionHost->periodPage = page;
-    panel->ultraFastState = [page] { return page->store.state.load(); };
-    panel->setPeriodFrameNumbers = [page](bool on) { page->setFrameNumbersPresent(on); };
-    panel->periodCounterText = [page] { return page->savedFramesEdit->text(); };
+    panel->session().view->batchStore = &page->store;
+    panel->session().view->periodPage = page;
+    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
+    panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

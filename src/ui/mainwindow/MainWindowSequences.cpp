@@ -2,23 +2,7 @@
 // after each sample (their neighbours are reached through WindowSequenceHost).
 #include "MainWindow.h"
 
-#include "DevicePanel.h"
 #include "TimeSequenceDialog.h"
-
-void MainWindow::installSequenceDialogs()
-{
-    DevicePanel *panel = devicePanel;
-    // The line the device panel appends for each sample comes from the series of the running dialog.
-    panel->timeSeriesSource = [this](int state) {
-        QList<PanelCsvText::TimedSeries> out;
-        TimeSequenceDialog *dialog = sequenceDialogOf(state);
-        if (!dialog)
-            return out;
-        for (int i = 0; i < dialog->series.values.size(); ++i)
-            out.append({dialog->series.values[i], dialog->series.times.value(i)});
-        return out;
-    };
-}
 
 TimeSequenceDialog *MainWindow::sequenceDialogOf(int collectState) const
 {

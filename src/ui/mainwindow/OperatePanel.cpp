@@ -169,7 +169,7 @@ void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
-    if (panel->collectThread->isCollecting()) {
+    if (panel->session().collectThread->isCollecting()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
@@ -179,7 +179,7 @@ void OperatePanel::signalDarkFunc()
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    panel->collectThread->setDarkSpectrum(spectrum);
+    panel->session().collectThread->setDarkSpectrum(spectrum);
     const int mode = ConfigManager::getInstance()->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         panel->transDark = spectrum;
@@ -261,7 +261,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
     using namespace BlackbodyCalibration;
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
-    const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->deviceCombo->currentText());
+    const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
     const Result result = build(currentWavelengths(), panel->radiaWhite, panel->radiaWhiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());
     switch (result.status) {

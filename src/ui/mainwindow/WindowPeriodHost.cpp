@@ -119,7 +119,7 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return panel()->collectThread->isRunning();
+    return panel()->session().collectThread->isRunning();
 }
 
 void WindowPeriodHost::resetLiveFilter()

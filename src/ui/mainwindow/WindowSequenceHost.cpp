@@ -23,12 +23,12 @@ void WindowSequenceHost::setSequenceState(int state)
 
 int WindowSequenceHost::deviceCount() const
 {
-    return window->devicePanel ? window->devicePanel->deviceCombo->count() : 0;
+    return window->devicePanel ? window->devicePanel->listedDeviceCount() : 0;
 }
 
 int WindowSequenceHost::laserCount() const
 {
-    return window->devicePanel ? window->devicePanel->laserDeviceCombo->count() : 0;
+    return window->devicePanel ? window->devicePanel->listedLaserCount() : 0;
 }
 
 bool WindowSequenceHost::periodCollect(const QString &path, int mode)

@@ -1,5 +1,6 @@
 // The device panel's reference slots: the running mode after a stored reference, a white-board
 // file that cannot be written, and the calibration import's messages.
+#include "ChildWidget.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
@@ -64,7 +65,7 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     store->setCurrentDevice("SIM-0001");
     DevicePanel panel;
     ASSERT_TRUE(panel.whiteboardSaveEnabled);
-    panel.deviceCombo->addItem("SIM-0001");
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("SIM-0001");
     panel.setIntegrationTimeUS(3600000000ULL); // one hour: past 31 bits
     panel.saveReferenceSpectrum(12, {10, 20});
     const QString file = QDir(store->getAdjustFilesDir()).filePath("transDark-whiteboard.vt");

@@ -48,9 +48,9 @@ protected:
         panel = openPipeline(page, host);
         panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
         panel->workbenchState().setCollectState(COLLECT_SINGLE);
-        panel->windowCollectFinished = [this] { ++finished; };
+        host.hooks.windowCollectFinished = [this] { ++finished; };
         // The files are written from the live record and by the record page's file choice.
-        panel->saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
+        host.hooks.saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
         choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);
@@ -69,7 +69,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
@@ -90,7 +90,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     EXPECT_EQ(panel->transWhite, y);
     EXPECT_EQ(panel->reflexDark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 
     DataSource &records = page->store;
     ASSERT_EQ(records.count(), 1);
@@ -199,7 +199,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
         panel->progressElapsedMs = 700;
         run(y, code);
-        EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+        EXPECT_FALSE(panel->session().view->spectrumInProcessing());
         EXPECT_EQ(panel->progressElapsedMs, code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
@@ -231,7 +231,7 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
     host.accumulate = true;
     const QString folder = TestSupport::makeTempDir("series");
     host.periodPath = QDir(folder).filePath("series.csv");
-    panel->timeSeriesSource = [](int) {
+    host.hooks.timeSeriesSource = [](int) {
         PanelCsvText::TimedSeries s;
         s.values = {1.5, 2.5};
         s.times = {1000.0, 1001.0};
@@ -326,15 +326,15 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     run(y, CollectTaskContinuous);
     // Said once, nothing written, no base name made.
     EXPECT_EQ(prompter.texts(), QStringList{"快速保存路径为空"});
-    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
 
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->saveFileModeCombo->setCurrentIndex(0);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
-    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
-    const QString stem = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
+    const QString stem = QFileInfo(panel->session().fastSaveBasePath).completeBaseName();
     // Separate files of a continuous run go to a dated output folder, numbered from 0.
     QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);

@@ -3,6 +3,7 @@
 // axes from the excitation, the offsets and the X-axis table, the intensity and radiometric
 // calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
 // a pending X-axis calibration.
+#include "ChildWidget.h"
 #include "Baselines.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
@@ -69,8 +70,8 @@ protected:
         Prompter::setInstance(&prompter);
         panel = openPipeline(page, host);
         panel->workbenchState().setCollectState(COLLECT_SINGLE);
-        panel->windowCollectFinished = [this] { ++finished; };
-        panel->laserWavelengthEdit->setText("785");
+        host.hooks.windowCollectFinished = [this] { ++finished; };
+        childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         choosePipelineDevice(*panel, "Sim-1");
         panel->currentDeviceKey = "Sim-1";
         store()->setXAxisType(2);
@@ -91,7 +92,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processRamanSpectrum(x, d, spectrum, code);
     }
@@ -119,10 +120,10 @@ protected:
 
 TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
 {
-    panel->laserPowerSpin->setValue(120);
+    childNamed<NoWheelSpinBox>(*panel, "laserPowerSpin")->setValue(120);
     run(s);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     const SpectrumArraySet a = last();
     QVector<double> l, wn;
     for (int i = 0; i < 16; ++i) {
@@ -171,7 +172,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         double fullScale;
     };
     for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
-        panel->collectThread->setDeviceKey(c.key);
+        panel->session().collectThread->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
             panel->subsectionIntegralState = state;
             QVector<double> raw = s;
@@ -185,7 +186,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         }
     }
     // A 16-bit device's 65535 lies below the full scale and loses its dark.
-    panel->collectThread->setDeviceKey("NOPE-1");
+    panel->session().collectThread->setDeviceKey("NOPE-1");
     panel->subsectionIntegralState = 0;
     QVector<double> raw = s;
     raw[0] = 65535;
@@ -425,7 +426,7 @@ TEST_F(RamanPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndTheChainGoesOn)
 
 TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
 {
-    panel->autoIntegrationCheck->setChecked(true);
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->setIntegrationTimeUS(400000);
     QVector<double> raw(16, 1000.0);
@@ -435,16 +436,16 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     EXPECT_EQ(passed.count(), 0) << "the Raman processing never saw the spectrum";
 }
 
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 {
-    panel->acquisitionHost->markSpectrumInProcessing();
+    panel->session().view->markSpectrumInProcessing();
     panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
 }
 
@@ -569,7 +570,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);
-    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
+    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
     const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
@@ -592,7 +593,7 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     panel->currentDeviceKey = key;
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     store()->setLaser(LaserInterfaceOnBoard);
-    CollectThread *thread = panel->collectThread;
+    CollectThread *thread = panel->session().collectThread;
     thread->setDeviceKey(key);
     thread->deviceCount.store(1);
     thread->laserMode.store(CollectThread::LaserAuto);

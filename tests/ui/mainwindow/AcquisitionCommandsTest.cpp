@@ -1,6 +1,7 @@
 // The window's acquisition commands on the simulated spectrometer: the collection state through
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
+#include "ChildWidget.h"
 #include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
@@ -41,7 +42,7 @@ protected:
         remote->continueCollectStoped = nullptr;
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->collectThread->wait(20000);
+            window->devicePanel->session().collectThread->wait(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -52,7 +53,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = w->devicePanel;
-        EXPECT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
         w->acquisitionClockMs = [this] { return clock; };
@@ -61,7 +62,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->collectThread->isRunning()
+            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().collectThread->isRunning()
                    && w->singleCollectAct->isEnabled();
         });
     }
@@ -85,7 +86,7 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     EXPECT_TRUE(w->darkCollectAct->isEnabled());
     EXPECT_EQ(w->progressBar->value(), 100);
     EXPECT_EQ(w->statusTextLabel->text(), QString("操作完成"));
-    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -112,7 +113,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->laserUseSeconds, 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
 }
@@ -129,7 +130,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         clock += r.ms;
         w->continueCollect();
         EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
-        ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+        ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
         ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     }
 
@@ -163,64 +164,64 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         const char *text;
     };
     const QList<Case> cases = {
-        {"single without device", [&] { panel->deviceCombo->clear(); }, [&] { w->singleCollect(); }, "问题",
+        {"single without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->singleCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"continuous without device", [&] { panel->deviceCombo->clear(); }, [&] { w->continueCollect(); }, "问题",
+        {"continuous without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->continueCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"background without device", [&] { panel->deviceCombo->clear(); }, [&] { w->darkCollect(); }, "问题",
+        {"background without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->darkCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"dark without device", [&] { panel->deviceCombo->clear(); }, [&] { w->signalDarkCollect(); }, "问题",
+        {"dark without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->signalDarkCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
         {"raman single without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+                 const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+                 childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
              }
          },
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+                 const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+                 childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
              }
          },
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->addItem("Manual Laser");
-             panel->laserWavelengthEdit->setText("90");
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->addItem("Manual Laser");
+             childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("90");
          },
          [&] { w->singleCollect(); }, "问题", "激光器波长不正确"},
         {"period without laser in raman mode",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
         {"period refused by the panel",
          [&] {
              // A text the field holds (typing it would be refused at once by the wavelength check).
-             const QSignalBlocker heldText(panel->laserWavelengthEdit);
-             panel->laserWavelengthEdit->setText("");
+             const QSignalBlocker heldText(childNamed<QLineEdit>(*panel, "laserWavelengthEdit"));
+             childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("");
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
     };
     for (const Case &c : cases) {
-        const QStringList keys = {panel->deviceCombo->itemText(0)};
+        const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
         prompter.prompts.clear();
         store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-        panel->laserWavelengthEdit->setText("785");
+        childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         c.setup();
         const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());
         QMap<QAction *, bool> before;
@@ -235,9 +236,9 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
-        ASSERT_FALSE(panel->collectThread->isRunning()) << c.name;
-        if (panel->deviceCombo->count() == 0 && !keys[0].isEmpty())
-            panel->deviceCombo->addItems(keys);
+        ASSERT_FALSE(panel->session().collectThread->isRunning()) << c.name;
+        if (childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 0 && !keys[0].isEmpty())
+            childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems(keys);
     }
 }
 
@@ -246,13 +247,13 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
-    panel->laserDeviceCombo->clear();
+    childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
     {
         // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-        const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-        panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+        const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+        childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
     }
-    panel->laserWavelengthEdit->setText("785");
+    childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
     w->singleCollect();
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -267,8 +268,8 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     const QVector<double> raw = w->dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
-    EXPECT_EQ(w->devicePanel->fastSave->background(), raw);
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), raw);
+    EXPECT_EQ(w->devicePanel->session().fastSave->background(), raw);
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
@@ -302,10 +303,10 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     standIns.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     standIns.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
@@ -324,7 +325,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::collectSpectrum()"}));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
-    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
 
     standIns.calls.clear();
     w->continueCollect();
@@ -361,8 +362,8 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
@@ -406,8 +407,8 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     DevicePanel *panel = w->devicePanel;
     auto held = std::make_unique<HeldWriter>();
     HeldWriter *writer = held.get();
-    panel->fastSave = std::move(held);
-    panel->acquisitionHost->fastSave = writer;
+    panel->session().fastSave = std::move(held);
+    panel->session().view->fastSave = writer;
     writer->start();
     panel->triggerMode = TriggerHighSpeedExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
@@ -445,7 +446,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     DevicePanel *panel = w->devicePanel;
     panel->triggerMode = TriggerExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
-    panel->fastSave->enqueue(1, {1.0});
+    panel->session().fastSave->enqueue(1, {1.0});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
     EXPECT_TRUE(w->isEnabled());
@@ -472,22 +473,22 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 
     w->continueCollect();
     ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    ASSERT_TRUE(waitFor([&] { return panel->fastSave->isRunning(); }));
-    ASSERT_TRUE(waitFor([&] { return panel->fastSave->counts().written >= frames; }));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->counts().written >= frames; }));
     w->continueCollect();
-    ASSERT_TRUE(panel->collectThread->wait(20000));
-    ASSERT_TRUE(panel->fastSave->wait(20000));
+    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().fastSave->wait(20000));
     EXPECT_EQ(toastTexts().count("缓存数据保存完成"), 1);
 
     // One complete file per frame taken from the queue, numbered from 1 without a gap.
-    const Fastsave::RunCounts counts = panel->fastSave->counts();
+    const Fastsave::RunCounts counts = panel->session().fastSave->counts();
     EXPECT_GE(counts.written, frames);
     EXPECT_EQ(counts.failed + counts.refused + counts.zeroDropped, 0);
     const QFileInfoList folders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString runFolder = folders[0].filePath();
     EXPECT_EQ(QDir(runFolder).entryList({"*.csv"}, QDir::Files).size(), counts.written);
-    const QString base = QFileInfo(panel->fastSave->basePath()).completeBaseName();
+    const QString base = QFileInfo(panel->session().fastSave->basePath()).completeBaseName();
     EXPECT_TRUE(base.endsWith("_0")) << qPrintable(base);
     for (int f = 1; f <= counts.written; ++f) {
         QFile file(runFolder + QString("/%1_%2.csv").arg(base).arg(f));
@@ -514,22 +515,22 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
-    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
     w->jointControlPinCount = 1;
     w->jointControlAct->setChecked(true);
-    EXPECT_TRUE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_TRUE(w->devicePanel->session().collectThread->jointControlEnabled.load());
     w->jointControlAct->setChecked(false);
-    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
         w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        w->devicePanel->collectThread->taskType.store(CollectThread::TaskContinuous);
+        w->devicePanel->session().collectThread->taskType.store(CollectThread::TaskContinuous);
         w->workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
         EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
-        EXPECT_EQ(w->devicePanel->collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
+        EXPECT_EQ(w->devicePanel->session().collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
     w->workbenchState().setTriggerMode(0);
     w->workbenchState().setCollectState(COLLECT_IDLE);
@@ -565,7 +566,7 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     w->runAutoIntegrationDialog = [&] { ++dialogs; };
     w->onAutoIntegrationTriggered();
     EXPECT_EQ(dialogs, 1);
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -580,12 +581,12 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
     QTreeWidgetItem *group = w->multiSpectrumGroupItem;
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
     QCoreApplication::processEvents();
     w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
     EXPECT_EQ(w->multiSpectrumGroupItem, group);
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
@@ -603,7 +604,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->continueCollectAct->setEnabled(false);
         w->continueCollectAct->setText("停止");
         w->progressBar->setValue(10);
-        w->devicePanel->waitingSpinner->start();
+        childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
         w->workbenchState().setCollectState(c.state);
         w->collectFinished();
         EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
@@ -612,7 +613,7 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
         EXPECT_EQ(w->progressBar->value(), 100);
-        EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+        EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }
 
@@ -650,8 +651,8 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
     const int before = efficiency->writePosition();
 
     // A received spectrum brings its read time; a super-speed run a block of bus times.
-    w->devicePanel->addReadTime(4.5);
-    w->devicePanel->acquisitionHost->addReadTimes({1.0, 2.0, 3.0});
+    w->devicePanel->exportHost().addReadTime(4.5);
+    w->devicePanel->session().view->addReadTimes({1.0, 2.0, 3.0});
     EXPECT_EQ(efficiency->writePosition(), before + 4);
     const QVector<double> times = efficiency->readTimes();
     ASSERT_GE(times.size(), 4);
@@ -683,8 +684,8 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
 
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(panel->acquisitionHost->collectState(), int(COLLECT_CONTINUOUS));
-    QThread *worker = QThread::create([panel] { panel->acquisitionHost->setCollectState(COLLECT_IDLE); });
+    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_CONTINUOUS));
+    QThread *worker = QThread::create([panel] { panel->session().view->setCollectState(COLLECT_IDLE); });
     worker->start();
     worker->wait();
     delete worker;
@@ -697,7 +698,7 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
     EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
     ASSERT_TRUE(idleAgain(w));
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->acquisitionHost->collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_IDLE));
     ASSERT_GE(changes.size(), 2);
     EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
     EXPECT_EQ(changes.last(), int(COLLECT_IDLE));

@@ -1,6 +1,7 @@
 // The colour panel and the flux panel in the window: their tabs, the record page's and the
 // device panel's colour path, the flux of mode 31 with the result server, and one radiometric
 // measurement of the simulated spectrometer asked for by a Python client.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -80,7 +81,7 @@ protected:
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->session().collectThread->isRunning(); }));
         return w;
     }
 
@@ -120,7 +121,7 @@ protected:
     // saved dark, whose presence is what the computation asks for.
     void installCountsCalibration(DevicePanel *panel, int pixels)
     {
-        const QString key = panel->deviceCombo->currentText();
+        const QString key = childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText();
         double t = double(store->getUsIntegration(key));
         if (t <= 0.0) {
             t = 1024.0;
@@ -324,7 +325,7 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     // The start-up scan lists the simulated spectrometer.
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
     TcpServerRadia *controls = w->radiationCoef->server();
     controls->portEdit->setText("0");
     controls->connectButton->click();
@@ -347,7 +348,7 @@ sys.stdout.write(data.decode('utf-8'))
         refusals += prompt.title + ": " + prompt.text + "\n";
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
     const QString answer = QString::fromUtf8(python.readAllStandardOutput());
-    ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();

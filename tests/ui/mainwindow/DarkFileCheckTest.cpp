@@ -1,5 +1,6 @@
 // The dark-noise calibration fits the selected spectrometer only when it was
 // made for as many pixels as the device delivers.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "DarkCalibrateDialog.h"
@@ -95,10 +96,10 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     EXPECT_FALSE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
 }
 
@@ -110,9 +111,9 @@ TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
     store->setCurrentDevice(key);
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
     w->devicePanel->setIntegrationTimeUS(25000);
     w->workbenchState().setCollectState(COLLECT_SINGLE);
 
@@ -135,9 +136,9 @@ TEST_F(DarkFileCheckTest, TheSelectionTheCheckReadsIsTheStatesOne)
     store->setCurrentDevice(key);
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     EXPECT_TRUE(w->workbenchState().selectedSpectrometer().isEmpty());
-    w->devicePanel->deviceCombo->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
     EXPECT_EQ(w->workbenchState().selectedSpectrometer(), key);
     EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
 }
@@ -149,8 +150,8 @@ TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
     const QString key = openDevice(512);
     store->setCurrentDevice(key);
     MainWindow *w = open();
-    w->devicePanel->deviceCombo->clear();
-    w->devicePanel->deviceCombo->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
     for (int state : {COLLECT_SINGLE, COLLECT_CONTINUOUS, COLLECT_PERIODIC}) {
         prompter.prompts.clear();
         w->workbenchState().setCollectState(state);

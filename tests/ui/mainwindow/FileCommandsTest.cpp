@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     writeText(path, "Wavelength,Intensity\n600,10\n601,20\n");
     store->setXAxisType(1);
     MainWindow *w = open();
-    w->devicePanel->laserWavelengthEdit->setText("532");
+    childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText("532");
     prompter.buttonAnswers = {QMessageBox::Yes};
     const int before = w->dataSource->count();
     w->openRawFile({path});

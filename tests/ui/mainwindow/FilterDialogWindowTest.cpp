@@ -1,4 +1,5 @@
 // The window's filter dialog refuses to clear the filter while the acquisition thread runs.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "FilterDialog.h"
@@ -13,7 +14,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
     FilterDialog *dialog = w->filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
@@ -21,9 +22,9 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 
     // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    panel->collectThread->setTask(CollectThread::TaskContinuous);
-    panel->collectThread->start();
-    ASSERT_TRUE(panel->collectThread->isRunning());
+    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
+    panel->session().collectThread->start();
+    ASSERT_TRUE(panel->session().collectThread->isRunning());
     dialog->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");

@@ -1,6 +1,7 @@
 // A complete measurement in the real window on the SDK stand-in device: a dark, a white and a
 // sample read through the window's commands give a stored, plotted transmittance record; the
 // same run in absorbance and concentration.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -60,7 +61,7 @@ protected:
         store->setRunningMode(mode);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
         window->workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
@@ -76,7 +77,7 @@ protected:
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
-            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->collectThread->isRunning();
+            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().collectThread->isRunning();
         }));
         const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
         ASSERT_GE(served, 1);
@@ -142,7 +143,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(live->data()->size(), Pixels);
     EXPECT_TRUE(window->singleCollectAct->isEnabled());
     EXPECT_EQ(window->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 }
 
 TEST_F(FirstMeasurementTest, AbsorbanceAndConcentrationAgainstPythonMath)

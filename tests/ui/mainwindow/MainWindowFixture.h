@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildWidget.h"
 #include "CameraSettingsWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -121,8 +122,8 @@ protected:
         DevicePanel *panel = window->devicePanel;
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
-            .arg(int(!panel->collectThread->isRunning()))
-            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && panel->laserOffRadio->isChecked()))
+            .arg(int(!panel->session().collectThread->isRunning()))
+            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
             .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
     }
 

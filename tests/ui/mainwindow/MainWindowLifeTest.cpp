@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -194,10 +195,10 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+        return !panel->scanPending && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(panel->deviceCombo->currentText(), QString("Simulated Spectrometer"));
+    ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
     watchShutdown(w);
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
@@ -423,7 +424,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
-    CollectThread *thread = w->devicePanel->collectThread;
+    CollectThread *thread = w->devicePanel->session().collectThread;
     ASSERT_NE(thread, nullptr);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
@@ -443,7 +444,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 {
     MainWindow *w = open();
-    CollectThread *thread = w->devicePanel->collectThread;
+    CollectThread *thread = w->devicePanel->session().collectThread;
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
     EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);

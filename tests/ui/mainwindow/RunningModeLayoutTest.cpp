@@ -1,4 +1,5 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -102,22 +103,21 @@ void invokeModeSlot(MainWindow *w, int mode)
 // pages are left out (they are tested with the presets).
 void windowPartOnly(MainWindow *w)
 {
-    w->devicePanel->applyWindowLightPreset = nullptr;
-    w->devicePanel->applyWindowModePages = nullptr;
+    w->devicePanel->setModeHost(nullptr);
 }
 
 // Marks the device panel so that its part of a switch shows: the tungsten switch shown and the
 // laser switching mode unset, which its part hides and sets by the light preset of the mode.
 void markPanel(DevicePanel *panel)
 {
-    panel->tungstenOnRadio->show();
+    childNamed<QRadioButton>(*panel, "tungstenOnRadio")->show();
     panel->laserSwitchMode = -1;
 }
 
 // Whether the device panel took its part of a switch to `mode`.
 bool panelFollowed(DevicePanel *panel, int mode)
 {
-    return panel->tungstenOnRadio->isHidden()
+    return childNamed<QRadioButton>(*panel, "tungstenOnRadio")->isHidden()
            && panel->laserSwitchMode == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
@@ -405,7 +405,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->workbenchState().displayMode(), 2);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
@@ -418,7 +418,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->originalModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 0);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 0);
     replots.clear();
     w->originalReduceDarkModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
@@ -428,7 +428,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The processed display leaves the fast-save flag as it was.
     w->currentReduceDarkModeAct->trigger();
     EXPECT_EQ(w->workbenchState().displayMode(), 3);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)

@@ -1,6 +1,7 @@
 // The time-sequence dialogs inside the real window: opened from the window's commands, their run
 // reaching the device panel, the period page and the plot page, and complete runs on the SDK
 // stand-in whose run files are checked against the stored records with numpy.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -58,7 +59,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->collectThread->wait(20000);
+            window->devicePanel->session().collectThread->wait(20000);
         }
         SimulatedSdkWindowTest::TearDown();
     }
@@ -72,7 +73,7 @@ protected:
             store->setLaser(LaserInterfaceManual);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
         QCoreApplication::processEvents();
     }
 
@@ -98,7 +99,7 @@ protected:
         dialog->startSequence();
         ASSERT_FALSE(dialog->startButton->isEnabled());
         ASSERT_TRUE(waitFor([&] {
-            return storedX.size() == samples && fileLines(path).size() == samples && !panel->collectThread->isRunning();
+            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().collectThread->isRunning();
         }));
         QCoreApplication::processEvents();
         dialog->stopSequence();

@@ -1,6 +1,7 @@
 // The window's command vocabulary: the actions against their table, the menus and tool bars in
 // order with their words, the start states and marks, the status bar, and the actions reaching
 // their slots.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -880,7 +881,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+        return !panel->scanPending && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);
@@ -894,7 +895,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     // No close question; the shutdown of a confirmed close, then the clean-exit mark.
     EXPECT_TRUE(prompter.prompts.isEmpty());
     expectShutdown({
-        "SpectrometerManager::setTriggerMode(" + panel->deviceCombo->currentText() + ",0)",
+        "SpectrometerManager::setTriggerMode(" + childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText() + ",0)",
         "SpectrometerManager::closeSpectrometers(1)",
         "SpectrometerManager::closeSpectrometers(2)",
     });
