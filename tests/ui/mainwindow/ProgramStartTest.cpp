@@ -194,8 +194,12 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         const QStringList requests = laser.requests();
         EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
         // No child outlives the program (an orphan would run on under another parent).
-        for (const ProcessEntry &child : children)
+        for (const ProcessEntry &child : children) {
             EXPECT_TRUE(TestSupport::waitFor([&] { return ended(child); })) << "child " << child.pid << " still runs";
+            // A failed run leaves no orphan behind on the machine.
+            if (!ended(child))
+                ::kill(pid_t(child.pid), SIGKILL);
+        }
         EXPECT_FALSE(QFileInfo::exists(pidFile));
         QDirIterator pids(root, {"*.pid"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         EXPECT_FALSE(pids.hasNext()) << pids.next().toStdString();
@@ -231,6 +235,9 @@ TEST(ProgramStart, AStartPrintsNoDebugLinesAndNoPainterWarning)
     ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
     const QString log = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+    // Nothing on standard output either (the start-up scan once closed the absent serial
+    // spectrometer, which said "serial is not open" there).
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()), QString());
     for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
         EXPECT_FALSE(line.startsWith("debug:")) << line.toStdString();
         EXPECT_FALSE(line.contains("QPainter")) << line.toStdString();
