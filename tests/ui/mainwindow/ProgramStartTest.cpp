@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
@@ -123,19 +124,25 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
     if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable())
         GTEST_SKIP() << "the program or its analysis service is not part of this build";
 
-    // Signals sent in a row: the later ones come while the first one's shutdown may run.
+    // Signals sent in a row: the later ones come while the first one's shutdown may run. In the
+    // last case the laser leaves its off command unanswered, so the shutdown is certainly still
+    // waiting for it when the second signal comes.
     const struct
     {
         const char *name;
         std::vector<int> signalNumbers;
+        QJsonObject laserConfig;
+        bool secondWhileTheOffWaits;
     } cases[] = {
-        {"SIGTERM", {SIGTERM}},
-        {"SIGINT then SIGHUP and SIGTERM", {SIGINT, SIGHUP, SIGTERM}},
+        {"SIGTERM", {SIGTERM}, QJsonObject(), false},
+        {"SIGINT then SIGHUP and SIGTERM", {SIGINT, SIGHUP, SIGTERM}, QJsonObject(), false},
+        {"SIGTERM, and SIGTERM again while the off command waits for its answer", {SIGTERM},
+         QJsonObject{{"silent", QJsonArray{0xA2}}}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SerialDeviceSimulator laser;
-        ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+        ASSERT_TRUE(laser.start(c.laserConfig, "tests/accessories/serial_laser_device.py"));
 
         const QString root = TestSupport::makeTempDir("signal");
         for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService"})
@@ -183,8 +190,13 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         const QList<ProcessEntry> children = childrenOf(process.processId());
         ASSERT_FALSE(children.isEmpty());
 
+        const int offsBefore = laser.requests().count("bda2be");
         for (int signalNumber : c.signalNumbers)
             ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
+        if (c.secondWhileTheOffWaits) {
+            ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; }));
+            ::kill(pid_t(process.processId()), SIGTERM);
+        }
         ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
         const QByteArray log = process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
