@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,20 +152,16 @@ QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
     auto *row = new QHBoxLayout(group);
     observerCombo = new QComboBox(group);
     illuminantCombo = new QComboBox(group);
-    QTextStream out(stdout);
+    // The tables each choice reads, as debug lines (shown when debug lines are asked for).
     for (auto it = observerFiles.constBegin(); it != observerFiles.constEnd(); ++it) {
         observerCombo->addItem(it.key());
-        out << "Key: " << it.key() << "\n"
-            << "Value 1: " << it.value().colourMatching << "\n"
-            << "Value 2: " << it.value().locus << "\n"
-            << "-----------------------\n";
+        qDebug().noquote() << "observer" << it.key() << "colour matching" << it.value().colourMatching << "locus"
+                           << it.value().locus;
     }
     for (auto it = illuminantFiles.constBegin(); it != illuminantFiles.constEnd(); ++it) {
         illuminantCombo->addItem(it.key());
-        out << "Key: " << it.key() << "\n"
-            << "-----------------------\n";
+        qDebug().noquote() << "illuminant" << it.key();
     }
-    out.flush();
     row->addWidget(new QLabel(tr("标准观察者:"), group));
     row->addWidget(observerCombo);
     row->addWidget(new QLabel(tr("测量光源:"), group));

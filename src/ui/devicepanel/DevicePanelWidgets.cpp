@@ -42,6 +42,7 @@ void DevicePanel::buildLaserGroup(QLayout *layout)
     auto *laserGroup = new QGroupBox(tr("激光器"), this);
     auto *laserForm = new QFormLayout(laserGroup);
     laserDeviceCombo = new NoWheelComboBox(laserGroup);
+    laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
     laserForm->addRow(tr("激 光 器:"), laserDeviceCombo);
     laserInterfaceCombo = new NoWheelComboBox(laserGroup);
     laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),

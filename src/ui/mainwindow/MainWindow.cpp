@@ -377,6 +377,12 @@ void MainWindow::showTip(QString text)
 
 void MainWindow::quit()
 {
+    // One shutdown per window: a repeated request (a second termination signal, the quit
+    // action during a close) arriving from an event loop the shutdown runs returns at once,
+    // so the first request goes on to the laser-off step and the exit.
+    if (shutdownStarted)
+        return;
+    shutdownStarted = true;
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime();
     shutdownDevices();
@@ -509,15 +515,17 @@ void MainWindow::shutdownDevices()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (exitTimerId)
+    if (exitTimerId || shutdownStarted)
         return; // already closing
     storeLaserTime();
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    // A quit that came while the question was open (a termination signal) has shut down already.
+    if (answer != QMessageBox::Yes || shutdownStarted)
         return;
 
+    shutdownStarted = true;
     shutdownDevices();
     exitTimerId = startTimer(500, Qt::CoarseTimer);
 }

@@ -388,6 +388,8 @@ public:
     int startupTimerId = 0;
     int exitTimerId = 0;
     int fillPeakTimerId = 0;
+    // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
+    bool shutdownStarted = false;
 
     // ---- settings cached at construction for the writers ---------------------------
     bool exportXClipEnabled = false;
@@ -436,7 +438,7 @@ public Q_SLOTS:
     // "登录云端数据库": shows the login dialog modally; returns its result code.
     int loginNetworkDB();
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
-    // and ends the event loop with 0.
+    // and ends the event loop with 0 (also on SIGINT, SIGTERM and SIGHUP). Once only.
     void quit();
     void about();
     void viewSimplifiedChinese();

@@ -212,6 +212,30 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     EXPECT_EQ(store->getLaserTime(QString()), before + 7);
 }
 
+TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([panel] {
+        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+    }));
+    QCoreApplication::sendPostedEvents();
+    watchShutdown(w);
+    // Outside an event loop the quit only shuts down (there is no loop to end).
+    w->quit();
+    QStringList expected = RegistryShutdown;
+    expected.replaceInStrings("setTriggerMode(,0)", "setTriggerMode(Simulated Spectrometer,0)");
+    expectShutdown(expected);
+    // A repeated signal or the window's close after it: no second shutdown, no question.
+    w->quit();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(spectrometers.calls, expected);
+    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(store->getNormalExit(), 1);
+}
+
 TEST_F(MainWindowTest, DbManagerKinds)
 {
     MainWindow *w = open();
