@@ -283,6 +283,7 @@ QSqlDatabase DbSQLiteHelper::connection()
             db.close();
             db.setDatabaseName(m_filePath);
             db.open();
+            SqliteRows::readThroughMapping(SqliteRows::handleOf(db));
             m_mainGeneration = generation;
             ++m_mainOpens;
         }
@@ -309,6 +310,7 @@ QSqlDatabase DbSQLiteHelper::connection()
     } else if (!db.isOpen() || it->generation != generation) {
         db.close();
         db.open();
+        SqliteRows::readThroughMapping(SqliteRows::handleOf(db));
         it->generation = generation;
         ++it->opens;
     }

@@ -184,6 +184,12 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
     return true;
 }
 
+void readThroughMapping(sqlite3 *db)
+{
+    if (db)
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+}
+
 qint64 dataVersion(sqlite3 *db)
 {
     if (!db)
