@@ -3,7 +3,8 @@
 The peers a user would pick instead of the workbench: numpy's rfft for the Dforg
 convolution, scipy for the wavelet peaks, Savitzky-Golay, the natural cubic
 spline and NNLS, numpy's loadtxt for reading the data lines of a JCAMP-DX file,
-and pybaselines for the Whittaker smoother and the airPLS and psalsa baselines.
+Python's sqlite3 with numpy's byte swap for reading the whole spectral library
+(the file the workbench's benchmark made in DIR), and pybaselines for the Whittaker smoother and the airPLS and psalsa baselines.
 
 pybaselines is not packaged in Debian, so this script carries a small
 transcription of how it solves these fits, from its published description:
