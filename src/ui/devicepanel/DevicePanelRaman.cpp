@@ -15,6 +15,7 @@
 #include "PanelAcquisitionHost.h"
 #include "MeasurementPipeline.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
