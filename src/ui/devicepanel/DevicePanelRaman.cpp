@@ -16,6 +16,7 @@
 #include "MeasurementPipeline.h"
 #include "WorkbenchState.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
