@@ -1,13 +1,15 @@
 #pragma once
 
+#include "RadiaResultServer.h"
 #include "RadiometryHost.h"
 
 class MainWindow;
 
 // The radiometric calibration widgets' view of the window: the device panel's spectrometer list,
 // laser option and radiometric calibration, the window's single acquisition, running mode, tips
-// and current plot, and the acquisition thread's latest spectrum.
-class WindowRadiometryHost : public RadiometryHost
+// and current plot, and the acquisition thread's latest spectrum. The result server's requests
+// start the window's single acquisition too.
+class WindowRadiometryHost : public RadiometryHost, public RadiaRequestHost
 {
 public:
     explicit WindowRadiometryHost(MainWindow *window) : window(window) {}
@@ -26,6 +28,10 @@ public:
     void setAutoIntegration(bool on, unsigned target) override;
     int expectedAcquisitionMs() const override;
     void setPlotYLabel(const QString &label) override;
+
+    // RadiaRequestHost
+    void requestAcquisition() override;
+    qint64 acquisitionSpanMs() const override;
 
 private:
     MainWindow *window;
