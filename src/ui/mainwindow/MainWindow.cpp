@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
+#include "WindowAcquisitionSink.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"
 #include "WindowSearchHost.h"

@@ -52,6 +52,7 @@ class TrainWidget;
 class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
+class WindowAcquisitionSink;
 class WindowMeasurementHost;
 class WindowPeriodHost;
 class WindowSearchHost;
@@ -342,8 +343,6 @@ public:
     QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
     // A monotonic clock in milliseconds for the laser-use time (tests put another in its place).
     std::function<qint64()> acquisitionClockMs;
-    // The automatic-integration dialog, run modally (installed by its panel; none: not available).
-    std::function<void()> runAutoIntegrationDialog;
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished();
     void disableCollectControls();
@@ -386,6 +385,8 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // Where the acquisition thread's temperature text and read times reach the window.
+    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
     // The flux panel and the result server behind the device panel's radiometry results.

@@ -6,6 +6,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
+#include "WindowAcquisitionSink.h"
 #include "WindowMeasurementHost.h"
 #include "WindowSearchHost.h"
 #include "CollectSettingWidget.h"
@@ -139,21 +140,15 @@ void MainWindow::initWidgets()
     values.showDeviceTemperature = &showDeviceTemperature;
     values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
     values.deviceTemperature = &deviceTemperature;
+    // The efficiency page also plots the blocks of bus times of a super-speed run.
+    acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
+    values.sink = acquisitionSink.get();
     devicePanel->acquisitionHost->setWindow(values);
-    devicePanel->acquisitionHost->temperatureText = [this](const QString &text) {
-        if (temperatureLabel)
-            temperatureLabel->setText(text);
-    };
     devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
-    // The efficiency page plots the read time of every spectrum and the blocks of bus times of a
-    // super-speed run.
+    // The efficiency page plots the read time of every spectrum.
     devicePanel->addReadTime = [this](double ms) {
         if (collectEfficiencyPanel)
             collectEfficiencyPanel->addIndex(ms, true);
-    };
-    devicePanel->acquisitionHost->readTimes = [this](const QVector<double> &ms) {
-        if (collectEfficiencyPanel)
-            collectEfficiencyPanel->addIndexs(ms);
     };
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
@@ -236,11 +231,12 @@ void MainWindow::initWidgets()
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
 
-    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
-        peakTableWidget->setFindPeakBoxDisabled(disabled);
-    };
-    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
-    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
+    connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
+            &PeakTableWidget::setFindPeakBoxDisabled);
+    connect(collectSettingWidget, &CollectSettingWidget::previewSingleRequested, dataSourcePanel,
+            &DataSourcePanel::preHandlingSingleMenu);
+    connect(collectSettingWidget, &CollectSettingWidget::previewAllRequested, dataSourcePanel,
+            &DataSourcePanel::preHandlingAllMenu);
 
     // 4. Left tabs.
     leftTabWidget = new QTabWidget(this);
@@ -320,7 +316,7 @@ public:
         if (!panel->calculateFlux(wavelengths, result))
             return std::numeric_limits<double>::quiet_NaN();
         bool ok = false;
-        const double shown = panel->luminousFluxLabel->text().toDouble(&ok);
+        const double shown = panel->luminousFluxText().toDouble(&ok);
         return ok ? shown : std::numeric_limits<double>::quiet_NaN();
     }
     void sendResult(double peakWavelength, double flux) override
@@ -347,11 +343,7 @@ void MainWindow::connectColourAndRadiometry()
     devicePanel->radiometryHook = radiometryResultHook.get();
 
     // A client's request starts a single acquisition as the toolbar's does.
-    RadiaResultServer *server = radiationCoef->server()->protocol();
-    server->requestAcquisition = [this] { singleCollect(); };
-    server->acquisitionSpanMs = [this] {
-        return qint64(devicePanel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, devicePanel->hardAverageCount));
-    };
+    radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
 }
 
 VisualizePanel *MainWindow::currentPlotPanel() const
@@ -567,7 +559,7 @@ void MainWindow::setAxisTitles()
     if (!panel)
         return;
     ConfigManager *store = ConfigManager::getInstance();
-    const bool absorbance = operatePanel && operatePanel->absorbanceRadio->isChecked();
+    const bool absorbance = operatePanel && operatePanel->absorbanceShown();
     panel->customPlot->yAxis->setLabel("Intensity");
     if (displayMode == DISPLAY_PROCESSED)
         panel->customPlot->yAxis->setLabel(processedYAxisTitle(runningMode, store->getRadiaUnit(), absorbance));
@@ -652,13 +644,12 @@ void MainWindow::resetCurrentPlotItems()
 void MainWindow::installDevicePanelFiles()
 {
     devicePanel->saveFileMode = [this] {
-        return dataSourcePanel && dataSourcePanel->saveFileModeCombo ? dataSourcePanel->saveFileModeCombo->currentIndex() : 0;
+        return dataSourcePanel ? dataSourcePanel->saveFileMode() : 0;
     };
     devicePanel->autoSaving = [this] { return autoSavingFrames(); };
     devicePanel->countSavedFrame = [this] {
-        if (dataSourcePanel && dataSourcePanel->savedFrameCountLabel)
-            dataSourcePanel->savedFrameCountLabel->setText(
-                QString::number(dataSourcePanel->savedFrameCountLabel->text().toInt() + 1));
+        if (dataSourcePanel)
+            dataSourcePanel->countSavedFrame();
     };
     devicePanel->liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
         if (!dataSource)
@@ -708,6 +699,6 @@ void MainWindow::installPeriodPage()
     panel->acquisitionHost->periodPage = page;
     panel->ultraFastState = [page] { return page->store.state.load(); };
     panel->setPeriodFrameNumbers = [page](bool on) { page->setFrameNumbersPresent(on); };
-    panel->periodCounterText = [page] { return page->savedFramesEdit->text(); };
+    panel->periodCounterText = [page] { return page->savedFramesText(); };
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

@@ -565,7 +565,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->autoSaveCombo->setCurrentIndex(1);
-    page->panel->saveFileModeCombo->setCurrentIndex(0);
+    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     collectState = COLLECT_CONTINUOUS;
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);
