@@ -98,8 +98,8 @@ struct BenchPanelRig
     }
     void listBenchDevice()
     {
-        const QSignalBlocker blocker(panel->deviceCombo);
-        panel->deviceCombo->addItem("Bench-1");
+        const QSignalBlocker blocker(panel->findChild<NoWheelComboBox *>("deviceCombo"));
+        panel->findChild<NoWheelComboBox *>("deviceCombo")->addItem("Bench-1");
     }
     // Every pass: the rig's spectrum handed to the panel as a finished frame of a continuous
     // run, timed to its end; the quantiles of the passes reported, and the blocks allocated per

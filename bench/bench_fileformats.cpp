@@ -96,10 +96,18 @@ static void BM_ReadCsvFile(benchmark::State &state)
 }
 BENCHMARK(BM_ReadCsvFile)->Arg(2048)->Unit(benchmark::kMillisecond);
 
+namespace {
+struct LaserAt785 : FileReaderHost
+{
+    double laserWavelength() const override { return 785.0; }
+};
+} // namespace
+
 static void BM_ConvertXAxis(benchmark::State &state)
 {
-    FileReaderManager *manager = FileReaderManager::getInstance();
-    manager->setLaserWavelengthProvider([] { return 785.0; });
+    const LaserAt785 laser;
+    FileReaderManager owned(laser);
+    FileReaderManager *manager = &owned;
     QVector<double> x(int(state.range(0)));
     for (int i = 0; i < x.size(); ++i)
         x[i] = 790.0 + i * 0.01;

@@ -90,13 +90,13 @@ BenchLibrary &library(int records)
 
 } // namespace
 
-// Identification reads the whole library per search: select, row maps, byte reversal.
+// Reading the whole library: select, row maps, arrays turned to host order.
 static void BM_QueryAllSpectra(benchmark::State &state)
 {
     DbManager &manager = *library(int(state.range(0))).manager;
-    manager.getAllSpectra(); // warm cache
+    manager.localStore()->queryAllSpectra(); // warm cache
     for (auto _ : state) {
-        const QList<QVariantMap> rows = manager.getAllSpectra();
+        const QList<QVariantMap> rows = manager.localStore()->queryAllSpectra();
         if (rows.size() != state.range(0))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows.size());
@@ -104,6 +104,20 @@ static void BM_QueryAllSpectra(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_QueryAllSpectra)->Name("library/query_all_spectra")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// What each search of an unchanged library pays for it now: the check that the file is unchanged.
+static void BM_AllSpectraKept(benchmark::State &state)
+{
+    DbManager &manager = *library(int(state.range(0))).manager;
+    manager.getAllSpectra();
+    for (auto _ : state) {
+        const QList<QVariantMap> rows = manager.getAllSpectra();
+        if (rows.size() != state.range(0))
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_AllSpectraKept)->Name("library/all_spectra_kept")->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 static void BM_SwapDoubleBytes(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 // the redraw of the acquired records against a bare replot of the same curves.
 #include "BenchMeasurementRig.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,17 @@
 #include <cmath>
 
 namespace {
+// The export settings with y rounding on (mode 2), as a pass with rounding reads them.
+struct RoundingExport : DeviceExportHost
+{
+    bool yRounding(int *mode) const override
+    {
+        *mode = 2;
+        return true;
+    }
+};
+RoundingExport roundingExport;
+
 
 // A transmission rig: the dark and white references of a broad peak over a gentle ripple.
 struct Rig : BenchPanelRig
@@ -20,7 +32,7 @@ struct Rig : BenchPanelRig
     {
         ConfigManager::getInstance()->setSpecParallelMode(SyncIndependent);
         openPanel();
-        panel->windowRunningMode = [] { return int(RUNNING_MODE_TRANSMISSION); };
+        panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
         listBenchDevice();
         for (int i = 0; i < n; ++i) {
             x << 200.0 + 900.0 * i / (n - 1);
@@ -58,10 +70,7 @@ static void BM_MeasurementSpectrum(benchmark::State &state)
         s.derivative = true;
         s.normalize = true;
         rig.panel->setChainSettings(s);
-        rig.panel->exportYRounding = [](int *mode) {
-            *mode = 2;
-            return true;
-        };
+        rig.panel->setExportHost(&roundingExport);
     }
     rig.timeContinuousSpectra(state);
 }

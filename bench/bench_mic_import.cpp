@@ -50,6 +50,10 @@ std::size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
+struct LaserAt785 : FileReaderHost
+{
+    double laserWavelength() const override { return 785.0; }
+};
 } // namespace
 
 static void BM_MicImport(benchmark::State &state)
@@ -61,9 +65,10 @@ static void BM_MicImport(benchmark::State &state)
     const QString path = writeScan(dir.path(), side, values, &bytes);
     MicBenchHost host;
     host.panel = new DataSourcePanel(&host);
-    FileReaderManager *reader = FileReaderManager::getInstance();
+    const LaserAt785 laser;
+    FileReaderManager owned(laser);
+    FileReaderManager *reader = &owned;
     reader->setSpectrumImport(FileReaderImport::into(&host));
-    reader->setLaserWavelengthProvider([] { return 785.0; });
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,7 +87,6 @@ static void BM_MicImport(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["growth_per_point_B"] = growth;
     state.counters["growth_x_intensity"] = growth / (8.0 * values);
-    reader->setSpectrumImport(nullptr);
     delete host.panel;
 }
 BENCHMARK(BM_MicImport)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

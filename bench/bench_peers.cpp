@@ -4,6 +4,9 @@
 // benchmark writes its last output there as ours-<name>-<size>.bin (doubles),
 // so the script can compare both sides' results on the timed inputs.
 #include "Baselines.h"
+#include "BenchTeardown.h"
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
 #include "DforgFilter.h"
 #include "HqiScorer.h"
 #include "JcampDx.h"
@@ -19,8 +22,10 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -299,8 +304,92 @@ void peerHqiOnce(benchmark::State &state)
     runHqi(state, "hqiOnce", HqiRun::Once);
 }
 
+// The library file of the read peer, "library<n>.db" in the peer folder: n spectra
+// of 2,048 points with 20 listed peaks, arrays stored big-endian, made by the
+// program itself on the first run; null without a peer folder.
+DbManager *peerLibrary(int records)
+{
+    static std::map<int, std::unique_ptr<DbManager>> made;
+    if (peerFolder().isEmpty())
+        return nullptr;
+    if (made.empty())
+        atBenchTeardown([] { made.clear(); }); // connections end before the application object
+    std::unique_ptr<DbManager> &slot = made[records];
+    if (slot)
+        return slot.get();
+    qputenv("TARVEX_APP_DIR", peerFolder().toLocal8Bit());
+    const QString name = QString("library%1.db").arg(records);
+    const bool existed = QFile::exists(peerFolder() + "/" + name);
+    slot = std::make_unique<DbManager>(name);
+    slot->open(1);
+    if (!slot->login("", "", ""))
+        return nullptr;
+    if (existed)
+        return slot.get();
+    auto stored = [](int n, double scale, double shift) {
+        QVector<double> values(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = scale * std::sin(0.01 * i + shift) + i;
+        return DbSQLiteHelper::swapDoubleBytes(
+            QByteArray(reinterpret_cast<const char *>(values.constData()), int(n * sizeof(double))));
+    };
+    QVector<qint32> peaks(20);
+    for (int i = 0; i < peaks.size(); ++i)
+        peaks[i] = 100 * i;
+    const int points = 2048;
+    QVariantMap record;
+    record["cateid"] = 1;
+    record["orglength"] = points;
+    record["prelength"] = points;
+    record["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(
+        QByteArray(reinterpret_cast<const char *>(peaks.constData()), int(peaks.size() * sizeof(qint32))));
+    record["createdate"] = "2024-01-01 00:00:00";
+    slot->localStore()->transaction();
+    for (int r = 0; r < records; ++r) {
+        record["name"] = QString("spectrum %1").arg(r);
+        record["orgwavelength"] = stored(points, 1.0, r);
+        record["orgintensity"] = stored(points, 1000.0, r);
+        record["prewavelength"] = stored(points, 2.0, r);
+        record["preintensity"] = stored(points, 500.0, r);
+        record["peakshift"] = stored(20, 3.0, r);
+        record["peakintensity"] = stored(20, 4.0, r);
+        slot->insertSpectrum(record);
+    }
+    slot->localStore()->commit();
+    return slot.get();
+}
+
+// Reading the whole library (every column of every spectrum, the arrays in host
+// order), as each search did before the library was kept between searches.
+void peerLibraryRead(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    DbManager *library = peerLibrary(n);
+    if (!library) {
+        state.SkipWithError("no peer folder: run scripts/bench-peers.sh");
+        return;
+    }
+    // One read first, as the peer's timing has: a fresh process's first touch of
+    // 200 MB costs a page fault per page on this virtual machine, whoever reads.
+    QList<QVariantMap> rows = library->localStore()->queryAllSpectra();
+    for (auto _ : state) {
+        rows = QList<QVariantMap>(); // the last read's memory goes first, as in a search
+        rows = library->localStore()->queryAllSpectra();
+        benchmark::DoNotOptimize(rows.size());
+    }
+    if (rows.size() != n) {
+        state.SkipWithError("wrong row count");
+        return;
+    }
+    // The newest record's intensities and the oldest one's axis, to compare with the peer's.
+    QByteArray out = rows.first()["preintensity"].toByteArray() + rows.last()["prewavelength"].toByteArray();
+    writeOutput("libraryRead", n, reinterpret_cast<const double *>(out.constData()),
+                Eigen::Index(out.size() / int(sizeof(double))));
+}
+
 } // namespace
 
+BENCHMARK(peerLibraryRead)->Name("peers/libraryRead")->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqi)->Name("peers/hqi")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqiNewLibrary)->Name("peers/hqiNewLibrary")->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(peerHqiOnce)->Name("peers/hqiOnce")->Arg(10000)->Unit(benchmark::kMillisecond);

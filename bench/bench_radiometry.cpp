@@ -55,8 +55,8 @@ BENCHMARK(BM_RadiometryFluxPanel)->Arg(4096)->Unit(benchmark::kMicrosecond);
 // included (target < 1 ms at 4096).
 static void BM_ColourPanelComputeAndShow(benchmark::State &state)
 {
-    colorWidget::resetInstance();
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget made;
+    colorWidget *panel = &made;
     panel->computeBox->click();
     std::vector<double> x, y;
     spectrum(int(state.range(0)), &x, &y);
@@ -67,6 +67,5 @@ static void BM_ColourPanelComputeAndShow(benchmark::State &state)
         r.show();
         benchmark::DoNotOptimize(r.X);
     }
-    colorWidget::resetInstance();
 }
 BENCHMARK(BM_ColourPanelComputeAndShow)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);

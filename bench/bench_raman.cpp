@@ -6,6 +6,7 @@
 #include "CalibrationFolders.h"
 #include "NumberColumnCache.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,12 +50,12 @@ struct RamanRig : BenchAppDir, BenchPanelRig
     {
         ConfigManager::getInstance()->setXAxisType(2);
         openPanel();
-        panel->windowCollectState = [] { return int(COLLECT_CONTINUOUS); };
-        panel->laserWavelengthEdit->setText("785");
+        panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+        panel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("785");
         listBenchDevice();
         panel->currentDeviceKey = "Bench-1";
         // Automatic integration: the quality gate grades every frame (a strong one passes).
-        panel->autoIntegrationCheck->setChecked(true);
+        panel->findChild<QCheckBox *>("autoIntegrationCheck")->setChecked(true);
         QVector<double> table, factors;
         for (int i = 0; i < n; ++i) {
             x << 790.0 + 150.0 * i / (n - 1);

@@ -42,8 +42,7 @@ struct TimeSeriesBench
         page.resize(1200, 800);
         page.show();
         TimeSeriesPanelHost host;
-        host.recordStore = [this] { return &store; };
-        host.liveRecordId = [this] { return liveId; };
+        host.window = &window;
         host.plot = &page;
         panel = std::make_unique<TimeSeriesSettingPanel>(host);
         page.setTimeExtentSource(panel.get());
@@ -88,6 +87,14 @@ struct TimeSeriesBench
 
     DataSource store;
     QUuid liveId;
+    // The window: the store and its live record.
+    struct Window : TimeSeriesWindowHost
+    {
+        explicit Window(TimeSeriesBench &b) : b(b) {}
+        DataSource *recordStore() override { return &b.store; }
+        QUuid liveRecordId() const override { return b.liveId; }
+        TimeSeriesBench &b;
+    } window{*this};
     SequencePlot page;
     std::unique_ptr<TimeSeriesSettingPanel> panel;
     qint64 nowMs = 1741943525000;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the numeric kernels side by side with the Python peers a user would pick
-# instead (numpy/scipy, and a transcription of pybaselines' banded solves), on
+# instead (numpy/scipy, Python's sqlite3 for the library read, and a
+# transcription of pybaselines' banded solves), on
 # the same inputs and parameters, interleaved ours / peers / ours / peers, and
 # prints the ratio table (ratio = our time / peer time). Both sides report the
 # same statistic, the mean time per call over a batch of about 0.3 s, and each

@@ -3,8 +3,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/install-deps.sh"
-TARVEX_TARGETS=TarvexPlus "$top/scripts/build.sh"
 build="${TARVEX_BUILD_DIR:-$top/build}"
+echo "run.sh: building TarvexPlus in $build, then starting it (the first build takes a while: up to an hour on 2 cores; later ones seconds)" >&2
+TARVEX_TARGETS=TarvexPlus "$top/scripts/build.sh"
 if [ -z "${TARVEX_SIM_DEVICES:-}" ] && [ -f "$top/resources/sim/default.json" ]; then
   export TARVEX_SIM_DEVICES="$top/resources/sim/default.json"
 fi

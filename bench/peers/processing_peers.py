@@ -3,7 +3,8 @@
 The peers a user would pick instead of the workbench: numpy's rfft for the Dforg
 convolution, scipy for the wavelet peaks, Savitzky-Golay, the natural cubic
 spline and NNLS, numpy's loadtxt for reading the data lines of a JCAMP-DX file,
-and pybaselines for the Whittaker smoother and the airPLS and psalsa baselines.
+Python's sqlite3 with numpy's byte swap for reading the whole spectral library
+(the file the workbench's benchmark made in DIR), and pybaselines for the Whittaker smoother and the airPLS and psalsa baselines.
 
 pybaselines is not packaged in Debian, so this script carries a small
 transcription of how it solves these fits, from its published description:
@@ -354,11 +355,58 @@ def rows(folder, inputs):
         A, b = inputs["nnls", n]
         table.append(("nnls", n, "scipy nnls", "real", lambda A=A, b=b: nnls(A, b)[0]))
     table.append(("jcampRead", JCAMP_POINTS, "numpy loadtxt", "real", lambda: read_jcamp_loadtxt(inputs["jcamp"])))
+    library = "%s/library%d.db" % (folder, LIBRARY_RECORDS)
+    if os.path.exists(library):  # made by the workbench's first run
+        table.append(("libraryRead", LIBRARY_RECORDS, "Python sqlite3 + numpy byte swap", "real",
+                      LibraryRead(library)))
     hqi = inputs["hqi"]
     for name in ("hqi", "hqiNewLibrary", "hqiOnce"):
         table.append((name, HQI_RECORDS, "numpy, per search from the stacked library", "real", hqi))
     table.append(("hqi", HQI_RECORDS, "numpy bare product, library on the grid (bound)", "real", hqi.bare))
     return table
+
+
+LIBRARY_RECORDS = 3000
+LIBRARY_SELECT = (
+    "SELECT spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+    "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+    "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+    "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+    "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+    "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+    "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+    "spectra.intgrtime AS intgrtime FROM spectra LEFT JOIN category ON spectra.cateid = category.id "
+    "ORDER BY spectra.id DESC")
+LIBRARY_ARRAYS = {"peakshift": ">f8", "orgwavelength": ">f8", "orgintensity": ">f8", "prewavelength": ">f8",
+                  "preintensity": ">f8", "peakrshitidx": ">i4", "peakintensity": ">f8"}
+
+
+class LibraryRead:
+    """The whole library as a Python user reads it: Python's sqlite3 on an open
+    connection, a dict per row, each array turned to host order by numpy."""
+
+    def __init__(self, path):
+        import sqlite3
+        self.connection = sqlite3.connect(path)
+
+    def __call__(self):
+        cursor = self.connection.execute(LIBRARY_SELECT)
+        names = [d[0] for d in cursor.description]
+        rows = []
+        for values in cursor:
+            row = dict(zip(names, values))
+            if not row["catename"]:
+                row["catename"] = row["catename2"]
+            del row["catename2"]
+            for key, stored in LIBRARY_ARRAYS.items():
+                blob = row[key]
+                row[key] = np.frombuffer(blob, stored).astype(stored.replace(">", "=")) if blob else np.empty(0)
+            rows.append(row)
+        return rows
+
+    @staticmethod
+    def compared(rows):
+        return np.concatenate([rows[0]["preintensity"], rows[-1]["prewavelength"]])
 
 
 def time_peers(folder):
@@ -390,6 +438,8 @@ def compare(folder):
             near = sum(1 for p in found if len(theirs) and np.min(np.abs(theirs - p)) <= 2)
             text = "no output" if mine is None else "%d of our %d peaks within 2 samples of scipy's %d" % (
                 near, len(found), len(theirs))
+        elif name == "libraryRead":
+            text = difference(mine, LibraryRead.compared(fn()))
         elif name.startswith("hqi") and "bare" in label:
             text = "the product alone: not compared"
         elif name.startswith("hqi"):

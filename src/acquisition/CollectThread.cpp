@@ -392,7 +392,10 @@ void CollectThread::closeAllDevices()
     // The synchronised set reads the devices from threads of its own: it goes first.
     SpectrometerManager::getInstance()->releaseDataSyncManager();
     SpectrometerManager::getInstance()->closeSpectrometers(1);
-    serialSpectrometer->close();
+    // Only an open serial spectrometer is closed: closing a closed one says so on standard
+    // output, at every scan of a workbench without one.
+    if (serialSpectrometer->isOpen())
+        serialSpectrometer->close();
 }
 
 // ---- setters -----------------------------------------------------------------------------------------

@@ -5,8 +5,6 @@
 #include <QFileInfo>
 
 namespace {
-StdFileReader *theReader = nullptr;
-
 // Blanks, tabs, CR and LF at both ends; other white space stays part of the fields.
 QByteArray trimLineEnds(const QByteArray &line)
 {
@@ -20,19 +18,6 @@ QByteArray trimLineEnds(const QByteArray &line)
     return line.mid(begin, end - begin);
 }
 } // namespace
-
-StdFileReader *StdFileReader::instance()
-{
-    if (!theReader)
-        theReader = new StdFileReader;
-    return theReader;
-}
-
-void StdFileReader::resetInstance()
-{
-    delete theReader;
-    theReader = nullptr;
-}
 
 bool StdFileReader::knownKind(int kind)
 {

@@ -17,18 +17,14 @@ public:
 };
 
 // Reader of the small two- or three-column text files holding a standard or calibration curve,
-// with an optional "#area" line. One instance per process keeps the last area read, so a file
-// without an "#area" line takes the area of the previous one. GUI thread only.
+// with an optional "#area" line. A reader keeps the last area read, so a file without an "#area"
+// line takes the area of the previous one; the owner of the standard-file pairs (the device
+// panel) holds the reader its files go through. GUI thread only.
 class StdFileReader : public QObject
 {
     Q_OBJECT
 public:
-    // The process-wide reader (made on first use).
-    static StdFileReader *instance();
-    // Drops the instance so the next call starts with the initial area (tests).
-    static void resetInstance();
-
-    // Where loadCalibrationFile hands the pairs when no sink is given (the device panel).
+    // Where loadCalibrationFile hands the pairs when no sink is given.
     void setSink(StandardFileSink *sink) { defaultSink = sink; }
     StandardFileSink *sink() const { return defaultSink; }
 

@@ -175,6 +175,25 @@ void PythonProcess::recordServicePid(qint64 pid)
     if (!ReplacementFile::writeWhole(pidFilePath().toStdString(), text.constData(), size_t(text.size()), &error))
         qCWarning(analysisServiceLog).noquote() << "cannot record the analysis service's id:"
                                                 << QString::fromStdString(error);
+    else
+        recordedPid = pid;
+}
+
+void PythonProcess::forgetServicePid()
+{
+    // Only the record this process wrote: a file naming another run's copy is left for the
+    // next start's clean-up of that copy.
+    if (recordedPid <= 0)
+        return;
+    QFile file(pidFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
+        file.close();
+        if (ok && pid == recordedPid)
+            file.remove();
+    }
+    recordedPid = 0;
 }
 
 void PythonProcess::onPyExestarted()
@@ -208,6 +227,8 @@ void PythonProcess::stopPyExe()
                    &PythonProcess::onPyExefinished);
         process->close();
     }
+    // The service has been waited for: its id names no copy to clean up any more.
+    forgetServicePid();
 }
 
 void PythonProcess::run()

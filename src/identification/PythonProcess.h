@@ -95,11 +95,15 @@ private:
                       const std::function<bool()> &argumentsValid = {});
     int replyWaitMs() const;
     void recordServicePid(qint64 pid);
+    // Removes the pid file when it still holds the id recorded here.
+    void forgetServicePid();
 
     std::atomic<bool> stopRequested{false};
     QString exePath;
     QProcess *process = nullptr;
     int restartCount = 0;
+    // The service id this object wrote to the pid file (0: none).
+    qint64 recordedPid = 0;
 
     // The process state as the watchdog thread may read it.
     std::atomic<bool> serviceRunning{false};

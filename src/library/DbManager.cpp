@@ -144,7 +144,7 @@ bool DbManager::deleteCategories(const QVector<int> &ids)
 QList<QVariantMap> DbManager::getAllSpectra()
 {
     if (isLocal())
-        return m_local->queryAllSpectra();
+        return m_local->allSpectraKept();
     if (isNetwork())
         return m_network->getSpectraList();
     return {};

@@ -70,7 +70,8 @@ public:
     bool insertCategory(const QVariantMap &record);
     bool deleteCategory(int id);
     bool deleteCategories(const QVector<int> &ids);
-    // The whole library with arrays in host order.
+    // The whole library with arrays in host order. Local: the rows of the last
+    // call, shared, while the file is unchanged (DbSQLiteHelper::allSpectraKept).
     QList<QVariantMap> getAllSpectra();
     QList<QVariantMap> getSpectraPage(int pageSize, int pageIndex);
     QStringList getSpectrumNames();

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "LibraryRecords.h"
+#include "SqliteRows.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -50,6 +51,18 @@ QReadWriteLock *fileLock(const QString &filePath)
     QReadWriteLock *&slot = locks[filePath];
     if (!slot)
         slot = new QReadWriteLock(QReadWriteLock::Recursive); // lives for the process, like the libraries
+    return slot;
+}
+
+// Statements run to write each file from this process (any thread, any library on it).
+std::atomic<quint64> *fileWrites(const QString &filePath)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::atomic<quint64> *> counters;
+    QMutexLocker lock(&registryMutex);
+    std::atomic<quint64> *&slot = counters[filePath];
+    if (!slot)
+        slot = new std::atomic<quint64>(0); // lives for the process, like the file locks
     return slot;
 }
 
@@ -238,7 +251,8 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
       m_filePath(AppPaths::applicationDir() + "/" + databaseName),
       m_creatorThread(QThread::currentThread()),
       m_serial(nextSerial.fetch_add(1)),
-      m_fileLock(fileLock(m_filePath))
+      m_fileLock(fileLock(m_filePath)),
+      m_fileWrites(fileWrites(m_filePath))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     db.setConnectOptions(connectOptions);
@@ -269,6 +283,7 @@ QSqlDatabase DbSQLiteHelper::connection()
             db.close();
             db.setDatabaseName(m_filePath);
             db.open();
+            SqliteRows::readThroughMapping(SqliteRows::handleOf(db));
             m_mainGeneration = generation;
             ++m_mainOpens;
         }
@@ -295,6 +310,7 @@ QSqlDatabase DbSQLiteHelper::connection()
     } else if (!db.isOpen() || it->generation != generation) {
         db.close();
         db.open();
+        SqliteRows::readThroughMapping(SqliteRows::handleOf(db));
         it->generation = generation;
         ++it->opens;
     }
@@ -339,6 +355,10 @@ void DbSQLiteHelper::close()
 {
     m_open.store(false);
     if (QThread::currentThread() == m_creatorThread) {
+        m_keptSpectra.clear();
+        m_keptValid = false;
+    }
+    if (QThread::currentThread() == m_creatorThread) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
@@ -382,9 +402,11 @@ bool DbSQLiteHelper::runStatement(const QString &statement, const QVariantList *
         return false;
     }
     WriteGuard writing(m_fileLock);
+    m_fileWrites->fetch_add(1);
     QSqlQuery query(db);
     const bool ok = run(query, statement, values);
     query.finish();
+    m_fileWrites->fetch_add(1);
     return ok;
 }
 
@@ -426,6 +448,7 @@ bool DbSQLiteHelper::insertSpectrum(const QVariantMap &record)
         return false;
     }
     WriteGuard writing(m_fileLock);
+    m_fileWrites->fetch_add(1);
     QSqlQuery *query = insertStatement(db);
     if (!query)
         return false;
@@ -564,6 +587,10 @@ QList<QVariantMap> DbSQLiteHelper::select(const QString &statement, const QVaria
         return rows;
     }
     ReadGuard reading(m_fileLock);
+    // Through SQLite itself where the connection is Qt's SQLite driver: the array
+    // columns then go from the blob straight into host order, one copy instead of two.
+    if (SqliteRows::select(SqliteRows::handleOf(db), statement, values, substituteCategoryName, &rows))
+        return rows;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!run(query, statement, values))
@@ -603,6 +630,45 @@ QList<QVariantMap> DbSQLiteHelper::queryAllSpectra()
                                      " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
                                      " ORDER BY spectra.id DESC";
     return select(statement, nullptr, true);
+}
+
+bool DbSQLiteHelper::changeStamp(const QSqlDatabase &db, ChangeStamp *stamp) const
+{
+    sqlite3 *handle = SqliteRows::handleOf(db);
+    if (!handle)
+        return false;
+    stamp->generation = m_mainGeneration;
+    stamp->writes = m_fileWrites->load();
+    stamp->dataVersion = SqliteRows::dataVersion(handle);
+    stamp->changes = SqliteRows::totalChanges(handle);
+    return stamp->dataVersion >= 0 && stamp->changes >= 0;
+}
+
+QList<QVariantMap> DbSQLiteHelper::allSpectraKept()
+{
+    if (QThread::currentThread() != m_creatorThread)
+        return queryAllSpectra();
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        m_keptSpectra.clear();
+        m_keptValid = false;
+        return queryAllSpectra();
+    }
+    // Under the read lock, so that no write of this process falls between the stamp and the read.
+    ReadGuard reading(m_fileLock);
+    ChangeStamp now;
+    if (!changeStamp(db, &now)) {
+        m_keptSpectra.clear();
+        m_keptValid = false;
+        return queryAllSpectra();
+    }
+    if (m_keptValid && now == m_keptStamp)
+        return m_keptSpectra;
+    m_keptSpectra.clear(); // its memory goes before the new rows come
+    m_keptSpectra = queryAllSpectra();
+    m_keptStamp = now;
+    m_keptValid = !m_keptSpectra.isEmpty(); // an empty answer may be a failed read: asked again next time
+    return m_keptSpectra;
 }
 
 QList<QVariantMap> DbSQLiteHelper::getSpectraPage(int pageSize, int pageIndex)

@@ -68,6 +68,12 @@ public:
     // Spectra left-joined with their categories, newest first; a spectrum whose
     // category is gone keeps its stored category name and a null "cateid".
     QList<QVariantMap> queryAllSpectra();
+    // queryAllSpectra as the creating thread last read it, the very same shared
+    // rows, while the file is unchanged since (no write through this process, no
+    // commit through another connection, the library not opened again), so that
+    // what a reader built from them can be kept; read again after any change.
+    // Other threads always read afresh.
+    QList<QVariantMap> allSpectraKept();
     // Spectra inner-joined with their categories, newest first, pageSize rows
     // from pageSize * pageIndex; pageSize 0 is queryAllSpectra.
     QList<QVariantMap> getSpectraPage(int pageSize, int pageIndex);
@@ -113,6 +119,20 @@ private:
     bool runStatement(const QString &statement, const QVariantList *values = nullptr);
     QList<QVariantMap> select(const QString &statement, const QVariantList *values, bool substituteCategoryName);
     void setLastError(const QString &text);
+    // What tells a read of the creating thread's connection db whether the file changed since.
+    struct ChangeStamp
+    {
+        int generation = -1;
+        quint64 writes = 0;
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        bool operator==(const ChangeStamp &o) const
+        {
+            return generation == o.generation && writes == o.writes && dataVersion == o.dataVersion
+                   && changes == o.changes;
+        }
+    };
+    bool changeStamp(const QSqlDatabase &db, ChangeStamp *stamp) const;
 
     QString m_databaseName;
     QString m_connectionName;
@@ -125,6 +145,11 @@ private:
     std::shared_ptr<SpectrumInsertStatement> m_mainInsert; // likewise
     quint64 m_serial;
     QReadWriteLock *m_fileLock;
+    std::atomic<quint64> *m_fileWrites; // statements run to write the file, by any library of this process
+    // allSpectraKept's rows and the stamp they were read under; the creating thread's only.
+    QList<QVariantMap> m_keptSpectra;
+    ChangeStamp m_keptStamp;
+    bool m_keptValid = false;
 
     mutable QMutex m_stateMutex;
     QHash<Qt::HANDLE, QString> m_lastErrors;

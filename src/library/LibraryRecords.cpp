@@ -1,5 +1,9 @@
 #include "LibraryRecords.h"
 
+#include <QtEndian>
+
+#include <cstring>
+
 namespace LibraryRecords {
 
 const QStringList &spectraInsertColumns()
@@ -19,6 +23,36 @@ const QStringList &arrayKeys()
     static const QStringList keys = {"peakshift",    "orgwavelength", "orgintensity", "prewavelength",
                                      "preintensity", "peakrshitidx",  "peakintensity"};
     return keys;
+}
+
+QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysInfo::Endian host)
+{
+    if (elementSize <= 0 || bytes <= 0 || bytes % elementSize != 0)
+        return QByteArray();
+    QByteArray out(bytes, Qt::Uninitialized);
+    char *to = out.data();
+    if (host == QSysInfo::BigEndian) {
+        std::memcpy(to, stored, size_t(bytes));
+    } else if (elementSize == 8) {
+        for (int offset = 0; offset < bytes; offset += 8) {
+            quint64 value;
+            std::memcpy(&value, stored + offset, 8);
+            value = qbswap(value);
+            std::memcpy(to + offset, &value, 8);
+        }
+    } else if (elementSize == 4) {
+        for (int offset = 0; offset < bytes; offset += 4) {
+            quint32 value;
+            std::memcpy(&value, stored + offset, 4);
+            value = qbswap(value);
+            std::memcpy(to + offset, &value, 4);
+        }
+    } else {
+        for (int offset = 0; offset < bytes; offset += elementSize)
+            for (int k = 0; k < elementSize; ++k)
+                to[offset + k] = stored[offset + elementSize - 1 - k];
+    }
+    return out;
 }
 
 } // namespace LibraryRecords

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+#include <QSysInfo>
 #include <QVariantMap>
 
 // The library's records travel as key-value maps keyed by the column names of
@@ -16,4 +18,8 @@ namespace LibraryRecords {
 const QStringList &spectraInsertColumns();
 // The array keys every row map carries, in conversion order; the index array is "peakrshitidx".
 const QStringList &arrayKeys();
+// bytes stored big-endian, as elements of elementSize bytes (4 or 8), in the
+// order of a host of the given byte order; an empty array when the length is
+// not a positive multiple of elementSize.
+QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysInfo::Endian host = QSysInfo::ByteOrder);
 }

@@ -314,6 +314,25 @@ bool scanString(const QByteArray &json, int &i, QString *decoded)
     return false;
 }
 
+// Qt compares a key written without escapes (kept as UTF-8) with one written with escapes
+// (kept as UTF-16) by converting the latter to UTF-8, which turns an unpaired surrogate into
+// U+FFFD: "\ud800" and a raw U+FFFD are then one key to it, though not to a plain comparison.
+// Keys are compared here with unpaired surrogates replaced the same way; that can only find
+// more repeats than Qt, never fewer, so a reply Qt would leak on is refused.
+QString withPairedSurrogatesOnly(QString key)
+{
+    for (int k = 0; k < key.size(); ++k) {
+        const QChar c = key.at(k);
+        if (c.isHighSurrogate() && k + 1 < key.size() && key.at(k + 1).isLowSurrogate()) {
+            ++k;
+            continue;
+        }
+        if (c.isSurrogate())
+            key[k] = QChar(QChar::ReplacementCharacter);
+    }
+    return key;
+}
+
 struct Level
 {
     bool object = false;
@@ -340,6 +359,7 @@ bool NetworkReplyReader::findRepeatedKey(const QByteArray &json, QString *key, b
                 QString name;
                 if (!scanString(json, i, &name))
                     return false; // unterminated: the parser refuses it anyway
+                name = withPairedSurrogatesOnly(name);
                 top->expectKey = false;
                 if (top->keys.contains(name)) {
                     if (key)

@@ -132,6 +132,7 @@ MeasurementPipeline::MeasurementPipeline(ReferenceSlots &references, ModeGatheri
     , gathering(gathering)
     , host(host)
     , scatterRing(std::make_unique<ScatterCorrectionRing>())
+    , kalman(std::make_unique<KarlmanFilter>())
     , gate(std::make_unique<SignalQualityGate>())
     , buffers(std::make_unique<PipelineBuffers>())
 {
@@ -184,7 +185,7 @@ void MeasurementPipeline::applyLiveFilters(QVector<double> &spectrum)
 {
     const LiveFilterSwitches &filters = current.filters;
     if (filters.kalman)
-        spectrum = KarlmanFilter::instance()->update(spectrum);
+        spectrum = kalman->update(spectrum);
     int n = 0;
     double wg = 0.0;
     if (filters.dforg && filters.dforgParameters(&n, &wg))

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class KarlmanFilter;
 class ReferenceSlots;
 struct PipelineBuffers;
 class ScatterCorrectionRing;
@@ -147,6 +148,9 @@ public:
     int beginFrame();
     // Kalman, Dforg and the scatter correction as switched, then the export rounding.
     void applyLiveFilters(QVector<double> &spectrum);
+    // The Kalman filter the live spectra go through; the filter dialog tunes it and a new
+    // acquisition clears it.
+    KarlmanFilter &kalmanFilter() { return *kalman; }
 
     // The frame outside Raman mode; the result is also sent by measured().
     const MeasurementResult &measure(const MeasurementFrame &frame);
@@ -228,6 +232,7 @@ private:
     ProcessingSettings pending;
     ProcessingSettings current;
     std::unique_ptr<ScatterCorrectionRing> scatterRing;
+    std::unique_ptr<KarlmanFilter> kalman;
     std::unique_ptr<SignalQualityGate> gate;
     MeasurementResult result;
     AcquisitionFollowUp follow;

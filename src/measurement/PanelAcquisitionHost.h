@@ -4,6 +4,7 @@
 #include "IdleAcquisitionHost.h"
 #include "SuperSpeedReceiver.h"
 #include "SuperSpeedStore.h"
+#include "WorkbenchState.h"
 
 #include <atomic>
 
@@ -22,15 +23,12 @@ public:
     virtual void addReadTimes(const QVector<double> &ms) { Q_UNUSED(ms); }
 };
 
-// The main window's values the acquisition thread reads and writes; all atomics owned by the
-// window, as is the sink of the texts and read times. Installed once, before the thread first
-// starts.
+// The main window's values the acquisition thread reads and writes besides the workbench state;
+// all atomics owned by the window, as is the sink of the texts and read times. Installed once,
+// before the thread first starts.
 struct WindowAcquisitionValues
 {
     AcquisitionWindowSink *sink = nullptr;
-    std::atomic<int> *triggerMode = nullptr;
-    std::atomic<int> *collectState = nullptr;
-    std::atomic<int> *displayMode = nullptr;
     std::atomic<int> *deviceCount = nullptr;
     std::atomic<bool> *showDeviceTemperature = nullptr;
     std::atomic<bool> *timeSeriesTemperatureEnabled = nullptr;
@@ -38,8 +36,10 @@ struct WindowAcquisitionValues
 };
 
 // The acquisition thread's view of the device panel and the main window. Every value the thread
-// reads is an atomic kept here (the panel's) or in the window, so the worker may read it at any
-// time; without a window the window's side answers as an idle window would.
+// reads is an atomic kept here (the panel's), in the window or in the workbench state, so the
+// worker may read it at any time; without a window or a state that side answers as an idle
+// window would. A change the thread makes to the state is signalled from the thread, so widgets
+// following it are reached queued.
 class PanelAcquisitionHost : public IdleAcquisitionHost
 {
 public:
@@ -63,22 +63,23 @@ public:
     SuperSpeedStore *batchStore = nullptr;
     SuperSpeedReceiverRef periodPage;
 
-    // Call before the thread first starts.
+    // Call before the thread first starts; the state outlives the thread.
     void setWindow(const WindowAcquisitionValues &values) { window = values; }
+    void setState(WorkbenchState *workbenchState) { state = workbenchState; }
 
-    int triggerMode() const override { return window.triggerMode ? window.triggerMode->load() : 0; }
+    int triggerMode() const override { return state ? state->triggerMode() : int(TriggerNormal); }
     void setTriggerMode(int mode) override
     {
-        if (window.triggerMode)
-            window.triggerMode->store(mode);
+        if (state)
+            state->setTriggerMode(mode);
     }
-    int collectState() const override { return window.collectState ? window.collectState->load() : 0; }
-    void setCollectState(int state) override
+    int collectState() const override { return state ? state->collectState() : int(COLLECT_IDLE); }
+    void setCollectState(int collect) override
     {
-        if (window.collectState)
-            window.collectState->store(state);
+        if (state)
+            state->setCollectState(collect);
     }
-    int displayMode() const override { return window.displayMode ? window.displayMode->load() : 1; }
+    int displayMode() const override { return state ? state->displayMode() : int(DISPLAY_RAW); }
     void setDeviceCount(int count) override
     {
         listedDeviceCount.store(count);
@@ -154,4 +155,5 @@ public:
 private:
     DeviceSessionHost *tips = nullptr;
     WindowAcquisitionValues window;
+    WorkbenchState *state = nullptr;
 };

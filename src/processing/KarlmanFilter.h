@@ -5,14 +5,19 @@
 #include <QVector>
 
 // Per-pixel scalar Kalman filter over successive frames: each intensity is a
-// random walk with process noise Q and measurement noise R. One process-wide
-// instance, used on the GUI thread only.
+// random walk with process noise Q and measurement noise R. The measurement
+// pipeline owns the live one and hands it to whoever tunes or clears it; used
+// on the GUI thread only.
 class KarlmanFilter : public QObject
 {
     Q_OBJECT
 public:
+    explicit KarlmanFilter(QObject *parent = nullptr) : QObject(parent) {}
+
+    // A filter of its own for code that has no pipeline to ask, made on first use and
+    // never deleted; the live spectra go through their pipeline's filter instead.
     static KarlmanFilter *instance();
-    // Drops the instance so the next instance() makes a fresh one (tests).
+    // Drops that instance so the next instance() makes a fresh one (tests).
     static void resetInstance();
 
     // Filters the frame in place and returns a copy of it. A frame whose length
@@ -28,6 +33,5 @@ public:
     double R = 0.01;
 
 private:
-    KarlmanFilter() = default;
     QVector<QPair<double, double>> state; // (estimate x, covariance P) per pixel
 };

@@ -4,11 +4,13 @@
 #include "ConfigManager.h"
 #include "CrashHandler.h"
 #include "MainWindow.h"
+#include "TerminationSignals.h"
 #include "Translation.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSharedMemory>
 #include <QTimer>
 #include <QTranslator>
@@ -18,6 +20,10 @@ static void initTranslationResources()
 {
     Q_INIT_RESOURCE(translations);
 }
+
+// The start-up's own lines: its debug lines only when asked for
+// (QT_LOGGING_RULES="tarvex.startup.debug=true").
+Q_LOGGING_CATEGORY(startupLog, "tarvex.startup", QtInfoMsg)
 
 namespace {
 // The program's folder before the application object exists.
@@ -35,15 +41,21 @@ QString programDir(const char *argv0)
 
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
 {
+    // Debug lines only for whoever asks for them: QT_LOGGING_RULES (for example "*.debug=true",
+    // or one category such as "tarvex.analysis.debug=true") takes precedence over this.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     CrashHandler::install(programDir(argv[0]), AppPaths::dataDir());
 
     // Held for the whole run; a second copy of the program still starts.
     QSharedMemory instanceMark(QStringLiteral("TarvexPro"));
-    qDebug() << "This is the only instance";
+    qCDebug(startupLog) << "This is the only instance";
 
     // The store (and its data folder) exists before the application object.
     ConfigManager::getInstance();
     QApplication app(argc, argv);
+    // From here on SIGINT, SIGTERM and SIGHUP wait for the event loop; one that comes while the
+    // window is still being built is acted on as soon as the loop runs.
+    TerminationSignals termination;
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
@@ -54,6 +66,13 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle("TarvexPLUS");
     window->show();
+
+    // The window's own shutdown, as for a confirmed close without the question: laser and
+    // outputs off, devices closed, the analysis service ended, then the loop's end.
+    QObject::connect(&termination, &TerminationSignals::received, window, [window](int signalNumber) {
+        qCInfo(startupLog) << "signal" << signalNumber << "received: shutting down";
+        window->quit();
+    });
 
     // For start-up timing from outside: end cleanly as soon as the first window is shown.
     if (qEnvironmentVariableIsSet("TARVEX_QUIT_AFTER_SHOW"))

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <thread>
 
@@ -87,4 +89,28 @@ TEST(WorkbenchState, ChangesFromTwoThreadsAreEachSignalled)
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(signalled.load(), 2000);
     EXPECT_EQ(state.selectedSpectrometer(), "B");
+}
+
+// The acquisition thread changes the state while widgets follow it: a receiver living on the main
+// thread gets each change queued, on its own thread and in the order made.
+TEST(WorkbenchState, ChangesFromAnotherThreadReachAMainThreadReceiverQueued)
+{
+    WorkbenchState state;
+    QObject receiver;
+    QList<int> seen;
+    bool offThread = false;
+    QObject::connect(&state, &WorkbenchState::collectStateChanged, &receiver, [&](int collect) {
+        offThread = offThread || QThread::currentThread() != receiver.thread();
+        seen << collect;
+    });
+    std::thread worker([&] {
+        state.setCollectState(COLLECT_CONTINUOUS);
+        state.setCollectState(COLLECT_SINGLE);
+        state.setCollectState(COLLECT_IDLE);
+    });
+    worker.join();
+    EXPECT_TRUE(seen.isEmpty()) << "delivered before the main thread's event loop ran";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, QList<int>({COLLECT_CONTINUOUS, COLLECT_SINGLE, COLLECT_IDLE}));
+    EXPECT_FALSE(offThread);
 }

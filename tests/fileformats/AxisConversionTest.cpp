@@ -12,18 +12,23 @@ namespace {
 
 const QString unknownLaserTip = QString::fromUtf8("未知的中心波长,将使用'785.0'nm计算.");
 
+// The device panel's laser field as the manager asks it.
+struct LaserField : FileReaderHost
+{
+    double nm = 0.0;
+    double laserWavelength() const override { return nm; }
+};
+
 class AxisConversion : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        FileReaderManager::resetInstance();
-        manager = FileReaderManager::getInstance();
+        manager = &owned;
         manager->setTipSink(&probe);
     }
-    void TearDown() override { FileReaderManager::resetInstance(); }
 
-    void useLaser(double nm) { manager->setLaserWavelengthProvider([nm] { return nm; }); }
+    void useLaser(double nm) { laser.nm = nm; }
 
     // Closed-form values from an independent evaluation.
     QVector<double> oracle(const QString &formula, const QVector<double> &xs, double laser)
@@ -43,6 +48,8 @@ protected:
     }
 
     TipProbe probe;
+    LaserField laser;
+    FileReaderManager owned{laser};
     FileReaderManager *manager = nullptr;
 };
 

@@ -44,8 +44,8 @@ struct LineCase
 class StdFileReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { StdFileReader::resetInstance(); }
-    void TearDown() override { StdFileReader::resetInstance(); }
+    // A fresh reader for each case, as each owner holds its own.
+    StdFileReader fresh;
 };
 
 } // namespace
@@ -83,7 +83,7 @@ TEST_F(StdFileReaderTest, ParseLineTable)
 TEST_F(StdFileReaderTest, KindsFillTheirPairs)
 {
     const QString path = writeFile("calibrate.txt", "#area 1\r\n500,0.25\r\n501,0.26\r\n\r\n");
-    StdFileReader *reader = StdFileReader::instance();
+    StdFileReader *reader = &fresh;
     EXPECT_EQ(reader->area, 1.0);
     for (int kind : {11, 21, 31, 33, 53}) {
         RecordingSink sink;
@@ -106,7 +106,7 @@ TEST_F(StdFileReaderTest, AreaKeptBetweenFiles)
 {
     const QString withArea = writeFile("a.txt", "#area 2.5\n400,1\n");
     const QString without = writeFile("b.txt", "600\t3\n601\t4\n");
-    StdFileReader *reader = StdFileReader::instance();
+    StdFileReader *reader = &fresh;
     RecordingSink sink;
     reader->setSink(&sink);
     EXPECT_TRUE(reader->loadCalibrationFile({withArea}, 31));
@@ -121,7 +121,7 @@ TEST_F(StdFileReaderTest, UnreadableFileEmptiesThePair)
 {
     const QString folder = TestSupport::makeTempDir("std");
     RecordingSink sink;
-    StdFileReader *reader = StdFileReader::instance();
+    StdFileReader *reader = &fresh;
     EXPECT_FALSE(reader->loadCalibrationFile({QDir(folder).filePath("missing.txt")}, 11, &sink));
     EXPECT_FALSE(reader->loadCalibrationFile({folder}, 21, &sink)); // a folder is no file
     ASSERT_EQ(sink.calls.size(), 2);
@@ -140,7 +140,7 @@ TEST_F(StdFileReaderTest, Utf8AndUntrimmedInnerSpace)
     // Leading and trailing blanks and tabs go; a BOM-free UTF-8 comment line is just skipped.
     const QString path = writeFile("d.txt", "  \t500,0.5 \t\n#标定\n");
     RecordingSink sink;
-    EXPECT_TRUE(StdFileReader::instance()->loadCalibrationFile({path}, 11, &sink));
+    EXPECT_TRUE(fresh.loadCalibrationFile({path}, 11, &sink));
     ASSERT_EQ(sink.calls.size(), 1);
     EXPECT_EQ(sink.calls[0].xs, (QVector<double>{500}));
     EXPECT_EQ(sink.calls[0].ys, (QVector<double>{0.5}));

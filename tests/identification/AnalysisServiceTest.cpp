@@ -241,8 +241,11 @@ TEST_F(AnalysisServiceTest, NoRestartAfterStop)
     ASSERT_TRUE(service->startService());
     ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
     const qint64 pid = servicePid();
+    ASSERT_TRUE(QFileInfo::exists(PythonProcess::pidFilePath()));
     client()->stopPyExe();
     EXPECT_FALSE(alive(pid));
+    // The ended service's id is no clean-up task for the next start: the record goes.
+    EXPECT_FALSE(QFileInfo::exists(PythonProcess::pidFilePath()));
     client()->onPyExefinished(3, QProcess::NormalExit);
     QCoreApplication::processEvents();
     EXPECT_FALSE(AnalysisServiceFixture::logged("pyexe exit code:"));
@@ -252,6 +255,20 @@ TEST_F(AnalysisServiceTest, NoRestartAfterStop)
     QMetaObject::invokeMethod(client(), "startPyExe", Qt::QueuedConnection);
     QCoreApplication::processEvents();
     EXPECT_EQ(client()->serviceProcess()->state(), QProcess::NotRunning);
+}
+
+TEST_F(AnalysisServiceTest, TheStopLeavesAnotherRunsRecord)
+{
+    ASSERT_TRUE(service->startService());
+    ASSERT_TRUE(waitFor([this] { return serviceRuns(); }));
+    // Another run of the program recorded its own copy since: that record is not ours to remove.
+    QFile pidFile(PythonProcess::pidFilePath());
+    ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    pidFile.write("999999999\n");
+    pidFile.close();
+    client()->stopPyExe();
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pidFile.readAll(), QByteArray("999999999\n"));
 }
 
 TEST_F(AnalysisServiceTest, WatchdogEndsAtTheStop)

@@ -407,6 +407,18 @@ TEST(HqiScorerTest, LibraryMatrixIsReusedAndFollowsChanges)
     // A shorter list (records read again) is followed as well.
     QList<QVariantMap> fewer = library.mid(3, 6);
     expectAsAlone(shifted, fewer, shifted.scoreLibrary(fewer, matrix));
+
+    // A record someone else holds too keeps its own score when the next search writes the library's.
+    const QVector<double> before = shifted.scoreLibrary(fewer, matrix);
+    const QVariantMap heldElsewhere = fewer[2];
+    const QList<QVariantMap> listElsewhere = fewer;
+    const QVector<double> after = first.scoreLibrary(fewer, matrix);
+    expectAsAlone(first, fewer, after);
+    ASSERT_NE(before[2], after[2]);
+    EXPECT_EQ(heldElsewhere["fcorr"].toDouble(), before[2]);
+    for (int i = 0; i < fewer.size(); ++i)
+        EXPECT_EQ(listElsewhere[i]["fcorr"].toDouble(), before[i]) << i;
+    expectAsAlone(second, fewer, second.scoreLibrary(fewer, matrix));
 }
 
 TEST(HqiScorerTest, SelectionThresholdAndMaximum)

@@ -11,6 +11,8 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "GradeProgressBar.h"
+#include "HqiLibrarySearch.h"
+#include "HqiScorer.h"
 #include "NetworkLibraryProtocol.h"
 #include "SamplePeaks.h"
 
@@ -219,4 +221,105 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
     // The panel is gone: the next answer reaches no view and nothing breaks.
     client.cloudSearch(client.buildSearchRequest());
     EXPECT_EQ(server.requestsTo("/api/yunsearch").size(), 2);
+}
+
+// The HQI search keeps the library's matrix while the library hands out the same
+// records: a later search makes no rows for records it already holds and scores
+// as the records scored one by one; a changed library makes its rows again and is found.
+TEST_F(SearchRunTest, HqiSearchKeepsTheLibraryMatrixUntilTheLibraryChanges)
+{
+    for (int k = 0; k < 12; ++k)
+        addSubstance(QString("substance-%1").arg(k), centresOf(k));
+    HqiLibrarySearch search;
+    QList<QVariantMap> records;
+    // Searches the library as the panel does; the number of records that passed the pre-test.
+    auto run = [&](const QVector<double> &y, QList<QVariantMap> *hits) {
+        records = manager->getAllSpectra();
+        *hits = search.search(records, ramanAxis, y, 0, 3);
+        const HqiScorer alone(ramanAxis, y, samplePeakIndices(y), 10.0);
+        int scored = 0;
+        for (const QVariantMap &r : records) {
+            EXPECT_TRUE(r.contains("fcorr"));
+            const HqiScorer::Result single = alone.score(r);
+            EXPECT_NEAR(r["fcorr"].toDouble(), single.score, 1e-9);
+            scored += single.stage == HqiScorer::Scored;
+        }
+        return scored;
+    };
+    // A sample holding every substance's peaks passes every record's pre-test.
+    auto everything = [&](int count) {
+        QVector<double> y(ramanAxis.size(), 0.0);
+        for (int k = 0; k < count; ++k) {
+            const QVector<double> one = lorentzians(ramanAxis, centresOf(k));
+            for (int i = 0; i < y.size(); ++i)
+                y[i] += (0.5 + 0.04 * k) * one[i];
+        }
+        return y;
+    };
+    auto expectFirst = [](const QList<QVariantMap> &hits, const QString &name) {
+        ASSERT_FALSE(hits.isEmpty());
+        EXPECT_EQ(hits[0]["name"].toString(), name);
+        EXPECT_DOUBLE_EQ(hits[0]["fcorr"].toDouble(), 100.0);
+        EXPECT_EQ(hits[0]["purity"].toInt(), 100);
+    };
+    QList<QVariantMap> hits;
+    const int firstScored = run(lorentzians(ramanAxis, centresOf(4)), &hits);
+    expectFirst(hits, "substance-4");
+    EXPECT_EQ(search.rowsMade(), firstScored);
+    ASSERT_EQ(run(everything(12), &hits), 12);
+    EXPECT_EQ(search.rowsMade(), 12);
+    for (int target : {9, 2, 4}) {
+        run(lorentzians(ramanAxis, centresOf(target)), &hits);
+        expectFirst(hits, QString("substance-%1").arg(target)); // by the product, still exactly 100
+        EXPECT_EQ(search.rowsMade(), 12) << "an unchanged library makes no rows";
+    }
+
+    // A new substance: the library is read again, its rows made again, and the new one is found.
+    addSubstance("newcomer", {333.0, 777.0, 1555.0});
+    run(everything(12), &hits);
+    EXPECT_EQ(records.size(), 13);
+    const qint64 afterNew = search.rowsMade();
+    EXPECT_GE(afterNew, 12 + 12);
+    run(lorentzians(ramanAxis, {333.0, 777.0, 1555.0}), &hits);
+    expectFirst(hits, "newcomer");
+
+    // A record deleted by another program: the same.
+    const int id = records.last()["id"].toInt();
+    bool ok = false;
+    LibraryTestSupport::sqlite3(manager->localStore()->filePath(),
+                                QString("delete from spectra where id = %1;").arg(id), &ok);
+    ASSERT_TRUE(ok);
+    const qint64 beforeDelete = search.rowsMade();
+    ASSERT_EQ(run(everything(12), &hits), 11); // substance-0 went; the newcomer's peaks are not in the sample
+    EXPECT_EQ(records.size(), 12);
+    for (const QVariantMap &r : records)
+        EXPECT_NE(r["id"].toInt(), id);
+    EXPECT_EQ(search.rowsMade(), beforeDelete + 11);
+    run(lorentzians(ramanAxis, centresOf(5)), &hits);
+    expectFirst(hits, "substance-5");
+    EXPECT_EQ(search.rowsMade(), beforeDelete + 11);
+}
+
+// The panel's HQI search over a library that changes between searches shows the library as it is.
+TEST_F(SearchRunTest, PanelHqiSearchFollowsTheLibrary)
+{
+    addSubstance("one", {500, 900});
+    sampleX = ramanAxis;
+    sampleY = lorentzians(ramanAxis, {700, 1300});
+    SearchResultWidget panel(host, 0);
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("2");
+    ASSERT_TRUE(panel.search(1));
+    EXPECT_TRUE(panel.results.isEmpty());
+    addSubstance("two", {700, 1300});
+    ASSERT_TRUE(panel.search(1));
+    ASSERT_EQ(panel.results.size(), 1);
+    EXPECT_EQ(panel.results[0]["name"].toString(), "two");
+    ASSERT_TRUE(panel.search(1)); // the same again, from the kept matrix
+    ASSERT_EQ(panel.results.size(), 1);
+    EXPECT_EQ(panel.results[0]["name"].toString(), "two");
+    EXPECT_DOUBLE_EQ(panel.results[0]["fcorr"].toDouble(), 100.0);
+    ASSERT_EQ(panel.libraryRecords.size(), 2);
+    for (const QVariantMap &r : panel.libraryRecords)
+        EXPECT_TRUE(r.contains("fcorr"));
 }

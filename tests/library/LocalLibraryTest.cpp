@@ -10,8 +10,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtEndian>
 
+#include "LibraryRecords.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 using namespace LibraryTestSupport;
 
@@ -489,4 +499,246 @@ TEST_F(LocalLibrary, TransactionsCommitOrRollBackAsOne)
     ASSERT_TRUE(store->commit());
     EXPECT_EQ(sql("select count(*) from spectra;"), "50\n");
     EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
+}
+
+namespace {
+
+// The rows of a select as Qt's SQLite driver gives them, on a connection of
+// the test's own, with the arrays turned by convertRecordBlobs: what the
+// library returned before it read the blobs itself.
+QList<QVariantMap> rowsThroughQt(const QString &file, const QString &statement, const QVariantList &values,
+                                 bool substituteCategoryName)
+{
+    QList<QVariantMap> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reference");
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        EXPECT_TRUE(query.prepare(statement));
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        const QSqlRecord columns = query.record();
+        int catename = -1, catename2 = -1;
+        for (int i = 0; i < columns.count(); ++i) {
+            if (substituteCategoryName && columns.fieldName(i) == "catename")
+                catename = i;
+            if (substituteCategoryName && columns.fieldName(i) == "catename2")
+                catename2 = i;
+        }
+        while (query.next()) {
+            QVariantMap row;
+            for (int i = 0; i < columns.count(); ++i) {
+                if (i == catename2)
+                    continue;
+                QVariant value = query.value(i);
+                if (i == catename && value.toString().isEmpty())
+                    value = catename2 >= 0 ? query.value(catename2) : QVariant();
+                row.insert(columns.fieldName(i), value);
+            }
+            DbSQLiteHelper::convertRecordBlobs(row);
+            rows << row;
+        }
+    }
+    QSqlDatabase::removeDatabase("reference");
+    return rows;
+}
+
+void expectSameRows(const QList<QVariantMap> &got, const QList<QVariantMap> &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (int r = 0; r < got.size(); ++r) {
+        ASSERT_EQ(got[r].keys(), expected[r].keys()) << "row " << r;
+        for (const QString &key : expected[r].keys()) {
+            const QVariant &a = got[r][key], &b = expected[r][key];
+            EXPECT_EQ(a.userType(), b.userType()) << "row " << r << " " << key.toStdString();
+            EXPECT_EQ(a.isNull(), b.isNull()) << "row " << r << " " << key.toStdString();
+            EXPECT_EQ(a, b) << "row " << r << " " << key.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// The library reads its selects through SQLite itself, turning the arrays
+// straight from the blobs: every value, type and key is the one Qt's driver
+// and the conversion gave, whatever the columns hold.
+TEST_F(LocalLibrary, BlobsReadStraightGiveTheRowsOfQtsDriver)
+{
+    QVector<double> big;
+    for (int i = 0; i < 2048; ++i)
+        big << std::sin(0.01 * i) * 1e3 - i;
+    QVariantMap full = storedSpectrum("full", 1, 2048);
+    full["preintensity"] = DbSQLiteHelper::swapDoubleBytes(doubles(big));
+    full["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(int32s({3, -7, 2047, 0}));
+    full["laserlevel"] = 12.5;
+    full["intgrtime"] = 300;
+    full["uuid"] = QString::fromUtf8("ü-üñ 名称");
+    ASSERT_TRUE(manager->insertSpectrum(full));
+    QVariantMap odd;
+    odd["name"] = "odd";
+    odd["cateid"] = 99;                     // a category that does not exist
+    odd["catename"] = "stored name";        // taken when the join finds none
+    odd["prewavelength"] = QByteArray(6, 'x'); // not whole doubles
+    odd["preintensity"] = QByteArray();     // empty
+    odd["peakshift"] = QString("12345678"); // text in an array column
+    odd["orglength"] = QString("abc");
+    ASSERT_TRUE(manager->insertSpectrum(odd));
+    ASSERT_TRUE(manager->insertSpectrum(QVariantMap{{"name", "bare"}})); // NULL almost everywhere
+    ASSERT_EQ(sql("update spectra set orgintensity = 42 where name = 'odd';"), ""); // an integer in an array column
+
+    DbSQLiteHelper *store = manager->localStore();
+    const QString all = "SELECT " + QStringLiteral(
+        "spectra.casno AS casno, spectra.id AS id, spectra.name AS name, category.name AS catename, "
+        "spectra.catename AS catename2, category.id AS cateid, spectra.orglength AS orglength, "
+        "spectra.prelength AS prelength, spectra.peakshift AS peakshift, spectra.prewavelength AS prewavelength, "
+        "spectra.preintensity AS preintensity, spectra.peakrshitidx AS peakrshitidx, "
+        "spectra.peakintensity AS peakintensity, spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+        "spectra.orgwavelength AS orgwavelength, spectra.orgintensity AS orgintensity, spectra.uuid AS uuid, "
+        "spectra.formula AS formula, spectra.laserlength AS laserlength, spectra.laserlevel AS laserlevel, "
+        "spectra.intgrtime AS intgrtime") + " FROM spectra LEFT JOIN category ON spectra.cateid = category.id"
+                                            " ORDER BY spectra.id DESC";
+    const QList<QVariantMap> rows = store->queryAllSpectra();
+    ASSERT_EQ(rows.size(), 3);
+    expectSameRows(rows, rowsThroughQt(file, all, {}, true));
+    EXPECT_EQ(toDoubles(rows[2]["preintensity"].toByteArray()), big); // an independent value too
+    EXPECT_EQ(toInt32s(rows[2]["peakrshitidx"].toByteArray()), QVector<qint32>({3, -7, 2047, 0}));
+    EXPECT_EQ(rows[1]["catename"].toString(), "stored name");
+
+    // Bound values of every kind the library binds, and selects of a few columns.
+    const struct
+    {
+        const char *statement;
+        QVariantList values;
+    } selects[] = {
+        {"select * from spectra where name = ?", {QString("full")}},
+        {"select * from spectra where id > ? and id < ?", {0, qlonglong(3)}},
+        {"select name, laserlevel * ? AS scaled, ? AS bytes, ? AS absent from spectra", {2.0, QByteArray("ab"), QVariant()}},
+        {"select 1 AS v, 2 AS v, 'x' AS \"quoted\", spectra.name from spectra", {}},
+        {"select count(id) AS n from spectra where ? = 1", {true}},
+    };
+    for (const auto &s : selects) {
+        SCOPED_TRACE(s.statement);
+        expectSameRows(store->query(s.statement, s.values), rowsThroughQt(file, s.statement, s.values, false));
+    }
+    const QString page = QString(all)
+                             .remove("spectra.catename AS catename2, ")
+                             .replace("LEFT JOIN", "INNER JOIN")
+                             .append(" LIMIT ? OFFSET ?");
+    expectSameRows(store->getSpectraPage(1, 1), rowsThroughQt(file, page, {1, qlonglong(1)}, false));
+    // A statement SQLite refuses still reports the driver's error and gives no rows.
+    EXPECT_TRUE(store->query("select nothing from nowhere").isEmpty());
+    EXPECT_FALSE(store->lastErrorText().isEmpty());
+}
+
+// Stored (big-endian) arrays in the order of either kind of host, against values made independently.
+TEST(LibraryBlobs, StoredArraysTurnToEitherHostOrder)
+{
+    const QVector<double> values = {1.0, -2.5, 1e-300, 6.02214076e23};
+    const QVector<qint32> indexes = {1, -1, 65536, 2047};
+    QByteArray storedValues, littleValues, storedIndexes, littleIndexes;
+    for (double v : values) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        char be[8], le[8];
+        qToBigEndian(bits, be);
+        qToLittleEndian(bits, le);
+        storedValues.append(be, 8);
+        littleValues.append(le, 8);
+    }
+    for (qint32 v : indexes) {
+        char be[4], le[4];
+        qToBigEndian(v, be);
+        qToLittleEndian(v, le);
+        storedIndexes.append(be, 4);
+        littleIndexes.append(le, 4);
+    }
+    EXPECT_EQ(LibraryRecords::hostOrderArray(storedValues.constData(), storedValues.size(), 8, QSysInfo::LittleEndian),
+              littleValues);
+    EXPECT_EQ(LibraryRecords::hostOrderArray(storedValues.constData(), storedValues.size(), 8, QSysInfo::BigEndian),
+              storedValues);
+    EXPECT_EQ(LibraryRecords::hostOrderArray(storedIndexes.constData(), storedIndexes.size(), 4, QSysInfo::LittleEndian),
+              littleIndexes);
+    EXPECT_EQ(LibraryRecords::hostOrderArray(storedIndexes.constData(), storedIndexes.size(), 4, QSysInfo::BigEndian),
+              storedIndexes);
+    // On this host: the same bytes as the values in memory, and as the conversion before.
+    EXPECT_EQ(toDoubles(LibraryRecords::hostOrderArray(storedValues.constData(), storedValues.size(), 8)), values);
+    EXPECT_EQ(toInt32s(LibraryRecords::hostOrderArray(storedIndexes.constData(), storedIndexes.size(), 4)), indexes);
+    EXPECT_EQ(LibraryRecords::hostOrderArray(storedValues.constData(), storedValues.size(), 8),
+              DbSQLiteHelper::swapDoubleBytes(storedValues));
+    // Partial elements give an empty array, in either order.
+    for (QSysInfo::Endian host : {QSysInfo::LittleEndian, QSysInfo::BigEndian}) {
+        EXPECT_TRUE(LibraryRecords::hostOrderArray(storedValues.constData(), 12, 8, host).isEmpty());
+        EXPECT_TRUE(LibraryRecords::hostOrderArray(storedIndexes.constData(), 6, 4, host).isEmpty());
+        EXPECT_TRUE(LibraryRecords::hostOrderArray(storedValues.constData(), 0, 8, host).isEmpty());
+    }
+}
+
+// The whole library is kept between calls while the file is unchanged (the very
+// same rows), and read again after any change, whoever made it.
+TEST_F(LocalLibrary, AllSpectraAreKeptUntilTheFileChanges)
+{
+    auto sameRows = [](const QList<QVariantMap> &a, const QList<QVariantMap> &b) {
+        if (a.size() != b.size() || a.isEmpty())
+            return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (!a[i].isSharedWith(b[i]))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("a", 1)));
+    QList<QVariantMap> before = manager->getAllSpectra();
+    ASSERT_EQ(before.size(), 1);
+    QList<QVariantMap> now = manager->getAllSpectra();
+    EXPECT_TRUE(sameRows(before, now));
+    EXPECT_FALSE(sameRows(before, manager->localStore()->queryAllSpectra())) << "a plain read is fresh";
+
+    struct Change
+    {
+        const char *what;
+        std::function<void()> make;
+        int rows;
+    };
+    const Change changes[] = {
+        {"insert", [&] { ASSERT_TRUE(manager->insertSpectrum(storedSpectrum("b", 1))); }, 2},
+        {"update", [&] {
+             QVariantMap r = manager->getAllSpectra()[0];
+             r["name"] = "renamed";
+             ASSERT_TRUE(manager->updateSpectrum(r));
+         }, 2},
+        {"delete", [&] { ASSERT_TRUE(manager->deleteSpectrum(manager->getAllSpectra()[0]["id"].toInt())); }, 1},
+        {"another process", [&] { sql("insert into spectra (name, cateid) values ('c', 1);"); }, 2},
+        {"a transaction rolled back", [&] {
+             DbSQLiteHelper *store = manager->localStore();
+             ASSERT_TRUE(store->transaction());
+             ASSERT_TRUE(store->insertSpectrum(storedSpectrum("gone", 1)));
+             EXPECT_EQ(manager->getAllSpectra().size(), 3); // seen inside the transaction
+             ASSERT_TRUE(store->rollback());
+         }, 2},
+        {"a category renamed", [&] {
+             ASSERT_TRUE(manager->execUpdateSql("update category set name = ? where id = 1", {QString("renamed")}));
+         }, 2},
+        {"opened again", [&] {
+             manager->closeDatabase();
+             ASSERT_TRUE(manager->login("", "", ""));
+         }, 2},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        before = manager->getAllSpectra();
+        c.make();
+        now = manager->getAllSpectra();
+        EXPECT_FALSE(sameRows(before, now));
+        EXPECT_EQ(now.size(), c.rows);
+        expectSameRows(now, manager->localStore()->queryAllSpectra());
+        EXPECT_TRUE(sameRows(now, manager->getAllSpectra())) << "kept again";
+    }
+    // Another thread reads afresh, the library as it is.
+    QList<QVariantMap> elsewhere;
+    std::thread reader([&] { elsewhere = manager->getAllSpectra(); });
+    reader.join();
+    EXPECT_FALSE(sameRows(elsewhere, manager->getAllSpectra()));
+    expectSameRows(elsewhere, manager->getAllSpectra());
 }

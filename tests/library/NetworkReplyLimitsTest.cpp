@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonObject>
+
+#include <random>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -30,6 +33,9 @@ TEST(NetworkReplyLimits, RepeatedKeysAreRefusedAtAnyLevel)
         {"raw and escaped byte-order mark", "{\"\xEF\xBB\xBF" "a\":{\"q\":1},\"\\ufeffa\":1}", u"\uFEFFa"},
         {"byte-order mark after an escape", "{\"\\u0041\xEF\xBB\xBF\":[1],\"A\\ufeff\":[2]}", u"A\uFEFF"},
         {"two marks", "{\"\xEF\xBB\xBF\xEF\xBB\xBF\":[1],\"\\ufeff\\ufeff\":[2]}", u"\uFEFF\uFEFF"},
+        // An unpaired surrogate escape is U+FFFD to Qt when it meets a raw U+FFFD.
+        {"lone high surrogate and a raw replacement character", "{\"\\ud800\":[1],\"\xEF\xBF\xBD\":[2]}", u"\uFFFD"},
+        {"lone low surrogate after text", "{\"a\xEF\xBF\xBD\":{},\"a\\udc00\":[2]}", u"a\uFFFD"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -79,6 +85,69 @@ TEST(NetworkReplyLimits, RawNulBytesAreRefusedAndEscapedOnesRead)
     EXPECT_EQ(document.object().size(), 2);
 }
 
+// Qt's parser is the judge here: whenever a reply passes the checks, Qt must have kept every
+// member. Two keys are drawn as one list of code points spelt twice, each point raw or escaped in
+// either case, with some points swapped for a look-alike (an unpaired surrogate for U+FFFD, a
+// byte-order mark, a neighbour) or a stray raw byte, NUL among them: the spellings that tripped the check before.
+TEST(NetworkReplyLimits, KeysTheCheckCallsDistinctAreDistinctToQt)
+{
+    std::mt19937 random(20261218);
+    auto codePoint = [&]() -> uint {
+        switch (random() % 8) {
+        case 0: return 0x20 + random() % 0x60;
+        case 1: return 0xD800 + random() % 0x800; // a surrogate: only an escape can write one
+        case 2: return 0xFFFD;
+        case 3: return 0xFEFF;
+        case 4: return 0x80 + random() % 0x780;
+        case 5: return 0x10000 + random() % 0x100;
+        default: return 1 + random() % 0xFFFF;
+        }
+    };
+    auto spell = [&](uint cp) {
+        const bool surrogate = cp >= 0xD800 && cp < 0xE000;
+        if (surrogate || cp < 0x20 || cp == '"' || cp == '\\' || random() % 2) {
+            if (cp > 0xFFFF) {
+                const QString pair = QString::fromUcs4(&cp, 1);
+                return QString("\\u%1\\u%2").arg(pair.at(0).unicode(), 4, 16, QChar('0'))
+                    .arg(pair.at(1).unicode(), 4, 16, QChar('0')).toLatin1();
+            }
+            const QByteArray hex = QByteArray::number(cp, 16).rightJustified(4, '0');
+            return "\\u" + (random() % 2 ? hex.toUpper() : hex);
+        }
+        // Not QString::fromUcs4 for the rest: it drops a byte-order mark, the very point to draw.
+        return cp > 0xFFFF ? QString::fromUcs4(&cp, 1).toUtf8() : QString(QChar(ushort(cp))).toUtf8();
+    };
+    int compared = 0;
+    for (int t = 0; t < 20000; ++t) {
+        std::vector<uint> first(random() % 4);
+        for (uint &cp : first)
+            cp = codePoint();
+        std::vector<uint> second = first;
+        for (uint &cp : second) {
+            switch (random() % 6) {
+            case 0: cp = cp >= 0xD800 && cp < 0xE000 ? 0xFFFD : 0xD800 + random() % 0x800; break;
+            case 1: cp = codePoint(); break;
+            default: break;
+            }
+        }
+        QByteArray keys[2];
+        for (int k = 0; k < 2; ++k) {
+            for (uint cp : k ? second : first)
+                keys[k] += spell(cp);
+            if (random() % 16 == 0)
+                keys[k].insert(random() % (keys[k].size() + 1), char(random() % 4 ? 0x80 + random() % 0x80 : 0)); // a stray byte
+        }
+        const QByteArray body = "{\"" + keys[0] + "\":[1],\"" + keys[1] + "\":{\"x\":[2]}}";
+        QJsonDocument document;
+        QString error;
+        if (!NetworkReplyReader::parseDocument(body, 1 << 20, &document, &error))
+            continue;
+        ++compared;
+        ASSERT_EQ(document.object().size(), 2) << body.toPercentEncoding().toStdString();
+    }
+    EXPECT_GT(compared, 5000); // the draw must reach Qt often enough to mean something
+}
+
 TEST(NetworkReplyLimits, SameKeysInDifferentObjectsAreFine)
 {
     const char *bodies[] = {
@@ -86,6 +155,7 @@ TEST(NetworkReplyLimits, SameKeysInDifferentObjectsAreFine)
         R"({"a":"\"a\":1,\"a\":2","b":["a","a"]})",
         R"([{"a":1},{"a":2}])",
         R"({"a":{"a":{"a":1}}})",
+        R"({"\ud83d\ude00":1,"\ud83d\ude01":2,"\u00e9":3,"e":[4]})", // paired surrogates stay apart
     };
     for (const char *body : bodies) {
         SCOPED_TRACE(body);

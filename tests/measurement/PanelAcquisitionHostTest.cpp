@@ -2,6 +2,7 @@
 // the GUI thread while another thread reads them all.
 #include "DeviceSessionHost.h"
 #include "PanelAcquisitionHost.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,13 @@ TEST(PanelAcquisitionHost, WithoutAWindowItAnswersAsAnIdleWindow)
 
 TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
 {
-    std::atomic<int> trigger{0}, state{0}, display{1}, count{0};
+    WorkbenchState workbench;
+    std::atomic<int> count{0};
     std::atomic<bool> showTemperature{false}, seriesTemperature{false};
     std::atomic<float> temperature{0.0f};
     PanelAcquisitionHost host;
+    host.setState(&workbench);
     WindowAcquisitionValues values;
-    values.triggerMode = &trigger;
-    values.collectState = &state;
-    values.displayMode = &display;
     values.deviceCount = &count;
     values.showDeviceTemperature = &showTemperature;
     values.timeSeriesTemperatureEnabled = &seriesTemperature;
@@ -60,9 +60,9 @@ TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
         }
     });
     for (int i = 0; i < 1000; ++i) {
-        trigger.store(i % 8);
-        state.store(i % 2);
-        display.store(1 + i % 2);
+        workbench.setTriggerMode(i % 8);
+        workbench.setCollectState(i % 2);
+        workbench.setDisplayMode(1 + i % 2);
         showTemperature.store(i % 2 == 0);
         seriesTemperature.store(i % 3 == 0);
         host.processingSpectrum.store(i % 2 == 1);
@@ -71,9 +71,9 @@ TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
         (void)count.load();
         (void)temperature.load();
     }
-    trigger.store(8);
-    state.store(2);
-    display.store(3);
+    workbench.setTriggerMode(8);
+    workbench.setCollectState(2);
+    workbench.setDisplayMode(3);
     showTemperature.store(true);
     seriesTemperature.store(true);
     host.processingSpectrum.store(true);

@@ -94,4 +94,6 @@ extern WalkPrompter *watchedPrompter;
 
 // Runs one session (the program in-process, driven); answers the process exit code.
 int runSession(int argc, char *argv[]);
+// Runs the program with its serial laser held on until something ends it (--laser-on).
+int runLaserSession(int argc, char *argv[]);
 }

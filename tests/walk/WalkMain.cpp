@@ -219,5 +219,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--session") == 0)
             return Walk::runSession(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--laser-on") == 0)
+            return Walk::runLaserSession(argc, argv);
     return orchestrate(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "colorWidget.h"
 #include "VisualizePanel.h"
 #include "WelcomeDialog.h"
+#include "WorkbenchState.h"
 #include "ZelSDKWrapper.h"
 
 #include <qcustomplot.h>
@@ -153,24 +154,30 @@ public:
     // ---- observing ---------------------------------------------------------------------------
 
     DevicePanel *panel() const { return window->devicePanel; }
+    // The entries of one of the device panel's lists, found by its name as on the screen.
+    int listedIn(const char *name) const
+    {
+        const QComboBox *list = panel()->findChild<QComboBox *>(QLatin1String(name));
+        return list ? list->count() : 0;
+    }
 
     bool idle() const
     {
         // A scan clears the device list at its start and fills it from a queued signal after its
         // thread ended: only a listed spectrometer makes the panel ready.
-        return window->collectState.load() == COLLECT_IDLE && !panel()->collectThread->isRunning() &&
-               window->singleCollectAct->isEnabled() && panel()->deviceCombo->count() > 0;
+        return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().collectThread->isRunning() &&
+               window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0;
     }
 
     QString stateText() const
     {
         return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers listed")
-            .arg(window->collectState.load())
-            .arg(panel()->collectThread->isRunning() ? "running" : "idle")
+            .arg(window->workbenchState().collectState())
+            .arg(panel()->session().collectThread->isRunning() ? "running" : "idle")
             .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
             .arg(commits)
-            .arg(panel()->deviceCombo->count());
+            .arg(listedIn("deviceCombo"));
     }
 
     // "单次" and the record it commits.
@@ -370,8 +377,8 @@ void Driver::firstSession()
         setChecked(chooser->findChild<QCheckBox *>("noticeCheck"), true, "下次不再显示");
         QTest::mouseClick(chooser->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         expect("确定 in the chooser", "the chooser closed and running mode 0 (仅光谱仪)",
-               [&] { return !chooser->isVisible() && int(window->runningMode) == 0 && window->normalRunningModeAct->isChecked(); },
-               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(int(window->runningMode)); });
+               [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->normalRunningModeAct->isChecked(); },
+               [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(window->workbenchState().runningMode()); });
         auto *combo = widget<QComboBox>("deviceCombo");
         expect("the start-up scan", "the scenario's spectrometer SIM2048 (serial SIM0001) listed and the panel idle",
                [&] { return combo->count() == 1 && combo->itemText(0).contains("SIM2048") && combo->itemText(0).contains("SIM0001") && idle(); },
@@ -399,8 +406,8 @@ void Driver::firstSession()
         QAction *dark = action("signalDarkCollectAct", "保存暗光谱");
         press(dark);
         expect("保存暗光谱", "a stored dark spectrum of 2048 points and the panel idle",
-               [&] { return panel()->collectThread->getDarkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
-               [&] { return QString("dark of %1 points; %2").arg(panel()->collectThread->getDarkSpectrum().size()).arg(stateText()); });
+               [&] { return panel()->session().collectThread->getDarkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->session().collectThread->getDarkSpectrum().size()).arg(stateText()); });
     });
 
     step("单次: one record equal to the simulator's frame", [&](QJsonObject &s) {
@@ -455,21 +462,21 @@ void Driver::firstSession()
     step("Raman mode, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
         press(action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "running mode 1, the spectrometer and the laser listed and the panel idle",
-               [&] { return int(window->runningMode) == 1 && idle() && panel()->laserDeviceCombo->count() > 0; },
-               [&] { return QString("mode %1, %2 lasers; %3").arg(int(window->runningMode)).arg(panel()->laserDeviceCombo->count()).arg(stateText()); });
+               [&] { return window->workbenchState().runningMode() == 1 && idle() && listedIn("laserDeviceCombo") > 0; },
+               [&] { return QString("mode %1, %2 lasers; %3").arg(window->workbenchState().runningMode()).arg(listedIn("laserDeviceCombo")).arg(stateText()); });
         // The background first, with the laser off ("保存背景" keeps it from an acquisition), then
         // the sample with the laser held on.
         setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
         single("the background");
-        const QVector<double> darkBefore = panel()->collectThread->getDarkSpectrum();
+        const QVector<double> darkBefore = panel()->session().collectThread->getDarkSpectrum();
         QAction *background = action("darkCollectAct", "保存背景");
         press(background);
         expect("保存背景", "a new background of 2048 points and the panel idle",
                [&] {
-                   const QVector<double> d = panel()->collectThread->getDarkSpectrum();
+                   const QVector<double> d = panel()->session().collectThread->getDarkSpectrum();
                    return d.size() == 2048 && d != darkBefore && idle() && background->isEnabled();
                },
-               [&] { return QString("background of %1 points; %2").arg(panel()->collectThread->getDarkSpectrum().size()).arg(stateText()); });
+               [&] { return QString("background of %1 points; %2").arg(panel()->session().collectThread->getDarkSpectrum().size()).arg(stateText()); });
         setChecked(widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         single("Raman");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);
@@ -607,8 +614,8 @@ void Driver::firstSession()
 
     step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
         press(action("transRunningModeAct", "透射"));
-        expect("透射", "running mode 11 and the panel idle", [&] { return int(window->runningMode) == 11 && idle(); },
-               [&] { return QString("mode %1; %2").arg(int(window->runningMode)).arg(stateText()); });
+        expect("透射", "running mode 11 and the panel idle", [&] { return window->workbenchState().runningMode() == 11 && idle(); },
+               [&] { return QString("mode %1; %2").arg(window->workbenchState().runningMode()).arg(stateText()); });
         window->rightTabWidget->setCurrentWidget(window->colorPanel);
         setChecked(widget<QCheckBox>("computeBox"), true, "计算 (颜色测量)");
         auto *spin = widget<QSpinBox>("integrationSpin");

@@ -317,6 +317,16 @@ int SpectrometerManager::closeSpectrometers(const int &kind)
             lockMap.remove(target.first);
         }
     }
+    // The correction reader reads the closed devices' folders through the settings store.
+    // Closing is the last step of the program's shutdown: a reader still running when the
+    // process ends reads settings that static destruction has already freed.
+    std::shared_ptr<CorrectionCoefReaderThread> reader;
+    {
+        std::lock_guard<std::mutex> guard(readerMutex);
+        reader = correctionReader;
+    }
+    if (reader)
+        reader->wait();
     return err;
 }
 

@@ -381,6 +381,9 @@ struct HqiLibraryMatrix::State
         std::vector<qint32> peaks;    // the first `listed` of them
         bool made = false;            // values and squares hold the record on the grid
         double squares = 0;           // Σ of the squares of its non-negative part
+        // The record's "fcorr" value as last written: the map's node stays where it is
+        // while the map is not copied, which holding it (shared) guarantees.
+        QVariant *fcorr = nullptr;
     };
     std::vector<Row> rows;
     int start = 0;
@@ -593,9 +596,20 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
         // Let go of the record for the insert, so that it happens in place, then hold it as it is now.
         const bool held = row.held;
         row.record = QVariantMap();
-        library[i].insert(fcorr, scores[i]);
+        QVariantMap &record = library[i];
+        if (held && row.fcorr && record.isDetached()) {
+            // The very map whose "fcorr" was written last time (row.held means the record
+            // was found shared with it), now held by the library alone: the value is
+            // changed where it is, without a search of the map's keys, whose nodes and
+            // texts lie all over memory after the product has gone through the matrix.
+            *row.fcorr = scores[i];
+        } else {
+            row.fcorr = &record.insert(fcorr, scores[i]).value();
+        }
         if (held)
-            row.record = library.at(i);
+            row.record = record;
+        else
+            row.fcorr = nullptr;
     }
     return scores;
 }

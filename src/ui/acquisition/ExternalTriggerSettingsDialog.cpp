@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "SpectrometerManager.h"
+#include "WorkbenchState.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,8 +37,8 @@ QGroupBox *delayGroup(const QString &title, QWidget *parent, QSpinBox **boxes)
 }
 }
 
-ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
-    : QDialog(parent)
+ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(const WorkbenchState &state, QWidget *parent)
+    : QDialog(parent), state(state)
 {
     setWindowTitle(tr("外部触发高级设置"));
     auto *layout = new QVBoxLayout(this);
@@ -66,7 +67,7 @@ ExternalTriggerSettingsDialog::ExternalTriggerSettingsDialog(QWidget *parent)
 
 void ExternalTriggerSettingsDialog::acceptFunc()
 {
-    const QString key = selectedDeviceKey ? selectedDeviceKey() : QString();
+    const QString key = state.selectedSpectrometer();
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     const int inResult = manager->setExternalTriggerInDelay(key, uint16_t(inMilliseconds->value()),
                                                             uint16_t(inMicroseconds->value()),

@@ -2,10 +2,9 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QPushButton;
 class QSpinBox;
+class WorkbenchState;
 
 // "外部触发高级设置": the delays of a spectrometer on an external trigger, from the trigger input
 // to the start of the acquisition and to the trigger signal it sends out. Each is entered as
@@ -15,10 +14,8 @@ class ExternalTriggerSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ExternalTriggerSettingsDialog(QWidget *parent = nullptr);
-
-    // The spectrometer the delays go to (the device panel's selection; none: empty key).
-    std::function<QString()> selectedDeviceKey;
+    // The delays go to the workbench's selected spectrometer (the state outlives the dialog).
+    explicit ExternalTriggerSettingsDialog(const WorkbenchState &state, QWidget *parent = nullptr);
 
     // Seconds, milliseconds, microseconds, tens of nanoseconds; the seconds boxes stay disabled.
     QSpinBox *inSeconds = nullptr;
@@ -36,4 +33,7 @@ public Q_SLOTS:
     // Sends both delays; closes only when the device took both.
     void acceptFunc();
     void cancelFunc();
+
+private:
+    const WorkbenchState &state;
 };

@@ -71,4 +71,6 @@ public:
     virtual void setIntegrationControlsEnabled(bool on) { (void)on; }
     // The acquisition thread is still in a run (its end will be reported).
     virtual bool acquisitionActive() const { return false; }
+    // Clears the live Kalman filter, so a new run starts without the last run's state.
+    virtual void resetLiveFilter() {}
 };

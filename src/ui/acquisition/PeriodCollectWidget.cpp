@@ -2,7 +2,6 @@
 
 #include "ConfigManager.h"
 #include "FixedWaits.h"
-#include "KarlmanFilter.h"
 #include "LogWidget.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
@@ -188,7 +187,7 @@ void PeriodCollectWidget::startPeriod()
     if (seconds < 1)
         return; // started, but no acquisition until the operator stops it
     interval = seconds * 1000;
-    KarlmanFilter::instance()->reset();
+    deviceHost.resetLiveFilter();
     acquisitionRunning = false;
     targetCount = countEdit->text().toInt();
     periodCounter = 0;

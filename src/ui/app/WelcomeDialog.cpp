@@ -10,16 +10,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-WelcomeDialog *theWelcomeDialog = nullptr;
-
-WelcomeDialog::ModeSwitcher &modeSwitcher()
-{
-    static WelcomeDialog::ModeSwitcher switcher;
-    return switcher;
-}
-}
-
 WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("请选择运行模式"));
@@ -56,24 +46,6 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
     box->addWidget(okButton);
 }
 
-WelcomeDialog *WelcomeDialog::getInstance()
-{
-    if (!theWelcomeDialog)
-        theWelcomeDialog = new WelcomeDialog();
-    return theWelcomeDialog;
-}
-
-void WelcomeDialog::resetInstance()
-{
-    delete theWelcomeDialog;
-    theWelcomeDialog = nullptr;
-}
-
-void WelcomeDialog::setModeSwitcher(ModeSwitcher switcher)
-{
-    modeSwitcher() = std::move(switcher);
-}
-
 void WelcomeDialog::accept()
 {
     const struct {
@@ -88,8 +60,7 @@ void WelcomeDialog::accept()
         if (!choice.radio->isChecked())
             continue;
         ConfigManager::getInstance()->setRunningMode(int(choice.mode));
-        if (modeSwitcher())
-            modeSwitcher()(choice.mode);
+        emit runningModeChosen(choice.mode);
         break;
     }
     if (noticeCheck->isChecked())

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-colorWidget *thePanel = nullptr;
-
 QLabel *valueLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -28,26 +27,14 @@ QString fixed(double value, int decimals)
 }
 } // namespace
 
-colorWidget *colorWidget::getInstance()
+const ColourPanelHost &colorWidget::noHost()
 {
-    if (!thePanel)
-        thePanel = new colorWidget();
-    return thePanel;
+    static const ColourPanelHost none;
+    return none;
 }
 
-colorWidget *colorWidget::instanceIfAny()
-{
-    return thePanel;
-}
-
-void colorWidget::resetInstance()
-{
-    delete thePanel;
-    thePanel = nullptr;
-}
-
-colorWidget::colorWidget()
-    : QWidget(nullptr)
+colorWidget::colorWidget(const ColourPanelHost &host, QWidget *parent)
+    : QWidget(parent), host(host)
 {
     setStyleSheet("QWidget{font-size: 15px;}");
     // The choosers are filled before any connection, so their first entries are current
@@ -63,8 +50,6 @@ colorWidget::colorWidget()
 
 colorWidget::~colorWidget()
 {
-    if (thePanel == this)
-        thePanel = nullptr;
     // ~ColourResultPanel unbinds the panel.
 }
 
@@ -167,20 +152,16 @@ QGroupBox *colorWidget::createSelectionGroup(QWidget *parent)
     auto *row = new QHBoxLayout(group);
     observerCombo = new QComboBox(group);
     illuminantCombo = new QComboBox(group);
-    QTextStream out(stdout);
+    // The tables each choice reads, as debug lines (shown when debug lines are asked for).
     for (auto it = observerFiles.constBegin(); it != observerFiles.constEnd(); ++it) {
         observerCombo->addItem(it.key());
-        out << "Key: " << it.key() << "\n"
-            << "Value 1: " << it.value().colourMatching << "\n"
-            << "Value 2: " << it.value().locus << "\n"
-            << "-----------------------\n";
+        qDebug().noquote() << "observer" << it.key() << "colour matching" << it.value().colourMatching << "locus"
+                           << it.value().locus;
     }
     for (auto it = illuminantFiles.constBegin(); it != illuminantFiles.constEnd(); ++it) {
         illuminantCombo->addItem(it.key());
-        out << "Key: " << it.key() << "\n"
-            << "-----------------------\n";
+        qDebug().noquote() << "illuminant" << it.key();
     }
-    out.flush();
     row->addWidget(new QLabel(tr("标准观察者:"), group));
     row->addWidget(observerCombo);
     row->addWidget(new QLabel(tr("测量光源:"), group));
@@ -280,5 +261,5 @@ void colorWidget::setSpectrumName(const QString &name)
 
 QString colorWidget::currentRecordName() const
 {
-    return currentRecordNameSource ? currentRecordNameSource() : QString();
+    return host.currentRecordName();
 }

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class CIEdiagram;
 class QCheckBox;
@@ -18,21 +17,26 @@ class QGroupBox;
 class QLabel;
 class QScrollArea;
 
+// What the colour panel needs of the workbench around it: the record the operator is looking at.
+// The window implements it; the default knows no record.
+class ColourPanelHost
+{
+public:
+    virtual ~ColourPanelHost() = default;
+    // The text of the record page's current item; empty when there is none.
+    virtual QString currentRecordName() const { return QString(); }
+};
+
 // The colour measurement panel "颜色测量": observer and illuminant choosers, the "计算" gate of
 // every colour evaluation, and the quantities of the spectrum evaluated last with its point in
-// the chromaticity diagram. One per process, created without a parent on first use; it binds
-// itself as the colour result's panel. The observer and illuminant tables, the reference white
-// and the diagram's locus always follow the two choosers.
+// the chromaticity diagram. The window makes one and owns it; while it lives it is bound as the
+// colour result's panel. The observer and illuminant tables, the reference white and the
+// diagram's locus always follow the two choosers.
 class colorWidget : public QWidget, public ColourResultPanel
 {
 public:
-    // The process's panel, created (and bound) on first use.
-    static colorWidget *getInstance();
-    // The panel when one exists, without creating it.
-    static colorWidget *instanceIfAny();
-    // Deletes the panel (tests); the next getInstance builds a fresh one.
-    static void resetInstance();
-
+    // host must outlive the panel; without one the panel knows no current record.
+    explicit colorWidget(const ColourPanelHost &host = noHost(), QWidget *parent = nullptr);
     ~colorWidget() override;
 
     // ---- what the colour result reaches --------------------------------------------------
@@ -50,11 +54,8 @@ public:
     void setCctAndDominantWavelength(double cct, double dominantWavelength) override;
     void setReflectance(double solar, double nir) override;
     void setSpectrumName(const QString &name) override;
-    // The record page's current item text, through currentRecordNameSource (empty without it).
+    // The record page's current item text, as the host tells it.
     QString currentRecordName() const override;
-
-    // Installed by the window: the text of the record page's current item.
-    std::function<QString()> currentRecordNameSource;
 
     // A copy of the selections and colour triples, keys in column order ("1:测量标准：" …
     // "9:sRGB"), each value a list; the colour result file is written from it.
@@ -86,12 +87,13 @@ public:
     CIEdiagram *diagram = nullptr;
 
 private:
-    colorWidget();
+    static const ColourPanelHost &noHost();
     void createUi();
     QGroupBox *createSelectionGroup(QWidget *parent);
     // The choosers' texts into the selection.
     void readChoices();
     void showTriple(TripleGroup group, const char *key, double a, double b, double c);
 
+    const ColourPanelHost &host;
     ColourSelection selection;
 };

@@ -23,6 +23,7 @@
 #include "Toast.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -84,17 +85,24 @@ private:
 
 }
 
-DevicePanel::DevicePanel(QWidget *parent)
+DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
+
+DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchState *>(nullptr), parent) {}
+
+DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
       deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)), collectThread(deviceSession->collectThread),
       fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view),
       fastSaveBasePath(deviceSession->fastSaveBasePath), fastSaveCounter(deviceSession->fastSaveCounter),
-      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty)
+      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty),
+      ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
 {
     ConfigManager *store = ConfigManager::getInstance();
     const int mode = store->getRunningMode();
-    // Standard and calibration files read anywhere in the program land in this panel's pairs.
-    StdFileReader::instance()->setSink(this);
+    if (ownState)
+        ownState->setRunningMode(mode);
+    // The acquisition thread reads and sets the same state, from its own thread.
+    acquisitionHost->setState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -147,6 +155,7 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     // Over the main window, not the panel: it shows wherever the operator looks.
     waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
+    nameWidgets();
 
     integrationTimeUs = 1000;
     ccdIntegration = 1;
@@ -178,6 +187,50 @@ DevicePanel::DevicePanel(QWidget *parent)
 
     wavelengthOffsets = readWavelengthOffsets("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
+
+    // The selected spectrometer is the workbench's: whoever needs it reads the state.
+    workbench.setSelectedSpectrometer(deviceCombo->currentText());
+    connect(deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+}
+
+KarlmanFilter &DevicePanel::liveFilter()
+{
+    return pipeline->kalmanFilter();
+}
+
+void DevicePanel::setChromeHost(DeviceChromeHost *host)
+{
+    chrome = host ? host : DeviceChromeHost::none();
+}
+
+void DevicePanel::setModeHost(DeviceModeHost *host)
+{
+    modes = host ? host : DeviceModeHost::none();
+}
+
+void DevicePanel::setRemoteHost(DeviceRemoteHost *host)
+{
+    remote = host ? host : DeviceRemoteHost::none();
+}
+
+void DevicePanel::setRecordHost(DeviceRecordHost *host)
+{
+    records = host ? host : DeviceRecordHost::none();
+}
+
+void DevicePanel::setExportHost(DeviceExportHost *host)
+{
+    exports = host ? host : DeviceExportHost::none();
+}
+
+void DevicePanel::setPeriodHost(DevicePeriodHost *host)
+{
+    period = host ? host : DevicePeriodHost::none();
+}
+
+void DevicePanel::setLightHost(DeviceLightHost *host)
+{
+    lights = host ? host : DeviceLightHost::none();
 }
 
 DevicePanel::~DevicePanel()
@@ -185,8 +238,6 @@ DevicePanel::~DevicePanel()
     // The session goes while the panel still stands: its thread reads the panel's view until it
     // has stopped, and a refused switch-off of the held light is told over the panel.
     deviceSession.reset();
-    if (StdFileReader::instance()->sink() == static_cast<StandardFileSink *>(this))
-        StdFileReader::instance()->setSink(nullptr);
 }
 
 void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys, double area)
@@ -261,8 +312,7 @@ void DevicePanel::onSpectrometerNoFound()
         laserOffRadio->setChecked(true);
         laserSwitchMode = CollectThread::LaserHeld;
     }
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
 }
 
@@ -344,15 +394,14 @@ void DevicePanel::loadDeviceSettings()
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
     const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     collectThread->appendsFrameNumbers.store(frameNumbers);
-    if (setPeriodFrameNumbers)
-        setPeriodFrameNumbers(frameNumbers);
+    period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         frameNumberLabel->setText("-");
         frameIntervalLabel->setText("-");
         frameInfoGroup->show();
     }
 
-    const bool led = deviceHasOnboardLed && deviceHasOnboardLed(key);
+    const bool led = lights->hasOnboardLed(key);
     if (led) {
         ledBrightnessSpin->setEnabled(true);
         ledModeCombo->setCurrentIndex(2);
@@ -366,8 +415,8 @@ void DevicePanel::loadDeviceSettings()
     linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
-    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration && reimportBlackbodyCalibration)
-        reimportBlackbodyCalibration();
+    if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
+        modes->reimportBlackbodyCalibration();
 
     const int mode = store->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
@@ -401,8 +450,8 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     }
     // The stored mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
     // the transmission code, which must not switch the processing to transmission.
-    if (result.stored && setWindowRunningMode)
-        setWindowRunningMode(store->getRunningMode());
+    if (result.stored)
+        workbench.setRunningMode(store->getRunningMode());
 }
 
 void DevicePanel::loadReferenceFiles()
@@ -575,7 +624,7 @@ void DevicePanel::timerEvent(QTimerEvent *event)
         qDebug().noquote() << QString::asprintf("wrong kill-%d", id);
         return;
     }
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     const bool halved = laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
     if (IntegrationTime::progressPercent(progressElapsedMs + 200, integrationTimeUs, halved) < 0)
         return;

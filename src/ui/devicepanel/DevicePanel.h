@@ -2,6 +2,7 @@
 
 #include "CollectConfiguration.h"
 #include "DeviceControlTables.h"
+#include "DevicePanelHosts.h"
 #include "DeviceSession.h"
 #include "DeviceSessionHost.h"
 #include "LaserDrivers.h"
@@ -27,6 +28,7 @@ class CollectThread;
 class Fastsave;
 class DataSourcePanel;
 class MeasurementHost;
+class KarlmanFilter;
 class MeasurementPipeline;
 struct MeasurementFrame;
 struct MeasurementResult;
@@ -48,6 +50,7 @@ class QTimerEvent;
 class ScatterCorrectionRing;
 class SignalQualityGate;
 class WaitingSpinner;
+class WorkbenchState;
 
 // The device tab: spectrometer and light-source controls and the collect
 // commands. This form holds the spectrometer selector and answers the calls the
@@ -61,73 +64,55 @@ class DevicePanel : public QWidget,
 {
     Q_OBJECT
 public:
+    // The panel of a window: its commands read and change the workbench state the window made
+    // (which outlives the panel).
+    explicit DevicePanel(WorkbenchState &state, QWidget *parent = nullptr);
+    // A panel on its own keeps a state of its own, starting in the stored running mode.
     explicit DevicePanel(QWidget *parent = nullptr);
     // Ends the device session first: its thread stops, waits, closes the devices and switches the
     // light off on its way out, and a light still held goes off.
     ~DevicePanel() override;
 
-    // ---- laser group "激光器" ------------------------------------------------------------------
-    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
-    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
-    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
-    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
-    QLabel *laserStatusLabel = nullptr;             // "状态:"
-    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
-    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
-    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    // ---- neighbours -------------------------------------------------------------------------
+    // Installed once by the window when its pages exist (not owned); null puts back the host
+    // that stands for an absent neighbour.
+    void setChromeHost(DeviceChromeHost *host);
+    void setModeHost(DeviceModeHost *host);
+    void setRemoteHost(DeviceRemoteHost *host);
+    void setRecordHost(DeviceRecordHost *host);
+    void setExportHost(DeviceExportHost *host);
+    void setPeriodHost(DevicePeriodHost *host);
+    void setLightHost(DeviceLightHost *host);
+    // The hosts in force, as the panel's own helpers reach them.
+    DeviceChromeHost &chromeHost() const { return *chrome; }
+    DeviceModeHost &modeHost() const { return *modes; }
+    DeviceRemoteHost &remoteHost() const { return *remote; }
+    DeviceRecordHost &recordHost() const { return *records; }
+    DeviceExportHost &exportHost() const { return *exports; }
+    DevicePeriodHost &periodHost() const { return *period; }
+    DeviceLightHost &lightHost() const { return *lights; }
+
+    // ---- what others read of the controls and ask of them -------------------------------------
+    // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
+    // ("功率(mW):") and whether "激光关闭" is checked.
+    int listedLaserCount() const;
+    int chosenLaserInterface() const;
+    int laserPowerSetting() const;
+    bool laserSwitchedOff() const;
+    // The spectrometer keys listed in the selector, in its order.
+    QStringList listedDeviceKeys() const;
+    // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).
+    void selectDevice(const QString &key);
+    // The busy indicator over the window, shown while an acquisition runs.
+    void setBusyIndicatorShown(bool on);
+    // The spectrometer, its thread and writer (tests may put another thread in its place).
+    DeviceSession &session() const { return *deviceSession; }
+
+    // ---- laser state -----------------------------------------------------------------------
     // A laser answered the scan and can be switched.
     bool laserReady = false;
     // Set while the laser list is rebuilt (the interface handler ignores those changes).
     bool updatingLaserList = false;
-
-    // The spectrometer selector; its current text is the selected device key.
-    NoWheelComboBox *deviceCombo = nullptr;
-
-    // ---- spectrometer group "光谱仪" (besides the selector and the integration row) ---------
-    NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
-    NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
-    QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
-    QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
-    NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
-    NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
-    QLabel *autoDarkLabel = nullptr;
-    QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
-    QLabel *linearityLabel = nullptr;
-    QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
-    QLabel *ledLabel = nullptr;                     // "板载LED:"
-    NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
-    NoWheelSpinBox *ledBrightnessSpin = nullptr;
-    QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
-    NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
-    QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
-    QLabel *frameNumberLabel = nullptr;
-    QLabel *frameIntervalLabel = nullptr;
-    QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
-
-    // ---- mode group "光谱仪模式选择" -------------------------------------------------------
-    NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
-    QLabel *drawIntervalLabel = nullptr;
-    NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
-    QLabel *triggerDelayLabel = nullptr;
-    NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
-    NoWheelComboBox *triggerDelayUnitCombo = nullptr;
-    NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
-    QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
-    NoWheelSpinBox *xenonCountSpin = nullptr;
-
-    // ---- kept for the slots but not shown -----------------------------------------------------
-    NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
-    NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
-    NoWheelSpinBox *softAverageSpin = nullptr;
-    NoWheelSpinBox *xenonDelaySpin1 = nullptr;
-    NoWheelSpinBox *xenonDelaySpin2 = nullptr;
-    QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
-    QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
-    QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
-    QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
-    QRadioButton *onlineLampOffRadio = nullptr;
-    QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
-    QRadioButton *offlineLampOffRadio = nullptr;
 
     // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
     int softAverageCount = 1;
@@ -136,24 +121,8 @@ public:
     int subsectionIntegralState = 0;
     // The excitation wavelength of the selected spectrometer (the setting at start).
     double laserWavelength = 785.0;
-    // Whether a spectrometer carries an LED the program drives. The device record holds no such
-    // flag yet, so no device has one until a probe is installed.
-    std::function<bool(const QString &key)> deviceHasOnboardLed;
-    // The operations panel imports its blackbody calibration again for a newly selected device
-    // (installed by the window; nothing without it).
-    std::function<void()> reimportBlackbodyCalibration;
-    // The period panel's frame-number flag (installed by the window).
-    std::function<void(bool)> setPeriodFrameNumbers;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     LaserDrivers laserDrivers;
-    // The spectrometer and its light: the acquisition thread, its view of panel and window, the
-    // fast-save writer and the held light; every write answered by the device.
-    std::unique_ptr<DeviceSession> deviceSession;
-    // The session's parts by the names the commands and the window use: the thread it drives (its
-    // own; tests may put another in its place), the writer and the thread's view.
-    CollectThread *&collectThread;
-    std::unique_ptr<Fastsave> &fastSave;
-    std::unique_ptr<PanelAcquisitionHost> &acquisitionHost;
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
     void reportRefusal(const QString &text) override;
@@ -162,9 +131,6 @@ public:
     void inform(const QString &text) override;
     bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                          QVector<double> *wavenumbers) const override;
-
-    // The busy indicator over the main window during an acquisition (a child of the window).
-    WaitingSpinner *waitingSpinner = nullptr;
 
     // ---- device list ------------------------------------------------------------------------
     // Empties both lists and lets the thread scan again; true (nothing done) while it runs.
@@ -181,15 +147,11 @@ public:
     // The start-up scan runs once, 100 ms after construction.
     bool scanPending = true;
     int scanTimerId = 0;
-    // The window's part of a lost spectrometer: collection state idle and its controls restored
-    // (installed by the window).
-    std::function<void()> windowCollectFinished;
 
     // ---- acquisition commands -------------------------------------------------------------
     // The trigger mode the panel chose (TriggerMode).
     int triggerMode = TriggerNormal;
-    // The fast-save file of a continuous run (the session's) and the folder of the automatic files.
-    QString &fastSaveBasePath;
+    // The folder of the automatic files of a continuous run.
     QString outputFolder;
     int outputFolderFileCount = 0;
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
@@ -201,24 +163,9 @@ public:
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-    // What the commands need of the window (installed by the window; without it the panel uses
-    // the stored running mode, the toast, and no remote peer).
-    std::function<int()> windowRunningMode;
-    std::function<void(int state)> setWindowCollectState;
-    std::function<void(const QString &text, int ms)> windowShowTip;
-    std::function<void(int percent)> windowUpdateProgress;
-    // The raw intensities of the last acquisition (empty: none yet).
-    std::function<QVector<double>()> lastRawSpectrum;
-    // A remote controller is connected to this instance, and the reply to its save request
-    // (command 9 dark, 10 light).
-    std::function<bool()> remoteServerConnected;
-    std::function<void(int command, int code, const QString &text)> remoteReply;
-    // The period panel's ultra-fast state (1: an ultra-fast run was asked for).
-    std::function<int()> ultraFastState;
-    // Enables a window action by its text ("串口光谱仪扫描", "保存背景", "单次", "保存明光谱").
-    std::function<void(const QString &text, bool on)> setWindowActionEnabled;
-    // Enables the operation widgets of a mode (11, 21, 31) on the operations panel.
-    std::function<void(int mode, bool on)> setOperationWidgetsEnabled;
+    // What the workbench is doing: the collect state and running mode the commands read and set,
+    // the selected spectrometer this panel keeps there.
+    WorkbenchState &workbenchState() const { return workbench; }
 
     // The laser level for the interface in use (wavelength field and power box).
     uint16_t getLaserPower() const;
@@ -269,8 +216,6 @@ public:
     // when at least 1 (0 gives an empty text).
     static QString formatMicroseconds(qint64 us);
 
-    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
-    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
     // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
     quint64 integrationTimeUs = 1000;
     int minIntegrationUs = 1;
@@ -280,10 +225,6 @@ public:
     bool serialSpectrometerOpen = false;
     int progressTimerId = 0;
     int progressElapsedMs = 0;
-    // The window's acquisition state (installed by the window).
-    std::function<int()> windowCollectState;
-    // Sets the window's running mode (installed by the window).
-    std::function<void(int mode)> setWindowRunningMode;
 
     // The first number of every line of "std.txt" in the program folder (empty without the file);
     // read by the mode processing.
@@ -295,10 +236,6 @@ public:
     QVector<double> ambientBackground;
 
     // ---- period and fast-save files ------------------------------------------------------------
-    // A periodic collection is running (set and cleared by the period page).
-    bool periodCollecting = false;
-    // Running number of the separate automatic files (the session's).
-    int &fastSaveCounter;
     // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
     // samples still to be skipped.
     int periodSingleFile = 0;
@@ -311,6 +248,8 @@ public:
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
+    // The Kalman filter the live spectra go through (the measurement pipeline's).
+    KarlmanFilter &liveFilter();
     int listedDeviceCount() const;
     QString selectedDeviceKey() const;
     int chosenAcquisitionMode() const;
@@ -324,34 +263,11 @@ public:
     QString scanSummaryFile;
     // The local time that names new output folders (tests step it).
     std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
-    // Set once the empty fast-save folder or the first failed file of a run has been told.
-    bool &fastSavePathToldEmpty;
+    // Set once the first failed file of a run has been told.
     bool fileFailureTold = false;
     // Files of the automatic, periodic and colour saving that could not be written.
     int failedFileCount = 0;
 
-    // What the files need of the window and its pages (installed by the window; without them
-    // nothing is written and nothing counted).
-    // The record panel's "自动保存设置": 0 "保存独立文件", 1 "保存一个文件".
-    std::function<int()> saveFileMode;
-    // The record panel's "自动采集设置" is on "自动保存".
-    std::function<bool()> autoSaving;
-    // One more written file for the record panel's "保存帧数:".
-    std::function<void()> countSavedFrame;
-    // The displayed live record: the first x axis and the first y data of the record store.
-    std::function<bool(QVector<double> *x, QVector<double> *y)> liveSpectrum;
-    // The export x clip: true when it is on, with its range.
-    std::function<bool(double *start, double *end)> exportXClip;
-    // The path of the running periodic collection and the period panel's sample-counter text.
-    std::function<QString()> periodSavePath;
-    std::function<QString()> periodCounterText;
-    // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).
-    std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
-    // The colour panel's copy of its result map (quantity name -> list of values).
-    std::function<QVariantMap()> colourResults;
-    // The wavelength, Raman-shift and wavenumber axes of the last acquisition.
-    std::function<void(QVector<double> *wavelengths, QVector<double> *ramanShifts, QVector<double> *wavenumbers)>
-        lastAcquisitionAxes;
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
     // the fast-save folder is not set (told once per run when tellEmpty). The session names it.
@@ -377,16 +293,6 @@ public:
     bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
-    // What the finished-spectrum path needs of the window and its pages (installed by the window;
-    // without them the filters are off, no rounding applies and the follow-ups are skipped).
-    // The filter dialog's switches, read afresh for every spectrum.
-    std::function<LiveFilterSwitches()> liveFilterSwitches;
-    // The export settings' y rounding: true when it is on, with its mode.
-    std::function<bool(int *mode)> exportYRounding;
-    // The read time of the last frame to the efficiency plot (ms).
-    std::function<void(double ms)> addReadTime;
-    // A controller connected to this instance receives every finished spectrum as it arrived.
-    std::function<void(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum)> remoteSpectrumReply;
     // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
     // (a hook that does nothing until one is installed; not owned).
     RadiometryResultHook *radiometryHook = nullptr;
@@ -477,15 +383,6 @@ public:
     // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
     // through the device session.
     void switchLaserOff(int laserInterface, double usbPower);
-    // What the light controls need of the window and the remote link (installed by the window;
-    // without them the lamps are local, the presets leave the window and nothing is renamed).
-    std::function<void(int preset)> applyWindowLightPreset;
-    std::function<bool()> remoteClientConnected;
-    std::function<bool(bool open)> remoteSendLampSwitch;
-    std::function<bool(bool open, uint sliceUs)> remoteSendSubsectionIntegral;
-    // The serial laser port scales its power for this excitation wavelength (default: the
-    // process-wide port).
-    std::function<void(double nm)> setSerialLaserExcitation;
 
     // ---- integration, corrections and modes ----------------------------------------------
     void setSyncMode(int mode);
@@ -501,12 +398,6 @@ public:
     // The name per-device settings are stored under: the combo's text, or the current device for a
     // serial spectrometer.
     QString deviceSettingsName(bool caseInsensitive = false) const;
-    // The window's part of a mode switch on its pages (operations page, search type, peak table,
-    // library reload), and its texts and visibility of actions and the external-trigger cancel.
-    std::function<void(int mode)> applyWindowModePages;
-    std::function<void(const QString &text)> setSerialActionText;
-    std::function<void(const QString &text, bool on)> setWindowActionVisible;
-    std::function<void()> cancelExternalTriggers;
 
 public Q_SLOTS:
     // A code of -1 keeps the window's running mode.
@@ -618,6 +509,98 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    friend class PanelFollowUpHost;
+    friend struct DevicePanelChecks;
+    // What the next acquisition is configured with, as the controls show it (rawPower: the power
+    // box's value rather than the level of the interface in use).
+    CollectControls readControls(bool rawPower) const;
+    // Hands the thread the configuration of a task as the controls show it and starts it.
+    void configureAndStart(int task, bool rawPower = false);
+    // The controls an acquisition locks while it runs.
+    QList<QWidget *> collectControls() const;
+    // The spectrometer and its light: the acquisition thread, its view of panel and window, the
+    // fast-save writer and the held light; every write answered by the device.
+    std::unique_ptr<DeviceSession> deviceSession;
+    // The session's parts by the names the commands use: the thread it drives, the writer, the
+    // thread's view, the run's fast-save base path, its running file number and whether the empty
+    // fast-save folder was told this run.
+    CollectThread *&collectThread;
+    std::unique_ptr<Fastsave> &fastSave;
+    std::unique_ptr<PanelAcquisitionHost> &acquisitionHost;
+    QString &fastSaveBasePath;
+    int &fastSaveCounter;
+    bool &fastSavePathToldEmpty;
+
+    // ---- widgets (tests and the walk reach them by their object names: these names) -----------
+    // laser group "激光器"
+    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
+    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
+    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
+    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
+    QLabel *laserStatusLabel = nullptr;             // "状态:"
+    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
+    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
+    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    // The spectrometer selector; its current text is the selected device key.
+    NoWheelComboBox *deviceCombo = nullptr;
+    // spectrometer group "光谱仪"
+    NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
+    NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
+    QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
+    QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
+    NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
+    NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
+    QLabel *autoDarkLabel = nullptr;
+    QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
+    QLabel *linearityLabel = nullptr;
+    QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
+    QLabel *ledLabel = nullptr;                     // "板载LED:"
+    NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
+    NoWheelSpinBox *ledBrightnessSpin = nullptr;
+    QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
+    NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
+    QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
+    QLabel *frameNumberLabel = nullptr;
+    QLabel *frameIntervalLabel = nullptr;
+    QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
+    // mode group "光谱仪模式选择"
+    NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
+    QLabel *drawIntervalLabel = nullptr;
+    NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
+    QLabel *triggerDelayLabel = nullptr;
+    NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
+    NoWheelComboBox *triggerDelayUnitCombo = nullptr;
+    NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
+    QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
+    NoWheelSpinBox *xenonCountSpin = nullptr;
+    // kept for the slots but not shown
+    NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
+    NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
+    NoWheelSpinBox *softAverageSpin = nullptr;
+    NoWheelSpinBox *xenonDelaySpin1 = nullptr;
+    NoWheelSpinBox *xenonDelaySpin2 = nullptr;
+    QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
+    QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
+    QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
+    QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
+    QRadioButton *onlineLampOffRadio = nullptr;
+    QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
+    QRadioButton *offlineLampOffRadio = nullptr;
+    // The busy indicator over the main window during an acquisition (a child of the window).
+    WaitingSpinner *waitingSpinner = nullptr;
+    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
+    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    // Gives every widget above its member's name as object name.
+    void nameWidgets();
+
+    DeviceChromeHost *chrome = DeviceChromeHost::none();
+    DeviceModeHost *modes = DeviceModeHost::none();
+    DeviceRemoteHost *remote = DeviceRemoteHost::none();
+    DeviceRecordHost *records = DeviceRecordHost::none();
+    DeviceExportHost *exports = DeviceExportHost::none();
+    DevicePeriodHost *period = DevicePeriodHost::none();
+    DeviceLightHost *lights = DeviceLightHost::none();
+
     void buildLaserGroup(QLayout *layout);
     void buildSpectrometerGroup(QLayout *layout);
     void buildModeGroup(QLayout *layout);
@@ -641,4 +624,8 @@ private:
     // Makes the arrays and the record the newest acquisition of the record store and has the
     // record tree take it; answers the tree (null without one) for the caller's follow-up.
     DataSourcePanel *handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record);
+    // Either constructor: a null state makes the panel keep one of its own.
+    DevicePanel(WorkbenchState *state, QWidget *parent);
+    std::unique_ptr<WorkbenchState> ownState;
+    WorkbenchState &workbench;
 };

@@ -10,8 +10,8 @@
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
-#include "Toast.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,32 +30,28 @@ uint16_t DevicePanel::getLaserPower() const
                       ConfigManager::getInstance()->get532LaserPowerAdjust());
 }
 
-namespace {
-struct CollectChecks
+// What every command checks before it starts (a friend of the panel: it reads the controls).
+struct DevicePanelChecks
 {
     DevicePanel *panel;
 
     int runningMode() const
     {
-        return panel->windowRunningMode ? panel->windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
+        return panel->workbenchState().runningMode();
     }
     void setRunningMode(int code) const
     {
-        if (code != -1 && panel->setWindowRunningMode)
-            panel->setWindowRunningMode(code);
+        if (code != -1)
+            panel->workbenchState().setRunningMode(code);
     }
     void setCollectState(int state) const
     {
-        if (panel->setWindowCollectState)
-            panel->setWindowCollectState(state);
+        panel->workbenchState().setCollectState(state);
     }
-    int collectState() const { return panel->windowCollectState ? panel->windowCollectState() : COLLECT_IDLE; }
+    int collectState() const { return panel->workbenchState().collectState(); }
     void tip(const QString &text, int ms) const
     {
-        if (panel->windowShowTip)
-            panel->windowShowTip(text, ms);
-        else
-            Toast::showTip(text, ms, nullptr);
+        panel->chromeHost().showTip(text, ms);
     }
     void box(const QString &title, const QString &text) const
     {
@@ -86,14 +82,13 @@ struct CollectChecks
         }
         return true;
     }
-    QVector<double> lastRaw() const { return panel->lastRawSpectrum ? panel->lastRawSpectrum() : QVector<double>(); }
-    bool server() const { return panel->remoteServerConnected && panel->remoteServerConnected(); }
+    QVector<double> lastRaw() const { return panel->recordHost().lastRawSpectrum(); }
+    bool server() const { return panel->remoteHost().serverConnected(); }
 };
-} // namespace
 
-namespace {
-CollectControls readControls(DevicePanel &panel, bool rawPower)
+CollectControls DevicePanel::readControls(bool rawPower) const
 {
+    const DevicePanel &panel = *this;
     ConfigManager *store = ConfigManager::getInstance();
     CollectControls c;
     c.integrationUs = panel.getIntegrationTimeUs();
@@ -108,17 +103,16 @@ CollectControls readControls(DevicePanel &panel, bool rawPower)
     return c;
 }
 
-void configureAndStart(DevicePanel &panel, int task, bool rawPower = false)
+void DevicePanel::configureAndStart(int task, bool rawPower)
 {
-    panel.lastConfiguration = collectConfiguration(readControls(panel, rawPower), task);
-    applyCollectConfiguration(*panel.collectThread, panel.lastConfiguration);
-    panel.collectThread->start(QThread::InheritPriority);
+    lastConfiguration = collectConfiguration(readControls(rawPower), task);
+    applyCollectConfiguration(*collectThread, lastConfiguration);
+    collectThread->start(QThread::InheritPriority);
 }
-} // namespace
 
 bool DevicePanel::singleCollect(int code)
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     check.excitation();
     if (!autoIntegrationCheck->isChecked() && collectThread->isCollecting()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
@@ -135,7 +129,7 @@ bool DevicePanel::singleCollect(int code)
     // A problem with the automatic files is told once per acquisition run.
     fastSavePathToldEmpty = false;
     fileFailureTold = false;
-    configureAndStart(*this, CollectThread::TaskSingle);
+    configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
         waitingSpinner->start();
     return true;
@@ -143,7 +137,7 @@ bool DevicePanel::singleCollect(int code)
 
 bool DevicePanel::continueCollect(int code)
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     check.excitation();
     if (check.collectState() == COLLECT_PERIODIC) {
         check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
@@ -162,8 +156,8 @@ bool DevicePanel::continueCollect(int code)
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
-    const bool ultraFast = ultraFastState && ultraFastState() == BatchRunning;
-    configureAndStart(*this, ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
+    const bool ultraFast = period->ultraFastState() == BatchRunning;
+    configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
     outputFolderFileCount = 0;
     outputFolder.clear();
     if (triggerMode == TriggerNormal) {
@@ -177,7 +171,7 @@ bool DevicePanel::continueCollect(int code)
 
 bool DevicePanel::darkCollect(int code)
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     darkIntegrationTimes.clear();
     for (int i = 0; i < deviceCombo->count(); ++i)
@@ -200,8 +194,8 @@ bool DevicePanel::darkCollect(int code)
             return false;
         }
         const QString text = tr("请先采集图谱后才能保存背景");
-        if (check.server() && remoteReply) {
-            remoteReply(RemoteSaveDarkReply, 2, text);
+        if (check.server()) {
+            remote->reply(RemoteSaveDarkReply, 2, text);
             lastReferenceOutcome = ReferenceRefusedAndReplied;
         } else {
             check.box(tr("失败"), text);
@@ -211,7 +205,7 @@ bool DevicePanel::darkCollect(int code)
     }
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
-    configureAndStart(*this, CollectThread::TaskDark, true);
+    configureAndStart(CollectThread::TaskDark, true);
     ConfigManager *store = ConfigManager::getInstance();
     darkIntegrationTimes.clear();
     for (int i = 0; i < deviceCombo->count(); ++i)
@@ -222,7 +216,7 @@ bool DevicePanel::darkCollect(int code)
 
 int DevicePanel::signalLightCollect(int code)
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     if (collectThread->isCollecting()) {
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
@@ -235,8 +229,8 @@ int DevicePanel::signalLightCollect(int code)
         return 0;
     }
     const QString text = tr("请先采集图谱后才能保存背景");
-    if (check.server() && remoteReply) {
-        remoteReply(RemoteSaveLightReply, 2, text);
+    if (check.server()) {
+        remote->reply(RemoteSaveLightReply, 2, text);
         lastReferenceOutcome = ReferenceRefusedAndReplied;
     } else {
         check.box(tr("失败"), text);
@@ -249,20 +243,20 @@ bool DevicePanel::periodCollect(QString path, int mode)
 {
     Q_UNUSED(path);
     Q_UNUSED(mode);
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     autoIntegrationCheck->setChecked(false);
     if (!LogWidget::isNumeric(laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
         || collectThread->isCollecting())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
-    configureAndStart(*this, CollectThread::TaskSingle);
+    configureAndStart(CollectThread::TaskSingle);
     return true;
 }
 
 bool DevicePanel::stopCollect()
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
     if (triggerMode == TriggerHighSpeed) {
@@ -275,40 +269,35 @@ bool DevicePanel::stopCollect()
         integrationUnitCombo->setEnabled(true);
     }
     check.setCollectState(COLLECT_IDLE);
-    if (windowUpdateProgress)
-        windowUpdateProgress(100);
+    chrome->updateProgress(100);
     return true;
 }
 
-namespace {
-QList<QWidget *> collectControls(DevicePanel &p)
+QList<QWidget *> DevicePanel::collectControls() const
 {
+    const DevicePanel &p = *this;
     return { p.deviceCombo, p.spectrometerInterfaceCombo, p.laserAutoRadio, p.laserOnRadio, p.laserOffRadio,
              p.laserDeviceCombo, p.laserInterfaceCombo, p.laserWavelengthEdit, p.softAverageSpin, p.hardAverageSpin,
              p.boxcarSpin, p.shutterCombo, p.autoIntegrationCheck, p.subsectionIntegralCheck, p.hardSubsectionCheck,
              p.exposureSpin, p.xenonFlashCountBox, p.tungstenLampGroup, p.laserAutoRadio->parentWidget(),
              p.integrationSpin, p.integrationUnitCombo };
 }
-} // namespace
 
 void DevicePanel::disableCollectControls()
 {
-    for (QWidget *w : collectControls(*this))
+    for (QWidget *w : collectControls())
         w->setEnabled(false);
-    if (setWindowActionEnabled)
-        setWindowActionEnabled(tr("串口光谱仪扫描"), false);
-    if (setOperationWidgetsEnabled) {
-        setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
-        setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
-        setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
-    }
+    chrome->setActionEnabled(tr("串口光谱仪扫描"), false);
+    modes->setOperationWidgetsEnabled(RUNNING_MODE_TRANSMISSION, false);
+    modes->setOperationWidgetsEnabled(RUNNING_MODE_REFLECTION, false);
+    modes->setOperationWidgetsEnabled(RUNNING_MODE_RADIOMETRY, true);
 }
 
 void DevicePanel::enableCollectControls()
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     const bool highSpeed = triggerMode == TriggerHighSpeed || triggerMode == TriggerHighSpeedFlash;
-    for (QWidget *w : collectControls(*this)) {
+    for (QWidget *w : collectControls()) {
         bool on = true;
         if (w == laserAutoRadio || w == laserOnRadio || w == laserOffRadio)
             on = laserReady;
@@ -320,27 +309,24 @@ void DevicePanel::enableCollectControls()
             on = subsectionIntegralCheck->isChecked() || hardSubsectionCheck->isChecked();
         w->setEnabled(on);
     }
-    if (!setWindowActionEnabled)
-        return;
-    setWindowActionEnabled(tr("串口光谱仪扫描"), true);
-    setWindowActionEnabled(tr("保存背景"), true);
+    chrome->setActionEnabled(tr("串口光谱仪扫描"), true);
+    chrome->setActionEnabled(tr("保存背景"), true);
     const int mode = check.runningMode();
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
         || mode == RUNNING_MODE_ABSORBANCE) {
-        setWindowActionEnabled(tr("单次"), true);
-        setWindowActionEnabled(tr("保存明光谱"), true);
+        chrome->setActionEnabled(tr("单次"), true);
+        chrome->setActionEnabled(tr("保存明光谱"), true);
     }
-    if (setOperationWidgetsEnabled && (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION
-                                       || mode == RUNNING_MODE_RADIOMETRY))
-        setOperationWidgetsEnabled(mode, true);
+    if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
+        modes->setOperationWidgetsEnabled(mode, true);
     if (deviceCombo->count() > 0 && (triggerMode == TriggerHighSpeedExternal || triggerMode == TriggerHighSpeed)
         && SpectrometerManager::getInstance()->getDeviceInfo(deviceCombo->currentText()).kind == SpectrometerKindNetwork)
-        setWindowActionEnabled(tr("单次"), false);
+        chrome->setActionEnabled(tr("单次"), false);
 }
 
 int DevicePanel::selectModeSpectrometer()
 {
-    const CollectChecks check { this };
+    const DevicePanelChecks check { this };
     const int mode = check.runningMode();
     const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
                       : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
@@ -361,7 +347,7 @@ bool DevicePanel::startCalibrationAcquisition()
     connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
             Qt::UniqueConnection);
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
-    CollectControls controls = readControls(*this, false);
+    CollectControls controls = readControls(false);
     controls.segmental = 0;
     controls.maximumSliceMs = 60000;
     controls.hardAverage = 1;

@@ -10,6 +10,7 @@
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "WaitProcessingEvents.h"
+#include "WorkbenchState.h"
 
 bool DevicePanel::isFastSaveTrigger(int mode)
 {
@@ -18,12 +19,12 @@ bool DevicePanel::isFastSaveTrigger(int mode)
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    return deviceSession->nextFastSaveFile(saveFileMode && saveFileMode() == 1 ? 1 : 0, tellEmpty);
+    return deviceSession->nextFastSaveFile(records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
 void DevicePanel::startFastSaveThread()
 {
-    deviceSession->startFastSave(saveFileMode && saveFileMode() == 1 ? 1 : 0);
+    deviceSession->startFastSave(records->saveFileMode() == 1 ? 1 : 0);
 }
 
 void DevicePanel::handFastSaveAxes()
@@ -39,10 +40,7 @@ void DevicePanel::inform(const QString &text)
 bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                                   QVector<double> *wavenumbers) const
 {
-    if (!lastAcquisitionAxes)
-        return false;
-    lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
-    return true;
+    return records->lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }
 
 QString DevicePanel::prepareOutputFolder(QString filePath)
@@ -69,12 +67,12 @@ void DevicePanel::saveColorCsv(const QVector<double> &wavelengths, const QVector
 void DevicePanel::saveColorCsv()
 {
     ColourFileState files;
-    files.collectState = windowCollectState ? windowCollectState() : COLLECT_IDLE;
-    files.periodPath = files.collectState == COLLECT_PERIODIC && periodSavePath ? periodSavePath() : QString();
+    files.collectState = workbench.collectState();
+    files.periodPath = files.collectState == COLLECT_PERIODIC ? period->savePath() : QString();
     files.periodSingleFile = periodSingleFile;
     files.periodStart = periodStartTime;
-    files.autoSaving = autoSaving && autoSaving();
-    files.fastSaveSingleFile = saveFileMode && saveFileMode() == 1;
+    files.autoSaving = records->autoSaving();
+    files.fastSaveSingleFile = records->saveFileMode() == 1;
     files.fastSaveCounter = fastSaveCounter;
     files.fastSaveBase = [this] { return deviceSession->fastSaveRunBase(); };
     const ColourFilePlace place = ColourFileWriter::place(files);
@@ -84,16 +82,17 @@ void DevicePanel::saveColorCsv()
 
 bool DevicePanel::writeColorCsv(int mode, QString path)
 {
-    if (!colourResults)
+    QVariantMap results;
+    if (!exports->colourResults(&results))
         return false;
-    return writeColorCsv(mode, path, colourResults());
+    return writeColorCsv(mode, path, results);
 }
 
 bool DevicePanel::writeColorCsv(int mode, const QString &path, const QVariantMap &results)
 {
     ColourRowContext row;
-    row.periodic = (windowCollectState ? windowCollectState() : COLLECT_IDLE) == COLLECT_PERIODIC;
-    row.counter = row.periodic && mode == 1 && periodCounterText ? periodCounterText() : QStringLiteral("");
+    row.periodic = workbench.collectState() == COLLECT_PERIODIC;
+    row.counter = row.periodic && mode == 1 ? period->counterText() : QStringLiteral("");
     row.withTemperature = acquisitionHost->showDeviceTemperature();
     row.temperature = double(acquisitionHost->deviceTemperature());
     const bool written = ColourFileWriter::write(mode, path, results, row);

@@ -10,8 +10,8 @@
 #include "PanelAcquisitionHost.h"
 #include "RadiometryResultHook.h"
 #include "Prompter.h"
-#include "Toast.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,15 +23,14 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
                                      int code)
 {
     // The controller gets the spectrum exactly as it arrived, before any filter.
-    if (remoteServerConnected && remoteServerConnected() && remoteSpectrumReply)
-        remoteSpectrumReply(wavelengths, dark, spectrum);
+    if (remote->serverConnected())
+        remote->sendSpectrum(wavelengths, dark, spectrum);
 
     if (!frameInfoGroup->isHidden()) {
         frameNumberLabel->setText(QString::number(collectThread->frameNumbers[0].load()));
         frameIntervalLabel->setText(QString::number(collectThread->frameNumbers[1].load()));
     }
-    if (addReadTime)
-        addReadTime(collectThread->lastReadTimeMs.load());
+    exports->addReadTime(collectThread->lastReadTimeMs.load());
 
     acquisitionHost->processingSpectrum.store(true);
     waitingSpinner->stop();
@@ -40,8 +39,7 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return;
     }
 
@@ -80,9 +78,9 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 void DevicePanel::refreshFrameSettings()
 {
     ProcessingSettings next = pipeline->pendingSettings();
-    next.filters = liveFilterSwitches ? liveFilterSwitches() : LiveFilterSwitches();
+    next.filters = exports->liveFilterSwitches();
     next.roundingMode = 0;
-    next.rounding = exportYRounding && exportYRounding(&next.roundingMode);
+    next.rounding = exports->yRounding(&next.roundingMode);
     pipeline->setSettings(next);
 }
 
@@ -115,7 +113,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
 {
     if (result.newIntegrationUs != 0) {
         setIntegrationTimeUS(result.newIntegrationUs);
-        if (!windowCollectState || windowCollectState() != COLLECT_CONTINUOUS)
+        if (workbench.collectState() != COLLECT_CONTINUOUS)
             singleCollect(-1);
     } else {
         singleCollect(-1);
@@ -126,10 +124,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
     if (!result.tip.isEmpty()) {
-        if (windowShowTip)
-            windowShowTip(result.tip, result.tipMs);
-        else
-            Toast::showTip(result.tip, result.tipMs, nullptr);
+        chrome->showTip(result.tip, result.tipMs);
     }
     if (result.standardRefused)
         Prompter::instance()->information(this, tr("错误"), tr("【标准文件】 数组不满足当前光谱仪设定"));

@@ -152,8 +152,8 @@ void DevicePanel::showSegmentedInForce()
 void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)
 {
     const bool open = state == Qt::Checked;
-    if (remoteClientConnected && remoteClientConnected() && remoteSendSubsectionIntegral)
-        remoteSendSubsectionIntegral(open, uint(exposureSpin->value()));
+    if (remote->clientConnected())
+        remote->sendSubsectionIntegral(open, uint(exposureSpin->value()));
     exposureSpin->setEnabled(open);
     ConfigManager::getInstance()->setSubsectionIntegralState(open ? 1 : 0, QString());
 }
@@ -161,8 +161,8 @@ void DevicePanel::onSubsectionIntegralCheckBoxStateChanged(int state)
 void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
 {
     const bool open = subsectionIntegralCheck->isChecked();
-    if (remoteClientConnected && remoteClientConnected() && remoteSendSubsectionIntegral)
-        remoteSendSubsectionIntegral(open, uint(std::max(0, ms)));
+    if (remote->clientConnected())
+        remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
     deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
@@ -174,9 +174,9 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 {
     const unsigned value = unsigned(std::max(0, target));
     ConfigManager::getInstance()->setAutoIntegralTime(on, value);
-    if (panel.collectThread) {
-        panel.collectThread->autoIntegrationEnabled.store(on);
-        panel.collectThread->autoIntegrationTarget.store(value);
+    if (CollectThread *thread = panel.session().collectThread) {
+        thread->autoIntegrationEnabled.store(on);
+        thread->autoIntegrationTarget.store(value);
     }
 }
 } // namespace
@@ -323,8 +323,7 @@ void DevicePanel::serialConnectFunc()
         if (row >= 0)
             deviceCombo->setItemText(row, serialSpectrometerPort.isEmpty() ? serialEntryPort(deviceCombo->itemText(row))
                                                                             : serialSpectrometerPort);
-        if (setSerialActionText)
-            setSerialActionText(tr("打开串口光谱仪"));
+        chrome->setSerialActionText(tr("打开串口光谱仪"));
         serialSpectrometerOpen = false;
         serialSpectrometerPort.clear();
         if (acquisitionHost)
@@ -339,8 +338,7 @@ void DevicePanel::serialConnectFunc()
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
         return;
     }
-    if (setSerialActionText)
-        setSerialActionText(tr("关闭串口光谱仪"));
+    chrome->setSerialActionText(tr("关闭串口光谱仪"));
     sourceKind = CollectThread::SourceSerial;
     if (collectThread)
         collectThread->sourceKind.store(CollectThread::SourceSerial);
@@ -402,7 +400,6 @@ void DevicePanel::changeRunningMode(int mode)
     applyLightPreset(lightPresetForMode(mode));
     // The window's pages follow once the window exists (it installs the hook after building the
     // panel); then the spectrometer remembered for the mode comes back.
-    if (applyWindowModePages)
-        applyWindowModePages(mode);
+    modes->applyModePages(mode);
     selectModeSpectrometer();
 }

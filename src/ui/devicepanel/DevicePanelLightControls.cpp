@@ -8,7 +8,6 @@
 #include "DeviceSession.h"
 #include "FixedWaits.h"
 #include "LaserList.h"
-#include "LaserSerialPort.h"
 #include "LightSource.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
@@ -69,13 +68,14 @@ namespace {
 // The key the spectrometer's own laser and pins are addressed by.
 QString selectedKey(const DevicePanel &panel)
 {
-    return panel.currentDeviceKey.isEmpty() ? panel.deviceCombo->currentText() : panel.currentDeviceKey;
+    return panel.currentDeviceKey.isEmpty() ? panel.selectedDeviceKey() : panel.currentDeviceKey;
 }
 
 // The guard of the switching slots: an acquisition is running.
 bool refusedWhileAcquiring(DevicePanel &panel)
 {
-    if (!panel.collectThread || !panel.collectThread->isRunning())
+    const CollectThread *thread = panel.session().collectThread;
+    if (!thread || !thread->isRunning())
         return false;
     Prompter::instance()->information(&panel, QObject::tr("错误"), QObject::tr("采集数据还没有完成"), QMessageBox::Ok);
     return true;
@@ -83,10 +83,8 @@ bool refusedWhileAcquiring(DevicePanel &panel)
 
 void enableReferenceActions(DevicePanel &panel)
 {
-    if (!panel.setWindowActionEnabled)
-        return;
     for (const QString &text : {QObject::tr("保存背景"), QObject::tr("单次"), QObject::tr("保存明光谱")})
-        panel.setWindowActionEnabled(text, true);
+        panel.chromeHost().setActionEnabled(text, true);
 }
 
 bool isDeviceLaser(int laser)
@@ -99,11 +97,11 @@ bool isDeviceLaser(int laser)
 // whether a device laser answered. A refusal the session has reported.
 DeviceAnswer switchLaserOn(DevicePanel &panel, int laser, int level)
 {
-    if (laser == LaserInterfaceOnBoard && panel.deviceCombo->count() == 0) {
+    if (laser == LaserInterfaceOnBoard && panel.listedDeviceCount() == 0) {
         noLaserFound(&panel);
         return DeviceAnswer::noDevice();
     }
-    const DeviceAnswer answer = panel.deviceSession->switchLightOn(laser, level);
+    const DeviceAnswer answer = panel.session().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
             panel.laserReady = false;
@@ -148,8 +146,7 @@ void DevicePanel::setLaserOff(bool off)
     if (collectThread && collectThread->isRunning()) {
         stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
     }
     {
         const QSignalBlocker autoBlocker(laserAutoRadio);
@@ -231,10 +228,7 @@ void DevicePanel::setLaserLength()
     laserPowerSpin->setValue(value);
     laserWavelength = w;
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    if (setSerialLaserExcitation)
-        setSerialLaserExcitation(w);
-    else
-        LaserSerialPort::instance().setExcitationWavelength(w);
+    lights->setSerialLaserExcitation(w);
 }
 
 void DevicePanel::setLaserInterface(int index)
@@ -260,9 +254,8 @@ void DevicePanel::setLaserInterface(int index)
 namespace {
 void switchLamp(DevicePanel &panel, bool open)
 {
-    if (panel.remoteClientConnected && panel.remoteClientConnected()) {
-        if (panel.remoteSendLampSwitch)
-            panel.remoteSendLampSwitch(open);
+    if (panel.remoteHost().clientConnected()) {
+        panel.remoteHost().sendLampSwitch(open);
         return;
     }
     SpectrometerManager::getInstance()->setGPIOX(selectedKey(panel), 1, open ? 1 : 0);
@@ -395,6 +388,5 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     else if (rows.expectedIntensity == Change::Show)
         expectedIntensitySpin->show();
 
-    if (applyWindowLightPreset)
-        applyWindowLightPreset(int(preset));
+    modes->applyLightPreset(int(preset));
 }

@@ -14,6 +14,7 @@
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -32,7 +33,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.dark = dark;
     frame.spectrum = spectrum;
     frame.code = code;
-    frame.collectState = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
     frame.softAverage = softAverageSpin->value();
     frame.recordId = host->lastAcquisitionId();
@@ -52,8 +53,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return {};
     }
     const QVector<double> quantity = result.quantity;
@@ -63,7 +63,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     addAcquiredRecords();
     if (host->timeSeriesRecording())
         host->appendTimeSeriesSample();
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && recordPanel
         && recordPanel->autoSaveCombo->currentIndex() == 1)
         saveAcquisitionAutomatically();
@@ -77,15 +77,14 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
     return quantity;
 }
 
 void DevicePanel::followUpAcquisition(int code, bool raman)
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     FollowUpRequest request;
     request.code = code;
     request.collectState = state;

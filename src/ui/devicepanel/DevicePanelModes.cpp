@@ -13,6 +13,7 @@
 #include "NoWheelComboBox.h"
 #include "RadiometryResultHook.h"
 #include "SpectrometerManager.h"
+#include "WorkbenchState.h"
 
 RadiometryResultHook::~RadiometryResultHook() = default;
 
@@ -76,12 +77,9 @@ QVector<double> DevicePanel::gatherAlignedRatioSpectrum(QVector<double> waveleng
 
 int DevicePanel::takePendingReference(const QVector<double> &spectrum)
 {
-    auto runningMode = [this] {
-        return windowRunningMode ? windowRunningMode() : ConfigManager::getInstance()->getRunningMode();
-    };
     // A pending reference takes this spectrum; the mode goes back to its base.
-    saveReferenceSpectrum(runningMode(), spectrum);
-    return runningMode();
+    saveReferenceSpectrum(workbench.runningMode(), spectrum);
+    return workbench.runningMode();
 }
 
 DeviceGathering DevicePanel::irradianceDevices(const QVector<double> &wavelengths)

@@ -14,7 +14,9 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "MeasurementPipeline.h"
+#include "WorkbenchState.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -55,8 +57,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     }
     if (result.status != MeasurementResult::Measured) {
         acquisitionHost->processingSpectrum.store(false);
-        if (windowCollectFinished)
-            windowCollectFinished();
+        chrome->collectFinished();
         return;
     }
 
@@ -64,7 +65,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     const SpectrumArraySet arrays = result.arrays;
     const SpectrumRecord record = result.record;
     DataSourcePanel *recordPanel = handOverAcquisition(arrays, record);
-    const int state = windowCollectState ? windowCollectState() : COLLECT_IDLE;
+    const int state = workbench.collectState();
     if (state != COLLECT_IDLE) {
         if (host->timeSeriesRecording())
             host->appendTimeSeriesSample();
@@ -78,6 +79,5 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
     acquisitionHost->processingSpectrum.store(false);
-    if (windowCollectFinished)
-        windowCollectFinished();
+    chrome->collectFinished();
 }

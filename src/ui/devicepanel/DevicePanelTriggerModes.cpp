@@ -23,14 +23,13 @@ constexpr int XenonTimingPauseMs = 100;
 
 bool networkDeviceSelected(const DevicePanel &panel)
 {
-    const QString key = panel.deviceCombo->currentText();
+    const QString key = panel.selectedDeviceKey();
     return !key.isEmpty() && SpectrometerManager::getInstance()->getDeviceInfo(key).kind == SpectrometerKindNetwork;
 }
 
 void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 {
-    if (panel.setWindowActionEnabled)
-        panel.setWindowActionEnabled(text, on);
+    panel.chromeHost().setActionEnabled(text, on);
 }
 } // namespace
 
@@ -53,8 +52,7 @@ void DevicePanel::onCollectModeChanged(int row)
     }
     triggerDelayLabel->setVisible(ext);
     drawIntervalLabel->setVisible(ext);
-    if (setWindowActionVisible)
-        setWindowActionVisible(tr("复位"), ext);
+    chrome->setActionVisible(tr("复位"), ext);
     setActionEnabled(*this, tr("复位"), ext);
     if (deviceCombo->count() > 0)
         setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
@@ -66,14 +64,14 @@ void DevicePanel::onCollectModeChanged(int row)
     case TriggerNormal:
         for (QWidget *w : std::initializer_list<QWidget *>{hardAverageSpin, softAverageSpin, boxcarSpin})
             w->setEnabled(true);
-        if (collecting && cancelExternalTriggers)
-            cancelExternalTriggers();
+        if (collecting)
+            modes->cancelExternalTriggers();
         collectThread->setTriggerMode(triggerMode);
         break;
     case TriggerHighSpeed:
         setActionEnabled(*this, tr("单次"), !network);
-        if (collecting && cancelExternalTriggers)
-            cancelExternalTriggers();
+        if (collecting)
+            modes->cancelExternalTriggers();
         collectThread->setTriggerMode(triggerMode);
         break;
     case TriggerExternal:

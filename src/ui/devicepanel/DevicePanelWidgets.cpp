@@ -6,6 +6,7 @@
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
+#include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -40,6 +42,7 @@ void DevicePanel::buildLaserGroup(QLayout *layout)
     auto *laserGroup = new QGroupBox(tr("激光器"), this);
     auto *laserForm = new QFormLayout(laserGroup);
     laserDeviceCombo = new NoWheelComboBox(laserGroup);
+    laserDeviceCombo->setObjectName(QStringLiteral("laserDeviceCombo"));
     laserForm->addRow(tr("激 光 器:"), laserDeviceCombo);
     laserInterfaceCombo = new NoWheelComboBox(laserGroup);
     laserInterfaceCombo->addItems({tr("板载 激光器接口"), tr("USB 激光器接口"), tr("532串口 激光器接口"),
@@ -372,4 +375,106 @@ QString DevicePanel::selectedDeviceKey() const
 int DevicePanel::chosenAcquisitionMode() const
 {
     return collectModeCombo ? collectModeCombo->currentData().toInt() : TriggerNormal;
+}
+
+int DevicePanel::listedLaserCount() const
+{
+    return laserDeviceCombo ? laserDeviceCombo->count() : 0;
+}
+
+int DevicePanel::chosenLaserInterface() const
+{
+    return laserInterfaceCombo ? laserInterfaceCombo->currentIndex() : -1;
+}
+
+int DevicePanel::laserPowerSetting() const
+{
+    return laserPowerSpin ? laserPowerSpin->value() : 0;
+}
+
+bool DevicePanel::laserSwitchedOff() const
+{
+    return laserOffRadio && laserOffRadio->isChecked();
+}
+
+QStringList DevicePanel::listedDeviceKeys() const
+{
+    QStringList keys;
+    for (int i = 0; deviceCombo && i < deviceCombo->count(); ++i)
+        keys << deviceCombo->itemText(i);
+    return keys;
+}
+
+void DevicePanel::selectDevice(const QString &key)
+{
+    deviceCombo->setCurrentText(key);
+}
+
+void DevicePanel::setBusyIndicatorShown(bool on)
+{
+    if (on)
+        waitingSpinner->start();
+    else
+        waitingSpinner->stop();
+}
+
+void DevicePanel::nameWidgets()
+{
+    const QList<QPair<QWidget *, const char *>> widgets = {
+        {laserDeviceCombo, "laserDeviceCombo"},
+        {laserInterfaceCombo, "laserInterfaceCombo"},
+        {laserWavelengthEdit, "laserWavelengthEdit"},
+        {laserPowerSpin, "laserPowerSpin"},
+        {laserStatusLabel, "laserStatusLabel"},
+        {laserAutoRadio, "laserAutoRadio"},
+        {laserOnRadio, "laserOnRadio"},
+        {laserOffRadio, "laserOffRadio"},
+        {deviceCombo, "deviceCombo"},
+        {hardAverageSpin, "hardAverageSpin"},
+        {boxcarSpin, "boxcarSpin"},
+        {subsectionIntegralCheck, "subsectionIntegralCheck"},
+        {hardSubsectionCheck, "hardSubsectionCheck"},
+        {exposureSpin, "exposureSpin"},
+        {shutterCombo, "shutterCombo"},
+        {autoDarkLabel, "autoDarkLabel"},
+        {autoDarkCheck, "autoDarkCheck"},
+        {linearityLabel, "linearityLabel"},
+        {linearityCheck, "linearityCheck"},
+        {ledLabel, "ledLabel"},
+        {ledModeCombo, "ledModeCombo"},
+        {ledBrightnessSpin, "ledBrightnessSpin"},
+        {autoIntegrationCheck, "autoIntegrationCheck"},
+        {expectedIntensitySpin, "expectedIntensitySpin"},
+        {frameInfoGroup, "frameInfoGroup"},
+        {frameNumberLabel, "frameNumberLabel"},
+        {frameIntervalLabel, "frameIntervalLabel"},
+        {clearFrameCountButton, "clearFrameCountButton"},
+        {collectModeCombo, "collectModeCombo"},
+        {drawIntervalLabel, "drawIntervalLabel"},
+        {drawIntervalCombo, "drawIntervalCombo"},
+        {triggerDelayLabel, "triggerDelayLabel"},
+        {triggerDelaySpin, "triggerDelaySpin"},
+        {triggerDelayUnitCombo, "triggerDelayUnitCombo"},
+        {continueIntervalSpin, "continueIntervalSpin"},
+        {xenonFlashCountBox, "xenonFlashCountBox"},
+        {xenonCountSpin, "xenonCountSpin"},
+        {spectrometerInterfaceCombo, "spectrometerInterfaceCombo"},
+        {averageModeCombo, "averageModeCombo"},
+        {softAverageSpin, "softAverageSpin"},
+        {xenonDelaySpin1, "xenonDelaySpin1"},
+        {xenonDelaySpin2, "xenonDelaySpin2"},
+        {tungstenOnRadio, "tungstenOnRadio"},
+        {tungstenOffRadio, "tungstenOffRadio"},
+        {tungstenLampGroup, "tungstenLampGroup"},
+        {onlineLampOnRadio, "onlineLampOnRadio"},
+        {onlineLampOffRadio, "onlineLampOffRadio"},
+        {offlineLampOnRadio, "offlineLampOnRadio"},
+        {offlineLampOffRadio, "offlineLampOffRadio"},
+        {waitingSpinner, "waitingSpinner"},
+        {integrationSpin, "integrationSpin"},
+        {integrationUnitCombo, "integrationUnitCombo"},
+    };
+    for (const auto &widget : widgets)
+        if (widget.first)
+            widget.first->setObjectName(QLatin1String(widget.second));
 }

@@ -7,6 +7,7 @@
 #include "MeasurementHost.h"
 #include "Prompter.h"
 #include "Toast.h"
+#include "WorkbenchState.h"
 #include "XRangeCrop.h"
 
 #include <QDebug>
@@ -78,7 +79,7 @@ void PanelFollowUpHost::addScanPointRecord(const SpectrumArraySet &arrays, const
 
 int PanelFollowUpHost::collectState() const
 {
-    return panel.windowCollectState ? panel.windowCollectState() : COLLECT_IDLE;
+    return panel.workbenchState().collectState();
 }
 
 int PanelFollowUpHost::xAxisType() const
@@ -88,22 +89,22 @@ int PanelFollowUpHost::xAxisType() const
 
 bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
 {
-    if (!panel.liveSpectrum || !panel.liveSpectrum(x, y))
+    if (!panel.recordHost().liveSpectrum(x, y))
         return false;
     double start = 0.0, end = 0.0;
-    if (panel.exportXClip && panel.exportXClip(&start, &end))
+    if (panel.exportHost().xClip(&start, &end))
         cropToXRange(*x, *y, start, end, *x, *y);
     return true;
 }
 
 QString PanelFollowUpHost::periodCounterText() const
 {
-    return panel.periodCounterText ? panel.periodCounterText() : QStringLiteral("");
+    return panel.periodHost().counterText();
 }
 
 QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState) const
 {
-    return panel.timeSeriesSource ? panel.timeSeriesSource(collectState) : QList<PanelCsvText::TimedSeries>();
+    return panel.exportHost().timeSeries(collectState);
 }
 
 QString PanelFollowUpHost::continuousOutputFolder(const QString &path)
@@ -125,14 +126,10 @@ void PanelFollowUpHost::fileFailed(const QString &why)
         return;
     panel.fileFailureTold = true;
     const QString text = DevicePanel::tr("保存文件失败: %1").arg(why);
-    if (panel.windowShowTip)
-        panel.windowShowTip(text, 3000);
-    else
-        Toast::showTip(text, 3000, nullptr);
+    panel.chromeHost().showTip(text, 3000);
 }
 
 void PanelFollowUpHost::fileWritten()
 {
-    if (panel.countSavedFrame)
-        panel.countSavedFrame();
+    panel.recordHost().countSavedFrame();
 }

@@ -2,7 +2,12 @@
 
 bool ReferenceSpectra::importRadiometricCalibration(const QString &path)
 {
-    return StdFileReader::instance()->loadCalibrationFile(QStringList{path}, 31, this);
+    return loadStandardFile(QStringList{path}, 31);
+}
+
+bool ReferenceSpectra::loadStandardFile(const QStringList &paths, int kind)
+{
+    return standardFiles.loadCalibrationFile(paths, kind, this);
 }
 
 void ReferenceSpectra::replaceStandardPair(int kind, const QVector<double> &xs, const QVector<double> &ys,

@@ -97,14 +97,15 @@ void FileReaderManager::resetInstance()
     theManager = nullptr;
 }
 
-FileReaderManager::FileReaderManager()
-    : QObject(nullptr)
+const FileReaderHost &FileReaderManager::noHost()
 {
+    static const FileReaderHost none;
+    return none;
 }
 
-void FileReaderManager::setLaserWavelengthProvider(std::function<double()> provider)
+FileReaderManager::FileReaderManager(const FileReaderHost &host, QObject *parent)
+    : QObject(parent), host(host)
 {
-    laserWavelengthProvider = std::move(provider);
 }
 
 QString FileReaderManager::lastError() const
@@ -119,7 +120,7 @@ void FileReaderManager::setTipSink(TipSink *sink)
 
 double FileReaderManager::laserWavelength() const
 {
-    return laserWavelengthProvider ? laserWavelengthProvider() : 0.0;
+    return host.laserWavelength();
 }
 
 void FileReaderManager::showTip(const QString &text, int ms)
@@ -139,27 +140,14 @@ void FileReaderManager::showTip(const QString &text, int ms)
 
 // ---- spectrum import --------------------------------------------------------------------
 
-namespace {
-FileReaderManager::SpectrumImport &defaultImport()
-{
-    static FileReaderManager::SpectrumImport import;
-    return import;
-}
-} // namespace
-
 void FileReaderManager::setSpectrumImport(SpectrumImport import)
 {
     spectrumImport = std::move(import);
 }
 
-void FileReaderManager::setDefaultSpectrumImport(SpectrumImport import)
-{
-    defaultImport() = std::move(import);
-}
-
 void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
 {
-    const SpectrumImport import = spectrumImport ? spectrumImport : defaultImport();
+    const SpectrumImport import = spectrumImport;
     if (!import) {
         failure = QStringLiteral("spectrum import: no record store to import into");
         qWarning() << failure;

@@ -12,33 +12,47 @@ class QWidget;
 class ReplacementFile;
 class TipSink;
 
-// The process-wide home of the spectrum file services: x-axis conversion,
-// folder and save pickers, folder helpers, image text conversions, the spectrum
-// PDF report, and the CSV/TXT line parser, matrix reader and table writer.
-// The operations keep no state between calls and run on the GUI thread.
+// What the file services need of the workbench around them. The window implements it;
+// the default knows no laser.
+class FileReaderHost
+{
+public:
+    virtual ~FileReaderHost() = default;
+    // The excitation wavelength in nm, as the device panel's laser field holds it
+    // (0 when it is not a number).
+    virtual double laserWavelength() const { return 0.0; }
+};
+
+// The spectrum file services: x-axis conversion, folder and save pickers, folder
+// helpers, image text conversions, the spectrum PDF report, and the CSV/TXT line
+// parser, matrix reader and table writer. The window owns the one the program
+// uses and hands it to whoever imports or writes files. The operations keep no
+// state between calls and run on the GUI thread.
 class FileReaderManager : public QObject
 {
     Q_OBJECT
 public:
+    // host must outlive the manager; without one the laser wavelength is unknown.
+    explicit FileReaderManager(const FileReaderHost &host = noHost(), QObject *parent = nullptr);
+
+    // A manager without a host, made on first use and never deleted, for code that has no
+    // owner to hand it one; the window's own is the one the program uses.
     static FileReaderManager *getInstance();
-    // Drops the instance so the next getInstance starts afresh (tests).
+    // Drops that instance so the next getInstance starts afresh (tests).
     static void resetInstance();
+    // The host that knows no laser.
+    static const FileReaderHost &noHost();
 
     // ---- neighbours ---------------------------------------------------------------
-    // The excitation wavelength in nm, as the device panel's laser field holds it
-    // (0 when it is not a number). Without a provider it is 0.
-    void setLaserWavelengthProvider(std::function<double()> provider);
     // What shows the readers' tips; without one a top-level window that shows tips (the main
     // window) is used when there is one, else the text goes to the debug log.
     void setTipSink(TipSink *sink);
     // What adds imported spectra to the records: the record page's import (FileReaderImport)
-    // installs itself here, so the readers need nothing of the record store. Without one,
+    // is set here by the owner, so the readers need nothing of the record store. Without one,
     // importSpectrumFiles refuses with a warning and lastError says why.
     using SpectrumImport = std::function<void(FileReaderManager &reader, const QString &typeText,
                                               const QStringList &paths, int axisKind)>;
     void setSpectrumImport(SpectrumImport import);
-    // The import every instance uses unless it was given its own (the window installs it).
-    static void setDefaultSpectrumImport(SpectrumImport import);
     // Why the last write, or the last CSV read, failed.
     QString lastError() const;
 
@@ -120,7 +134,6 @@ private:
     // The import reads through the readers' own helpers below.
     friend class FileReaderImport;
 
-    FileReaderManager();
     struct AxisSet
     {
         QVector<double> wavenumbers;
@@ -134,7 +147,7 @@ private:
     void showTip(const QString &text, int ms);
     bool writeTextFile(const QString &path, const QString &text);
 
-    std::function<double()> laserWavelengthProvider;
+    const FileReaderHost &host;
     SpectrumImport spectrumImport;
     QString failure;
     TipSink *tipSink = nullptr;

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "KarlmanFilter.h"
 #include "Prompter.h"
+#include "WorkbenchState.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -43,8 +44,14 @@ bool storedModeOn(int mode)
 
 } // namespace
 
-FilterDialog::FilterDialog(QWidget *parent)
-    : QDialog(parent)
+FilterDialog::FilterDialog(const WorkbenchState &state, KarlmanFilter &filter, QWidget *parent)
+    : FilterDialog(filter, parent)
+{
+    workbench = &state;
+}
+
+FilterDialog::FilterDialog(KarlmanFilter &filter, QWidget *parent)
+    : QDialog(parent), kalman(filter)
 {
     setWindowTitle(tr("滤波器设置"));
 
@@ -96,9 +103,8 @@ FilterDialog::FilterDialog(QWidget *parent)
     rEdit->setText(QString::number(r, 'g', 6));
     kalmanBox->setChecked(storedModeOn(kalmanMode));
     // The filter in use is the one shown, also when the Kalman box starts checked.
-    KarlmanFilter *filter = KarlmanFilter::instance();
-    filter->Q = filterFieldValue(qEdit->text());
-    filter->R = filterFieldValue(rEdit->text());
+    kalman.Q = filterFieldValue(qEdit->text());
+    kalman.R = filterFieldValue(rEdit->text());
 
     int n = 0;
     double wg = 0.0;
@@ -145,7 +151,7 @@ void FilterDialog::QChanged()
     if (whole <= 0)
         return;
     // While typing only the integer part reaches the filter; Ok gives it the whole number.
-    KarlmanFilter::instance()->Q = whole;
+    kalman.Q = whole;
     const double q = filterFieldValue(qEdit->text());
     ConfigManager::getInstance()->setKalmanFilter(1, q, q, filterFieldValue(rEdit->text()));
 }
@@ -155,7 +161,7 @@ void FilterDialog::RChanged()
     const int whole = filterFieldIntegerPart(rEdit->text());
     if (whole <= 0)
         return;
-    KarlmanFilter::instance()->R = whole;
+    kalman.R = whole;
     const double q = filterFieldValue(qEdit->text());
     ConfigManager::getInstance()->setKalmanFilter(1, q, q, filterFieldValue(rEdit->text()));
 }
@@ -209,29 +215,27 @@ void FilterDialog::cancel()
         qEdit->setText(savedQText);
         rEdit->setText(savedRText);
     }
-    KarlmanFilter *filter = KarlmanFilter::instance();
-    filter->Q = savedQ;
-    filter->R = savedR;
+    kalman.Q = savedQ;
+    kalman.R = savedR;
     ConfigManager::getInstance()->setKalmanFilter(kalmanBox->isChecked() ? 1 : 0, 0.0, savedQ, savedR);
     QDialog::close();
 }
 
 void FilterDialog::reset()
 {
-    if (acquisitionRunning && acquisitionRunning()) {
+    if (workbench && !workbench->isIdle()) {
         Prompter::instance()->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"),
                                           QMessageBox::Ok);
         return;
     }
-    KarlmanFilter::instance()->reset();
+    kalman.reset();
 }
 
 void FilterDialog::applyTypedNoise(int state)
 {
     const double q = filterFieldValue(qEdit->text());
     const double r = filterFieldValue(rEdit->text());
-    KarlmanFilter *filter = KarlmanFilter::instance();
-    filter->Q = q;
-    filter->R = r;
+    kalman.Q = q;
+    kalman.R = r;
     ConfigManager::getInstance()->setKalmanFilter(state, 0.0, q, r);
 }

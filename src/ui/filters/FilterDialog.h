@@ -4,33 +4,35 @@
 
 #include <QDialog>
 
-#include <functional>
 
+class KarlmanFilter;
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class WorkbenchState;
 
 // The dialog "滤波器设置": switches the live Kalman and Dforg filters and the multi-frame scatter
 // correction on and off and edits their parameters, which persist in the settings group
 // "algorithms". It is also the live switchboard: the finished-spectrum path reads its boxes and
 // fields for every frame (liveFilterSwitches), so a change applies to the next spectrum whether
-// or not the dialog is shown. One per main window, kept for the window's life.
+// or not the dialog is shown. One per main window, kept for the window's life; it tunes and clears
+// the Kalman filter it is given (the live spectra's).
 class FilterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FilterDialog(QWidget *parent = nullptr);
+    // The dialog of a window: the filter state is not cleared while the workbench's collect state
+    // is not idle. The state and the filter outlive the dialog.
+    FilterDialog(const WorkbenchState &state, KarlmanFilter &filter, QWidget *parent = nullptr);
+    // A dialog on its own: nothing counts as acquiring. filter must outlive the dialog.
+    explicit FilterDialog(KarlmanFilter &filter, QWidget *parent = nullptr);
 
     // The boxes and the Dforg fields as they stand now.
     LiveFilterSwitches liveFilterSwitches() const;
 
     // Notes the Q and R of this moment; Cancel goes back to them. Called before each showing.
     void readKalmanNoise();
-
-    // Whether the acquisition thread runs (installed by the window); the filter state is not
-    // cleared under a running acquisition. Without one nothing counts as running.
-    std::function<bool()> acquisitionRunning;
 
     QDialogButtonBox *buttonBox = nullptr;
     QGroupBox *kalmanBox = nullptr;  // "卡尔曼滤波 [适合连续采集，不适用拉曼模式]"
@@ -62,8 +64,11 @@ public Q_SLOTS:
     void reset();
 
 private:
+    const WorkbenchState *workbench = nullptr;
     // The Kalman settings with this state, P 0 and the typed Q and R; the filter takes them.
     void applyTypedNoise(int state);
+
+    KarlmanFilter &kalman;
 };
 
 // A field's text as a number: 0 when it is none (or not finite).

@@ -318,11 +318,8 @@ void SearchResultWidget::searchHqi()
         return;
     QVector<double> x, y;
     takeSample(&x, &y);
-    const HqiScorer scorer(x, y, samplePeakIndices(y), 10.0);
-    const QVector<double> scores = scorer.scoreLibrary(libraryRecords, [this](int p) { reportProgress(p); });
-    const QVector<int> order = argsortIndices(scores, true);
-    results = selectRankedResults(libraryRecords, scores, order, thresholdEdit->text().toInt(nullptr, 10),
-                                  maxResultsEdit->text().toInt(nullptr, 10));
+    results = m_hqiSearch.search(libraryRecords, x, y, thresholdEdit->text().toInt(nullptr, 10),
+                                 maxResultsEdit->text().toInt(nullptr, 10), [this](int p) { reportProgress(p); });
     finishSearch(x, y);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudSearchView.h"
+#include "HqiLibrarySearch.h"
 #include "SearchRanking.h"
 
 #include <QList>
@@ -151,4 +152,6 @@ private:
     bool m_cloudRegistered = false;
     // How many mixture components the last plotResultComponents drew.
     int shownComponents = 0;
+    // The HQI search, its library matrix kept between searches.
+    HqiLibrarySearch m_hqiSearch;
 };

@@ -18,8 +18,6 @@
 
 namespace {
 
-CameraSettingsWidget *theDialog = nullptr;
-
 QLineEdit *field(QWidget *parent, const QString &text, QValidator *validator)
 {
     auto *edit = new QLineEdit(text, parent);
@@ -29,24 +27,6 @@ QLineEdit *field(QWidget *parent, const QString &text, QValidator *validator)
 }
 
 } // namespace
-
-CameraSettingsWidget *CameraSettingsWidget::getInstance()
-{
-    if (!theDialog)
-        theDialog = new CameraSettingsWidget();
-    return theDialog;
-}
-
-CameraSettingsWidget *CameraSettingsWidget::getInstanceIfAny()
-{
-    return theDialog;
-}
-
-void CameraSettingsWidget::resetInstance()
-{
-    delete theDialog;
-    theDialog = nullptr;
-}
 
 QString CameraSettingsWidget::defaultText()
 {
@@ -58,8 +38,8 @@ QStringList CameraSettingsWidget::fieldsOf(const QString &text, bool *replaced)
     return CameraSettings::fieldsOf(text, replaced);
 }
 
-CameraSettingsWidget::CameraSettingsWidget()
-    : QDialog(nullptr)
+CameraSettingsWidget::CameraSettingsWidget(QWidget *parent)
+    : QDialog(parent)
 {
     auto *exposureTime = new QDoubleValidator(0.1, 2000.0, 1);
     exposureTime->setNotation(QDoubleValidator::StandardNotation);

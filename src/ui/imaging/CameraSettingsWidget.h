@@ -10,17 +10,16 @@ class QLineEdit;
 
 // The camera settings dialog: exposure, white balance, hue, brightness and
 // contrast, kept as one comma-separated text of nine fields under
-// "camerasettings" (CameraSettings) and applied to the open camera. One dialog
-// per process. As the camera's settings host it loads the stored settings into
+// "camerasettings" (CameraSettings) and applied to the open camera. The window
+// makes one; as the camera's settings host it loads the stored settings into
 // its form and applies them each time the camera opens.
 class CameraSettingsWidget : public QDialog, public CameraSettingsHost
 {
     Q_OBJECT
 public:
-    static CameraSettingsWidget *getInstance();
-    static void resetInstance();
-    // The instance if one was made, without making one.
-    static CameraSettingsWidget *getInstanceIfAny();
+    explicit CameraSettingsWidget(QWidget *parent = nullptr);
+    // Stops being the camera's settings host when it is.
+    ~CameraSettingsWidget() override;
 
     // The nine fields of a stored text, or of the default text when it does not have nine.
     static QStringList fieldsOf(const QString &text, bool *replaced = nullptr);
@@ -53,8 +52,4 @@ public Q_SLOTS:
     void closeFun();
     void autoExposureChange(int index);
     void autoWhiteBalanceChange(int index);
-
-private:
-    CameraSettingsWidget();
-    ~CameraSettingsWidget() override;
 };

@@ -2,9 +2,8 @@
 
 #include "DarkCalibrationFile.h"
 #include "DevicePanel.h"
-#include "MainWindow.h"
-#include "NoWheelComboBox.h"
 #include "SpectrometerManager.h"
+#include "WorkbenchState.h"
 
 bool isDarkFileMatchingDevice(const QString &key)
 {
@@ -14,34 +13,27 @@ bool isDarkFileMatchingDevice(const QString &key)
     return SpectrometerManager::getInstance()->getFormattedSpectrumLength(key) == stored;
 }
 
-bool isDarkFileMatchingCurrentDevice()
+bool isDarkFileMatchingCurrentDevice(const WorkbenchState &state)
 {
-    MainWindow *window = MainWindow::getInstance();
-    const QString key = (window->devicePanel && window->devicePanel->deviceCombo)
-                            ? window->devicePanel->deviceCombo->currentText()
-                            : QString();
-    return isDarkFileMatchingDevice(key);
+    return isDarkFileMatchingDevice(state.selectedSpectrometer());
 }
 
 int WindowDarkCalibrationHost::collectState() const
 {
-    return MainWindow::getInstance()->collectState.load();
+    return state.collectState();
 }
 
 QString WindowDarkCalibrationHost::selectedDeviceKey() const
 {
-    MainWindow *window = MainWindow::getInstance();
-    return (window->devicePanel && window->devicePanel->deviceCombo) ? window->devicePanel->deviceCombo->currentText()
-                                                                      : QString();
+    return state.selectedSpectrometer();
 }
 
 uint64_t WindowDarkCalibrationHost::displayedIntegrationTimeUs() const
 {
-    MainWindow *window = MainWindow::getInstance();
-    return window->devicePanel ? window->devicePanel->getIntegrationTimeUs() : 0;
+    return panel.getIntegrationTimeUs();
 }
 
 bool WindowDarkCalibrationHost::darkFileMatchesSelectedDevice() const
 {
-    return isDarkFileMatchingCurrentDevice();
+    return isDarkFileMatchingCurrentDevice(state);
 }

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
 #include "WindowAcquisitionSink.h"
+#include "WindowDeviceHosts.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"
 #include "WindowSearchHost.h"
@@ -24,6 +25,7 @@
 #include "DevicePanel.h"
 #include "ExportDataFotmatDlg.h"
 #include "FileReaderImport.h"
+#include "FileReaderManager.h"
 #include "FixedWaits.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
@@ -48,6 +50,8 @@
 #include "Toast.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
+#include "WindowSequenceHost.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,6 +67,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimerEvent>
@@ -77,36 +82,23 @@ MainWindow *theWindow = nullptr;
 // closes the devices anyway.
 constexpr int CollectStopWaitMs = 5000;
 
-QWidget *mainWindowForTips()
+// The file services convert axes with the excitation wavelength the device panel shows.
+class WindowFileReaderHost : public FileReaderHost
 {
-    return MainWindow::getInstance();
-}
-
-// A tip without a parent is centred over the main window.
-struct TipReferenceRegistration
-{
-    TipReferenceRegistration() { Toast::setReferenceProvider(&mainWindowForTips); }
-} tipReferenceRegistration;
-
-// The running-mode chooser switches the window (built if needed) through its mode slots.
-void switchFromChooser(RUNNING_MODE mode)
-{
-    MainWindow *window = MainWindow::getInstance();
-    switch (mode) {
-    case RUNNING_MODE_SPECTROMETER: window->normalRunningModeFunc(); break;
-    case RUNNING_MODE_RAMAN: window->ramanRunningModeFunc(); break;
-    case RUNNING_MODE_TRANSMISSION: window->transRunningModeFunc(); break;
-    case RUNNING_MODE_REFLECTION: window->reflexRunningModeFunc(); break;
-    case RUNNING_MODE_RADIOMETRY: window->radiaRunningModeFunc(); break;
-    case RUNNING_MODE_LASER_GAUGE: window->lasergaugeRunningModeFunce(); break;
-    default: break;
+public:
+    explicit WindowFileReaderHost(const MainWindow *window) : window(window) {}
+    double laserWavelength() const override
+    {
+        if (!window->devicePanel)
+            return 0.0;
+        bool ok = false;
+        const double nm = window->devicePanel->laserWavelengthText().toDouble(&ok);
+        return ok ? nm : 0.0;
     }
-}
 
-struct ChooserRegistration
-{
-    ChooserRegistration() { WelcomeDialog::setModeSwitcher(&switchFromChooser); }
-} chooserRegistration;
+private:
+    const MainWindow *window;
+};
 }
 
 MainWindow *MainWindow::getInstance()
@@ -128,7 +120,7 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), workbench(new WorkbenchState)
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -145,12 +137,14 @@ MainWindow::MainWindow(QWidget *parent)
     setDockNestingEnabled(true);
     centreOnDesktop();
 
-    // The remote server switches modes by name, also from its own thread.
+    // A mode slot may be called queued, from another thread.
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
-    runningMode = RUNNING_MODE(ConfigManager::getInstance()->getRunningMode());
+    workbench->setRunningMode(ConfigManager::getInstance()->getRunningMode());
 
     initWidgets();
     initActions();
+    // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
+    connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     initAcquisitionCommands();
     initMenus();
     initToolBars();
@@ -180,8 +174,15 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
-    if (devicePanel)
+    if (devicePanel) {
         devicePanel->measurementHost = nullptr;
+        devicePanel->setChromeHost(nullptr);
+        devicePanel->setModeHost(nullptr);
+        devicePanel->setRemoteHost(nullptr);
+        devicePanel->setRecordHost(nullptr);
+        devicePanel->setExportHost(nullptr);
+        devicePanel->setPeriodHost(nullptr);
+    }
     if (startupTimerId)
         killTimer(startupTimerId);
     // The libraries are the window's; the record model and the panorama window
@@ -192,20 +193,19 @@ MainWindow::~MainWindow()
     releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;
+    delete chooser;
+    chooser = nullptr;
     // The wavelength calibration tool is made without a parent; once shown, its tab owns it.
     if (wavelengthCalibrationTool && !wavelengthCalibrationTool->parent())
         delete wavelengthCalibrationTool;
     wavelengthCalibrationTool = nullptr;
     delete searchResultWidget;
     searchResultWidget = nullptr;
-    // The colour panel is the process's; the parentless pages and dialogs are the window's.
-    if (colorPanel) {
-        colorPanel->setParent(nullptr);
-        colorPanel->currentRecordNameSource = nullptr;
-    }
-    // The camera settings dialog is the process's one instance; it goes with its own reset.
-    if (cameraSettingsWidget == CameraSettingsWidget::getInstanceIfAny())
-        CameraSettingsWidget::resetInstance();
+    // The colour panel goes before the host it reads; the parentless pages and dialogs are the window's.
+    delete colorPanel;
+    colorPanel = nullptr;
+    // The camera settings dialog is the window's; it stops being the camera's settings host.
+    delete cameraSettingsWidget;
     cameraSettingsWidget = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
@@ -217,6 +217,9 @@ MainWindow::~MainWindow()
     delete nirLibrary;
     if (theWindow == this)
         theWindow = nullptr;
+    // The last child goes last: every panel, and the acquisition thread the device panel ends in
+    // its destructor, still read and write the state until then.
+    workbench->setParent(this);
 }
 
 // ---- construction steps -----------------------------------------------------------
@@ -237,11 +240,16 @@ void MainWindow::createDataSource()
 {
     // Lives until the process ends; reads the display mode of whichever window is current.
     dataSource = new DataSource(nullptr);
-    dataSource->setDisplayModeProvider([] { return theWindow ? theWindow->displayMode.load() : 1; });
+    dataSource->setDisplayModeProvider([state = QPointer<WorkbenchState>(workbench)] {
+        return state ? state->displayMode() : int(DISPLAY_RAW);
+    });
     // The plotter draws the records and takes the store's drawing calls from here on.
     spectrumPlotter();
-    // Imported spectra become records of the top-level window that holds a record page.
-    FileReaderImport::install();
+    // The window's file services: imported spectra become records of this window's record page.
+    fileReaderHost = std::make_unique<WindowFileReaderHost>(this);
+    fileReader = std::make_unique<FileReaderManager>(*fileReaderHost);
+    fileReader->setSpectrumImport(FileReaderImport::into(this));
+    fileReader->setTipSink(this);
 }
 
 void MainWindow::centreOnDesktop()
@@ -257,20 +265,20 @@ void MainWindow::centreOnDesktop()
 
 void MainWindow::initState()
 {
-    if (runningMode == RUNNING_MODE_RAMAN) {
-        displayMode = 3;
+    if (workbench->runningMode() == RUNNING_MODE_RAMAN) {
+        workbench->setDisplayMode(DISPLAY_PROCESSED);
         if (plotTabWidget->count() > 2) {
             const bool blocked = plotTabWidget->blockSignals(true);
             plotTabWidget->setCurrentIndex(2);
             plotTabWidget->blockSignals(blocked);
         }
     } else {
-        displayMode = 1;
+        workbench->setDisplayMode(DISPLAY_RAW);
     }
     markDisplayIcons();
     startupTimerId = startTimer(100, Qt::CoarseTimer);
-    triggerMode = 0;
-    collectState.store(COLLECT_IDLE);
+    workbench->setTriggerMode(TriggerNormal);
+    workbench->setCollectState(COLLECT_IDLE);
     plotScaleMode = 1;
     axisRescalePending = true;
     ramanCalibrationStandard = 0;
@@ -294,11 +302,11 @@ void MainWindow::connectPinControl()
 {
     // The acquisition keeps one request per device key, kind and channel and drives
     // the pins under joint control around its reads.
-    if (devicePanel && devicePanel->collectThread) {
-        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->collectThread,
+    if (devicePanel && devicePanel->session().collectThread) {
+        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->session().collectThread,
                 &CollectThread::onJointCtrlChanged);
         // The pin panel offers the spectrometers of every scan, also an empty one.
-        connect(devicePanel->collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
+        connect(devicePanel->session().collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
                 &PinControlWidget::setSpectrometerList);
         // A scan that ended before this connection is not missed.
         if (!devicePanel->deviceKeys.isEmpty())
@@ -345,7 +353,7 @@ DbManager *MainWindow::dbManager(int kind)
     if (kind == 0)
         return ramanLibrary;
     if (kind == 2)
-        return runningMode == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
+        return workbench->runningMode() == RUNNING_MODE_RAMAN ? ramanLibrary : nirLibrary;
     return nirLibrary;
 }
 
@@ -370,6 +378,12 @@ void MainWindow::showTip(QString text)
 
 void MainWindow::quit()
 {
+    // One shutdown per window: a repeated request (a second termination signal, the quit
+    // action during a close) arriving from an event loop the shutdown runs returns at once,
+    // so the first request goes on to the laser-off step and the exit.
+    if (shutdownStarted)
+        return;
+    shutdownStarted = true;
     // The same shutdown as a confirmed close: the laser is never left on.
     storeLaserTime();
     shutdownDevices();
@@ -426,7 +440,7 @@ void MainWindow::editRadiaUnit()
     const QString unit = Prompter::instance()->getText(nullptr, tr("更改名称"), tr("输入新名称："), store->getRadiaUnit(), &ok);
     if (!ok)
         return;
-    if (runningMode == RUNNING_MODE_RADIOMETRY && displayMode == 3)
+    if (workbench->runningMode() == RUNNING_MODE_RADIOMETRY && workbench->displayMode() == DISPLAY_PROCESSED)
         setProcessedAxisUnit(unit);
     store->setRadiaUnit(unit);
 }
@@ -483,7 +497,7 @@ void MainWindow::shutdownDevices()
 
     // The acquisition thread ends before the light source and the devices are
     // touched, so nothing reads a device that is being closed.
-    const int state = collectState.load();
+    const int state = workbench->collectState();
     if (state == COLLECT_SINGLE || state == COLLECT_CONTINUOUS)
         devicePanel->stopCollect();
     devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
@@ -492,7 +506,7 @@ void MainWindow::shutdownDevices()
     devicePanel->setLaserOff(true);
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
-    spectrometers->setTriggerMode(devicePanel->deviceCombo->currentText(), 0);
+    spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
     spectrometers->closeSpectrometers(1);
     spectrometers->closeSpectrometers(2);
 
@@ -502,15 +516,17 @@ void MainWindow::shutdownDevices()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (exitTimerId)
+    if (exitTimerId || shutdownStarted)
         return; // already closing
     storeLaserTime();
 
     const QMessageBox::StandardButton answer = Prompter::instance()->question(
         this, tr("关闭?"), tr("关闭前先保存数据，是否现在关闭？"), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    // A quit that came while the question was open (a termination signal) has shut down already.
+    if (answer != QMessageBox::Yes || shutdownStarted)
         return;
 
+    shutdownStarted = true;
     shutdownDevices();
     exitTimerId = startTimer(500, Qt::CoarseTimer);
 }
@@ -542,11 +558,34 @@ void MainWindow::timerEvent(QTimerEvent *event)
     }
 }
 
+WelcomeDialog *MainWindow::runningModeChooser()
+{
+    // Made once without a parent and kept, so that it shows the last choice again.
+    if (!chooser) {
+        chooser = new WelcomeDialog(nullptr);
+        connect(chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
+    }
+    return chooser;
+}
+
+void MainWindow::switchToChosenMode(RUNNING_MODE mode)
+{
+    switch (mode) {
+    case RUNNING_MODE_SPECTROMETER: normalRunningModeFunc(); break;
+    case RUNNING_MODE_RAMAN: ramanRunningModeFunc(); break;
+    case RUNNING_MODE_TRANSMISSION: transRunningModeFunc(); break;
+    case RUNNING_MODE_REFLECTION: reflexRunningModeFunc(); break;
+    case RUNNING_MODE_RADIOMETRY: radiaRunningModeFunc(); break;
+    case RUNNING_MODE_LASER_GAUGE: lasergaugeRunningModeFunce(); break;
+    default: break;
+    }
+}
+
 void MainWindow::showChooserWhileNoticed()
 {
     if (ConfigManager::getInstance()->getShowNotice() != 1)
         return;
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = runningModeChooser();
     if (chooser->isVisible())
         return;
     chooser->setModal(true);
@@ -631,7 +670,7 @@ void MainWindow::correctSmoothLambda(const QString &text)
 
 QString MainWindow::centreWavelengthText() const
 {
-    return devicePanel && devicePanel->laserWavelengthEdit ? devicePanel->laserWavelengthEdit->text() : QString();
+    return devicePanel ? devicePanel->laserWavelengthText() : QString();
 }
 
 bool MainWindow::exportRounding(int *mode) const
@@ -668,7 +707,7 @@ void MainWindow::onRadiationDataRangeActTriggered()
 
 int MainWindow::currentDisplayMode() const
 {
-    return displayMode;
+    return workbench->displayMode();
 }
 
 int MainWindow::currentPlotScaleMode() const
@@ -683,7 +722,7 @@ QUuid MainWindow::liveRecordId() const
 
 int MainWindow::currentRunningMode() const
 {
-    return runningMode;
+    return workbench->runningMode();
 }
 
 bool MainWindow::wideRangeDevice() const

@@ -13,7 +13,6 @@
 #include <QVariantMap>
 
 #include <atomic>
-#include <memory>
 #include <functional>
 #include <memory>
 
@@ -54,10 +53,22 @@ class VisualizePanel;
 class WidgetGray;
 class WindowAcquisitionSink;
 class WindowMeasurementHost;
+class WindowDeviceChromeHost;
+class WindowDeviceModeHost;
+class WindowDeviceRemoteHost;
+class WindowDeviceRecordHost;
+class WindowDeviceExportHost;
+class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowSearchHost;
+class WindowSequenceHost;
+class WorkbenchState;
 class WidgetSemiQuantitative;
 class colorWidget;
+class FileReaderHost;
+class FileReaderManager;
+class WelcomeDialog;
+class ColourPanelHost;
 class DataSource;
 class DataSourcePanel;
 class DbManager;
@@ -75,10 +86,10 @@ class QTreeWidgetItem;
 class SearchResultWidget;
 
 // The workbench window: one per process. It owns the two spectral libraries,
-// the record model and every panel, and holds the state they share (running
-// mode, acquisition state, display mode). Other code reaches it through
-// getInstance(); other threads only through queued signals (a worker's tips
-// reach showTip through its own signal, connected here).
+// the record model, every panel and the WorkbenchState they share (running
+// mode, acquisition state, display mode), which it hands to each by reference.
+// main() creates it through getInstance(); other threads reach it only through
+// queued signals (a worker's tips reach showTip through its own signal, connected here).
 class MainWindow : public QMainWindow,
                    public RecordPageHost,
                    public PlotPanelHost,
@@ -103,8 +114,8 @@ public:
     DbManager *dbManager(int kind);
 
     // GUI thread only (TipSink).
-    Q_INVOKABLE void showTip(const QString &text, int ms) override;
-    Q_INVOKABLE void showTip(QString text);
+    void showTip(const QString &text, int ms) override;
+    void showTip(QString text);
 
     // ---- libraries and records ------------------------------------------------
     DbManager *ramanLibrary = nullptr; // "speclib.db"
@@ -141,6 +152,10 @@ public:
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     PointTableWidget *pointTableWidget = nullptr;
     colorWidget *colorPanel = nullptr;
+    // The file services the window's imports and reports go through.
+    std::unique_ptr<FileReaderHost> fileReaderHost;
+    std::unique_ptr<FileReaderManager> fileReader;
+    std::unique_ptr<ColourPanelHost> colourHost;
     DatabasePanel *databasePanel = nullptr;
     ViewDatabaseWidget *viewDatabaseWidget = nullptr;
     OperatePanel *operatePanel = nullptr;
@@ -172,6 +187,8 @@ public:
     SearchResultWidget *searchResultWidget = nullptr;
     // The network-library login, made on first use and kept (no parent).
     LoginDialog *loginDialog = nullptr;
+    // The running-mode chooser, made on first use and kept (no parent); its choice switches modes.
+    WelcomeDialog *runningModeChooser();
 
     // ---- menus, bars and status -------------------------------------------------
     // The menus and tool bars are built from WindowCommandTable, which names every entry.
@@ -295,12 +312,12 @@ public:
     QLabel *syncProgressLabel = nullptr; // "同步进度：", shown only while synchronising
 
     // ---- shared state -------------------------------------------------------------
-    RUNNING_MODE runningMode = RUNNING_MODE_SPECTROMETER;
-    std::atomic<int> collectState{COLLECT_IDLE};
-    std::atomic<int> triggerMode{0};
+    // What the workbench is doing (collect state, running mode, display and trigger modes, the
+    // selected spectrometer, periodic and remote runs): made here, handed to every panel and
+    // model that reads or changes it, and outlives them all.
+    WorkbenchState &workbenchState() const { return *workbench; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
-    std::atomic<int> displayMode{1};  // 1 raw, 2 dark-subtracted, 3 processed
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
     bool axisRescalePending = true;
     // The substance of a pending Raman X-axis calibration (1 silicon, 2 polystyrene, 3
@@ -333,8 +350,6 @@ public:
     QAction *savePDFAct = nullptr;                  // "光谱存为PDF"
     QAction *spectrumAdvancedSettingAct = nullptr;  // "高级设置"
     QProgressBar *syncProgressBar = nullptr;        // library synchronisation
-    // The controlled instance runs a continuous acquisition started here.
-    bool remoteContinuousRunning = false;
     // Start of the last local continuous run on the acquisition clock.
     qint64 continuousStartMs = 0;
     // Where periodic, time-series and scan files go.
@@ -355,8 +370,6 @@ public:
     void installDevicePanelFiles();
     // The period page's neighbours and its frame store behind the acquisition thread.
     void installPeriodPage();
-    // The time-sequence dialogs' neighbours, and the device panel's line of each of their samples.
-    void installSequenceDialogs();
     // The time-sequence dialog of a collect state (10 intensity, 11 peak position); null otherwise.
     TimeSequenceDialog *sequenceDialogOf(int collectState) const;
 
@@ -374,6 +387,8 @@ public:
     int startupTimerId = 0;
     int exitTimerId = 0;
     int fillPeakTimerId = 0;
+    // Set when a confirmed close or a quit begins the shutdown; later requests do nothing.
+    bool shutdownStarted = false;
 
     // ---- settings cached at construction for the writers ---------------------------
     bool exportXClipEnabled = false;
@@ -387,18 +402,28 @@ public:
     std::unique_ptr<WindowMeasurementHost> measurementHost;
     // Where the acquisition thread's temperature text and read times reach the window.
     std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
+    // The window's side of the device panel's neighbours.
+    std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
+    std::unique_ptr<WindowDeviceModeHost> deviceModeHost;
+    std::unique_ptr<WindowDeviceRemoteHost> deviceRemoteHost;
+    std::unique_ptr<WindowDeviceRecordHost> deviceRecordHost;
+    std::unique_ptr<WindowDeviceExportHost> deviceExportHost;
+    std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
+    // What the time-sequence dialogs and the time-series page reach of the window, the device panel
+    // and the period page.
+    std::unique_ptr<WindowSequenceHost> sequenceHost;
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
 public Q_SLOTS:
     // ---- acquisition ----------------------------------------------------------------------
-    Q_INVOKABLE void singleCollect();
-    Q_INVOKABLE void continueCollect();
+    void singleCollect();
+    void continueCollect();
     void darkCollect();
-    Q_INVOKABLE void signalDarkCollect();
-    Q_INVOKABLE void lightCollect();
+    void signalDarkCollect();
+    void lightCollect();
     bool periodCollect(QString path, int mode);
     void scanDevice();
     void onAutoIntegrationTriggered();
@@ -414,7 +439,7 @@ public Q_SLOTS:
     // "登录云端数据库": shows the login dialog modally; returns its result code.
     int loginNetworkDB();
     // Shuts the devices down like a confirmed close, writes the clean-exit mark
-    // and ends the event loop with 0.
+    // and ends the event loop with 0 (also on SIGINT, SIGTERM and SIGHUP). Once only.
     void quit();
     void about();
     void viewSimplifiedChinese();
@@ -430,8 +455,10 @@ public Q_SLOTS:
     void startFillPeakTimer() override;
 
     // ---- running modes ------------------------------------------------------------------
-    // The window's part of a mode switch (also invoked by name, from the remote server).
-    Q_INVOKABLE void resetRunningModeMenu(RUNNING_MODE mode);
+    // The window's part of a mode switch: the remote instance told, the mode actions and the
+    // mode's controls, then the state and the stored mode. Called by the mode actions (through
+    // runningModeSlot, before the device panel's part) and by the start-up layout.
+    void resetRunningModeMenu(RUNNING_MODE mode);
     void normalRunningModeFunc();
     void ramanRunningModeFunc();
     void transRunningModeFunc();
@@ -604,6 +631,12 @@ Q_SIGNALS:
     void synEnd();
 
 private:
+    // Made before any panel and deleted after the last of them (the destructor makes it the
+    // window's last child), since the panels and the acquisition thread hold it to the end.
+    WorkbenchState *const workbench;
+    WelcomeDialog *chooser = nullptr;
+
+    friend class WindowDeviceRecordHost;
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();
@@ -649,6 +682,8 @@ private:
     void shutdownDevices();
     void setLanguage(int language);
     void showChooserWhileNoticed();
+    // The mode slot of a mode the chooser stored.
+    void switchToChosenMode(RUNNING_MODE mode);
     void runStartupLibrarySearch();
     void redrawSelectedWithRescaledAxes();
     void resetPointAndPlotSelection();
@@ -662,6 +697,9 @@ private:
     // Redraws the live arrays of the display mode, or the checked records (rescaled on request).
     void redrawForScale(bool rescaleRecords);
     void runningModeSlot(RUNNING_MODE mode);
+    // Checks the mode action of a running-mode code (a reference sub-code marks its mode; an
+    // unknown code, none). Follows every change of the state's running mode.
+    void markRunningModeActions(int code);
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;

@@ -23,6 +23,8 @@
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
 #include "WaitingSpinner.h"
+#include "WorkbenchState.h"
+#include "WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,28 +99,10 @@ void MainWindow::initAcquisitionCommands()
             &MainWindow::onRemoteContinueCollectStoped);
 
     DevicePanel *panel = devicePanel;
-    panel->setWindowCollectState = [this](int state) { collectState.store(state); };
-    panel->windowRunningMode = [this] { return int(runningMode); };
-    panel->windowShowTip = [this](const QString &text, int ms) { showTip(text, ms); };
-    panel->windowUpdateProgress = [this](int value) { updateProgress(value); };
-    panel->lastRawSpectrum = [this] { return dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>(); };
-    panel->remoteServerConnected = [] { return remoteServer(); };
-    panel->remoteSpectrumReply = [](QVector<double> x, QVector<double> dark, QVector<double> y) {
-        RemoteManager::getInstance()->onSingleCollectFinish(x, dark, y);
-    };
-    panel->remoteReply = [](int command, int code, const QString &text) {
-        RemoteManager *remote = RemoteManager::getInstance();
-        if (command == 9)
-            remote->replySaveDarkSpectrum(code, text);
-        else
-            remote->replySaveLightSpectrum(code, text);
-    };
-    panel->setWindowActionEnabled = [this](const QString &text, bool on) {
-        for (QAction *a : {serialConnectAct, darkCollectAct, singleCollectAct, lightCollectAct})
-            if (a && a->text() == text)
-                a->setEnabled(on);
-    };
-    panel->windowCollectFinished = [this] { collectFinished(); };
+    deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
+    panel->setChromeHost(deviceChromeHost.get());
+    deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>();
+    panel->setRemoteHost(deviceRemoteHost.get());
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
             serialConnectAct->setEnabled(true);
@@ -129,7 +113,7 @@ void MainWindow::initAcquisitionCommands()
 
 void MainWindow::disableAcquisitionActions()
 {
-    collectState.store(COLLECT_SINGLE);
+    workbench->setCollectState(COLLECT_SINGLE);
     for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
         a->setEnabled(false);
     disableCollectControls();
@@ -168,7 +152,7 @@ void MainWindow::multiSpectrumCollect()
         multiSpectrumGroupItem = dataSourcePanel->addSpectrumItem(record, true);
     }
     devicePanel->singleCollect(-1);
-    collectState.store(COLLECT_SCAN_POINT);
+    workbench->setCollectState(COLLECT_SCAN_POINT);
 }
 
 void MainWindow::singleCollect()
@@ -179,7 +163,7 @@ void MainWindow::singleCollect()
         return;
     }
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->collectThread->isRunning()) {
+    if (devicePanel->session().collectThread->isRunning()) {
         prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return;
     }
@@ -187,41 +171,41 @@ void MainWindow::singleCollect()
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    const int stateBefore = collectState.load();
+    const int stateBefore = workbench->collectState();
     if (remoteClient()) {
         disableAcquisitionActions();
-        devicePanel->waitingSpinner->start();
+        devicePanel->setBusyIndicatorShown(true);
         if (!RemoteManager::getInstance()->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
-            devicePanel->waitingSpinner->stop();
+            devicePanel->setBusyIndicatorShown(false);
             enableCollectControls();
             before.restore();
-            collectState.store(stateBefore);
+            workbench->setCollectState(stateBefore);
         }
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->laserDeviceCombo->count() == 0
-            && devicePanel->laserInterfaceCombo->currentIndex() != LaserInterfaceManual) {
+        if (devicePanel->listedLaserCount() == 0
+            && devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return;
         }
-        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
             return;
         }
     }
     disableAcquisitionActions();
     if (sender() == singleCollectAct)
-        KarlmanFilter::instance()->reset();
+        devicePanel->liveFilter().reset();
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
-        collectState.store(stateBefore);
+        workbench->setCollectState(stateBefore);
     }
     laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
 }
@@ -232,14 +216,14 @@ void MainWindow::continueCollect()
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = RemoteManager::getInstance();
     if (remoteClient()) {
-        if (remoteContinuousRunning) {
+        if (workbench->remoteRunActive()) {
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
         }
         disableCollectControls();
-        collectState.store(COLLECT_CONTINUOUS);
-        remoteContinuousRunning = true;
+        workbench->setCollectState(COLLECT_CONTINUOUS);
+        workbench->setRemoteRunActive(true);
         continueCollectAct->setIcon(QIcon(StopIcon));
         continueCollectAct->setText(tr("停止"));
         for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
@@ -251,16 +235,16 @@ void MainWindow::continueCollect()
         }
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->laserDeviceCombo->count() == 0) {
+        if (devicePanel->listedLaserCount() == 0) {
             prompter->information(this, tr("错误"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return;
         }
-        if (devicePanel->laserWavelengthEdit->text().toDouble() <= 100.0) {
+        if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
             prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
             return;
         }
@@ -269,9 +253,9 @@ void MainWindow::continueCollect()
         multiSpectrumCollect();
         return;
     }
-    if (collectState.load() != COLLECT_IDLE) {
-        collectState.store(COLLECT_IDLE);
-        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
+    if (workbench->collectState() != COLLECT_IDLE) {
+        workbench->setCollectState(COLLECT_IDLE);
+        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
         continueCollectAct->setEnabled(false);
         if (dataSourcePanel)
@@ -287,9 +271,9 @@ void MainWindow::continueCollect()
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    KarlmanFilter::instance()->reset();
-    collectState.store(COLLECT_CONTINUOUS);
-    devicePanel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
+    devicePanel->liveFilter().reset();
+    workbench->setCollectState(COLLECT_CONTINUOUS);
+    devicePanel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
     continueCollectAct->setText(tr("停止"));
@@ -302,14 +286,14 @@ void MainWindow::continueCollect()
         continueCollectAct->setText(tr("连续"));
         enableCollectControls();
         before.restore();
-        collectState.store(COLLECT_IDLE);
-        devicePanel->fastSave->setContinuousState(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
+        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
     }
     continuousStartMs = acquisitionClockMs();
-    const int trigger = triggerMode.load();
+    const int trigger = workbench->triggerMode();
     if ((trigger == TriggerExternal || trigger == TriggerAsyncResetExternal || trigger == TriggerHighSpeedExternal)
         && autoSavingFrames()) {
         clearFastSaveQueue();
@@ -324,7 +308,7 @@ bool MainWindow::autoSavingFrames() const
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->fastSave->clearQueue();
+    devicePanel->session().fastSave->clearQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -336,7 +320,7 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    Fastsave *writer = devicePanel->fastSave.get();
+    Fastsave *writer = devicePanel->session().fastSave.get();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
     for (int n = writer->queuedCount(); n > 0 && writer->isRunning(); n = writer->queuedCount()) {
@@ -353,8 +337,8 @@ void MainWindow::onRemoteContinueCollectStoped()
     continueCollectAct->setText(tr("连续"));
     continueCollectAct->setEnabled(true);
     enableCollectControls();
-    collectState.store(COLLECT_IDLE);
-    remoteContinuousRunning = false;
+    workbench->setCollectState(COLLECT_IDLE);
+    workbench->setRemoteRunActive(false);
 }
 
 void MainWindow::darkCollect()
@@ -368,24 +352,24 @@ void MainWindow::darkCollect()
             prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     darkCollectAct->setEnabled(false);
-    if (collectState.load() == COLLECT_CONTINUOUS) {
+    if (workbench->collectState() == COLLECT_CONTINUOUS) {
         if (!devicePanel->darkCollect(-1))
             for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
                 a->setEnabled(true);
         return;
     }
-    collectState.store(COLLECT_REFERENCE);
+    workbench->setCollectState(COLLECT_REFERENCE);
     singleCollectAct->setEnabled(false);
     continueCollectAct->setEnabled(false);
     if (!devicePanel->darkCollect(-1)) {
         for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
             a->setEnabled(true);
-        collectState.store(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
     }
 }
 
@@ -404,7 +388,7 @@ void MainWindow::referenceCollect(int kind)
     const bool dark = kind == 2;
     Prompter *prompter = Prompter::instance();
     RemoteManager *remote = RemoteManager::getInstance();
-    const int code = referenceSubCode(int(runningMode), kind);
+    const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
     if (remoteClient()) {
         if (raw.isEmpty()) {
@@ -417,9 +401,9 @@ void MainWindow::referenceCollect(int kind)
             devicePanel->saveReferenceSpectrum(code, raw);
             return;
         }
-        devicePanel->collectThread->setDarkSpectrum(raw);
-        devicePanel->fastSave->setBackground(raw);
-        devicePanel->saveReferenceSpectrum(code, devicePanel->collectThread->getDarkSpectrum());
+        devicePanel->session().collectThread->setDarkSpectrum(raw);
+        devicePanel->session().fastSave->setBackground(raw);
+        devicePanel->saveReferenceSpectrum(code, devicePanel->session().collectThread->getDarkSpectrum());
         remote->setBackgroundSpectrum(raw);
         return;
     }
@@ -430,7 +414,7 @@ void MainWindow::referenceCollect(int kind)
             remote->replySaveLightSpectrum(replyCode, text);
     };
     const bool server = remoteServer();
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         if (server)
             reply(2, tr("没有找到合适的光谱仪器设备"));
         else
@@ -440,14 +424,14 @@ void MainWindow::referenceCollect(int kind)
     lightCollectAct->setEnabled(false);
     signalDarkCollectAct->setEnabled(false);
     auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
-    if (collectState.load() != COLLECT_CONTINUOUS) {
-        collectState.store(COLLECT_REFERENCE);
+    if (workbench->collectState() != COLLECT_CONTINUOUS) {
+        workbench->setCollectState(COLLECT_REFERENCE);
         singleCollectAct->setEnabled(false);
         continueCollectAct->setEnabled(false);
         if (!command()) {
             for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
                 a->setEnabled(true);
-            collectState.store(COLLECT_IDLE);
+            workbench->setCollectState(COLLECT_IDLE);
         }
     } else if (!command()) {
         for (QAction *a : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
@@ -473,17 +457,17 @@ bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
     const bool server = remoteServer();
-    if (devicePanel->collectThread->isRunning()) {
+    if (devicePanel->session().collectThread->isRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
     if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_RAMAN) {
-        if (devicePanel->deviceCombo->count() == 0) {
+        if (devicePanel->listedDeviceCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
             return false;
         }
-        if (devicePanel->laserDeviceCombo->count() == 0) {
+        if (devicePanel->listedLaserCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
             return false;
         }
@@ -492,7 +476,7 @@ bool MainWindow::periodCollect(QString path, int mode)
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
-    collectState.store(mode);
+    workbench->setCollectState(mode);
     for (QAction *a : {continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
         a->setEnabled(false);
     disableCollectControls();
@@ -503,13 +487,13 @@ bool MainWindow::periodCollect(QString path, int mode)
         prompter->information(this, tr("错误"), tr("周期采集失败"), QMessageBox::Ok);
     enableCollectControls();
     before.restore();
-    collectState.store(COLLECT_IDLE);
+    workbench->setCollectState(COLLECT_IDLE);
     return false;
 }
 
 void MainWindow::collectFinished()
 {
-    const int state = collectState.load();
+    const int state = workbench->collectState();
     if (state != COLLECT_INTENSITY_SERIES && state != COLLECT_PEAK_SERIES) {
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
@@ -521,9 +505,9 @@ void MainWindow::collectFinished()
         continueCollectAct->setIcon(QIcon(ContinueIcon));
         continueCollectAct->setText(tr("连续"));
         continueCollectAct->setEnabled(true);
-        collectState.store(COLLECT_IDLE);
+        workbench->setCollectState(COLLECT_IDLE);
     }
-    devicePanel->waitingSpinner->stop();
+    devicePanel->setBusyIndicatorShown(false);
     progressBar->setValue(100);
     if (progressBar->maximum() <= 100)
         statusTextLabel->setText(tr("操作完成"));
@@ -545,13 +529,13 @@ void MainWindow::cancelAllExternalTriggers()
 
 void MainWindow::onExternalTriggerReset()
 {
-    const int trigger = triggerMode.load();
+    const int trigger = workbench->triggerMode();
     if (trigger != TriggerExternal && trigger != TriggerExternalFlash && trigger != TriggerAsyncResetExternal
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
     // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
-    devicePanel->collectThread->setTask(CollectThread::TaskScan);
-    collectState.store(COLLECT_IDLE);
+    devicePanel->session().collectThread->setTask(CollectThread::TaskScan);
+    workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }
 
@@ -565,7 +549,7 @@ void MainWindow::onJointControlToggled(bool on)
     }
     jointControlAct->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png"
                                       : ":/kelvora/image/joint_control_disable.png"));
-    devicePanel->collectThread->jointControlEnabled.store(on);
+    devicePanel->session().collectThread->jointControlEnabled.store(on);
 }
 
 void MainWindow::scanDevice()
@@ -576,11 +560,11 @@ void MainWindow::scanDevice()
 void MainWindow::onAutoIntegrationTriggered()
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         prompter->warning(this, tr("警告"), tr("仅支持在空闲状态操作!"), QMessageBox::Ok);
         return;
     }
@@ -593,7 +577,7 @@ class WindowAutoIntegrationHost : public AutoIntegrationHost
 {
 public:
     WindowAutoIntegrationHost(DevicePanel *panel, MainWindow *window) : panel(panel), window(window) {}
-    void selectDevice(const QString &key) override { panel->deviceCombo->setCurrentText(key); }
+    void selectDevice(const QString &key) override { panel->selectDevice(key); }
     void setIntegrationTimeUs(quint64 us) override { panel->setIntegrationTimeUS(us); }
     void showTip(const QString &text, int ms) override { window->showTip(text, ms); }
     void reloadDeviceSettings() override { panel->loadDeviceSettings(); }
@@ -615,7 +599,7 @@ void MainWindow::onRemoteDetectionSpecFinish(QList<QVariantMap> results)
 {
     if (searchResultWidget)
         searchResultWidget->showSearchResults(results);
-    devicePanel->waitingSpinner->stop();
+    devicePanel->setBusyIndicatorShown(false);
 }
 
 void MainWindow::BatchCollect200Func()

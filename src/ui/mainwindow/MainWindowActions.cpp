@@ -11,6 +11,7 @@
 #include "SplicePointsSettingDlg.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -228,22 +229,22 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
 
 void MainWindow::tecSettingsFunc()
 {
-    TecWindows::openTecSettings(this, devicePanel->deviceCombo->currentText(), collectState.load() != COLLECT_IDLE);
+    TecWindows::openTecSettings(this, devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
 }
 
 void MainWindow::multiChannelTECSettingFunc()
 {
-    TecWindows::openMultiChannelTecSettings(this, &collectState);
+    TecWindows::openMultiChannelTecSettings(this, workbench);
 }
 
 void MainWindow::onSplicePointsSettingTriggered()
 {
     Prompter *prompter = Prompter::instance();
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         prompter->warning(this, tr("警告"), tr("请先停止采集。"));
         return;
     }
-    if (devicePanel->deviceCombo->count() == 0) {
+    if (devicePanel->listedDeviceCount() == 0) {
         prompter->warning(this, tr("警告"), tr("未检测到光谱仪。"));
         return;
     }

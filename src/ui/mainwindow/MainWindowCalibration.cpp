@@ -39,7 +39,7 @@ private:
 
 void MainWindow::collectCalbrate()
 {
-    if (!devicePanel || devicePanel->deviceCombo->count() == 0) {
+    if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
@@ -56,7 +56,7 @@ void MainWindow::calibration()
     const QVector<double> x = dataSource ? dataSource->lastArrays.ramanShifts : QVector<double>();
     const QVector<double> y = dataSource ? dataSource->lastArrays.darkSubtractedSpectra : QVector<double>();
     const QString table = QDir(AppPaths::applicationDir()).filePath("newWave.txt");
-    const QString excitation = devicePanel ? devicePanel->laserWavelengthEdit->text() : QString();
+    const QString excitation = devicePanel ? devicePanel->laserWavelengthText() : QString();
     RamanXCalibration run;
     Prompter *prompter = Prompter::instance();
     switch (run.run(x, y, excitation, ramanCalibrationStandard, table)) {

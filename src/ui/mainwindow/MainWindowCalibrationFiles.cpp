@@ -19,6 +19,7 @@
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QDialog>
@@ -90,7 +91,7 @@ void MainWindow::removeStd()
 
 void MainWindow::removeYStd(bool verbose)
 {
-    const QString device = devicePanel ? devicePanel->deviceCombo->currentText() : QString();
+    const QString device = devicePanel ? devicePanel->selectedDeviceKey() : QString();
     const bool removed = removeRegularFile(ramanCalibrationFilePath(device));
     finishCalibrationRemoval(removed, verbose, tr("移除Y轴校准文件成功"), tr("此设备未做拉曼校准，不需要移除"));
 }
@@ -109,11 +110,11 @@ void MainWindow::removeDarkStd()
 
 void MainWindow::collectDarkCalibrate()
 {
-    if (collectState.load() != COLLECT_IDLE) {
+    if (workbench->collectState() != COLLECT_IDLE) {
         Prompter::instance()->information(this, tr("错误"), tr("请先停止测量"), QMessageBox::Ok);
         return;
     }
-    WindowDarkCalibrationHost host;
+    WindowDarkCalibrationHost host(*workbench, *devicePanel);
     DarkCalibrateDialog dialog(host);
     Prompter::instance()->execDialog(&dialog);
 }
@@ -121,11 +122,11 @@ void MainWindow::collectDarkCalibrate()
 void MainWindow::collectIntensityCalbrate()
 {
     Prompter *prompter = Prompter::instance();
-    if (!devicePanel || devicePanel->deviceCombo->count() == 0) {
+    if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    const QString device = devicePanel->deviceCombo->currentText();
+    const QString device = devicePanel->selectedDeviceKey();
     if (device == "Simulated Spectrometer") {
         prompter->information(this, tr("错误"), tr("模拟光谱仪不支持此功能"), QMessageBox::Ok);
         return;
@@ -226,7 +227,7 @@ void MainWindow::standardOffsetFunc()
         QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;"));
     if (files.isEmpty())
         return;
-    FileReaderManager::getInstance()->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
+    fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
 }
 
 namespace {

@@ -123,7 +123,7 @@ void MainWindow::openRawFile()
         if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        FileReaderManager::getInstance()->importSpectrumFiles(chosenFilter, files, kind);
+        fileReader->importSpectrumFiles(chosenFilter, files, kind);
     }
     showFirstPlotWithCheckedRecords();
 }
@@ -149,7 +149,7 @@ void MainWindow::openRawFile(QStringList files)
     if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    FileReaderManager::getInstance()->importSpectrumFiles(typeText, files, kind);
+    fileReader->importSpectrumFiles(typeText, files, kind);
     if (dataSourcePanel)
         dataSourcePanel->viewSelSpectrum();
 }
@@ -213,7 +213,7 @@ void MainWindow::savePDF()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    FileReaderManager *files = FileReaderManager::getInstance();
+    FileReaderManager *files = fileReader.get();
     const QString name = files->getSaveFileName("PDF File(*.pdf);;");
     if (!name.contains("pdf"))
         return;

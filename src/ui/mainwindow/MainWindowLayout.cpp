@@ -19,6 +19,7 @@
 #include "ExternalTriggerSettingsDialog.h"
 #include "PeriodCollectWidget.h"
 #include "Fastsave.h"
+#include "FileReaderManager.h"
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NewRadioCalibration.h"
@@ -43,11 +44,14 @@
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
+#include "WindowDeviceHosts.h"
 #include "ToupCameraThread.h"
 #include "TrainWidget.h"
 #include "VisualizePanel.h"
 #include "WindowPeriodHost.h"
 #include "WindowRadiometryHost.h"
+#include "WindowSequenceHost.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -81,6 +85,20 @@ void preparePlotPage(Page *page, const QString &title, int type)
     page->setProperty("poltPanelType", type);
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
+
+// The colour panel names the record page's current item.
+class WindowColourHost : public ColourPanelHost
+{
+public:
+    explicit WindowColourHost(const MainWindow *window) : window(window) {}
+    QString currentRecordName() const override
+    {
+        return window->dataSourcePanel ? window->dataSourcePanel->getCurrentItemText() : QString();
+    }
+
+private:
+    const MainWindow *window;
+};
 }
 
 void MainWindow::initWidgets()
@@ -109,15 +127,18 @@ void MainWindow::initWidgets()
     if (!peakTableWidget)
         peakTableWidget = new PeakTableWidget(this, this);
     peakTableWidget->setMinimumWidth(170);
-    colorPanel = colorWidget::getInstance();
+    if (!colorPanel) {
+        colourHost = std::make_unique<WindowColourHost>(this);
+        colorPanel = new colorWidget(*colourHost);
+    }
     colorPanel->setMinimumWidth(200);
     databasePanel = new DatabasePanel(this);
     databasePanel->setMinimumWidth(260);
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
     if (!radiometryHost)
-        radiometryHost = std::make_unique<WindowRadiometryHost>(this);
-    operatePanel = new OperatePanel(this);
+        radiometryHost = std::make_unique<WindowRadiometryHost>(this, *workbench);
+    operatePanel = new OperatePanel(this, *workbench);
     operatePanel->setMinimumWidth(260);
     newRadioCalibration = operatePanel->radioCalibration;
     pcaWidget = new PCAWidget(this);
@@ -128,28 +149,18 @@ void MainWindow::initWidgets()
         dataSourcePanel = new DataSourcePanel(this, this);
     viewDatabaseWidget = new ViewDatabaseWidget(this);
     if (!devicePanel)
-        devicePanel = new DevicePanel(this);
+        devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
-    devicePanel->setWindowRunningMode = [this](int mode) { runningMode = RUNNING_MODE(mode); };
-    devicePanel->windowCollectState = [this] { return collectState.load(); };
     WindowAcquisitionValues values;
-    values.triggerMode = &triggerMode;
-    values.collectState = &collectState;
-    values.displayMode = &displayMode;
     values.deviceCount = &deviceCount;
     values.showDeviceTemperature = &showDeviceTemperature;
     values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
     values.deviceTemperature = &deviceTemperature;
-    // The efficiency page also plots the blocks of bus times of a super-speed run.
+    // The efficiency page plots the read time of every spectrum (through the export host) and the
+    // blocks of bus times of a super-speed run (through the acquisition sink).
     acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
     values.sink = acquisitionSink.get();
-    devicePanel->acquisitionHost->setWindow(values);
-    devicePanel->windowCollectFinished = [this] { collectState.store(COLLECT_IDLE); };
-    // The efficiency page plots the read time of every spectrum.
-    devicePanel->addReadTime = [this](double ms) {
-        if (collectEfficiencyPanel)
-            collectEfficiencyPanel->addIndex(ms, true);
-    };
+    devicePanel->session().view->setWindow(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)
@@ -160,46 +171,41 @@ void MainWindow::initWidgets()
         if (statusTextLabel && temperatureLabel)
             temperatureLabel->setText(statusTextLabel->text() + "... " + QString(" (%1s)").arg(seconds));
     });
-    sequenceIntensityDialog = new SequenceIntensityDialog(this);
-    sequenceXOffsetDialog = new SequenceXOffsetDialog(this);
+    sequenceHost = std::make_unique<WindowSequenceHost>(this);
+    TimeSequenceNeighbours sequenceNeighbours;
+    sequenceNeighbours.state = workbench;
+    sequenceNeighbours.device = sequenceHost.get();
+    sequenceNeighbours.window = sequenceHost.get();
+    sequenceNeighbours.periodPage = sequenceHost.get();
+    sequenceNeighbours.plot = sequencePlot;
+    sequenceIntensityDialog = new SequenceIntensityDialog(sequenceNeighbours, this);
+    sequenceXOffsetDialog = new SequenceXOffsetDialog(sequenceNeighbours, this);
     TimeSeriesPanelHost timeSeriesHost;
-    timeSeriesHost.recordStore = [this] { return dataSource; };
-    timeSeriesHost.liveRecordId = [this] { return lastAcquisitionId; };
-    timeSeriesHost.selectedDeviceKey = [this] { return devicePanel ? devicePanel->deviceCombo->currentText() : QString(); };
-    timeSeriesHost.setTimeSeriesTabVisible = [this](bool show) { setTimeSeriesTabVisible(show); };
+    timeSeriesHost.window = sequenceHost.get();
+    timeSeriesHost.state = workbench;
     timeSeriesHost.plot = sequencePlot;
     timeSeriesHost.temperatureEnabled = &timeSeriesTemperatureEnabled;
     timeSeriesHost.deviceTemperature = &deviceTemperature;
     timeSeriesSettingPanel = new TimeSeriesSettingPanel(timeSeriesHost, this);
     sequencePlot->setTimeExtentSource(timeSeriesSettingPanel);
-    plsLearnDlg = new PlsLearnDlg(this);
-    plsPred = new PlsPred(this);
-    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(this);
-    externalTriggerSettingsDialog->selectedDeviceKey = [this] {
-        return devicePanel ? devicePanel->deviceCombo->currentText() : QString();
-    };
+    plsLearnDlg = new PlsLearnDlg(this, fileReader.get());
+    plsPred = new PlsPred(this, fileReader.get());
+    externalTriggerSettingsDialog = new ExternalTriggerSettingsDialog(*workbench, this);
     if (!pinControlWidget)
         pinControlWidget = new PinControlWidget(this, this);
-    filterDialog = new FilterDialog(nullptr);
     // The filter state is not cleared under a running acquisition.
-    filterDialog->acquisitionRunning = [this] {
-        return devicePanel && devicePanel->collectThread && devicePanel->collectThread->isRunning();
-    };
+    filterDialog = new FilterDialog(*workbench, devicePanel->liveFilter(), nullptr);
     // Every finished spectrum reads the filter switches and the export rounding afresh.
-    devicePanel->liveFilterSwitches = [this] {
-        return filterDialog ? filterDialog->liveFilterSwitches() : LiveFilterSwitches();
-    };
-    devicePanel->exportYRounding = [this](int *mode) {
-        *mode = exportYRoundingMode;
-        return exportYRoundingEnabled;
-    };
+    deviceExportHost = std::make_unique<WindowDeviceExportHost>(this);
+    devicePanel->setExportHost(deviceExportHost.get());
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
-    measurementHost = std::make_unique<WindowMeasurementHost>(this);
+    measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
     devicePanel->measurementHost = measurementHost.get();
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
-    cameraSettingsWidget = CameraSettingsWidget::getInstance();
+    if (!cameraSettingsWidget)
+        cameraSettingsWidget = new CameraSettingsWidget();
     // Each opening of the camera loads the stored settings into the dialog and applies them.
     ToupCameraThread::setSettingsHost(cameraSettingsWidget);
     plotSettingWidget = new PlotSettingWidget(nullptr);
@@ -222,11 +228,10 @@ void MainWindow::initWidgets()
     announcedProcessing.chain = collectSettingWidget->processingSettings();
     devicePanel->setChainSettings(announcedProcessing.chain);
     if (!periodHost)
-        periodHost = std::make_unique<WindowPeriodHost>(this);
+        periodHost = std::make_unique<WindowPeriodHost>(this, *workbench);
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
-    installSequenceDialogs();
     widgetSemiQuantitative = new WidgetSemiQuantitative(this);
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
@@ -254,7 +259,7 @@ void MainWindow::initWidgets()
     pointTableWidget = new PointTableWidget(this, this, this);
     if (!searchResultWidget) {
         searchResultWidget =
-            new SearchResultWidget(searchPanelHost(), runningMode == RUNNING_MODE_REFLECTION ? 1 : 0, this);
+            new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch();
     }
     widgetGray = new WidgetGray(this);
@@ -332,10 +337,6 @@ private:
 
 void MainWindow::connectColourAndRadiometry()
 {
-    colorPanel->currentRecordNameSource = [this] {
-        return dataSourcePanel ? dataSourcePanel->getCurrentItemText() : QString();
-    };
-
     // In running mode 31 the flux panel computes every processed spectrum and shows it; the
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
@@ -353,9 +354,9 @@ VisualizePanel *MainWindow::currentPlotPanel() const
 
 VisualizePanel *MainWindow::visualizePanel() const
 {
-    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+    if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
         return darkPlotPanel;
-    if (displayMode == DISPLAY_PROCESSED)
+    if (workbench->displayMode() == DISPLAY_PROCESSED)
         return processedPlotPanel;
     return rawPlotPanel;
 }
@@ -366,7 +367,7 @@ void MainWindow::markDisplayIcons()
 {
     if (!originalModeAct)
         return;
-    const QStringList files = displayModeIcons(displayMode);
+    const QStringList files = displayModeIcons(workbench->displayMode());
     QAction *actions[] = {originalModeAct, originalReduceDarkModeAct, currentReduceDarkModeAct};
     for (int i = 0; i < 3; ++i)
         actions[i]->setIcon(image(files.at(i)));
@@ -385,9 +386,9 @@ void MainWindow::markScaleIcons()
 QVector<double> MainWindow::liveIntensities() const
 {
     const SpectrumArraySet &live = dataSource->lastArrays;
-    if (displayMode == DISPLAY_RAW)
+    if (workbench->displayMode() == DISPLAY_RAW)
         return live.rawSpectra;
-    if (displayMode == DISPLAY_DARK_SUBTRACTED)
+    if (workbench->displayMode() == DISPLAY_DARK_SUBTRACTED)
         return live.darkSubtractedSpectra;
     return live.processedSpectra;
 }
@@ -401,14 +402,14 @@ void MainWindow::switchDisplayMode(int mode)
     }
     rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->fastSave->setSubtractBackground(0);
+        devicePanel->session().fastSave->setSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->fastSave->setSubtractBackground(1);
-    displayMode = mode;
+        devicePanel->session().fastSave->setSubtractBackground(1);
+    workbench->setDisplayMode(mode);
     markDisplayIcons();
 
     setAxisTitles();
-    if (collectState.load() != COLLECT_CONTINUOUS) {
+    if (workbench->collectState() != COLLECT_CONTINUOUS) {
         dataSourcePanel->viewSelSpectrum();
         return;
     }
@@ -448,7 +449,7 @@ void MainWindow::onCurrentPlotChanged(int index)
 
 void MainWindow::redrawForScale(bool rescaleRecords)
 {
-    if (collectState.load() == COLLECT_CONTINUOUS) {
+    if (workbench->collectState() == COLLECT_CONTINUOUS) {
         const SpectrumArraySet &live = dataSource->lastArrays;
         applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
         visualizePanel()->customPlot->replot();
@@ -561,10 +562,10 @@ void MainWindow::setAxisTitles()
     ConfigManager *store = ConfigManager::getInstance();
     const bool absorbance = operatePanel && operatePanel->absorbanceShown();
     panel->customPlot->yAxis->setLabel("Intensity");
-    if (displayMode == DISPLAY_PROCESSED)
-        panel->customPlot->yAxis->setLabel(processedYAxisTitle(runningMode, store->getRadiaUnit(), absorbance));
+    if (workbench->displayMode() == DISPLAY_PROCESSED)
+        panel->customPlot->yAxis->setLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
     const QStringList columns =
-        pointTableColumns(displayMode, runningMode, xUnitColumnTitle(store->getXAxisType()), absorbance);
+        pointTableColumns(workbench->displayMode(), workbench->runningMode(), xUnitColumnTitle(store->getXAxisType()), absorbance);
     if (!columns.isEmpty() && pointTableWidget)
         pointTableWidget->setTitles(columns);
 }
@@ -643,48 +644,15 @@ void MainWindow::resetCurrentPlotItems()
 
 void MainWindow::installDevicePanelFiles()
 {
-    devicePanel->saveFileMode = [this] {
-        return dataSourcePanel ? dataSourcePanel->saveFileMode() : 0;
-    };
-    devicePanel->autoSaving = [this] { return autoSavingFrames(); };
-    devicePanel->countSavedFrame = [this] {
-        if (dataSourcePanel)
-            dataSourcePanel->countSavedFrame();
-    };
-    devicePanel->liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
-        if (!dataSource)
-            return false;
-        const QList<QVector<double>> xs = dataSource->getXAxisList(-1);
-        const QList<QVector<double>> &ys = dataSource->getYDataList(-1);
-        if (xs.isEmpty() || ys.isEmpty())
-            return false;
-        *x = xs.first();
-        *y = ys.first();
-        return true;
-    };
-    devicePanel->exportXClip = [this](double *start, double *end) {
-        *start = exportXClipStart;
-        *end = exportXClipEnd;
-        return exportXClipEnabled;
-    };
-    devicePanel->periodSavePath = [this] { return periodSavePath; };
-    // The colour panel is made when missing, as the colour file needs its results.
-    devicePanel->colourResults = [] { return colorWidget::getInstance()->resultMapCopy(); };
-    devicePanel->lastAcquisitionAxes = [this](QVector<double> *wavelengths, QVector<double> *ramanShifts,
-                                              QVector<double> *wavenumbers) {
-        if (!dataSource)
-            return;
-        *wavelengths = dataSource->lastArrays.wavelengths;
-        *ramanShifts = dataSource->lastArrays.ramanShifts;
-        *wavenumbers = dataSource->lastArrays.wavenumbers;
-    };
+    deviceRecordHost = std::make_unique<WindowDeviceRecordHost>(this);
+    devicePanel->setRecordHost(deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
-        if (devicePanel->fastSave->isRunning())
+        if (devicePanel->session().fastSave->isRunning())
             devicePanel->handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    connect(devicePanel->fastSave.get(), &Fastsave::tipRequested, this,
+    connect(devicePanel->session().fastSave.get(), &Fastsave::tipRequested, this,
             [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
@@ -695,10 +663,9 @@ void MainWindow::installPeriodPage()
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
     panel->periodPanel = page;
-    panel->acquisitionHost->batchStore = &page->store;
-    panel->acquisitionHost->periodPage = page;
-    panel->ultraFastState = [page] { return page->store.state.load(); };
-    panel->setPeriodFrameNumbers = [page](bool on) { page->setFrameNumbersPresent(on); };
-    panel->periodCounterText = [page] { return page->savedFramesText(); };
+    panel->session().view->batchStore = &page->store;
+    panel->session().view->periodPage = page;
+    devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
+    panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
 }

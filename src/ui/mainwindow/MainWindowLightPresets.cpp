@@ -12,6 +12,8 @@
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
+#include "WorkbenchState.h"
+#include "WindowDeviceHosts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -61,35 +63,13 @@ void MainWindow::installDevicePanelControls()
 {
     if (!devicePanel)
         return;
-    devicePanel->applyWindowLightPreset = [this](int preset) {
-        // A preset without normalisation sets the method the chain works with.
-        if (collectSettingWidget && panelPresetRows(LightPreset(preset)).noNormalisation)
-            collectSettingWidget->setNormalizationType(5);
-        applyLightPresetToWindow(preset);
-    };
-    devicePanel->applyWindowModePages = [this](int mode) { applyModeToPages(mode); };
-    devicePanel->setWindowActionEnabled = [this](const QString &text, bool on) {
-        if (QAction *action = panelAction(text))
-            action->setEnabled(on);
-    };
-    devicePanel->setWindowActionVisible = [this](const QString &text, bool on) {
-        if (QAction *action = panelAction(text))
-            action->setVisible(on);
-    };
-    devicePanel->setSerialActionText = [this](const QString &text) {
-        if (serialConnectAct)
-            serialConnectAct->setText(text);
-    };
-    devicePanel->cancelExternalTriggers = [] { MainWindow::cancelAllExternalTriggers(); };
-    devicePanel->remoteClientConnected = [] {
-        RemoteManager *remote = RemoteManager::getInstance();
-        return remote->isClient() && remote->isConnected();
-    };
+    deviceModeHost = std::make_unique<WindowDeviceModeHost>(this);
+    devicePanel->setModeHost(deviceModeHost.get());
 }
 
 void MainWindow::applyLightPresetToWindow(int preset)
 {
-    const WindowPresetRows rows = windowPresetRows(LightPreset(preset), int(runningMode));
+    const WindowPresetRows rows = windowPresetRows(LightPreset(preset), workbench->runningMode());
 
     darkCollectAct->setVisible(rows.darkActionVisible);
     lightCollectAct->setVisible(rows.lightActionsVisible);

@@ -14,6 +14,7 @@
 #include "StandInPanels.h"
 #include "RadiationCoef.h"
 #include "VisualizePanel.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -70,14 +71,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
         remote->setRunMode(mode);
 
     // 2. - 3.
-    QAction *modeActions[] = {normalRunningModeAct, ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct,
-                              radiaRunningModeAct, absorbRunningModeAct, concentrationRunningModeAct,
-                              lasergaugeRunningModeAct};
-    const int modeCodes[] = {0, 1, 11, 21, 31, 41, 51, 61};
-    for (QAction *action : modeActions) {
-        action->setCheckable(true);
-        action->setChecked(false);
-    }
+    markRunningModeActions(RUNNING_MODE_CURRENT);
     whiteboardSaveLocalAct->setVisible(false);
 
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
@@ -89,10 +83,8 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
 
     // 5. The settings of the mode.
     const RunningModeSettings settings = runningModeSettings(mode);
-    for (int i = 0; i < 8; ++i) {
-        if (settings.known && modeCodes[i] == mode)
-            modeActions[i]->setChecked(true);
-    }
+    if (settings.known)
+        markRunningModeActions(mode);
     if (settings.processedText)
         currentReduceDarkModeAct->setText(tr(settings.processedText));
     if (settings.displayModeBox >= 0)
@@ -109,8 +101,23 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     whiteboardSaveLocalAct->setVisible(settings.whiteboardSaveShown);
 
     // 6.
-    runningMode = mode;
+    workbench->setRunningMode(mode);
     ConfigManager::getInstance()->setRunningMode(int(mode));
+}
+
+void MainWindow::markRunningModeActions(int code)
+{
+    QAction *modeActions[] = {normalRunningModeAct, ramanRunningModeAct, transRunningModeAct, reflexRunningModeAct,
+                              radiaRunningModeAct, absorbRunningModeAct, concentrationRunningModeAct,
+                              lasergaugeRunningModeAct};
+    const int modeCodes[] = {0, 1, 11, 21, 31, 41, 51, 61};
+    const int mode = WorkbenchState::baseModeOf(code);
+    for (int i = 0; i < 8; ++i) {
+        if (!modeActions[i])
+            continue;
+        modeActions[i]->setCheckable(true);
+        modeActions[i]->setChecked(modeCodes[i] == mode);
+    }
 }
 
 void MainWindow::runningModeSlot(RUNNING_MODE mode)

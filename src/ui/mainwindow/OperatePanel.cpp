@@ -15,6 +15,7 @@
 #include "WorkbenchCodes.h"
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -40,8 +41,8 @@ namespace {
 const QString PreviewGraphName = QStringLiteral("计算辐射曲线");
 }
 
-OperatePanel::OperatePanel(MainWindow *mainWindow)
-    : QTabWidget(mainWindow), window(mainWindow)
+OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
+    : QTabWidget(mainWindow), window(mainWindow), state(state)
 {
     // One page; the tab bar would only repeat the window's own tab.
     auto *page = new QWidget(this);
@@ -175,7 +176,7 @@ int OperatePanel::referenceCodeFor(int mode, int kind)
 
 int OperatePanel::referenceCode(int kind) const
 {
-    return referenceCodeFor(int(window->runningMode), kind);
+    return referenceCodeFor(state.runningMode(), kind);
 }
 
 QVector<double> OperatePanel::planckCurve(const QVector<double> &wavelengths) const
@@ -202,7 +203,7 @@ void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
-    if (panel->collectThread->isCollecting()) {
+    if (panel->session().collectThread->isCollecting()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
@@ -212,7 +213,7 @@ void OperatePanel::signalDarkFunc()
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    panel->collectThread->setDarkSpectrum(spectrum);
+    panel->session().collectThread->setDarkSpectrum(spectrum);
     const int mode = ConfigManager::getInstance()->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         panel->transDark = spectrum;
@@ -226,7 +227,7 @@ void OperatePanel::importStandardFiles(int kind)
         this, QString(), QString(), QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
     if (files.isEmpty())
         return;
-    if (!StdFileReader::instance()->loadCalibrationFile(files, kind, window->devicePanel))
+    if (!window->devicePanel->loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
@@ -243,7 +244,7 @@ void OperatePanel::reflexFileFunc()
 void OperatePanel::radiaFileFunc()
 {
     DevicePanel *panel = window->devicePanel;
-    if (StdFileReader::instance()->loadCalibrationFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY, panel)) {
+    if (panel->loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
         panel->blackbodyCalibration = false;
         statusLabel->setText(tr("校准文件导入成功"));
     } else {
@@ -260,7 +261,7 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
         return;
     }
-    if (StdFileReader::instance()->loadCalibrationFile(path.split(','), RUNNING_MODE_RADIOMETRY, panel)) {
+    if (panel->loadStandardFile(path.split(','), RUNNING_MODE_RADIOMETRY)) {
         panel->blackbodyCalibration = true;
         statusLabel->setText(tr("计算辐射校准文件导入成功"));
     } else {
@@ -294,7 +295,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
     using namespace BlackbodyCalibration;
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
-    const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->deviceCombo->currentText());
+    const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
     const Result result = build(currentWavelengths(), panel->radiaWhite, panel->radiaWhiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());
     switch (result.status) {

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class WorkbenchState;
 
 // The window's page for transmission, reflection and radiometric work: the standard-file imports,
 // the transmittance/absorbance display, the two-lamp calibration panel and the blackbody
@@ -21,10 +22,10 @@ class OperatePanel : public QTabWidget
 {
     Q_OBJECT
 public:
-    explicit OperatePanel(MainWindow *window);
+    OperatePanel(MainWindow *window, const WorkbenchState &state);
 
     // The reference sub-code the window stores a dark (kind 2), dark-of-white (kind 1) or bright
-    // (any other kind) reference under, in the window's running mode.
+    // (any other kind) reference under, in the workbench's running mode.
     int referenceCode(int kind) const;
     // The same for a given running mode.
     static int referenceCodeFor(int runningMode, int kind);
@@ -83,4 +84,5 @@ private:
     QVector<double> currentWavelengths() const;
 
     MainWindow *window;
+    const WorkbenchState &state;
 };

@@ -11,6 +11,7 @@
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
 #include "VisualizePanel.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,14 +19,14 @@
 
 #include <qcustomplot.h>
 
-WindowMeasurementHost::WindowMeasurementHost(MainWindow *window)
-    : window(window)
+WindowMeasurementHost::WindowMeasurementHost(MainWindow *window, const WorkbenchState &state)
+    : window(window), state(state)
 {
 }
 
 int WindowMeasurementHost::displayMode() const
 {
-    return window->displayMode.load();
+    return state.displayMode();
 }
 
 QUuid WindowMeasurementHost::lastAcquisitionId() const

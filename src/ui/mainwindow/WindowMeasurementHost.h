@@ -3,13 +3,14 @@
 #include "MeasurementHost.h"
 
 class MainWindow;
+class WorkbenchState;
 
 // The window and its pages as the device panel's measurement processing reaches them. Pages
 // that are still stand-ins (microscope) keep the defaults: nothing to follow up.
 class WindowMeasurementHost : public MeasurementHost
 {
 public:
-    explicit WindowMeasurementHost(MainWindow *window);
+    WindowMeasurementHost(MainWindow *window, const WorkbenchState &state);
 
     int displayMode() const override;
     QUuid lastAcquisitionId() const override;
@@ -38,4 +39,5 @@ public:
 
 private:
     MainWindow *window;
+    const WorkbenchState &state;
 };

@@ -2,7 +2,9 @@
 
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "KarlmanFilter.h"
 #include "MainWindow.h"
+#include "WorkbenchState.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -14,12 +16,12 @@ DevicePanel *WindowPeriodHost::panel() const
 
 int WindowPeriodHost::collectState() const
 {
-    return window->collectState.load();
+    return state.collectState();
 }
 
-void WindowPeriodHost::setCollectState(int state)
+void WindowPeriodHost::setCollectState(int collect)
 {
-    window->collectState.store(state);
+    state.setCollectState(collect);
 }
 
 void WindowPeriodHost::setPeriodSavePath(const QString &path)
@@ -87,17 +89,17 @@ int WindowPeriodHost::sourceKind() const
 
 QString WindowPeriodHost::selectedDeviceKey() const
 {
-    return panel()->selectedDeviceKey();
+    return state.selectedSpectrometer();
 }
 
 bool WindowPeriodHost::periodCollecting() const
 {
-    return panel()->periodCollecting;
+    return state.periodicRunActive();
 }
 
 void WindowPeriodHost::setPeriodCollecting(bool on)
 {
-    panel()->periodCollecting = on;
+    state.setPeriodicRunActive(on);
 }
 
 void WindowPeriodHost::setPeriodLayout(bool singleFile, int skip)
@@ -117,5 +119,10 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return panel()->collectThread->isRunning();
+    return panel()->session().collectThread->isRunning();
+}
+
+void WindowPeriodHost::resetLiveFilter()
+{
+    panel()->liveFilter().reset();
 }

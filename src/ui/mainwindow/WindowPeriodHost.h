@@ -4,13 +4,15 @@
 
 class DevicePanel;
 class MainWindow;
+class WorkbenchState;
 
-// The period page's view of the window (its collection state, periodic command, collect actions
-// and messages) and of the device panel (its checks, periodic flags and acquisition thread).
+// The period page's view of the window (the workbench's collection state and periodic run, the
+// periodic command, collect actions and messages) and of the device panel (its checks, periodic
+// layout and acquisition thread).
 class WindowPeriodHost : public PeriodCollectHost, public PeriodDeviceHost
 {
 public:
-    explicit WindowPeriodHost(MainWindow *window) : window(window) {}
+    WindowPeriodHost(MainWindow *window, WorkbenchState &state) : window(window), state(state) {}
 
     // The window.
     int collectState() const override;
@@ -35,8 +37,10 @@ public:
     int periodSkipCount() const override;
     void setIntegrationControlsEnabled(bool on) override;
     bool acquisitionActive() const override;
+    void resetLiveFilter() override;
 
 private:
     DevicePanel *panel() const;
     MainWindow *window;
+    WorkbenchState &state;
 };

@@ -4,6 +4,7 @@
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "NoWheelComboBox.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -14,16 +15,12 @@
 
 QStringList WindowRadiometryHost::listedDevices() const
 {
-    QStringList keys;
-    const NoWheelComboBox *combo = window->devicePanel->deviceCombo;
-    for (int i = 0; i < combo->count(); ++i)
-        keys << combo->itemText(i);
-    return keys;
+    return window->devicePanel->listedDeviceKeys();
 }
 
 QString WindowRadiometryHost::selectedDevice() const
 {
-    return window->devicePanel->deviceCombo->currentText();
+    return window->devicePanel->selectedDeviceKey();
 }
 
 void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wavelengths,
@@ -49,12 +46,12 @@ void WindowRadiometryHost::showTip(const QString &text, int ms)
 
 int WindowRadiometryHost::runningMode() const
 {
-    return window->runningMode;
+    return state.runningMode();
 }
 
 bool WindowRadiometryHost::laserSetOff() const
 {
-    return window->devicePanel->laserOffRadio->isChecked();
+    return window->devicePanel->laserSwitchedOff();
 }
 
 void WindowRadiometryHost::singleCollect()
@@ -75,23 +72,23 @@ qint64 WindowRadiometryHost::acquisitionSpanMs() const
 
 void WindowRadiometryHost::clearLatestSpectrum()
 {
-    CollectThread *thread = window->devicePanel->collectThread;
+    CollectThread *thread = window->devicePanel->session().collectThread;
     thread->setLastSpectrum(thread->getLastWavelengths(), QVector<double>());
 }
 
 QVector<double> WindowRadiometryHost::latestSpectrum() const
 {
-    return window->devicePanel->collectThread->getLastSpectrum();
+    return window->devicePanel->session().collectThread->getLastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestWavelengths() const
 {
-    return window->devicePanel->collectThread->getLastWavelengths();
+    return window->devicePanel->session().collectThread->getLastWavelengths();
 }
 
 void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 {
-    CollectThread *thread = window->devicePanel->collectThread;
+    CollectThread *thread = window->devicePanel->session().collectThread;
     thread->autoIntegrationEnabled.store(on);
     thread->autoIntegrationTarget.store(target);
 }

@@ -4,6 +4,7 @@
 #include "RadiometryHost.h"
 
 class MainWindow;
+class WorkbenchState;
 
 // The radiometric calibration widgets' view of the window: the device panel's spectrometer list,
 // laser option and radiometric calibration, the window's single acquisition, running mode, tips
@@ -12,7 +13,7 @@ class MainWindow;
 class WindowRadiometryHost : public RadiometryHost, public RadiaRequestHost
 {
 public:
-    explicit WindowRadiometryHost(MainWindow *window) : window(window) {}
+    WindowRadiometryHost(MainWindow *window, const WorkbenchState &state) : window(window), state(state) {}
 
     QStringList listedDevices() const override;
     QString selectedDevice() const override;
@@ -35,4 +36,5 @@ public:
 
 private:
     MainWindow *window;
+    const WorkbenchState &state;
 };

@@ -67,7 +67,7 @@ QString WindowSearchHost::smoothOrderText() const
 
 quint16 WindowSearchHost::laserPowerLevel() const
 {
-    return window && window->devicePanel ? quint16(window->devicePanel->laserPowerSpin->value()) : quint16(0);
+    return window && window->devicePanel ? quint16(window->devicePanel->laserPowerSetting()) : quint16(0);
 }
 
 quint64 WindowSearchHost::integrationTimeUs() const

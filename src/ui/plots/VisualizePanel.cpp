@@ -46,6 +46,11 @@ VisualizePanel::VisualizePanel(QWidget *parent)
 {
     customPlot = new QCustomPlot(this);
     PlotStyle::apply(customPlot, {PlotStyle::AllInteractions, true, {}, {}});
+    // A tab page is shown at its stale first geometry before its tab widget lays it out, and
+    // the layout here would hand the plot a negative size from it: every resize replots into a
+    // paint buffer of the plot's size, which then cannot be painted on. The least size the
+    // layout already works with (the plot's minimum size hint) is made binding.
+    customPlot->setMinimumSize(static_cast<QWidget *>(customPlot)->minimumSizeHint());
 
     pixelButton = new QRadioButton(tr("像素(Pixel)"), this);
     wavelengthButton = new QRadioButton(tr("波长(nm)"), this);

@@ -19,8 +19,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-PlsLearnDlg::PlsLearnDlg(QWidget *parent)
-    : QDialog(parent)
+PlsLearnDlg::PlsLearnDlg(QWidget *parent, FileReaderManager *files)
+    : QDialog(parent), files(files ? files : new FileReaderManager(FileReaderManager::noHost(), this))
 {
     initUi();
 }
@@ -125,7 +125,7 @@ void PlsLearnDlg::clicked_pushButtonTestFolderName()
     const int i = rowOfSender(&PlsLearnRow::folderButton);
     if (i < 0)
         return;
-    const QString folder = FileReaderManager::getInstance()->selectDirectory(this);
+    const QString folder = files->selectDirectory(this);
     if (folder.isEmpty())
         return;
     rows[i].folderEdit->setText(folder);

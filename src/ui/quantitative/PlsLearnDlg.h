@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QVector>
 
+class FileReaderManager;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,9 @@ class PlsLearnDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PlsLearnDlg(QWidget *parent = nullptr);
+    // files: the owner's file services for the folder picker and listing; without them the
+    // dialog makes its own.
+    explicit PlsLearnDlg(QWidget *parent = nullptr, FileReaderManager *files = nullptr);
 
     void addRow(int index, const QString &concentration, const QString &folder);
     const QVector<PlsLearnRow> &learnRows() const { return rows; }
@@ -71,4 +74,6 @@ private:
     QLabel *statusLabel = nullptr;
     QVBoxLayout *rowsLayout = nullptr;
     QVector<PlsLearnRow> rows;
+
+    FileReaderManager *files = nullptr;
 };

@@ -38,8 +38,8 @@ void parsePlsSpectrumLine(const QString &line, QVector<double> &xs, QVector<doub
     ys.append(parts.at(1).trimmed().toDouble());
 }
 
-PlsPred::PlsPred(QWidget *parent)
-    : QDialog(parent)
+PlsPred::PlsPred(QWidget *parent, FileReaderManager *files)
+    : QDialog(parent), files(files ? files : new FileReaderManager(FileReaderManager::noHost(), this))
 {
     initUi();
 }
@@ -122,7 +122,7 @@ void PlsPred::importLearnFile()
 
 void PlsPred::loadSpectraFolder(const QString &folder)
 {
-    fileNames = FileReaderManager::getInstance()->listDirectoryFiles(folder, QStringList() << "*.csv");
+    fileNames = files->listDirectoryFiles(folder, QStringList() << "*.csv");
     if (fileNames.isEmpty()) {
         Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("文件夹为空！"));
         return;

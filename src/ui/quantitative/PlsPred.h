@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+class FileReaderManager;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -21,7 +22,9 @@ class PlsPred : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PlsPred(QWidget *parent = nullptr);
+    // files: the owner's file services for the folder picker and listing; without them the
+    // dialog makes its own.
+    explicit PlsPred(QWidget *parent = nullptr, FileReaderManager *files = nullptr);
 
     const PlsModel &currentModel() const { return model; }
     bool hasModel() const { return modelLoaded; }
@@ -60,4 +63,6 @@ private:
     QPushButton *folderButton = nullptr;
     QTableWidget *table = nullptr;
     QPushButton *startButton = nullptr;
+
+    FileReaderManager *files = nullptr;
 };

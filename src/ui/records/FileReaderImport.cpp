@@ -38,29 +38,11 @@ void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const Q
 
 } // namespace
 
-void FileReaderImport::install()
-{
-    FileReaderManager::setDefaultSpectrumImport(
-        [](FileReaderManager &reader, const QString &typeText, const QStringList &paths, int axisKind) {
-            importSpectrumFiles(reader, typeText, paths, axisKind, nullptr);
-        });
-}
-
 FileReaderManager::SpectrumImport FileReaderImport::into(RecordPageHost *host)
 {
     return [host](FileReaderManager &reader, const QString &typeText, const QStringList &paths, int axisKind) {
         importSpectrumFiles(reader, typeText, paths, axisKind, host);
     };
-}
-
-RecordPageHost *FileReaderImport::topLevelHost()
-{
-    if (qApp) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *host = dynamic_cast<RecordPageHost *>(w))
-                return host;
-    }
-    return nullptr;
 }
 
 QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHost *host)
@@ -73,8 +55,6 @@ QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHos
 void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QString &typeText,
                                            const QStringList &paths, int axisKind, RecordPageHost *host)
 {
-    if (!host)
-        host = topLevelHost();
     if (!host || !host->recordStore() || !host->recordPanel()) {
         qWarning() << "spectrum import: no record store to import into";
         return;

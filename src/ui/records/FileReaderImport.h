@@ -14,20 +14,16 @@ class RecordPageHost;
 class FileReaderImport
 {
 public:
-    // Makes every reader import into the top-level window that is a RecordPageHost (the main
-    // window installs it once).
-    static void install();
     // An import into this host only, for FileReaderManager::setSpectrumImport.
     static FileReaderManager::SpectrumImport into(RecordPageHost *host);
 
-    // See FileReaderManager::importSpectrumFiles; a null host means the top-level one.
+    // See FileReaderManager::importSpectrumFiles; without a host nothing is imported.
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
                                     int axisKind, RecordPageHost *host);
 
 private:
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
-    static RecordPageHost *topLevelHost();
     static QWidget *dialogParent(FileReaderManager &reader, RecordPageHost *host);
     static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host);
     static void importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,

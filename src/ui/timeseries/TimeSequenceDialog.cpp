@@ -9,6 +9,7 @@
 #include "ReplacementFile.h"
 #include "SequencePlot.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -32,9 +33,33 @@ constexpr int TimerSlackMs = 20;
 const char *const CsvFilter = "CSV File(*.csv);";
 } // namespace
 
-TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, QWidget *parent)
+SequenceDeviceHost &SequenceDeviceHost::none()
+{
+    static SequenceDeviceHost host;
+    return host;
+}
+
+SequenceWindowHost &SequenceWindowHost::none()
+{
+    static SequenceWindowHost host;
+    return host;
+}
+
+SequencePeriodPageHost &SequencePeriodPageHost::none()
+{
+    static SequencePeriodPageHost host;
+    return host;
+}
+
+TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const TimeSequenceNeighbours &neighbours,
+                                       QWidget *parent)
     : QDialog(parent)
     , style(style)
+    , workbench(neighbours.state)
+    , deviceHost(neighbours.device ? *neighbours.device : SequenceDeviceHost::none())
+    , windowHost(neighbours.window ? *neighbours.window : SequenceWindowHost::none())
+    , periodPageHost(neighbours.periodPage ? *neighbours.periodPage : SequencePeriodPageHost::none())
+    , plotPage(neighbours.plot)
 {
     setWindowTitle(style.windowTitle);
     setFixedWidth(600);
@@ -109,7 +134,7 @@ qint64 TimeSequenceDialog::nowMs() const
 
 int TimeSequenceDialog::state() const
 {
-    return host.sequenceState ? host.sequenceState() : SEQUENCE_STOPPED;
+    return deviceHost.sequenceState();
 }
 
 bool TimeSequenceDialog::readWavelength(QLineEdit *edit, double *value)
@@ -175,12 +200,12 @@ void TimeSequenceDialog::startSequence()
         prompter->information(this, tr("问题"), tr("所选波长为空"), QMessageBox::Ok);
         return;
     }
-    if ((host.deviceCount ? host.deviceCount() : 0) == 0) {
+    if (deviceHost.deviceCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     ConfigManager *settings = ConfigManager::getInstance();
-    if (settings->getRunningMode() == RUNNING_MODE_RAMAN && (host.laserCount ? host.laserCount() : 0) == 0) {
+    if (settings->getRunningMode() == RUNNING_MODE_RAMAN && deviceHost.laserCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
         return;
     }
@@ -208,26 +233,18 @@ void TimeSequenceDialog::startSequence()
     const qint64 now = nowMs();
     startTime = quint32(now / 1000);
     const QString clockText = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("hh:mm:ss"));
-    if (host.periodCountField)
-        host.periodCountField->setText(QStringLiteral("0"));
-    if (host.periodStartField)
-        host.periodStartField->setText(clockText);
-    if (host.periodLastField)
-        host.periodLastField->setText(QStringLiteral("-:-:-"));
+    periodPageHost.showRunStart(clockText);
 
     series.startRun();
     graphs.clear();
-    if (host.plot) {
-        QCustomPlot *plot = host.plot->customPlot;
+    if (plotPage) {
+        QCustomPlot *plot = plotPage->customPlot;
         for (int i = 0; i < series.keys.size(); ++i)
             graphs.append(newCurve(plot, i));
     }
 
-    for (const QPointer<QWidget> &w : host.periodControls)
-        if (w)
-            w->setEnabled(false);
-    if (host.setSequenceState)
-        host.setSequenceState(SEQUENCE_RUNNING);
+    periodPageHost.setRunControlsEnabled(false);
+    deviceHost.setSequenceState(SEQUENCE_RUNNING);
     startButton->setEnabled(false);
     runStarted = true;
     resumeButton->setEnabled(true);
@@ -236,8 +253,7 @@ void TimeSequenceDialog::startSequence()
     if (ms > 0) {
         interval = ms;
         scheduleNextSample();
-        if (host.setCollectActionsEnabled)
-            host.setCollectActionsEnabled(false);
+        windowHost.setCollectActionsEnabled(false);
         setEntryControlsEnabled(false);
     }
 }
@@ -246,8 +262,7 @@ void TimeSequenceDialog::startTimerNow()
 {
     // One timer at a time: a second arming replaces the first.
     killSampleTimer();
-    if (host.setTimeSeriesTabVisible)
-        host.setTimeSeriesTabVisible(true);
+    windowHost.setTimeSeriesTabVisible(true);
     timerId = startTimer(interval + TimerSlackMs, Qt::CoarseTimer);
 }
 
@@ -276,18 +291,14 @@ void TimeSequenceDialog::timerEvent(QTimerEvent *event)
     if (state() != SEQUENCE_RUNNING)
         return;
     ++sampleCounter;
-    if (host.periodCountField)
-        host.periodCountField->setText(QString::number(sampleCounter));
-    if (host.periodLastField)
-        host.periodLastField->setText(QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("hh:mm:ss")));
-    if (host.periodCollect)
-        host.periodCollect(runFile, style.collectMode);
+    periodPageHost.showSample(sampleCounter,
+                              QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("hh:mm:ss")));
+    windowHost.periodCollect(runFile, style.collectMode);
 }
 
 void TimeSequenceDialog::pauseSequence()
 {
-    if (host.setSequenceState)
-        host.setSequenceState(SEQUENCE_PAUSED);
+    deviceHost.setSequenceState(SEQUENCE_PAUSED);
     killSampleTimer();
 }
 
@@ -295,31 +306,24 @@ void TimeSequenceDialog::resumeSequence()
 {
     if (!runStarted)
         return;
-    if (host.setSequenceState)
-        host.setSequenceState(SEQUENCE_RUNNING);
+    deviceHost.setSequenceState(SEQUENCE_RUNNING);
     startTimerNow();
 }
 
 void TimeSequenceDialog::stopSequence()
 {
     killSampleTimer();
-    if (host.setSequenceState)
-        host.setSequenceState(SEQUENCE_STOPPED);
-    if (host.setPeriodSavePath)
-        host.setPeriodSavePath(QString());
-    if (host.setPeriodCollecting)
-        host.setPeriodCollecting(false);
-    for (const QPointer<QWidget> &w : host.periodControls)
-        if (w)
-            w->setEnabled(true);
+    deviceHost.setSequenceState(SEQUENCE_STOPPED);
+    windowHost.setPeriodSavePath(QString());
+    if (workbench)
+        workbench->setPeriodicRunActive(false);
+    periodPageHost.setRunControlsEnabled(true);
     startButton->setEnabled(true);
-    if (host.collectFinished)
-        host.collectFinished();
+    windowHost.collectFinished();
     setEntryControlsEnabled(true);
-    if (host.setCollectState)
-        host.setCollectState(COLLECT_IDLE);
-    if (host.setCollectActionsEnabled)
-        host.setCollectActionsEnabled(true);
+    if (workbench)
+        workbench->setCollectState(COLLECT_IDLE);
+    windowHost.setCollectActionsEnabled(true);
 }
 
 QCPGraph *TimeSequenceDialog::newCurve(QCustomPlot *plot, int index) const
@@ -346,7 +350,7 @@ QCPGraph *TimeSequenceDialog::graphFor(QCustomPlot *plot, int index)
 void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
 {
     QVector<double> x, y;
-    if (DataSource *store = host.recordStore ? host.recordStore() : nullptr) {
+    if (DataSource *store = windowHost.recordStore()) {
         if (store->count() > 0) {
             x = store->getXAxisList(-1).value(0);
             y = store->getYDataList(-1).value(0);
@@ -367,26 +371,25 @@ void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
     double lo = 0.0, hi = 0.0;
     series.sampleRange(style.quantity, &lo, &hi);
     plot->yAxis->setRange(lo, hi);
-    const QScrollBar *bar = host.plot ? host.plot->scrollBar : nullptr;
+    const QScrollBar *bar = plotPage ? plotPage->scrollBar : nullptr;
     if (!bar || bar->value() == bar->maximum())
         plot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void TimeSequenceDialog::showSequence()
 {
-    if (!host.plot)
+    if (!plotPage)
         return;
-    QCustomPlot *plot = host.plot->customPlot;
+    QCustomPlot *plot = plotPage->customPlot;
     plot->clearGraphs();
     graphs.clear();
-    if (host.resetPlotItems)
-        host.resetPlotItems();
+    windowHost.resetPlotItems();
     if (style.quantity == SequenceQuantity::PeakPosition) {
         plot->xAxis->setTicker(dateTicker);
         plot->xAxis->setTickLabelRotation(60);
     }
     QVector<double> x;
-    if (DataSource *store = host.recordStore ? host.recordStore() : nullptr) {
+    if (DataSource *store = windowHost.recordStore()) {
         if (store->count() > 0)
             x = store->getXAxisList(-1).value(0);
     }
@@ -480,12 +483,12 @@ TimeSequenceStyle xOffsetStyle()
 }
 } // namespace
 
-SequenceIntensityDialog::SequenceIntensityDialog(QWidget *parent)
-    : TimeSequenceDialog(intensityStyle(), parent)
+SequenceIntensityDialog::SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours, QWidget *parent)
+    : TimeSequenceDialog(intensityStyle(), neighbours, parent)
 {
 }
 
-SequenceXOffsetDialog::SequenceXOffsetDialog(QWidget *parent)
-    : TimeSequenceDialog(xOffsetStyle(), parent)
+SequenceXOffsetDialog::SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours, QWidget *parent)
+    : TimeSequenceDialog(xOffsetStyle(), neighbours, parent)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SequenceSeries.h"
+#include "WorkbenchCodes.h"
 
 #include <QDialog>
 #include <QList>
@@ -20,40 +21,75 @@ class QLineEdit;
 class QPushButton;
 class QTimerEvent;
 class SequencePlot;
+class WorkbenchState;
 
-// What the time-sequence dialogs use of the window, the device panel and the period page
-// (installed by the window). A missing hook answers as a window without devices or pages would.
-struct TimeSequenceHost
+// What the time-sequence dialogs use of the device panel: the run state both dialogs share
+// (SequenceRunState) and the entries of its spectrometer and laser lists. The defaults answer as
+// a panel without devices and with no run.
+class SequenceDeviceHost
 {
-    // The device panel's run state shared by both dialogs (0 running, 5 paused, 2 stopped).
-    std::function<int()> sequenceState;
-    std::function<void(int)> setSequenceState;
-    // Entries of the device panel's spectrometer and laser lists.
-    std::function<int()> deviceCount;
-    std::function<int()> laserCount;
-    // One acquisition of the run (the window's periodic command with collect mode 10 or 11).
-    std::function<bool(const QString &path, int mode)> periodCollect;
-    std::function<void()> collectFinished;
-    std::function<void(int)> setCollectState;
-    // The collection path the device panel appends each sample's line to.
-    std::function<void(const QString &)> setPeriodSavePath;
-    // The device panel's periodic-collection flag.
-    std::function<void(bool)> setPeriodCollecting;
-    // The window's "单次", "连续" and "保存背景" (and, enabled, what the run's acquisitions took away).
-    std::function<void(bool)> setCollectActionsEnabled;
-    // Shows and selects the plot page "时序图".
-    std::function<void(bool)> setTimeSeriesTabVisible;
-    // Removes the marker items of the spectrum plot of the current display.
-    std::function<void()> resetPlotItems;
-    // The records: record 0 is the newest acquisition.
-    std::function<DataSource *()> recordStore;
-    // The period page's status fields and the controls a run takes away from it.
-    QPointer<QLineEdit> periodCountField;
-    QPointer<QLineEdit> periodStartField;
-    QPointer<QLineEdit> periodLastField;
-    QList<QPointer<QWidget>> periodControls;
+public:
+    virtual ~SequenceDeviceHost() = default;
+    virtual int sequenceState() const { return SEQUENCE_STOPPED; }
+    virtual void setSequenceState(int state) { Q_UNUSED(state); }
+    virtual int deviceCount() const { return 0; }
+    virtual int laserCount() const { return 0; }
+    // Answers as nothing is there.
+    static SequenceDeviceHost &none();
+};
+
+// What they use of the window: one acquisition of the run (its periodic command with collect
+// mode 10 or 11) and the end of one, the collection path the device panel appends each sample's
+// line to, "单次", "连续" and "保存背景" (and, enabled, what the run's acquisitions took away),
+// the plot page "时序图", the marker items of the current spectrum plot and the records (record
+// 0 the newest acquisition). The defaults do nothing.
+class SequenceWindowHost
+{
+public:
+    virtual ~SequenceWindowHost() = default;
+    virtual bool periodCollect(const QString &path, int mode)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(mode);
+        return false;
+    }
+    virtual void collectFinished() {}
+    virtual void setPeriodSavePath(const QString &path) { Q_UNUSED(path); }
+    virtual void setCollectActionsEnabled(bool on) { Q_UNUSED(on); }
+    virtual void setTimeSeriesTabVisible(bool show) { Q_UNUSED(show); }
+    virtual void resetPlotItems() {}
+    virtual DataSource *recordStore() { return nullptr; }
+    static SequenceWindowHost &none();
+};
+
+// What they use of the period page: its status fields (saved count, start time, last sample) and
+// the controls a run takes away from it. The defaults do nothing.
+class SequencePeriodPageHost
+{
+public:
+    virtual ~SequencePeriodPageHost() = default;
+    // A run starts at clockText ("hh:mm:ss"): no sample yet.
+    virtual void showRunStart(const QString &clockText) { Q_UNUSED(clockText); }
+    // Sample count of the run taken at timeText ("hh:mm:ss").
+    virtual void showSample(int count, const QString &timeText)
+    {
+        Q_UNUSED(count);
+        Q_UNUSED(timeText);
+    }
+    virtual void setRunControlsEnabled(bool on) { Q_UNUSED(on); }
+    static SequencePeriodPageHost &none();
+};
+
+// The neighbours of a time-sequence dialog, each outliving it. A missing one answers as its
+// default; without a state, the run's end leaves the collect state and periodic run untold.
+struct TimeSequenceNeighbours
+{
+    WorkbenchState *state = nullptr;
+    SequenceDeviceHost *device = nullptr;
+    SequenceWindowHost *window = nullptr;
+    SequencePeriodPageHost *periodPage = nullptr;
     // The time-series plot page the series are drawn on.
-    QPointer<SequencePlot> plot;
+    SequencePlot *plot = nullptr;
 };
 
 // What distinguishes the two dialogs.
@@ -79,7 +115,6 @@ class TimeSequenceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    void setHost(const TimeSequenceHost &h) { host = h; }
     // Sample times come from this clock (ms since the epoch); the computer's unless a test sets one.
     void setClock(std::function<qint64()> c) { clock = std::move(c); }
 
@@ -131,7 +166,7 @@ public Q_SLOTS:
     void exportClick();
 
 protected:
-    TimeSequenceDialog(const TimeSequenceStyle &style, QWidget *parent);
+    TimeSequenceDialog(const TimeSequenceStyle &style, const TimeSequenceNeighbours &neighbours, QWidget *parent);
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -146,7 +181,11 @@ private:
     qint64 nowMs() const;
 
     TimeSequenceStyle style;
-    TimeSequenceHost host;
+    WorkbenchState *workbench;
+    SequenceDeviceHost &deviceHost;
+    SequenceWindowHost &windowHost;
+    SequencePeriodPageHost &periodPageHost;
+    QPointer<SequencePlot> plotPage;
     std::function<qint64()> clock;
 };
 
@@ -155,7 +194,7 @@ class SequenceIntensityDialog : public TimeSequenceDialog
 {
     Q_OBJECT
 public:
-    explicit SequenceIntensityDialog(QWidget *parent = nullptr);
+    explicit SequenceIntensityDialog(const TimeSequenceNeighbours &neighbours = {}, QWidget *parent = nullptr);
 };
 
 // "最大强度对应X轴波长 时序测量": the wavelength of the largest intensity inside each range over time.
@@ -163,5 +202,5 @@ class SequenceXOffsetDialog : public TimeSequenceDialog
 {
     Q_OBJECT
 public:
-    explicit SequenceXOffsetDialog(QWidget *parent = nullptr);
+    explicit SequenceXOffsetDialog(const TimeSequenceNeighbours &neighbours = {}, QWidget *parent = nullptr);
 };

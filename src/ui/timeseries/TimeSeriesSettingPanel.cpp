@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "TimeSeriesCsv.h"
+#include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
@@ -38,6 +39,12 @@ QString celsiusText(float t)
 {
     return QString::number(double(t), 'g', 6) + QStringLiteral("℃");
 }
+}
+
+TimeSeriesWindowHost &TimeSeriesWindowHost::none()
+{
+    static TimeSeriesWindowHost host;
+    return host;
 }
 
 TimeSeriesSettingPanel::TimeSeriesSettingPanel(const TimeSeriesPanelHost &host, QWidget *parent)
@@ -156,12 +163,12 @@ void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot)
 {
     if (!recordSwitch->isChecked() || sampler.channels.isEmpty())
         return;
-    DataSource *store = host.recordStore ? host.recordStore() : nullptr;
+    DataSource *store = windowHost().recordStore();
     if (!store || store->count() <= 0)
         return;
     // The live record, wherever imported or saved records put it: the newest record of the store
     // may be a static one.
-    const int index = host.liveRecordId ? store->indexOfId(host.liveRecordId()) : -1;
+    const int index = store->indexOfId(windowHost().liveRecordId());
     if (index < 0)
         return;
     appendSampleFrom(plot, [store, index](TimeSeriesArray which) {
@@ -270,8 +277,7 @@ void TimeSeriesSettingPanel::onYAxisSwitchClicked(bool on)
         recordSwitch->setChecked(false);
         return;
     }
-    if (host.setTimeSeriesTabVisible)
-        host.setTimeSeriesTabVisible(on);
+    windowHost().setTimeSeriesTabVisible(on);
 }
 
 void TimeSeriesSettingPanel::onYAxisSwitchClicked()
@@ -389,7 +395,7 @@ void TimeSeriesSettingPanel::clearChannels()
 
 void TimeSeriesSettingPanel::onCheckTemperatureBtnClicked(bool)
 {
-    const QString key = host.selectedDeviceKey ? host.selectedDeviceKey() : QString();
+    const QString key = host.state ? host.state->selectedSpectrometer() : QString();
     float t = 0.0f;
     const int rc = SpectrometerManager::getInstance()->getCurrentTemperature(key, &t);
     if (rc != 0) {

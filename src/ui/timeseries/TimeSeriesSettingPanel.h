@@ -22,18 +22,29 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class WorkbenchState;
 
-// What the page uses of the window around it. Every member may be left empty: what it would
+// What the page uses of the window: the record store and the id of its live record (the newest
+// acquisition), and the plot page "时序图" shown and selected, or removed. The defaults answer as
+// a window without records.
+class TimeSeriesWindowHost
+{
+public:
+    virtual ~TimeSeriesWindowHost() = default;
+    virtual DataSource *recordStore() { return nullptr; }
+    virtual QUuid liveRecordId() const { return QUuid(); }
+    virtual void setTimeSeriesTabVisible(bool show) { Q_UNUSED(show); }
+    static TimeSeriesWindowHost &none();
+};
+
+// What the page works with, each outliving it. Every member may be left empty: what it would
 // give is then taken as missing.
 struct TimeSeriesPanelHost
 {
-    // The record store and the id of its live record (the newest acquisition).
-    std::function<DataSource *()> recordStore;
-    std::function<QUuid()> liveRecordId;
-    // The device the sensor check reads: the device panel's selected spectrometer.
-    std::function<QString()> selectedDeviceKey;
-    // Shows and selects, or removes, the plot page "时序图".
-    std::function<void(bool)> setTimeSeriesTabVisible;
+    // The window (none: its default).
+    TimeSeriesWindowHost *window = nullptr;
+    // The device the sensor check reads: the workbench's selected spectrometer.
+    const WorkbenchState *state = nullptr;
     // The plot page the samples are drawn on.
     SequencePlot *plot = nullptr;
     // The window's temperature switch (read by the acquisition thread) and the temperature the
@@ -120,6 +131,7 @@ private:
     bool followsNewest() const;
 
     TimeSeriesPanelHost host;
+    TimeSeriesWindowHost &windowHost() const { return host.window ? *host.window : TimeSeriesWindowHost::none(); }
     QPointer<SequencePlot> plotPage;
     std::function<qint64()> clock;
 };

@@ -90,4 +90,30 @@ TEST_F(HandOverRaceTest, RequestsDuringARunAreServed)
     EXPECT_EQ(frame, QVector<double>({ 3, 4 }));
 }
 
+// The program's shutdown closes the spectrometers and then ends: a reader still parsing
+// a map after the close would read the settings store while the process tears it down.
+TEST_F(HandOverRaceTest, ClosingTheSpectrometersLetsTheReaderFinish)
+{
+    // A map large enough that its parse is still going on when the close comes.
+    const int pixels = 700;
+    const QString key = openUsb(0, script("SIM", "SIB~1", pixels));
+    QByteArray row;
+    for (int i = 0; i < pixels; ++i)
+        row += i ? ",0.000125" : "0.000125";
+    row += "\n";
+    const QString map = deviceDir(key) + "/sl_map.csv";
+    QFile file(map);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int j = 0; j < pixels; ++j)
+        file.write(row);
+    file.close();
+
+    manager->startCorrectionCoefReader();
+    EXPECT_EQ(manager->closeSpectrometers(SpectrometerKindUsb), 0);
+    EXPECT_TRUE(manager->isCoefficientsReady());
+    EXPECT_TRUE(manager->getDeviceKeys().isEmpty());
+    // The fixture removes the maps of the devices still open; this one is closed.
+    QFile::remove(map);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tec/MultiChannelTECItem.h"
 #include "tec/MultiChannelTECSettingWidget.h"
+#include "WorkbenchState.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ protected:
 
     std::unique_ptr<MultiChannelTECSettingWidget> openWindow()
     {
-        return std::make_unique<MultiChannelTECSettingWidget>(&collectState);
+        return std::make_unique<MultiChannelTECSettingWidget>(&workbench);
     }
     // The window's first page once its probe has found the module and its switches settled.
     MultiChannelTECItem *foundPage(MultiChannelTECSettingWidget *window)
@@ -88,7 +89,7 @@ protected:
         return ok;
     }
 
-    std::atomic<int> collectState { 0 };
+    WorkbenchState workbench;
     QString key;
 };
 
@@ -171,7 +172,7 @@ TEST_F(MultiChannelTECWindowTest, WhileTheWorkbenchAcquiresNothingIsRead)
     presetPlainModule();
     auto window = openWindow();
     foundPage(window.get());
-    collectState = 1;
+    workbench.setCollectState(COLLECT_SINGLE);
     ASSERT_TRUE(waitTicks(window.get(), 1));
     drain();
     sdk->clearCallLog();
@@ -181,13 +182,13 @@ TEST_F(MultiChannelTECWindowTest, WhileTheWorkbenchAcquiresNothingIsRead)
     EXPECT_EQ(window->messageLine()->text(), "测量过程中,停止刷新温度");
     EXPECT_FALSE(window->messageLine()->isHidden());
 
-    collectState = 0;
+    workbench.setCollectState(COLLECT_IDLE);
     EXPECT_TRUE(waitFor([&] { return sdk->callCount("getMultiChannelTECTemperature") > 0; }));
 }
 
 TEST_F(MultiChannelTECWindowTest, ACloseWhileTheTimerRunsHidesAtOnceAndDeletesAtTheNextTick)
 {
-    QPointer<MultiChannelTECSettingWidget> window = new MultiChannelTECSettingWidget(&collectState);
+    QPointer<MultiChannelTECSettingWidget> window = new MultiChannelTECSettingWidget(&workbench);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     ASSERT_TRUE(window->isRefreshTimerRunning());

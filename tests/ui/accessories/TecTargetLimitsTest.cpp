@@ -7,6 +7,7 @@
 #include "tec/TECSettingsWidget.h"
 #include "tec/TecTargetLimits.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -82,7 +83,7 @@ protected:
     {
         const LimitCase &c = GetParam();
         if (c.window == Window::MultiChannel) {
-            multi = std::make_unique<MultiChannelTECSettingWidget>(&collectState);
+            multi = std::make_unique<MultiChannelTECSettingWidget>(&workbench);
             MultiChannelTECItem *page = multi->page(0);
             EXPECT_TRUE(waitFor([page] { return page->isModuleFound(); }));
             save = page->saveTecButton();
@@ -116,7 +117,7 @@ protected:
             + sdk->callCount("setMultiChannelTECParam");
     }
 
-    std::atomic<int> collectState { 0 };
+    WorkbenchState workbench;
     QString key;
     std::unique_ptr<TECSettingsWidget> dialog;
     std::unique_ptr<MultiChannelTECSettingWidget> multi;

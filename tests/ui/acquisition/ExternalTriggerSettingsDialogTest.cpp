@@ -1,6 +1,7 @@
 #include "ExternalTriggerSettingsDialog.h"
 #include "Prompter.h"
 #include "SimulatedSdkFixture.h"
+#include "WorkbenchState.h"
 #include "ZelSimDeviceScript.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ protected:
     {
         SimulatedSdkFixture::SetUp();
         Prompter::setInstance(&prompter);
-        dialog = std::make_unique<ExternalTriggerSettingsDialog>();
-        dialog->selectedDeviceKey = [this] { return key; };
+        dialog = std::make_unique<ExternalTriggerSettingsDialog>(state);
     }
     void TearDown() override
     {
@@ -39,7 +39,8 @@ protected:
 
     ScriptedPrompter prompter;
     std::unique_ptr<ExternalTriggerSettingsDialog> dialog;
-    QString key;
+    // The workbench whose selected spectrometer the delays go to.
+    WorkbenchState state;
 };
 
 } // namespace
@@ -75,7 +76,7 @@ TEST_F(ExternalTriggerSettingsDialogTest, TheDialogAsBuilt)
 
 TEST_F(ExternalTriggerSettingsDialogTest, BothDelaysGoAsThreeNumbers)
 {
-    key = openUsb(0, ZelSimDeviceScript());
+    state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->clearCallLog();
     dialog->inSeconds->setValue(9); // never sent
     dialog->inMilliseconds->setValue(1);
@@ -95,7 +96,7 @@ TEST_F(ExternalTriggerSettingsDialogTest, BothDelaysGoAsThreeNumbers)
 
 TEST_F(ExternalTriggerSettingsDialogTest, CancelSendsNothingAndTheEntriesStay)
 {
-    key = openUsb(0, ZelSimDeviceScript());
+    state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->clearCallLog();
     dialog->inMilliseconds->setValue(3);
     dialog->show();
@@ -115,7 +116,7 @@ TEST_F(ExternalTriggerSettingsDialogTest, AFailingDeviceOrNoDeviceKeepsTheDialog
     EXPECT_EQ(prompter.prompts[0].title, "错误");
     EXPECT_TRUE(prompter.prompts[0].text.contains("-2"));
 
-    key = openUsb(0, ZelSimDeviceScript());
+    state.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->failNext(0, "setExternalTriggerOutDelay", 11);
     prompter.prompts.clear();
     dialog->okButton->click();

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 // Readable failure messages for texts.
@@ -58,16 +59,32 @@ std::vector<std::array<double, 4>> cmfRows(const QString &file)
     return rows;
 }
 
+// The record page as the panel asks it, showing one named record.
+struct NamedRecordHost : ColourPanelHost
+{
+    QString currentRecordName() const override { return "grey card"; }
+};
+
 class ColorWidgetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { colorWidget::resetInstance(); }
     void TearDown() override
     {
-        colorWidget::resetInstance();
+        owned.reset();
         loadObserverTable(defaultObserverFile);
         loadIlluminantTable(defaultIlluminantFile);
     }
+
+    // A new panel, as the window makes it; the previous one of the case goes first.
+    colorWidget *makePanel(const ColourPanelHost *host = nullptr)
+    {
+        owned.reset();
+        owned = host ? std::make_unique<colorWidget>(*host) : std::make_unique<colorWidget>();
+        return owned.get();
+    }
+
+    NamedRecordHost greyCard;
+    std::unique_ptr<colorWidget> owned;
 
     // A 50 % grey over 120 … 900 nm at 5 nm, with four black points at 100 … 115 nm so that it
     // passes the plausibility test. The spline's ripple from that step decays by about 0.27 a
@@ -83,8 +100,7 @@ protected:
 
 TEST_F(ColorWidgetTest, AFreshPanelShowsTheDefaults)
 {
-    colorWidget *panel = colorWidget::getInstance();
-    EXPECT_EQ(colorWidget::getInstance(), panel);
+    colorWidget *panel = makePanel();
     EXPECT_EQ(ColourResultPanel::bound(), panel);
     EXPECT_EQ(panel->parent(), nullptr);
     EXPECT_EQ(panel->styleSheet(), QString("QWidget{font-size: 15px;}"));
@@ -140,7 +156,7 @@ TEST_F(ColorWidgetTest, AFreshPanelShowsTheDefaults)
 
 TEST_F(ColorWidgetTest, WithComputeUntickedASpectrumChangesNothing)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     const QMap<QString, QVariant> mapBefore = panel->resultMapCopy();
     const QImage imageBefore = shownImage(panel);
     std::vector<double> x, y;
@@ -158,8 +174,7 @@ TEST_F(ColorWidgetTest, WithComputeUntickedASpectrumChangesNothing)
 
 TEST_F(ColorWidgetTest, WithComputeTickedAGreyShowsItsAnalyticValues)
 {
-    colorWidget *panel = colorWidget::getInstance();
-    panel->currentRecordNameSource = [] { return QString("grey card"); };
+    colorWidget *panel = makePanel(&greyCard);
     panel->computeBox->click();
     ASSERT_TRUE(panel->isComputeEnabled());
     const QImage unmarked = shownImage(panel);
@@ -189,7 +204,7 @@ TEST_F(ColorWidgetTest, WithComputeTickedAGreyShowsItsAnalyticValues)
 
 TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     panel->illuminantCombo->setCurrentText("3:A");
     // Still the 2° observer: A's 2° white.
     EXPECT_NEAR(whitePoint[0], 109.85, 1e-9);
@@ -240,7 +255,7 @@ TEST_F(ColorWidgetTest, IlluminantAThenTheTenDegreeObserver)
 
 TEST_F(ColorWidgetTest, ChoosingD50KeepsTheChooserTextInTheMap)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     panel->illuminantCombo->setCurrentText("2:D50");
     EXPECT_EQ(panel->resultMapCopy().value("2:测量光源：").toList(), (QVariantList{QString("2:D50")}));
     EXPECT_NEAR(whitePoint[0], 96.422, 1e-9);
@@ -249,7 +264,7 @@ TEST_F(ColorWidgetTest, ChoosingD50KeepsTheChooserTextInTheMap)
 
 TEST_F(ColorWidgetTest, SettersFillTheMapAndFormatTheLabels)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     struct Case
     {
         const char *key;
@@ -287,7 +302,7 @@ TEST_F(ColorWidgetTest, SettersFillTheMapAndFormatTheLabels)
 
 TEST_F(ColorWidgetTest, TickingSaveChangesNothingElse)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     const QMap<QString, QVariant> map = panel->resultMapCopy();
     const QStringList labels = labelTexts(panel);
     panel->saveBox->click();
@@ -300,15 +315,14 @@ TEST_F(ColorWidgetTest, TickingSaveChangesNothingElse)
     EXPECT_EQ(panel->resultMapCopy(), map);
 }
 
-TEST_F(ColorWidgetTest, ResetUnbindsAndTheNextUseBuildsAFreshPanel)
+TEST_F(ColorWidgetTest, DeletingUnbindsAndANewPanelStartsFresh)
 {
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = makePanel();
     panel->computeBox->click();
     panel->setXYZ(1, 2, 3);
-    colorWidget::resetInstance();
+    owned.reset();
     EXPECT_EQ(ColourResultPanel::bound(), nullptr);
-    EXPECT_EQ(colorWidget::instanceIfAny(), nullptr);
-    colorWidget *fresh = colorWidget::getInstance();
+    colorWidget *fresh = makePanel();
     EXPECT_EQ(ColourResultPanel::bound(), fresh);
     EXPECT_FALSE(fresh->isComputeEnabled());
     EXPECT_EQ(fresh->resultMapCopy().value("3:XYZ:").toList(), (QVariantList{0, 0, 0}));
@@ -319,8 +333,7 @@ TEST_F(ColorWidgetTest, ResetUnbindsAndTheNextUseBuildsAFreshPanel)
 namespace {
 TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
 {
-    colorWidget *panel = colorWidget::getInstance();
-    panel->currentRecordNameSource = [] { return QString("grey card"); };
+    colorWidget *panel = makePanel(&greyCard);
     panel->computeBox->click();
     std::vector<double> x, y;
     for (int nm = 360; nm <= 830; nm += 5) {

@@ -1,8 +1,10 @@
 // The device panel's spectrometer list: the start-up scan on the simulated SDK, the list a scan
 // reports, the selection and the settings it loads, and a spectrometer that stops answering.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "IdleAcquisitionHost.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -50,7 +52,7 @@ bool waitForSelection(DevicePanel &panel, QSignalSpy &listed)
 {
     if (listed.isEmpty() && !listed.wait(20000))
         return false;
-    return panel.collectThread->wait(20000);
+    return panel.session().collectThread->wait(20000);
 }
 
 } // namespace
@@ -68,18 +70,18 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
 
     const QStringList keys = manager->getDeviceKeys();
     ASSERT_EQ(keys.size(), 1);
-    EXPECT_EQ(panel.deviceCombo->count(), 1);
-    EXPECT_EQ(panel.deviceCombo->currentText(), keys[0]);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->currentText(), keys[0]);
     EXPECT_EQ(panel.currentDeviceKey, keys[0]);
     EXPECT_EQ(listed.at(0).at(0).toStringList(), keys);
     EXPECT_FALSE(listed.at(0).at(1).toBool());
     ASSERT_FALSE(selected.isEmpty());
     EXPECT_EQ(selected.last().at(0).toString(), keys[0]);
-    EXPECT_EQ(panel.collectThread->getDeviceKey(), keys[0]);
-    EXPECT_EQ(panel.collectThread->deviceIndex.load(), 0);
-    EXPECT_EQ(panel.collectThread->sourceKind.load(), int(CollectThread::SourceSdk));
-    EXPECT_EQ(panel.collectThread->syncMode.load(), int(SyncIndependent));
-    EXPECT_TRUE(panel.collectThread->appendsFrameNumbers.load());
+    EXPECT_EQ(panel.session().collectThread->getDeviceKey(), keys[0]);
+    EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
+    EXPECT_EQ(panel.session().collectThread->sourceKind.load(), int(CollectThread::SourceSdk));
+    EXPECT_EQ(panel.session().collectThread->syncMode.load(), int(SyncIndependent));
+    EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
     EXPECT_FALSE(panel.baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -89,12 +91,12 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     store()->setLaserPower(123, keys[0]);
     store()->setContinueCollectDistanceMS(250, keys[0]);
     panel.setDeviceSpec(0);
-    EXPECT_EQ(panel.collectThread->frameIntervalMs.load(), 250u);
-    EXPECT_EQ(panel.integrationSpin->value(), 5);
-    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+    EXPECT_EQ(panel.session().collectThread->frameIntervalMs.load(), 250u);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
     EXPECT_EQ(panel.integrationTimeUs, 5000u);
-    EXPECT_EQ(panel.laserPowerSpin->value(), 123);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 123);
 }
 
 TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
@@ -102,11 +104,11 @@ TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
     DevicePanel panel;
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
     ASSERT_TRUE(waitForSelection(panel, listed));
-    ASSERT_GE(panel.deviceCombo->count(), 1);
-    EXPECT_EQ(panel.deviceCombo->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(panel.collectThread->sourceKind.load(), int(CollectThread::SourceSimulated));
+    ASSERT_GE(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
+    EXPECT_EQ(panel.session().collectThread->sourceKind.load(), int(CollectThread::SourceSimulated));
     EXPECT_EQ(panel.sourceKind, int(CollectThread::SourceSimulated));
-    EXPECT_FALSE(panel.collectThread->appendsFrameNumbers.load());
+    EXPECT_FALSE(panel.session().collectThread->appendsFrameNumbers.load());
 }
 
 TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
@@ -119,7 +121,7 @@ TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
     EXPECT_EQ(prompter.prompts[0].kind, QString("information"));
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("未发现设备"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到合适的光谱仪器设备"));
-    EXPECT_EQ(panel.deviceCombo->count(), 0);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
     EXPECT_TRUE(listed.isEmpty());
 }
 
@@ -137,12 +139,12 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         QSignalSpy selected(&panel, &DevicePanel::specChanged);
         panel.updateSpecDevice({"A", "B"});
         EXPECT_EQ(panel.syncMode, c.sync) << c.parallel;
-        EXPECT_EQ(panel.collectThread->syncMode.load(), c.sync) << c.parallel;
-        EXPECT_EQ(panel.acquisitionHost->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(panel.session().collectThread->syncMode.load(), c.sync) << c.parallel;
+        EXPECT_EQ(panel.session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_TRUE(panel.baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
-        EXPECT_EQ(panel.collectThread->getDeviceKey(), QString("A"));
-        EXPECT_EQ(panel.collectThread->deviceIndex.load(), 0);
+        EXPECT_EQ(panel.session().collectThread->getDeviceKey(), QString("A"));
+        EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
         EXPECT_EQ(store()->getCurrentDevice(), QString("A"));
         EXPECT_EQ(panel.getIntegrationTimeUs(), 2000u);
         ASSERT_EQ(selected.size(), 1);
@@ -171,7 +173,7 @@ TEST_F(DeviceListTest, SerialAndSimulatedKeysGiveTheirSourceKinds)
         panel.scanPending = false;
         QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
         panel.updateSpecDevice({QString(c.key)});
-        EXPECT_EQ(panel.collectThread->sourceKind.load(), c.kind) << c.key;
+        EXPECT_EQ(panel.session().collectThread->sourceKind.load(), c.kind) << c.key;
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed.at(0).at(1).toBool(), c.serial) << c.key;
     }
@@ -182,13 +184,16 @@ TEST_F(DeviceListTest, ALostSpectrometerStopsEverythingAndSaysSo)
     DevicePanel panel;
     panel.scanPending = false;
     int finished = 0;
-    panel.windowCollectFinished = [&] { ++finished; };
+    PanelHooks hooks;
+    PanelHookHosts hookHosts(hooks);
+    hookHosts.install(panel);
+    hooks.windowCollectFinished = [&] { ++finished; };
     panel.integrationTimeUs = 2000000;
     ASSERT_TRUE(panel.prepareCollect());
-    panel.collectThread->taskType.store(CollectThread::TaskContinuous);
+    panel.session().collectThread->taskType.store(CollectThread::TaskContinuous);
     panel.onSpectrometerNoFound();
     EXPECT_EQ(panel.progressTimerId, 0);
-    EXPECT_EQ(panel.collectThread->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(panel.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
@@ -226,22 +231,22 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     busy.setTask(CollectThread::TaskSingle);
     busy.start();
     ASSERT_TRUE(busy.started.tryAcquire(1, 20000));
-    CollectThread *owned = panel.collectThread;
-    panel.collectThread = &busy;
+    CollectThread *owned = panel.session().collectThread;
+    panel.session().collectThread = &busy;
     EXPECT_TRUE(panel.scanDevices());
-    EXPECT_EQ(panel.deviceCombo->count(), 1);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(panel.transWhiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
-    panel.collectThread = owned;
-    panel.laserStatusLabel->setText("x");
+    panel.session().collectThread = owned;
+    childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
-    EXPECT_EQ(panel.deviceCombo->count(), 0);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
     EXPECT_TRUE(panel.transWhiteDark.isEmpty());
-    EXPECT_EQ(panel.laserStatusLabel->text(), QString::fromUtf8("未连接"));
-    EXPECT_FALSE(panel.acquisitionHost->xenonBoxChecked.load());
-    ASSERT_TRUE(panel.collectThread->wait(20000));
+    EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
+    EXPECT_FALSE(panel.session().view->xenonBoxChecked.load());
+    ASSERT_TRUE(panel.session().collectThread->wait(20000));
 }
 
 TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
@@ -251,16 +256,16 @@ TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
     DevicePanel panel;
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
     ASSERT_TRUE(waitForSelection(panel, listed));
-    const QString key = panel.deviceCombo->currentText();
+    const QString key = childNamed<NoWheelComboBox>(panel, "deviceCombo")->currentText();
     ASSERT_FALSE(key.isEmpty());
 
     QSignalSpy arrived(&panel, &DevicePanel::spectrumArrived);
-    panel.waitingSpinner->start();
+    childNamed<WaitingSpinner>(*panel.window(), "waitingSpinner")->start();
     ASSERT_TRUE(panel.prepareCollect());
-    panel.collectThread->setTask(CollectThread::TaskSingle);
-    panel.collectThread->start();
+    panel.session().collectThread->setTask(CollectThread::TaskSingle);
+    panel.session().collectThread->start();
     ASSERT_TRUE(arrived.wait(20000));
-    ASSERT_TRUE(panel.collectThread->wait(20000));
+    ASSERT_TRUE(panel.session().collectThread->wait(20000));
     const QVector<double> x = arrived.at(0).at(0).value<QVector<double>>();
     const QVector<double> y = arrived.at(0).at(1).value<QVector<double>>();
     EXPECT_EQ(arrived.at(0).at(2).toString(), key);
@@ -269,6 +274,6 @@ TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
     // The simulated axis: 200 nm + 0.4 nm per pixel.
     for (int i : {0, 1, 1000, 2047})
         EXPECT_NEAR(x[i], 200.0 + 0.4 * i, 1e-9) << i;
-    EXPECT_FALSE(panel.waitingSpinner->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*panel.window(), "waitingSpinner")->isSpinning());
     EXPECT_EQ(panel.progressTimerId, 0);
 }

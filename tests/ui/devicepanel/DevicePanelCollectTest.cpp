@@ -1,10 +1,12 @@
 // The device panel's acquisition commands: their checks and refusals, what a start hands the
 // acquisition thread and in which order, the background and bright-reference commands, stop, the
 // locking of the controls, and single and continuous acquisitions on the simulated SDK.
+#include "ChildWidget.h"
 #include "CollectConfiguration.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
 #include "NoWheelComboBox.h"
@@ -15,6 +17,7 @@
 #include "SimulatedSdkFixture.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -62,8 +66,6 @@ private:
 
 struct WindowState
 {
-    int collectState = COLLECT_IDLE;
-    int runningMode = RUNNING_MODE_SPECTROMETER;
     int ultraFast = 0;
     bool server = false;
     QVector<double> lastRaw;
@@ -102,38 +104,45 @@ protected:
     // A panel wired to the window state; with a quiet thread in place of its own unless real.
     DevicePanel &makePanel(bool real = false, bool hang = false)
     {
-        panel = std::make_unique<DevicePanel>();
+        panel = std::make_unique<DevicePanel>(state);
         if (!real) {
             panel->scanPending = false;
-            thread = std::make_unique<QuietThread>(panel->acquisitionHost.get(), hang);
-            panel->collectThread = thread.get();
+            thread = std::make_unique<QuietThread>(panel->session().view.get(), hang);
+            panel->session().collectThread = thread.get();
         }
         DevicePanel &p = *panel;
-        p.windowRunningMode = [this] { return window.runningMode; };
-        p.setWindowRunningMode = [this](int mode) { window.runningMode = mode; };
-        p.windowCollectState = [this] { return window.collectState; };
-        p.setWindowCollectState = [this](int state) { window.collectState = state; };
-        p.windowShowTip = [this](const QString &text, int ms) { window.tips << QString("%1/%2").arg(text).arg(ms); };
-        p.windowUpdateProgress = [this](int v) { window.progress << v; };
-        p.lastRawSpectrum = [this] { return window.lastRaw; };
-        p.remoteServerConnected = [this] { return window.server; };
-        p.remoteReply = [this](int command, int code, const QString &text) {
+        hookHosts.install(*panel);
+        hooks.windowShowTip = [this](const QString &text, int ms) { window.tips << QString("%1/%2").arg(text).arg(ms); };
+        hooks.windowUpdateProgress = [this](int v) { window.progress << v; };
+        hooks.lastRawSpectrum = [this] { return window.lastRaw; };
+        hooks.remoteServerConnected = [this] { return window.server; };
+        hooks.remoteReply = [this](int command, int code, const QString &text) {
             window.replies << QString("%1,%2,%3").arg(command).arg(code).arg(text);
         };
-        p.ultraFastState = [this] { return window.ultraFast; };
-        p.setWindowActionEnabled = [this](const QString &text, bool on) { window.actions[text] = on; };
-        p.setOperationWidgetsEnabled = [this](int mode, bool on) { window.operations.append({mode, on}); };
-        p.windowCollectFinished = [this] { ++window.finished; };
+        hooks.ultraFastState = [this] { return window.ultraFast; };
+        hooks.setWindowActionEnabled = [this](const QString &text, bool on) { window.actions[text] = on; };
+        hooks.setOperationWidgetsEnabled = [this](int mode, bool on) { window.operations.append({mode, on}); };
+        hooks.windowCollectFinished = [this] { ++window.finished; };
         return p;
+    }
+    // The window's part of the state as a fresh window has it.
+    void resetState()
+    {
+        state.setCollectState(COLLECT_IDLE);
+        state.setRunningMode(RUNNING_MODE_SPECTROMETER);
     }
     void waitThread()
     {
-        ASSERT_TRUE(panel->collectThread->wait(20000));
+        ASSERT_TRUE(panel->session().collectThread->wait(20000));
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
     WindowState window;
+    // The workbench state the window would share with the panel.
+    WorkbenchState state;
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     std::unique_ptr<DevicePanel> panel;
     std::unique_ptr<QuietThread> thread;
 };
@@ -163,14 +172,14 @@ TEST(LaserLevel, BoundsAreStrictAndTheLevelNeverWraps)
 TEST_F(DevicePanelCollectTest, LaserPowerReadsTheFieldsAndTheAdjustSetting)
 {
     DevicePanel &p = makePanel();
-    p.laserPowerSpin->setValue(80);
-    p.laserWavelengthEdit->setText("532");
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(80);
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("532");
     store()->set532LaserPowerAdjust(true);
     EXPECT_EQ(p.getLaserPower(), 400);
     store()->set532LaserPowerAdjust(false);
     EXPECT_EQ(p.getLaserPower(), 80);
-    p.laserWavelengthEdit->setText("633");
-    p.laserPowerSpin->setValue(20);
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("633");
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(20);
     EXPECT_EQ(p.getLaserPower(), 320);
 }
 
@@ -190,17 +199,18 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
     };
     for (const auto &c : cases) {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A"});
-        p.integrationUnitCombo->setCurrentIndex(1);
-        p.integrationSpin->setValue(5);
-        p.boxcarSpin->setValue(3);
-        p.hardAverageSpin->setValue(4);
-        p.softAverageSpin->setValue(6);
+        childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(1);
+        childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(5);
+        childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
+        childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4);
+        childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(6);
         p.laserWavelength = 633;
-        p.laserWavelengthEdit->setText("633");
-        p.laserPowerSpin->setValue(20);
-        p.shutterCombo->setCurrentIndex(1);
+        childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("633");
+        childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(20);
+        childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(1);
         window.ultraFast = QString(c.command) == "ultrafast" ? BatchRunning : 0;
         bool started = false;
         const QString command(c.command);
@@ -215,10 +225,10 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
         ASSERT_TRUE(started) << c.command;
         waitThread();
         EXPECT_EQ(described(p.lastConfiguration).join('|').toStdString(), c.steps.toStdString()) << c.command;
-        EXPECT_EQ(p.collectThread->taskType.load(), c.task) << c.command;
-        EXPECT_EQ(p.collectThread->laserMode.load(), int(CollectThread::LaserAuto));
-        EXPECT_EQ(p.collectThread->laserWavelength.load(), 633.0);
-        EXPECT_EQ(p.collectThread->laserPower.load(), command == "background" ? 20 : 320);
+        EXPECT_EQ(p.session().collectThread->taskType.load(), c.task) << c.command;
+        EXPECT_EQ(p.session().collectThread->laserMode.load(), int(CollectThread::LaserAuto));
+        EXPECT_EQ(p.session().collectThread->laserWavelength.load(), 633.0);
+        EXPECT_EQ(p.session().collectThread->laserPower.load(), command == "background" ? 20 : 320);
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.command;
         p.stopProgressTimer();
         panel.reset();
@@ -231,50 +241,50 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
     store()->setUsIntegration(1000, "A");
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     ASSERT_TRUE(p.singleCollect(-1));
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
-    EXPECT_TRUE(p.waitingSpinner->isSpinning());
+    EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_TRUE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
     EXPECT_NE(p.progressTimerId, 0);
-    p.waitingSpinner->stop();
+    childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->stop();
     p.stopProgressTimer();
 
     // Below a millisecond no busy indicator; a code replaces the running mode.
     store()->setUsIntegration(999, "A");
     ASSERT_TRUE(p.singleCollect(RUNNING_MODE_REFLECTION));
     waitThread();
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION));
-    EXPECT_FALSE(p.waitingSpinner->isSpinning());
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION));
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
     p.stopProgressTimer();
 
     // Continuous: the automatic files start again; high-speed mode locks the time controls.
     p.outputFolder = "x";
     p.outputFolderFileCount = 4;
-    p.fastSaveBasePath = "old.csv";
+    p.session().fastSaveBasePath = "old.csv";
     p.triggerMode = TriggerHighSpeed;
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_TRUE(p.outputFolder.isEmpty());
     EXPECT_EQ(p.outputFolderFileCount, 0);
-    EXPECT_TRUE(p.fastSaveBasePath.isEmpty());
-    EXPECT_FALSE(p.waitingSpinner->isSpinning());
-    for (QWidget *w : std::initializer_list<QWidget *>{p.integrationSpin, p.integrationUnitCombo, p.hardAverageSpin, p.boxcarSpin})
+    EXPECT_TRUE(p.session().fastSaveBasePath.isEmpty());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
+    for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelSpinBox>(p, "integrationSpin"), childNamed<NoWheelComboBox>(p, "integrationUnitCombo"), childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelSpinBox>(p, "boxcarSpin")})
         EXPECT_FALSE(w->isEnabled());
 
     // Stop in high-speed mode: time and boxcar back, hardware average stays locked.
     window.progress.clear();
     EXPECT_TRUE(p.stopCollect());
-    EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(p.progressTimerId, 0);
-    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(window.progress, QList<int>({100}));
-    EXPECT_TRUE(p.integrationSpin->isEnabled());
-    EXPECT_TRUE(p.integrationUnitCombo->isEnabled());
-    EXPECT_TRUE(p.boxcarSpin->isEnabled());
-    EXPECT_FALSE(p.hardAverageSpin->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "integrationSpin")->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
 }
 
 TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
@@ -297,17 +307,18 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
     };
     for (const auto &c : cases) {
         window = WindowState {};
+        resetState();
         prompter.prompts.clear();
         const bool collecting = c.setup == Collecting;
         DevicePanel &p = makePanel(false, collecting);
         if (c.setup != NoDevice)
             p.updateSpecDevice({c.setup == SerialClosed ? "COM3" : "A"});
         if (c.setup == NoLaserRaman) {
-            window.runningMode = RUNNING_MODE_RAMAN;
+            state.setRunningMode(RUNNING_MODE_RAMAN);
             {
                 // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-                const QSignalBlocker rowOnly(p.laserInterfaceCombo);
-                p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+                const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo"));
+                childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
             }
             store()->setLaser(LaserInterfaceUsb);
         }
@@ -316,16 +327,16 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
             thread->start();
             ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
         }
-        window.collectState = c.setup == Periodic ? COLLECT_PERIODIC : COLLECT_IDLE;
-        const int stateBefore = window.collectState;
-        const int modeBefore = window.runningMode;
+        state.setCollectState(c.setup == Periodic ? COLLECT_PERIODIC : COLLECT_IDLE);
+        const int stateBefore = state.collectState();
+        const int modeBefore = state.runningMode();
         const QString command(c.command);
         const bool result = command == "single" ? p.singleCollect(RUNNING_MODE_TRANSMISSION)
                             : command == "continuous" ? p.continueCollect(RUNNING_MODE_TRANSMISSION)
                                                       : p.periodCollect(QString(), 9);
         EXPECT_FALSE(result) << c.command << " " << c.setup;
-        EXPECT_EQ(window.collectState, stateBefore) << c.command << " " << c.setup;
-        EXPECT_EQ(window.runningMode, modeBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(state.collectState(), stateBefore) << c.command << " " << c.setup;
+        EXPECT_EQ(state.runningMode(), modeBefore) << c.command << " " << c.setup;
         EXPECT_EQ(p.progressTimerId, 0) << c.command << " " << c.setup;
         if (c.title) {
             ASSERT_EQ(prompter.prompts.size(), 1) << c.command << " " << c.setup;
@@ -347,34 +358,34 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
 {
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     {
         // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-        const QSignalBlocker rowOnly(p.laserInterfaceCombo);
-        p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+        const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo"));
+        childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
     }
     {
         // A text the field holds (typing it would be refused at once by the wavelength check).
-        const QSignalBlocker heldText(p.laserWavelengthEdit);
-        p.laserWavelengthEdit->setText("78x");
+        const QSignalBlocker heldText(childNamed<QLineEdit>(p, "laserWavelengthEdit"));
+        childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("78x");
     }
     ASSERT_TRUE(p.singleCollect());
     waitThread();
     p.stopProgressTimer();
-    EXPECT_EQ(p.laserWavelengthEdit->text(), QString("785"));
+    EXPECT_EQ(childNamed<QLineEdit>(p, "laserWavelengthEdit")->text(), QString("785"));
     EXPECT_EQ(window.tips, QStringList({"激光器中心波长异常,已恢复为默认/1000"}));
 
     // A period tick refuses without a word: an empty wavelength in any mode, or continuous state.
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
-    p.autoIntegrationCheck->setChecked(true);
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
     {
-        const QSignalBlocker heldText(p.laserWavelengthEdit);
-        p.laserWavelengthEdit->setText("");
+        const QSignalBlocker heldText(childNamed<QLineEdit>(p, "laserWavelengthEdit"));
+        childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("");
     }
     EXPECT_FALSE(p.periodCollect(QString(), 9));
-    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
-    p.laserWavelengthEdit->setText("785");
-    window.collectState = COLLECT_CONTINUOUS;
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("785");
+    state.setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(p.periodCollect(QString(), 9));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(p.progressTimerId, 0);
@@ -391,10 +402,10 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         thread->setTask(CollectThread::TaskContinuous);
         thread->start();
         ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
-        window.runningMode = RUNNING_MODE_TRANSMISSION;
+        state.setRunningMode(RUNNING_MODE_TRANSMISSION);
         EXPECT_TRUE(p.darkCollect(-1));
-        EXPECT_EQ(p.collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
-        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION));
+        EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
+        EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStarted);
         EXPECT_EQ(p.darkIntegrationTimes.size(), 2);
         thread->release.release();
@@ -405,15 +416,16 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
     // No shutter, an acquisition made: its raw spectrum is the dark everywhere.
     {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A"});
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
-        EXPECT_EQ(p.collectThread->getDarkSpectrum(), window.lastRaw);
-        EXPECT_EQ(p.fastSave->background(), window.lastRaw);
+        EXPECT_EQ(p.session().collectThread->getDarkSpectrum(), window.lastRaw);
+        EXPECT_EQ(p.session().fastSave->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
-        EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
-        EXPECT_FALSE(p.collectThread->isRunning());
+        EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+        EXPECT_FALSE(p.session().collectThread->isRunning());
         EXPECT_TRUE(prompter.prompts.isEmpty());
 
         // None made: a box, or as a server one reply and no box.
@@ -442,15 +454,16 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
     // A shutter: a dark read; the times are the stored ones of every listed device.
     {
         window = WindowState {};
+        resetState();
         DevicePanel &p = makePanel();
         p.updateSpecDevice({"A", "B"});
-        p.shutterCombo->setCurrentIndex(ShutterGpio1);
-        window.runningMode = RUNNING_MODE_REFLECTION;
+        childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(ShutterGpio1);
+        state.setRunningMode(RUNNING_MODE_REFLECTION);
         EXPECT_TRUE(p.darkCollect(RUNNING_MODE_REFLECTION + 1));
         waitThread();
         EXPECT_EQ(thread->ran, QStringList({"dark"}));
-        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
-        EXPECT_EQ(window.runningMode, int(RUNNING_MODE_REFLECTION + 1));
+        EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
+        EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION + 1));
         EXPECT_EQ(p.darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
     }
 }
@@ -463,9 +476,9 @@ TEST_F(DevicePanelCollectTest, BrightReferenceWhileCollectingTakesTheNextFrame)
     thread->start();
     ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
     EXPECT_EQ(p.signalLightCollect(RUNNING_MODE_TRANSMISSION + 2), 1);
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION + 2));
     EXPECT_EQ(p.signalLightCollect(-1), 1);
-    EXPECT_EQ(window.runningMode, int(RUNNING_MODE_TRANSMISSION + 2));
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION + 2));
 }
 
 TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
@@ -473,25 +486,25 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A"});
     p.disableCollectControls();
-    for (QWidget *w : std::initializer_list<QWidget *>{p.deviceCombo, p.laserDeviceCombo, p.laserWavelengthEdit, p.boxcarSpin,
-                                                       p.hardAverageSpin, p.shutterCombo, p.autoIntegrationCheck,
-                                                       p.exposureSpin, p.xenonFlashCountBox})
+    for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelComboBox>(p, "deviceCombo"), childNamed<NoWheelComboBox>(p, "laserDeviceCombo"), childNamed<QLineEdit>(p, "laserWavelengthEdit"), childNamed<NoWheelSpinBox>(p, "boxcarSpin"),
+                                                       childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelComboBox>(p, "shutterCombo"), childNamed<QCheckBox>(p, "autoIntegrationCheck"),
+                                                       childNamed<NoWheelSpinBox>(p, "exposureSpin"), childNamed<QCheckBox>(p, "xenonFlashCountBox")})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(window.actions.value("串口光谱仪扫描", true));
     EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, false}, {21, false}, {31, true}}));
 
     window.operations.clear();
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     p.triggerMode = TriggerHighSpeed;
     p.laserReady = false;
     p.enableCollectControls();
-    EXPECT_TRUE(p.deviceCombo->isEnabled());
-    EXPECT_TRUE(p.hardAverageSpin->isEnabled());
-    EXPECT_FALSE(p.boxcarSpin->isEnabled());
-    EXPECT_FALSE(p.integrationSpin->isEnabled());
-    EXPECT_FALSE(p.laserAutoRadio->isEnabled());
-    EXPECT_FALSE(p.exposureSpin->isEnabled());
-    EXPECT_FALSE(p.tungstenLampGroup->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "deviceCombo")->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "integrationSpin")->isEnabled());
+    EXPECT_FALSE(childNamed<QRadioButton>(p, "laserAutoRadio")->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
+    EXPECT_FALSE(childNamed<QGroupBox>(p, "tungstenLampGroup")->isEnabled());
     EXPECT_TRUE(window.actions.value("保存背景"));
     EXPECT_TRUE(window.actions.value("单次"));
     EXPECT_TRUE(window.actions.value("保存明光谱"));
@@ -499,13 +512,13 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
 
     p.triggerMode = TriggerNormal;
     p.laserReady = true;
-    p.subsectionIntegralCheck->setChecked(true);
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
     window.actions.clear();
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     p.enableCollectControls();
-    EXPECT_TRUE(p.boxcarSpin->isEnabled());
-    EXPECT_TRUE(p.laserAutoRadio->isEnabled());
-    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->isEnabled());
+    EXPECT_TRUE(childNamed<QRadioButton>(p, "laserAutoRadio")->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
     EXPECT_FALSE(window.actions.contains("单次"));
 }
 
@@ -525,7 +538,7 @@ TEST_F(DevicePanelCollectTest, ANetworkSpectrometerInHighSpeedModesKeepsSingleDi
     ASSERT_FALSE(networkKey.isEmpty());
     DevicePanel &p = makePanel();
     p.updateSpecDevice({networkKey});
-    window.runningMode = RUNNING_MODE_TRANSMISSION;
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     for (int mode : {int(TriggerHighSpeedExternal), int(TriggerHighSpeed), int(TriggerNormal)}) {
         p.triggerMode = mode;
         p.enableCollectControls();
@@ -537,17 +550,17 @@ TEST_F(DevicePanelCollectTest, RememberedSpectrometerOfAMode)
 {
     DevicePanel &p = makePanel();
     p.updateSpecDevice({"A", "B"});
-    window.runningMode = RUNNING_MODE_RAMAN;
+    state.setRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_NE(p.selectModeSpectrometer(), 0);
     p.ramanDeviceIndex = 1;
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
-    EXPECT_EQ(p.deviceCombo->currentIndex(), 1);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 1);
     p.ramanDeviceIndex = 2;
     EXPECT_NE(p.selectModeSpectrometer(), 0);
-    window.runningMode = RUNNING_MODE_REFLECTION;
+    state.setRunningMode(RUNNING_MODE_REFLECTION);
     p.reflexDeviceIndex = 0;
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
-    EXPECT_EQ(p.deviceCombo->currentIndex(), 0);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 0);
 }
 
 TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
@@ -563,7 +576,7 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     // Three singles: one spectrum each, whatever the reconnections.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(p.singleCollect()) << i;
-        EXPECT_EQ(window.collectState, int(COLLECT_SINGLE));
+        EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
         ASSERT_TRUE(arrived.wait(20000)) << i;
         waitThread();
         QCoreApplication::processEvents();
@@ -575,14 +588,44 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     // Continuous: frames until stopped.
     arrived.clear();
     ASSERT_TRUE(p.continueCollect());
-    EXPECT_EQ(window.collectState, int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     while (arrived.size() < 3)
         ASSERT_TRUE(arrived.wait(20000));
-    EXPECT_TRUE(p.collectThread->isCollecting());
+    EXPECT_TRUE(p.session().collectThread->isCollecting());
     p.stopCollect();
     waitThread();
-    EXPECT_EQ(window.collectState, int(COLLECT_IDLE));
-    EXPECT_FALSE(p.collectThread->isCollecting());
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+    EXPECT_FALSE(p.session().collectThread->isCollecting());
+}
+
+TEST_F(DevicePanelCollectTest, APanelWithoutNeighboursRunsASingleOnTheSimulatedSpectrometer)
+{
+    // No window: every neighbour is the one that stands for an absent page, and the running mode
+    // and collect state are the stored ones.
+    ZelSimDeviceScript script;
+    sdk->attachUsbDevice(0, script);
+    store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    panel = std::make_unique<DevicePanel>();
+    DevicePanel &p = *panel;
+    QSignalSpy listed(&p, &DevicePanel::spectrometersListed);
+    ASSERT_TRUE(listed.wait(20000));
+    waitThread();
+    WaitingSpinner *spinner = childNamed<WaitingSpinner>(*p.window(), "waitingSpinner");
+    ASSERT_NE(spinner, nullptr);
+
+    // The busy indicator runs from the start to the processed frame.
+    QSignalSpy frames(p.session().collectThread, &CollectThread::singleSpecFinished);
+    ASSERT_TRUE(p.singleCollect());
+    EXPECT_TRUE(spinner->isSpinning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spinner->isSpinning(); }, 20000));
+    waitThread();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frames.size(), 1);
+    const QVector<double> wavelengths = frames.first().at(0).value<QVector<double>>();
+    const QVector<double> spectrum = frames.first().at(2).value<QVector<double>>();
+    EXPECT_FALSE(spectrum.isEmpty());
+    EXPECT_EQ(spectrum.size(), wavelengths.size());
+    EXPECT_EQ(p.progressTimerId, 0);
 }
 
 namespace {
@@ -607,7 +650,7 @@ TEST_F(DevicePanelCollectTest, TheSpectrometerLaserIsOffAfterStopAndAfterALostDe
     ASSERT_TRUE(listed.wait(20000));
     waitThread();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(p.laserAutoRadio->isChecked());
+    ASSERT_TRUE(childNamed<QRadioButton>(p, "laserAutoRadio")->isChecked());
 
     // Stopped by the operator.
     QSignalSpy arrived(&p, &DevicePanel::spectrumArrived);
@@ -631,8 +674,8 @@ TEST_F(DevicePanelCollectTest, TheSpectrometerLaserIsOffAfterStopAndAfterALostDe
 
     // A refused start never switches it on.
     sdk->clearCallLog();
-    p.laserWavelengthEdit->setText("785");
-    p.deviceCombo->clear();
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("785");
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     EXPECT_FALSE(p.continueCollect());
     EXPECT_FALSE(p.singleCollect());
     EXPECT_TRUE(lastLaserSwitch(sdk).isEmpty());

@@ -1,9 +1,11 @@
 // The device panel as built: its groups and the widgets kept off the panel, the stored values
 // it reads at construction, the handlers its controls reach, and the settings of a selected
 // spectrometer that reach widgets, thread and settings.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
@@ -101,63 +103,63 @@ TEST_F(DevicePanelConstructionTest, GroupsAndTheirStartingState)
             titles << group->title();
     EXPECT_EQ(titles, QStringList({"激光器", "光谱仪", "光谱仪模式选择"}));
 
-    EXPECT_EQ(itemTexts(p.shutterCombo), QStringList({"无光闸", "光谱仪GPIO1光闸", "光谱仪GPIO2光闸",
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "shutterCombo")), QStringList({"无光闸", "光谱仪GPIO1光闸", "光谱仪GPIO2光闸",
                                                       "光谱仪PWM1光闸", "光谱仪PWM2光闸", "外部串口光闸"}));
-    EXPECT_EQ(itemTexts(p.ledModeCombo), QStringList({"关闭", "常量", "自动"}));
-    EXPECT_EQ(itemTexts(p.collectModeCombo), QStringList({"普通模式", "高速连续模式", "外部触发模式",
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "ledModeCombo")), QStringList({"关闭", "常量", "自动"}));
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "collectModeCombo")), QStringList({"普通模式", "高速连续模式", "外部触发模式",
                                                           "异步复位外部触发模式", "高速连续外部触发模式"}));
-    EXPECT_EQ(itemData(p.collectModeCombo), QList<int>({0, 4, 2, 6, 8}));
-    EXPECT_EQ(itemTexts(p.drawIntervalCombo),
+    EXPECT_EQ(itemData(childNamed<NoWheelComboBox>(p, "collectModeCombo")), QList<int>({0, 4, 2, 6, 8}));
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")),
               QStringList({"每帧绘图", "200", "400", "600", "800", "1000", "1500", "不绘图"}));
-    EXPECT_EQ(itemData(p.drawIntervalCombo), QList<int>({0, 200, 400, 600, 800, 1000, 1500, -1}));
-    EXPECT_EQ(itemTexts(p.triggerDelayUnitCombo), QStringList({"10ns"}));
-    EXPECT_EQ(itemTexts(p.spectrometerInterfaceCombo), QStringList({"USB 光谱仪接口", "串口 光谱仪接口"}));
-    EXPECT_EQ(itemTexts(p.averageModeCombo), QStringList({"软件 计算平均"}));
-    EXPECT_EQ(p.xenonFlashCountBox->text(), QString("每次采集\n氙灯闪烁次数"));
+    EXPECT_EQ(itemData(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")), QList<int>({0, 200, 400, 600, 800, 1000, 1500, -1}));
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "triggerDelayUnitCombo")), QStringList({"10ns"}));
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "spectrometerInterfaceCombo")), QStringList({"USB 光谱仪接口", "串口 光谱仪接口"}));
+    EXPECT_EQ(itemTexts(childNamed<NoWheelComboBox>(p, "averageModeCombo")), QStringList({"软件 计算平均"}));
+    EXPECT_EQ(childNamed<QCheckBox>(p, "xenonFlashCountBox")->text(), QString("每次采集\n氙灯闪烁次数"));
 
     // Ranges and values.
     const struct { NoWheelSpinBox *spin; int min; int max; int value; } spins[] = {
-        {p.hardAverageSpin, 1, 65000, 6},
-        {p.softAverageSpin, 1, 65000, 4},
-        {p.boxcarSpin, 0, 64, 3},
-        {p.exposureSpin, 1, 2147483647, 1500},
-        {p.ledBrightnessSpin, 1, 500, 1},
-        {p.expectedIntensitySpin, 1000, 60000, 1000},
-        {p.triggerDelaySpin, 1, 65535, 1},
-        {p.continueIntervalSpin, 0, 2147483647, 250},
-        {p.xenonCountSpin, 1, 200, 7},
-        {p.xenonDelaySpin1, 1, 65535, 5},
-        {p.xenonDelaySpin2, 1, 65535, 5},
+        {childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), 1, 65000, 6},
+        {childNamed<NoWheelSpinBox>(p, "softAverageSpin"), 1, 65000, 4},
+        {childNamed<NoWheelSpinBox>(p, "boxcarSpin"), 0, 64, 3},
+        {childNamed<NoWheelSpinBox>(p, "exposureSpin"), 1, 2147483647, 1500},
+        {childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin"), 1, 500, 1},
+        {childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin"), 1000, 60000, 1000},
+        {childNamed<NoWheelSpinBox>(p, "triggerDelaySpin"), 1, 65535, 1},
+        {childNamed<NoWheelSpinBox>(p, "continueIntervalSpin"), 0, 2147483647, 250},
+        {childNamed<NoWheelSpinBox>(p, "xenonCountSpin"), 1, 200, 7},
+        {childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1"), 1, 65535, 5},
+        {childNamed<NoWheelSpinBox>(p, "xenonDelaySpin2"), 1, 65535, 5},
     };
     for (const auto &s : spins) {
         EXPECT_EQ(s.spin->minimum(), s.min) << s.spin->value();
         EXPECT_EQ(s.spin->maximum(), s.max) << s.spin->value();
         EXPECT_EQ(s.spin->value(), s.value) << s.min << " " << s.max;
     }
-    EXPECT_EQ(p.exposureSpin->singleStep(), 500);
-    EXPECT_EQ(p.exposureSpin->toolTip(), QString("1s500ms"));
-    EXPECT_EQ(p.continueIntervalSpin->toolTip(), QString("250ms"));
-    EXPECT_EQ(p.expectedIntensitySpin->toolTip(), QString("期望最高强度"));
-    EXPECT_TRUE(p.triggerDelaySpin->isGroupSeparatorShown());
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->singleStep(), 500);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("1s500ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->toolTip(), QString("250ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->toolTip(), QString("期望最高强度"));
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isGroupSeparatorShown());
 
     // Hidden and disabled at start.
     for (QWidget *w : std::initializer_list<QWidget *>{
-             p.hardSubsectionCheck, p.ledLabel, p.ledModeCombo, p.ledBrightnessSpin, p.expectedIntensitySpin,
-             p.frameInfoGroup, p.drawIntervalLabel, p.drawIntervalCombo, p.triggerDelayLabel, p.triggerDelaySpin,
-             p.triggerDelayUnitCombo, p.spectrometerInterfaceCombo, p.averageModeCombo, p.softAverageSpin,
-             p.xenonDelaySpin1, p.xenonDelaySpin2, p.tungstenOnRadio, p.tungstenOffRadio, p.tungstenLampGroup})
+             childNamed<QCheckBox>(p, "hardSubsectionCheck"), childNamed<QLabel>(p, "ledLabel"), childNamed<NoWheelComboBox>(p, "ledModeCombo"), childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin"), childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin"),
+             childNamed<QGroupBox>(p, "frameInfoGroup"), childNamed<QLabel>(p, "drawIntervalLabel"), childNamed<NoWheelComboBox>(p, "drawIntervalCombo"), childNamed<QLabel>(p, "triggerDelayLabel"), childNamed<NoWheelSpinBox>(p, "triggerDelaySpin"),
+             childNamed<NoWheelComboBox>(p, "triggerDelayUnitCombo"), childNamed<NoWheelComboBox>(p, "spectrometerInterfaceCombo"), childNamed<NoWheelComboBox>(p, "averageModeCombo"), childNamed<NoWheelSpinBox>(p, "softAverageSpin"),
+             childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1"), childNamed<NoWheelSpinBox>(p, "xenonDelaySpin2"), childNamed<QRadioButton>(p, "tungstenOnRadio"), childNamed<QRadioButton>(p, "tungstenOffRadio"), childNamed<QGroupBox>(p, "tungstenLampGroup")})
         EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
-    for (QWidget *w : std::initializer_list<QWidget *>{p.drawIntervalCombo, p.triggerDelaySpin, p.xenonCountSpin,
-                                                       p.spectrometerInterfaceCombo, p.laserInterfaceCombo,
-                                                       p.laserAutoRadio, p.laserOnRadio, p.laserOffRadio})
+    for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelComboBox>(p, "drawIntervalCombo"), childNamed<NoWheelSpinBox>(p, "triggerDelaySpin"), childNamed<NoWheelSpinBox>(p, "xenonCountSpin"),
+                                                       childNamed<NoWheelComboBox>(p, "spectrometerInterfaceCombo"), childNamed<NoWheelComboBox>(p, "laserInterfaceCombo"),
+                                                       childNamed<QRadioButton>(p, "laserAutoRadio"), childNamed<QRadioButton>(p, "laserOnRadio"), childNamed<QRadioButton>(p, "laserOffRadio")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
-    EXPECT_TRUE(p.laserAutoRadio->isChecked());
-    EXPECT_FALSE(p.subsectionIntegralCheck->isChecked());
-    EXPECT_FALSE(p.autoDarkCheck->isChecked());
-    EXPECT_FALSE(p.linearityCheck->isChecked());
-    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
-    EXPECT_EQ(p.frameNumberLabel->text(), QString("-"));
-    EXPECT_EQ(p.clearFrameCountButton->text(), QString("清除计数"));
+    EXPECT_TRUE(childNamed<QRadioButton>(p, "laserAutoRadio")->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "linearityCheck")->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
+    EXPECT_EQ(childNamed<QLabel>(p, "frameNumberLabel")->text(), QString("-"));
+    EXPECT_EQ(childNamed<QPushButton>(p, "clearFrameCountButton")->text(), QString("清除计数"));
     EXPECT_EQ(p.softAverageCount, 4);
     EXPECT_EQ(p.hardAverageCount, 6);
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -176,8 +178,8 @@ TEST_F(DevicePanelConstructionTest, FlashDelaysFromTheStoredPairWhichIsWrittenBa
         else
             EXPECT_FALSE(store()->getDeviceValue("xneonparam", QString()).isValid());
         auto panel = quietPanel();
-        EXPECT_EQ(panel->xenonDelaySpin1->value(), c.first) << c.after;
-        EXPECT_EQ(panel->xenonDelaySpin2->value(), c.second) << c.after;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "xenonDelaySpin1")->value(), c.first) << c.after;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "xenonDelaySpin2")->value(), c.second) << c.after;
         EXPECT_TRUE(store()->getDeviceValue("xneonparam", QString()).isValid()) << c.after;
         EXPECT_EQ(store()->getXNeonParam(), QString(c.after));
     }
@@ -188,34 +190,34 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     auto panel = quietPanel();
     DevicePanel &p = *panel;
 
-    p.xenonFlashCountBox->setChecked(true);
-    EXPECT_TRUE(p.acquisitionHost->xenonBoxChecked.load());
-    p.xenonFlashCountBox->setChecked(false);
-    EXPECT_FALSE(p.acquisitionHost->xenonBoxChecked.load());
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
+    EXPECT_TRUE(p.session().view->xenonBoxChecked.load());
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(false);
+    EXPECT_FALSE(p.session().view->xenonBoxChecked.load());
 
-    p.drawIntervalCombo->setCurrentIndex(2);
-    EXPECT_EQ(p.collectThread->displayEveryNFrames.load(), 400);
-    p.drawIntervalCombo->setCurrentIndex(0);
-    EXPECT_EQ(p.collectThread->displayEveryNFrames.load(), 0);
+    childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
+    EXPECT_EQ(p.session().collectThread->displayEveryNFrames.load(), 400);
+    childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(0);
+    EXPECT_EQ(p.session().collectThread->displayEveryNFrames.load(), 0);
 
     // The expected peak intensity: stored with the automatic switch, handed to the thread.
-    p.autoIntegrationCheck->setChecked(true);
-    p.expectedIntensitySpin->setValue(42000);
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
+    childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(42000);
     unsigned int target = 0;
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 42000u);
-    EXPECT_TRUE(p.collectThread->autoIntegrationEnabled.load());
-    EXPECT_EQ(p.collectThread->autoIntegrationTarget.load(), 42000u);
-    p.autoIntegrationCheck->setChecked(false);
-    p.expectedIntensitySpin->setValue(1200);
+    EXPECT_TRUE(p.session().collectThread->autoIntegrationEnabled.load());
+    EXPECT_EQ(p.session().collectThread->autoIntegrationTarget.load(), 42000u);
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(false);
+    childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(1200);
     EXPECT_FALSE(store()->getAutoIntegralTime(&target));
-    EXPECT_FALSE(p.collectThread->autoIntegrationEnabled.load());
-    EXPECT_EQ(p.collectThread->autoIntegrationTarget.load(), 1200u);
+    EXPECT_FALSE(p.session().collectThread->autoIntegrationEnabled.load());
+    EXPECT_EQ(p.session().collectThread->autoIntegrationTarget.load(), 1200u);
 
     // The integration spin drives the integration handler.
     p.minIntegrationUs = 1;
-    p.integrationUnitCombo->setCurrentIndex(1);
-    p.integrationSpin->setValue(7);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(1);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(7);
     EXPECT_EQ(p.integrationTimeUs, 7000u);
     EXPECT_EQ(store()->getUsIntegration(), 7000u);
 }
@@ -223,13 +225,13 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
 TEST_F(DevicePanelConstructionTest, TheHostQueuesFramesForTheFastSaveWriterOnlyWhileItRuns)
 {
     auto panel = quietPanel();
-    Fastsave &writer = *panel->fastSave;
+    Fastsave &writer = *panel->session().fastSave;
     EXPECT_FALSE(writer.isRunning());
-    EXPECT_FALSE(panel->acquisitionHost->fastSaveRunning());
-    EXPECT_EQ(panel->acquisitionHost->fastSave, &writer);
+    EXPECT_FALSE(panel->session().view->fastSaveRunning());
+    EXPECT_EQ(panel->session().view->fastSave, &writer);
     // The host forwards whatever the thread hands it; the thread asks fastSaveRunning first.
-    panel->acquisitionHost->queueFastSave(11, {1.0, 2.0});
-    panel->acquisitionHost->queueFastSave(12, {3.0});
+    panel->session().view->queueFastSave(11, {1.0, 2.0});
+    panel->session().view->queueFastSave(12, {3.0});
     EXPECT_EQ(writer.queuedCount(), 2);
     writer.clearQueue();
     EXPECT_EQ(writer.queuedCount(), 0);
@@ -277,40 +279,43 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         auto panel = quietPanel();
         DevicePanel &p = *panel;
         QStringList probed;
-        p.deviceHasOnboardLed = [&](const QString &key) {
+        PanelHooks hooks;
+        PanelHookHosts hookHosts(hooks);
+        hookHosts.install(p);
+        hooks.deviceHasOnboardLed = [&](const QString &key) {
             probed << key;
             return c.led;
         };
         int reimports = 0;
-        p.reimportBlackbodyCalibration = [&] { ++reimports; };
+        hooks.reimportBlackbodyCalibration = [&] { ++reimports; };
         p.updateSpecDevice({"A"});
 
         EXPECT_EQ(probed, QStringList({"A"}));
         EXPECT_EQ(p.subsectionIntegralState, c.segmental);
-        EXPECT_EQ(p.hardSubsectionCheck->isChecked(), c.hard) << c.segmental;
-        EXPECT_EQ(p.subsectionIntegralCheck->isChecked(), c.soft) << c.segmental;
-        EXPECT_EQ(p.exposureSpin->isEnabled(), c.exposureEnabled) << c.segmental;
-        EXPECT_EQ(p.exposureSpin->value(), 800);
-        EXPECT_EQ(p.autoDarkCheck->isChecked(), c.autoDark);
-        EXPECT_EQ(p.linearityCheck->isChecked(), c.linearity);
-        EXPECT_EQ(p.xenonCountSpin->value(), 12);
-        EXPECT_EQ(p.softAverageSpin->value(), 9);
-        EXPECT_EQ(p.hardAverageSpin->value(), 5);
-        EXPECT_EQ(p.boxcarSpin->value(), 2);
-        EXPECT_EQ(p.continueIntervalSpin->value(), 40);
-        EXPECT_EQ(p.collectThread->frameIntervalMs.load(), 40u);
-        EXPECT_EQ(p.ledLabel->isHidden(), !c.led);
-        EXPECT_EQ(p.ledModeCombo->isHidden(), !c.led);
-        EXPECT_EQ(p.ledBrightnessSpin->isHidden(), !c.led);
+        EXPECT_EQ(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked(), c.hard) << c.segmental;
+        EXPECT_EQ(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked(), c.soft) << c.segmental;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled(), c.exposureEnabled) << c.segmental;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->value(), 800);
+        EXPECT_EQ(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked(), c.autoDark);
+        EXPECT_EQ(childNamed<QCheckBox>(p, "linearityCheck")->isChecked(), c.linearity);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->value(), 12);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "softAverageSpin")->value(), 9);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->value(), 5);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->value(), 2);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->value(), 40);
+        EXPECT_EQ(p.session().collectThread->frameIntervalMs.load(), 40u);
+        EXPECT_EQ(childNamed<QLabel>(p, "ledLabel")->isHidden(), !c.led);
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "ledModeCombo")->isHidden(), !c.led);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->isHidden(), !c.led);
         EXPECT_EQ(store()->getLaser(), c.led ? int(LaserInterfaceLed) : int(LaserInterfaceOnBoard));
         if (c.led) {
-            EXPECT_EQ(p.ledModeCombo->currentIndex(), 2);
+            EXPECT_EQ(childNamed<NoWheelComboBox>(p, "ledModeCombo")->currentIndex(), 2);
             // A manual laser leaves the LED as the stored light source.
             p.updateLaserDevice({"Manual Laser"});
             EXPECT_EQ(store()->getLaser(), int(LaserInterfaceLed));
         }
         EXPECT_EQ(reimports, 0);
-        EXPECT_TRUE(p.frameInfoGroup->isHidden());
+        EXPECT_TRUE(childNamed<QGroupBox>(p, "frameInfoGroup")->isHidden());
 
         // A blackbody calibration is imported again for the next selection, a plain one is not.
         p.radiaCalibrationX = {1.0};
@@ -330,17 +335,20 @@ TEST_F(DevicePanelConstructionTest, FrameNumberedDevicesShowTheFrameGroup)
     sdk->attachUsbDevice(0, script);
     DevicePanel panel;
     bool periodFlag = false;
-    panel.setPeriodFrameNumbers = [&](bool on) { periodFlag = on; };
+    PanelHooks hooks;
+    PanelHookHosts hookHosts(hooks);
+    hookHosts.install(panel);
+    hooks.setPeriodFrameNumbers = [&](bool on) { periodFlag = on; };
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
     ASSERT_TRUE(listed.wait(20000));
-    ASSERT_TRUE(panel.collectThread->wait(20000));
-    panel.frameNumberLabel->setText("17");
+    ASSERT_TRUE(panel.session().collectThread->wait(20000));
+    childNamed<QLabel>(panel, "frameNumberLabel")->setText("17");
     panel.setDeviceSpec(0);
-    EXPECT_FALSE(panel.frameInfoGroup->isHidden());
-    EXPECT_EQ(panel.frameNumberLabel->text(), QString("-"));
-    EXPECT_EQ(panel.frameIntervalLabel->text(), QString("-"));
+    EXPECT_FALSE(childNamed<QGroupBox>(panel, "frameInfoGroup")->isHidden());
+    EXPECT_EQ(childNamed<QLabel>(panel, "frameNumberLabel")->text(), QString("-"));
+    EXPECT_EQ(childNamed<QLabel>(panel, "frameIntervalLabel")->text(), QString("-"));
     EXPECT_TRUE(periodFlag);
-    EXPECT_TRUE(panel.collectThread->appendsFrameNumbers.load());
+    EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
 }
 
 TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisitionMode)
@@ -350,12 +358,12 @@ TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisi
         store()->setSpecParallelMode(c.parallel);
         auto panel = quietPanel();
         panel->updateSpecDevice({"A", "B"});
-        EXPECT_EQ(panel->xenonFlashCountBox->isChecked(), c.xenon) << c.parallel;
-        EXPECT_EQ(panel->acquisitionHost->xenonBoxChecked.load(), c.xenon) << c.parallel;
-        EXPECT_EQ(panel->collectModeCombo->currentData().toInt(), c.mode) << c.parallel;
+        EXPECT_EQ(childNamed<QCheckBox>(*panel, "xenonFlashCountBox")->isChecked(), c.xenon) << c.parallel;
+        EXPECT_EQ(panel->session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "collectModeCombo")->currentData().toInt(), c.mode) << c.parallel;
         // A rescan unticks the flash box.
         EXPECT_FALSE(panel->scanDevices());
-        EXPECT_FALSE(panel->xenonFlashCountBox->isChecked());
-        ASSERT_TRUE(panel->collectThread->wait(20000));
+        EXPECT_FALSE(childNamed<QCheckBox>(*panel, "xenonFlashCountBox")->isChecked());
+        ASSERT_TRUE(panel->session().collectThread->wait(20000));
     }
 }

@@ -3,6 +3,7 @@
 // colour files and the start of the fast-save writer.
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "PanelCsvText.h"
@@ -11,6 +12,7 @@
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -103,30 +105,29 @@ protected:
         panel = std::make_unique<DevicePanel>();
         panel->scanPending = false;
         DevicePanel &p = *panel;
-        p.windowCollectState = [this] { return state; };
-        p.saveFileMode = [this] { return fileMode; };
-        p.autoSaving = [this] { return autoSave; };
-        p.countSavedFrame = [this] { ++saved; };
-        p.liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
+        p.workbenchState().setCollectState(COLLECT_SINGLE);
+        hookHosts.install(*panel);
+        hooks.saveFileMode = [this] { return fileMode; };
+        hooks.autoSaving = [this] { return autoSave; };
+        hooks.countSavedFrame = [this] { ++saved; };
+        hooks.liveSpectrum = [this](QVector<double> *x, QVector<double> *y) {
             *x = liveX;
             *y = liveY;
             return true;
         };
-        p.exportXClip = [this](double *start, double *end) {
+        hooks.exportXClip = [this](double *start, double *end) {
             *start = clipStart;
             *end = clipEnd;
             return clip;
         };
-        p.periodSavePath = [this] { return periodPath; };
-        p.periodCounterText = [] { return QString("5"); };
-        p.colourResults = [this] { return colours; };
-        p.windowShowTip = [this](const QString &text, int) { tips << text; };
+        hooks.periodSavePath = [this] { return periodPath; };
+        hooks.periodCounterText = [] { return QString("5"); };
+        hooks.colourResults = [this] { return colours; };
+        hooks.windowShowTip = [this](const QString &text, int) { tips << text; };
         WindowAcquisitionValues values;
-        values.triggerMode = &trigger;
-        values.collectState = &windowState;
         values.showDeviceTemperature = &showTemperature;
         values.deviceTemperature = &temperature;
-        p.acquisitionHost->setWindow(values);
+        p.session().view->setWindow(values);
         colours["1:测量标准："] = QVariantList{QString("CIE 1931")};
         colours["3:XYZ"] = QVariantList{1.0, 2.0, 3.0};
     }
@@ -140,9 +141,10 @@ protected:
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     std::unique_ptr<DevicePanel> panel;
     QString dir;
-    int state = COLLECT_SINGLE;
     int fileMode = 0;
     bool autoSave = true;
     int saved = 0;
@@ -153,8 +155,6 @@ protected:
     QString periodPath;
     QVariantMap colours;
     QStringList tips;
-    std::atomic<int> trigger{TriggerNormal};
-    std::atomic<int> windowState{COLLECT_IDLE};
     std::atomic<bool> showTemperature{false};
     std::atomic<float> temperature{0.0f};
 };
@@ -171,7 +171,7 @@ TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollo
 {
     for (int i = 0; i < 3; ++i)
         saveLikeThePipeline(*panel);
-    const QString base = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    const QString base = QFileInfo(panel->session().fastSaveBasePath).completeBaseName();
     ASSERT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(base).hasMatch())
         << qPrintable(base);
     const QStringList files = filesIn(dir);
@@ -185,7 +185,7 @@ TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollo
     }
     EXPECT_EQ(readText(dir + '/' + base + "_color_1.csv"), "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n");
     EXPECT_EQ(saved, 3);
-    EXPECT_EQ(panel->fastSaveCounter, 3);
+    EXPECT_EQ(panel->session().fastSaveCounter, 3);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -196,7 +196,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
         liveY = {double(i), 2, 3};
         saveLikeThePipeline(*panel);
     }
-    const QString path = panel->fastSaveBasePath;
+    const QString path = panel->session().fastSaveBasePath;
     const QStringList lines = readText(path).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "波长,100,200,300,");
@@ -216,7 +216,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
 
 TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 {
-    state = COLLECT_PERIODIC;
+    panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     periodPath = dir + "/period.csv";
     panel->saveSpectrumCsv(1, periodPath, true);
     panel->saveSpectrumCsv(1, periodPath, false);
@@ -244,7 +244,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
 
 TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFolder)
 {
-    state = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     int made = 0;
     panel->fileClock = [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); };
     for (int i = 0; i < 101; ++i) {
@@ -301,11 +301,11 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 {
     QList<PanelCsvText::TimedSeries> series;
     int askedState = 0;
-    panel->timeSeriesSource = [&](int s) {
+    hooks.timeSeriesSource = [&](int s) {
         askedState = s;
         return series;
     };
-    state = COLLECT_INTENSITY_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     const QString path = dir + "/series.csv";
     EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -314,14 +314,14 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 
     const double stamp = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).toMSecsSinceEpoch() / 1000.0;
     series = {PanelCsvText::TimedSeries{{4.5}, {stamp}}};
-    state = COLLECT_PEAK_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
     EXPECT_EQ(askedState, COLLECT_PEAK_SERIES);
     EXPECT_EQ(readText(path), "05-01 10:02:03,4.5\n");
     EXPECT_EQ(saved, 1);
 
     // Without a provider nothing is written.
-    panel->timeSeriesSource = nullptr;
+    hooks.timeSeriesSource = nullptr;
     EXPECT_FALSE(panel->saveSpectrumCsv(1, path, true));
     EXPECT_EQ(saved, 1);
 }
@@ -329,7 +329,7 @@ TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenOrStarted)
 {
     sandbox->store()->setFastSavePath(QString());
-    trigger.store(TriggerExternal);
+    panel->workbenchState().setTriggerMode(TriggerExternal);
     panel->startFastSaveThread();
     for (int i = 0; i < 2; ++i) {
         const DevicePanel::FastSaveFile file = panel->nextFastSaveFile();
@@ -338,8 +338,8 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
     panel->saveColorCsv();
     EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
-    EXPECT_FALSE(panel->fastSave->isRunning());
-    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
+    EXPECT_FALSE(panel->session().fastSave->isRunning());
+    EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
     EXPECT_TRUE(filesIn(dir).isEmpty());
 }
 
@@ -368,22 +368,22 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger);
-        panel->fastSave->setLayout(1);
-        panel->fastSave->setBasePath(QString());
-        panel->fastSaveBasePath.clear();
-        trigger.store(c.trigger);
+        panel->session().fastSave->setLayout(1);
+        panel->session().fastSave->setBasePath(QString());
+        panel->session().fastSaveBasePath.clear();
+        panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
-        panel->fastSave->setContinuousState(COLLECT_CONTINUOUS);
+        panel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
         panel->startFastSaveThread();
-        EXPECT_EQ(panel->fastSave->isRunning(), c.starts);
-        EXPECT_EQ(panel->fastSave->layout(), c.layout);
+        EXPECT_EQ(panel->session().fastSave->isRunning(), c.starts);
+        EXPECT_EQ(panel->session().fastSave->layout(), c.layout);
         if (c.starts) {
-            const QString base = panel->fastSave->basePath();
+            const QString base = panel->session().fastSave->basePath();
             EXPECT_TRUE(base.startsWith(dir + '/'));
             EXPECT_EQ(base.endsWith("_0.csv") || base.endsWith("_1.csv") || base.endsWith("_2.csv"), c.fileMode == 0);
         }
-        panel->fastSave->setContinuousState(COLLECT_IDLE);
-        ASSERT_TRUE(panel->fastSave->wait(20000));
+        panel->session().fastSave->setContinuousState(COLLECT_IDLE);
+        ASSERT_TRUE(panel->session().fastSave->wait(20000));
     }
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -395,14 +395,14 @@ TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
     temperature.store(-3.25f);
     panel->saveColorCsv();
     panel->saveColorCsv();
-    const QString path = panel->fastSaveBasePath.left(panel->fastSaveBasePath.size() - 4) + "_color.csv";
+    const QString path = panel->session().fastSaveBasePath.left(panel->session().fastSaveBasePath.size() - 4) + "_color.csv";
     EXPECT_EQ(readText(path), "1:测量标准：,3:XYZ,温度(℃),\nCIE 1931,1.00: 2.00: 3.00,-3.25,\n"
                               "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
     // Nothing without automatic saving, and nothing without the colour panel's results.
     autoSave = false;
     panel->saveColorCsv();
     EXPECT_EQ(readText(path).count('\n'), 3);
-    panel->colourResults = nullptr;
+    hooks.colourResults = nullptr;
     EXPECT_FALSE(panel->writeColorCsv(1, path));
 }
 

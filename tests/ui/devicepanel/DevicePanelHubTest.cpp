@@ -1,10 +1,12 @@
 // The device panel's finished-spectrum path: the order of its steps, the busy flag on every path,
 // the controller's copy, the live filters and rounding, the dispatch by the stored running mode
 // and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "KarlmanFilter.h"
 #include "MeasurementHost.h"
 #include "PanelAcquisitionHost.h"
@@ -15,6 +17,7 @@
 #include "SuperSpeedReceiver.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -68,47 +71,45 @@ protected:
         SimulatedSdkFixture::SetUp();
         sandbox = std::make_unique<SettingsSandbox>("panelhub");
         Prompter::setInstance(&prompter);
-        KarlmanFilter::resetInstance();
         colourFolder = TestSupport::makeTempDir("colour");
         store()->setFastSavePath(colourFolder);
         panel = std::make_unique<DevicePanel>();
         panel->scanPending = false;
         DevicePanel &p = *panel;
-        p.remoteServerConnected = [this] { return server; };
-        p.remoteSpectrumReply = [this](QVector<double>, QVector<double>, QVector<double> y) {
+        hookHosts.install(*panel);
+        hooks.remoteServerConnected = [this] { return server; };
+        hooks.remoteSpectrumReply = [this](QVector<double>, QVector<double>, QVector<double> y) {
             events << QString("remote busy=%1").arg(busy());
             peerSpectrum = y;
         };
-        p.addReadTime = [this](double) { events << QString("readTime busy=%1").arg(busy()); };
-        p.liveFilterSwitches = [this] {
+        hooks.addReadTime = [this](double) { events << QString("readTime busy=%1").arg(busy()); };
+        hooks.liveFilterSwitches = [this] {
             events << QString("filters busy=%1").arg(busy());
             return switches;
         };
-        p.exportYRounding = [this](int *mode) {
+        hooks.exportYRounding = [this](int *mode) {
             *mode = roundingMode;
             return roundingOn;
         };
-        p.windowCollectState = [this] { return collectState; };
-        p.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
-        p.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
+        hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
+        hooks.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
         radiometry.events = &events;
         p.radiometryHook = &radiometry;
         p.periodPanel = &period;
         p.measurementHost = &pages;
         // Automatic saving on: a colour result is written beside the spectra.
-        p.autoSaving = [] { return true; };
-        p.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };
+        hooks.autoSaving = [] { return true; };
+        hooks.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };
     }
     void TearDown() override
     {
         panel.reset();
-        KarlmanFilter::resetInstance();
         Prompter::setInstance(nullptr);
         SimulatedSdkFixture::TearDown();
         sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
-    int busy() const { return panel->acquisitionHost->spectrumInProcessing() ? 1 : 0; }
+    int busy() const { return panel->session().view->spectrumInProcessing() ? 1 : 0; }
     // What the processing left: the newest acquisition in the record store, measured on the mode
     // path (no excitation: the wavelengths stand for the Raman shifts) or the Raman path, and a
     // colour file. Forgotten once read.
@@ -128,6 +129,8 @@ protected:
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     std::unique_ptr<DevicePanel> panel;
     PeriodPanelProbe period;
     RadiometryProbe radiometry;
@@ -137,7 +140,6 @@ protected:
     LiveFilterSwitches switches;
     bool roundingOn = false;
     int roundingMode = 0;
-    int collectState = COLLECT_IDLE;
     QStringList events;
     QStringList tips;
     QVector<double> peerSpectrum;
@@ -147,9 +149,10 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 {
     server = true;
     store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
-    // The window's copy holds a reference sub-code; the stored mode decides.
-    panel->windowRunningMode = [] { return 32; };
-    panel->collectThread->superSpeedFinished.store(true);
+    // The workbench measures in another mode than the stored one; the stored mode decides. (A
+    // reference sub-code would not do: the reference it takes sets the state back to the stored mode.)
+    panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
+    panel->session().collectThread->superSpeedFinished.store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
 
     panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
@@ -174,7 +177,7 @@ TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
     const Payload payloads[] = {{{}, {}}, {{400, 410}, {}}, {{400, 410, 420}, {1, 2}}};
     for (const Payload &p : payloads) {
         events.clear();
-        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->session().view->markSpectrumInProcessing();
         panel->singleSpecFinished(p.x, {}, p.y, CollectThread::TaskContinuous);
         EXPECT_EQ(events, (QStringList{"readTime busy=1", "finished busy=0"}));
         EXPECT_EQ(busy(), 0);
@@ -239,7 +242,7 @@ TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsF
 TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
 {
     store()->setRunningMode(RUNNING_MODE_RAMAN);
-    panel->windowRunningMode = [] { return RUNNING_MODE_TRANSMISSION; };
+    panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured as Raman"}));
 
@@ -255,19 +258,19 @@ TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
 
 TEST_F(DevicePanelHubTest, FrameReadOutsShowWhenTheGroupIsShown)
 {
-    panel->frameInfoGroup->setHidden(false);
-    panel->collectThread->frameNumbers[0].store(65535);
-    panel->collectThread->frameNumbers[1].store(250);
+    childNamed<QGroupBox>(*panel, "frameInfoGroup")->setHidden(false);
+    panel->session().collectThread->frameNumbers[0].store(65535);
+    panel->session().collectThread->frameNumbers[1].store(250);
     panel->singleSpecFinished({1}, {0}, {3}, CollectThread::TaskSingle);
-    EXPECT_EQ(panel->frameNumberLabel->text(), "65535");
-    EXPECT_EQ(panel->frameIntervalLabel->text(), "250");
+    EXPECT_EQ(childNamed<QLabel>(*panel, "frameNumberLabel")->text(), "65535");
+    EXPECT_EQ(childNamed<QLabel>(*panel, "frameIntervalLabel")->text(), "250");
 }
 
 TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
 {
     store()->setRunningMode(RUNNING_MODE_RAMAN);
-    panel->autoIntegrationCheck->setChecked(true);
-    collectState = COLLECT_CONTINUOUS; // no new single acquisition while a continuous one runs
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS); // no new single acquisition while a continuous one runs
     panel->setIntegrationTimeUS(400000);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
     QVector<double> x(64), y(64, 1000.0);
@@ -284,7 +287,7 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
 
 TEST_F(DevicePanelHubTest, AutomaticIntegrationOffNeverChangesTheSpectrum)
 {
-    panel->autoIntegrationCheck->setChecked(false);
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(false);
     QVector<double> y(16, 65535.0), dark(16, 0.0);
     const QVector<double> before = y;
     EXPECT_TRUE(panel->checkSignalQuality(y, dark));
@@ -296,10 +299,10 @@ TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
 {
     // A displayed frame marks the panel busy when it is sent; the panel clears the mark once the
     // frame has been processed.
-    panel->acquisitionHost->markSpectrumInProcessing();
-    EXPECT_TRUE(panel->acquisitionHost->spectrumInProcessing());
+    panel->session().view->markSpectrumInProcessing();
+    EXPECT_TRUE(panel->session().view->spectrumInProcessing());
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 }
 }
 

@@ -1,6 +1,7 @@
 // The device panel's light sources: the laser switches per interface over the fake lasers and the
 // simulated SDK, the refusals while acquiring, power and wavelength rules, the lamps, the LED, the
 // shutter choice, the panel's half of the light presets, and that no path leaves a laser on.
+#include "ChildWidget.h"
 #include "PanelControlsFixture.h"
 
 #include "NoWheelComboBox.h"
@@ -29,7 +30,7 @@ protected:
     {
         DevicePanel &p = makePanel();
         store()->setLaser(laser);
-        p.laserPowerSpin->setValue(power);
+        childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(power);
         p.laserReady = true;
         clearLogs();
         return p;
@@ -119,10 +120,10 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         DevicePanel &p = laserPanel(c.laser);
         if (c.laser == LaserInterfaceOnBoard) {
             listDevice();
-            p.laserPowerSpin->setValue(120);  // the device's stored power came with it
+            childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(120);  // the device's stored power came with it
             clearLogs();
         }
-        p.laserOnRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.on) << c.laser;
         EXPECT_EQ(p.laserSwitchMode, int(CollectThread::LaserHeld));
         EXPECT_TRUE(referenceActionsEnabled()) << c.laser;
@@ -131,14 +132,14 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
             EXPECT_TRUE(emitting(c.laser)) << c.laser;
 
         clearLogs();
-        p.laserOffRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.off) << c.laser;
-        EXPECT_FALSE(p.laserOnRadio->isChecked());
+        EXPECT_FALSE(childNamed<QRadioButton>(p, "laserOnRadio")->isChecked());
         EXPECT_FALSE(emitting(c.laser)) << c.laser;
 
-        p.laserOnRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         clearLogs();
-        p.laserAutoRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.automatic) << c.laser;
         EXPECT_EQ(p.laserSwitchMode, int(CollectThread::LaserAuto));
         EXPECT_FALSE(emitting(c.laser)) << c.laser;
@@ -161,11 +162,11 @@ TEST_F(DevicePanelLightControlsTest, InterfacesWithoutALaserAnswerThatNoneWasFou
     for (const Case &c : cases) {
         DevicePanel &p = laserPanel(c.laser);
         c.absent();
-        p.laserOnRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         EXPECT_EQ(prompter.titles(), QStringList{"未发现设备"}) << c.laser;
         EXPECT_EQ(prompter.texts(), QStringList{"未发现激光器设备"}) << c.laser;
         EXPECT_FALSE(referenceActionsEnabled()) << c.laser;
-        EXPECT_TRUE(p.laserOnRadio->isChecked()) << "the radio keeps the state already set";
+        EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOnRadio")->isChecked()) << "the radio keeps the state already set";
         EXPECT_FALSE(emitting(c.laser)) << c.laser;
         dropPanel();
     }
@@ -175,13 +176,13 @@ TEST_F(DevicePanelLightControlsTest, TheTriggerFiredAndLedInterfacesHaveNoLaserT
 {
     for (int laser : {int(LaserInterfaceTriggerFired), int(LaserInterfaceLed), 5}) {
         DevicePanel &p = laserPanel(laser);
-        p.laserOnRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         EXPECT_FALSE(p.laserReady) << laser;
         EXPECT_EQ(prompter.texts(), QStringList{"未发现激光器设备"}) << laser;
         EXPECT_TRUE(laserCalls(-1).isEmpty()) << laser;
         clearLogs();
-        p.laserOffRadio->setChecked(true);
-        p.laserAutoRadio->setChecked(true);
+        childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
+        childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
         EXPECT_TRUE(laserCalls(-1).isEmpty()) << laser;
         EXPECT_TRUE(sdkCalls("setLaserSwitch").isEmpty()) << laser;
         dropPanel();
@@ -193,10 +194,10 @@ TEST_F(DevicePanelLightControlsTest, SwitchingIsRefusedWhileAnAcquisitionRuns)
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
     startThread(CollectThread::TaskSingle);
 
-    p.laserOnRadio->setChecked(true);
-    p.laserAutoRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
+    childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
     store()->setRunningMode(RUNNING_MODE_RAMAN);
-    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceSerialPort);
+    childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceSerialPort);
     EXPECT_EQ(prompter.titles(), (QStringList{"错误", "错误", "错误"}));
     EXPECT_EQ(prompter.texts(), (QStringList{"采集数据还没有完成", "采集数据还没有完成", "采集数据还没有完成"}));
     EXPECT_TRUE(usb.log.calls().isEmpty());
@@ -210,15 +211,15 @@ TEST_F(DevicePanelLightControlsTest, LaserOffStopsARunningAcquisitionAndSwitches
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
     int finished = 0;
-    p.windowCollectFinished = [&finished] { ++finished; };
-    p.laserOnRadio->setChecked(true);
+    hooks.windowCollectFinished = [&finished] { ++finished; };
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     ASSERT_TRUE(usb.log.emitting());
     // The production bound on the wait for the stop; the loop ends within a millisecond.
     FixedWaits::setScale(1.0);
     startThread(CollectThread::TaskContinuous);
     ASSERT_TRUE(thread->isRunning());
 
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_FALSE(thread->isRunning()) << "the continuous run was stopped and waited for";
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(usb.log.emitting());
@@ -230,11 +231,11 @@ TEST_F(DevicePanelLightControlsTest, LaserOffStopsARunningAcquisitionAndSwitches
 TEST_F(DevicePanelLightControlsTest, LaserOffIsSentEvenWhenTheListFoundNoLaser)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsbToSerial);
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     p.laserReady = false;
     module.log.clear();
     actions.clear();
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_EQ(module.log.calls(), (QStringList{"setLaserEnable(0,false)", "closeDevice(0)"}));
     EXPECT_FALSE(module.log.emitting());
     EXPECT_FALSE(referenceActionsEnabled()) << "the actions follow a laser the list found";
@@ -248,11 +249,11 @@ TEST_F(DevicePanelLightControlsTest, NoPathLeavesALaserOn)
         for (Way way : {OffButton, ManualPreset, ConcentrationPreset, LedPreset, PanelClosed, SpectrometerLost}) {
             DevicePanel &p = laserPanel(laser);
             listDevice();
-            p.laserOnRadio->setChecked(true);
+            childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
             ASSERT_TRUE(emitting(laser)) << laser << " " << way;
             switch (way) {
             case OffButton:
-                p.laserOffRadio->setChecked(true);
+                childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
                 break;
             case ManualPreset:
                 p.changeRunningMode(RUNNING_MODE_TRANSMISSION);
@@ -268,7 +269,7 @@ TEST_F(DevicePanelLightControlsTest, NoPathLeavesALaserOn)
                 break;
             case SpectrometerLost:
                 p.onSpectrometerNoFound();
-                EXPECT_TRUE(p.laserOffRadio->isChecked());
+                EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked());
                 break;
             }
             EXPECT_FALSE(emitting(laser)) << laser << " " << way;
@@ -294,16 +295,16 @@ TEST_F(DevicePanelLightControlsTest, PowerLevelFollowsTheWavelengthBands)
     };
     for (const Case &c : cases) {
         store()->set532LaserPowerAdjust(c.adjust532);
-        p.laserPowerSpin->setRange(1, 500);
-        p.laserPowerSpin->setValue(20);
+        childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setRange(1, 500);
+        childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(20);
         {
-            const QSignalBlocker blocker(p.laserWavelengthEdit);
-            p.laserWavelengthEdit->clear();
+            const QSignalBlocker blocker(childNamed<QLineEdit>(p, "laserWavelengthEdit"));
+            childNamed<QLineEdit>(p, "laserWavelengthEdit")->clear();
         }
-        p.laserWavelengthEdit->setText(c.wavelength);
-        EXPECT_EQ(p.laserPowerSpin->maximum(), c.maximum) << c.wavelength;
-        EXPECT_EQ(p.laserPowerSpin->minimum(), 1) << c.wavelength;
-        EXPECT_EQ(p.laserPowerSpin->value(), 20) << c.wavelength;
+        childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText(c.wavelength);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->maximum(), c.maximum) << c.wavelength;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->minimum(), 1) << c.wavelength;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->value(), 20) << c.wavelength;
         EXPECT_EQ(p.getLaserPower(), c.level) << c.wavelength;
     }
     EXPECT_DOUBLE_EQ(p.laserWavelength, 600.0);
@@ -313,17 +314,17 @@ TEST_F(DevicePanelLightControlsTest, PowerLevelFollowsTheWavelengthBands)
 TEST_F(DevicePanelLightControlsTest, TheWavelengthFieldStoresOnlyNumericText)
 {
     DevicePanel &p = laserPanel(LaserInterfaceManual, 300);
-    p.laserWavelengthEdit->setText("1.2.3");
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("1.2.3");
     EXPECT_DOUBLE_EQ(p.laserWavelength, 0.0) << "two points pass and convert to 0";
     EXPECT_DOUBLE_EQ(store()->getLaserWavelength(QString()), 0.0);
-    EXPECT_EQ(p.laserPowerSpin->maximum(), 500);
-    p.laserWavelengthEdit->setText("532");
-    EXPECT_EQ(p.laserPowerSpin->value(), 100) << "min(100, 300)";
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->maximum(), 500);
+    childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("532");
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->value(), 100) << "min(100, 300)";
     EXPECT_EQ(excitations.last(), 532.0) << "the serial laser port scales for it";
     excitations.clear();
     for (const char *text : {"", " ", "53a", "-532", "5 32"}) {
         prompter.prompts.clear();
-        p.laserWavelengthEdit->setText(text);
+        childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText(text);
         EXPECT_EQ(prompter.titles(), QStringList{"参数错误"}) << text;
         EXPECT_EQ(prompter.texts(), QStringList{"激光器波长参数错误"}) << text;
     }
@@ -337,7 +338,7 @@ TEST_F(DevicePanelLightControlsTest, PowerChangesStoreTheGearAndReachTheLaserByM
     DevicePanel &p = laserPanel(LaserInterfaceUsb, 300);
     const QString key = listDevice();
     for (int value : {50, 120, 500}) {
-        p.laserPowerSpin->setValue(value);
+        childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(value);
         EXPECT_EQ(thread->laserPower.load(), value) << "automatic: the thread's level";
     }
     // The device's file, read back by an independent ini reader.
@@ -351,24 +352,24 @@ TEST_F(DevicePanelLightControlsTest, PowerChangesStoreTheGearAndReachTheLaserByM
         {ini}, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(out.trimmed(), QString("9 500"));
-    p.laserPowerSpin->setValue(120);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(120);
     EXPECT_EQ(store()->getLaserPowerGear(QString()), 1);
-    p.laserPowerSpin->setValue(50);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(50);
     EXPECT_EQ(store()->getLaserPowerGear(QString()), 0);
 
     // Held on: the level goes to the laser at once, which goes on again at the new level.
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     usb.log.clear();
-    p.laserPowerSpin->setValue(200);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(200);
     EXPECT_EQ(usb.log.calls(), (QStringList{"openDevice(0)", "setPower(0,200)", "closeDevice(0,true)", "enumerateDevices",
                                             "openDevice(0)", "setEnable(0,true)", "setPower(0,200)",
                                             "closeDevice(0,false)"}));
     EXPECT_TRUE(usb.log.emitting());
 
     // Off: stored only.
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     usb.log.clear();
-    p.laserPowerSpin->setValue(250);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(250);
     EXPECT_TRUE(usb.log.calls().isEmpty());
     EXPECT_EQ(store()->getLaserPower(QString()), 250);
 }
@@ -376,13 +377,13 @@ TEST_F(DevicePanelLightControlsTest, PowerChangesStoreTheGearAndReachTheLaserByM
 TEST_F(DevicePanelLightControlsTest, PowerChangesOnTheSpectrometersLaser)
 {
     DevicePanel &p = laserPanel(LaserInterfaceOnBoard, 100);
-    p.laserOnRadio->setChecked(true);  // no spectrometer: the box, the radio stays
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);  // no spectrometer: the box, the radio stays
     prompter.prompts.clear();
-    p.laserPowerSpin->setValue(110);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(110);
     EXPECT_EQ(prompter.texts(), QStringList{"未发现激光器设备"});
     listDevice();
     sdk->clearCallLog();
-    p.laserPowerSpin->setValue(130);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(130);
     EXPECT_EQ(sdkCalls("setLaserPower"), QStringList{"power=130"});
     EXPECT_TRUE(sdkCalls("setLaserSwitch").isEmpty()) << "the laser stays on";
 }
@@ -390,21 +391,21 @@ TEST_F(DevicePanelLightControlsTest, PowerChangesOnTheSpectrometersLaser)
 TEST_F(DevicePanelLightControlsTest, InterfaceChoice)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
-    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceSerialPort);
+    childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceSerialPort);
     EXPECT_EQ(p.laserInterface, int(LaserInterfaceSerialPort));
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceUsb)) << "outside Raman only the member";
     EXPECT_FALSE(thread->isRunning());
 
     p.updatingLaserList = true;
-    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsbToSerial);
+    childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsbToSerial);
     EXPECT_EQ(p.laserInterface, int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
     p.updatingLaserList = false;
 
     store()->setRunningMode(RUNNING_MODE_RAMAN);
-    p.laserStatusLabel->setText("已连接");
-    p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+    childNamed<QLabel>(p, "laserStatusLabel")->setText("已连接");
+    childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceManual));
-    EXPECT_EQ(p.laserStatusLabel->text(), QString("未连接"));
+    EXPECT_EQ(childNamed<QLabel>(p, "laserStatusLabel")->text(), QString("未连接"));
     EXPECT_TRUE(thread->wait(TestSupport::waitCeilingMs));
     EXPECT_EQ(thread->taskType.load(), int(CollectThread::TaskScan)) << "the scan ran";
 }
@@ -415,28 +416,28 @@ TEST_F(DevicePanelLightControlsTest, LampsSwitchPinOneOrAskThePeer)
     const QString key = listDevice();
     // Each press as the operator makes it: the other button released first, which does nothing.
     auto press = [&p](QRadioButton *radio) {
-        (radio == p.tungstenOnRadio ? p.tungstenOffRadio : p.tungstenOnRadio)->setChecked(false);
+        (radio == childNamed<QRadioButton>(p, "tungstenOnRadio") ? childNamed<QRadioButton>(p, "tungstenOffRadio") : childNamed<QRadioButton>(p, "tungstenOnRadio"))->setChecked(false);
         radio->setChecked(false);
         radio->setChecked(true);
     };
     sdk->clearCallLog();
-    press(p.tungstenOnRadio);
-    press(p.tungstenOffRadio);
+    press(childNamed<QRadioButton>(p, "tungstenOnRadio"));
+    press(childNamed<QRadioButton>(p, "tungstenOffRadio"));
     EXPECT_EQ(sdkCalls("setGPIOX"), (QStringList{"pin=1 level=1", "pin=1 level=0"}));
 
     clientConnected = true;
     sdk->clearCallLog();
-    press(p.tungstenOnRadio);
-    press(p.tungstenOffRadio);
+    press(childNamed<QRadioButton>(p, "tungstenOnRadio"));
+    press(childNamed<QRadioButton>(p, "tungstenOffRadio"));
     EXPECT_EQ(lampRequests, (QList<bool>{true, false}));
     EXPECT_TRUE(sdkCalls("setGPIOX").isEmpty()) << "nothing switches locally";
 
     clientConnected = false;
     sdk->clearCallLog();
-    p.onlineLampOnRadio->click();
-    p.onlineLampOffRadio->click();
-    p.offlineLampOnRadio->click();
-    p.offlineLampOffRadio->click();
+    childNamed<QRadioButton>(p, "onlineLampOnRadio")->click();
+    childNamed<QRadioButton>(p, "onlineLampOffRadio")->click();
+    childNamed<QRadioButton>(p, "offlineLampOnRadio")->click();
+    childNamed<QRadioButton>(p, "offlineLampOffRadio")->click();
     p.ControlTungstenLampSwitch_one();  // no sender: nothing
     p.ControlTungstenLampSwitch_two();
     EXPECT_EQ(sdkCalls("setGPIOX"),
@@ -447,21 +448,21 @@ TEST_F(DevicePanelLightControlsTest, LedModesAndBrightness)
 {
     DevicePanel &p = makePanel();
     listDevice();
-    p.ledBrightnessSpin->setValue(40);
+    childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->setValue(40);
     struct Case { int index; bool enabled; const char *call; };
     const Case cases[] = {{1, true, "state=1 brightness=40"}, {0, false, "state=0 brightness=40"},
                           {2, true, "state=0 brightness=40"}};
     for (const Case &c : cases) {
         store()->setLaser(LaserInterfaceUsb);
         sdk->clearCallLog();
-        p.ledModeCombo->setCurrentIndex(c.index);
+        childNamed<NoWheelComboBox>(p, "ledModeCombo")->setCurrentIndex(c.index);
         EXPECT_EQ(store()->getLaser(), int(LaserInterfaceLed)) << c.index;
-        EXPECT_EQ(p.ledBrightnessSpin->isEnabled(), c.enabled) << c.index;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->isEnabled(), c.enabled) << c.index;
         EXPECT_EQ(sdkCalls("setLEDLightControl"), QStringList{c.call}) << c.index;
     }
-    p.ledModeCombo->setCurrentIndex(1);
+    childNamed<NoWheelComboBox>(p, "ledModeCombo")->setCurrentIndex(1);
     sdk->clearCallLog();
-    p.ledBrightnessSpin->setValue(200);
+    childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->setValue(200);
     EXPECT_EQ(sdkCalls("setLEDLightControl"), QStringList{"state=1 brightness=200"});
 }
 
@@ -469,7 +470,7 @@ TEST_F(DevicePanelLightControlsTest, ShutterChoiceReachesTheThread)
 {
     DevicePanel &p = makePanel();
     for (int i : {1, 2, 3, 4, 5, 0}) {
-        p.shutterCombo->setCurrentIndex(i);
+        childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(i);
         EXPECT_EQ(thread->shutterInterface.load(), i);
     }
     p.setShutterInterface(3);
@@ -516,51 +517,51 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         DevicePanel &p = makePanel();
         store()->setLaser(LaserInterfaceUsb);
         QList<int> windowPresets;
-        p.applyWindowLightPreset = [&windowPresets](int preset) { windowPresets << preset; };
+        hooks.applyWindowLightPreset = [&windowPresets](int preset) { windowPresets << preset; };
         // A state no preset leaves as it is.
-        p.laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
-        p.laserDeviceCombo->addItem("VL785-SN0042");
-        p.laserOnRadio->setText("LASERON");
+        childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
+        childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->addItem("VL785-SN0042");
+        childNamed<QRadioButton>(p, "laserOnRadio")->setText("LASERON");
         p.laserReady = false;
         NormalizationType = 0;
-        p.expectedIntensitySpin->show();
-        p.laserOffRadio->setChecked(true);
+        childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->show();
+        childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
         if (c.mode == -2)
             p.switchToLedMode();
         else
             p.changeRunningMode(c.mode);
 
         EXPECT_EQ(windowPresets, QList<int>{int(c.preset)}) << c.mode;
-        EXPECT_EQ(p.laserAutoRadio->isChecked(), c.autoChecked) << c.mode;
-        EXPECT_EQ(p.laserOffRadio->isChecked(), !c.autoChecked) << c.mode;
-        EXPECT_EQ(p.laserOnRadio->isEnabled(), c.radiosEnabled) << c.mode;
+        EXPECT_EQ(childNamed<QRadioButton>(p, "laserAutoRadio")->isChecked(), c.autoChecked) << c.mode;
+        EXPECT_EQ(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked(), !c.autoChecked) << c.mode;
+        EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->isEnabled(), c.radiosEnabled) << c.mode;
         EXPECT_EQ(p.laserSwitchMode, c.switchMode) << c.mode;
-        EXPECT_EQ(p.laserOnRadio->text(), c.onText) << c.mode;
-        auto *group = qobject_cast<QGroupBox *>(p.laserDeviceCombo->parentWidget());
+        EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->text(), c.onText) << c.mode;
+        auto *group = qobject_cast<QGroupBox *>(childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->parentWidget());
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->isHidden(), c.groupHidden) << c.mode;
         EXPECT_EQ(group->title(), c.title) << c.mode;
         auto *form = qobject_cast<QFormLayout *>(group->layout());
-        for (QWidget *field : std::initializer_list<QWidget *>{p.laserDeviceCombo, p.laserInterfaceCombo,
-                                                               p.laserWavelengthEdit, p.laserStatusLabel}) {
+        for (QWidget *field : std::initializer_list<QWidget *>{childNamed<NoWheelComboBox>(p, "laserDeviceCombo"), childNamed<NoWheelComboBox>(p, "laserInterfaceCombo"),
+                                                               childNamed<QLineEdit>(p, "laserWavelengthEdit"), childNamed<QLabel>(p, "laserStatusLabel")}) {
             EXPECT_EQ(field->isHidden(), c.rowsHidden) << c.mode;
             EXPECT_EQ(form->labelForField(field)->isHidden(), c.rowsHidden) << c.mode;
         }
-        EXPECT_EQ(p.laserInterfaceCombo->currentIndex(), c.interfaceRow) << c.mode;
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->currentIndex(), c.interfaceRow) << c.mode;
         EXPECT_EQ(store()->getLaser(), c.laserSetting) << c.mode;
         if (c.preset == LightPresetManualLaser || c.preset == LightPresetConcentration)
             EXPECT_EQ(p.laserInterface, c.laserSetting) << c.mode;
         QStringList items;
-        for (int i = 0; i < p.laserDeviceCombo->count(); ++i)
-            items << p.laserDeviceCombo->itemText(i);
+        for (int i = 0; i < childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->count(); ++i)
+            items << childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->itemText(i);
         EXPECT_EQ(items, c.laserItems) << c.mode;
         EXPECT_EQ(p.laserReady, c.preset == LightPresetLed) << c.mode;
         const bool none = c.preset == LightPresetManualLaser || c.preset == LightPresetLed;
         EXPECT_EQ(NormalizationType.load(), none ? 5 : 0) << c.mode;
-        EXPECT_EQ(p.shutterCombo->isHidden(), c.shutterHidden) << c.mode;
-        EXPECT_EQ(p.expectedIntensitySpin->isHidden(), c.preset == LightPresetLaser) << c.mode;
-        EXPECT_TRUE(p.tungstenOnRadio->isHidden());
-        EXPECT_TRUE(p.autoIntegrationCheck->isHidden());
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "shutterCombo")->isHidden(), c.shutterHidden) << c.mode;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->isHidden(), c.preset == LightPresetLaser) << c.mode;
+        EXPECT_TRUE(childNamed<QRadioButton>(p, "tungstenOnRadio")->isHidden());
+        EXPECT_TRUE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isHidden());
         dropPanel();
     }
 }
@@ -570,7 +571,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsLeaveTheWindowAloneUntilItExists)
     DevicePanel &p = makePanel();
     QList<int> modes;
     p.changeRunningMode(RUNNING_MODE_TRANSMISSION);  // no window yet: no hooks
-    p.applyWindowModePages = [&modes](int mode) { modes << mode; };
+    hooks.applyWindowModePages = [&modes](int mode) { modes << mode; };
     p.changeRunningMode(RUNNING_MODE_REFLECTION);
     EXPECT_EQ(modes, QList<int>{RUNNING_MODE_REFLECTION});
 }
@@ -581,7 +582,7 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     const QString key = listDevice();
     clearLogs();
     sdk->failNext(0, "setLaserSwitch", 7);
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码7"));
@@ -590,9 +591,9 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     EXPECT_EQ(manager->getLaserState(key), 0);
 
     // Taken the next time.
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     clearLogs();
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_TRUE(p.laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 1);
@@ -600,7 +601,7 @@ TEST_F(DevicePanelLightControlsTest, ALaserSwitchTheSpectrometerRefusesIsReporte
     // An off the spectrometer refuses leaves the laser held, so the panel's way out tries again.
     clearLogs();
     sdk->failNext(0, "setLaserSwitch", 9);
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码9"));
     EXPECT_TRUE(p.laserHeldOn());
@@ -617,16 +618,16 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
 {
     DevicePanel &p = laserPanel(LaserInterfaceOnBoard);
     const QString key = listDevice();
-    p.laserPowerSpin->setValue(120);
+    childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(120);
     clearLogs();
 
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=1)", "setLaserPower(power=120)"}));
     EXPECT_TRUE(p.laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 1);
 
     clearLogs();
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
     EXPECT_FALSE(p.laserHeldOn());
     EXPECT_EQ(manager->getLaserState(key), 0);
@@ -635,31 +636,31 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
     // A refused switch-on: no level follows it, and nothing is held.
     clearLogs();
     sdk->failNext(0, "setLaserSwitch", 5);
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), QStringList{"setLaserSwitch(on=1)"});
     EXPECT_FALSE(p.laserHeldOn());
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码5"));
 
-    p.laserOffRadio->setChecked(true);
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     ASSERT_EQ(manager->getLaserState(key), 1);
     clearLogs();
     sdk->failNext(0, "setLaserSwitch", 9, 2);
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     p.setLaserOff(true);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard),
               (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)", "setLaserSwitch(on=0)",
                            "setLaserPower(power=0)"}));
     EXPECT_EQ(prompter.texts().size(), 2);
     EXPECT_TRUE(p.laserHeldOn());
-    EXPECT_TRUE(p.laserOnRadio->isChecked()) << "the switch shows the laser still on";
+    EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOnRadio")->isChecked()) << "the switch shows the laser still on";
     EXPECT_EQ(manager->getLaserState(key), 1);
     clearLogs();
     p.changeRunningMode(RUNNING_MODE_TRANSMISSION);
     EXPECT_EQ(laserCalls(LaserInterfaceOnBoard), (QStringList{"setLaserSwitch(on=0)", "setLaserPower(power=0)"}));
     EXPECT_FALSE(p.laserHeldOn());
-    EXPECT_TRUE(p.laserOffRadio->isChecked());
+    EXPECT_TRUE(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked());
     EXPECT_EQ(manager->getLaserState(key), 0);
 }
 
@@ -668,7 +669,7 @@ TEST_F(DevicePanelLightControlsTest, TheSpectrometersLaserIsHeldUntilAReleaseIsT
 TEST_F(DevicePanelLightControlsTest, SwitchingOnAnotherInterfaceReleasesTheHeldLaserFirst)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
-    p.laserOnRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     ASSERT_TRUE(usb.log.emitting());
     store()->setLaser(LaserInterfaceUsbToSerial);
     clearLogs();
@@ -678,7 +679,7 @@ TEST_F(DevicePanelLightControlsTest, SwitchingOnAnotherInterfaceReleasesTheHeldL
     EXPECT_EQ(module.log.calls(), (QStringList{"openDevice(0)", "setLaserEnable(0,true)", "setLaserPower(0,120)"}));
     EXPECT_TRUE(module.log.emitting());
     clearLogs();
-    p.laserOffRadio->setChecked(true);
+    childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
     EXPECT_TRUE(usb.log.calls().isEmpty());
     EXPECT_EQ(module.log.calls(), (QStringList{"setLaserEnable(0,false)", "closeDevice(0)"}));
     EXPECT_FALSE(p.laserHeldOn());

@@ -1,8 +1,10 @@
 // The device panel's measurement quantities over its own slots: transmittance and absorbance
 // with the standard kept after a lookup, irradiance with its calibration and tips, and the ratio
 // over the gathered spectrometers with the capture rules.
+#include "ChildWidget.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "PanelHookHosts.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
@@ -42,7 +44,8 @@ protected:
         panel = std::make_unique<DevicePanel>();
         panel->scanPending = false;
         panel->measurementHost = &host;
-        panel->windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
+        hookHosts.install(*panel);
+        hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
     }
     void TearDown() override
     {
@@ -54,15 +57,17 @@ protected:
     // One listed spectrometer with a stored integration time.
     void listDevice(const QString &key, quint64 us)
     {
-        const QSignalBlocker blocker(panel->deviceCombo);
-        panel->deviceCombo->addItem(key);
-        panel->deviceCombo->setCurrentIndex(0);
+        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*panel, "deviceCombo"));
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
         sandbox->store()->setUsIntegration(us, key);
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ScriptedPrompter prompter;
     ModeHost host;
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     std::unique_ptr<DevicePanel> panel;
     QStringList tips;
 };

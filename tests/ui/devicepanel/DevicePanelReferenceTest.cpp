@@ -1,5 +1,6 @@
 // The device panel's reference slots: the running mode after a stored reference, a white-board
 // file that cannot be written, and the calibration import's messages.
+#include "ChildWidget.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "NoWheelComboBox.h"
@@ -7,6 +8,7 @@
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +44,17 @@ TEST_F(DevicePanelReferenceTest, AStoredReferenceReturnsToTheStoredModeNotTheSub
 {
     ConfigManager *store = sandbox->store();
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-    DevicePanel panel;
-    int windowMode = 13;
-    panel.setWindowRunningMode = [&windowMode](int mode) { windowMode = mode; };
+    WorkbenchState state;
+    state.setRunningMode(13);
+    DevicePanel panel(state);
     // "保存明光谱" in the plain spectrometer mode gives code 13.
     panel.saveReferenceSpectrum(13, {1, 2, 3});
     EXPECT_EQ(panel.transWhite, (QVector<double>{1, 2, 3}));
-    EXPECT_EQ(windowMode, 0);
+    EXPECT_EQ(state.runningMode(), 0);
     // A code without a slot leaves the window's mode alone.
-    windowMode = 11;
+    state.setRunningMode(11);
     panel.saveReferenceSpectrum(11, {4});
-    EXPECT_EQ(windowMode, 11);
+    EXPECT_EQ(state.runningMode(), 11);
 }
 
 TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey)
@@ -63,7 +65,7 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     store->setCurrentDevice("SIM-0001");
     DevicePanel panel;
     ASSERT_TRUE(panel.whiteboardSaveEnabled);
-    panel.deviceCombo->addItem("SIM-0001");
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("SIM-0001");
     panel.setIntegrationTimeUS(3600000000ULL); // one hour: past 31 bits
     panel.saveReferenceSpectrum(12, {10, 20});
     const QString file = QDir(store->getAdjustFilesDir()).filePath("transDark-whiteboard.vt");

@@ -3,6 +3,7 @@
 // continuous interval, the dark-baseline and linearity corrections, the serial spectrometer on a
 // pseudo-terminal, the stored settings of a device list, the remembered device of a mode, and the
 // trigger-mode numbers, external-trigger question and xenon timing.
+#include "ChildWidget.h"
 #include "PanelControlsFixture.h"
 
 #include "DarkCalibrationFile.h"
@@ -12,6 +13,7 @@
 #include "SerialDeviceSimulator.h"
 #include "SerialSpectrometer.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ protected:
         s.channels = {{"SIM2048", "SIB~PNL0001"}};
         s.pixelCount = pixels;
         const QString key = openUsb(0, s);
-        panel->deviceCombo->addItem(key);
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
         // The device's minimum as the panel keeps it (the simulated device reports 10 us).
         panel->minIntegrationUs = minimumUs;
         thread->deviceCount.store(1);
@@ -71,10 +73,10 @@ TEST_F(DevicePanelSettingsTest, UnitRowsLimitTheSpinBox)
     DevicePanel &p = *panel;
     p.setIntegrationTimeUS(1);  // 1 in every unit is a time the device can take
     for (int unit = 0; unit < 5; ++unit) {
-        p.integrationUnitCombo->setCurrentIndex(unit == 0 ? 1 : 0);
-        p.integrationUnitCombo->setCurrentIndex(unit);
-        EXPECT_EQ(p.integrationSpin->minimum(), 1) << unit;
-        EXPECT_EQ(p.integrationSpin->maximum(), unit == 4 ? 23 : 100000) << unit;
+        childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(unit == 0 ? 1 : 0);
+        childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(unit);
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->minimum(), 1) << unit;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->maximum(), unit == 4 ? 23 : 100000) << unit;
     }
 }
 
@@ -82,15 +84,15 @@ TEST_F(DevicePanelSettingsTest, ATimeBelowTheDeviceMinimumIsRaisedToIt)
 {
     readyPanel(64, 100);
     DevicePanel &p = *panel;
-    p.integrationUnitCombo->setCurrentIndex(0);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
     prompter.prompts.clear();
-    p.integrationSpin->setValue(80);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(80);
     EXPECT_TRUE(prompter.prompts.isEmpty()) << "nothing while typing";
-    Q_EMIT p.integrationSpin->editingFinished();
+    Q_EMIT childNamed<NoWheelSpinBox>(p, "integrationSpin")->editingFinished();
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     EXPECT_EQ(prompter.texts(), QStringList{"最小积分时间为100us"});
-    EXPECT_EQ(p.integrationSpin->value(), 100);
-    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 0);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 100);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 0);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 100u);
 }
 
@@ -100,12 +102,12 @@ TEST_F(DevicePanelSettingsTest, TheAutomaticUnitStepsUpWhenSwitchedOn)
     DevicePanel &p = *panel;
     p.setIntegrationUnitAutoAdjust(false);
     p.setIntegrationTimeUS(1500);
-    p.integrationUnitCombo->setCurrentIndex(0);
-    p.integrationSpin->setValue(5000);
-    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 0) << "off: the unit stays";
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(5000);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 0) << "off: the unit stays";
     p.setIntegrationUnitAutoAdjust(true);
-    EXPECT_EQ(p.integrationSpin->value(), 5);
-    EXPECT_EQ(p.integrationUnitCombo->currentIndex(), 1);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 5);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 1);
     EXPECT_EQ(p.getIntegrationTimeUs(), 5000u);
 }
 
@@ -114,12 +116,12 @@ TEST_F(DevicePanelSettingsTest, TimesBeyondTheDeviceWidthAreRefusedNotCut)
     readyPanel();
     DevicePanel &p = *panel;
     p.setIntegrationTimeUS(1000);
-    p.integrationUnitCombo->setCurrentIndex(4);
-    EXPECT_EQ(p.integrationSpin->value(), 1);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(4);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 1);
     EXPECT_EQ(p.integrationTimeUs, 3600000000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u) << "one hour reaches the device whole";
     prompter.prompts.clear();
-    p.integrationSpin->setValue(2);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(2);
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
     EXPECT_EQ(p.getIntegrationTimeUs(), 3600000000u) << "the widgets go back to the time in force";
@@ -132,10 +134,10 @@ TEST_F(DevicePanelSettingsTest, AveragingAndBoxcarAreStoredPerDeviceAndSentOnce)
 {
     const QString key = readyPanel();
     DevicePanel &p = *panel;
-    p.hardAverageSpin->setValue(4);
-    p.hardAverageSpin->setValue(4);
-    p.softAverageSpin->setValue(7);
-    p.boxcarSpin->setValue(3);
+    childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4);
+    childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4);
+    childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(7);
+    childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
     EXPECT_EQ(calls("setAverage", 0), QStringList{"count=4"});
     EXPECT_EQ(calls("setBoxcar", 0), QStringList{"width=3"});
     EXPECT_EQ(p.hardAverageCount, 4);
@@ -172,7 +174,7 @@ TEST_F(DevicePanelSettingsTest, StoredSettingsOfAListGoToEachDeviceAndLeaveTheFi
     EXPECT_EQ(sdk->deviceIntegrationTime(1), 5000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 2000u);
     EXPECT_EQ(store()->getCurrentDevice(), keyA);
-    EXPECT_EQ(panel->hardAverageSpin->value(), 3);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "hardAverageSpin")->value(), 3);
     EXPECT_EQ(panel->integrationTimeUs, 2000u);
     EXPECT_EQ(thread->getDeviceKey(), keyA);
     // Neither device's values were written over by the other's.
@@ -185,17 +187,17 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
 {
     const QString key = readyPanel();
     DevicePanel &p = *panel;
-    p.autoIntegrationCheck->setChecked(true);
-    p.hardSubsectionCheck->setChecked(true);
-    p.subsectionIntegralCheck->click();
-    EXPECT_FALSE(p.autoIntegrationCheck->isChecked());
-    EXPECT_FALSE(p.hardSubsectionCheck->isChecked());
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
+    childNamed<QCheckBox>(p, "hardSubsectionCheck")->setChecked(true);
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked());
     EXPECT_EQ(p.subsectionIntegralState, int(SegmentalSoft));
     EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
-    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 
     sdk->clearCallLog();
-    p.exposureSpin->setValue(2);
+    childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(2);
     int16_t mode = 0;
     int sliceUs = 0;
     ASSERT_EQ(manager->getLongIntegration(key, &mode, &sliceUs), 0);
@@ -203,11 +205,11 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     EXPECT_EQ(sliceUs, 2000) << "the slice reaches the device in microseconds";
     EXPECT_EQ(calls("setIntegrationTimeMicrosec", 0), QStringList{"us=2000"});
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 2u);
-    EXPECT_EQ(p.exposureSpin->toolTip(), QString("2ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("2ms"));
 
-    p.subsectionIntegralCheck->click();
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
     EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled));
-    EXPECT_FALSE(p.exposureSpin->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 }
 
 // A selected spectrometer gets its stored time through the device session: a time it refuses is
@@ -216,8 +218,8 @@ TEST_F(DevicePanelSettingsTest, AStoredTimeTheSelectedDeviceRefusesIsReported)
 {
     const QString key = readyPanel();
     DevicePanel &p = *panel;
-    p.integrationUnitCombo->setCurrentIndex(0);
-    p.integrationSpin->setValue(1000);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(1000);
     ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
     store()->setUsIntegration(50000, key);
     prompter.prompts.clear();
@@ -236,24 +238,24 @@ TEST_F(DevicePanelSettingsTest, AutomaticIntegrationAndItsTarget)
 {
     readyPanel();
     DevicePanel &p = *panel;
-    p.subsectionIntegralCheck->setChecked(true);
-    p.expectedIntensitySpin->setValue(40000);
-    p.autoIntegrationCheck->setChecked(true);
-    EXPECT_FALSE(p.subsectionIntegralCheck->isChecked());
-    EXPECT_TRUE(p.expectedIntensitySpin->isEnabled());
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
+    childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(40000);
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->isEnabled());
     unsigned target = 0;
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 40000u);
     EXPECT_TRUE(thread->autoIntegrationEnabled.load());
     EXPECT_EQ(thread->autoIntegrationTarget.load(), 40000u);
-    p.expectedIntensitySpin->setValue(20000);
+    childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(20000);
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 20000u);
     EXPECT_EQ(thread->autoIntegrationTarget.load(), 20000u);
-    p.autoIntegrationCheck->setChecked(false);
+    childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(false);
     EXPECT_FALSE(store()->getAutoIntegralTime());
     EXPECT_FALSE(thread->autoIntegrationEnabled.load());
-    EXPECT_FALSE(p.expectedIntensitySpin->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->isEnabled());
 }
 
 TEST_F(DevicePanelSettingsTest, TheContinuousIntervalOfAComDeviceGoesToTheCurrentDevice)
@@ -263,14 +265,14 @@ TEST_F(DevicePanelSettingsTest, TheContinuousIntervalOfAComDeviceGoesToTheCurren
     s.channels = {{"SIMcom", "SIB~XYZ0009"}};
     s.pixelCount = 16;
     const QString key = openUsb(0, s);
-    panel->deviceCombo->addItem(key);
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
     ASSERT_TRUE(key.contains("com"));
     store()->setCurrentDevice("OTHER-0001");
-    panel->continueIntervalSpin->setValue(250);
+    childNamed<NoWheelSpinBox>(*panel, "continueIntervalSpin")->setValue(250);
     EXPECT_EQ(store()->getContinueCollectDistanceMS("OTHER-0001"), 250);
     EXPECT_NE(store()->getContinueCollectDistanceMS(key), 250);
     EXPECT_EQ(thread->frameIntervalMs.load(), 250u);
-    EXPECT_EQ(panel->continueIntervalSpin->toolTip(), QString("250ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "continueIntervalSpin")->toolTip(), QString("250ms"));
 }
 
 TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
@@ -278,22 +280,22 @@ TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
     makePanel();
     DevicePanel &p = *panel;
     auto tick = [&p] {
-        p.autoDarkCheck->setChecked(false);
-        p.autoDarkCheck->click();
+        childNamed<QCheckBox>(p, "autoDarkCheck")->setChecked(false);
+        childNamed<QCheckBox>(p, "autoDarkCheck")->click();
     };
     tick();
     EXPECT_EQ(prompter.texts(), QStringList{"没有设备"});
-    EXPECT_FALSE(p.autoDarkCheck->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked());
     for (const char *name : {"COM3", "/dev/ttyUSB0", "Simulated Spectrometer"}) {
         prompter.prompts.clear();
-        p.deviceCombo->clear();
-        p.deviceCombo->addItem(name);
+        childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
+        childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(name);
         tick();
         EXPECT_EQ(prompter.titles(), QStringList{"错误"}) << name;
         EXPECT_EQ(prompter.texts(), QStringList{"设备不支持暗光谱基线性校准"}) << name;
-        EXPECT_FALSE(p.autoDarkCheck->isChecked()) << name;
+        EXPECT_FALSE(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked()) << name;
     }
-    p.deviceCombo->clear();
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     const QString key = listDevice(0, "SIB~DRK0001", 8);
     const QString folder = store()->getDeviceDir(key);
     const QVector<double> slope(8, 0.0), r2(8, 1.0);
@@ -326,7 +328,7 @@ TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
         if (c.problem) {
             EXPECT_EQ(prompter.titles(), QStringList{"问题"}) << c.what;
             EXPECT_EQ(prompter.texts(), QStringList{c.problem}) << c.what;
-            EXPECT_FALSE(p.autoDarkCheck->isChecked()) << c.what;
+            EXPECT_FALSE(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked()) << c.what;
             EXPECT_FALSE(store()->getSwitchAutobasing(key)) << c.what;
             EXPECT_EQ(subtractedDark(key), QVector<double>(8, 0.0)) << c.what << ": no dark model";
             EXPECT_EQ(calls("setAutoBasingStatus", 0).value(-1 + calls("setAutoBasingStatus", 0).size()),
@@ -334,7 +336,7 @@ TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
                 << c.what;
         } else {
             EXPECT_TRUE(prompter.prompts.isEmpty());
-            EXPECT_TRUE(p.autoDarkCheck->isChecked());
+            EXPECT_TRUE(childNamed<QCheckBox>(p, "autoDarkCheck")->isChecked());
             EXPECT_TRUE(store()->getSwitchAutobasing(key));
             const QVector<double> dark = subtractedDark(key);
             ASSERT_EQ(dark.size(), 8);
@@ -343,7 +345,7 @@ TEST_F(DevicePanelSettingsTest, DarkBaselineNeedsAMatchingCalibration)
         }
     }
     // Off: the model goes and the device's status with it.
-    p.autoDarkCheck->click();
+    childNamed<QCheckBox>(p, "autoDarkCheck")->click();
     EXPECT_FALSE(store()->getSwitchAutobasing(key));
     EXPECT_EQ(subtractedDark(key), QVector<double>(8, 0.0));
 }
@@ -353,17 +355,17 @@ TEST_F(DevicePanelSettingsTest, LinearityTableFromTheFileOrTheDevice)
     makePanel();
     DevicePanel &p = *panel;
     auto tick = [&p](bool on) {
-        p.linearityCheck->setChecked(!on);
-        p.linearityCheck->click();
+        childNamed<QCheckBox>(p, "linearityCheck")->setChecked(!on);
+        childNamed<QCheckBox>(p, "linearityCheck")->click();
     };
     tick(true);
     EXPECT_EQ(prompter.texts(), QStringList{"没有设备"});
-    p.deviceCombo->addItem("Simulated Spectrometer");
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("Simulated Spectrometer");
     prompter.prompts.clear();
     tick(true);
     EXPECT_EQ(prompter.texts(), QStringList{"设备不支持线性校准"});
-    EXPECT_FALSE(p.linearityCheck->isChecked());
-    p.deviceCombo->clear();
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "linearityCheck")->isChecked());
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
 
     const QString key = listDevice(0, "SIB~LIN0001", 4);
     const QString path = store()->getDeviceDir(key) + "/IntensityCalibration.txt";
@@ -393,7 +395,7 @@ TEST_F(DevicePanelSettingsTest, LinearityTableFromTheFileOrTheDevice)
     tick(true);
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"未找到线性校准数据"});
-    EXPECT_FALSE(p.linearityCheck->isChecked());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "linearityCheck")->isChecked());
     EXPECT_FALSE(store()->getIntensityCalibration(key));
     EXPECT_EQ(thread->getLinearityCoefficients(), QVector<QVector<double>>(4)) << "sized, every entry empty";
 }
@@ -407,12 +409,12 @@ TEST_F(DevicePanelSettingsTest, LinearityFromTheDevicesOwnCoefficients)
     for (int slot = 6; slot <= 13; ++slot)
         s.eeprom.insert(slot, slot == 12 ? QByteArray("1") : QByteArray("0"));
     const QString key = openUsb(0, s);
-    panel->deviceCombo->addItem(key);
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
     prompter.prompts.clear();
-    panel->linearityCheck->setChecked(false);
-    panel->linearityCheck->click();
+    childNamed<QCheckBox>(*panel, "linearityCheck")->setChecked(false);
+    childNamed<QCheckBox>(*panel, "linearityCheck")->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(panel->linearityCheck->isChecked());
+    EXPECT_TRUE(childNamed<QCheckBox>(*panel, "linearityCheck")->isChecked());
     EXPECT_TRUE(store()->getIntensityCalibration(key));
     EXPECT_EQ(manager->getDeviceInfo(key).nonlinearEnabled, 1);
 }
@@ -420,12 +422,12 @@ TEST_F(DevicePanelSettingsTest, LinearityFromTheDevicesOwnCoefficients)
 TEST_F(DevicePanelSettingsTest, FrameCounterIsClearedOnTheDevice)
 {
     readyPanel();
-    panel->frameNumberLabel->setText("17");
-    panel->frameIntervalLabel->setText("250");
-    panel->clearFrameCountButton->click();
+    childNamed<QLabel>(*panel, "frameNumberLabel")->setText("17");
+    childNamed<QLabel>(*panel, "frameIntervalLabel")->setText("250");
+    childNamed<QPushButton>(*panel, "clearFrameCountButton")->click();
     EXPECT_EQ(calls("cleanFrameNumber", 0).size(), 1);
-    EXPECT_EQ(panel->frameNumberLabel->text(), QString("-"));
-    EXPECT_EQ(panel->frameIntervalLabel->text(), QString("-"));
+    EXPECT_EQ(childNamed<QLabel>(*panel, "frameNumberLabel")->text(), QString("-"));
+    EXPECT_EQ(childNamed<QLabel>(*panel, "frameIntervalLabel")->text(), QString("-"));
 }
 
 TEST_F(DevicePanelSettingsTest, SyncModeReachesManagerAndThread)
@@ -444,20 +446,20 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     DevicePanel &p = *panel;
     const QString port = device.portName();
     ASSERT_GT(port.size(), 4);
-    p.deviceCombo->addItem(port);
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
     for (int round = 0; round < 2; ++round) {
         p.serialConnectFunc();
         ASSERT_TRUE(p.serialSpectrometerOpen) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
-        EXPECT_TRUE(p.acquisitionHost->serialConnected.load());
-        EXPECT_EQ(p.deviceCombo->currentText(), port + ":K0001");
+        EXPECT_TRUE(p.session().view->serialConnected.load());
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port + ":K0001");
         if (round == 0) {
             // The spectrometer's own laser now goes through the serial module.
             store()->setLaser(LaserInterfaceOnBoard);
-            p.laserPowerSpin->setValue(60);
-            p.laserOnRadio->setChecked(true);
-            p.laserOffRadio->setChecked(true);
+            childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(60);
+            childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
+            childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
             ASSERT_TRUE(TestSupport::waitFor(
                 [&device] { return device.requests(SerialSpectrometer::CmdLaserSwitch).size() >= 2; }));
             const QStringList switches = device.requests(SerialSpectrometer::CmdLaserSwitch);
@@ -468,20 +470,20 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
         p.serialConnectFunc();
         EXPECT_FALSE(p.serialSpectrometerOpen);
         EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
-        EXPECT_EQ(p.deviceCombo->currentText(), port) << "the whole port name comes back";
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port) << "the whole port name comes back";
         EXPECT_EQ(serialActionText, QString("打开串口光谱仪"));
     }
 
-    p.deviceCombo->clear();
-    p.deviceCombo->addItem("/dev/ttyUSB97");
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("/dev/ttyUSB97");
     prompter.prompts.clear();
     p.serialConnectFunc();
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"串口光谱仪打开失败，请检查串口"});
     EXPECT_FALSE(p.serialSpectrometerOpen);
 
-    p.deviceCombo->clear();
-    p.deviceCombo->addItem("SIM2048-PNL0001");
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("SIM2048-PNL0001");
     prompter.prompts.clear();
     p.serialConnectFunc();
     EXPECT_TRUE(prompter.prompts.isEmpty()) << "no serial entry: nothing";
@@ -495,24 +497,24 @@ TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
     a.pixelCount = 16;
     ZelSimDeviceScript b = a;
     b.channels = {{"SIM2048", "SIB~BBB0002"}};
-    panel->deviceCombo->addItem(openUsb(0, a));
-    panel->deviceCombo->addItem(openUsb(1, b));
-    panel->deviceCombo->setCurrentIndex(0);
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(0, a));
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(1, b));
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
     panel->ramanDeviceIndex = 1;
-    runningMode = RUNNING_MODE_RAMAN;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
-    EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
-    panel->deviceCombo->setCurrentIndex(0);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 1);
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
     panel->ramanDeviceIndex = 2;
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
-    EXPECT_EQ(panel->deviceCombo->currentIndex(), 0) << "outside the list: stays";
+    EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0) << "outside the list: stays";
     panel->reflexDeviceIndex = 1;
-    runningMode = RUNNING_MODE_TRANSMISSION;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->changeRunningMode(RUNNING_MODE_TRANSMISSION);
-    EXPECT_EQ(panel->deviceCombo->currentIndex(), 0);
-    runningMode = RUNNING_MODE_REFLECTION;
+    EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0);
+    panel->workbenchState().setRunningMode(RUNNING_MODE_REFLECTION);
     panel->changeRunningMode(RUNNING_MODE_REFLECTION);
-    EXPECT_EQ(panel->deviceCombo->currentIndex(), 1);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 1);
 }
 
 // ---- trigger modes -----------------------------------------------------------------------------
@@ -526,32 +528,34 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
     a.pixelCount = 16;
     ZelSimDeviceScript b = a;
     b.channels = {{"SIM2048", "SIB~BBB0002"}};
-    p.deviceCombo->addItem(openUsb(0, a));
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(openUsb(0, a));
     openUsb(1, b);
     struct Case { int row; bool xenon; int mode; };
     const Case cases[] = {{1, false, 4}, {1, true, 4}, {2, false, 2}, {2, true, 3},
                           {3, false, 6}, {3, true, 7}, {0, true, 1},  {0, false, 0}};
     for (const Case &c : cases) {
         {
-            const QSignalBlocker blocker(p.xenonFlashCountBox);
-            p.xenonFlashCountBox->setChecked(c.xenon);
+            const QSignalBlocker blocker(childNamed<QCheckBox>(p, "xenonFlashCountBox"));
+            childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(c.xenon);
         }
-        p.acquisitionHost->xenonBoxChecked.store(c.xenon);
+        p.session().view->xenonBoxChecked.store(c.xenon);
         {
-            const QSignalBlocker blocker(p.collectModeCombo);
-            p.collectModeCombo->setCurrentIndex(c.row == 0 ? 1 : 0);
+            const QSignalBlocker blocker(childNamed<NoWheelComboBox>(p, "collectModeCombo"));
+            childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(c.row == 0 ? 1 : 0);
         }
+        // Each case starts from free running, as the devices were left.
+        p.workbenchState().setTriggerMode(TriggerNormal);
         prompter.buttonAnswers = {QMessageBox::Yes};
         sdk->clearCallLog();
-        p.collectModeCombo->setCurrentIndex(c.row);
+        childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(c.row);
         EXPECT_EQ(p.triggerMode, c.mode) << c.row << c.xenon;
         EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
         EXPECT_EQ(calls("setTriggerMode", 1).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
         const bool ext = c.row == 2 || c.row == 3;
-        EXPECT_EQ(p.triggerDelaySpin->isHidden(), !ext) << c.row;
-        EXPECT_EQ(p.drawIntervalCombo->isEnabled(), ext) << c.row;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isHidden(), !ext) << c.row;
+        EXPECT_EQ(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->isEnabled(), ext) << c.row;
         EXPECT_EQ(visibleActions.value("复位"), ext) << c.row;
-        EXPECT_EQ(p.xenonFlashCountBox->isEnabled(), c.row != 1) << c.row;
+        EXPECT_EQ(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isEnabled(), c.row != 1) << c.row;
         if (ext)
             EXPECT_EQ(calls("setCCDDelay", 0).size(), 1) << c.row;
     }
@@ -561,10 +565,10 @@ TEST_F(DevicePanelSettingsTest, HighSpeedExternalTriggeringOnlyOnANetworkDevice)
 {
     const QString usbKey = readyPanel();
     DevicePanel &p = *panel;
-    p.collectModeCombo->setCurrentIndex(4);
+    childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(4);
     EXPECT_EQ(prompter.titles(), QStringList{"确定"});
     EXPECT_EQ(prompter.texts(), QStringList{"仅网络设备支持高速外触发模式"});
-    EXPECT_EQ(p.collectModeCombo->currentIndex(), 0);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "collectModeCombo")->currentIndex(), 0);
     EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
 
     ZelSimDeviceScript net;
@@ -575,35 +579,35 @@ TEST_F(DevicePanelSettingsTest, HighSpeedExternalTriggeringOnlyOnANetworkDevice)
     QStringList keys;
     ASSERT_EQ(manager->openSpectrometer(index, keys), 0);
     ASSERT_EQ(manager->getDeviceInfo(keys.value(0)).kind, int(SpectrometerKindNetwork));
-    p.deviceCombo->addItem(keys.value(0));
-    p.deviceCombo->setCurrentIndex(1);
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(keys.value(0));
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->setCurrentIndex(1);
 
     for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         {
-            const QSignalBlocker blocker(p.collectModeCombo);
-            p.collectModeCombo->setCurrentIndex(0);
+            const QSignalBlocker blocker(childNamed<NoWheelComboBox>(p, "collectModeCombo"));
+            childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(0);
         }
         prompter.prompts.clear();
         prompter.buttonAnswers = {answer};
         actions.clear();
         sdk->clearCallLog();
-        p.collectModeCombo->setCurrentIndex(4);
+        childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(4);
         EXPECT_EQ(prompter.texts(), QStringList{"【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"});
         QStringList order;
         for (const SdkCall &call : sdk->callLog())
             if (call.index == index && (call.method == "setTriggerMode" || call.method == "setCCDDelay"))
                 order << call.method + " " + call.args;
         if (answer == QMessageBox::No) {
-            EXPECT_EQ(p.collectModeCombo->currentIndex(), 0);
+            EXPECT_EQ(childNamed<NoWheelComboBox>(p, "collectModeCombo")->currentIndex(), 0);
             EXPECT_EQ(order, QStringList{"setTriggerMode mode=0"});
         } else {
-            EXPECT_EQ(p.collectModeCombo->currentIndex(), 4);
+            EXPECT_EQ(childNamed<NoWheelComboBox>(p, "collectModeCombo")->currentIndex(), 4);
             // The delay went to the thread first; it applies it with the external mode.
             EXPECT_EQ(thread->ccdDelay.load(), 1);
             EXPECT_TRUE(order.contains("setTriggerMode mode=8")) << order.join(", ").toStdString();
             EXPECT_TRUE(order.contains("setCCDDelay delay=1")) << order.join(", ").toStdString();
             EXPECT_FALSE(actions.value("单次", true)) << "no single acquisition in this mode";
-            EXPECT_TRUE(p.triggerDelaySpin->isHidden()) << "the delay row stays hidden";
+            EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isHidden()) << "the delay row stays hidden";
         }
     }
     Q_UNUSED(usbKey);
@@ -613,25 +617,25 @@ TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
 {
     readyPanel();
     DevicePanel &p = *panel;
-    p.drawIntervalCombo->setCurrentIndex(p.drawIntervalCombo->count() - 1);
+    childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->count() - 1);
     EXPECT_EQ(thread->displayEveryNFrames.load(), 65535) << "\"不绘图\": every bit set";
-    p.drawIntervalCombo->setCurrentIndex(2);
+    childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
     EXPECT_EQ(thread->displayEveryNFrames.load(), 400);
 
     p.setIntegrationTimeUS(100000);
-    p.xenonCountSpin->setValue(4);
+    childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->setValue(4);
     sdk->clearCallLog();
-    p.xenonFlashCountBox->setChecked(true);
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
     EXPECT_EQ(thread->triggerDelay[0].load(), 12500);
     EXPECT_EQ(thread->triggerDelay[1].load(), 1250);
     EXPECT_EQ(thread->triggerDelay[2].load(), 4);
     EXPECT_EQ(calls("setTriggerDelay", 0).value(0), QString("delay=12500 width=1250 edge=4"));
     EXPECT_EQ(store()->getXNeonCount(QString()), 4);
     EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=1"));
-    EXPECT_TRUE(p.xenonDelaySpin1->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1")->isEnabled());
 
     // Empty timing fields send nothing.
-    for (NoWheelSpinBox *spin : {p.xenonDelaySpin1, p.xenonDelaySpin2}) {
+    for (NoWheelSpinBox *spin : {childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1"), childNamed<NoWheelSpinBox>(p, "xenonDelaySpin2")}) {
         prompter.prompts.clear();
         sdk->clearCallLog();
         auto *edit = spin->findChild<QLineEdit *>();
@@ -641,14 +645,14 @@ TEST_F(DevicePanelSettingsTest, PlotIntervalDelayAndXenonTiming)
         p.delayTimeChange();
         EXPECT_EQ(prompter.titles(), QStringList{"问题"});
         EXPECT_EQ(prompter.texts(),
-                  QStringList{spin == p.xenonDelaySpin1 ? "延迟时间不正确" : "保持时间不正确"});
+                  QStringList{spin == childNamed<NoWheelSpinBox>(p, "xenonDelaySpin1") ? "延迟时间不正确" : "保持时间不正确"});
         EXPECT_TRUE(calls("setTriggerDelay", 0).isEmpty());
         edit->setText(before);
     }
 
     // The external-trigger delay.
     thread->triggerDelay[0].store(0);
-    p.triggerDelaySpin->setValue(1000);
+    childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->setValue(1000);
     EXPECT_EQ(thread->ccdDelay.load(), 1000);
 }
 
@@ -656,24 +660,24 @@ TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
 {
     readyPanel();
     DevicePanel &p = *panel;
-    p.collectModeCombo->setCurrentIndex(1);
+    childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(1);
     sdk->clearCallLog();
-    p.xenonFlashCountBox->setChecked(true);
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
     EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=5"));
-    p.xenonFlashCountBox->setChecked(false);
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(false);
     EXPECT_EQ(calls("setTriggerMode", 0).value(1), QString("mode=4"));
-    EXPECT_FALSE(p.xenonCountSpin->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "xenonCountSpin")->isEnabled());
 
-    p.xenonFlashCountBox->setChecked(true);
-    p.triggerDelaySpin->setEnabled(true);
+    childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
+    childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->setEnabled(true);
     sdk->clearCallLog();
     p.TriggerModeNormal(false);
     EXPECT_TRUE(calls("setTriggerMode", 0).isEmpty());
     p.TriggerModeNormal(true);
     EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
-    EXPECT_FALSE(p.xenonFlashCountBox->isChecked());
-    EXPECT_FALSE(p.acquisitionHost->xenonBoxChecked.load());
-    EXPECT_FALSE(p.triggerDelaySpin->isEnabled());
+    EXPECT_FALSE(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isChecked());
+    EXPECT_FALSE(p.session().view->xenonBoxChecked.load());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isEnabled());
 }
 
 TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
@@ -681,24 +685,24 @@ TEST_F(DevicePanelSettingsTest, TheUnconnectedSegmentSlotsTellAConnectedPeer)
     const QString key = readyPanel();
     DevicePanel &p = *panel;
     QList<QPair<bool, uint>> sent;
-    p.remoteSendSubsectionIntegral = [&sent](bool open, uint slice) {
+    hooks.remoteSendSubsectionIntegral = [&sent](bool open, uint slice) {
         sent << qMakePair(open, slice);
         return true;
     };
     {
-        const QSignalBlocker blocker(p.exposureSpin);
-        p.exposureSpin->setValue(300);
+        const QSignalBlocker blocker(childNamed<NoWheelSpinBox>(p, "exposureSpin"));
+        childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(300);
     }
     p.onSubsectionIntegralCheckBoxStateChanged(Qt::Checked);
     EXPECT_TRUE(sent.isEmpty()) << "no peer: nothing sent";
-    EXPECT_TRUE(p.exposureSpin->isEnabled());
+    EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
     EXPECT_EQ(store()->getSubsectionIntegralState(key), 1);
 
     clientConnected = true;
     p.onSubsectionIntegralCheckBoxStateChanged(Qt::Unchecked);
-    EXPECT_FALSE(p.exposureSpin->isEnabled());
+    EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
     EXPECT_EQ(store()->getSubsectionIntegralState(key), 0);
-    p.subsectionIntegralCheck->setChecked(true);
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
     p.onSubsectionIntegralMaxSliceValueChanged(5);
     EXPECT_EQ(sent, (QList<QPair<bool, uint>>{{false, 300u}, {true, 5u}}));
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 5u);
@@ -708,8 +712,8 @@ TEST_F(DevicePanelSettingsTest, ATimeTheDeviceRefusesIsReportedAndNeitherStoredN
 {
     const QString key = readyPanel();
     DevicePanel &p = *panel;
-    p.integrationUnitCombo->setCurrentIndex(0);
-    p.integrationSpin->setValue(1000);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(1000);
     ASSERT_EQ(sdk->deviceIntegrationTime(0), 1000u);
     ASSERT_EQ(store()->getUsIntegration(key), 1000u);
     prompter.prompts.clear();
@@ -720,7 +724,7 @@ TEST_F(DevicePanelSettingsTest, ATimeTheDeviceRefusesIsReportedAndNeitherStoredN
         std::function<void()> ask;
     };
     const Case cases[] = {
-        {"the spin box", [&p] { p.integrationSpin->setValue(2500); }},
+        {"the spin box", [&p] { childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(2500); }},
         {"a program call", [&p] { p.setIntegrationTimeUS(40000); }},
     };
     for (const Case &c : cases) {
@@ -754,11 +758,11 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
     store()->setCurrentDevice(key);
     store()->setMaximumTimeSlice(4, key);
     {
-        const QSignalBlocker blocker(p.exposureSpin);
-        p.exposureSpin->setValue(4);
+        const QSignalBlocker blocker(childNamed<NoWheelSpinBox>(p, "exposureSpin"));
+        childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(4);
     }
-    p.integrationUnitCombo->setCurrentIndex(0);
-    p.integrationSpin->setValue(1000);
+    childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(0);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(1000);
     prompter.prompts.clear();
     const auto inForce = [this, &key] {
         int16_t mode = -1;
@@ -777,8 +781,8 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
         std::function<void()> ask;
     };
     const Case cases[] = {
-        {"the plain box", "setIntegrationTimeMicrosec", 6, [&p] { p.subsectionIntegralCheck->click(); }},
-        {"the hardware box on a device without it", nullptr, -5, [&p] { p.hardSubsectionCheck->click(); }},
+        {"the plain box", "setIntegrationTimeMicrosec", 6, [&p] { childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click(); }},
+        {"the hardware box on a device without it", nullptr, -5, [&p] { childNamed<QCheckBox>(p, "hardSubsectionCheck")->click(); }},
         {"a stored mode of the selected device", "setIntegrationTimeMicrosec", 8,
          [this, &p, &key] {
              store()->setSubsectionIntegralState(SegmentalSoft, key);
@@ -794,13 +798,13 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
         EXPECT_TRUE(prompter.texts().first().contains("累计积分")) << c.way;
         EXPECT_TRUE(prompter.texts().first().contains(QString("错误码%1").arg(c.code))) << c.way;
         EXPECT_FALSE(prompter.texts().first().contains("积分时间")) << c.way << ": the time was taken";
-        EXPECT_FALSE(p.subsectionIntegralCheck->isChecked()) << c.way;
-        EXPECT_FALSE(p.hardSubsectionCheck->isChecked()) << c.way;
+        EXPECT_FALSE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked()) << c.way;
+        EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked()) << c.way;
         EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled)) << c.way;
-        EXPECT_FALSE(p.exposureSpin->isEnabled()) << c.way;
+        EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled()) << c.way;
         EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalDisabled)) << c.way;
         EXPECT_EQ(inForce(), before) << c.way;
-        EXPECT_EQ(p.exposureSpin->value(), 4) << c.way;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->value(), 4) << c.way;
         EXPECT_EQ(store()->getMaximumTimeSlice(key), 4u) << c.way;
         EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.way;
         EXPECT_EQ(store()->getUsIntegration(key), 1000u) << c.way;
@@ -809,28 +813,28 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
     }
 
     // Taken once the spectrometer answers: the mode is shown, stored and in force.
-    p.subsectionIntegralCheck->click();
+    childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_TRUE(p.subsectionIntegralCheck->isChecked());
+    EXPECT_TRUE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked());
     EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
     EXPECT_EQ(inForce(), QString("%1/4000").arg(SegmentalSoft));
 
     // A refused slice: the spin box goes back to the slice in force, which stays stored and set.
     sdk->failNext(0, "setIntegrationTimeMicrosec", 7);
-    p.exposureSpin->setValue(9);
+    childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(9);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("累计积分"));
     EXPECT_TRUE(prompter.texts().first().contains("错误码7"));
-    EXPECT_EQ(p.exposureSpin->value(), 4);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->value(), 4);
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 4u);
     EXPECT_EQ(inForce(), QString("%1/4000").arg(SegmentalSoft));
-    EXPECT_TRUE(p.subsectionIntegralCheck->isChecked()) << "the mode in force stays";
+    EXPECT_TRUE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked()) << "the mode in force stays";
     prompter.prompts.clear();
 
     // An accepted slice is kept.
-    p.exposureSpin->setValue(9);
+    childNamed<NoWheelSpinBox>(p, "exposureSpin")->setValue(9);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(store()->getMaximumTimeSlice(key), 9u);
     EXPECT_EQ(inForce(), QString("%1/9000").arg(SegmentalSoft));
-    EXPECT_EQ(p.exposureSpin->toolTip(), QString("9ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("9ms"));
 }

@@ -1,5 +1,6 @@
 // What the device panel answers the main window's shutdown: waiting for the
 // acquisition thread, with a bound, and switching the configured light off.
+#include "ChildWidget.h"
 #include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -91,7 +92,7 @@ TEST_F(DevicePanelShutdownTest, WaitingForTheStopWaitsOnTheThreadAndTellsATimeOu
 
     ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
-    panel.collectThread = &thread;
+    panel.session().collectThread = &thread;
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "a thread that is not running";
 
     thread.setTask(CollectThread::TaskSingle);
@@ -109,7 +110,7 @@ TEST_F(DevicePanelShutdownTest, StopCollectStoresTheStopTask)
     panel.stopCollect();  // no thread: nothing to tell
     ShutdownHangingThread thread(&host);
     thread.setTask(CollectThread::TaskContinuous);
-    panel.collectThread = &thread;
+    panel.session().collectThread = &thread;
     panel.stopCollect();
     EXPECT_EQ(thread.taskType.load(), int(CollectThread::TaskScan));
 }
@@ -126,7 +127,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     DevicePanel panel;
     RecordingUsbLaser usb;
     panel.laserDrivers.usbLaser = &usb;
-    panel.deviceCombo->addItem(keys.value(0));
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem(keys.value(0));
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceOnBoard);
     sdk->clearCallLog();
@@ -144,7 +145,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     // (here a single read that ends when released), then the laser goes off.
     ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
-    panel.collectThread = &thread;
+    panel.session().collectThread = &thread;
     thread.setTask(CollectThread::TaskSingle);
     thread.start();
     thread.started.acquire();
@@ -153,5 +154,5 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     panel.setLaserOff(true);
     EXPECT_EQ(usb.calls.value(3), QString("closeDevice(0,true)"));
     thread.wait();
-    panel.collectThread = panel.deviceSession->ownThread();
+    panel.session().collectThread = panel.session().ownThread();
 }

@@ -1,5 +1,6 @@
 // The integration time of the device panel: units, the automatic step-up, the display of a
 // given time, and the acquisition progress.
+#include "ChildWidget.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "IntegrationTime.h"
@@ -9,6 +10,7 @@
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +104,11 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
     const struct { quint64 us; int value; const char *unit; } cases[] = {
         {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {3600000000ULL, 1, "h"}};
     for (const auto &c : cases) {
-        QSignalSpy spin(panel.integrationSpin, qOverload<int>(&QSpinBox::valueChanged));
+        QSignalSpy spin(childNamed<NoWheelSpinBox>(panel, "integrationSpin"), qOverload<int>(&QSpinBox::valueChanged));
         panel.integrationTimeUs = 42;
         panel.setIntegrationTimeUS(c.us);
-        EXPECT_EQ(panel.integrationSpin->value(), c.value) << c.us;
-        EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString(c.unit)) << c.us;
+        EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), c.value) << c.us;
+        EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString(c.unit)) << c.us;
         EXPECT_EQ(panel.getIntegrationTimeUs(), c.us);
         EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), c.us);
         // No slot ran: the panel's own copy is untouched.
@@ -129,15 +131,15 @@ TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
     DevicePanel panel;
     EXPECT_FALSE(panel.integrationUnitAutoAdjust);
     panel.setIntegrationTimeUS(1500);
-    panel.integrationSpin->setValue(5000);
-    EXPECT_EQ(panel.integrationUnitCombo->currentIndex(), 0); // not asked: stays in us
+    childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(5000);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentIndex(), 0); // not asked: stays in us
     EXPECT_EQ(panel.integrationTimeUs, 5000u);
 
     panel.setIntegrationUnitAutoAdjust(true);
-    EXPECT_EQ(panel.integrationSpin->value(), 5);
-    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
-    panel.integrationSpin->setValue(1500);
-    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
+    childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(1500);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     EXPECT_EQ(panel.integrationTimeUs, 1500000u);
     EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), 1500000u);
 }
@@ -149,28 +151,28 @@ TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
     panel.setIntegrationTimeUS(5000);
     panel.integrationTimeUs = 5000;
     {
-        const QSignalBlocker blocker(panel.integrationUnitCombo);
-        panel.integrationUnitCombo->setCurrentIndex(0);
+        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo"));
+        childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->setCurrentIndex(0);
     }
-    panel.integrationSpin->setValue(100); // 100 us: refused, the panel keeps its time
+    childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(100); // 100 us: refused, the panel keeps its time
     EXPECT_EQ(panel.integrationTimeUs, 5000u);
     panel.onIntegrationTimeEditingFinished();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("最小积分时间为3000us"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 3000u);
-    EXPECT_EQ(panel.integrationUnitCombo->currentText(), QString("ms"));
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
 }
 
 TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
 {
     DevicePanel panel;
     panel.setIntegrationTimeUS(1000);  // 1 ms: one hour once the unit is "h"
-    panel.integrationUnitCombo->setCurrentIndex(4);
-    EXPECT_EQ(panel.integrationSpin->maximum(), 23);
+    childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->setCurrentIndex(4);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->maximum(), 23);
     EXPECT_EQ(panel.getIntegrationTimeUs(), 3600000000ULL);
-    panel.integrationUnitCombo->setCurrentIndex(1);
-    EXPECT_EQ(panel.integrationSpin->maximum(), 100000);
+    childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->setCurrentIndex(1);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->maximum(), 100000);
 }
 
 TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
@@ -185,7 +187,7 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     EXPECT_EQ(progress.at(0).at(1).toInt(), 0);
 
     // Automatic laser during a single acquisition: halved.
-    panel.windowCollectState = [] { return int(COLLECT_SINGLE); };
+    panel.workbenchState().setCollectState(COLLECT_SINGLE);
     progress.clear();
     ASSERT_TRUE(panel.prepareCollect()); // the first timer dies at its next tick
     ASSERT_TRUE(progress.wait(10000));
@@ -194,7 +196,7 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     EXPECT_EQ(panel.progressTimerId, 0);
 
     // A serial spectrometer whose port is closed refuses to start.
-    panel.deviceCombo->addItem("/dev/ttyUSB0");
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("/dev/ttyUSB0");
     EXPECT_FALSE(panel.prepareCollect());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("提示"));

@@ -1,4 +1,5 @@
 // The laser scan's list on the device panel.
+#include "ChildWidget.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
 #include "LaserList.h"
@@ -67,31 +68,31 @@ TEST(LaserList, ThePanelShowsTheOutcome)
     SettingsSandbox sandbox("laser");
     sandbox.store()->setLaser(1);
     DevicePanel panel;
-    EXPECT_FALSE(panel.laserInterfaceCombo->isEnabled());
-    EXPECT_FALSE(panel.laserAutoRadio->isEnabled());
-    EXPECT_EQ(panel.laserStatusLabel->text(), QString::fromUtf8("未连接"));
+    EXPECT_FALSE(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->isEnabled());
+    EXPECT_FALSE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isEnabled());
+    EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
 
-    panel.laserWavelengthEdit->setText("532");
-    panel.laserPowerSpin->setValue(350);
+    childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("532");
+    childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->setValue(350);
     panel.updateLaserDevice({"Serial Laser"});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
-    EXPECT_EQ(panel.laserInterfaceCombo->currentIndex(), 2);
-    EXPECT_TRUE(panel.laserInterfaceCombo->isEnabled());
-    EXPECT_EQ(panel.laserStatusLabel->text(), QString::fromUtf8("已连接"));
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->currentIndex(), 2);
+    EXPECT_TRUE(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->isEnabled());
+    EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("已连接"));
     EXPECT_TRUE(panel.laserReady);
-    EXPECT_TRUE(panel.laserAutoRadio->isChecked());
-    EXPECT_TRUE(panel.laserOffRadio->isEnabled());
-    EXPECT_EQ(panel.laserPowerSpin->maximum(), 100);
-    EXPECT_EQ(panel.laserPowerSpin->value(), 100);
+    EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isChecked());
+    EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isEnabled());
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->maximum(), 100);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 100);
     EXPECT_FALSE(panel.updatingLaserList);
 
-    panel.laserWavelengthEdit->setText("785");
+    childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("785");
     panel.updateLaserDevice({""});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
     EXPECT_FALSE(panel.laserReady);
-    EXPECT_TRUE(panel.laserOffRadio->isChecked());
-    EXPECT_FALSE(panel.laserAutoRadio->isEnabled());
-    EXPECT_EQ(panel.laserDeviceCombo->count(), 0);
-    EXPECT_EQ(panel.laserPowerSpin->maximum(), 500);
-    EXPECT_EQ(panel.laserPowerSpin->value(), 100);
+    EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isChecked());
+    EXPECT_FALSE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isEnabled());
+    EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserDeviceCombo")->count(), 0);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->maximum(), 500);
+    EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 100);
 }

@@ -19,6 +19,7 @@
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,11 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("pipeline");
         Prompter::setInstance(&prompter);
         panel = openPipeline(page, host);
-        panel->windowRunningMode = [this] { return windowMode; };
-        panel->setWindowRunningMode = [this](int mode) { windowMode = mode; };
-        panel->windowCollectState = [this] { return collectState; };
-        panel->windowCollectFinished = [this] { ++finished; };
+        panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
+        panel->workbenchState().setCollectState(COLLECT_SINGLE);
+        host.hooks.windowCollectFinished = [this] { ++finished; };
         // The files are written from the live record and by the record page's file choice.
-        panel->saveFileMode = [this] { return page->panel->findChild<QComboBox *>("saveFileModeCombo")->currentIndex(); };
+        host.hooks.saveFileMode = [this] { return page->panel->findChild<QComboBox *>("saveFileModeCombo")->currentIndex(); };
         choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);
@@ -69,7 +69,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
@@ -78,8 +78,6 @@ protected:
     std::unique_ptr<PageHost> page;
     PipelineHost host;
     std::unique_ptr<DevicePanel> panel;
-    int windowMode = RUNNING_MODE_TRANSMISSION;
-    int collectState = COLLECT_SINGLE;
     int finished = 0;
     QVector<double> x, y;
 };
@@ -92,7 +90,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     EXPECT_EQ(panel->transWhite, y);
     EXPECT_EQ(panel->reflexDark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 
     DataSource &records = page->store;
     ASSERT_EQ(records.count(), 1);
@@ -125,13 +123,13 @@ TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
     store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
     run(y); // the slots take this pixel count
     panel->transDark = QVector<double>(16, 100.0);
-    windowMode = referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE);
+    panel->workbenchState().setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));
     QVector<double> white = y;
     for (double &v : white)
         v += 500.0;
     const QVector<double> result = run(white);
     EXPECT_EQ(panel->transWhite, white);
-    EXPECT_EQ(windowMode, RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(panel->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     for (double v : result)
         EXPECT_DOUBLE_EQ(v, 100.0);
 }
@@ -140,7 +138,7 @@ TEST_F(MeasurementPipelineTest, LaserGaugeLeavesItsDarkInTheRadiometrySlot)
 {
     run(y);
     panel->gaugeDark = QVector<double>(16, 42.0);
-    windowMode = RUNNING_MODE_LASER_GAUGE;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_LASER_GAUGE);
     run(y);
     EXPECT_EQ(panel->radiaDark, QVector<double>(16, 42.0));
     // Without a calibration the irradiance is zeros, and the record keeps the gauge's dark.
@@ -149,7 +147,7 @@ TEST_F(MeasurementPipelineTest, LaserGaugeLeavesItsDarkInTheRadiometrySlot)
 
 TEST_F(MeasurementPipelineTest, InterpolationCutsOnWholeNumbersInsideTheAxis)
 {
-    windowMode = RUNNING_MODE_SPECTROMETER;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
     const int n = 200;
     x.clear();
     y.clear();
@@ -176,7 +174,7 @@ TEST_F(MeasurementPipelineTest, InterpolationCutsOnWholeNumbersInsideTheAxis)
 
 TEST_F(MeasurementPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndCorrected)
 {
-    windowMode = RUNNING_MODE_SPECTROMETER;
+    panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
     ProcessingChainSettings &s = host.chain.settings;
     s.autoProcess = s.smooth = true;
     s.smoothMethod = 1;
@@ -201,7 +199,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
         panel->progressElapsedMs = 700;
         run(y, code);
-        EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+        EXPECT_FALSE(panel->session().view->spectrumInProcessing());
         EXPECT_EQ(panel->progressElapsedMs, code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
@@ -210,7 +208,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
 
 TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
 {
-    collectState = COLLECT_PERIODIC;
+    panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     panel->periodSkipCount = 2;
     panel->periodSingleFile = 0;
     const QString folder = TestSupport::makeTempDir("period");
@@ -229,11 +227,11 @@ TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
 TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
 {
     host.timeSeries = true;
-    collectState = COLLECT_INTENSITY_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     host.accumulate = true;
     const QString folder = TestSupport::makeTempDir("series");
     host.periodPath = QDir(folder).filePath("series.csv");
-    panel->timeSeriesSource = [](int) {
+    host.hooks.timeSeriesSource = [](int) {
         PanelCsvText::TimedSeries s;
         s.values = {1.5, 2.5};
         s.times = {1000.0, 1001.0};
@@ -245,7 +243,7 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
 
     host.calls.clear();
     host.accumulate = false;
-    collectState = COLLECT_PEAK_SERIES;
+    panel->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     run(y);
     host.firstSample = false;
     run(y);
@@ -261,7 +259,7 @@ TEST_F(MeasurementPipelineTest, TimeSequencesKeepInMemoryOrWriteWithAHeaderOnce)
 TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
 {
     run(y); // the live record first
-    collectState = COLLECT_SCAN_POINT;
+    panel->workbenchState().setCollectState(COLLECT_SCAN_POINT);
     SpectrumRecord group;
     group[RecordKey::Name] = "scan";
     group[RecordKey::Id] = QUuid::createUuid();
@@ -321,22 +319,22 @@ TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
 
 TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
 {
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     page->panel->autoSaveCombo->setCurrentIndex(1);
     store()->setFastSavePath(QString());
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
     // Said once, nothing written, no base name made.
     EXPECT_EQ(prompter.texts(), QStringList{"快速保存路径为空"});
-    EXPECT_TRUE(panel->fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
 
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
-    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
-    const QString stem = QFileInfo(panel->fastSaveBasePath).completeBaseName();
+    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
+    const QString stem = QFileInfo(panel->session().fastSaveBasePath).completeBaseName();
     // Separate files of a continuous run go to a dated output folder, numbered from 0.
     QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
@@ -356,7 +354,7 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     panel->triggerMode = TriggerHighSpeedExternal;
     run(y, CollectTaskContinuous);
     panel->triggerMode = TriggerNormal;
-    collectState = COLLECT_IDLE;
+    panel->workbenchState().setCollectState(COLLECT_IDLE);
     run(y, CollectTaskContinuous);
     EXPECT_EQ(pipelineFilesUnder(folder).size(), 3);
     EXPECT_EQ(pipelineLinesOf(rowsFile).size(), 3);

@@ -2,6 +2,7 @@
 
 // A device panel over the simulated SDK with fake lasers on interfaces 1, 2 and 3 and a window
 // played by hooks that record what the panel asks of it.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
@@ -9,6 +10,7 @@
 #include "FakeSerialLaser.h"
 #include "FakeUsbLaser.h"
 #include "NoWheelComboBox.h"
+#include "PanelHookHosts.h"
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
@@ -82,18 +84,18 @@ protected:
         DevicePanel &p = *panel;
         p.scanPending = false;
         p.laserDrivers = drivers();
-        thread = std::make_unique<PanelThread>(p.acquisitionHost.get(), drivers());
-        p.collectThread = thread.get();
-        p.setSerialLaserExcitation = [this](double nm) { excitations << nm; };
-        p.setWindowActionEnabled = [this](const QString &text, bool on) { actions[text] = on; };
-        p.setWindowActionVisible = [this](const QString &text, bool on) { visibleActions[text] = on; };
-        p.remoteClientConnected = [this] { return clientConnected; };
-        p.remoteSendLampSwitch = [this](bool open) {
+        thread = std::make_unique<PanelThread>(p.session().view.get(), drivers());
+        p.session().collectThread = thread.get();
+        hooks.setSerialLaserExcitation = [this](double nm) { excitations << nm; };
+        hooks.setWindowActionEnabled = [this](const QString &text, bool on) { actions[text] = on; };
+        hooks.setWindowActionVisible = [this](const QString &text, bool on) { visibleActions[text] = on; };
+        hooks.remoteClientConnected = [this] { return clientConnected; };
+        hooks.remoteSendLampSwitch = [this](bool open) {
             lampRequests << open;
             return true;
         };
-        p.setSerialActionText = [this](const QString &text) { serialActionText = text; };
-        p.windowRunningMode = [this] { return runningMode; };
+        hooks.setSerialActionText = [this](const QString &text) { serialActionText = text; };
+        hookHosts.install(p);
         return p;
     }
     // Ends the thread, then drops panel and thread (a test that builds several panels).
@@ -115,8 +117,8 @@ protected:
         s.channels = {{"SIM2048", serial}};
         s.pixelCount = pixels;
         const QString key = openUsb(index, s);
-        panel->deviceCombo->addItem(key);
-        panel->deviceCombo->setCurrentIndex(panel->deviceCombo->count() - 1);
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
+        childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() - 1);
         return key;
     }
     QStringList sdkCalls(const QString &method) const
@@ -141,6 +143,8 @@ protected:
     FakeUsbLaser usb;
     FakeLaserSerialPort port;
     FakeSerialLaser module;
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     std::unique_ptr<DevicePanel> panel;
     std::unique_ptr<PanelThread> thread;
     QList<double> excitations;
@@ -149,5 +153,4 @@ protected:
     bool clientConnected = false;
     QList<bool> lampRequests;
     QString serialActionText;
-    int runningMode = RUNNING_MODE_RAMAN;
 };

@@ -3,11 +3,13 @@
 // The window's pages as the device panel's processing pipelines see them in tests: a real record
 // store, record page and plot; the automatic-processing panel as plain settings; the follow-up
 // pages record what they are asked.
+#include "ChildWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
+#include "PanelHookHosts.h"
 #include "ProcessingChainSettings.h"
 #include "RecordPageHost.h"
 
@@ -71,6 +73,9 @@ class PipelineHost : public MeasurementHost
 public:
     PageHost *page = nullptr;
     ChainPanel chain;
+    // The panel's other neighbours.
+    PanelHooks hooks;
+    PanelHookHosts hookHosts{hooks};
     bool absorbance = false;
     bool timeSeries = false;
     bool accumulate = false;
@@ -150,7 +155,8 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     panel->scanPending = false;
     panel->measurementHost = &host;
     PageHost *shown = page.get();
-    panel->liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
+    host.hookHosts.install(*panel);
+    host.hooks.liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
         const QList<QVector<double>> xl = shown->store.getXAxisList(-1);
         const QList<QVector<double>> &yl = shown->store.getYDataList(-1);
         if (xl.isEmpty() || yl.isEmpty())
@@ -172,9 +178,9 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
 // The one listed device, chosen without the panel reacting to the choice.
 inline void choosePipelineDevice(DevicePanel &panel, const QString &key)
 {
-    const QSignalBlocker blocker(panel.deviceCombo);
-    panel.deviceCombo->addItem(key);
-    panel.deviceCombo->setCurrentIndex(0);
+    const QSignalBlocker blocker(childNamed<NoWheelComboBox>(panel, "deviceCombo"));
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(panel, "deviceCombo")->setCurrentIndex(0);
 }
 
 // The device panel first, then the record page it drew on.

@@ -3,6 +3,7 @@
 // axes from the excitation, the offsets and the X-axis table, the intensity and radiometric
 // calibrations, the chain's interpolation per x-axis type and its baselines, the follow-ups and
 // a pending X-axis calibration.
+#include "ChildWidget.h"
 #include "Baselines.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
@@ -17,6 +18,7 @@
 #include "SimulatedSdkFixture.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +69,9 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("raman");
         Prompter::setInstance(&prompter);
         panel = openPipeline(page, host);
-        panel->windowCollectState = [this] { return collectState; };
-        panel->windowCollectFinished = [this] { ++finished; };
-        panel->laserWavelengthEdit->setText("785");
+        panel->workbenchState().setCollectState(COLLECT_SINGLE);
+        host.hooks.windowCollectFinished = [this] { ++finished; };
+        childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         choosePipelineDevice(*panel, "Sim-1");
         panel->currentDeviceKey = "Sim-1";
         store()->setXAxisType(2);
@@ -90,7 +92,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->acquisitionHost->markSpectrumInProcessing();
+        panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processRamanSpectrum(x, d, spectrum, code);
     }
@@ -112,17 +114,16 @@ protected:
     std::unique_ptr<PageHost> page;
     PipelineHost host;
     std::unique_ptr<DevicePanel> panel;
-    int collectState = COLLECT_SINGLE;
     int finished = 0;
     QVector<double> x, d, s;
 };
 
 TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
 {
-    panel->laserPowerSpin->setValue(120);
+    childNamed<NoWheelSpinBox>(*panel, "laserPowerSpin")->setValue(120);
     run(s);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     const SpectrumArraySet a = last();
     QVector<double> l, wn;
     for (int i = 0; i < 16; ++i) {
@@ -171,7 +172,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         double fullScale;
     };
     for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
-        panel->collectThread->setDeviceKey(c.key);
+        panel->session().collectThread->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
             panel->subsectionIntegralState = state;
             QVector<double> raw = s;
@@ -185,7 +186,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         }
     }
     // A 16-bit device's 65535 lies below the full scale and loses its dark.
-    panel->collectThread->setDeviceKey("NOPE-1");
+    panel->session().collectThread->setDeviceKey("NOPE-1");
     panel->subsectionIntegralState = 0;
     QVector<double> raw = s;
     raw[0] = 65535;
@@ -425,8 +426,8 @@ TEST_F(RamanPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndTheChainGoesOn)
 
 TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
 {
-    panel->autoIntegrationCheck->setChecked(true);
-    collectState = COLLECT_CONTINUOUS;
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->setIntegrationTimeUS(400000);
     QVector<double> raw(16, 1000.0);
     raw[3] = 65535; // too strong
@@ -435,27 +436,27 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     EXPECT_EQ(passed.count(), 0) << "the Raman processing never saw the spectrum";
 }
 
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 {
-    panel->acquisitionHost->markSpectrumInProcessing();
+    panel->session().view->markSpectrumInProcessing();
     panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
 }
 
 TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 {
     host.timeSeries = true;
-    collectState = COLLECT_IDLE;
+    panel->workbenchState().setCollectState(COLLECT_IDLE);
     run(s);
     EXPECT_FALSE(host.calls.contains("timeSeries"));
     EXPECT_EQ(page->plot.graphCount(), 0);
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     EXPECT_TRUE(host.calls.contains("timeSeries"));
     EXPECT_GE(page->plot.graphCount(), 1);
@@ -463,7 +464,7 @@ TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 
 TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 {
-    collectState = COLLECT_PERIODIC;
+    panel->workbenchState().setCollectState(COLLECT_PERIODIC);
     panel->periodSkipCount = 2;
     panel->periodSingleFile = 0;
     const QString folder = TestSupport::makeTempDir("period");
@@ -483,11 +484,11 @@ TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 {
     panel->progressTimerId = panel->startTimer(100000);
     panel->progressElapsedMs = 1200;
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     EXPECT_NE(panel->progressTimerId, 0);
     EXPECT_EQ(panel->progressElapsedMs, 0);
-    collectState = COLLECT_SINGLE;
+    panel->workbenchState().setCollectState(COLLECT_SINGLE);
     run(s, CollectTaskSingle);
     EXPECT_EQ(panel->progressTimerId, 0);
 }
@@ -495,7 +496,7 @@ TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
 {
     run(s);
-    collectState = COLLECT_SCAN_POINT;
+    panel->workbenchState().setCollectState(COLLECT_SCAN_POINT);
     SpectrumRecord group;
     group[RecordKey::Name] = "scan";
     group[RecordKey::Id] = QUuid::createUuid();
@@ -566,10 +567,10 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     store()->setFastSavePath(folder);
     page->panel->autoSaveCombo->setCurrentIndex(1);
     page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-    collectState = COLLECT_CONTINUOUS;
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);
-    EXPECT_TRUE(panel->fastSaveBasePath.startsWith(folder + "/"));
+    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
     const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
@@ -592,7 +593,7 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     panel->currentDeviceKey = key;
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     store()->setLaser(LaserInterfaceOnBoard);
-    CollectThread *thread = panel->collectThread;
+    CollectThread *thread = panel->session().collectThread;
     thread->setDeviceKey(key);
     thread->deviceCount.store(1);
     thread->laserMode.store(CollectThread::LaserAuto);

@@ -1,4 +1,5 @@
 // The busy indicator: its place over the main window, its look, and start and stop.
+#include "ChildWidget.h"
 #include "DevicePanel.h"
 #include "SettingsSandbox.h"
 #include "WaitingSpinner.h"
@@ -66,8 +67,8 @@ TEST(WaitingSpinner, TheDevicePanelPutsItOverTheMainWindow)
     window.setCentralWidget(holder);
     auto *panel = new DevicePanel(holder);
     panel->scanPending = false;
-    ASSERT_NE(panel->waitingSpinner, nullptr);
-    EXPECT_EQ(panel->waitingSpinner->parentWidget(), &window);
-    EXPECT_FALSE(panel->waitingSpinner->isSpinning());
+    ASSERT_NE(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner"), nullptr);
+    EXPECT_EQ(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner")->parentWidget(), &window);
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner")->isSpinning());
     EXPECT_TRUE(window.isEnabled());
 }

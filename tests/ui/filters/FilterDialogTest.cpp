@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,19 @@ protected:
     void SetUp() override
     {
         settings = std::make_unique<SettingsSandbox>("filters");
-        KarlmanFilter::resetInstance();
+        kalman = std::make_unique<KarlmanFilter>();
         Prompter::setInstance(&prompter);
     }
     void TearDown() override
     {
         dialog.reset();
         Prompter::setInstance(nullptr);
-        KarlmanFilter::resetInstance();
+        kalman.reset();
         settings.reset();
     }
     FilterDialog *open()
     {
-        dialog = std::make_unique<FilterDialog>();
+        dialog = std::make_unique<FilterDialog>(workbench, *kalman);
         return dialog.get();
     }
     // A new program start: new settings store on the same files, new filter, new dialog.
@@ -45,7 +46,7 @@ protected:
     {
         dialog.reset();
         settings->restart();
-        KarlmanFilter::resetInstance();
+        kalman = std::make_unique<KarlmanFilter>();
         return open();
     }
     // Typing: the field emptied, then one character after another, each a change of its own.
@@ -69,7 +70,10 @@ protected:
 
     std::unique_ptr<SettingsSandbox> settings;
     ScriptedPrompter prompter;
+    // The workbench state of the window the dialog belongs to.
+    WorkbenchState workbench;
     std::unique_ptr<FilterDialog> dialog;
+    std::unique_ptr<KarlmanFilter> kalman;
 };
 
 } // namespace
@@ -110,8 +114,8 @@ TEST_F(FilterDialogTest, AFreshSettingsFileShowsZeroNoiseAndTheStartTexts)
     EXPECT_FALSE(d->dforgBox->isChecked());
     EXPECT_FALSE(d->scatterBox->isChecked());
     // The filter in use is the one shown.
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 0.0);
-    EXPECT_EQ(KarlmanFilter::instance()->R, 0.0);
+    EXPECT_EQ(kalman.get()->Q, 0.0);
+    EXPECT_EQ(kalman.get()->R, 0.0);
     // Nothing is written by opening.
     double q = -1, r = -1;
     EXPECT_EQ(storedKalman(&q, &r), -1);
@@ -121,12 +125,12 @@ TEST_F(FilterDialogTest, TypedQTakesItsIntegerPartAtOnceAndTheWholeNumberOnOk)
 {
     FilterDialog *d = open();
     type(d->qEdit, "25.7");
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.0);
+    EXPECT_EQ(kalman.get()->Q, 25.0);
     double q = 0, r = 0;
     EXPECT_EQ(storedKalman(&q, &r), 1);
     EXPECT_EQ(q, 25.7);
     d->buttonBox->button(QDialogButtonBox::Ok)->click();
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.7);
+    EXPECT_EQ(kalman.get()->Q, 25.7);
     EXPECT_EQ(storedKalman(&q, &r), 0); // the box is unchecked
     EXPECT_EQ(q, 25.7);
 }
@@ -134,13 +138,13 @@ TEST_F(FilterDialogTest, TypedQTakesItsIntegerPartAtOnceAndTheWholeNumberOnOk)
 TEST_F(FilterDialogTest, TypedRBelowOneChangesNothingUntilOk)
 {
     FilterDialog *d = open();
-    KarlmanFilter::instance()->R = 7.0;
+    kalman.get()->R = 7.0;
     type(d->rEdit, "0.5");
-    EXPECT_EQ(KarlmanFilter::instance()->R, 7.0);
+    EXPECT_EQ(kalman.get()->R, 7.0);
     double q = -1, r = -1;
     EXPECT_EQ(storedKalman(&q, &r), -1);
     d->save();
-    EXPECT_EQ(KarlmanFilter::instance()->R, 0.5);
+    EXPECT_EQ(kalman.get()->R, 0.5);
     EXPECT_EQ(storedKalman(&q, &r), 0);
     EXPECT_EQ(r, 0.5);
 }
@@ -152,11 +156,11 @@ TEST_F(FilterDialogTest, CancelGivesBackTheOpeningNoiseEverywhere)
     d->readKalmanNoise();
     type(d->qEdit, "33");
     type(d->rEdit, "77");
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 33.0);
-    EXPECT_EQ(KarlmanFilter::instance()->R, 77.0);
+    EXPECT_EQ(kalman.get()->Q, 33.0);
+    EXPECT_EQ(kalman.get()->R, 77.0);
     d->buttonBox->button(QDialogButtonBox::Cancel)->click();
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 10.0);
-    EXPECT_EQ(KarlmanFilter::instance()->R, 400.0);
+    EXPECT_EQ(kalman.get()->Q, 10.0);
+    EXPECT_EQ(kalman.get()->R, 400.0);
     EXPECT_EQ(d->qEdit->text(), "10");
     EXPECT_EQ(d->rEdit->text(), "400");
     double q = 0, r = 0;
@@ -176,7 +180,7 @@ TEST_F(FilterDialogTest, TickingTheKalmanBoxStoresItsState)
     click(d->kalmanBox, true);
     double q = 0, r = 0;
     EXPECT_EQ(storedKalman(&q, &r), 1);
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 12.5); // no truncation on a click
+    EXPECT_EQ(kalman.get()->Q, 12.5); // no truncation on a click
     click(d->kalmanBox, false);
     EXPECT_EQ(storedKalman(&q, &r), 0);
     // The slot without its argument reads false.
@@ -237,10 +241,10 @@ TEST_F(FilterDialogTest, ScatterFramesAreStoredWhenPositive)
 TEST_F(FilterDialogTest, TextsThatAreNoNumberReadAsZero)
 {
     FilterDialog *d = open();
-    KarlmanFilter::instance()->Q = 5;
+    kalman.get()->Q = 5;
     for (const char *text : {"abc", "", "nan", "inf", "-4"}) {
         type(d->qEdit, text);
-        EXPECT_EQ(KarlmanFilter::instance()->Q, 5.0) << text;
+        EXPECT_EQ(kalman.get()->Q, 5.0) << text;
     }
     double q = -1, r = -1;
     EXPECT_EQ(storedKalman(&q, &r), -1);
@@ -250,7 +254,7 @@ TEST_F(FilterDialogTest, TextsThatAreNoNumberReadAsZero)
     EXPECT_EQ(ConfigManager::getInstance()->getDforg(&n, &wg), -1);
     d->qEdit->setText("inf");
     d->save();
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 0.0);
+    EXPECT_EQ(kalman.get()->Q, 0.0);
     EXPECT_EQ(storedKalman(&q, &r), 0);
     EXPECT_EQ(q, 0.0);
 }
@@ -262,8 +266,8 @@ TEST_F(FilterDialogTest, StoredNoiseReachesTheFilterAtStartAndReadsBackWithConfi
     EXPECT_EQ(d->qEdit->text(), "25.7");
     EXPECT_EQ(d->rEdit->text(), "400");
     EXPECT_TRUE(d->kalmanBox->isChecked());
-    EXPECT_EQ(KarlmanFilter::instance()->Q, 25.7);
-    EXPECT_EQ(KarlmanFilter::instance()->R, 400.0);
+    EXPECT_EQ(kalman.get()->Q, 25.7);
+    EXPECT_EQ(kalman.get()->R, 400.0);
 
     type(d->nEdit, "300");
     type(d->framesEdit, "4");
@@ -280,14 +284,13 @@ TEST_F(FilterDialogTest, StoredNoiseReachesTheFilterAtStartAndReadsBackWithConfi
 TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
 {
     FilterDialog *d = open();
-    KarlmanFilter *filter = KarlmanFilter::instance();
+    KarlmanFilter *filter = kalman.get();
     filter->Q = filter->R = 1;
     QVector<double> first = {10, 20};
     filter->update(first);
     // The button lives in the Kalman box, usable while the box is checked.
     d->kalmanBox->setChecked(true);
-    bool running = true;
-    d->acquisitionRunning = [&running] { return running; };
+    workbench.setCollectState(COLLECT_CONTINUOUS);
     d->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).kind, "information");
@@ -298,7 +301,7 @@ TEST_F(FilterDialogTest, ResetClearsTheFilterUnlessAnAcquisitionRuns)
     filter->update(second);
     EXPECT_EQ(second, (QVector<double>{15, 30}));
 
-    running = false;
+    workbench.setCollectState(COLLECT_IDLE);
     d->resetButton->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     QVector<double> fresh = {100, 200};

@@ -7,18 +7,22 @@
 #include <QSettings>
 #include <QTest>
 
+#include <memory>
+
 class CameraSettingsTest : public CameraFixture
 {
 protected:
-    void SetUp() override
-    {
-        CameraFixture::SetUp();
-        CameraSettingsWidget::resetInstance();
-    }
     void TearDown() override
     {
-        CameraSettingsWidget::resetInstance();
+        owned.reset();
         CameraFixture::TearDown();
+    }
+    // The dialog under test, made on first use as the window makes its own.
+    CameraSettingsWidget *settingsDialog()
+    {
+        if (!owned)
+            owned = std::make_unique<CameraSettingsWidget>();
+        return owned.get();
     }
     // The camera opened on the simulated camera, its setting calls then cleared.
     CameraSettingsWidget *openWithCamera()
@@ -26,18 +30,20 @@ protected:
         ToupcamSim::setFrameSize(64, 48);
         camera()->openCamera(0);
         ToupcamSim::clearLog();
-        return CameraSettingsWidget::getInstance();
+        return settingsDialog();
     }
     QString storedInFile()
     {
         QSettings soft(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat);
         return soft.value("camerasettings").toString();
     }
+
+    std::unique_ptr<CameraSettingsWidget> owned;
 };
 
 TEST_F(CameraSettingsTest, AbsentKeyShowsTheDefaultsAndOpeningAppliesThem)
 {
-    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    CameraSettingsWidget *dialog = settingsDialog();
     EXPECT_EQ(dialog->exposureBox->currentIndex(), 0);
     EXPECT_EQ(dialog->exposureEdit->text(), "6");
     EXPECT_FALSE(dialog->exposureEdit->isEnabled());
@@ -75,7 +81,7 @@ TEST_F(CameraSettingsTest, OpeningOnTheCameraThreadAppliesOnTheGuiThread)
 TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
 {
     ToupcamSim::setAwbResult(5412, 987);
-    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    CameraSettingsWidget *dialog = settingsDialog();
     ToupCameraThread::setSettingsHost(dialog);
     // Stored after the dialog was built: opening loads it into the form.
     sandbox->store()->setCameraSettings("1,500,7000,900,10,20,30,4,0");
@@ -97,7 +103,7 @@ TEST_F(CameraSettingsTest, AsTheCameraHostTheDialogShowsWhatOpeningApplied)
     EXPECT_EQ(calls.last(), "Toupcam_AwbInit");
 
     // A dialog that goes away stops being the host; opening again applies the stored text alone.
-    CameraSettingsWidget::resetInstance();
+    owned.reset();
     EXPECT_EQ(ToupCameraThread::settingsHost(), nullptr);
     ToupCameraThread::stopCamera();
     ToupcamSim::clearLog();
@@ -142,7 +148,7 @@ TEST_F(CameraSettingsTest, StoredTextsTable)
 
 TEST_F(CameraSettingsTest, FieldsRefuseWhatTheirRangeForbids)
 {
-    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    CameraSettingsWidget *dialog = settingsDialog();
     dialog->brightnessEdit->clear();
     QTest::keyClicks(dialog->brightnessEdit, "100");
     EXPECT_EQ(dialog->brightnessEdit->text(), "10");
@@ -190,7 +196,7 @@ TEST_F(CameraSettingsTest, CloseStoresTheNineTextsAsTyped)
 
 TEST_F(CameraSettingsTest, WithoutACameraNothingIsSentButTheTextIsStored)
 {
-    CameraSettingsWidget *dialog = CameraSettingsWidget::getInstance();
+    CameraSettingsWidget *dialog = settingsDialog();
     dialog->hueEdit->setText("17");
     dialog->setShow();
     dialog->closeFun();

@@ -1,6 +1,7 @@
 // The window's acquisition commands on the simulated spectrometer: the collection state through
 // single, continuous and reference commands, refusals, the laser-use time, the remote roles, the
 // cached-spectra wait and the small commands around them.
+#include "ChildWidget.h"
 #include "CollectEfficiencyPanel.h"
 #include "CollectThread.h"
 #include "DataSource.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ protected:
         remote->connected = false;
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->collectThread->wait(20000);
+            window->devicePanel->session().collectThread->wait(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -52,7 +54,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = w->devicePanel;
-        EXPECT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
         w->acquisitionClockMs = [this] { return clock; };
@@ -61,7 +63,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->collectState.load() == COLLECT_IDLE && !w->devicePanel->collectThread->isRunning()
+            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().collectThread->isRunning()
                    && w->singleCollectAct->isEnabled();
         });
     }
@@ -76,7 +78,7 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     MainWindow *w = ready();
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_FALSE(w->singleCollectAct->isEnabled());
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
     EXPECT_FALSE(w->darkCollectAct->isEnabled());
@@ -85,7 +87,7 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     EXPECT_TRUE(w->darkCollectAct->isEnabled());
     EXPECT_EQ(w->progressBar->value(), 100);
     EXPECT_EQ(w->statusTextLabel->text(), QString("操作完成"));
-    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -96,7 +98,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     store->setLaser(LaserInterfaceManual);
     MainWindow *w = ready();
     w->continueCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(w->continueCollectAct->text(), QString("停止"));
     for (QAction *a : {w->darkCollectAct, w->signalDarkCollectAct, w->lightCollectAct, w->singleCollectAct})
         EXPECT_FALSE(a->isEnabled());
@@ -104,15 +106,15 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
 
     // The dark reference during the run keeps it running.
     w->signalDarkCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
 
     clock = 90000;
     w->continueCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(w->laserUseSeconds, 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
 }
@@ -125,11 +127,11 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         w->laserUseSeconds = 0;
         clock = 1000000;
         w->continueCollect();
-        ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+        ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
         clock += r.ms;
         w->continueCollect();
         EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
-        ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+        ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
         ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     }
 
@@ -145,7 +147,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
     EXPECT_EQ(w->laserUseSeconds, 2);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString("串口没有打开"));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     EXPECT_TRUE(w->continueCollectAct->isEnabled());
 }
@@ -163,81 +165,81 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         const char *text;
     };
     const QList<Case> cases = {
-        {"single without device", [&] { panel->deviceCombo->clear(); }, [&] { w->singleCollect(); }, "问题",
+        {"single without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->singleCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"continuous without device", [&] { panel->deviceCombo->clear(); }, [&] { w->continueCollect(); }, "问题",
+        {"continuous without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->continueCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"background without device", [&] { panel->deviceCombo->clear(); }, [&] { w->darkCollect(); }, "问题",
+        {"background without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->darkCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
-        {"dark without device", [&] { panel->deviceCombo->clear(); }, [&] { w->signalDarkCollect(); }, "问题",
+        {"dark without device", [&] { childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear(); }, [&] { w->signalDarkCollect(); }, "问题",
          "没有找到合适的光谱仪器设备"},
         {"raman single without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceUsb);
+                 const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+                 childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
              }
          },
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-                 const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-                 panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+                 const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+                 childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
              }
          },
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->addItem("Manual Laser");
-             panel->laserWavelengthEdit->setText("90");
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->addItem("Manual Laser");
+             childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("90");
          },
          [&] { w->singleCollect(); }, "问题", "激光器波长不正确"},
         {"period without laser in raman mode",
          [&] {
              store->setRunningMode(RUNNING_MODE_RAMAN);
-             panel->laserDeviceCombo->clear();
+             childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
         {"period refused by the panel",
          [&] {
              // A text the field holds (typing it would be refused at once by the wavelength check).
-             const QSignalBlocker heldText(panel->laserWavelengthEdit);
-             panel->laserWavelengthEdit->setText("");
+             const QSignalBlocker heldText(childNamed<QLineEdit>(*panel, "laserWavelengthEdit"));
+             childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("");
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "错误", "周期采集失败"},
         {"background with nothing acquired", [&] { w->dataSource->lastArrays.rawSpectra.clear(); },
          [&] { w->darkCollect(); }, "失败", "请先采集图谱后才能保存背景"},
     };
     for (const Case &c : cases) {
-        const QStringList keys = {panel->deviceCombo->itemText(0)};
+        const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
         prompter.prompts.clear();
         store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-        panel->laserWavelengthEdit->setText("785");
+        childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         c.setup();
-        const RUNNING_MODE mode = w->runningMode;
+        const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());
         QMap<QAction *, bool> before;
         for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
                            w->lightCollectAct, w->jointControlAct})
             before[a] = a->isEnabled();
         c.command();
-        EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE)) << c.name;
-        EXPECT_EQ(w->runningMode, mode) << c.name;
+        EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE)) << c.name;
+        EXPECT_EQ(w->workbenchState().runningMode(), mode) << c.name;
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(it.key()->isEnabled(), it.value()) << c.name << " " << it.key()->text().toStdString();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
-        ASSERT_FALSE(panel->collectThread->isRunning()) << c.name;
-        if (panel->deviceCombo->count() == 0 && !keys[0].isEmpty())
-            panel->deviceCombo->addItems(keys);
+        ASSERT_FALSE(panel->session().collectThread->isRunning()) << c.name;
+        if (childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 0 && !keys[0].isEmpty())
+            childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems(keys);
     }
 }
 
@@ -246,15 +248,15 @@ TEST_F(AcquisitionCommandsTest, RamanModeWithAManualLaserSingleProceeds)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = ready();
     DevicePanel *panel = w->devicePanel;
-    panel->laserDeviceCombo->clear();
+    childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
     {
         // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
-        const QSignalBlocker rowOnly(panel->laserInterfaceCombo);
-        panel->laserInterfaceCombo->setCurrentIndex(LaserInterfaceManual);
+        const QSignalBlocker rowOnly(childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo"));
+        childNamed<NoWheelComboBox>(*panel, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
     }
-    panel->laserWavelengthEdit->setText("785");
+    childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SINGLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SINGLE));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_TRUE(idleAgain(w));
 }
@@ -267,9 +269,9 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     const QVector<double> raw = w->dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), raw);
-    EXPECT_EQ(w->devicePanel->fastSave->background(), raw);
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), raw);
+    EXPECT_EQ(w->devicePanel->session().fastSave->background(), raw);
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
                        w->lightCollectAct})
@@ -289,7 +291,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     standIns.calls.clear();
     w->lightCollect();
@@ -302,10 +304,10 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     standIns.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     standIns.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
@@ -322,33 +324,33 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     standIns.calls.clear();
     w->singleCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::collectSpectrum()"}));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
-    EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+    EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
 
     standIns.calls.clear();
     w->continueCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
-    EXPECT_FALSE(w->remoteContinuousRunning);
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     // A run the peer reports: a second press asks it to stop, its report restores the window.
-    w->remoteContinuousRunning = true;
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setRemoteRunActive(true);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     standIns.calls.clear();
     w->continueCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
-    EXPECT_FALSE(w->remoteContinuousRunning);
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
     // The peer's own report of a stopped run restores the window as well.
-    w->remoteContinuousRunning = true;
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setRemoteRunActive(true);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollectAct->setText(QString("停止"));
     Q_EMIT remote->continueCollectStoped();
-    EXPECT_FALSE(w->remoteContinuousRunning);
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
 
     // References: without a last spectrum a box; with one the peer and the local slots get it.
@@ -370,9 +372,9 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     w->signalDarkCollect();
     EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
-    EXPECT_EQ(w->devicePanel->collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(w->devicePanel->fastSave->background(), QVector<double>({7.0, 8.0}));
-    w->runningMode = RUNNING_MODE_TRANSMISSION;
+    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
+    w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
 }
@@ -415,14 +417,14 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     DevicePanel *panel = w->devicePanel;
     auto held = std::make_unique<HeldWriter>();
     HeldWriter *writer = held.get();
-    panel->fastSave = std::move(held);
-    panel->acquisitionHost->fastSave = writer;
+    panel->session().fastSave = std::move(held);
+    panel->session().view->fastSave = writer;
     writer->start();
     panel->triggerMode = TriggerHighSpeedExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     bool disabledWhileWaiting = false;
     int drains = 0;
     QTimer drain;
@@ -454,8 +456,8 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     DevicePanel *panel = w->devicePanel;
     panel->triggerMode = TriggerExternal;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
-    panel->fastSave->enqueue(1, {1.0});
-    w->collectState.store(COLLECT_CONTINUOUS);
+    panel->session().fastSave->enqueue(1, {1.0});
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(toastTexts(), QStringList({"缓存数据保存完成"}));
@@ -473,30 +475,30 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
     w->dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->triggerMode = TriggerExternal;
-    w->triggerMode.store(TriggerExternal);
+    w->workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;
     w->dataSource->lastArrays.wavelengths.resize(pixels);
     constexpr int frames = 40;
 
     w->continueCollect();
-    ASSERT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
-    ASSERT_TRUE(waitFor([&] { return panel->fastSave->isRunning(); }));
-    ASSERT_TRUE(waitFor([&] { return panel->fastSave->counts().written >= frames; }));
+    ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->counts().written >= frames; }));
     w->continueCollect();
-    ASSERT_TRUE(panel->collectThread->wait(20000));
-    ASSERT_TRUE(panel->fastSave->wait(20000));
+    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().fastSave->wait(20000));
     EXPECT_EQ(toastTexts().count("缓存数据保存完成"), 1);
 
     // One complete file per frame taken from the queue, numbered from 1 without a gap.
-    const Fastsave::RunCounts counts = panel->fastSave->counts();
+    const Fastsave::RunCounts counts = panel->session().fastSave->counts();
     EXPECT_GE(counts.written, frames);
     EXPECT_EQ(counts.failed + counts.refused + counts.zeroDropped, 0);
     const QFileInfoList folders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString runFolder = folders[0].filePath();
     EXPECT_EQ(QDir(runFolder).entryList({"*.csv"}, QDir::Files).size(), counts.written);
-    const QString base = QFileInfo(panel->fastSave->basePath()).completeBaseName();
+    const QString base = QFileInfo(panel->session().fastSave->basePath()).completeBaseName();
     EXPECT_TRUE(base.endsWith("_0")) << qPrintable(base);
     for (int f = 1; f <= counts.written; ++f) {
         QFile file(runFolder + QString("/%1_%2.csv").arg(base).arg(f));
@@ -523,25 +525,25 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
-    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
     w->jointControlPinCount = 1;
     w->jointControlAct->setChecked(true);
-    EXPECT_TRUE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_TRUE(w->devicePanel->session().collectThread->jointControlEnabled.load());
     w->jointControlAct->setChecked(false);
-    EXPECT_FALSE(w->devicePanel->collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        w->collectState.store(COLLECT_CONTINUOUS);
-        w->devicePanel->collectThread->taskType.store(CollectThread::TaskContinuous);
-        w->triggerMode.store(mode);
+        w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+        w->devicePanel->session().collectThread->taskType.store(CollectThread::TaskContinuous);
+        w->workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
-        EXPECT_EQ(w->collectState.load() == COLLECT_IDLE, resets) << mode;
-        EXPECT_EQ(w->devicePanel->collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
+        EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
+        EXPECT_EQ(w->devicePanel->session().collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
-    w->triggerMode.store(0);
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setTriggerMode(0);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     // "连续高速200帧" both ways.
     store->setBatchCollect(false);
@@ -564,19 +566,19 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
 
     // Automatic integration: only idle; then its dialog opens.
     prompter.prompts.clear();
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].text, QString("仅支持在空闲状态操作!"));
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
     const int dialogs = int(std::count_if(prompter.prompts.cbegin(), prompter.prompts.cend(), [](const auto &p) {
         return p.kind == QString("dialog") && p.title == QString("自动曝光");
     }));
     EXPECT_EQ(dialogs, 1);
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -588,15 +590,15 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     store->setMultiSpectrum(1);
     MainWindow *w = ready();
     w->singleCollect();
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_SCAN_POINT));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
     QTreeWidgetItem *group = w->multiSpectrumGroupItem;
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
     QCoreApplication::processEvents();
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
     EXPECT_EQ(w->multiSpectrumGroupItem, group);
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
@@ -614,23 +616,23 @@ TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
         w->continueCollectAct->setEnabled(false);
         w->continueCollectAct->setText("停止");
         w->progressBar->setValue(10);
-        w->devicePanel->waitingSpinner->start();
-        w->collectState.store(c.state);
+        childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->start();
+        w->workbenchState().setCollectState(c.state);
         w->collectFinished();
         EXPECT_EQ(w->darkCollectAct->isEnabled(), c.unlocked) << c.state;
-        EXPECT_EQ(w->collectState.load(), c.after) << c.state;
+        EXPECT_EQ(w->workbenchState().collectState(), c.after) << c.state;
         const bool restored = c.after == COLLECT_IDLE;
         EXPECT_EQ(w->continueCollectAct->isEnabled(), restored) << c.state;
         EXPECT_EQ(w->continueCollectAct->text(), restored ? QString("连续") : QString("停止")) << c.state;
         EXPECT_EQ(w->progressBar->value(), 100);
-        EXPECT_FALSE(w->devicePanel->waitingSpinner->isSpinning());
+        EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     }
 }
 
 TEST_F(AcquisitionCommandsTest, OnlyTheSingleActionResetsTheKalmanFilter)
 {
     MainWindow *w = ready();
-    KarlmanFilter *filter = KarlmanFilter::instance();
+    KarlmanFilter *filter = &w->devicePanel->liveFilter();
     // Noise values under which a filtered frame differs from the one given.
     filter->Q = 0.01;
     filter->R = 0.01;
@@ -661,8 +663,8 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
     const int before = efficiency->writePosition();
 
     // A received spectrum brings its read time; a super-speed run a block of bus times.
-    w->devicePanel->addReadTime(4.5);
-    w->devicePanel->acquisitionHost->addReadTimes({1.0, 2.0, 3.0});
+    w->devicePanel->exportHost().addReadTime(4.5);
+    w->devicePanel->session().view->addReadTimes({1.0, 2.0, 3.0});
     EXPECT_EQ(efficiency->writePosition(), before + 4);
     const QVector<double> times = efficiency->readTimes();
     ASSERT_GE(times.size(), 4);
@@ -680,4 +682,36 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("自动曝光"));
+}
+
+// The window, its device panel and the acquisition thread's view hold one collect state: what
+// one sets the others read, and a single run started by the window is idle again for all three
+// once the thread has finished it.
+TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
+{
+    MainWindow *w = ready();
+    DevicePanel *panel = w->devicePanel;
+    WorkbenchState &state = w->workbenchState();
+    EXPECT_EQ(&panel->workbenchState(), &state);
+
+    panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_CONTINUOUS));
+    QThread *worker = QThread::create([panel] { panel->session().view->setCollectState(COLLECT_IDLE); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
+
+    // Received on the window's thread, queued from any other.
+    QList<int> changes;
+    QObject::connect(&state, &WorkbenchState::collectStateChanged, w, [&changes](int s) { changes << s; });
+    w->singleCollectAct->trigger();
+    EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
+    ASSERT_TRUE(idleAgain(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_IDLE));
+    ASSERT_GE(changes.size(), 2);
+    EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
+    EXPECT_EQ(changes.last(), int(COLLECT_IDLE));
 }

@@ -1,5 +1,6 @@
 // A spectrum of the simulated spectrometer travels from the device panel's acquisition thread to
 // the window's raw plot.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "MainWindowFixture.h"
@@ -14,17 +15,17 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     DevicePanel *panel = w->devicePanel;
     ASSERT_NE(panel, nullptr);
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
-    EXPECT_EQ(panel->deviceCombo->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(w->deviceCount.load(), panel->deviceCombo->count());
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+    EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
+    EXPECT_EQ(w->deviceCount.load(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
 
     // A single acquisition of the window (Raman mode, raw display): the record is drawn.
-    w->displayMode.store(DISPLAY_RAW);
-    w->collectState.store(COLLECT_SINGLE);
-    panel->collectThread->setTask(CollectThread::TaskSingle);
-    panel->collectThread->start();
+    w->workbenchState().setDisplayMode(DISPLAY_RAW);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
+    panel->session().collectThread->setTask(CollectThread::TaskSingle);
+    panel->session().collectThread->start();
     QCustomPlot *plot = w->rawPlotPanel->customPlot;
     ASSERT_TRUE(waitFor([&] { return plot->graphCount() >= 1 && plot->graph(plot->graphCount() - 1)->data()->size() > 0; }));
     EXPECT_EQ(plot->graph(plot->graphCount() - 1)->name(), QString::fromUtf8("采集图谱"));
-    ASSERT_TRUE(panel->collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().collectThread->wait(20000));
 }

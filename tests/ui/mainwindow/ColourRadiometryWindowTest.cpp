@@ -1,6 +1,7 @@
 // The colour panel and the flux panel in the window: their tabs, the record page's and the
 // device panel's colour path, the flux of mode 31 with the result server, and one radiometric
 // measurement of the simulated spectrometer asked for by a Python client.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -74,14 +75,13 @@ protected:
     {
         client.reset();
         MainWindowTest::TearDown();
-        colorWidget::resetInstance();
     }
 
     MainWindow *openIdle(int mode)
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->session().collectThread->isRunning(); }));
         return w;
     }
 
@@ -121,7 +121,7 @@ protected:
     // saved dark, whose presence is what the computation asks for.
     void installCountsCalibration(DevicePanel *panel, int pixels)
     {
-        const QString key = panel->deviceCombo->currentText();
+        const QString key = childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText();
         double t = double(store->getUsIntegration(key));
         if (t <= 0.0) {
             t = 1024.0;
@@ -142,7 +142,7 @@ protected:
 
     QStringList colourTexts() const
     {
-        colorWidget *panel = colorWidget::getInstance();
+        colorWidget *panel = window->colorPanel;
         QStringList texts;
         for (const auto &group : panel->tripleLabels)
             for (QLabel *label : group)
@@ -167,8 +167,8 @@ protected:
 TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = colorWidget::getInstance();
-    EXPECT_EQ(w->colorPanel, panel);
+    colorWidget *panel = w->colorPanel;
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(ColourResultPanel::bound(), panel);
     EXPECT_EQ(panel->minimumWidth(), 200);
     const int colourTab = w->rightTabWidget->indexOf(panel);
@@ -178,11 +178,11 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     EXPECT_EQ(w->radiationCoef->minimumWidth(), 280);
     MainWindow::resetInstance();
 
-    // The panel outlives the window.
-    EXPECT_EQ(colorWidget::instanceIfAny(), panel);
+    // The panel goes with its window and no longer takes colour results.
+    EXPECT_EQ(ColourResultPanel::bound(), nullptr);
 
     w = openIdle(RUNNING_MODE_RADIOMETRY);
-    EXPECT_EQ(w->rightTabWidget->indexOf(panel), -1);
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->colorPanel), -1);
     ASSERT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), 3);
     EXPECT_EQ(w->rightTabWidget->tabText(3), QString("通量计算"));
     EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
@@ -192,7 +192,7 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
 TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrentRecord)
 {
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = w->colorPanel;
     panel->computeBox->click();
 
     SpectrumArraySet arrays;
@@ -221,7 +221,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
     };
     for (const Case &c : {Case{RUNNING_MODE_REFLECTION, Qt::Unchecked, false}, Case{RUNNING_MODE_RAMAN, Qt::Checked, false},
                           Case{RUNNING_MODE_REFLECTION, Qt::Checked, true}}) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         item->setCheckState(0, c.state);
         w->dataSourcePanel->showCurrentColorResult();
         if (!c.shown) {
@@ -240,7 +240,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
 TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectraOfMeasurementModes)
 {
     MainWindow *w = openIdle(RUNNING_MODE_TRANSMISSION);
-    colorWidget *panel = colorWidget::getInstance();
+    colorWidget *panel = w->colorPanel;
     panel->computeBox->click();
     const QStringList empty = colourTexts();
     QVector<double> x, flat, rising;
@@ -333,7 +333,7 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     // The start-up scan lists the simulated spectrometer.
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
     TcpServerRadia *controls = w->radiationCoef->server();
     controls->portEdit->setText("0");
     controls->connectButton->click();
@@ -356,7 +356,7 @@ sys.stdout.write(data.decode('utf-8'))
         refusals += prompt.title + ": " + prompt.text + "\n";
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
     const QString answer = QString::fromUtf8(python.readAllStandardOutput());
-    ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();

@@ -1,7 +1,9 @@
 // The dark-noise calibration fits the selected spectrometer only when it was
 // made for as many pixels as the device delivers.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
+#include "DarkCalibrateDialog.h"
 #include "DarkCalibrationFile.h"
 #include "DarkFileCheck.h"
 #include "DevicePanel.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 namespace {
 
@@ -93,34 +96,78 @@ TEST_F(DarkFileCheckTest, CurrentDeviceIsTheDevicePanelsSelection)
     writeDarkFile(store->getDeviceDir(QString()), "1024\n");
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
-    EXPECT_FALSE(isDarkFileMatchingCurrentDevice());
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
-    EXPECT_TRUE(isDarkFileMatchingCurrentDevice());
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    EXPECT_FALSE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
 }
 
 // The dark-noise calibration dialog sees the window through this host: the
-// window's acquisition state, the panel's selection and shown integration time.
+// workbench's acquisition state and selection, the panel's shown integration time.
 TEST_F(DarkFileCheckTest, CalibrationHostReadsTheWindowAndThePanel)
 {
     const QString key = openDevice(512);
     store->setCurrentDevice(key);
     MainWindow *w = open();
     ASSERT_NE(w->devicePanel, nullptr);
-    w->devicePanel->deviceCombo->clear();
-    w->devicePanel->deviceCombo->addItem(key);
-    w->devicePanel->deviceCombo->setCurrentText(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->setCurrentText(key);
     w->devicePanel->setIntegrationTimeUS(25000);
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
 
-    WindowDarkCalibrationHost host;
+    WindowDarkCalibrationHost host(w->workbenchState(), *w->devicePanel);
     EXPECT_EQ(host.collectState(), int(COLLECT_SINGLE));
     EXPECT_EQ(host.selectedDeviceKey(), key);
     EXPECT_EQ(host.displayedIntegrationTimeUs(), 25000u);
     EXPECT_FALSE(host.darkFileMatchesSelectedDevice());
     writeDarkFile(store->getDeviceDir(QString()), "512\n1 2 3");
     EXPECT_TRUE(host.darkFileMatchesSelectedDevice());
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     EXPECT_EQ(host.collectState(), int(COLLECT_IDLE));
+}
+
+// The device panel's selection is the workbench's: the check follows the list without a window
+// lookup, and an emptied list leaves no device to match.
+TEST_F(DarkFileCheckTest, TheSelectionTheCheckReadsIsTheStatesOne)
+{
+    const QString key = openDevice(1024);
+    store->setCurrentDevice(key);
+    writeDarkFile(store->getDeviceDir(QString()), "1024\n");
+    MainWindow *w = open();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    EXPECT_TRUE(w->workbenchState().selectedSpectrometer().isEmpty());
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), key);
+    EXPECT_TRUE(isDarkFileMatchingCurrentDevice(w->workbenchState()));
+}
+
+// While the workbench collects, the calibration is refused, from the menu and from the dialog's
+// OK, before any device is read.
+TEST_F(DarkFileCheckTest, CalibrationIsRefusedWhileTheStateIsCollecting)
+{
+    const QString key = openDevice(512);
+    store->setCurrentDevice(key);
+    MainWindow *w = open();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
+    for (int state : {COLLECT_SINGLE, COLLECT_CONTINUOUS, COLLECT_PERIODIC}) {
+        prompter.prompts.clear();
+        w->workbenchState().setCollectState(state);
+        w->collectDarkCalibrate();
+        ASSERT_EQ(prompter.prompts.size(), 1) << state;
+        EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
+
+        prompter.prompts.clear();
+        WindowDarkCalibrationHost host(w->workbenchState(), *w->devicePanel);
+        EXPECT_EQ(host.collectState(), state);
+        DarkCalibrateDialog dialog(host);
+        QSignalSpy started(&dialog, &DarkCalibrateDialog::sweepStarted);
+        dialog.okFunc();
+        ASSERT_EQ(prompter.prompts.size(), 1) << state;
+        EXPECT_EQ(prompter.prompts[0].text, "请先停止测量") << state;
+        EXPECT_EQ(started.count(), 0) << state;
+    }
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -255,7 +256,7 @@ TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
         MainWindow *w = open();
         w->plotTabWidget->setCurrentIndex(1);
         if (c.source == Source::Dialog)
-            w->plotTabWidget->setCurrentIndex(0), w->displayMode = 1;
+            w->plotTabWidget->setCurrentIndex(0), w->workbenchState().setDisplayMode(1);
         VisualizePanel *panel = w->visualizePanel();
         panel->showUnit(c.startUnit >= 0 && c.startUnit <= 3 ? c.startUnit : 1);
         QSignalSpy unitSpy(panel, &VisualizePanel::viewModeChange);
@@ -317,6 +318,24 @@ TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
         prompter.openFolders.clear();
         MainWindow::resetInstance();
     }
+}
+
+TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
+{
+    const QString path = TestSupport::makeTempDir("laser") + "/data.csv";
+    writeText(path, "Wavelength,Intensity\n600,10\n601,20\n");
+    store->setXAxisType(1);
+    MainWindow *w = open();
+    childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText("532");
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    const int before = w->dataSource->count();
+    w->openRawFile({path});
+    ASSERT_EQ(w->dataSource->count(), before + 1);
+    // Raman shift 1e7/532 - 1e7/x, evaluated apart from the program.
+    const QVector<double> &shift = w->dataSource->ramanShifts[before];
+    ASSERT_EQ(shift.size(), 2);
+    EXPECT_NEAR(shift[0], 2130.3258145363397, 1e-9);
+    EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
 }
 
 TEST_F(MainWindowTest, CancelledImportDialogShowsTheFirstPlot)
@@ -395,7 +414,7 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     w->dataSource->append(arraysOf(points), record);
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
-    w->displayMode = 1;
+    w->workbenchState().setDisplayMode(1);
     w->spectrumPlotter().plotSpectra(w->visualizePanel()->customPlot, {id}, true);
     return id;
 }

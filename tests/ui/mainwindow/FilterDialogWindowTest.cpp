@@ -1,4 +1,5 @@
 // The window's filter dialog refuses to clear the filter while the acquisition thread runs.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "FilterDialog.h"
@@ -13,15 +14,17 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
     FilterDialog *dialog = w->filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
     dialog->kalmanBox->setChecked(true);
 
-    panel->collectThread->setTask(CollectThread::TaskContinuous);
-    panel->collectThread->start();
-    ASSERT_TRUE(panel->collectThread->isRunning());
+    // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
+    panel->session().collectThread->start();
+    ASSERT_TRUE(panel->session().collectThread->isRunning());
     dialog->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
@@ -29,12 +32,14 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 
     panel->stopCollect();
     ASSERT_TRUE(panel->waitForCollectStop(60000));
+    // The run's end reaches the window, which is idle again.
+    ASSERT_TRUE(waitFor([w] { return w->workbenchState().isIdle(); }));
     QVector<double> frame = {1, 2, 3};
-    KarlmanFilter::instance()->update(frame);
+    panel->liveFilter().update(frame);
     dialog->resetButton->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
     // Cleared: the next frame passes unchanged.
     QVector<double> next = {7, 8, 9};
-    KarlmanFilter::instance()->update(next);
+    panel->liveFilter().update(next);
     EXPECT_EQ(next, (QVector<double>{7, 8, 9}));
 }

@@ -27,7 +27,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
     RemoteManager *remote = RemoteManager::getInstance();
     remote->server = true;
     remote->connected = true;
@@ -42,7 +42,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 
     // A client or an unconnected link sends nothing.
     remote->connected = false;

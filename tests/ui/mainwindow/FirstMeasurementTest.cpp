@@ -1,6 +1,7 @@
 // A complete measurement in the real window on the SDK stand-in device: a dark, a white and a
 // sample read through the window's commands give a stored, plotted transmittance record; the
 // same run in absorbance and concentration.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -60,8 +61,8 @@ protected:
         store->setRunningMode(mode);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
-        window->runningMode = RUNNING_MODE(mode);
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        window->workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
     // One single acquisition of the window whose every read answers this frame. The thread reads
@@ -76,7 +77,7 @@ protected:
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
-            return commits > before && window->collectState.load() == COLLECT_IDLE && !panel->collectThread->isRunning();
+            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().collectThread->isRunning();
         }));
         const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
         ASSERT_GE(served, 1);
@@ -94,10 +95,10 @@ protected:
     {
         acquire(dark);
         window->signalDarkCollect();
-        EXPECT_EQ(int(window->runningMode), mode);
+        EXPECT_EQ(window->workbenchState().runningMode(), mode);
         acquire(white);
         window->lightCollect();
-        EXPECT_EQ(int(window->runningMode), mode);
+        EXPECT_EQ(window->workbenchState().runningMode(), mode);
         acquire(sample);
     }
 
@@ -141,8 +142,8 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(live->name(), QString::fromUtf8("采集图谱"));
     EXPECT_EQ(live->data()->size(), Pixels);
     EXPECT_TRUE(window->singleCollectAct->isEnabled());
-    EXPECT_EQ(window->collectState.load(), int(COLLECT_IDLE));
-    EXPECT_FALSE(panel->acquisitionHost->spectrumInProcessing());
+    EXPECT_EQ(window->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 }
 
 TEST_F(FirstMeasurementTest, AbsorbanceAndConcentrationAgainstPythonMath)
@@ -165,7 +166,7 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
     // Concentration is absorbance whatever the radio button says.
     window->operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     store->setRunningMode(RUNNING_MODE_CONCENTRATION);
-    window->runningMode = RUNNING_MODE_CONCENTRATION;
+    window->workbenchState().setRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
     EXPECT_EQ(panel->concDark, dark);
     EXPECT_EQ(panel->concWhite, white);

@@ -1,6 +1,7 @@
 // The window's half of the device panel's light presets and running-mode switch: reference actions,
 // operations-page buttons, tabs in order, library actions, menus, the "DB" tool bar, the microscope
 // pages and the display; the panel's actions; and that closing the window leaves no laser on.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 #include "OperatePanel.h"
 
@@ -12,6 +13,7 @@
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
+#include "WindowDeviceHosts.h"
 #include "WorkbenchCodes.h"
 
 #include <QAction>
@@ -76,7 +78,8 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
     for (const PresetWindowCase &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
-        ASSERT_TRUE(w->devicePanel->applyWindowLightPreset) << "installed once the window is built";
+        ASSERT_EQ(&w->devicePanel->modeHost(), static_cast<DeviceModeHost *>(w->deviceModeHost.get()))
+            << "installed once the window is built";
         w->originalReduceDarkMode();  // a display the presets may change
         const bool colourBefore = titles(w->rightTabWidget).contains("颜色测量");
         switchMode(w, c.mode);
@@ -113,7 +116,7 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->sequenceMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
         EXPECT_EQ(w->dbToolBar->isHidden(), c.dbToolBarHidden) << mode;
-        EXPECT_EQ(w->displayMode.load(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
+        EXPECT_EQ(w->workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
         MainWindow::resetInstance();
     }
 }
@@ -159,22 +162,30 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     store->setRunningMode(RUNNING_MODE_SPECTROMETER);
     MainWindow *w = open();
     DevicePanel *p = w->devicePanel;
-    p->setSerialActionText("关闭串口光谱仪");
+    p->chromeHost().setSerialActionText("关闭串口光谱仪");
     EXPECT_EQ(w->serialConnectAct->text(), QString("关闭串口光谱仪"));
-    p->setWindowActionVisible("复位", true);
+    p->chromeHost().setActionVisible("复位", true);
     EXPECT_TRUE(w->externalTriggerResetAct->isVisible());
-    p->setWindowActionEnabled("单次", false);
+    p->chromeHost().setActionEnabled("单次", false);
     EXPECT_FALSE(w->singleCollectAct->isEnabled());
-    p->setWindowActionEnabled("单次", true);
+    p->chromeHost().setActionEnabled("单次", true);
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
-    p->setWindowActionEnabled("保存明光谱", false);
+    p->chromeHost().setActionEnabled("保存明光谱", false);
     EXPECT_FALSE(w->lightCollectAct->isEnabled());
     RemoteManager::getInstance()->client = true;
     RemoteManager::getInstance()->connected = true;
-    EXPECT_TRUE(p->remoteClientConnected());
+    EXPECT_TRUE(p->remoteHost().clientConnected());
     RemoteManager::getInstance()->client = false;
     RemoteManager::getInstance()->connected = false;
-    EXPECT_FALSE(p->remoteClientConnected());
+    EXPECT_FALSE(p->remoteHost().clientConnected());
+
+    // The panel's own requests take the same way: an acquisition's locked controls take the
+    // serial scan away, and their unlocking gives it back.
+    w->serialConnectAct->setEnabled(true);
+    p->disableCollectControls();
+    EXPECT_FALSE(w->serialConnectAct->isEnabled());
+    p->enableCollectControls();
+    EXPECT_TRUE(w->serialConnectAct->isEnabled());
 }
 
 TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
@@ -192,7 +203,7 @@ TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
         p->laserDrivers = LaserDrivers{&usb, &port, &module};
         store->setLaser(c.laser);
         p->laserReady = true;
-        p->laserOnRadio->setChecked(true);
+        childNamed<QRadioButton>(*p, "laserOnRadio")->setChecked(true);
         ASSERT_TRUE(c.log->emitting()) << c.laser;
         prompter.buttonAnswers = {QMessageBox::Yes};
         w->close();

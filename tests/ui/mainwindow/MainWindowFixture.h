@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildWidget.h"
 #include "CameraSettingsWidget.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -14,6 +15,7 @@
 #include "StandInRecorder.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
+#include "WorkbenchState.h"
 #include "WelcomeDialog.h"
 #include "ZelSDKWrapper.h"
 
@@ -99,10 +101,8 @@ protected:
     {
         spectrometers.probe = nullptr;
         MainWindow::resetInstance();
-        WelcomeDialog::resetInstance();
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
-        CameraSettingsWidget::resetInstance();
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();
@@ -122,8 +122,8 @@ protected:
         DevicePanel *panel = window->devicePanel;
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
-            .arg(int(!panel->collectThread->isRunning()))
-            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && panel->laserOffRadio->isChecked()))
+            .arg(int(!panel->session().collectThread->isRunning()))
+            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
             .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
     }
 

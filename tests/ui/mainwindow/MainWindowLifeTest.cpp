@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -83,8 +84,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_EQ(w->radiationRangeEnd, 780);
 
     // The idle state.
-    EXPECT_EQ(w->collectState.load(), COLLECT_IDLE);
-    EXPECT_EQ(w->triggerMode, 0);
+    EXPECT_EQ(w->workbenchState().collectState(), COLLECT_IDLE);
+    EXPECT_EQ(w->workbenchState().triggerMode(), 0);
     EXPECT_EQ(w->plotScaleMode, 1);
     EXPECT_TRUE(w->axisRescalePending);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
@@ -97,8 +98,8 @@ TEST_F(MainWindowTest, DisplayModeFollowsTheStoredRunningMode)
     for (const auto &c : cases) {
         store->setRunningMode(c.mode);
         MainWindow *w = open();
-        EXPECT_EQ(int(w->runningMode), c.mode);
-        EXPECT_EQ(w->displayMode, c.display) << c.mode;
+        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
+        EXPECT_EQ(w->workbenchState().displayMode(), c.display) << c.mode;
         MainWindow::resetInstance();
     }
 }
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     prompter.buttonAnswers = {QMessageBox::No, QMessageBox::Yes};
 
     w->laserUseSeconds = 30;
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "question");
@@ -141,7 +142,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_CONTINUOUS));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserAuto));
     EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
@@ -153,7 +154,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_EQ(store->getLaserTime(QString()), storedBefore + 42);
     expectShutdown(RegistryShutdown);
     // The running acquisition was stopped.
-    EXPECT_EQ(w->collectState.load(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_NE(w->exitTimerId, 0);
     EXPECT_EQ(store->getNormalExit(), 0);
 
@@ -170,11 +171,11 @@ TEST_F(MainWindowTest, ShutdownStopsTheAcquisitionOnlyWhileCollecting)
         MainWindow *w = open();
         watchShutdown(w);
         prompter.buttonAnswers = {QMessageBox::Yes};
-        w->collectState.store(c.state);
+        w->workbenchState().setCollectState(c.state);
         w->close();
         expectShutdown(RegistryShutdown);
         // Only a stopped acquisition leaves the state idle.
-        EXPECT_EQ(w->collectState.load(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
+        EXPECT_EQ(w->workbenchState().collectState(), c.stops ? int(COLLECT_IDLE) : c.state) << c.state;
         // A second request while the exit timer runs asks nothing.
         w->close();
         EXPECT_TRUE(prompter.buttonAnswers.isEmpty());
@@ -194,10 +195,10 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+        return !panel->scanPending && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(panel->deviceCombo->currentText(), QString("Simulated Spectrometer"));
+    ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
     watchShutdown(w);
     w->laserUseSeconds = 7;
     const quint64 before = store->getLaserTime(QString());
@@ -209,6 +210,30 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     expectShutdown(expected);
     EXPECT_EQ(store->getNormalExit(), 1);
     EXPECT_EQ(store->getLaserTime(QString()), before + 7);
+}
+
+TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([panel] {
+        return !panel->scanPending && !panel->session().collectThread->isRunning() && panel->listedDeviceCount() > 0;
+    }));
+    QCoreApplication::sendPostedEvents();
+    watchShutdown(w);
+    // Outside an event loop the quit only shuts down (there is no loop to end).
+    w->quit();
+    QStringList expected = RegistryShutdown;
+    expected.replaceInStrings("setTriggerMode(,0)", "setTriggerMode(Simulated Spectrometer,0)");
+    expectShutdown(expected);
+    // A repeated signal or the window's close after it: no second shutdown, no question.
+    w->quit();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(spectrometers.calls, expected);
+    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_EQ(store->getNormalExit(), 1);
 }
 
 TEST_F(MainWindowTest, DbManagerKinds)
@@ -225,7 +250,7 @@ TEST_F(MainWindowTest, DbManagerKinds)
         {RUNNING_MODE_RAMAN, 5, w->nirLibrary},           {RUNNING_MODE_SPECTROMETER, -1, w->nirLibrary},
     };
     for (const auto &c : cases) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         EXPECT_EQ(w->dbManager(c.kind), c.expected) << "mode " << int(c.mode) << " kind " << c.kind;
     }
 }
@@ -271,7 +296,7 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::PlotColor).value<QColor>(), QColor(Qt::blue));
     EXPECT_TRUE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     // The live record holds no x values yet, whatever the display mode.
-    w->displayMode = 3;
+    w->workbenchState().setDisplayMode(3);
     ASSERT_EQ(w->dataSource->getXAxisList(-1).size(), 1);
     EXPECT_TRUE(w->dataSource->getXAxisList(-1).at(0).isEmpty());
 }
@@ -309,7 +334,7 @@ TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNotice
     EXPECT_NE(w->bigCameraWidget, nullptr);
     EXPECT_TRUE(standIns.calls.contains("CameraStandardization::cameraPictureRuler()"));
     // The chooser comes up modal without blocking the start...
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = w->runningModeChooser();
     ASSERT_TRUE(waitFor([chooser] { return chooser->isVisible(); }));
     EXPECT_TRUE(chooser->isModal());
 
@@ -329,7 +354,7 @@ TEST_F(MainWindowTest, ChooserStaysAwayWhenNoticeIsOff)
     w->showFillPeakAct->setChecked(true);
     w->startFillPeakTimer();
     ASSERT_TRUE(waitFor([w] { return w->fillPeakTimerId == 0; }));
-    EXPECT_FALSE(WelcomeDialog::getInstance()->isVisible());
+    EXPECT_FALSE(w->runningModeChooser()->isVisible());
 }
 
 TEST_F(MainWindowTest, OneFillPeakTimerPerBurst)
@@ -366,8 +391,8 @@ TEST_F(MainWindowTest, EditRadiaUnit)
         prompter.textAnswers.clear();
         if (c.accept)
             prompter.textAnswers << c.answer;
-        w->runningMode = RUNNING_MODE(c.mode);
-        w->displayMode = 3;
+        w->workbenchState().setRunningMode(RUNNING_MODE(c.mode));
+        w->workbenchState().setDisplayMode(3);
         w->editRadiaUnit();
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更改名称")) << c.name;
@@ -423,7 +448,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
-    CollectThread *thread = w->devicePanel->collectThread;
+    CollectThread *thread = w->devicePanel->session().collectThread;
     ASSERT_NE(thread, nullptr);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
@@ -443,7 +468,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 {
     MainWindow *w = open();
-    CollectThread *thread = w->devicePanel->collectThread;
+    CollectThread *thread = w->devicePanel->session().collectThread;
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
     EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);

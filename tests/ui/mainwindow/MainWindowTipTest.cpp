@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, AWorkersTipReachesTheWindowOnTheGuiThread)
     dropAllToasts();
     MainWindow *w = open();
     // The fast-save writer tells its tips from its own thread.
-    Fastsave *writer = w->devicePanel->fastSave.get();
+    Fastsave *writer = w->devicePanel->session().fastSave.get();
     ASSERT_NE(writer, nullptr);
     QThread *worker = QThread::create([writer] { emit writer->tipRequested(QString::fromUtf8("采集完成"), 1000); });
     worker->start();

@@ -1,5 +1,6 @@
 // The operations page and the window's calibration-file commands on the real window, device panel
 // and record store, with the settings and the program folder in temporary folders.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 #include "TimeSequenceDialog.h"
 
@@ -45,13 +46,11 @@ protected:
         previousAppDir = qgetenv("TARVEX_APP_DIR");
         appDir = TestSupport::makeTempDir("app");
         qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
-        StdFileReader::resetInstance();
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        StdFileReader::resetInstance();
         qputenv("TARVEX_APP_DIR", previousAppDir);
     }
 
@@ -127,7 +126,7 @@ TEST_F(OperatePanelTest, ReferenceCodes)
         {RUNNING_MODE_CONCENTRATION, 52, 54, 53}, {RUNNING_MODE_LASER_GAUGE, 62, 14, 13},
     };
     for (const Case &c : cases) {
-        w->runningMode = c.mode;
+        w->workbenchState().setRunningMode(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(2), c.dark) << int(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(1), c.whiteDark) << int(c.mode);
         EXPECT_EQ(w->operatePanel->referenceCode(3), c.bright) << int(c.mode);
@@ -141,7 +140,7 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
     OperatePanel *p = w->operatePanel;
     p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
-    EXPECT_EQ(w->displayMode.load(), int(DISPLAY_PROCESSED));
+    EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
     EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Absorb (log)");
     p->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 0);
@@ -188,7 +187,7 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     panel->radiaWhite = bright;
     panel->radiaWhiteDark = dark;
     setLastAcquisition(w, x, bright);
-    store->setUsIntegration(100000, panel->deviceCombo->currentText());
+    store->setUsIntegration(100000, childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText());
     p->onBlackbodyAdjustBtnClicked();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().title, "成功");
@@ -288,7 +287,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     store->setRunningMode(RUNNING_MODE_REFLECTION);
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
-    EXPECT_EQ(panel->collectThread->getDarkSpectrum(), (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->session().collectThread->getDarkSpectrum(), (QVector<double>{7, 8, 9}));
     EXPECT_EQ(panel->reflexDark, (QVector<double>{7, 8, 9}));
 }
 
@@ -314,7 +313,7 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    panel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     struct Case
     {
         std::function<QString()> path;
@@ -370,8 +369,8 @@ TEST_F(OperatePanelTest, RemovalOfAnOutsideDeviceNameStaysInItsFolder)
     const QString outside = QDir(appDir).filePath("evil.txt");
     ASSERT_TRUE(writeAll(outside, "keep"));
     for (const QString &key : {QString("../evil"), QString("a/../../evil")}) {
-        w->devicePanel->deviceCombo->clear();
-        w->devicePanel->deviceCombo->addItem(key);
+        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
+        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(key);
         const QString path = ramanCalibrationFilePath(key);
         EXPECT_TRUE(QFileInfo(path).absolutePath().startsWith(QDir(appDir).filePath("RamanCalibration")));
         w->removeYStd(false);
@@ -383,11 +382,11 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
     w->collectDarkCalibrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "请先停止测量");
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
     prompter.prompts.clear();
     w->collectDarkCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -396,19 +395,19 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     // Intensity calibration: no device, then the simulated one; the boxes stay as they were.
     w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
-    panel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "未发现设备");
     EXPECT_EQ(prompter.prompts.last().text, "没有找到合适的光谱仪器设备");
-    panel->deviceCombo->addItem("Simulated Spectrometer");
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("Simulated Spectrometer");
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
     EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     // A real device: the boxes are unchecked and the (absent) dialog is told unavailable.
-    panel->deviceCombo->clear();
-    panel->deviceCombo->addItem("SN123");
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("SN123");
     prompter.prompts.clear();
     w->collectIntensityCalbrate();
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
@@ -559,9 +558,9 @@ TEST_F(OperatePanelTest, CalibrationMenuEntriesReachTheCommands)
         const char *title;
         const char *text;
     };
-    w->collectState.store(COLLECT_SINGLE);
+    w->workbenchState().setCollectState(COLLECT_SINGLE);
     store->setSwitchAutobasing(false);
-    w->devicePanel->deviceCombo->clear();
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     const std::vector<Case> cases = {
         {w->removeStdAct, "失败", "此设备未做拉曼校准，不需要移除"},
         {w->removeYStdAct, "失败", "此设备未做拉曼校准，不需要移除"},

@@ -2,6 +2,7 @@
 // frame store behind the acquisition thread, its start button follows the device list, and a
 // periodic run on the simulated spectrometer goes through the window's periodic command to the
 // device panel's periodic file.
+#include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
@@ -26,7 +27,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->collectThread->wait(20000);
+            window->devicePanel->session().collectThread->wait(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -35,7 +36,7 @@ protected:
     {
         MainWindow *w = open();
         EXPECT_TRUE(waitFor([&] {
-            return w->devicePanel->deviceCombo->count() > 0 && !w->devicePanel->collectThread->isRunning();
+            return childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count() > 0 && !w->devicePanel->session().collectThread->isRunning();
         }));
         QCoreApplication::processEvents();
         return w;
@@ -51,16 +52,17 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(w->leftTabWidget->tabText(w->leftTabWidget->indexOf(page)), "周期");
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
-    PanelAcquisitionHost *host = w->devicePanel->acquisitionHost.get();
+    PanelAcquisitionHost *host = w->devicePanel->session().view.get();
     EXPECT_EQ(host->batchStore, &page->store);
     EXPECT_EQ(w->devicePanel->periodPanel.target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
-    EXPECT_EQ(w->devicePanel->ultraFastState(), BatchRunning);
+    EXPECT_EQ(w->devicePanel->periodHost().ultraFastState(), BatchRunning);
     page->store.state.store(BatchIdle);
     page->efficiencyUpdateBox->setCurrentIndex(2);
     EXPECT_EQ(host->efficiencyUpdateIndex(), 2);
-    EXPECT_EQ(w->externalTriggerSettingsDialog->selectedDeviceKey(), w->devicePanel->deviceCombo->currentText());
+    // The external trigger delays go to the workbench's selection, which is the device panel's.
+    EXPECT_EQ(w->workbenchState().selectedSpectrometer(), childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->currentText());
 }
 
 TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePanel)
@@ -75,7 +77,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     // first) and asks the page for the next tick; the page's counter as each sample arrives.
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
-        if (w->collectState.load() == COLLECT_PERIODIC)
+        if (w->workbenchState().collectState() == COLLECT_PERIODIC)
             counters << panel->measurementHost->periodRunCounter();
     });
     page->intervalEdit->setText("1");
@@ -83,10 +85,10 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     page->saveModeCombo->setCurrentIndex(1);
     prompter.pathAnswers << path;
     page->periodButton->click();
-    EXPECT_TRUE(panel->periodCollecting);
+    EXPECT_TRUE(w->workbenchState().periodicRunActive());
     EXPECT_EQ(panel->periodSingleFile, 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
-    EXPECT_FALSE(panel->periodCollecting);
+    EXPECT_FALSE(w->workbenchState().periodicRunActive());
     EXPECT_TRUE(w->periodSavePath.isEmpty());
     EXPECT_EQ(counters, QList<int>({1, 2}));
     QFile file(path);

@@ -1,12 +1,22 @@
+#include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+
+#include <csignal>
+#include <sys/types.h>
+#include <vector>
 
 // The program itself, started from outside as an operator would, on the
 // offscreen platform with empty settings.
@@ -23,6 +33,8 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
     env.insert("TARVEX_APP_DIR", root + "/app");
     env.insert("XDG_DATA_HOME", root + "/data");
     env.insert("XDG_CONFIG_HOME", root + "/config");
+    // The start-up's debug lines are off unless asked for.
+    env.insert("QT_LOGGING_RULES", "tarvex.startup.debug=true");
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, QStringList());
@@ -38,4 +50,208 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
     EXPECT_EQ(soft.value("normal_exit").toInt(), 1);
     // No crash report was left behind.
     EXPECT_TRUE(QDir(root + "/app").entryList({"*.dmp"}, QDir::Files).isEmpty());
+}
+
+namespace {
+
+// A process as /proc shows it: its parent, its start time (which tells a reused id apart)
+// and whether it is a zombie. Empty when it does not exist.
+struct ProcessEntry
+{
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QString startTime;
+    bool zombie = false;
+};
+
+bool readProcess(qint64 pid, ProcessEntry *entry)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromLatin1(stat.readAll());
+    // The name may hold spaces and brackets: the fields follow the last ')'.
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return false;
+    entry->pid = pid;
+    entry->zombie = fields[0] == "Z";
+    entry->parent = fields[1].toLongLong();
+    entry->startTime = fields[19];
+    return true;
+}
+
+QList<ProcessEntry> childrenOf(qint64 parent)
+{
+    QList<ProcessEntry> found;
+    for (const QString &name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        ProcessEntry entry;
+        if (number && readProcess(pid, &entry) && entry.parent == parent)
+            found << entry;
+    }
+    return found;
+}
+
+// The process is gone: no such id, or the id now names another process.
+bool ended(const ProcessEntry &child)
+{
+    ProcessEntry now;
+    return !readProcess(child.pid, &now) || now.startTime != child.startTime;
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+// The program on the simulated spectrometer, its serial laser (a device script on a
+// pseudo-terminal) held on by "激光常亮", ended by a termination signal: the same shutdown as a
+// confirmed close without its question. The laser is sent its off command, the analysis
+// service and every other child are ended and waited for, no pid file is left, and the
+// program ends normally with its clean-exit mark. The program is the workbench's start-up
+// run by the walk's driver (tarvex_walk --laser-on), which ticks "激光常亮" as an operator
+// would: the program offers no other way to switch a laser on from outside.
+TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
+{
+    const QString build = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../..");
+    const QString program = build + "/tarvex_walk";
+    const QString service = build + "/PyService/socketService";
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable())
+        GTEST_SKIP() << "the program or its analysis service is not part of this build";
+
+    // Signals sent in a row: the later ones come while the first one's shutdown may run. In the
+    // last case the laser leaves its off command unanswered, so the shutdown is certainly still
+    // waiting for it when the second signal comes.
+    const struct
+    {
+        const char *name;
+        std::vector<int> signalNumbers;
+        QJsonObject laserConfig;
+        bool secondWhileTheOffWaits;
+    } cases[] = {
+        {"SIGTERM", {SIGTERM}, QJsonObject(), false},
+        {"SIGINT then SIGHUP and SIGTERM", {SIGINT, SIGHUP, SIGTERM}, QJsonObject(), false},
+        {"SIGTERM, and SIGTERM again while the off command waits for its answer", {SIGTERM},
+         QJsonObject{{"silent", QJsonArray{0xA2}}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialDeviceSimulator laser;
+        ASSERT_TRUE(laser.start(c.laserConfig, "tests/accessories/serial_laser_device.py"));
+
+        const QString root = TestSupport::makeTempDir("signal");
+        for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService"})
+            QDir().mkpath(root + dir);
+        QDir().mkpath(root + "/runtime");
+        QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(QFile::copy(service, root + "/app/PyService/socketService"));
+        const quint16 port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", root + "/home");
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        env.insert("XDG_CACHE_HOME", root + "/cache");
+        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+        env.insert("TARVEX_APP_DIR", root + "/app");
+        env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
+        env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());
+        env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, {"--laser-on"});
+        ASSERT_TRUE(process.waitForStarted(TestSupport::waitCeilingMs));
+
+        QByteArray said;
+        const bool answered = TestSupport::waitFor([&] {
+            said += process.readAllStandardOutput();
+            return said.contains("laser on") || said.contains("failed") || process.state() == QProcess::NotRunning;
+        }, 5 * TestSupport::waitCeilingMs);
+        ASSERT_TRUE(answered && said.contains("laser on"))
+            << said.constData() << process.readAllStandardError().constData();
+        ASSERT_TRUE(laser.requests(0xA1).contains("bda1be")) << laser.requests().join(' ').toStdString();
+
+        // The analysis service runs as the program's child, recorded in the pid file.
+        const QString pidFile = root + "/data/TarvexPlus/analysis-service.pid";
+        qint64 servicePid = 0;
+        ASSERT_TRUE(TestSupport::waitFor([&] {
+            QFile f(pidFile);
+            ProcessEntry entry;
+            servicePid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+            return servicePid > 0 && readProcess(servicePid, &entry) && entry.parent == process.processId();
+        })) << "no analysis service";
+        const QList<ProcessEntry> children = childrenOf(process.processId());
+        ASSERT_FALSE(children.isEmpty());
+
+        const int offsBefore = laser.requests().count("bda2be");
+        for (int signalNumber : c.signalNumbers)
+            ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
+        if (c.secondWhileTheOffWaits) {
+            ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; }));
+            ::kill(pid_t(process.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+        const QByteArray log = process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
+        EXPECT_EQ(process.exitCode(), 0) << log.constData();
+
+        // The last emission command the laser received is the off.
+        const QStringList requests = laser.requests();
+        EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
+        // No child outlives the program (an orphan would run on under another parent).
+        for (const ProcessEntry &child : children) {
+            EXPECT_TRUE(TestSupport::waitFor([&] { return ended(child); })) << "child " << child.pid << " still runs";
+            // A failed run leaves no orphan behind on the machine.
+            if (!ended(child))
+                ::kill(pid_t(child.pid), SIGKILL);
+        }
+        EXPECT_FALSE(QFileInfo::exists(pidFile));
+        QDirIterator pids(root, {"*.pid"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        EXPECT_FALSE(pids.hasNext()) << pids.next().toStdString();
+        // Ended as a confirmed close does, without asking.
+        QSettings soft(root + "/data/TarvexPlus/soft.ini", QSettings::IniFormat);
+        EXPECT_EQ(soft.value("normal_exit").toInt(), 1);
+        EXPECT_FALSE(log.contains("walk: question")) << log.constData();
+    }
+}
+
+// A plain start says nothing on the terminal but what matters: no debug line unless one is
+// asked for, and no painter complaint.
+TEST(ProgramStart, AStartPrintsNoDebugLinesAndNoPainterWarning)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not part of this build";
+    const QString root = TestSupport::makeTempDir("quiet");
+    QDir().mkpath(root + "/app");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_LOGGING_RULES");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_QUIT_AFTER_SHOW", "1");
+    env.insert("TARVEX_APP_DIR", root + "/app");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
+    // Every line names its kind.
+    env.insert("QT_MESSAGE_PATTERN", "%{type}: %{message}");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList());
+    ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+    // Nothing on standard output either (the start-up scan once closed the absent serial
+    // spectrometer, which said "serial is not open" there).
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()), QString());
+    for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.startsWith("debug:")) << line.toStdString();
+        EXPECT_FALSE(line.contains("QPainter")) << line.toStdString();
+    }
 }

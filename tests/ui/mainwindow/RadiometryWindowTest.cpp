@@ -41,7 +41,7 @@ TEST_F(RadiometryWindowTest, InstallsATwoLampCalibrationInTheDevicePanel)
     EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
     EXPECT_FALSE(panel->blackbodyCalibration);
     EXPECT_FALSE(panel->gatheringDevicesCaptured);
-    EXPECT_EQ(w->radiometryHost->runningMode(), int(w->runningMode));
+    EXPECT_EQ(w->radiometryHost->runningMode(), w->workbenchState().runningMode());
 }
 
 TEST_F(RadiometryWindowTest, TheRangeCommandStoresWhatTheDialogShowsOnlyOnOk)

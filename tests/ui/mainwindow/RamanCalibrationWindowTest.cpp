@@ -2,6 +2,7 @@
 // acquisition it starts on the simulated spectrometer, the run over a polystyrene measurement
 // that writes "newWave.txt" in the program folder and is used by the next spectrum, and the
 // failures that keep the old table.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CalibrateDialog.h"
@@ -67,8 +68,8 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = w->devicePanel;
-        EXPECT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
-        panel->laserWavelengthEdit->setText("785");
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         driver.prompts.clear();
         return w;
     }
@@ -98,8 +99,8 @@ TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
 {
     MainWindow *w = openListed();
     {
-        const QSignalBlocker blocker(w->devicePanel->deviceCombo);
-        w->devicePanel->deviceCombo->clear();
+        const QSignalBlocker blocker(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo"));
+        childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     }
     w->collectCalbrateAct->trigger();
     ASSERT_EQ(driver.prompts.size(), 1);
@@ -124,7 +125,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
-    EXPECT_FALSE(w->devicePanel->collectThread->isRunning());
+    EXPECT_FALSE(w->devicePanel->session().collectThread->isRunning());
 }
 
 TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)
@@ -206,7 +207,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
     EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
-    ASSERT_TRUE(w->devicePanel->collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
 }
 
 TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextSpectrumUses)
@@ -242,7 +243,7 @@ TEST_F(RamanCalibrationWindowTest, TheExcitationFieldMustHoldANumber)
     MainWindow *w = openListed();
     measurePolystyrene(w);
     for (const QString text : {QString("abc"), QString("0")}) {
-        w->devicePanel->laserWavelengthEdit->setText(text);
+        childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText(text);
         driver.prompts.clear();
         w->ramanCalibrationStandard = 2;
         w->calibration();

@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     panel->commitLastAcquisition();
     ASSERT_TRUE(w->hasSelectedSpectrum(false));
     // The raw spectra are shown: the quick save writes them.
-    w->displayMode = 1;
+    w->workbenchState().setDisplayMode(1);
     w->fastSaveSpec();
     const QStringList saved = QDir(fastFolder).entryList(QDir::Files);
     ASSERT_EQ(saved.size(), 1);

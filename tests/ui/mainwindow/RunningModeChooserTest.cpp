@@ -58,7 +58,8 @@ protected:
 
 TEST_F(ChooserTest, LayoutAndTexts)
 {
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog made;
+    WelcomeDialog *chooser = &made;
     EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8("请选择运行模式"));
     EXPECT_EQ(chooser->minimumSize(), QSize(680, 380));
     EXPECT_EQ(chooser->maximumSize(), QSize(680, 380));
@@ -98,7 +99,7 @@ TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
         const int code = codes[i];
         store->setRunningMode(code == 0 ? 1 : 0);
         MainWindow *w = open();
-        WelcomeDialog *chooser = WelcomeDialog::getInstance();
+        WelcomeDialog *chooser = w->runningModeChooser();
         QRadioButton *radios[] = {chooser->ramanRadio, chooser->transRadio, chooser->reflexRadio,
                                   chooser->radiaRadio, chooser->laserGaugeRadio, chooser->normalRadio};
         radios[i]->setChecked(true);
@@ -108,16 +109,15 @@ TEST_F(ChooserTest, EachChoiceStoresItsCodeAndRunsItsSlot)
         EXPECT_EQ(store->getRunningMode(), code);
         EXPECT_EQ(softRunningMode().toInt(), code);
         EXPECT_TRUE(modeAction(w, code)->isChecked()) << code;
-        EXPECT_EQ(int(w->runningMode), code);
+        EXPECT_EQ(w->workbenchState().runningMode(), code);
         MainWindow::resetInstance();
-        WelcomeDialog::resetInstance();
     }
 }
 
 TEST_F(ChooserTest, ConfirmingUntouchedChoosesRaman)
 {
     MainWindow *w = openInSpectrometerMode();
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = w->runningModeChooser();
     chooser->show();
     QTest::mouseClick(chooser->okButton, Qt::LeftButton);
     EXPECT_EQ(softRunningMode().toInt(), 1);
@@ -127,8 +127,7 @@ TEST_F(ChooserTest, ConfirmingUntouchedChoosesRaman)
 
 TEST_F(ChooserTest, TickedBoxTurnsTheChooserOffUntickedLeavesIt)
 {
-    openInSpectrometerMode();
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = openInSpectrometerMode()->runningModeChooser();
     store->setShowNotice(1);
     chooser->show();
     QTest::mouseClick(chooser->okButton, Qt::LeftButton);
@@ -145,7 +144,7 @@ TEST_F(ChooserTest, TickedBoxTurnsTheChooserOffUntickedLeavesIt)
 TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
 {
     MainWindow *w = openInSpectrometerMode();
-    WelcomeDialog *chooser = WelcomeDialog::getInstance();
+    WelcomeDialog *chooser = w->runningModeChooser();
     store->setShowNotice(1);
     chooser->show();
     clickIndicator(chooser->reflexRadio);
@@ -159,7 +158,7 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     EXPECT_FALSE(w->reflexRunningModeAct->isChecked());
 
     // Shown again: the same instance, the last choice still checked.
-    EXPECT_EQ(WelcomeDialog::getInstance(), chooser);
+    EXPECT_EQ(w->runningModeChooser(), chooser);
     chooser->show();
     EXPECT_TRUE(chooser->reflexRadio->isChecked());
     QTest::mouseClick(chooser->okButton, Qt::LeftButton);

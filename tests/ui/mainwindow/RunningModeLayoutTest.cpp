@@ -1,4 +1,5 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -102,22 +103,21 @@ void invokeModeSlot(MainWindow *w, int mode)
 // pages are left out (they are tested with the presets).
 void windowPartOnly(MainWindow *w)
 {
-    w->devicePanel->applyWindowLightPreset = nullptr;
-    w->devicePanel->applyWindowModePages = nullptr;
+    w->devicePanel->setModeHost(nullptr);
 }
 
 // Marks the device panel so that its part of a switch shows: the tungsten switch shown and the
 // laser switching mode unset, which its part hides and sets by the light preset of the mode.
 void markPanel(DevicePanel *panel)
 {
-    panel->tungstenOnRadio->show();
+    childNamed<QRadioButton>(*panel, "tungstenOnRadio")->show();
     panel->laserSwitchMode = -1;
 }
 
 // Whether the device panel took its part of a switch to `mode`.
 bool panelFollowed(DevicePanel *panel, int mode)
 {
-    return panel->tungstenOnRadio->isHidden()
+    return childNamed<QRadioButton>(*panel, "tungstenOnRadio")->isHidden()
            && panel->laserSwitchMode == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
@@ -198,7 +198,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
                   c.mode != 1 && c.mode != 51)
             << mode;
         EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
-        EXPECT_EQ(int(w->runningMode), c.mode);
+        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
         // The dark spectrum kept on disk is loaded.
         EXPECT_EQ(w->devicePanel->transDark, QVector<double>({5, 6})) << mode;
@@ -281,7 +281,7 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
             EXPECT_TRUE(w->signalDarkCollectAct->isVisible()) << mode;
         }
         EXPECT_EQ(w->whiteboardSaveLocalAct->isVisible(), c.whiteboardSave) << mode;
-        EXPECT_EQ(int(w->runningMode), c.mode);
+        EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_EQ(store->getRunningMode(), c.mode);
         // A later switch leaves the start mode's tabs.
         EXPECT_EQ(tabTitles(w->leftTabWidget), leftBefore);
@@ -308,7 +308,7 @@ TEST_F(RunningModeTest, ModeSwitchByNameFromAnotherThread)
         worker->start();
         worker->wait();
         delete worker;
-        ASSERT_TRUE(waitFor([w, target] { return int(w->runningMode) == target; })) << target;
+        ASSERT_TRUE(waitFor([w, target] { return w->workbenchState().runningMode() == target; })) << target;
         EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << target;
         if (c.processedText)
             EXPECT_EQ(w->currentReduceDarkModeAct->text(), QString::fromUtf8(c.processedText));
@@ -327,7 +327,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     QList<int> seenByRemote;
     QList<bool> panelFollowedFirst;
     standIns.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
-        seenByRemote << int(w->runningMode);
+        seenByRemote << w->workbenchState().runningMode();
         panelFollowedFirst << panelFollowed(w->devicePanel, mode);
     };
     markPanel(w->devicePanel);
@@ -348,7 +348,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     w->transRunningModeAct->trigger();
     EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
     EXPECT_EQ(standIns.calls, (QStringList{"ViewDatabaseWidget::search()"}));
-    EXPECT_EQ(int(w->runningMode), 11);
+    EXPECT_EQ(w->workbenchState().runningMode(), 11);
 }
 
 TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEverywhere)
@@ -376,7 +376,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
 {
     store->setRunningMode(0);
     MainWindow *w = open();
-    ASSERT_EQ(w->displayMode, 1);
+    ASSERT_EQ(w->workbenchState().displayMode(), 1);
     // A record whose stages differ: raw 100.., dark-subtracted 10..
     SpectrumArraySet arrays;
     arrays.wavelengths = {500, 600, 700};
@@ -400,13 +400,13 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // Once shown, the plot is laid out and later switches replot only for the redraw.
     w->plotTabWidget->setCurrentIndex(1);
     w->plotTabWidget->setCurrentIndex(0);
-    ASSERT_EQ(w->displayMode, 1);
+    ASSERT_EQ(w->workbenchState().displayMode(), 1);
     QSignalSpy replots(w->darkPlotPanel->customPlot, &QCustomPlot::afterReplot);
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
-    EXPECT_EQ(w->displayMode, 2);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
-    EXPECT_EQ(displayModeIcons(w->displayMode), split("original.png original_reduce_sel.png proceed.png"));
+    EXPECT_EQ(w->workbenchState().displayMode(), 2);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
+    EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
         if (w->darkPlotPanel->customPlot->graph(i)->property("id").toUuid() == id)
@@ -418,7 +418,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->originalModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 0);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 0);
     replots.clear();
     w->originalReduceDarkModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
@@ -427,8 +427,8 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
 
     // The processed display leaves the fast-save flag as it was.
     w->currentReduceDarkModeAct->trigger();
-    EXPECT_EQ(w->displayMode, 3);
-    EXPECT_EQ(w->devicePanel->fastSave->subtractBackground(), 1);
+    EXPECT_EQ(w->workbenchState().displayMode(), 3);
+    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
@@ -437,10 +437,10 @@ TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)
     MainWindow *w = open();
     w->plotTabWidget->setCurrentIndex(3);
     EXPECT_TRUE(w->rightTabWidget->isHidden());
-    EXPECT_EQ(w->displayMode, 1);
+    EXPECT_EQ(w->workbenchState().displayMode(), 1);
     w->plotTabWidget->setCurrentIndex(2);
     EXPECT_FALSE(w->rightTabWidget->isHidden());
-    EXPECT_EQ(w->displayMode, 3);
+    EXPECT_EQ(w->workbenchState().displayMode(), 3);
 }
 
 TEST_F(RunningModeTest, ScaleModes)
@@ -490,7 +490,7 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     store->setRunningMode(0);
     store->setXAxisType(1);
     MainWindow *w = open();
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->devicePanel->setProperty("unused", 0);
     w->axisRescalePending = true;
     w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
@@ -502,7 +502,7 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     // Nothing pending: nothing changes.
     w->applyAxisRanges({100, 200}, {1, 2}, {1, 2});
     EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().lower, 500);
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 }
 
 TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
@@ -537,4 +537,30 @@ TEST(RunningModeTables, ProcessedTitlesAndColumns)
     EXPECT_EQ(pointTableColumns(3, 51, xUnitColumnTitle(1), false), split("名称 波长(nm) 浓度"));
     EXPECT_TRUE(pointTableColumns(3, 61, xUnitColumnTitle(1), false).isEmpty());
     EXPECT_EQ(pointTableColumns(2, 61, xUnitColumnTitle(0), false), split("名称 波长(nm) 峰强"));
+}
+
+// The mode menu shows the workbench's running mode whoever sets it: a known mode checks its
+// action, a reference sub-code keeps its mode's, an unknown code none, and a change made on
+// another thread arrives queued.
+TEST_F(RunningModeTest, TheModeMenuFollowsTheState)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    WorkbenchState &state = w->workbenchState();
+    for (const SwitchCase &c : SwitchCases) {
+        state.setRunningMode(c.mode);
+        EXPECT_EQ(checkedModeAction(w), QString::fromUtf8(c.checked)) << c.mode;
+    }
+    state.setRunningMode(RUNNING_MODE_TRANSMISSION);
+    state.setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));
+    EXPECT_EQ(checkedModeAction(w), "透射");
+    state.setRunningMode(62);
+    EXPECT_EQ(checkedModeAction(w), "激光测量");
+
+    QThread *worker = QThread::create([&state] { state.setRunningMode(RUNNING_MODE_REFLECTION); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION));
+    ASSERT_TRUE(waitFor([w] { return checkedModeAction(w) == "反射"; }));
 }

@@ -1,6 +1,7 @@
 // The time-sequence dialogs inside the real window: opened from the window's commands, their run
 // reaching the device panel, the period page and the plot page, and complete runs on the SDK
 // stand-in whose run files are checked against the stored records with numpy.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -58,7 +59,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->collectThread->wait(20000);
+            window->devicePanel->session().collectThread->wait(20000);
         }
         SimulatedSdkWindowTest::TearDown();
     }
@@ -72,7 +73,7 @@ protected:
             store->setLaser(LaserInterfaceManual);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
         QCoreApplication::processEvents();
     }
 
@@ -86,7 +87,7 @@ protected:
         dialog->addRangeWave();
         dialog->intervalEdit->setText("10");
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
-            if (window->collectState.load() != dialog->collectMode())
+            if (window->workbenchState().collectState() != dialog->collectMode())
                 return;
             storedX << window->dataSource->getXAxisList(-1).value(0);
             storedY << window->dataSource->getYDataList(-1).value(0);
@@ -98,7 +99,7 @@ protected:
         dialog->startSequence();
         ASSERT_FALSE(dialog->startButton->isEnabled());
         ASSERT_TRUE(waitFor([&] {
-            return storedX.size() == samples && fileLines(path).size() == samples && !panel->collectThread->isRunning();
+            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().collectThread->isRunning();
         }));
         QCoreApplication::processEvents();
         dialog->stopSequence();
@@ -147,13 +148,13 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(window->singleCollectAct->isEnabled()) << "no timer, no acquisition: the commands stay";
-    panel->periodCollecting = true;
+    window->workbenchState().setPeriodicRunActive(true);
     window->periodSavePath = "left over";
     dialog->stopSequence();
     EXPECT_EQ(panel->sequenceState, 2);
-    EXPECT_FALSE(panel->periodCollecting);
+    EXPECT_FALSE(window->workbenchState().periodicRunActive());
     EXPECT_TRUE(window->periodSavePath.isEmpty());
-    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
         EXPECT_TRUE(w->isEnabled());
 }
@@ -166,11 +167,11 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     window->sequenceXOffsetDialog->series.values = {{442.0}};
     window->sequenceXOffsetDialog->series.times = {{1700000000.0}};
     const QString path = folder + "/line.csv";
-    window->collectState.store(COLLECT_PEAK_SERIES);
+    window->workbenchState().setCollectState(COLLECT_PEAK_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, true));
-    window->collectState.store(COLLECT_INTENSITY_SERIES);
+    window->workbenchState().setCollectState(COLLECT_INTENSITY_SERIES);
     EXPECT_TRUE(panel->saveSpectrumCsv(1, path, false));
-    window->collectState.store(COLLECT_IDLE);
+    window->workbenchState().setCollectState(COLLECT_IDLE);
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(",442"));
@@ -196,7 +197,7 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     EXPECT_TRUE(window->singleCollectAct->isEnabled());
     runSamples(dialog, "420", "440", 3, path);
     EXPECT_EQ(window->periodCollectWidget->savedFramesEdit->text(), "3");
-    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)
         EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
@@ -232,7 +233,7 @@ TEST_F(SequenceDialogsWindowTest, APeakPositionRunFindsTheScriptedPeak)
     TimeSequenceDialog *dialog = window->sequenceXOffsetDialog;
     const QString path = folder + "/peak.csv";
     runSamples(dialog, "430", "450", 3, path);
-    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     EXPECT_TRUE(window->singleCollectAct->isEnabled());
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 3);
@@ -256,7 +257,7 @@ TEST_F(SequenceDialogsWindowTest, ARamanRunIsSampledByTheRamanProcessing)
     TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
     const QString path = folder + "/raman.csv";
     runSamples(dialog, "10", "20", 2, path);
-    EXPECT_EQ(window->collectState.load(), COLLECT_IDLE);
+    EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 2);
     QString script = "import numpy as np\n";

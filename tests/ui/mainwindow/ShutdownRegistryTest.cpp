@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -27,7 +28,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     ASSERT_EQ(keys, QStringList({"SIM-7"}));
 
     MainWindow *w = open();
-    w->devicePanel->deviceCombo->addItem(keys.first());
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(keys.first());
     sdk->clearCallLog();
     w->devicePanel->laserSwitchMode = CollectThread::LaserAuto;
     prompter.buttonAnswers = {QMessageBox::Yes};
@@ -44,7 +45,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo("SIM-7").isOpen, 0);
     // The light source went off before the registry was touched.
     EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserHeld));
-    EXPECT_TRUE(w->devicePanel->laserOffRadio->isChecked());
+    EXPECT_TRUE(childNamed<QRadioButton>(*w->devicePanel, "laserOffRadio")->isChecked());
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
 }

@@ -1,5 +1,6 @@
 // The window's splice-point command: when it refuses, and how applying new splice points re-joins
 // the two-lamp radiometric calibration installed in the device panel.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "DataSyncManager.h"
@@ -86,19 +87,19 @@ TEST_F(SplicePointsWindowTest, IsTheFirstEntryOfTheSettingsMenu)
 TEST_F(SplicePointsWindowTest, RefusesWhileCollectingOrWithoutASpectrometer)
 {
     MainWindow *w = open();
-    ASSERT_EQ(w->devicePanel->deviceCombo->count(), 0);
+    ASSERT_EQ(childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count(), 0);
     w->splicePointsSettingAct->trigger();
     ASSERT_EQ(hands.prompts.size(), 1);
     EXPECT_EQ(hands.prompts.last().kind, QString("warning"));
     EXPECT_EQ(hands.prompts.last().title, QString("警告"));
     EXPECT_EQ(hands.prompts.last().text, QString("未检测到光谱仪。"));
 
-    w->devicePanel->deviceCombo->addItem("SIM512-A001");
-    w->collectState = COLLECT_CONTINUOUS;
+    childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem("SIM512-A001");
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->splicePointsSettingAct->trigger();
     ASSERT_EQ(hands.prompts.size(), 2);
     EXPECT_EQ(hands.prompts.last().text, QString("请先停止采集。"));
-    w->collectState = COLLECT_IDLE;
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     w->splicePointsSettingAct->trigger();
     ASSERT_EQ(hands.prompts.size(), 3);
@@ -115,7 +116,7 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() == 2 && manager->getDataSyncManager(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 2 && manager->getDataSyncManager(); }));
     const QStringList keys = manager->getDataSyncManager()->getDeviceKeys();
     ASSERT_EQ(keys.size(), 2); // lower band first
 

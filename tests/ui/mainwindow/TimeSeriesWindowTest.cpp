@@ -1,6 +1,7 @@
 // The time-series page in the real window: its place among the side pages, the plot page it
 // draws on, the window's range commands on that page, and a continuous run of the simulated
 // spectrometer whose frames and temperatures reach the curves.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -79,7 +80,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     sdk->attachUsbDevice(0, device);
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return panel->deviceCombo->count() > 0 && !panel->collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
     TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
 
     ts->rawRadio->setChecked(true);
@@ -95,14 +96,14 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
 
     sdk->setTemperature(0, 28.75f);
     // A continuous collection of the window: the thread paces its frames.
-    w->collectState.store(COLLECT_CONTINUOUS);
-    panel->collectThread->setTask(CollectThread::TaskContinuous);
-    panel->collectThread->start();
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
+    panel->session().collectThread->start();
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(28.75); }));
     sdk->setTemperature(0, 30.5f);
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(30.5); }));
     panel->stopCollect();
-    ASSERT_TRUE(panel->collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().collectThread->wait(20000));
 
     // Every point is a reading of the thread, never the value the sensor check saw.
     for (double t : valuesOf(ts->temperatureGraph))

@@ -1,6 +1,7 @@
 // The window's command vocabulary: the actions against their table, the menus and tool bars in
 // order with their words, the start states and marks, the status bar, and the actions reaching
 // their slots.
+#include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -309,7 +310,7 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
         w->ramanRunningModeAct->trigger();
-        EXPECT_EQ(w->runningMode, RUNNING_MODE_RAMAN);
+        EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_RAMAN);
         EXPECT_TRUE(w->databaseMenu->menuAction()->isVisible());
         EXPECT_FALSE(w->dbToolBar->isHidden());
         EXPECT_FALSE(w->sequenceMenu->menuAction()->isVisible());
@@ -393,7 +394,7 @@ TEST_F(WindowCommandsTest, NoContextMenuCanHideTheToolBars)
     EXPECT_FALSE(popupShown);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     for (QToolBar *bar : w->findChildren<QToolBar *>())
-        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->runningMode != RUNNING_MODE_RAMAN);
+        EXPECT_EQ(bar->isHidden(), bar == w->dbToolBar && w->workbenchState().runningMode() != RUNNING_MODE_RAMAN);
 }
 
 TEST_F(WindowCommandsTest, TheStatusBarHoldsTheLabelsAndTheHiddenSynchronisation)
@@ -611,7 +612,7 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // Running modes and the start-up notice.
     w->transRunningModeAct->trigger();
-    EXPECT_EQ(w->runningMode, RUNNING_MODE_TRANSMISSION);
+    EXPECT_EQ(w->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     EXPECT_TRUE(w->transRunningModeAct->isChecked());
     w->showNoticeAct->trigger();
     EXPECT_EQ(store->getShowNotice(), 1);
@@ -651,11 +652,11 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
 
     // The cooler window is refused while acquiring.
     prompter.prompts.clear();
-    w->collectState.store(COLLECT_CONTINUOUS);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->tecSettingsAct->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, u("请先停止采集。"));
-    w->collectState.store(COLLECT_IDLE);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 
     // The filter dialog comes up modal.
     w->filterDialogAct->trigger();
@@ -859,7 +860,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     spectrometers.clear();
     prompter.prompts.clear();
     const QString statusBefore = w->statusTextLabel->text();
-    const int mode = w->runningMode;
+    const int mode = w->workbenchState().runningMode();
     QSignalSpy toggled(w->intensityCalibrationSwitchAct, &QAction::toggled);
     w->intensityCalibrationSwitchAct->trigger();
     EXPECT_TRUE(w->intensityCalibrationSwitchAct->isChecked());
@@ -870,7 +871,7 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_TRUE(standIns.calls.isEmpty()) << standIns.calls.join("\n").toStdString();
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_EQ(w->statusTextLabel->text(), statusBefore);
-    EXPECT_EQ(w->runningMode, mode);
+    EXPECT_EQ(w->workbenchState().runningMode(), mode);
     EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
 }
 
@@ -880,7 +881,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->collectThread->isRunning() && panel->deviceCombo->count() > 0;
+        return !panel->scanPending && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);
@@ -894,7 +895,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     // No close question; the shutdown of a confirmed close, then the clean-exit mark.
     EXPECT_TRUE(prompter.prompts.isEmpty());
     expectShutdown({
-        "SpectrometerManager::setTriggerMode(" + panel->deviceCombo->currentText() + ",0)",
+        "SpectrometerManager::setTriggerMode(" + childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText() + ",0)",
         "SpectrometerManager::closeSpectrometers(1)",
         "SpectrometerManager::closeSpectrometers(2)",
     });

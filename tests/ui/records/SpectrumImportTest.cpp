@@ -11,8 +11,15 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <memory>
 
 namespace {
+
+// The device panel's laser field, at 785 nm.
+struct LaserAt785 : FileReaderHost
+{
+    double laserWavelength() const override { return 785.0; }
+};
 
 class SpectrumImport : public RecordPageFixture
 {
@@ -20,16 +27,15 @@ protected:
     void SetUp() override
     {
         RecordPageFixture::SetUp();
-        FileReaderManager::resetInstance();
-        reader = FileReaderManager::getInstance();
+        owned = std::make_unique<FileReaderManager>(laser);
+        reader = owned.get();
         reader->setSpectrumImport(FileReaderImport::into(host.get()));
-        reader->setLaserWavelengthProvider([] { return 785.0; });
         host->centreWavelength = "785";
         dir = TestSupport::makeTempDir("import");
     }
     void TearDown() override
     {
-        FileReaderManager::resetInstance();
+        owned.reset();
         RecordPageFixture::TearDown();
     }
 
@@ -75,6 +81,8 @@ protected:
         EXPECT_EQ(record(i).value(RecordKey::OffDark).value<QVector<double>>(), a.rawSpectra);
     }
 
+    LaserAt785 laser;
+    std::unique_ptr<FileReaderManager> owned;
     FileReaderManager *reader = nullptr;
     QString dir;
 };

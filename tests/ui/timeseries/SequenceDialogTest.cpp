@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,66 @@ namespace {
 struct WindowLog
 {
     int sequenceState = 2;
-    int collectState = 0;
     QList<QPair<QString, int>> collects;
     QList<bool> actions;
     QList<bool> tabs;
     QStringList periodPaths;
     int finished = 0;
     int itemResets = 0;
-    bool periodCollecting = true;
+};
+
+// The device panel, the window and the period page around the dialogs: each request is logged,
+// the collect state goes to the workbench as the window's periodic command sets it, and the
+// period page's fields and controls are plain widgets of the test.
+class LoggingNeighbours : public SequenceDeviceHost, public SequenceWindowHost, public SequencePeriodPageHost
+{
+public:
+    LoggingNeighbours(WindowLog &log, WorkbenchState &state, DataSource &store) : log(log), state(state), store(store) {}
+
+    int sequenceState() const override { return log.sequenceState; }
+    void setSequenceState(int s) override { log.sequenceState = s; }
+    int deviceCount() const override { return devices; }
+    int laserCount() const override { return lasers; }
+
+    bool periodCollect(const QString &path, int mode) override
+    {
+        log.collects.append({path, mode});
+        state.setCollectState(mode);
+        return true;
+    }
+    void collectFinished() override { ++log.finished; }
+    void setPeriodSavePath(const QString &p) override { log.periodPaths << p; }
+    void setCollectActionsEnabled(bool on) override { log.actions << on; }
+    void setTimeSeriesTabVisible(bool on) override { log.tabs << on; }
+    void resetPlotItems() override { ++log.itemResets; }
+    DataSource *recordStore() override { return &store; }
+
+    void showRunStart(const QString &clockText) override
+    {
+        fields[0]->setText(QStringLiteral("0"));
+        fields[1]->setText(clockText);
+        fields[2]->setText(QStringLiteral("-:-:-"));
+    }
+    void showSample(int count, const QString &timeText) override
+    {
+        fields[0]->setText(QString::number(count));
+        fields[2]->setText(timeText);
+    }
+    void setRunControlsEnabled(bool on) override
+    {
+        for (QWidget *w : periodControls)
+            w->setEnabled(on);
+    }
+
+    int devices = 1;
+    int lasers = 1;
+    QLineEdit *fields[3] = {};
+    QWidget *periodControls[3] = {};
+
+private:
+    WindowLog &log;
+    WorkbenchState &state;
+    DataSource &store;
 };
 
 class SequenceDialogTest : public ::testing::Test
@@ -73,16 +126,16 @@ protected:
         setRecord(x, y);
         page = std::make_unique<SequencePlot>();
         page->resize(1000, 600);
-        for (QLineEdit *&field : fields)
+        for (QLineEdit *&field : neighbours.fields)
             field = new QLineEdit(page.get());
-        for (QWidget *&control : periodControls)
+        for (QWidget *&control : neighbours.periodControls)
             control = new QPushButton(page.get());
-        intensity = std::make_unique<SequenceIntensityDialog>();
-        xOffset = std::make_unique<SequenceXOffsetDialog>();
-        for (TimeSequenceDialog *d : dialogs()) {
-            d->setHost(host());
+        // The run's end clears the periodic flag the period page set.
+        workbench.setPeriodicRunActive(true);
+        intensity = std::make_unique<SequenceIntensityDialog>(host());
+        xOffset = std::make_unique<SequenceXOffsetDialog>(host());
+        for (TimeSequenceDialog *d : dialogs())
             d->setClock([this] { return nowMs; });
-        }
     }
 
     void TearDown() override
@@ -96,31 +149,13 @@ protected:
 
     QList<TimeSequenceDialog *> dialogs() { return {intensity.get(), xOffset.get()}; }
 
-    TimeSequenceHost host()
+    TimeSequenceNeighbours host()
     {
-        TimeSequenceHost h;
-        h.sequenceState = [this] { return log.sequenceState; };
-        h.setSequenceState = [this](int s) { log.sequenceState = s; };
-        h.deviceCount = [this] { return devices; };
-        h.laserCount = [this] { return lasers; };
-        h.periodCollect = [this](const QString &path, int mode) {
-            log.collects.append({path, mode});
-            log.collectState = mode;
-            return true;
-        };
-        h.collectFinished = [this] { ++log.finished; };
-        h.setCollectState = [this](int s) { log.collectState = s; };
-        h.setPeriodSavePath = [this](const QString &p) { log.periodPaths << p; };
-        h.setPeriodCollecting = [this](bool on) { log.periodCollecting = on; };
-        h.setCollectActionsEnabled = [this](bool on) { log.actions << on; };
-        h.setTimeSeriesTabVisible = [this](bool on) { log.tabs << on; };
-        h.resetPlotItems = [this] { ++log.itemResets; };
-        h.recordStore = [this] { return &store; };
-        h.periodCountField = fields[0];
-        h.periodStartField = fields[1];
-        h.periodLastField = fields[2];
-        for (QWidget *w : periodControls)
-            h.periodControls << w;
+        TimeSequenceNeighbours h;
+        h.state = &workbench;
+        h.device = &neighbours;
+        h.window = &neighbours;
+        h.periodPage = &neighbours;
         h.plot = page.get();
         return h;
     }
@@ -151,13 +186,15 @@ protected:
     QString folder;
     DataSource store;
     std::unique_ptr<SequencePlot> page;
-    QLineEdit *fields[3] = {};
-    QWidget *periodControls[3] = {};
     std::unique_ptr<SequenceIntensityDialog> intensity;
     std::unique_ptr<SequenceXOffsetDialog> xOffset;
     WindowLog log;
-    int devices = 1;
-    int lasers = 1;
+    WorkbenchState workbench;
+    LoggingNeighbours neighbours{log, workbench, store};
+    QLineEdit *(&fields)[3] = neighbours.fields;
+    QWidget *(&periodControls)[3] = neighbours.periodControls;
+    int &devices = neighbours.devices;
+    int &lasers = neighbours.lasers;
     qint64 nowMs = 1700000000000;
 };
 
@@ -377,8 +414,7 @@ TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMo
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        auto d = std::make_unique<SequenceIntensityDialog>();
-        d->setHost(host());
+        auto d = std::make_unique<SequenceIntensityDialog>(host());
         if (c.entry)
             addRange(d.get(), "500", "510");
         devices = c.devices;
@@ -489,8 +525,7 @@ TEST_F(SequenceDialogTest, AnIntervalOfZeroLeavesTheRunOnWithoutTimerAndTheContr
 {
     for (const QString &text : {QString("0"), QString("abc")}) {
         SCOPED_TRACE(text.toStdString());
-        auto d = std::make_unique<SequenceIntensityDialog>();
-        d->setHost(host());
+        auto d = std::make_unique<SequenceIntensityDialog>(host());
         addRange(d.get(), "500", "510");
         d->intervalEdit->setText(text);
         log = WindowLog();
@@ -522,9 +557,9 @@ TEST_F(SequenceDialogTest, StartPauseResumeStopGiveTheStatesOfTheSharedRun)
     EXPECT_EQ(states, QList<int>({0, 5, 0, 2}));
     EXPECT_EQ(intensity->timerId, 0);
     EXPECT_EQ(log.periodPaths, QStringList({QString()}));
-    EXPECT_FALSE(log.periodCollecting);
+    EXPECT_FALSE(workbench.periodicRunActive());
     EXPECT_EQ(log.finished, 1);
-    EXPECT_EQ(log.collectState, COLLECT_IDLE);
+    EXPECT_EQ(workbench.collectState(), COLLECT_IDLE);
     EXPECT_EQ(log.actions, QList<bool>({false, true}));
     for (QWidget *w : periodControls)
         EXPECT_TRUE(w->isEnabled());

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "TimeSeriesCsv.h"
 #include "TimeSeriesSettingPanel.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,8 @@ protected:
         page = std::make_unique<SequencePlot>();
         page->resize(1200, 800);
         TimeSeriesPanelHost host;
-        host.recordStore = [this] { return &store; };
-        host.liveRecordId = [this] { return liveId; };
-        host.selectedDeviceKey = [this] { return deviceKey; };
-        host.setTimeSeriesTabVisible = [this](bool show) { tabRequests << show; };
+        host.window = &window;
+        host.state = &workbench;
         host.plot = page.get();
         host.temperatureEnabled = &temperatureEnabled;
         host.deviceTemperature = &deviceTemperature;
@@ -152,8 +151,18 @@ protected:
     ExportPrompter prompter;
     DataSource store;
     QUuid liveId;
-    QString deviceKey;
     QList<bool> tabRequests;
+    // The window: its records, live record and plot page requests.
+    struct Window : TimeSeriesWindowHost
+    {
+        explicit Window(TimeSeriesPanelTest &t) : t(t) {}
+        DataSource *recordStore() override { return &t.store; }
+        QUuid liveRecordId() const override { return t.liveId; }
+        void setTimeSeriesTabVisible(bool show) override { t.tabRequests << show; }
+        TimeSeriesPanelTest &t;
+    } window{*this};
+    // The workbench whose selected spectrometer the sensor check reads.
+    WorkbenchState workbench;
     std::atomic<bool> temperatureEnabled {false};
     std::atomic<float> deviceTemperature {0.0f};
     qint64 nowMs = 1741943525000; // 2025-03-14 09:12:05 UTC
@@ -539,7 +548,7 @@ TEST_F(TimeSeriesPanelTest, SpectraHandedOverDirectlyFeedTheChannelsTheyCover)
 
 TEST_F(TimeSeriesPanelTest, ASensorReadingInRangeEnablesTheSwitch)
 {
-    deviceKey = openUsb(0, ZelSimDeviceScript());
+    workbench.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     sdk->setTemperature(0, 31.25f);
     panel->checkButton->click();
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -558,7 +567,7 @@ TEST_F(TimeSeriesPanelTest, ASensorReadingInRangeEnablesTheSwitch)
 
 TEST_F(TimeSeriesPanelTest, ImplausibleReadingsAndFailuresDisableTheSwitch)
 {
-    deviceKey = openUsb(0, ZelSimDeviceScript());
+    workbench.setSelectedSpectrometer(openUsb(0, ZelSimDeviceScript()));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float t : {-200.0f, 1000.0f, -250.0f, 1500.0f, nan, std::numeric_limits<float>::infinity()}) {
         panel->temperatureSwitch->setEnabled(true);
@@ -591,7 +600,7 @@ TEST_F(TimeSeriesPanelTest, ImplausibleReadingsAndFailuresDisableTheSwitch)
     EXPECT_EQ(panel->temperatureSwitch->toolTip(), u("传感器状态异常,无法开启。"));
 
     // No device selected: the read fails.
-    deviceKey.clear();
+    workbench.setSelectedSpectrometer(QString());
     prompter.prompts.clear();
     panel->checkButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);

@@ -4,6 +4,7 @@
 #include "FixedWaits.h"
 #include "MultiChannelTECItem.h"
 #include "SpectrometerManager.h"
+#include "WorkbenchState.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,8 +25,8 @@ constexpr int kMinModules = 1;
 constexpr int kMaxModules = 254;
 } // namespace
 
-MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(const std::atomic<int> *collectState, QWidget *parent)
-    : QWidget(parent), collectState(collectState)
+MultiChannelTECSettingWidget::MultiChannelTECSettingWidget(const WorkbenchState *state, QWidget *parent)
+    : QWidget(parent), state(state)
 {
     setWindowTitle(tr("多通道TEC设置"));
     specBox = new QComboBox(this);
@@ -154,7 +155,7 @@ void MultiChannelTECSettingWidget::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
-    if (collectState && collectState->load() != 0) {
+    if (state && !state->isIdle()) {
         // The line is otherwise kept for the missing spectrometer; it shows while acquiring.
         messageLabel->setText(tr("测量过程中,停止刷新温度"));
         messageLabel->setVisible(true);

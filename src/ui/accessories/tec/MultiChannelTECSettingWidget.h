@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 
 class MultiChannelTECItem;
+class WorkbenchState;
 class QCloseEvent;
 class QComboBox;
 class QLabel;
@@ -15,14 +15,14 @@ class QTabWidget;
 // The window of the external multi-channel TEC modules of a spectrometer: the
 // operator picks the spectrometer and the number of its modules, and every
 // module gets a page (MultiChannelTECItem) at address 1, 2, ... The page on top
-// is refreshed every 3 s, but not while the workbench acquires (collectState,
-// the main window's CollectState, not 0).
+// is refreshed every 3 s, but not while the workbench acquires (its collect
+// state not idle).
 class MultiChannelTECSettingWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // collectState may be nullptr (never acquiring); it must outlive the window.
-    explicit MultiChannelTECSettingWidget(const std::atomic<int> *collectState, QWidget *parent = nullptr);
+    // state may be nullptr (never acquiring); it must outlive the window.
+    explicit MultiChannelTECSettingWidget(const WorkbenchState *state, QWidget *parent = nullptr);
     ~MultiChannelTECSettingWidget() override;
 
     QComboBox *spectrometerBox() const { return specBox; }
@@ -50,7 +50,7 @@ private:
     void startRefreshTimer();
     void stopRefreshTimer();
 
-    const std::atomic<int> *collectState;
+    const WorkbenchState *state;
     int refreshTimerId = 0;
     bool closePending = false;
     bool rebuilding = false;

@@ -43,9 +43,9 @@ TECSettingsWidget *TecWindows::openTecSettings(QWidget *mainWindow, const QStrin
 }
 
 MultiChannelTECSettingWidget *TecWindows::openMultiChannelTecSettings(QWidget *mainWindow,
-                                                                      const std::atomic<int> *collectState)
+                                                                      const WorkbenchState *state)
 {
-    auto *window = new MultiChannelTECSettingWidget(collectState, mainWindow);
+    auto *window = new MultiChannelTECSettingWidget(state, mainWindow);
     window->setWindowFlags(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

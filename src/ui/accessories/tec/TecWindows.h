@@ -2,11 +2,11 @@
 
 #include <QString>
 
-#include <atomic>
 
 class MultiChannelTECSettingWidget;
 class QWidget;
 class TECSettingsWidget;
+class WorkbenchState;
 
 // How the main window opens the two cooler windows: its commands call these
 // with itself as parent. Questions go through the Prompter.
@@ -19,7 +19,7 @@ public:
     // deletes itself when closed. nullptr when refused or cancelled.
     static TECSettingsWidget *openTecSettings(QWidget *mainWindow, const QString &spectrometerKey, bool acquiring);
     // Shows a new multi-channel TEC window as a top-level window owned by the
-    // main window, deleted when closed; collectState is the window's CollectState.
+    // main window, deleted when closed; it pauses its refresh while state is not idle.
     static MultiChannelTECSettingWidget *openMultiChannelTecSettings(QWidget *mainWindow,
-                                                                     const std::atomic<int> *collectState);
+                                                                     const WorkbenchState *state);
 };

@@ -11,19 +11,13 @@ class Toast : public QWidget
 {
     Q_OBJECT
 public:
-    // Where a tip without a parent is centred (the main window once it exists).
-    using ReferenceProvider = QWidget *(*)();
-
     explicit Toast(QWidget *parent = nullptr);
 
     // Shows text in a new popup, held ms milliseconds (500 when ms < 1) before
     // its one-second fade-out; parent is the Qt parent and the widget the popup
-    // is centred over (null: the main window).
+    // is centred over. Without a parent the popup is centred over the shown
+    // main window, else the active window, else the primary screen.
     static void showTip(const QString &text, int ms = 500, QWidget *parent = nullptr);
-
-    // Set by the main window so a tip without a parent lands over it; without a
-    // provider the active window, else the primary screen, is the reference.
-    static void setReferenceProvider(ReferenceProvider provider);
 
     // Where a popup of the given size goes over a reference rectangle:
     // centred horizontally, its top at 60 % of the reference's height.

@@ -6,8 +6,6 @@
 #include <QTextEdit>
 
 namespace {
-LogWidget *theLogWidget = nullptr;
-
 QString withoutSpaces(QString text)
 {
     return text.remove(QChar(' '));
@@ -25,9 +23,9 @@ LogWidget::LogWidget()
 
 LogWidget *LogWidget::getInstance()
 {
-    if (!theLogWidget)
-        theLogWidget = new LogWidget();
-    return theLogWidget;
+    // Nothing in the program holds it; the text checks are static and need no instance.
+    static LogWidget *const instance = new LogWidget();
+    return instance;
 }
 
 bool LogWidget::isBlank(QString text)

@@ -3,19 +3,29 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 
 namespace {
-Toast::ReferenceProvider referenceProvider = nullptr;
+// The application's shown main window, found among the top-level widgets so that no
+// one has to register it (the program has one).
+QWidget *shownMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
 
 QRect referenceGeometry(QWidget *parent)
 {
     QWidget *reference = parent;
-    if (!reference && referenceProvider)
-        reference = referenceProvider();
+    if (!reference)
+        reference = shownMainWindow();
     if (!reference)
         reference = QApplication::activeWindow();
     if (reference)
@@ -54,11 +64,6 @@ Toast::Toast(QWidget *parent)
                              "padding-left:25px;\n"
                              "padding-right:25px;");
     layout->addWidget(textLabel, 0, 0, 1, 1);
-}
-
-void Toast::setReferenceProvider(ReferenceProvider provider)
-{
-    referenceProvider = provider;
 }
 
 QPoint Toast::popupPosition(const QRect &reference, const QSize &popupSize)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TimeSequenceDialog.h"
+#include "TimeSeriesSettingPanel.h"
+
+class MainWindow;
+
+// The time-sequence dialogs' and the time-series page's view of their neighbours: the device
+// panel's shared run state and device lists, the window's periodic command, collect actions, plot
+// page and records, and the period page's status fields and run controls.
+class WindowSequenceHost : public SequenceDeviceHost,
+                           public SequenceWindowHost,
+                           public SequencePeriodPageHost,
+                           public TimeSeriesWindowHost
+{
+public:
+    explicit WindowSequenceHost(MainWindow *window) : window(window) {}
+
+    // The device panel.
+    int sequenceState() const override;
+    void setSequenceState(int state) override;
+    int deviceCount() const override;
+    int laserCount() const override;
+
+    // The window.
+    bool periodCollect(const QString &path, int mode) override;
+    void collectFinished() override;
+    void setPeriodSavePath(const QString &path) override;
+    void setCollectActionsEnabled(bool on) override;
+    void setTimeSeriesTabVisible(bool show) override;
+    void resetPlotItems() override;
+    DataSource *recordStore() override;
+    QUuid liveRecordId() const override;
+
+    // The period page.
+    void showRunStart(const QString &clockText) override;
+    void showSample(int count, const QString &timeText) override;
+    void setRunControlsEnabled(bool on) override;
+
+private:
+    MainWindow *window;
+};
