@@ -152,7 +152,7 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
         store.append(store.arraysAt(0), r);
         rig.page.panel->addSpectrumItem(r, true);
     }
-    rig.page.panel->treeWidget->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    rig.page.panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->setCheckState(0, Qt::Checked);
     const QList<QVector<double>> xs = store.getXAxisList(-1);
     const QList<QVector<double>> ys = store.getYDataList(-1);
     QCustomPlot &plot = rig.page.ownPlot;

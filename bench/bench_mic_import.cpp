@@ -73,7 +73,7 @@ static void BM_MicImport(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         host.store.clear();
-        host.panel->treeWidget->clear();
+        host.panel->findChild<QTreeWidget *>("treeWidget")->clear();
         malloc_trim(0);
         const std::size_t before = heapInUse();
         state.ResumeTiming();

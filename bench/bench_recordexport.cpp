@@ -131,8 +131,8 @@ static void BM_QuickSave(benchmark::State &state)
         // Back to the live record alone for the next round.
         while (host.store.count() > 1)
             host.store.removeAt(1);
-        while (host.panel->treeWidget->topLevelItemCount() > 1)
-            delete host.panel->treeWidget->takeTopLevelItem(1);
+        while (host.panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount() > 1)
+            delete host.panel->findChild<QTreeWidget *>("treeWidget")->takeTopLevelItem(1);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(bytes);

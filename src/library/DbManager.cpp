@@ -255,13 +255,10 @@ void DbManager::updateSpectraView()
 
 void DbManager::searchLibrary()
 {
-    if (isLocal()) {
-        if (m_localSearch)
-            m_localSearch();
-    } else if (isNetwork()) {
-        if (m_networkSearch)
-            m_networkSearch();
-    }
+    if (isLocal())
+        Q_EMIT localSearchRequested();
+    else if (isNetwork())
+        Q_EMIT networkSearchRequested();
 }
 
 DbNetworkHelper *DbManager::networkClient() const

@@ -90,11 +90,9 @@ public:
     QString lastErrorText();
     bool registerUser(const QString &user, const QString &password);
     void updateSpectraView();
-    // Identifies the current measurement against this library: the local hook
-    // in local mode, the network hook (the cloud search) in network mode.
+    // Identifies the current measurement against this library: asks for the local search in
+    // local mode, for the network one (the cloud search) in network mode.
     void searchLibrary();
-    void setLocalSearchHook(std::function<void()> hook) { m_localSearch = std::move(hook); }
-    void setNetworkSearchHook(std::function<void()> hook) { m_networkSearch = std::move(hook); }
     // Reaches the local store in both modes.
     QList<QVariantMap> getSearchSpectra();
 
@@ -106,6 +104,9 @@ private:
     std::unique_ptr<DbSQLiteHelper> m_local;
     std::unique_ptr<LibraryNetworkSide> m_network;
     int m_mode = 0;
-    std::function<void()> m_localSearch;
-    std::function<void()> m_networkSearch;
+
+Q_SIGNALS:
+    // searchLibrary in local mode and in network mode.
+    void localSearchRequested();
+    void networkSearchRequested();
 };

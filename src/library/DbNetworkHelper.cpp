@@ -3,6 +3,7 @@
 #include "CloudSearchView.h"
 #include "ConfigManager.h"
 #include "FixedWaits.h"
+#include "LibraryBrowserView.h"
 #include "NetworkLibraryProtocol.h"
 #include "NetworkReplyReader.h"
 #include "SearchRequestSource.h"
@@ -32,7 +33,7 @@ namespace {
 QMutex neighboursMutex;
 SearchRequestSource *requestSource = nullptr;
 CloudSearchView *searchView = nullptr;
-std::function<void(const QList<QVariantMap> &)> browserHook;
+LibraryBrowserView *browserView = nullptr;
 
 const int tokenRefreshMs = 90000;
 
@@ -101,10 +102,10 @@ void DbNetworkHelper::setCloudSearchView(CloudSearchView *view)
     searchView = view;
 }
 
-void DbNetworkHelper::setBrowserHook(std::function<void(const QList<QVariantMap> &)> hook)
+void DbNetworkHelper::setLibraryBrowser(LibraryBrowserView *view)
 {
     QMutexLocker lock(&neighboursMutex);
-    browserHook = std::move(hook);
+    browserView = view;
 }
 
 QString DbNetworkHelper::url(const QString &path) const
@@ -560,13 +561,13 @@ void DbNetworkHelper::refreshBrowser()
         QMutexLocker lock(&networkSyncMutex);
         spectra = specdataList;
     }
-    std::function<void(const QList<QVariantMap> &)> hook;
+    LibraryBrowserView *view;
     {
         QMutexLocker lock(&neighboursMutex);
-        hook = browserHook;
+        view = browserView;
     }
-    if (hook)
-        onGuiThread([&hook, &spectra] { hook(spectra); });
+    if (view)
+        onGuiThread([view, &spectra] { view->showSpectra(spectra); });
 }
 
 QStringList DbNetworkHelper::getSpectrumNames()

@@ -14,6 +14,7 @@
 #include <functional>
 
 class CloudSearchView;
+class LibraryBrowserView;
 class QJsonValue;
 class QNetworkReply;
 class QTimer;
@@ -42,7 +43,7 @@ public:
     // Neighbours plugged in by the main window and the library browser (not owned).
     static void setSearchRequestSource(SearchRequestSource *source);
     static void setCloudSearchView(CloudSearchView *view);
-    static void setBrowserHook(std::function<void(const QList<QVariantMap> &)> hook);
+    static void setLibraryBrowser(LibraryBrowserView *view);
 
     // One exchange: POST of the form to url, waiting at most the kind's
     // time-out. 3 time-out; 0 failure or a body that is not JSON; 2, 4, 5 the

@@ -139,20 +139,18 @@ private:
 } // namespace
 
 DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
-    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>(host)), host(host),
       ownDevice(std::make_unique<ThreadAndLights>(*this, host)), device(*ownDevice),
       ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get())
 {
     view->fastSave = fastSave.get();
-    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
 }
 
 DeviceSession::DeviceSession(SessionDevice &device, DeviceSessionHost &host)
-    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>()), host(host),
+    : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>(host)), host(host),
       device(device)
 {
     view->fastSave = fastSave.get();
-    view->tip = [&host](const QString &tip, int ms) { host.showTip(tip, ms); };
 }
 
 DeviceSession::~DeviceSession()

@@ -7,12 +7,28 @@
 #include "WorkbenchState.h"
 
 #include <atomic>
-#include <functional>
+
+class DeviceSessionHost;
+
+// The window as the acquisition thread's texts and read times reach it, in the GUI thread.
+// Nothing is shown by default.
+class AcquisitionWindowSink
+{
+public:
+    virtual ~AcquisitionWindowSink() = default;
+    // The status bar's device temperature text.
+    virtual void setTemperatureText(const QString &text) { Q_UNUSED(text); }
+    // A super-speed run's block of bus read times in milliseconds; the thread waits until this
+    // returns.
+    virtual void addReadTimes(const QVector<double> &ms) { Q_UNUSED(ms); }
+};
 
 // The main window's values the acquisition thread reads and writes besides the workbench state;
-// all atomics owned by the window. Installed once, before the thread first starts.
+// all atomics owned by the window, as is the sink of the texts and read times. Installed once,
+// before the thread first starts.
 struct WindowAcquisitionValues
 {
+    AcquisitionWindowSink *sink = nullptr;
     std::atomic<int> *deviceCount = nullptr;
     std::atomic<bool> *showDeviceTemperature = nullptr;
     std::atomic<bool> *timeSeriesTemperatureEnabled = nullptr;
@@ -27,6 +43,11 @@ struct WindowAcquisitionValues
 class PanelAcquisitionHost : public IdleAcquisitionHost
 {
 public:
+    // Tips go nowhere.
+    PanelAcquisitionHost() = default;
+    // Tips go to the session's host (the device panel), which outlives this view.
+    explicit PanelAcquisitionHost(DeviceSessionHost &tips) : tips(&tips) {}
+
     // Device panel.
     std::atomic<bool> processingSpectrum { false };
     std::atomic<bool> serialConnected { false };
@@ -34,13 +55,6 @@ public:
     // Written by the thread when no window is installed.
     std::atomic<int> listedDeviceCount { 0 };
     std::atomic<float> lastTemperature { 0.0f };
-    // GUI thread: where tips and the temperature text go (empty: dropped).
-    std::function<void(const QString &, int)> tip;
-    std::function<void(const QString &)> temperatureText;
-    // GUI thread: where a super-speed run's blocks of read times go (empty: dropped). The worker
-    // waits until this returns.
-    std::function<void(const QVector<double> &)> readTimes;
-
     // The panel's fast-save writer (outlives the thread); none: nothing is queued.
     Fastsave *fastSave = nullptr;
 
@@ -91,16 +105,14 @@ public:
         if (window.deviceTemperature)
             window.deviceTemperature->store(celsius);
     }
+    // GUI thread: the temperature text goes to the window's sink (none: dropped).
     void setTemperatureText(const QString &text) override
     {
-        if (temperatureText)
-            temperatureText(text);
+        if (window.sink)
+            window.sink->setTemperatureText(text);
     }
-    void showTip(const QString &text, int ms) override
-    {
-        if (tip)
-            tip(text, ms);
-    }
+    // GUI thread: to the session's host (none: dropped).
+    void showTip(const QString &text, int ms) override;
     bool spectrumInProcessing() const override { return processingSpectrum.load(); }
     void markSpectrumInProcessing() override { processingSpectrum.store(true); }
     bool serialSpectrometerConnected() const override { return serialConnected.load(); }
@@ -127,10 +139,11 @@ public:
     int efficiencyUpdateIndex() const override { return batchStore ? batchStore->efficiencyUpdate.load() : 0; }
     void superSpeedStart() override { periodPage.superSpeedStart(); }
     void superSpeedFinish(qint64 endMs) override { periodPage.superSpeedFinish(endMs); }
+    // GUI thread: a super-speed run's blocks of read times go to the window's sink (none: dropped).
     void addReadTimes(QVector<double> ms) override
     {
-        if (readTimes)
-            readTimes(ms);
+        if (window.sink)
+            window.sink->addReadTimes(ms);
     }
     bool fastSaveRunning() const override { return fastSave && fastSave->isRunning(); }
     void queueFastSave(qint64 stamp, QVector<double> spectrum) override
@@ -140,6 +153,7 @@ public:
     }
 
 private:
+    DeviceSessionHost *tips = nullptr;
     WindowAcquisitionValues window;
     WorkbenchState *state = nullptr;
 };

@@ -17,7 +17,7 @@ struct WhiteboardWrite
 }
 
 ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double> &spectrum,
-                                                 const ReferenceSaveContext &context)
+                                                 const ReferenceSaveContext &context, ReferenceSaveHost &host)
 {
     ReferenceSaveResult result;
     result.stored = true;
@@ -101,12 +101,12 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
     result.baseMode = code / 10 * 10 + 1;
 
     if (whiteboardSaveEnabled && write.file) {
-        const QString folder = context.whiteboardFolder ? context.whiteboardFolder() : QString();
+        const QString folder = host.whiteboardFolder();
         const QString path = QDir(folder).filePath(write.file);
         if (!folder.isEmpty() && writeDoubleVectorFile(path, spectrum)) {
             result.writtenFile = path;
-            if (write.key && context.writeDeviceKey) {
-                context.writeDeviceKey(write.key, context.integrationTimeUs);
+            if (write.key) {
+                host.writeDeviceKey(write.key, context.integrationTimeUs);
                 result.writtenKey = write.key;
             }
         } else {
@@ -118,15 +118,11 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
         referenceIntegrationTimes.clear();
         const bool independent = context.specParallelMode == 3;
         if (context.deviceCount > 1 && !independent) {
-            if (context.refreshDeviceRanges)
-                context.refreshDeviceRanges();
-            for (int i = 0; i < context.deviceCount && i < context.deviceKeys.size(); ++i) {
-                if (context.storedIntegrationUs)
-                    referenceIntegrationTimes.append(double(context.storedIntegrationUs(context.deviceKeys.at(i))));
-            }
+            host.refreshDeviceRanges();
+            for (int i = 0; i < context.deviceCount && i < context.deviceKeys.size(); ++i)
+                referenceIntegrationTimes.append(double(host.storedIntegrationUs(context.deviceKeys.at(i))));
         } else if (context.deviceCount == 1 || independent) {
-            if (context.storedIntegrationUs)
-                referenceIntegrationTimes.append(double(context.storedIntegrationUs(context.currentDeviceKey)));
+            referenceIntegrationTimes.append(double(host.storedIntegrationUs(context.currentDeviceKey)));
         }
     }
     return result;

@@ -4,13 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
-
-// What storing a reference needs of the panel and the settings around it.
+// What storing a reference needs of the panel and the settings around it, as values read once.
 struct ReferenceSaveContext
 {
-    // The white-board folder of the current device ("adjustfiles", made when missing).
-    std::function<QString()> whiteboardFolder;
     // The current integration time in microseconds.
     quint64 integrationTimeUs = 0;
     // The spectrometers gathered for one measurement, the setting "specparallelmode", the
@@ -19,12 +15,31 @@ struct ReferenceSaveContext
     int specParallelMode = 3;
     QStringList deviceKeys;
     QString currentDeviceKey;
+};
+
+// Where storing a reference reaches the settings and the gathered devices. The defaults: no
+// white-board folder (a file to write is reported as not written), no stored times (0), nothing
+// written and nothing refreshed.
+class ReferenceSaveHost
+{
+public:
+    virtual ~ReferenceSaveHost() = default;
+    // The white-board folder of the current device ("adjustfiles", made when missing).
+    virtual QString whiteboardFolder() const { return QString(); }
     // The stored integration time of a device ("us_integration").
-    std::function<quint64(const QString &key)> storedIntegrationUs;
+    virtual quint64 storedIntegrationUs(const QString &key) const
+    {
+        Q_UNUSED(key);
+        return 0;
+    }
     // Writes a key of the current device's device.ini.
-    std::function<void(const QString &key, quint64 value)> writeDeviceKey;
+    virtual void writeDeviceKey(const QString &key, quint64 value)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(value);
+    }
     // Refreshes the wavelength ranges of the gathered devices.
-    std::function<void()> refreshDeviceRanges;
+    virtual void refreshDeviceRanges() {}
 };
 
 struct ReferenceSaveResult
@@ -73,7 +88,8 @@ public:
     // nothing. With white-board saving on, the sample dark and white of transmission, reflection
     // and radiometry also go to their files; a file that cannot be written is reported in the
     // result and its key is then not written.
-    ReferenceSaveResult saveReference(int code, const QVector<double> &spectrum, const ReferenceSaveContext &context);
+    ReferenceSaveResult saveReference(int code, const QVector<double> &spectrum, const ReferenceSaveContext &context,
+                                      ReferenceSaveHost &host);
 
     // Reads the white-board files of a device folder into the transmission, reflection and
     // radiometry slots, only with specparallelmode 3; a missing or unreadable file keeps its slot

@@ -43,6 +43,7 @@ public:
         tipMs << ms;
         callThreads << QThread::currentThread();
     }
+    void reloadDeviceSettings() override { ++reloads; }
 
     QComboBox combo;
     QVector<quint64> times;
@@ -50,6 +51,7 @@ public:
     QVector<int> tipMs;
     QStringList events;
     QVector<QThread *> callThreads;
+    int reloads = 0;
 };
 
 // Integer device of 64 pixels over 400 .. 431.5 nm with one peak on pixel 20:

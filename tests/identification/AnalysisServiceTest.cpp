@@ -359,7 +359,7 @@ TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
     sampleY = QVector<double>(10, 2.0);
     ASSERT_TRUE(service->startService());
     SearchResultWidget panel(host, 1);
-    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchNirSvm)));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchNirSvm)));
     struct Case
     {
         QString reply, name, label;
@@ -380,7 +380,7 @@ TEST_F(ClassifierSearchTest, ReplyBecomesTheResult)
         EXPECT_EQ(hit["purity"].toInt(), 100);
         EXPECT_FALSE(hit.contains("fcorr"));
         EXPECT_EQ(hit.contains("preintensity"), c.record);
-        EXPECT_EQ(panel.resultLabel->text(), c.label);
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), c.label);
         EXPECT_EQ(progress.last(), 100);
         EXPECT_EQ(panel.progressTimerId, 0);
     }

@@ -136,7 +136,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
     addRecord("short", {700}, 1500);
     train();
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchCnn)));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchCnn)));
     ASSERT_EQ(panel.currentAlgorithmId(), int(SearchCnn));
     for (int i = 0; i < 4; ++i) {
         measure(i);
@@ -144,7 +144,7 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
         ASSERT_EQ(panel.results.size(), 1) << "substance " << i;
         EXPECT_EQ(panel.results[0].value("name").toString(), QString("substance-%1").arg(i));
         EXPECT_EQ(panel.results[0].value("purity"), QVariant(100));
-        EXPECT_EQ(panel.resultLabel->text(), QString("substance-%1 100%").arg(i));
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("substance-%1 100%").arg(i));
     }
     EXPECT_TRUE(plot->graphCount() >= 1);
     EXPECT_TRUE(toasts.isEmpty());
@@ -171,10 +171,10 @@ TEST_F(CnnPanelTest, NamesTheTrainedRecordAlsoAfterTheLibraryChanged)
             goneId = r.value("id").toInt();
     ASSERT_TRUE(manager->deleteSpectrum(goneId));
     panel.results.clear();
-    panel.resultLabel->setText("before");
+    panel.findChild<QLabel *>("resultLabel")->setText("before");
     panel.searchCnn();
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString("before"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("before"));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
     EXPECT_EQ(prompter.prompts[0].text, QString("模型与谱库不一致,请重新训练模型"));
@@ -184,11 +184,11 @@ TEST_F(CnnPanelTest, ShortRangeOrEmptySpectrumShowsNothing)
 {
     addRecord("a", peaks[0]);
     SearchResultWidget panel(host, 0);
-    panel.resultLabel->setText("before");
+    panel.findChild<QLabel *>("resultLabel")->setText("before");
     measure(0, 250.0);
     panel.searchCnn();
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString("before"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("before"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // A flat spectrum sums to 0 after its baseline went: the warning, silent as a connected server.
@@ -201,7 +201,7 @@ TEST_F(CnnPanelTest, ShortRangeOrEmptySpectrumShowsNothing)
     remoteConnected = true;
     panel.searchCnn();
     EXPECT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(panel.resultLabel->text(), QString("before"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("before"));
 }
 
 TEST_F(CnnPanelTest, WithoutAModelTheReasonIsShown)
@@ -281,11 +281,11 @@ TEST_F(ServiceMixtureTest, LabelNamesTheMixture)
     ASSERT_TRUE(service->startService());
     service->reply("mixtureMatch", "A,0.3,B,0.7,C,nan,");
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->addItem("service", int(SearchServiceMixture));
-    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchServiceMixture)));
+    panel.findChild<QComboBox *>("algorithmCombo")->addItem("service", int(SearchServiceMixture));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchServiceMixture)));
     panel.searchPythonMixture();
     ASSERT_EQ(panel.results.size(), 2);
-    EXPECT_EQ(panel.resultLabel->text(), QString("A、B混合物"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("A、B混合物"));
 }
 
 TEST_F(ServiceMixtureTest, StoppedServiceGivesUnknown)
@@ -293,7 +293,7 @@ TEST_F(ServiceMixtureTest, StoppedServiceGivesUnknown)
     SearchResultWidget panel(host, 0);
     panel.searchPythonMixture();
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString("未知"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString("未知"));
     EXPECT_EQ(progress.last(), 100);
     EXPECT_EQ(panel.progressTimerId, 0);
 }

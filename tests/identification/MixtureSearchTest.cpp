@@ -167,20 +167,20 @@ TEST_F(MixtureSearchTest, PanelShowsTheComponents)
     sampleX = ramanAxis;
     sampleY = mix(0.7, spectrumA(), 0.3, spectrumB());
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchMixture)));
-    panel.mixtureCountCombo->setCurrentText("2");
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
+    panel.findChild<QComboBox *>("mixtureCountCombo")->setCurrentText("2");
     ASSERT_TRUE(panel.search(1));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_EQ(panel.results.size(), 2);
     EXPECT_NEAR(purityOf(panel.results, "A"), 70.0, 1.0);
     EXPECT_NEAR(purityOf(panel.results, "B"), 30.0, 1.0);
-    const QStringList lines = panel.resultLabel->text().split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = panel.findChild<QLabel *>("resultLabel")->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("A 69.9") || lines[0].startsWith("A 70")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith("%"));
     EXPECT_TRUE(lines[1].startsWith("B 29.9") || lines[1].startsWith("B 30")) << lines[1].toStdString();
-    EXPECT_EQ(panel.resultTable->rowCount(), 2);
-    EXPECT_EQ(panel.resultTable->item(0, 1)->text(), "70.0%");
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->rowCount(), 2);
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->item(0, 1)->text(), "70.0%");
     // The components are drawn on the main plot: dark red, then dark green.
     ASSERT_EQ(plot->graphCount(), 2);
     EXPECT_EQ(plot->graph(0)->pen().color(), QColor(Qt::darkRed));
@@ -207,7 +207,7 @@ TEST_F(MixtureSearchTest, MessagesUnlessServing)
         remoteServer = c.server;
         remoteConnected = c.connected;
         SearchResultWidget panel(host, 0);
-        panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchMixture)));
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
         panel.search(1);
         ASSERT_EQ(prompter.prompts.size(), c.prompts);
         if (c.prompts) {
@@ -224,8 +224,8 @@ TEST_F(MixtureSearchTest, MessagesUnlessServing)
         remoteServer = c.server;
         remoteConnected = c.connected;
         SearchResultWidget panel(host, 0);
-        panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchMixture)));
-        panel.resultLabel->setText("before");
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchMixture)));
+        panel.findChild<QLabel *>("resultLabel")->setText("before");
         panel.search(1);
         ASSERT_EQ(prompter.prompts.size(), c.prompts);
         if (c.prompts) {
@@ -233,7 +233,7 @@ TEST_F(MixtureSearchTest, MessagesUnlessServing)
             EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("无匹配物质"));
         }
         EXPECT_TRUE(panel.results.isEmpty());
-        EXPECT_EQ(panel.resultLabel->text(), "before");
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "before");
         EXPECT_EQ(progress.last(), 100);
     }
 }

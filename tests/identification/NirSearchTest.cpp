@@ -180,15 +180,15 @@ TEST_F(NirSearchTest, CosineSearchTakesTheBestAboveTheThreshold)
     sampleX = x;
     sampleY = sample;
     SearchResultWidget panel(host, 1);
-    panel.thresholdEdit->setText("80");
-    panel.maxResultsEdit->setText("1");
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("1");
     ASSERT_TRUE(panel.search(21));
     ASSERT_EQ(panel.results.size(), 1);
     EXPECT_EQ(panel.results[0]["name"].toString(), "close");
     EXPECT_EQ(panel.results[0]["purity"].toInt(), 100);
     EXPECT_NEAR(panel.results[0]["fcorr"].toDouble(),
                 100.0 * NirSearch::cosineSimilarity(sample, close), 1e-9);
-    EXPECT_TRUE(panel.resultLabel->text().startsWith("close 99.9")) << panel.resultLabel->text().toStdString();
+    EXPECT_TRUE(panel.findChild<QLabel *>("resultLabel")->text().startsWith("close 99.9")) << panel.findChild<QLabel *>("resultLabel")->text().toStdString();
     EXPECT_EQ(panel.sampleY, sample);
     EXPECT_EQ(libraryPageSwitches, 1);
     EXPECT_EQ(progress.last(), 100);
@@ -197,10 +197,10 @@ TEST_F(NirSearchTest, CosineSearchTakesTheBestAboveTheThreshold)
             EXPECT_EQ(r["fcorr"].toDouble(), 0.0);
 
     // A threshold above the best score: nothing, "未知".
-    panel.thresholdEdit->setText("100");
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("100");
     panel.search(21);
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("未知"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("未知"));
 
     // An empty library: the failure box.
     library = nullptr;
@@ -214,11 +214,11 @@ TEST_F(NirSearchTest, ClassifierWithTheServiceStopped)
     sampleX = axis(1000.0, 2.0, 10);
     sampleY = randomVector(10, 31);
     SearchResultWidget panel(host, 1);
-    panel.algorithmCombo->setCurrentIndex(panel.algorithmCombo->findData(int(SearchNirSvm)));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(panel.findChild<QComboBox *>("algorithmCombo")->findData(int(SearchNirSvm)));
     panel.results = {QVariantMap{{"name", "old"}}};
     ASSERT_TRUE(panel.search(21));
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("未知"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("未知"));
     EXPECT_EQ(progress.last(), 100);
     EXPECT_EQ(panel.progressTimerId, 0);
     EXPECT_EQ(panel.libraryRecords.size(), 1);

@@ -64,8 +64,8 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
             remoteConnected = c.connected;
             SearchResultWidget panel(host, 0);
             panel.results = {QVariantMap{{"name", "old"}}};
-            panel.resultLabel->setText("before");
-            panel.algorithmCombo->setCurrentIndex(id);
+            panel.findChild<QLabel *>("resultLabel")->setText("before");
+            panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(id);
             panel.search(1);
             ASSERT_EQ(prompter.prompts.size(), c.prompts) << id;
             if (c.prompts) {
@@ -74,7 +74,7 @@ TEST_F(SearchRunTest, EmptyLibraryShowsTheFailureUnlessServing)
                 EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到任何标准库图谱"));
             }
             EXPECT_TRUE(panel.results.isEmpty());
-            EXPECT_EQ(panel.resultLabel->text(), "before");
+            EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "before");
             EXPECT_TRUE(progress.isEmpty());
         }
     }
@@ -95,8 +95,8 @@ TEST_F(SearchRunTest, HqiFrame)
     sampleY = lorentzians(ramanAxis, {500, 900});
     grade = 8.0;
     SearchResultWidget panel(host, 0);
-    panel.thresholdEdit->setText("80");
-    panel.maxResultsEdit->setText("2");
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("2");
     ASSERT_TRUE(panel.search(1));
     EXPECT_EQ(progress, (QVector<int>{0, 50, 100}));
     EXPECT_EQ(libraryPageSwitches, 1);
@@ -104,20 +104,20 @@ TEST_F(SearchRunTest, HqiFrame)
     EXPECT_EQ(panel.results[0]["name"].toString(), "one");
     EXPECT_EQ(panel.results[0]["purity"].toInt(), 100);
     EXPECT_DOUBLE_EQ(panel.results[0]["fcorr"].toDouble(), 100.0);
-    EXPECT_EQ(panel.resultLabel->text(), "one 100%");
-    EXPECT_EQ(panel.resultTable->rowCount(), 1);
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "one 100%");
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->rowCount(), 1);
     EXPECT_EQ(panel.sampleX, sampleX);
     EXPECT_EQ(panel.sampleY, sampleY);
     ASSERT_EQ(panel.libraryRecords.size(), 2);
     for (const QVariantMap &r : panel.libraryRecords)
         EXPECT_TRUE(r.contains("fcorr"));
-    EXPECT_EQ(panel.gradeBar->grade(), 8.0);
+    EXPECT_EQ(panel.findChild<GradeProgressBar *>("gradeBar")->grade(), 8.0);
 
     // A maximum of 0 lists nothing: the label says "未知".
-    panel.maxResultsEdit->setText("0");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("0");
     panel.search(1);
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("未知"));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("未知"));
 }
 
 TEST_F(SearchRunTest, ReverseFrame)
@@ -129,8 +129,8 @@ TEST_F(SearchRunTest, ReverseFrame)
     sampleY = lorentzians(ramanAxis, {500, 830, 1150});
     ASSERT_EQ(samplePeakIndices(sampleY).size(), 3);
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(1);
-    panel.maxResultsEdit->setText("5");
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1);
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("5");
     ASSERT_TRUE(panel.search(1));
     EXPECT_EQ(progress, (QVector<int>{0, 33, 66, 100}));
     EXPECT_EQ(libraryPageSwitches, 0);
@@ -139,22 +139,22 @@ TEST_F(SearchRunTest, ReverseFrame)
     for (const QVariantMap &r : panel.results)
         names << r["name"].toString();
     EXPECT_EQ(names, (QStringList{"all three", "three of four"}));
-    EXPECT_EQ(panel.resultLabel->text(), "all three 100%");
-    EXPECT_EQ(panel.resultTable->item(1, 1)->text(), "100.0%");
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "all three 100%");
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->item(1, 1)->text(), "100.0%");
 
-    panel.maxResultsEdit->setText("1");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("1");
     sampleY = lorentzians(ramanAxis, {500, 830, 1700});
     panel.search(1);
-    EXPECT_EQ(panel.resultLabel->text(), "three of four 75%");
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "three of four 75%");
 
     // A tolerance that is no number: the message, nothing else.
     progress.clear();
-    panel.toleranceEdit->setText("abc");
+    panel.findChild<QLineEdit *>("toleranceEdit")->setText("abc");
     panel.search(1);
     EXPECT_EQ(prompter.titles(), QStringList{QString::fromUtf8("错误")});
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("容差范围输入错误")});
     EXPECT_TRUE(panel.results.isEmpty());
-    EXPECT_EQ(panel.resultLabel->text(), "three of four 75%");
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), "three of four 75%");
     EXPECT_TRUE(progress.isEmpty());
 
     // Serving a remote client: silent.
@@ -178,8 +178,8 @@ TEST_F(SearchRunTest, HqiFindsTheMeasuredSubstanceInAFiftyRecordLibrary)
             v += 150.0 * (noise.generateDouble() - 0.5) + 40.0;
         progress.clear();
         SearchResultWidget panel(host, 0);
-        panel.maxResultsEdit->setText("3");
-        panel.thresholdEdit->setText("0");
+        panel.findChild<QLineEdit *>("maxResultsEdit")->setText("3");
+        panel.findChild<QLineEdit *>("thresholdEdit")->setText("0");
         ASSERT_TRUE(panel.search(1));
         ASSERT_FALSE(panel.results.isEmpty());
         EXPECT_EQ(panel.results[0]["name"].toString(), QString("substance-%1").arg(target));
@@ -207,15 +207,15 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
     {
         SearchResultWidget panel(host, 0);
         panel.registerForCloudSearch();
-        panel.algorithmCombo->setCurrentIndex(2);
-        panel.thresholdEdit->setText("75");
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
+        panel.findChild<QLineEdit *>("thresholdEdit")->setText("75");
         client.cloudSearch(client.buildSearchRequest());
-        EXPECT_EQ(panel.algorithmCombo->currentIndex(), 0);
-        EXPECT_FALSE(panel.autoDetectCheck->isChecked());
-        ASSERT_EQ(panel.resultTable->rowCount(), 1);
-        EXPECT_EQ(panel.resultTable->item(0, 0)->text(), QString::fromUtf8("乙醇"));
-        EXPECT_EQ(panel.resultTable->item(0, 1)->text(), "100.0%");
-        EXPECT_EQ(panel.resultLabel->text(), QString::fromUtf8("乙醇 91.23%"));
+        EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), 0);
+        EXPECT_FALSE(panel.findChild<QCheckBox *>("autoDetectCheck")->isChecked());
+        ASSERT_EQ(panel.findChild<QTableWidget *>("resultTable")->rowCount(), 1);
+        EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->item(0, 0)->text(), QString::fromUtf8("乙醇"));
+        EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->item(0, 1)->text(), "100.0%");
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("乙醇 91.23%"));
         EXPECT_EQ(server.requestsTo("/api/yunsearch").size(), 1);
     }
     // The panel is gone: the next answer reaches no view and nothing breaks.
@@ -307,8 +307,8 @@ TEST_F(SearchRunTest, PanelHqiSearchFollowsTheLibrary)
     sampleX = ramanAxis;
     sampleY = lorentzians(ramanAxis, {700, 1300});
     SearchResultWidget panel(host, 0);
-    panel.thresholdEdit->setText("80");
-    panel.maxResultsEdit->setText("2");
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("80");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("2");
     ASSERT_TRUE(panel.search(1));
     EXPECT_TRUE(panel.results.isEmpty());
     addSubstance("two", {700, 1300});

@@ -68,7 +68,8 @@ protected:
         thread = std::make_unique<TrainTestThread>();
         thread->modelPath = dir + "/Raman.modelx";
         QObject::connect(thread.get(), &TrainTestThread::tipRequested, &catcher, &TipCatcher::showTip);
-        thread->lineSink = [this](const QString &line) { lines << line; };
+        QObject::connect(thread.get(), &TrainTestThread::lineReady, &catcher,
+                         [this](const QString &line) { lines << line; });
         EasyCNN::setLogSink([this](EasyCNN::LogLevel, const std::string &message) {
             QMutexLocker lock(&logMutex);
             logLines << QString::fromStdString(message);

@@ -50,7 +50,6 @@ void CameraFixture::TearDown()
     MovingPlatform::resetInstance();
     ToupcamSim::reset();
     ZMotionSim::reset();
-    ToupCameraThread::frameSizeSink = nullptr;
     ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
     qInstallMessageHandler(previousHandler);
     FixedWaits::setScale(1.0);

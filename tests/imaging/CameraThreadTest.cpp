@@ -70,7 +70,9 @@ TEST_F(CameraThreadTest, PatternFramesKeepEveryPixelInPlace)
         ToupCameraThread::bigWindowWidth.store(width);
         ToupCameraThread::bigWindowHeight.store(300);
         QSize announced;
-        ToupCameraThread::frameSizeSink = [&](int w, int h) { announced = QSize(w, h); };
+        QObject listener;
+        QObject::connect(camera(), &ToupCameraThread::frameSizeKnown, &listener,
+                         [&](int w, int h) { announced = QSize(w, h); });
         camera()->openCamera(0);
         EXPECT_EQ(announced, QSize(width, 300));
         ASSERT_TRUE(TestSupport::waitFor([&] { return !receiver.small.isEmpty() && !receiver.big.isEmpty(); }));
@@ -282,7 +284,9 @@ TEST_F(CameraThreadTest, ScenarioFileNamedByTheEnvironment)
     const QByteArray previous = qgetenv("TARVEX_SIM_CAMERA");
     qputenv("TARVEX_SIM_CAMERA", path.toLocal8Bit());
     QSize announced;
-    ToupCameraThread::frameSizeSink = [&](int w, int h) { announced = QSize(w, h); };
+    QObject listener;
+    QObject::connect(camera(), &ToupCameraThread::frameSizeKnown, &listener,
+                     [&](int w, int h) { announced = QSize(w, h); });
     camera()->openCamera(0);
     qputenv("TARVEX_SIM_CAMERA", previous);
     EXPECT_EQ(announced, QSize(1278, 10));

@@ -206,15 +206,15 @@ TEST_F(LibraryFacade, OpenChoosesTheModeAndKeepsEachSide)
     EXPECT_TRUE(manager.insertSpectrum(storedSpectrum("kept", 1)));
 }
 
-TEST_F(LibraryFacade, SearchLibraryCallsTheHookOfTheCurrentMode)
+TEST_F(LibraryFacade, SearchLibraryAsksForTheSearchOfTheCurrentMode)
 {
     DbManager manager("speclib.db");
     QStringList searches;
-    manager.searchLibrary(); // before open and without hooks: nothing happens
+    manager.searchLibrary(); // before open and with nobody listening: nothing happens
     manager.open(1);
-    manager.searchLibrary(); // no hook yet
-    manager.setLocalSearchHook([&] { searches << "local"; });
-    manager.setNetworkSearchHook([&] { searches << "network"; });
+    manager.searchLibrary(); // nobody listening yet
+    QObject::connect(&manager, &DbManager::localSearchRequested, [&] { searches << "local"; });
+    QObject::connect(&manager, &DbManager::networkSearchRequested, [&] { searches << "network"; });
     manager.searchLibrary();
     manager.open(2);
     manager.searchLibrary();

@@ -118,15 +118,21 @@ TEST_F(NetworkTest, CachesAnswerTheFacade)
     EXPECT_TRUE(c.removeSpectrum(3));
     EXPECT_EQ(c.spectraWorkingList().size(), 3);
 
-    QList<QVariantMap> shown;
-    bool onGui = false;
-    DbNetworkHelper::setBrowserHook([&](const QList<QVariantMap> &list) {
-        shown = list;
-        onGui = QThread::currentThread() == QCoreApplication::instance()->thread();
-    });
+    struct Browser : LibraryBrowserView
+    {
+        void showSpectra(const QList<QVariantMap> &list) override
+        {
+            shown = list;
+            onGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        }
+        QList<QVariantMap> shown;
+        bool onGui = false;
+    } browser;
+    DbNetworkHelper::setLibraryBrowser(&browser);
     c.refreshBrowser();
-    EXPECT_EQ(shown, c.spectraWorkingList());
-    EXPECT_TRUE(onGui);
+    DbNetworkHelper::setLibraryBrowser(nullptr);
+    EXPECT_EQ(browser.shown, c.spectraWorkingList());
+    EXPECT_TRUE(browser.onGui);
 }
 
 TEST_F(NetworkTest, UploadUpdateAndRegistrationSucceedOnlyWhenAccepted)

@@ -4,6 +4,7 @@
 #include "DbNetworkHelper.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
+#include "LibraryBrowserView.h"
 #include "NetworkLibraryProtocol.h"
 #include "Prompter.h"
 #include "SearchRequestSource.h"
@@ -75,7 +76,7 @@ protected:
         Prompter::setInstance(nullptr);
         DbNetworkHelper::setCloudSearchView(nullptr);
         DbNetworkHelper::setSearchRequestSource(nullptr);
-        DbNetworkHelper::setBrowserHook({});
+        DbNetworkHelper::setLibraryBrowser(nullptr);
         FixedWaits::setScale(1.0);
     }
 

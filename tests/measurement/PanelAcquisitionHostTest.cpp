@@ -1,9 +1,12 @@
 // The values the acquisition thread reads of the device panel and the main window: written by
 // the GUI thread while another thread reads them all.
+#include "DeviceSessionHost.h"
 #include "PanelAcquisitionHost.h"
 #include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <atomic>
 #include <thread>
@@ -81,4 +84,50 @@ TEST(PanelAcquisitionHost, TheThreadSeesTheWindowAndPanelValues)
     EXPECT_GE(count.load(), 0);
     EXPECT_LE(count.load(), 2);
     EXPECT_EQ(host.listedDeviceCount.load(), count.load());
+}
+
+namespace {
+struct TipRecorder : DeviceSessionHost
+{
+    void storeIntegrationTime(quint64) override {}
+    void reportRefusal(const QString &) override {}
+    void showTip(const QString &text, int ms) override { tips << QString("%1/%2").arg(text).arg(ms); }
+    QStringList tips;
+};
+
+struct WindowRecorder : AcquisitionWindowSink
+{
+    void setTemperatureText(const QString &text) override { texts << text; }
+    void addReadTimes(const QVector<double> &ms) override { blocks << ms; }
+    QStringList texts;
+    QList<QVector<double>> blocks;
+};
+} // namespace
+
+TEST(PanelAcquisitionHost, TipsGoToTheSessionHostTextsAndReadTimesToTheWindow)
+{
+    TipRecorder session;
+    WindowRecorder window;
+    PanelAcquisitionHost host(session);
+    AcquisitionSink &sink = host;
+    // Before the window is installed its texts are dropped; tips already reach the panel.
+    sink.setTemperatureText("before");
+    sink.addReadTimes({1.0});
+    sink.showTip("tip", 1500);
+    WindowAcquisitionValues values;
+    values.sink = &window;
+    host.setWindow(values);
+    sink.setTemperatureText("当前温度:31.25℃");
+    sink.addReadTimes({2.5, 3.5});
+    EXPECT_EQ(session.tips, QStringList{"tip/1500"});
+    EXPECT_EQ(window.texts, QStringList{"当前温度:31.25℃"});
+    ASSERT_EQ(window.blocks.size(), 1);
+    EXPECT_EQ(window.blocks[0], (QVector<double>{2.5, 3.5}));
+
+    // Without a session host and a window nothing is shown and nothing fails.
+    PanelAcquisitionHost alone;
+    AcquisitionSink &quiet = alone;
+    quiet.showTip("x", 1);
+    quiet.setTemperatureText("y");
+    quiet.addReadTimes({1.0});
 }

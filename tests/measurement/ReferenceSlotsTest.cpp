@@ -5,29 +5,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 namespace {
-struct Recorder
+struct Recorder : ReferenceSaveHost
 {
+    QString whiteboardFolder() const override { return folder; }
+    quint64 storedIntegrationUs(const QString &key) const override
+    {
+        return key == "A-1" ? 1000 : key == "B-2" ? 2000 : 3000;
+    }
+    void writeDeviceKey(const QString &key, quint64 v) override { keys[key] = v; }
+    void refreshDeviceRanges() override { ++rangeRefreshes; }
+
+    QString folder;
     QMap<QString, quint64> keys;
     int rangeRefreshes = 0;
 };
 
+// The values of the context; the recorder answers from the folder.
 ReferenceSaveContext contextFor(const QString &folder, Recorder &rec, int devices = 1, int parallel = 3)
 {
+    rec.folder = folder;
     ReferenceSaveContext c;
-    c.whiteboardFolder = [folder] { return folder; };
     c.integrationTimeUs = 123456;
     c.deviceCount = devices;
     c.specParallelMode = parallel;
     c.deviceKeys = QStringList{"A-1", "B-2", "C-3"};
     c.currentDeviceKey = "B-2";
-    c.storedIntegrationUs = [](const QString &key) -> quint64 {
-        return key == "A-1" ? 1000 : key == "B-2" ? 2000 : 3000;
-    };
-    c.writeDeviceKey = [&rec](const QString &key, quint64 v) { rec.keys[key] = v; };
-    c.refreshDeviceRanges = [&rec] { ++rec.rangeRefreshes; };
     return c;
 }
 
@@ -91,7 +97,7 @@ TEST(ReferenceSlots, EverySubCodeStoresItsSlots)
             ReferenceSlots refs;
             refs.whiteboardSaveEnabled = whiteboard;
             refs.referenceIntegrationTimes = {99};
-            const ReferenceSaveResult r = refs.saveReference(c.code, spectrum, contextFor(folder, rec));
+            const ReferenceSaveResult r = refs.saveReference(c.code, spectrum, contextFor(folder, rec), rec);
             const std::string name = std::to_string(c.code) + (whiteboard ? " with files" : "");
             EXPECT_EQ(r.stored, c.baseMode >= 0) << name;
             EXPECT_EQ(r.baseMode, c.baseMode) << name;
@@ -115,17 +121,17 @@ TEST(ReferenceSlots, FollowUpCodesReplaceOnlyTheirSlot)
     Recorder rec;
     ReferenceSlots refs;
     const auto ctx = contextFor(TestSupport::makeTempDir("wb"), rec);
-    refs.saveReference(12, {1, 1}, ctx);
-    refs.saveReference(14, {2, 2}, ctx);
+    refs.saveReference(12, {1, 1}, ctx, rec);
+    refs.saveReference(14, {2, 2}, ctx, rec);
     EXPECT_EQ(refs.transDark, (QVector<double>{1, 1}));
     EXPECT_EQ(refs.transWhiteDark, (QVector<double>{2, 2}));
 
-    refs.saveReference(53, {5, 5}, ctx);
-    refs.saveReference(52, {6, 6}, ctx);
+    refs.saveReference(53, {5, 5}, ctx, rec);
+    refs.saveReference(52, {6, 6}, ctx, rec);
     EXPECT_EQ(refs.concWhite, (QVector<double>{5, 5}));
     EXPECT_EQ(refs.concDark, (QVector<double>{6, 6}));
     EXPECT_EQ(refs.concWhiteDark, (QVector<double>{6, 6}));
-    refs.saveReference(62, {7}, ctx);
+    refs.saveReference(62, {7}, ctx, rec);
     EXPECT_TRUE(refs.radiaDark.isEmpty());
 }
 
@@ -138,7 +144,7 @@ TEST(ReferenceSlots, IntegrationTimesByDeviceCount)
         Recorder rec;
         ReferenceSlots refs;
         refs.referenceIntegrationTimes = {42};
-        refs.saveReference(22, {1}, contextFor(TestSupport::makeTempDir("wb"), rec, c.devices, c.parallel));
+        refs.saveReference(22, {1}, contextFor(TestSupport::makeTempDir("wb"), rec, c.devices, c.parallel), rec);
         EXPECT_EQ(refs.referenceIntegrationTimes, c.times) << c.devices << " " << c.parallel;
         EXPECT_EQ(rec.rangeRefreshes, c.refreshes);
     }
@@ -150,7 +156,7 @@ TEST(ReferenceSlots, WhiteboardFileBytesAsPythonReadsThem)
     Recorder rec;
     ReferenceSlots refs;
     refs.whiteboardSaveEnabled = true;
-    refs.saveReference(23, {0.5, -1.25, 65535}, contextFor(folder, rec));
+    refs.saveReference(23, {0.5, -1.25, 65535}, contextFor(folder, rec), rec);
     bool ok = false;
     const QString out = TestSupport::runPython(
         "import struct, sys\n"
@@ -174,7 +180,7 @@ TEST(ReferenceSlots, AFileThatCannotBeWrittenIsReportedAndItsKeyLeftAlone)
     Recorder rec;
     ReferenceSlots refs;
     refs.whiteboardSaveEnabled = true;
-    const ReferenceSaveResult r = refs.saveReference(12, {1, 2}, contextFor(folder, rec));
+    const ReferenceSaveResult r = refs.saveReference(12, {1, 2}, contextFor(folder, rec), rec);
     EXPECT_TRUE(r.stored);
     EXPECT_EQ(r.failedFile, QDir(folder).filePath("transDark-whiteboard.vt"));
     EXPECT_TRUE(r.writtenFile.isEmpty());
@@ -190,9 +196,9 @@ TEST(ReferenceSlots, LoadingOnlyWithIndependentSpectrometers)
     ReferenceSlots writer;
     writer.whiteboardSaveEnabled = true;
     const auto ctx = contextFor(folder, rec);
-    writer.saveReference(12, {1, 2}, ctx);
-    writer.saveReference(13, {3, 4}, ctx);
-    writer.saveReference(22, {5, 6}, ctx);
+    writer.saveReference(12, {1, 2}, ctx, rec);
+    writer.saveReference(13, {3, 4}, ctx, rec);
+    writer.saveReference(22, {5, 6}, ctx, rec);
 
     ReferenceSlots other;
     other.radiaDark = {9};
@@ -227,4 +233,21 @@ TEST(ReferenceSlots, WhiteboardSavingNeedsIndependentSpectrometers)
     EXPECT_TRUE(refs.whiteboardSaveEnabled);
     refs.setWhiteboardSave(false, 3);
     EXPECT_FALSE(refs.whiteboardSaveEnabled);
+}
+
+TEST(ReferenceSlots, WithTheDefaultHostTheSlotsStoreAndTheFileIsReportedNotWritten)
+{
+    ReferenceSaveHost none;
+    ReferenceSlots refs;
+    refs.whiteboardSaveEnabled = true;
+    ReferenceSaveContext context;
+    context.deviceCount = 1;
+    context.currentDeviceKey = "B-2";
+    const ReferenceSaveResult r = refs.saveReference(12, {1, 2}, context, none);
+    EXPECT_TRUE(r.stored);
+    EXPECT_EQ(refs.transDark, (QVector<double>{1, 2}));
+    EXPECT_EQ(QFileInfo(r.failedFile).fileName(), QString("transDark-whiteboard.vt"));
+    EXPECT_TRUE(r.writtenFile.isEmpty());
+    EXPECT_TRUE(r.writtenKey.isEmpty());
+    EXPECT_EQ(refs.referenceIntegrationTimes, QVector<double>{0});
 }

@@ -28,6 +28,17 @@ RadiaResultServer::~RadiaResultServer()
     stop();
 }
 
+void RadiaResultServer::setRequestHost(RadiaRequestHost *host)
+{
+    requestHost = host;
+}
+
+RadiaRequestHost &RadiaResultServer::requests() const
+{
+    static RadiaRequestHost none;
+    return requestHost ? *requestHost : none;
+}
+
 QByteArray RadiaResultServer::requestBytes()
 {
     return QByteArrayLiteral("getRadiaData");
@@ -147,12 +158,8 @@ void RadiaResultServer::onReadyRead()
     if (!request)
         return;
     pendingRequest = true;
-    expiryTimer.start(requestLifeMs(acquisitionSpanMs ? acquisitionSpanMs() : 0));
-    if (requestAcquisition)
-        QTimer::singleShot(0, this, [this] {
-            if (requestAcquisition)
-                requestAcquisition();
-        });
+    expiryTimer.start(requestLifeMs(requests().acquisitionSpanMs()));
+    QTimer::singleShot(0, this, [this] { requests().requestAcquisition(); });
 }
 
 bool RadiaResultServer::readRequest(const QByteArray &received, QString *logText)

@@ -6,10 +6,22 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 class QTcpServer;
 class QTcpSocket;
+
+// What a client's request needs of the workbench: one acquisition started, and how long one
+// takes. By default nothing is started and the span is 0 (a request lives the shortest time).
+class RadiaRequestHost
+{
+public:
+    virtual ~RadiaRequestHost() = default;
+    // Starts one acquisition (the window's single acquisition); called after the request's slot
+    // returned, so a refusal box does not run inside the socket's notification.
+    virtual void requestAcquisition() {}
+    // Integration time × hardware averaging of the device in ms: a pending request expires after
+    // the longer of 60 s and three times this (through FixedWaits).
+    virtual qint64 acquisitionSpanMs() const { return 0; }
+};
 
 // The radiometry result server: a program on this computer sends the 12 bytes "getRadiaData"
 // (alone, in one piece, no terminator) and receives, for the first radiometric result after its
@@ -54,12 +66,9 @@ public:
     // none the request stays pending for the next client. Nothing pending: nothing sent.
     void sendRadiaResult(double peakWavelength, double luminousFlux);
 
-    // Starts one acquisition (the window's single acquisition); called after the request's slot
-    // returned, so a refusal box does not run inside the socket's notification.
-    std::function<void()> requestAcquisition;
-    // Integration time × hardware averaging of the device in ms: a pending request expires after
-    // the longer of 60 s and three times this (through FixedWaits).
-    std::function<qint64()> acquisitionSpanMs;
+    // Where a request goes (not owned; it outlives the server or is replaced first). nullptr
+    // puts the defaults back.
+    void setRequestHost(RadiaRequestHost *host);
 
     // What has happened on the line so far (for the log and the tests).
     qint64 bytesReceived = 0;      // from the current client
@@ -74,7 +83,9 @@ public Q_SLOTS:
 private:
     void expirePendingRequest();
     void detachSockets();
+    RadiaRequestHost &requests() const;
 
+    RadiaRequestHost *requestHost = nullptr;
     QTcpServer *server = nullptr;
     QPointer<QTcpSocket> clientSocket;
     bool pendingRequest = false;

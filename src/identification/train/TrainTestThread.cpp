@@ -151,10 +151,7 @@ void TrainTestThread::setLibraryRecords(const QList<QVariantMap> &records)
 
 void TrainTestThread::report(const QString &line)
 {
-    const auto sink = lineSink;
-    if (!sink)
-        return;
-    QMetaObject::invokeMethod(this, [sink, line] { sink(line); }, Qt::AutoConnection);
+    emit lineReady(line);
 }
 
 void TrainTestThread::tip(const QString &text)

@@ -85,8 +85,6 @@ public:
     static constexpr int64_t maxMixtureClasses = 10000;
 
     // ---- what the thread reaches outside (set on the GUI thread) ----
-    // Receives every display line on the thread this object lives in (the GUI thread).
-    std::function<void(const QString &)> lineSink;
     // The model file; its records list is the same path with ".records".
     QString modelPath;
 
@@ -144,6 +142,9 @@ signals:
     // A message for the operator (text, hold in ms), emitted on the training thread; the owner
     // connects it to what shows tips, which then runs on its own thread.
     void tipRequested(const QString &text, int ms);
+    // Every display line, sent from the thread that runs the work; a display connects with itself
+    // as the context, so it receives the line in its own thread.
+    void lineReady(const QString &line);
 
 protected:
     void run() override;

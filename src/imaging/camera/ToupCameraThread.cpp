@@ -39,7 +39,6 @@ std::atomic<int> ToupCameraThread::smallPreviewHeight{0};
 std::atomic<bool> ToupCameraThread::bigWindowVisible{false};
 std::atomic<int> ToupCameraThread::bigWindowWidth{0};
 std::atomic<int> ToupCameraThread::bigWindowHeight{0};
-std::function<void(int, int)> ToupCameraThread::frameSizeSink;
 std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
 std::atomic<CameraSettingsHost *> ToupCameraThread::settingsHostPointer{nullptr};
 
@@ -144,14 +143,7 @@ void ToupCameraThread::openCamera(int)
         opened.store(true);
         return;
     }
-    if (frameSizeSink) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, [width, height] { if (frameSizeSink) frameSizeSink(width, height); },
-                                      Qt::QueuedConnection);
-        else
-            frameSizeSink(width, height);
-    }
+    Q_EMIT frameSizeKnown(width, height);
     Toupcam_put_AutoExpoEnable(handle, 0);
     bool allocated;
     {

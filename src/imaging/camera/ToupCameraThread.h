@@ -77,8 +77,6 @@ public:
     static std::atomic<int> bigWindowHeight;
 
     // ---- seams -----------------------------------------------------------------------------------
-    // Receives the frame size for both previews (their setFrameSize), GUI thread.
-    static std::function<void(int width, int height)> frameSizeSink;
     // The grabs' pauses in milliseconds (a sleep of the calling thread).
     static std::function<void(int ms)> grabPause;
     // Who applies the stored settings when the camera opens (not owned; null: they go straight
@@ -88,6 +86,9 @@ public:
 
 Q_SIGNALS:
     void sendBackImg(QPixmap image);
+    // The frame size of the camera just opened, for both previews (their setFrameSize); sent in
+    // the thread that opened it, so a preview connects with itself as the context.
+    void frameSizeKnown(int width, int height);
     void sendImg(QPixmap image);
 
 protected:

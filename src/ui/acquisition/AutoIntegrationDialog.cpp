@@ -1,5 +1,7 @@
 #include "AutoIntegrationDialog.h"
 
+#include "AutoIntegrationHost.h"
+
 #include "PlotStyle.h"
 #include "Prompter.h"
 
@@ -12,9 +14,8 @@
 
 #include <qcustomplot.h>
 
-AutoIntegrationDialog::AutoIntegrationDialog(AutoIntegrationHost &host, std::function<void()> reloadSettings,
-                                             QWidget *parent)
-    : QDialog(parent), reloadSettings(std::move(reloadSettings))
+AutoIntegrationDialog::AutoIntegrationDialog(AutoIntegrationHost &host, QWidget *parent)
+    : QDialog(parent), host(host)
 {
     setWindowTitle(tr("自动曝光"));
     setMinimumSize(800, 600);
@@ -96,8 +97,7 @@ void AutoIntegrationDialog::onThreadFinished()
     searching = false;
     switchBtn->setText(startText());
     switchBtn->setEnabled(true);
-    if (reloadSettings)
-        reloadSettings();
+    host.reloadDeviceSettings();
     status->clear();
 }
 

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
-
 class AutoIntegrationHost;
 class QCustomPlot;
 class QDoubleSpinBox;
@@ -17,14 +15,13 @@ class QPushButton;
 // The automatic exposure dialog: a target intensity, a start/stop button, the
 // key and time of the last trial and a plot of its spectrum. The search runs in
 // its AutoIntegrationThread, which hands its results to the host; at the end the
-// device panel re-applies the stored settings of its selected spectrometer
-// (reloadSettings). The host outlives the dialog.
+// host re-applies the stored settings of the selected spectrometer
+// (reloadDeviceSettings). The host outlives the dialog.
 class AutoIntegrationDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AutoIntegrationDialog(AutoIntegrationHost &host, std::function<void()> reloadSettings,
-                          QWidget *parent = nullptr);
+    explicit AutoIntegrationDialog(AutoIntegrationHost &host, QWidget *parent = nullptr);
     ~AutoIntegrationDialog() override;
 
     bool isSearching() const { return searching; }
@@ -50,7 +47,7 @@ protected:
 private:
     bool searching = false;
     AutoIntegrationThread *thread = nullptr;
-    std::function<void()> reloadSettings;
+    AutoIntegrationHost &host;
     QDoubleSpinBox *targetSpin = nullptr;
     QLabel *status = nullptr;
     QPushButton *switchBtn = nullptr;

@@ -92,6 +92,11 @@ PeriodCollectWidget::PeriodCollectWidget(PeriodCollectHost &window, PeriodDevice
     connect(batchGroup, &QGroupBox::clicked, this, &PeriodCollectWidget::batchClick);
 }
 
+QString PeriodCollectWidget::savedFramesText() const
+{
+    return savedFramesEdit->text();
+}
+
 PeriodCollectWidget::~PeriodCollectWidget() = default;
 
 void PeriodCollectWidget::periodClick(bool on)

@@ -27,6 +27,9 @@ public:
     PeriodCollectWidget(PeriodCollectHost &window, PeriodDeviceHost &device, QWidget *parent = nullptr);
     ~PeriodCollectWidget() override;
 
+    // The count "当前保存帧数" shows.
+    QString savedFramesText() const;
+
     // ---- widgets --------------------------------------------------------------------------
     QGroupBox *periodGroup = nullptr;    // "周期采集参数"
     QLineEdit *intervalEdit = nullptr;   // "间隔时间(s)："

@@ -33,8 +33,16 @@ void RadiationCoef::createUi()
     groupColumn->addLayout(luminousRow);
     groupColumn->addStretch();
 
+    group->setObjectName(QStringLiteral("fluxGroup"));
+    radiantFluxLabel->setObjectName(QStringLiteral("radiantFluxLabel"));
+    luminousFluxLabel->setObjectName(QStringLiteral("luminousFluxLabel"));
     column->addWidget(group);
     column->addStretch();
+}
+
+QString RadiationCoef::luminousFluxText() const
+{
+    return luminousFluxLabel->text();
 }
 
 bool RadiationCoef::calculateFlux(QVector<double> wavelengths, QVector<double> values)

@@ -22,12 +22,14 @@ public:
     bool calculateFlux(QVector<double> wavelengths, QVector<double> values);
 
     TcpServerRadia *server() const { return tcpServer; }
+    // The luminous flux as its label shows it ("-" after a spectrum that gave none).
+    QString luminousFluxText() const;
 
+private:
     QGroupBox *group = nullptr;
     QLabel *radiantFluxLabel = nullptr;
     QLabel *luminousFluxLabel = nullptr;
 
-private:
     void createUi();
 
     TcpServerRadia *tcpServer = nullptr;

@@ -59,6 +59,30 @@ bool refusedIntegrationTime(QWidget *parent, quint64 us)
     return true;
 }
 
+// Storing a reference reaches the settings store and the gathered devices' ranges.
+class PanelReferenceSaveHost : public ReferenceSaveHost
+{
+public:
+    explicit PanelReferenceSaveHost(QList<QVector<double>> &ranges) : ranges(ranges) {}
+    QString whiteboardFolder() const override { return ConfigManager::getInstance()->getAdjustFilesDir(); }
+    quint64 storedIntegrationUs(const QString &key) const override
+    {
+        return ConfigManager::getInstance()->getUsIntegration(key);
+    }
+    void writeDeviceKey(const QString &key, quint64 value) override
+    {
+        ConfigManager::getInstance()->setDeviceValue(key, QVariant::fromValue(value), QString());
+    }
+    void refreshDeviceRanges() override
+    {
+        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
+            ranges = sync->getDeviceRanges();
+    }
+
+private:
+    QList<QVector<double>> &ranges;
+};
+
 }
 
 DevicePanel::DevicePanel(WorkbenchState &state, QWidget *parent) : DevicePanel(&state, parent) {}
@@ -412,22 +436,14 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
 {
     ConfigManager *store = ConfigManager::getInstance();
     ReferenceSaveContext context;
-    context.whiteboardFolder = [store] { return store->getAdjustFilesDir(); };
     context.integrationTimeUs = getIntegrationTimeUs();
     context.deviceCount = gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
     for (int i = 0; i < deviceCombo->count(); ++i)
         context.deviceKeys << deviceCombo->itemText(i);
     context.currentDeviceKey = deviceCombo->currentText();
-    context.storedIntegrationUs = [store](const QString &key) { return store->getUsIntegration(key); };
-    context.writeDeviceKey = [store](const QString &key, quint64 value) {
-        store->setDeviceValue(key, QVariant::fromValue(value), QString());
-    };
-    context.refreshDeviceRanges = [this] {
-        if (const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager())
-            gatheredDeviceRanges = sync->getDeviceRanges();
-    };
-    const ReferenceSaveResult result = saveReference(code, spectrum, context);
+    PanelReferenceSaveHost host(gatheredDeviceRanges);
+    const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);

@@ -157,6 +157,21 @@ void SearchResultWidget::buildUi()
 
     fillAlgorithmList(0);
 
+    thresholdEdit->setObjectName(QStringLiteral("thresholdEdit"));
+    maxResultsEdit->setObjectName(QStringLiteral("maxResultsEdit"));
+    resultTable->setObjectName(QStringLiteral("resultTable"));
+    autoDetectCheck->setObjectName(QStringLiteral("autoDetectCheck"));
+    resultLabel->setObjectName(QStringLiteral("resultLabel"));
+    algorithmGroup->setObjectName(QStringLiteral("algorithmGroup"));
+    algorithmCombo->setObjectName(QStringLiteral("algorithmCombo"));
+    resultGroup->setObjectName(QStringLiteral("resultGroup"));
+    thresholdLabel->setObjectName(QStringLiteral("thresholdLabel"));
+    maxResultsLabel->setObjectName(QStringLiteral("maxResultsLabel"));
+    toleranceLabel->setObjectName(QStringLiteral("toleranceLabel"));
+    mixtureCountLabel->setObjectName(QStringLiteral("mixtureCountLabel"));
+    gradeBar->setObjectName(QStringLiteral("gradeBar"));
+    toleranceEdit->setObjectName(QStringLiteral("toleranceEdit"));
+    mixtureCountCombo->setObjectName(QStringLiteral("mixtureCountCombo"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(algorithmGroup);
     layout->addWidget(new QLabel(tr("匹配物质列表"), this));
@@ -675,6 +690,11 @@ void SearchResultWidget::registerForCloudSearch()
 {
     DbNetworkHelper::setCloudSearchView(this);
     m_cloudRegistered = true;
+}
+
+bool SearchResultWidget::isAutoDetectChecked() const
+{
+    return autoDetectCheck->isChecked();
 }
 
 void SearchResultWidget::setAutoDetect(bool on)

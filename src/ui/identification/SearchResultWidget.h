@@ -92,27 +92,14 @@ public:
 
     // The item data of the current algorithm (SearchAlgorithmId); 0 when none.
     int currentAlgorithmId() const;
+    // Whether every finished acquisition is identified at once ("自动检测").
+    bool isAutoDetectChecked() const;
 
     // ---- fields ---------------------------------------------------------------
-    QLineEdit *thresholdEdit = nullptr;
-    QLineEdit *maxResultsEdit = nullptr;
-    QTableWidget *resultTable = nullptr;
     QList<QVariantMap> libraryRecords;
-    QCheckBox *autoDetectCheck = nullptr;
-    QLabel *resultLabel = nullptr;
-    QGroupBox *algorithmGroup = nullptr;
-    QComboBox *algorithmCombo = nullptr;
-    QGroupBox *resultGroup = nullptr;
     QVector<double> sampleX;
     QVector<double> sampleY;
     QList<QVariantMap> viewRecords;
-    QLabel *thresholdLabel = nullptr;
-    QLabel *maxResultsLabel = nullptr;
-    QLabel *toleranceLabel = nullptr;
-    QLabel *mixtureCountLabel = nullptr;
-    GradeProgressBar *gradeBar = nullptr;
-    QLineEdit *toleranceEdit = nullptr;
-    QComboBox *mixtureCountCombo = nullptr;
     QList<SearchResultRecord> results;
     int trainedRecordCount = 0;
     // Classifies for searchCnn on the GUI thread; never started as a thread.
@@ -131,6 +118,22 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    QLineEdit *thresholdEdit = nullptr;
+    QLineEdit *maxResultsEdit = nullptr;
+    QTableWidget *resultTable = nullptr;
+    QCheckBox *autoDetectCheck = nullptr;
+    QLabel *resultLabel = nullptr;
+    QGroupBox *algorithmGroup = nullptr;
+    QComboBox *algorithmCombo = nullptr;
+    QGroupBox *resultGroup = nullptr;
+    QLabel *thresholdLabel = nullptr;
+    QLabel *maxResultsLabel = nullptr;
+    QLabel *toleranceLabel = nullptr;
+    QLabel *mixtureCountLabel = nullptr;
+    GradeProgressBar *gradeBar = nullptr;
+    QLineEdit *toleranceEdit = nullptr;
+    QComboBox *mixtureCountCombo = nullptr;
+
     void buildUi();
     void fillAlgorithmList(int type);
     // Clears results and reads the running mode's library; false (after the

@@ -74,8 +74,7 @@ TrainWidget::TrainWidget(const LibraryRecordSource &library, TipSink *tips, QWid
     layout->addWidget(display);
     layout->addStretch();
 
-    QTextEdit *target = display;
-    m_thread->lineSink = [target](const QString &line) { target->append(line); };
+    connect(m_thread, &TrainTestThread::lineReady, display, &QTextEdit::append);
     connect(startButton, &QPushButton::clicked, this, [this] { startTraining(); });
 }
 

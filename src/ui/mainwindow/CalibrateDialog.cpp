@@ -7,18 +7,21 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-CalibrateDialog::CalibrateDialog(const CalibrateDialogHost &host, QWidget *parent)
+CalibrateDialog::CalibrateDialog(CalibrateDialogHost &host, QWidget *parent)
     : QDialog(parent)
     , host(host)
 {
     setWindowTitle(tr("拉曼X轴校正"));
     auto *layout = new QFormLayout(this);
     mediumCombo = new QComboBox(this);
+    mediumCombo->setObjectName("mediumCombo");
     mediumCombo->addItems({tr("聚苯乙烯"), tr("硅片"), tr("乙腈"), tr("乙醇")});
     layout->addRow(tr("校准介质:"), mediumCombo);
     auto *buttons = new QHBoxLayout;
     okButton = new QPushButton(tr("确定"), this);
     cancelButton = new QPushButton(tr("取消"), this);
+    okButton->setObjectName("okButton");
+    cancelButton->setObjectName("cancelButton");
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addRow(buttons);
@@ -34,20 +37,16 @@ int CalibrateDialog::standardForMedium(int comboIndex)
 
 void CalibrateDialog::okFunc()
 {
-    if (host.setCalibrationStandard)
-        host.setCalibrationStandard(0);
-    if (!host.xAxisType || host.xAxisType() != 2) {
+    host.setCalibrationStandard(0);
+    if (host.xAxisType() != 2) {
         Prompter::instance()->information(this, tr("提示"), tr("校准只能在X轴为拉曼坐标下进行"));
         return;
     }
-    if (host.setCalibrationStandard)
-        host.setCalibrationStandard(standardForMedium(mediumCombo->currentIndex()));
-    if (host.forgetAxisOffsets)
-        host.forgetAxisOffsets();
+    host.setCalibrationStandard(standardForMedium(mediumCombo->currentIndex()));
+    host.forgetAxisOffsets();
     // Without an acquisition no spectrum will carry the calibration: nothing stays pending.
-    if (!host.startAcquisition || !host.startAcquisition()) {
-        if (host.setCalibrationStandard)
-            host.setCalibrationStandard(0);
+    if (!host.startAcquisition()) {
+        host.setCalibrationStandard(0);
         return;
     }
     accept();

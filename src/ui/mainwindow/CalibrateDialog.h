@@ -2,23 +2,24 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QComboBox;
 class QPushButton;
 
-// What the medium dialog of the Raman X-axis calibration needs of the window.
-struct CalibrateDialogHost
+// What the medium dialog of the Raman X-axis calibration needs of the window. The defaults are a
+// window with no plot in Raman shift and no acquisition to start: OK refuses.
+class CalibrateDialogHost
 {
+public:
+    virtual ~CalibrateDialogHost() = default;
     // The plot's x unit (the setting "xaxis_type"; 2 is the Raman shift).
-    std::function<int()> xAxisType;
+    virtual int xAxisType() const { return 0; }
     // The window's pending calibration substance (0 none).
-    std::function<void(int code)> setCalibrationStandard;
+    virtual void setCalibrationStandard(int code) { Q_UNUSED(code); }
     // The in-memory per-pixel offsets are dropped; the table itself stays until a new one is
     // written.
-    std::function<void()> forgetAxisOffsets;
+    virtual void forgetAxisOffsets() {}
     // One single acquisition for the calibration; false when it could not start.
-    std::function<bool()> startAcquisition;
+    virtual bool startAcquisition() { return false; }
 };
 
 // The medium dialog "拉曼X轴校正" in its least form: the medium combo and the two buttons. OK
@@ -28,19 +29,19 @@ class CalibrateDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CalibrateDialog(const CalibrateDialogHost &host, QWidget *parent = nullptr);
+    // The host outlives the dialog.
+    explicit CalibrateDialog(CalibrateDialogHost &host, QWidget *parent = nullptr);
 
     // The substance code of a combo entry: "聚苯乙烯" 2, "硅片" 1, "乙腈" 3, "乙醇" 4 (0 otherwise).
     static int standardForMedium(int comboIndex);
-
-    QComboBox *mediumCombo = nullptr; // "校准介质:"
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public Q_SLOTS:
     void okFunc();
     void cancelFunc();
 
 private:
-    CalibrateDialogHost host;
+    QComboBox *mediumCombo = nullptr; // "校准介质:"
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    CalibrateDialogHost &host;
 };

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
+#include "WindowAcquisitionSink.h"
 #include "WindowDeviceHosts.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"

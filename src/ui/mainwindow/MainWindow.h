@@ -51,6 +51,7 @@ class TrainWidget;
 class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
+class WindowAcquisitionSink;
 class WindowMeasurementHost;
 class WindowDeviceChromeHost;
 class WindowDeviceModeHost;
@@ -357,8 +358,6 @@ public:
     QTreeWidgetItem *multiSpectrumGroupItem = nullptr;
     // A monotonic clock in milliseconds for the laser-use time (tests put another in its place).
     std::function<qint64()> acquisitionClockMs;
-    // The automatic-integration dialog, run modally (installed by its panel; none: not available).
-    std::function<void()> runAutoIntegrationDialog;
     // Ends an acquisition: restores the controls by state, the progress and the spinner.
     void collectFinished();
     void disableCollectControls();
@@ -401,6 +400,8 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // Where the acquisition thread's temperature text and read times reach the window.
+    std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
     // The window's side of the device panel's neighbours.
     std::unique_ptr<WindowDeviceChromeHost> deviceChromeHost;
     std::unique_ptr<WindowDeviceModeHost> deviceModeHost;

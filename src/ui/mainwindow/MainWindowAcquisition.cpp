@@ -93,8 +93,10 @@ void MainWindow::initAcquisitionCommands()
 {
     if (!acquisitionClockMs)
         acquisitionClockMs = [] { return steadyMs(); };
-    if (!runAutoIntegrationDialog)
-        runAutoIntegrationDialog = [this] { openAutoIntegrationDialog(); };
+
+    // A controlled instance's continuous run that stopped ends the run shown here.
+    connect(RemoteManager::getInstance(), &RemoteManager::continueCollectStoped, this,
+            &MainWindow::onRemoteContinueCollectStoped);
 
     DevicePanel *panel = devicePanel;
     deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
@@ -215,7 +217,6 @@ void MainWindow::continueCollect()
     RemoteManager *remote = RemoteManager::getInstance();
     if (remoteClient()) {
         if (workbench->remoteRunActive()) {
-            remote->continueCollectStoped = [this] { onRemoteContinueCollectStoped(); };
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
@@ -302,7 +303,7 @@ void MainWindow::continueCollect()
 
 bool MainWindow::autoSavingFrames() const
 {
-    return dataSourcePanel && dataSourcePanel->autoSaveCombo && dataSourcePanel->autoSaveCombo->currentIndex() == 1;
+    return dataSourcePanel && dataSourcePanel->isAutoSaving();
 }
 
 void MainWindow::clearFastSaveQueue()
@@ -510,7 +511,7 @@ void MainWindow::collectFinished()
     progressBar->setValue(100);
     if (progressBar->maximum() <= 100)
         statusTextLabel->setText(tr("操作完成"));
-    if (searchResultWidget && searchResultWidget->autoDetectCheck && searchResultWidget->autoDetectCheck->isChecked()) {
+    if (searchResultWidget && searchResultWidget->isAutoDetectChecked()) {
         if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
             rightTabWidget->setCurrentWidget(searchResultWidget);
         searchResultWidget->clearResults();
@@ -567,10 +568,7 @@ void MainWindow::onAutoIntegrationTriggered()
         prompter->warning(this, tr("警告"), tr("仅支持在空闲状态操作!"), QMessageBox::Ok);
         return;
     }
-    if (runAutoIntegrationDialog)
-        runAutoIntegrationDialog();
-    else
-        prompter->information(this, tr("提示"), tr("%1：本版本暂不可用").arg(tr("自动积分时间")), QMessageBox::Ok);
+    openAutoIntegrationDialog();
 }
 
 namespace {
@@ -582,6 +580,7 @@ public:
     void selectDevice(const QString &key) override { panel->selectDevice(key); }
     void setIntegrationTimeUs(quint64 us) override { panel->setIntegrationTimeUS(us); }
     void showTip(const QString &text, int ms) override { window->showTip(text, ms); }
+    void reloadDeviceSettings() override { panel->loadDeviceSettings(); }
 
 private:
     DevicePanel *panel;
@@ -592,8 +591,7 @@ private:
 void MainWindow::openAutoIntegrationDialog()
 {
     WindowAutoIntegrationHost host(devicePanel, this);
-    DevicePanel *panel = devicePanel;
-    AutoIntegrationDialog dialog(host, [panel] { panel->loadDeviceSettings(); }, this);
+    AutoIntegrationDialog dialog(host, this);
     Prompter::instance()->execDialog(&dialog);
 }
 

@@ -18,6 +18,25 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+namespace {
+// The calibration's medium dialog reaches the window's pending substance, the plot's unit and
+// the device panel's offsets and single acquisition.
+class WindowCalibrateHost : public CalibrateDialogHost
+{
+public:
+    WindowCalibrateHost(int &standard, DevicePanel &panel) : standard(standard), panel(panel) {}
+    int xAxisType() const override { return ConfigManager::getInstance()->getXAxisType(); }
+    void setCalibrationStandard(int code) override { standard = code; }
+    // The table stays until the new one is written; the offsets go, as with its removal.
+    void forgetAxisOffsets() override { panel.wavelengthOffsets.clear(); }
+    bool startAcquisition() override { return panel.startCalibrationAcquisition(); }
+
+private:
+    int &standard;
+    DevicePanel &panel;
+};
+} // namespace
+
 void MainWindow::collectCalbrate()
 {
     if (!devicePanel || devicePanel->listedDeviceCount() == 0) {
@@ -25,16 +44,9 @@ void MainWindow::collectCalbrate()
         return;
     }
     // The reference is measured as it comes from the device: no chain, no resampling.
-    if (collectSettingWidget) {
-        collectSettingWidget->autoProcessBox->setChecked(false);
-        collectSettingWidget->interpBox->setChecked(false);
-    }
-    CalibrateDialogHost host;
-    host.xAxisType = [] { return ConfigManager::getInstance()->getXAxisType(); };
-    host.setCalibrationStandard = [this](int code) { ramanCalibrationStandard = code; };
-    // The table stays until the new one is written; the offsets go, as with its removal.
-    host.forgetAxisOffsets = [this] { devicePanel->wavelengthOffsets.clear(); };
-    host.startAcquisition = [this] { return devicePanel->startCalibrationAcquisition(); };
+    if (collectSettingWidget)
+        collectSettingWidget->switchOffForRawMeasurement();
+    WindowCalibrateHost host(ramanCalibrationStandard, *devicePanel);
     CalibrateDialog dialog(host, nullptr);
     Prompter::instance()->execDialog(&dialog);
 }

@@ -132,10 +132,8 @@ void MainWindow::collectIntensityCalbrate()
         return;
     }
     // The calibration measures unprocessed spectra.
-    if (collectSettingWidget) {
-        collectSettingWidget->autoProcessBox->setChecked(false);
-        collectSettingWidget->interpBox->setChecked(false);
-    }
+    if (collectSettingWidget)
+        collectSettingWidget->switchOffForRawMeasurement();
     // The Raman intensity calibration dialog is not part of this build.
     tellCommandNotAvailable(collectIntensityCalbrateAct);
 }

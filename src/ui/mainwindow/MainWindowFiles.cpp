@@ -91,19 +91,8 @@ void MainWindow::applyImportHeader(const QString &firstPath, bool dropped)
     if (unit < 0)
         return;
     ConfigManager::getInstance()->setXAxisType(unit);
-    VisualizePanel *panel = visualizePanel();
-    if (!panel)
-        return;
-    QRadioButton *button = nullptr;
-    switch (unit) {
-    case XAXIS_PIXEL: button = panel->pixelButton; break;
-    case XAXIS_WAVELENGTH: button = panel->wavelengthButton; break;
-    case XAXIS_RAMAN_SHIFT: button = panel->ramanShiftButton; break;
-    case XAXIS_WAVENUMBER: button = panel->wavenumberButton; break;
-    default: break;
-    }
-    if (button)
-        button->click();
+    if (VisualizePanel *panel = visualizePanel())
+        panel->chooseUnit(unit);
 }
 
 void MainWindow::showFirstPlotWithCheckedRecords()
@@ -191,8 +180,7 @@ void MainWindow::copyDataClipboard()
 {
     if (!hasSelectedSpectrum(true))
         return;
-    QTreeWidgetItem *item = dataSourcePanel->treeWidget->currentItem();
-    if (item && item->childCount() >= 3) {
+    if (dataSourcePanel->currentItemChildCount() >= 3) {
         Prompter::instance()->information(this, tr("问题"), tr("包含多帧数据，请使用右键导出"));
         return;
     }

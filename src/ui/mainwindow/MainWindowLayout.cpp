@@ -6,6 +6,7 @@
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
+#include "WindowAcquisitionSink.h"
 #include "WindowMeasurementHost.h"
 #include "WindowSearchHost.h"
 #include "CollectSettingWidget.h"
@@ -155,17 +156,11 @@ void MainWindow::initWidgets()
     values.showDeviceTemperature = &showDeviceTemperature;
     values.timeSeriesTemperatureEnabled = &timeSeriesTemperatureEnabled;
     values.deviceTemperature = &deviceTemperature;
-    devicePanel->session().view->setWindow(values);
-    devicePanel->session().view->temperatureText = [this](const QString &text) {
-        if (temperatureLabel)
-            temperatureLabel->setText(text);
-    };
     // The efficiency page plots the read time of every spectrum (through the export host) and the
-    // blocks of bus times of a super-speed run.
-    devicePanel->session().view->readTimes = [this](const QVector<double> &ms) {
-        if (collectEfficiencyPanel)
-            collectEfficiencyPanel->addIndexs(ms);
-    };
+    // blocks of bus times of a super-speed run (through the acquisition sink).
+    acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
+    values.sink = acquisitionSink.get();
+    devicePanel->session().view->setWindow(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)
@@ -241,11 +236,12 @@ void MainWindow::initWidgets()
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
 
-    collectSettingWidget->setFindPeakBoxDisabled = [this](bool disabled) {
-        peakTableWidget->setFindPeakBoxDisabled(disabled);
-    };
-    collectSettingWidget->previewSingleRecord = [this] { dataSourcePanel->preHandlingSingleMenu(); };
-    collectSettingWidget->previewAllRecords = [this] { dataSourcePanel->preHandlingAllMenu(); };
+    connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
+            &PeakTableWidget::setFindPeakBoxDisabled);
+    connect(collectSettingWidget, &CollectSettingWidget::previewSingleRequested, dataSourcePanel,
+            &DataSourcePanel::preHandlingSingleMenu);
+    connect(collectSettingWidget, &CollectSettingWidget::previewAllRequested, dataSourcePanel,
+            &DataSourcePanel::preHandlingAllMenu);
 
     // 4. Left tabs.
     leftTabWidget = new QTabWidget(this);
@@ -325,7 +321,7 @@ public:
         if (!panel->calculateFlux(wavelengths, result))
             return std::numeric_limits<double>::quiet_NaN();
         bool ok = false;
-        const double shown = panel->luminousFluxLabel->text().toDouble(&ok);
+        const double shown = panel->luminousFluxText().toDouble(&ok);
         return ok ? shown : std::numeric_limits<double>::quiet_NaN();
     }
     void sendResult(double peakWavelength, double flux) override
@@ -348,11 +344,7 @@ void MainWindow::connectColourAndRadiometry()
     devicePanel->radiometryHook = radiometryResultHook.get();
 
     // A client's request starts a single acquisition as the toolbar's does.
-    RadiaResultServer *server = radiationCoef->server()->protocol();
-    server->requestAcquisition = [this] { singleCollect(); };
-    server->acquisitionSpanMs = [this] {
-        return qint64(devicePanel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, devicePanel->hardAverageCount));
-    };
+    radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
 }
 
 VisualizePanel *MainWindow::currentPlotPanel() const
@@ -568,7 +560,7 @@ void MainWindow::setAxisTitles()
     if (!panel)
         return;
     ConfigManager *store = ConfigManager::getInstance();
-    const bool absorbance = operatePanel && operatePanel->absorbanceRadio->isChecked();
+    const bool absorbance = operatePanel && operatePanel->absorbanceShown();
     panel->customPlot->yAxis->setLabel("Intensity");
     if (workbench->displayMode() == DISPLAY_PROCESSED)
         panel->customPlot->yAxis->setLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));

@@ -42,18 +42,6 @@ void putPage(QTabWidget *tabs, QWidget *page, int index, const QString &title)
     dropPage(tabs, page);
     tabs->insertTab(index, page, title);
 }
-
-void applyEnabled(QWidget *widget, Change change)
-{
-    if (widget && change != Change::Unchanged)
-        widget->setEnabled(change == Change::Show);
-}
-
-void applyVisible(QWidget *widget, Change change)
-{
-    if (widget && change != Change::Unchanged)
-        widget->setVisible(change == Change::Show);
-}
 } // namespace
 
 QAction *MainWindow::panelAction(const QString &text) const
@@ -86,9 +74,9 @@ void MainWindow::applyLightPresetToWindow(int preset)
     darkCollectAct->setVisible(rows.darkActionVisible);
     lightCollectAct->setVisible(rows.lightActionsVisible);
     signalDarkCollectAct->setVisible(rows.lightActionsVisible);
-    operatePanel->transFileButton->setEnabled(false);
-    operatePanel->reflexFileButton->setEnabled(false);
-    operatePanel->radiaFileButton->setEnabled(rows.radiaFileEnabled);
+    operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
+    operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
+    operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, rows.radiaFileEnabled);
     if (rows.recordChildren == WindowPresetRows::RecordsEnabled)
         dataSourcePanel->enableChildItems();
     else if (rows.recordChildren == WindowPresetRows::RecordsUncheckedDisabled)
@@ -151,16 +139,24 @@ void MainWindow::applyLightPresetToWindow(int preset)
 void MainWindow::applyModeToPages(int mode)
 {
     const ModePageRows rows = modePageRows(mode);
-    applyEnabled(operatePanel->transFileButton, rows.transFile);
-    applyEnabled(operatePanel->reflexFileButton, rows.reflexFile);
-    applyEnabled(operatePanel->radiaFileButton, rows.radiaFile);
-    applyVisible(operatePanel->displayModeBox, rows.displayModeBox);
-    applyVisible(operatePanel->radiationBox, rows.radiationBoxes);
-    applyVisible(operatePanel->radiationCalcBox, rows.radiationBoxes);
+    const auto enable = [this](OperatePanel::StandardFile file, Change change) {
+        if (change != Change::Unchanged)
+            operatePanel->setStandardFileEnabled(file, change == Change::Show);
+    };
+    const auto show = [this](OperatePanel::Section section, Change change) {
+        if (change != Change::Unchanged)
+            operatePanel->setSectionVisible(section, change == Change::Show);
+    };
+    enable(OperatePanel::TransStandardFile, rows.transFile);
+    enable(OperatePanel::ReflexStandardFile, rows.reflexFile);
+    enable(OperatePanel::RadiaStandardFile, rows.radiaFile);
+    show(OperatePanel::DisplayModeSection, rows.displayModeBox);
+    show(OperatePanel::RadiationSection, rows.radiationBoxes);
+    show(OperatePanel::RadiationCalcSection, rows.radiationBoxes);
     if (rows.searchType >= 0 && searchResultWidget)
         searchResultWidget->setSearchType(rows.searchType);
-    if (peakTableWidget && peakTableWidget->dynamicPeakBox)
-        peakTableWidget->dynamicPeakBox->setVisible(rows.dynamicPeakBox);
+    if (peakTableWidget)
+        peakTableWidget->setDynamicPeakBoxVisible(rows.dynamicPeakBox);
     // The library page follows the library of the new mode.
     if (viewDatabaseWidget) {
         viewDatabaseWidget->loadCategories();

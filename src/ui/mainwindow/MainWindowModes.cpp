@@ -77,10 +77,9 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     // 4. Raman shift exists only in Raman mode; a plot showing it goes to wavelength, which the
     // unit handler stores and passes on to the other plots.
     for (VisualizePanel *panel : {rawPlotPanel, darkPlotPanel, processedPlotPanel})
-        panel->ramanShiftButton->setVisible(mode == RUNNING_MODE_RAMAN);
-    VisualizePanel *shown = visualizePanel();
-    if (mode != RUNNING_MODE_RAMAN && shown->ramanShiftButton->isChecked())
-        shown->wavelengthButton->setChecked(true);
+        panel->setRamanShiftOffered(mode == RUNNING_MODE_RAMAN);
+    if (mode != RUNNING_MODE_RAMAN)
+        visualizePanel()->leaveRamanShift();
 
     // 5. The settings of the mode.
     const RunningModeSettings settings = runningModeSettings(mode);
@@ -89,11 +88,11 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     if (settings.processedText)
         currentReduceDarkModeAct->setText(tr(settings.processedText));
     if (settings.displayModeBox >= 0)
-        operatePanel->displayModeBox->setVisible(settings.displayModeBox == 1);
+        operatePanel->setSectionVisible(OperatePanel::DisplayModeSection, settings.displayModeBox == 1);
     if (settings.radiationBox >= 0)
-        operatePanel->radiationBox->setVisible(settings.radiationBox == 1);
+        operatePanel->setSectionVisible(OperatePanel::RadiationSection, settings.radiationBox == 1);
     if (settings.radiationCalcBox >= 0)
-        operatePanel->radiationCalcBox->setVisible(settings.radiationCalcBox == 1);
+        operatePanel->setSectionVisible(OperatePanel::RadiationCalcSection, settings.radiationCalcBox == 1);
     if (settings.referenceSwap == 1) {
         darkCollectAct->setVisible(false);
         lightCollectAct->setVisible(true);
@@ -203,9 +202,9 @@ void MainWindow::arrangeModeTabs(int mode)
     darkCollectAct->setVisible(raman);
     lightCollectAct->setVisible(!raman);
     signalDarkCollectAct->setVisible(!raman);
-    operatePanel->transFileButton->setEnabled(false);
-    operatePanel->reflexFileButton->setEnabled(false);
-    operatePanel->radiaFileButton->setEnabled(!raman);
+    operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, false);
+    operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, false);
+    operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, !raman);
     databaseMenu->menuAction()->setVisible(raman);
     multiSpectrometerMenu->menuAction()->setVisible(!raman);
 
@@ -275,7 +274,7 @@ void MainWindow::arrangeModeTabs(int mode)
     else if (mode != RUNNING_MODE_CONCENTRATION)
         dataSourcePanel->disableChildItems();
     if (mode == RUNNING_MODE_LASER_GAUGE)
-        peakTableWidget->dynamicPeakBox->setVisible(true);
+        peakTableWidget->setDynamicPeakBoxVisible(true);
 }
 
 void MainWindow::applyRunningModeTabs()
@@ -324,8 +323,8 @@ void MainWindow::applyRunningModeTabs()
     // close or quit, so the automatic processing is switched off.
     if (store->getNormalExit() != 0)
         store->setNormalExit(0);
-    else if (collectSettingWidget->autoProcessBox->isChecked())
-        collectSettingWidget->autoProcessBox->setChecked(false);
+    else if (collectSettingWidget->isAutoProcessingChecked())
+        collectSettingWidget->setAutoProcessingChecked(false);
 
     // 6. Several spectrometers.
     const int parallel = store->getSpecParallelMode();
@@ -340,7 +339,7 @@ void MainWindow::applyRunningModeTabs()
             action->setChecked(false);
         multiSpecModeGroup->setExclusive(true);
     }
-    peakTableWidget->findPeakBox->setChecked(parallel == SyncFirstMaster || parallel == SyncAllSlaves);
+    peakTableWidget->setPeakMarkingChecked(parallel == SyncFirstMaster || parallel == SyncAllSlaves);
 
     // 7. Plot options.
     if (store->getShowLegend() == 1) {

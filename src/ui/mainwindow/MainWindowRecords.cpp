@@ -44,7 +44,7 @@ void MainWindow::saveCurrentSpec()
 
 bool MainWindow::absorbanceDisplayed() const
 {
-    return operatePanel && operatePanel->absorbanceRadio && operatePanel->absorbanceRadio->isChecked();
+    return operatePanel && operatePanel->absorbanceShown();
 }
 
 QVector<double> *MainWindow::ambientBackground()

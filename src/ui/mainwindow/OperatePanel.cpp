@@ -96,6 +96,23 @@ OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
     blackbodyAdjustButton = new QPushButton(tr("生成校准文件"), radiationCalcBox);
     importBlackbodyButton = new QPushButton(tr("导入计算校准文件"), radiationCalcBox);
     statusLabel = new QLabel(radiationCalcBox);
+    transFileButton->setObjectName(QStringLiteral("transFileButton"));
+    reflexFileButton->setObjectName(QStringLiteral("reflexFileButton"));
+    radiaFileButton->setObjectName(QStringLiteral("radiaFileButton"));
+    standardFileBox->setObjectName(QStringLiteral("standardFileBox"));
+    radiationBox->setObjectName(QStringLiteral("radiationBox"));
+    displayModeBox->setObjectName(QStringLiteral("displayModeBox"));
+    transmittanceRadio->setObjectName(QStringLiteral("transmittanceRadio"));
+    absorbanceRadio->setObjectName(QStringLiteral("absorbanceRadio"));
+    advancedBox->setObjectName(QStringLiteral("advancedBox"));
+    calibrationIntervalCombo->setObjectName(QStringLiteral("calibrationIntervalCombo"));
+    radiationCalcBox->setObjectName(QStringLiteral("radiationCalcBox"));
+    lampPowerSpin->setObjectName(QStringLiteral("lampPowerSpin"));
+    lampTemperatureSpin->setObjectName(QStringLiteral("lampTemperatureSpin"));
+    previewButton->setObjectName(QStringLiteral("previewButton"));
+    blackbodyAdjustButton->setObjectName(QStringLiteral("blackbodyAdjustButton"));
+    importBlackbodyButton->setObjectName(QStringLiteral("importBlackbodyButton"));
+    statusLabel->setObjectName(QStringLiteral("blackbodyStatusLabel"));
     calcLayout->addWidget(new QLabel(tr("光源功率(μW)"), radiationCalcBox), 0, 0);
     calcLayout->addWidget(lampPowerSpin, 0, 1);
     calcLayout->addWidget(new QLabel(tr("光源温度(K)"), radiationCalcBox), 1, 0);
@@ -120,6 +137,23 @@ OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
     connect(importBlackbodyButton, &QPushButton::clicked, this, &OperatePanel::onImportBlackbodyAdjustFileClicked);
     connect(transmittanceRadio, &QRadioButton::toggled, this, &OperatePanel::transDisplay);
     connect(absorbanceRadio, &QRadioButton::toggled, this, &OperatePanel::absorbDisplay);
+}
+
+void OperatePanel::setStandardFileEnabled(StandardFile file, bool on)
+{
+    QPushButton *const buttons[] = {transFileButton, reflexFileButton, radiaFileButton};
+    buttons[file]->setEnabled(on);
+}
+
+void OperatePanel::setSectionVisible(Section section, bool on)
+{
+    QGroupBox *const boxes[] = {displayModeBox, radiationBox, radiationCalcBox};
+    boxes[section]->setVisible(on);
+}
+
+bool OperatePanel::absorbanceShown() const
+{
+    return absorbanceRadio->isChecked();
 }
 
 int OperatePanel::referenceCodeFor(int mode, int kind)

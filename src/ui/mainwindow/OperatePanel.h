@@ -32,24 +32,16 @@ public:
     // The lamp's Planck curve over the axis (nm), summing to the power in the page.
     QVector<double> planckCurve(const QVector<double> &wavelengths) const;
 
-    // Names the running-mode presets and the layout address.
-    QPushButton *transFileButton = nullptr;      // "导入透射标准文件"
-    QPushButton *reflexFileButton = nullptr;     // "导入反射标准文件"
-    QPushButton *radiaFileButton = nullptr;      // "导入指定游标辐射标准文件"
-    QGroupBox *standardFileBox = nullptr;        // "透射反射[标准文件]"
-    QGroupBox *radiationBox = nullptr;           // "辐射测量"
-    QGroupBox *displayModeBox = nullptr;         // "显示模式"
-    QRadioButton *transmittanceRadio = nullptr;  // "透射率"
-    QRadioButton *absorbanceRadio = nullptr;     // "吸光度"
-    QGroupBox *advancedBox = nullptr;            // "高级设置"
-    QComboBox *calibrationIntervalCombo = nullptr; // "标定文件间隔:" (read by nothing)
-    QGroupBox *radiationCalcBox = nullptr;       // "计算辐射测量"
-    QSpinBox *lampPowerSpin = nullptr;           // "光源功率(μW)"
-    QDoubleSpinBox *lampTemperatureSpin = nullptr; // "光源温度(K)"
-    QPushButton *previewButton = nullptr;        // "预览计算辐射曲线"
-    QPushButton *blackbodyAdjustButton = nullptr; // "生成校准文件"
-    QPushButton *importBlackbodyButton = nullptr; // "导入计算校准文件"
-    QLabel *statusLabel = nullptr;
+    // The standard-file import buttons, as the running mode and the light preset allow them.
+    enum StandardFile { TransStandardFile, ReflexStandardFile, RadiaStandardFile };
+    void setStandardFileEnabled(StandardFile file, bool on);
+    // The groups a running mode shows or hides.
+    enum Section { DisplayModeSection, RadiationSection, RadiationCalcSection };
+    void setSectionVisible(Section section, bool on);
+    // Whether the display mode shows absorbance (otherwise transmittance).
+    bool absorbanceShown() const;
+
+    // The two-lamp calibration panel inside the radiation group (the window keeps its address).
     NewRadioCalibration *radioCalibration = nullptr;
 
     // The files the page writes and reads, in the current device's reference folder.
@@ -69,6 +61,24 @@ public slots:
     void absorbDisplay(bool on);
 
 private:
+    QPushButton *transFileButton = nullptr;      // "导入透射标准文件"
+    QPushButton *reflexFileButton = nullptr;     // "导入反射标准文件"
+    QPushButton *radiaFileButton = nullptr;      // "导入指定游标辐射标准文件"
+    QGroupBox *standardFileBox = nullptr;        // "透射反射[标准文件]"
+    QGroupBox *radiationBox = nullptr;           // "辐射测量"
+    QGroupBox *displayModeBox = nullptr;         // "显示模式"
+    QRadioButton *transmittanceRadio = nullptr;  // "透射率"
+    QRadioButton *absorbanceRadio = nullptr;     // "吸光度"
+    QGroupBox *advancedBox = nullptr;            // "高级设置"
+    QComboBox *calibrationIntervalCombo = nullptr; // "标定文件间隔:" (read by nothing)
+    QGroupBox *radiationCalcBox = nullptr;       // "计算辐射测量"
+    QSpinBox *lampPowerSpin = nullptr;           // "光源功率(μW)"
+    QDoubleSpinBox *lampTemperatureSpin = nullptr; // "光源温度(K)"
+    QPushButton *previewButton = nullptr;        // "预览计算辐射曲线"
+    QPushButton *blackbodyAdjustButton = nullptr; // "生成校准文件"
+    QPushButton *importBlackbodyButton = nullptr; // "导入计算校准文件"
+    QLabel *statusLabel = nullptr;
+
     void importStandardFiles(int kind);
     void showDisplay(int ritMode, const QString &yLabel);
     QVector<double> currentWavelengths() const;

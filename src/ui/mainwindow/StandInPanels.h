@@ -10,8 +10,6 @@
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QGroupBox;
 class QPushButton;
@@ -126,8 +124,9 @@ public:
 };
 
 // The remote-control link: whether this instance controls another one, and the mode forward.
-class RemoteManager
+class RemoteManager : public QObject
 {
+    Q_OBJECT
 public:
     static RemoteManager *getInstance();
     bool isClient() const { return client; }
@@ -151,6 +150,7 @@ public:
     // Server role: a finished spectrum for the controller (wavelengths, dark, spectrum).
     bool onSingleCollectFinish(const QVector<double> &wavelengths, const QVector<double> &dark,
                                const QVector<double> &spectrum);
-    // Called when the controlled instance reports that its continuous run stopped.
-    std::function<void()> continueCollectStoped;
+Q_SIGNALS:
+    // The controlled instance reports that its continuous run stopped.
+    void continueCollectStoped();
 };

@@ -121,7 +121,7 @@ WindowDeviceRecordHost::WindowDeviceRecordHost(MainWindow *window)
 int WindowDeviceRecordHost::saveFileMode() const
 {
     const DataSourcePanel *records = window->dataSourcePanel;
-    return records && records->saveFileModeCombo ? records->saveFileModeCombo->currentIndex() : 0;
+    return records ? records->saveFileMode() : 0;
 }
 
 bool WindowDeviceRecordHost::autoSaving() const
@@ -131,9 +131,8 @@ bool WindowDeviceRecordHost::autoSaving() const
 
 void WindowDeviceRecordHost::countSavedFrame()
 {
-    const DataSourcePanel *records = window->dataSourcePanel;
-    if (records && records->savedFrameCountLabel)
-        records->savedFrameCountLabel->setText(QString::number(records->savedFrameCountLabel->text().toInt() + 1));
+    if (DataSourcePanel *records = window->dataSourcePanel)
+        records->countSavedFrame();
 }
 
 bool WindowDeviceRecordHost::liveSpectrum(QVector<double> *x, QVector<double> *y) const

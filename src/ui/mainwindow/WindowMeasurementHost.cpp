@@ -36,8 +36,7 @@ QUuid WindowMeasurementHost::lastAcquisitionId() const
 
 bool WindowMeasurementHost::absorbanceChecked() const
 {
-    return window->operatePanel && window->operatePanel->absorbanceRadio
-           && window->operatePanel->absorbanceRadio->isChecked();
+    return window->operatePanel && window->operatePanel->absorbanceShown();
 }
 
 void WindowMeasurementHost::radiationRange(double *start, double *end) const

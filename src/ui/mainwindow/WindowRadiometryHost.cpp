@@ -59,6 +59,17 @@ void WindowRadiometryHost::singleCollect()
     window->singleCollect();
 }
 
+void WindowRadiometryHost::requestAcquisition()
+{
+    window->singleCollect();
+}
+
+qint64 WindowRadiometryHost::acquisitionSpanMs() const
+{
+    const DevicePanel *panel = window->devicePanel;
+    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardAverageCount));
+}
+
 void WindowRadiometryHost::clearLatestSpectrum()
 {
     CollectThread *thread = window->devicePanel->session().collectThread;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RadiaResultServer.h"
 #include "RadiometryHost.h"
 
 class MainWindow;
@@ -7,8 +8,9 @@ class WorkbenchState;
 
 // The radiometric calibration widgets' view of the window: the device panel's spectrometer list,
 // laser option and radiometric calibration, the window's single acquisition, running mode, tips
-// and current plot, and the acquisition thread's latest spectrum.
-class WindowRadiometryHost : public RadiometryHost
+// and current plot, and the acquisition thread's latest spectrum. The result server's requests
+// start the window's single acquisition too.
+class WindowRadiometryHost : public RadiometryHost, public RadiaRequestHost
 {
 public:
     WindowRadiometryHost(MainWindow *window, const WorkbenchState &state) : window(window), state(state) {}
@@ -27,6 +29,10 @@ public:
     void setAutoIntegration(bool on, unsigned target) override;
     int expectedAcquisitionMs() const override;
     void setPlotYLabel(const QString &label) override;
+
+    // RadiaRequestHost
+    void requestAcquisition() override;
+    qint64 acquisitionSpanMs() const override;
 
 private:
     MainWindow *window;

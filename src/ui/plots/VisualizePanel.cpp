@@ -56,6 +56,10 @@ VisualizePanel::VisualizePanel(QWidget *parent)
     wavelengthButton = new QRadioButton(tr("波长(nm)"), this);
     wavenumberButton = new QRadioButton(tr("波数(cm-1)"), this);
     ramanShiftButton = new QRadioButton(tr("拉曼位移(cm-1)"), this);
+    pixelButton->setObjectName(QStringLiteral("pixelButton"));
+    wavelengthButton->setObjectName(QStringLiteral("wavelengthButton"));
+    wavenumberButton->setObjectName(QStringLiteral("wavenumberButton"));
+    ramanShiftButton->setObjectName(QStringLiteral("ramanShiftButton"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -203,6 +207,31 @@ void VisualizePanel::listValuesAt(double x)
     }
     if (!names.isEmpty() && host)
         host->showPointValues(names, keys, keys, values);
+}
+
+void VisualizePanel::chooseUnit(int unit)
+{
+    QRadioButton *button = nullptr;
+    switch (unit) {
+    case XAXIS_PIXEL: button = pixelButton; break;
+    case XAXIS_WAVELENGTH: button = wavelengthButton; break;
+    case XAXIS_RAMAN_SHIFT: button = ramanShiftButton; break;
+    case XAXIS_WAVENUMBER: button = wavenumberButton; break;
+    default: break;
+    }
+    if (button)
+        button->click();
+}
+
+void VisualizePanel::setRamanShiftOffered(bool offered)
+{
+    ramanShiftButton->setVisible(offered);
+}
+
+void VisualizePanel::leaveRamanShift()
+{
+    if (ramanShiftButton->isChecked())
+        wavelengthButton->setChecked(true);
 }
 
 void VisualizePanel::showUnit(int unit)

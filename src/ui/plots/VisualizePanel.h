@@ -38,14 +38,14 @@ public:
     void listValuesAt(double x);
     // Shows the unit chosen elsewhere: its button checked (without a unit change) and the axis title.
     void showUnit(int unit);
+    // Chooses a unit as the operator does, by clicking its button (a unit change follows).
+    void chooseUnit(int unit);
+    // The Raman-shift button is offered only in Raman mode.
+    void setRamanShiftOffered(bool offered);
+    // A plot showing the Raman shift goes to the wavelength.
+    void leaveRamanShift();
     // "Pixel", "Wavelength(nm)", "Raman Shift(cm-1)", "Wave Number(cm-1)"; empty for other codes.
     static QString unitTitle(int unit);
-
-    // The unit buttons: "像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)".
-    QRadioButton *pixelButton = nullptr;
-    QRadioButton *wavelengthButton = nullptr;
-    QRadioButton *wavenumberButton = nullptr;
-    QRadioButton *ramanShiftButton = nullptr;
 
     QCustomPlot *customPlot = nullptr;
     QCPItemStraightLine *markerLine = nullptr;
@@ -77,6 +77,12 @@ public Q_SLOTS:
     void savepicture();
 
 private:
+    // The unit buttons: "像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)".
+    QRadioButton *pixelButton = nullptr;
+    QRadioButton *wavelengthButton = nullptr;
+    QRadioButton *wavenumberButton = nullptr;
+    QRadioButton *ramanShiftButton = nullptr;
+
     void createTracer();
     void createMarkerLine();
     void endDrag();

@@ -203,6 +203,27 @@ void CollectSettingWidget::buildUi()
     buttons->addWidget(previewAllButton);
     buttons->addWidget(resetButton);
 
+    normalizationBox->setObjectName(QStringLiteral("normalizationBox"));
+    derivativeBox->setObjectName(QStringLiteral("derivativeBox"));
+    interpBox->setObjectName(QStringLiteral("interpBox"));
+    baselineLambdaEdit->setObjectName(QStringLiteral("baselineLambdaEdit"));
+    baselineOrderBox->setObjectName(QStringLiteral("baselineOrderBox"));
+    smoothOrderBox->setObjectName(QStringLiteral("smoothOrderBox"));
+    interpStartEdit->setObjectName(QStringLiteral("interpStartEdit"));
+    interpEndEdit->setObjectName(QStringLiteral("interpEndEdit"));
+    baselineOrderLabel->setObjectName(QStringLiteral("baselineOrderLabel"));
+    previewAllButton->setObjectName(QStringLiteral("previewAllButton"));
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    interpMethodBox->setObjectName(QStringLiteral("interpMethodBox"));
+    interpStepBox->setObjectName(QStringLiteral("interpStepBox"));
+    normalizationMethodBox->setObjectName(QStringLiteral("normalizationMethodBox"));
+    derivativeOrderBox->setObjectName(QStringLiteral("derivativeOrderBox"));
+    smoothLambdaLabel->setObjectName(QStringLiteral("smoothLambdaLabel"));
+    smoothOrderLabel->setObjectName(QStringLiteral("smoothOrderLabel"));
+    normalizationPeakBox->setObjectName(QStringLiteral("normalizationPeakBox"));
+    normalizationWidthBox->setObjectName(QStringLiteral("normalizationWidthBox"));
+    normalizationPeakLabel->setObjectName(QStringLiteral("normalizationPeakLabel"));
+    normalizationWidthLabel->setObjectName(QStringLiteral("normalizationWidthLabel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(autoProcessBox);
     layout->addLayout(buttons);
@@ -398,16 +419,25 @@ void CollectSettingWidget::valueChanged(double value)
         storeNormalization();
 }
 
+void CollectSettingWidget::setAutoProcessingChecked(bool on)
+{
+    autoProcessBox->setChecked(on);
+}
+
+void CollectSettingWidget::switchOffForRawMeasurement()
+{
+    autoProcessBox->setChecked(false);
+    interpBox->setChecked(false);
+}
+
 void CollectSettingWidget::previewAll()
 {
-    if (previewAllRecords)
-        previewAllRecords();
+    Q_EMIT previewAllRequested();
 }
 
 void CollectSettingWidget::previewSingle()
 {
-    if (previewSingleRecord)
-        previewSingleRecord();
+    Q_EMIT previewSingleRequested();
 }
 
 void CollectSettingWidget::reset()
@@ -445,11 +475,10 @@ void CollectSettingWidget::storeNormalization()
 
 void CollectSettingWidget::applyNormalizationMethod(int index)
 {
-    if (setFindPeakBoxDisabled)
-        setFindPeakBoxDisabled(false);
+    Q_EMIT findPeakBoxDisableRequested(false);
     setNormalizationType(index);
-    if (index == Log10Normalization && setFindPeakBoxDisabled)
-        setFindPeakBoxDisabled(true);
+    if (index == Log10Normalization)
+        Q_EMIT findPeakBoxDisableRequested(true);
     const bool peakFields = index == PeakNormalization;
     for (QWidget *w : std::initializer_list<QWidget *>{normalizationPeakBox, normalizationWidthBox,
                                                         normalizationPeakLabel, normalizationWidthLabel})

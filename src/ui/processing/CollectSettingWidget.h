@@ -5,8 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -26,11 +24,6 @@ class CollectSettingWidget : public QWidget
 public:
     explicit CollectSettingWidget(QMainWindow *parent = nullptr);
 
-    // What the window hands over: the peak table's "标峰" switch and the record page's previews.
-    std::function<void(bool)> setFindPeakBoxDisabled;
-    std::function<void()> previewSingleRecord;
-    std::function<void()> previewAllRecords;
-
     // Sets the normalisation method (the process-wide NormalizationType and the value's method)
     // and logs it.
     void setNormalizationType(int type);
@@ -48,7 +41,43 @@ public:
     ProcessingChainSettings processingSettings() const;
     // The smoothing λ field (an even Savitzky-Golay window corrected by a run).
     void setSmoothLambdaText(const QString &text);
+    // Ticks or unticks the master switch (as the operator would; the choice is stored).
+    void setAutoProcessingChecked(bool on);
+    // A reference measured as it comes from the device: the master switch and the chain
+    // interpolation go off.
+    void switchOffForRawMeasurement();
 
+
+Q_SIGNALS:
+    // The settings as the controls show them, after every change of a control.
+    void processingSettingsChanged(const ProcessingChainSettings &settings);
+    // The log10 normalisation leaves no peaks to mark: the peak table's "标峰" switch is disabled
+    // while it is chosen (true) and enabled again with any other method (false).
+    void findPeakBoxDisableRequested(bool disabled);
+    // The record page processes the current record again ("预览") or every record ("预览全部").
+    void previewSingleRequested();
+    void previewAllRequested();
+
+public Q_SLOTS:
+    // The master switch: stores "AutoPress" and sets the normalisation method (5 when off).
+    void modeChanged(bool on);
+    void smoothChanged(bool on);
+    // Refused outside the Raman running mode.
+    void baselineChanged(bool on);
+    void interpChanged(bool on);
+    void textChanged(QString text);
+    void valueChanged(double value);
+    void previewAll();
+    void previewSingle();
+    // Every step off, then the current record processed again.
+    void reset();
+    void airplsComboxChange(int index);
+    void smoothComboChange(int index);
+    void SpectrumProcessingGroupBoxSlot(bool on);
+    void normalizationComboSlot(int index);
+    void normalizationComboSlotChange(bool on);
+
+private:
     QGroupBox *autoProcessBox = nullptr;
     QGroupBox *smoothBox = nullptr;
     QGroupBox *baselineBox = nullptr;
@@ -78,30 +107,6 @@ public:
     QLabel *normalizationPeakLabel = nullptr;
     QLabel *normalizationWidthLabel = nullptr;
 
-Q_SIGNALS:
-    // The settings as the controls show them, after every change of a control.
-    void processingSettingsChanged(const ProcessingChainSettings &settings);
-
-public Q_SLOTS:
-    // The master switch: stores "AutoPress" and sets the normalisation method (5 when off).
-    void modeChanged(bool on);
-    void smoothChanged(bool on);
-    // Refused outside the Raman running mode.
-    void baselineChanged(bool on);
-    void interpChanged(bool on);
-    void textChanged(QString text);
-    void valueChanged(double value);
-    void previewAll();
-    void previewSingle();
-    // Every step off, then the current record processed again.
-    void reset();
-    void airplsComboxChange(int index);
-    void smoothComboChange(int index);
-    void SpectrumProcessingGroupBoxSlot(bool on);
-    void normalizationComboSlot(int index);
-    void normalizationComboSlotChange(bool on);
-
-private:
     void buildUi();
     void load();
     void storeNormalization();

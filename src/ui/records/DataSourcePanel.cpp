@@ -65,6 +65,11 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     savePathEdit->setReadOnly(true);
     savePathButton = new QPushButton(tr("修改保存路径"), this);
 
+    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    saveFileModeCombo->setObjectName(QStringLiteral("saveFileModeCombo"));
+    savedFrameCountLabel->setObjectName(QStringLiteral("savedFrameCountLabel"));
+    savePathEdit->setObjectName(QStringLiteral("savePathEdit"));
+    savePathButton->setObjectName(QStringLiteral("savePathButton"));
     auto *form = new QFormLayout;
     form->addRow(tr("自动采集设置"), autoSaveCombo);
     form->addRow(tr("自动保存设置"), saveFileModeCombo);
@@ -127,6 +132,27 @@ bool DataSourcePanel::currentItemIsChild() const
 {
     QTreeWidgetItem *item = treeWidget->currentItem();
     return item && item->parent();
+}
+
+int DataSourcePanel::currentItemChildCount() const
+{
+    const QTreeWidgetItem *item = treeWidget->currentItem();
+    return item ? item->childCount() : 0;
+}
+
+bool DataSourcePanel::isAutoSaving() const
+{
+    return autoSaveCombo->currentIndex() == 1;
+}
+
+int DataSourcePanel::saveFileMode() const
+{
+    return saveFileModeCombo->currentIndex();
+}
+
+void DataSourcePanel::countSavedFrame()
+{
+    savedFrameCountLabel->setText(QString::number(savedFrameCountLabel->text().toInt() + 1));
 }
 
 // ---- building the tree ---------------------------------------------------------------------

@@ -110,19 +110,23 @@ public:
 
     bool hasCurrentItem() const;
     bool currentItemIsChild() const;
+    // The children of the current item (a group of frames has three or more); 0 for none.
+    int currentItemChildCount() const;
+
+    // "自动采集设置" on saving every acquired frame.
+    bool isAutoSaving() const;
+    // "自动保存设置": 0 a file per frame, 1 one file for the run.
+    int saveFileMode() const;
+    // One more frame saved: the count "保存帧数:" goes up by one.
+    void countSavedFrame();
 
     // Refills the context menu for a request at pos in the tree: false (the menu left empty)
     // for empty space or a child item. The export texts follow the stored running mode;
     // rename and colour are offered off the live item only.
     bool fillContextMenu(const QPoint &pos);
 
-    QTreeWidget *treeWidget = nullptr;
     QComboBox *autoSaveCombo = nullptr;     // "自动采集设置"
-    QComboBox *saveFileModeCombo = nullptr; // "自动保存设置"
     QComboBox *overlayCombo = nullptr;      // "叠加显示设置"
-    QLabel *savedFrameCountLabel = nullptr; // "保存帧数:"
-    QLineEdit *savePathEdit = nullptr;
-    QPushButton *savePathButton = nullptr; // "修改保存路径"
 
     // Used by the quick save of the last acquisition.
     int quickSaveCounter = 1;
@@ -212,6 +216,12 @@ public Q_SLOTS:
     void exportBatchProcessedSpectrum();
 
 private:
+    QTreeWidget *treeWidget = nullptr;
+    QComboBox *saveFileModeCombo = nullptr; // "自动保存设置"
+    QLabel *savedFrameCountLabel = nullptr; // "保存帧数:"
+    QLineEdit *savePathEdit = nullptr;
+    QPushButton *savePathButton = nullptr; // "修改保存路径"
+
     struct ChainFiles;
     void createActions();
     // The record index of an item's own id; -1 for a null id or no such record.

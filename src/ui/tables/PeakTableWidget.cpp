@@ -121,6 +121,20 @@ PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
     buttons->addWidget(deleteButton);
     buttons->addWidget(recalcButton);
 
+    dynamicPeakBox->setObjectName(QStringLiteral("dynamicPeakBox"));
+    peakIntensityLabel->setObjectName(QStringLiteral("peakIntensityLabel"));
+    peakPositionLabel->setObjectName(QStringLiteral("peakPositionLabel"));
+    centreLabel->setObjectName(QStringLiteral("centreLabel"));
+    fwhmValueLabel->setObjectName(QStringLiteral("fwhmValueLabel"));
+    width10Label->setObjectName(QStringLiteral("width10Label"));
+    fsLabel->setObjectName(QStringLiteral("fsLabel"));
+    snrEdit->setObjectName(QStringLiteral("snrEdit"));
+    maxFwhmLabel->setObjectName(QStringLiteral("maxFwhmLabel"));
+    maxFwhmEdit->setObjectName(QStringLiteral("maxFwhmEdit"));
+    table->setObjectName(QStringLiteral("table"));
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    recalcButton->setObjectName(QStringLiteral("recalcButton"));
     auto *layout = new QVBoxLayout;
     layout->addWidget(dynamicPeakBox);
     layout->addWidget(findPeakBox);
@@ -238,6 +252,16 @@ void PeakTableWidget::showDynamicPeakInfo(double centre, double position, double
     fwhmValueLabel->setText(QString::number(fwhm, 'g', 6));
     width10Label->setText(QString::number(width10, 'g', 6));
     fsLabel->setText(QString::number(fs, 'g', 6));
+}
+
+void PeakTableWidget::setPeakMarkingChecked(bool on)
+{
+    findPeakBox->setChecked(on);
+}
+
+void PeakTableWidget::setDynamicPeakBoxVisible(bool visible)
+{
+    dynamicPeakBox->setVisible(visible);
 }
 
 void PeakTableWidget::setFindPeakBoxDisabled(bool disabled)

@@ -29,6 +29,10 @@ public:
                              double fs) override;
     // true: "标峰" disabled and unticked; false: enabled and ticked.
     void setFindPeakBoxDisabled(bool disabled);
+    // Ticks or unticks "标峰" (the peak marking).
+    void setPeakMarkingChecked(bool on);
+    // Shows or hides the live single-peak box "动态标峰".
+    void setDynamicPeakBoxVisible(bool visible);
 
     bool isPeakMarkingChecked() const override;
     bool isSnrSelected() const override;
@@ -41,6 +45,18 @@ public:
     int snr = 0;
     int minPeak = 0;
 
+
+public Q_SLOTS:
+    void snrRadioClick(bool on);
+    void minRadioPeakClick(bool on);
+    void snrValueChanged();
+    void minPeakValueChanged();
+    void fwhmValueChanged();
+    void exportPeakInfo();
+    void delPeakInfo();
+    void calcPeakInfo();
+
+private:
     QGroupBox *dynamicPeakBox = nullptr; // "动态标峰"
     QLabel *peakIntensityLabel = nullptr; // "峰值强度:"
     QLabel *peakPositionLabel = nullptr;  // "峰值波长:"
@@ -60,17 +76,6 @@ public:
     QPushButton *deleteButton = nullptr; // "删除"
     QPushButton *recalcButton = nullptr; // "重算"
 
-public Q_SLOTS:
-    void snrRadioClick(bool on);
-    void minRadioPeakClick(bool on);
-    void snrValueChanged();
-    void minPeakValueChanged();
-    void fwhmValueChanged();
-    void exportPeakInfo();
-    void delPeakInfo();
-    void calcPeakInfo();
-
-private:
     void setHeaders(bool afterUpdate);
     void showMaxFwhm(bool afterUpdate);
 

@@ -15,8 +15,8 @@
 TEST_F(AutoIntegrationTest, TheDialogSwitchesItsButtonRefusesToCloseWhileSearchingAndReloadsAtTheEnd)
 {
     open(0, 2000.0);
-    int reloads = 0;
-    AutoIntegrationDialog dialog(gui, [&reloads] { ++reloads; });
+    const int &reloads = gui.reloads;
+    AutoIntegrationDialog dialog(gui);
     EXPECT_EQ(dialog.windowTitle(), "自动曝光");
     EXPECT_EQ(dialog.switchButton()->text(), "开始自动曝光");
     EXPECT_EQ(dialog.targetBox()->minimum(), 10000.0);
@@ -71,7 +71,7 @@ TEST_F(AutoIntegrationTest, TheDialogSwitchesItsButtonRefusesToCloseWhileSearchi
 
 TEST_F(AutoIntegrationTest, TheDialogShowsEveryTrialSpectrumAndItsTime)
 {
-    AutoIntegrationDialog dialog(gui, {});
+    AutoIntegrationDialog dialog(gui);
     dialog.onSpectrmData("SIM#1", 1500, { 400.0, 401.0, 402.0 }, { 10.0, 30.0, 20.0 });
     EXPECT_EQ(dialog.statusLabel()->text(), "SIM#1:1500us");
     ASSERT_EQ(dialog.plotWidget()->graphCount(), 1);
@@ -86,7 +86,7 @@ TEST_F(AutoIntegrationTest, TheDialogShowsEveryTrialSpectrumAndItsTime)
 TEST_F(AutoIntegrationTest, DestroyingTheDialogDuringASearchStopsItWithoutDeadlock)
 {
     open(0, 2000.0);
-    auto dialog = std::make_unique<AutoIntegrationDialog>(gui, [] {});
+    auto dialog = std::make_unique<AutoIntegrationDialog>(gui);
     dialog->switchButton()->click();
     // The first trial reached the dialog.
     ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog->statusLabel()->text().isEmpty(); }, Ceiling));

@@ -50,7 +50,7 @@ protected:
         panel->workbenchState().setCollectState(COLLECT_SINGLE);
         host.hooks.windowCollectFinished = [this] { ++finished; };
         // The files are written from the live record and by the record page's file choice.
-        host.hooks.saveFileMode = [this] { return page->panel->saveFileModeCombo->currentIndex(); };
+        host.hooks.saveFileMode = [this] { return page->panel->findChild<QComboBox *>("saveFileModeCombo")->currentIndex(); };
         choosePipelineDevice(*panel, "Sim-1");
         store()->setUsIntegration(100000, "Sim-1");
         store()->setSpecParallelMode(SyncIndependent);
@@ -308,7 +308,7 @@ TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
     run(y, CollectTaskKeepAsRecord);
     run(y, CollectTaskKeepAsRecord);
     EXPECT_EQ(page->store.count(), 3);
-    QTreeWidget *tree = page->panel->treeWidget;
+    QTreeWidget *tree = page->panel->findChild<QTreeWidget *>("treeWidget");
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     const QString first = tree->topLevelItem(1)->text(0);
     const QString second = tree->topLevelItem(2)->text(0);
@@ -330,7 +330,7 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
 
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
-    page->panel->saveFileModeCombo->setCurrentIndex(0);
+    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
     EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
@@ -344,7 +344,7 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     EXPECT_EQ(pipelineLinesOf(QDir(folder).filePath(files[0])).size(), 1 + x.size());
 
     // One file of rows: the base name itself, its header written once.
-    page->panel->saveFileModeCombo->setCurrentIndex(1);
+    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(1);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
     const QString rowsFile = QDir(folder).filePath(stem + ".csv");
@@ -365,7 +365,7 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     run(y);
     DataSource &records = page->store;
     DataSourcePanel *recordPage = page->panel;
-    QTreeWidgetItem *live = recordPage->treeWidget->topLevelItem(0);
+    QTreeWidgetItem *live = recordPage->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0);
     live->setCheckState(0, Qt::Checked);
     live->child(0)->setCheckState(0, Qt::Checked);
     live->child(1)->setCheckState(0, Qt::Checked);

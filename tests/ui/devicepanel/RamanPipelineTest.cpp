@@ -566,7 +566,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->autoSaveCombo->setCurrentIndex(1);
-    page->panel->saveFileModeCombo->setCurrentIndex(0);
+    page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);

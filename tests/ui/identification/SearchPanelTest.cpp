@@ -52,37 +52,37 @@ int indexOfId(const QComboBox *combo, int id)
 TEST_F(PanelTest, BuiltWithItsFieldsAndTexts)
 {
     SearchResultWidget panel(host, 0);
-    EXPECT_EQ(panel.thresholdEdit->text(), "80");
-    EXPECT_EQ(panel.maxResultsEdit->text(), "1");
-    EXPECT_EQ(panel.toleranceEdit->text(), "5");
-    EXPECT_EQ(panel.autoDetectCheck->text(), QString::fromUtf8("自动检测"));
-    EXPECT_FALSE(panel.autoDetectCheck->isChecked());
-    EXPECT_EQ(panel.algorithmGroup->title(), QString::fromUtf8("算法模块"));
+    EXPECT_EQ(panel.findChild<QLineEdit *>("thresholdEdit")->text(), "80");
+    EXPECT_EQ(panel.findChild<QLineEdit *>("maxResultsEdit")->text(), "1");
+    EXPECT_EQ(panel.findChild<QLineEdit *>("toleranceEdit")->text(), "5");
+    EXPECT_EQ(panel.findChild<QCheckBox *>("autoDetectCheck")->text(), QString::fromUtf8("自动检测"));
+    EXPECT_FALSE(panel.findChild<QCheckBox *>("autoDetectCheck")->isChecked());
+    EXPECT_EQ(panel.findChild<QGroupBox *>("algorithmGroup")->title(), QString::fromUtf8("算法模块"));
     QStringList counts;
-    for (int i = 0; i < panel.mixtureCountCombo->count(); ++i) {
-        counts << panel.mixtureCountCombo->itemText(i);
-        EXPECT_FALSE(panel.mixtureCountCombo->itemData(i).isValid());
+    for (int i = 0; i < panel.findChild<QComboBox *>("mixtureCountCombo")->count(); ++i) {
+        counts << panel.findChild<QComboBox *>("mixtureCountCombo")->itemText(i);
+        EXPECT_FALSE(panel.findChild<QComboBox *>("mixtureCountCombo")->itemData(i).isValid());
     }
     EXPECT_EQ(counts, (QStringList{"2", "3", "4", "5"}));
-    EXPECT_TRUE(panel.toleranceEdit->isHidden());
-    EXPECT_TRUE(panel.toleranceLabel->isHidden());
-    EXPECT_EQ(panel.resultTable->columnCount(), 2);
-    EXPECT_EQ(panel.resultTable->horizontalHeaderItem(0)->text(), QString::fromUtf8("物质名称"));
-    EXPECT_EQ(panel.resultTable->horizontalHeaderItem(1)->text(), QString::fromUtf8("物质含量"));
-    EXPECT_EQ(panel.gradeBar->caption(), QString::fromUtf8("光谱质量："));
-    EXPECT_EQ(panel.resultLabel->font().pointSize(), 16);
-    EXPECT_TRUE(panel.resultLabel->wordWrap());
+    EXPECT_TRUE(panel.findChild<QLineEdit *>("toleranceEdit")->isHidden());
+    EXPECT_TRUE(panel.findChild<QLabel *>("toleranceLabel")->isHidden());
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->columnCount(), 2);
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->horizontalHeaderItem(0)->text(), QString::fromUtf8("物质名称"));
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->horizontalHeaderItem(1)->text(), QString::fromUtf8("物质含量"));
+    EXPECT_EQ(panel.findChild<GradeProgressBar *>("gradeBar")->caption(), QString::fromUtf8("光谱质量："));
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->font().pointSize(), 16);
+    EXPECT_TRUE(panel.findChild<QLabel *>("resultLabel")->wordWrap());
     EXPECT_EQ(panel.searchType, 0);
     EXPECT_EQ(panel.progressTimerId, 0);
 
     // Layout order: the algorithm box, "匹配物质列表", the table, "匹配结果", the result box.
     QLayout *layout = panel.layout();
     ASSERT_EQ(layout->count(), 5);
-    EXPECT_EQ(layout->itemAt(0)->widget(), panel.algorithmGroup);
+    EXPECT_EQ(layout->itemAt(0)->widget(), panel.findChild<QGroupBox *>("algorithmGroup"));
     EXPECT_EQ(qobject_cast<QLabel *>(layout->itemAt(1)->widget())->text(), QString::fromUtf8("匹配物质列表"));
-    EXPECT_EQ(layout->itemAt(2)->widget(), panel.resultTable);
+    EXPECT_EQ(layout->itemAt(2)->widget(), panel.findChild<QTableWidget *>("resultTable"));
     EXPECT_EQ(qobject_cast<QLabel *>(layout->itemAt(3)->widget())->text(), QString::fromUtf8("匹配结果"));
-    EXPECT_EQ(layout->itemAt(4)->widget(), panel.resultGroup);
+    EXPECT_EQ(layout->itemAt(4)->widget(), panel.findChild<QGroupBox *>("resultGroup"));
 }
 
 TEST_F(PanelTest, AlgorithmListByDatabaseAndStoredIndex)
@@ -115,8 +115,8 @@ TEST_F(PanelTest, AlgorithmListByDatabaseAndStoredIndex)
         SearchResultWidget panel(host, c.type);
         const QList<QPair<QString, int>> expected =
             c.type == 1 ? nir : (c.databaseOpened ? raman + service : raman);
-        EXPECT_EQ(items(panel.algorithmCombo), expected) << c.databaseOpened << c.type << c.stored;
-        EXPECT_EQ(panel.algorithmCombo->currentIndex(), c.expectedIndex) << c.databaseOpened << c.type << c.stored;
+        EXPECT_EQ(items(panel.findChild<QComboBox *>("algorithmCombo")), expected) << c.databaseOpened << c.type << c.stored;
+        EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), c.expectedIndex) << c.databaseOpened << c.type << c.stored;
         // The chosen index is written back at once.
         EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), c.expectedIndex);
         EXPECT_EQ(panel.searchType, c.type);
@@ -126,26 +126,26 @@ TEST_F(PanelTest, AlgorithmListByDatabaseAndStoredIndex)
 TEST_F(PanelTest, SetSearchTypeWithTheCurrentTypeStoresNothing)
 {
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(2);
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
     ConfigManager::getInstance()->setIdentifyAlgorithm(3);
     panel.setSearchType(0);
     EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), 3);
-    EXPECT_EQ(panel.algorithmCombo->currentIndex(), 2);
+    EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), 2);
 }
 
 TEST_F(PanelTest, ChangingTheTypeWritesThroughWhileTheListIsRefilled)
 {
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(1); // stored as 1 through the connected signal
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1); // stored as 1 through the connected signal
     EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), 1);
     // Clearing writes -1, the first inserted item writes 0: the new list starts at its first item.
     panel.setSearchType(1);
-    EXPECT_EQ(panel.algorithmCombo->currentIndex(), 0);
+    EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), 0);
     EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), 0);
-    panel.algorithmCombo->setCurrentIndex(1);
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1);
     panel.setSearchType(0);
-    EXPECT_EQ(panel.algorithmCombo->currentIndex(), 0);
-    EXPECT_EQ(items(panel.algorithmCombo).size(), 4);
+    EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), 0);
+    EXPECT_EQ(items(panel.findChild<QComboBox *>("algorithmCombo")).size(), 4);
 }
 
 TEST_F(PanelTest, ParameterRowsPerAlgorithm)
@@ -163,18 +163,18 @@ TEST_F(PanelTest, ParameterRowsPerAlgorithm)
     };
     for (const Case &c : cases) {
         SearchResultWidget panel(host, c.type);
-        const int index = indexOfId(panel.algorithmCombo, c.id);
+        const int index = indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), c.id);
         ASSERT_GE(index, 0);
-        panel.algorithmCombo->setCurrentIndex(index);
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(index);
         panel.algoComboChanged(index);
-        EXPECT_EQ(!panel.toleranceEdit->isHidden(), c.tolerance) << c.type << c.id;
-        EXPECT_EQ(!panel.toleranceLabel->isHidden(), c.tolerance) << c.type << c.id;
-        EXPECT_EQ(!panel.thresholdEdit->isHidden(), c.threshold) << c.type << c.id;
-        EXPECT_EQ(!panel.thresholdLabel->isHidden(), c.threshold) << c.type << c.id;
-        EXPECT_EQ(!panel.mixtureCountCombo->isHidden(), c.mixture) << c.type << c.id;
-        EXPECT_EQ(!panel.mixtureCountLabel->isHidden(), c.mixture) << c.type << c.id;
-        EXPECT_EQ(!panel.maxResultsEdit->isHidden(), c.maximum) << c.type << c.id;
-        EXPECT_EQ(!panel.maxResultsLabel->isHidden(), c.maximum) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLineEdit *>("toleranceEdit")->isHidden(), c.tolerance) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLabel *>("toleranceLabel")->isHidden(), c.tolerance) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLineEdit *>("thresholdEdit")->isHidden(), c.threshold) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLabel *>("thresholdLabel")->isHidden(), c.threshold) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QComboBox *>("mixtureCountCombo")->isHidden(), c.mixture) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLabel *>("mixtureCountLabel")->isHidden(), c.mixture) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLineEdit *>("maxResultsEdit")->isHidden(), c.maximum) << c.type << c.id;
+        EXPECT_EQ(!panel.findChild<QLabel *>("maxResultsLabel")->isHidden(), c.maximum) << c.type << c.id;
         EXPECT_EQ(ConfigManager::getInstance()->getIdentifyAlgorithm(), index);
     }
 }
@@ -199,7 +199,7 @@ TEST_F(PanelTest, DispatchByModeAndAlgorithmId)
         for (int mode : {1, 21})
             for (int id = 0; id <= 4; ++id)
                 panel.setSearchHandler(mode, id, [&ran, mode, id] { ran << QString("%1/%2").arg(mode).arg(id); });
-        panel.algorithmCombo->setCurrentIndex(indexOfId(panel.algorithmCombo, c.id));
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), c.id));
         EXPECT_EQ(panel.search(c.mode), c.result) << c.mode << " " << c.id;
         EXPECT_EQ(ran, c.ran.isEmpty() ? QStringList() : QStringList{c.ran}) << c.mode << " " << c.id;
     }
@@ -212,11 +212,11 @@ TEST_F(PanelTest, ConnectedRemoteClientForwardsTheFiveNumbers)
     int localRuns = 0;
     for (int id = 0; id <= 4; ++id)
         panel.setSearchHandler(1, id, [&localRuns] { ++localRuns; });
-    panel.thresholdEdit->setText("70");
-    panel.maxResultsEdit->setText("3");
-    panel.toleranceEdit->setText("7");
-    panel.mixtureCountCombo->setCurrentIndex(2); // "4"
-    panel.algorithmCombo->setCurrentIndex(1);
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("70");
+    panel.findChild<QLineEdit *>("maxResultsEdit")->setText("3");
+    panel.findChild<QLineEdit *>("toleranceEdit")->setText("7");
+    panel.findChild<QComboBox *>("mixtureCountCombo")->setCurrentIndex(2); // "4"
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(1);
 
     remoteClient = true;
     remoteConnected = true;
@@ -230,15 +230,15 @@ TEST_F(PanelTest, ConnectedRemoteClientForwardsTheFiveNumbers)
     EXPECT_EQ(remoteCalls[0].mixtureCount, 4u);
 
     // Texts that are no numbers travel as 0.
-    panel.thresholdEdit->setText("abc");
-    panel.toleranceEdit->setText("5.5");
+    panel.findChild<QLineEdit *>("thresholdEdit")->setText("abc");
+    panel.findChild<QLineEdit *>("toleranceEdit")->setText("5.5");
     EXPECT_FALSE(panel.search(1));
     ASSERT_EQ(remoteCalls.size(), 2);
     EXPECT_EQ(remoteCalls[1].threshold, 0u);
     EXPECT_EQ(remoteCalls[1].tolerance, 0u);
 
     // The service-mixture item (index 4) has no remote algorithm: nothing is sent, nothing runs.
-    panel.algorithmCombo->setCurrentIndex(4);
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(4);
     EXPECT_FALSE(panel.search(1));
     EXPECT_EQ(remoteCalls.size(), 2);
     EXPECT_EQ(localRuns, 0);
@@ -287,17 +287,17 @@ TEST_F(PanelTest, ShowSearchResultsTable)
         SearchResultWidget panel(host, 0);
         plot->clearGraphs();
         plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
-        panel.algorithmCombo->setCurrentIndex(indexOfId(panel.algorithmCombo, c.id));
-        panel.resultTable->setRowCount(3); // left over from an earlier search
+        panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), c.id));
+        panel.findChild<QTableWidget *>("resultTable")->setRowCount(3); // left over from an earlier search
         grade = 6.5;
         panel.results = c.records;
         panel.showSearchResults(panel.results);
-        EXPECT_EQ(panel.resultLabel->text(), c.label) << c.what;
-        EXPECT_EQ(panel.gradeBar->grade(), 6.5) << c.what;
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), c.label) << c.what;
+        EXPECT_EQ(panel.findChild<GradeProgressBar *>("gradeBar")->grade(), 6.5) << c.what;
         QStringList cells;
-        for (int r = 0; r < panel.resultTable->rowCount(); ++r)
+        for (int r = 0; r < panel.findChild<QTableWidget *>("resultTable")->rowCount(); ++r)
             for (int col = 0; col < 2; ++col) {
-                QTableWidgetItem *item = panel.resultTable->item(r, col);
+                QTableWidgetItem *item = panel.findChild<QTableWidget *>("resultTable")->item(r, col);
                 cells << item->text();
                 EXPECT_EQ(item->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
                 EXPECT_EQ(item->font().family(), "Tahoma");
@@ -320,8 +320,8 @@ TEST_F(PanelTest, ClearResultsKeepsResultsAndPlots)
     panel.results = {hit("A", 100, 90.0)};
     panel.showSearchResults(panel.results);
     panel.clearResults();
-    EXPECT_EQ(panel.resultTable->rowCount(), 0);
-    EXPECT_EQ(panel.resultLabel->text(), QString());
+    EXPECT_EQ(panel.findChild<QTableWidget *>("resultTable")->rowCount(), 0);
+    EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString());
     EXPECT_EQ(panel.results.size(), 1);
     panel.setSampleData({1, 2}, {3, 4});
     EXPECT_EQ(panel.sampleX, (QVector<double>{1, 2}));
@@ -395,10 +395,10 @@ TEST_F(PanelTest, ClickingARowPlotsItUnlessServiceMixture)
     plot->clearGraphs();
     plot->addGraph()->setName(QString::fromUtf8("采集图谱"));
     panel.results = {drawable("A", 100), drawable("B", 100)};
-    panel.algorithmCombo->setCurrentIndex(indexOfId(panel.algorithmCombo, 3));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), 3));
     panel.itemChanged(1, 0);
     EXPECT_EQ(plot->graphCount(), 1);
-    panel.algorithmCombo->setCurrentIndex(indexOfId(panel.algorithmCombo, 0));
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(indexOfId(panel.findChild<QComboBox *>("algorithmCombo"), 0));
     panel.itemChanged(5, 0);
     EXPECT_EQ(plot->graphCount(), 1);
     panel.itemChanged(1, 0);
@@ -438,11 +438,11 @@ TEST_F(PanelTest, ProgressTimerTicks)
 TEST_F(PanelTest, CloudSearchViewControls)
 {
     SearchResultWidget panel(host, 0);
-    panel.algorithmCombo->setCurrentIndex(2);
+    panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
     panel.setAutoDetect(true);
-    EXPECT_TRUE(panel.autoDetectCheck->isChecked());
+    EXPECT_TRUE(panel.findChild<QCheckBox *>("autoDetectCheck")->isChecked());
     panel.selectFirstAlgorithm();
-    EXPECT_EQ(panel.algorithmCombo->currentIndex(), 0);
+    EXPECT_EQ(panel.findChild<QComboBox *>("algorithmCombo")->currentIndex(), 0);
     panel.setAutoDetect(false);
-    EXPECT_FALSE(panel.autoDetectCheck->isChecked());
+    EXPECT_FALSE(panel.findChild<QCheckBox *>("autoDetectCheck")->isChecked());
 }

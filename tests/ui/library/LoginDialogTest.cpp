@@ -6,6 +6,7 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
+#include "LibraryBrowserView.h"
 #include "LibraryTestSupport.h"
 #include "LoginDialog.h"
 #include "Prompter.h"
@@ -35,12 +36,12 @@ protected:
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
         DbManager::setRunningModeLibraryProvider([this] { return library.get(); });
-        DbNetworkHelper::setBrowserHook([this](const QList<QVariantMap> &) { ++browserCalls; });
+        DbNetworkHelper::setLibraryBrowser(&browser);
     }
     void TearDown() override
     {
         DbManager::setRunningModeLibraryProvider({});
-        DbNetworkHelper::setBrowserHook({});
+        DbNetworkHelper::setLibraryBrowser(nullptr);
         library.reset();
         Prompter::setInstance(nullptr);
         FixedWaits::setScale(1.0);
@@ -57,6 +58,13 @@ protected:
     ScriptedPrompter prompter;
     std::unique_ptr<DbManager> library;
     int browserCalls = 0;
+    // Counts what the network library shows in the browser.
+    struct CountingBrowser : LibraryBrowserView
+    {
+        explicit CountingBrowser(int &calls) : calls(calls) {}
+        void showSpectra(const QList<QVariantMap> &) override { ++calls; }
+        int &calls;
+    } browser{browserCalls};
 };
 
 } // namespace

@@ -28,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class AcquisitionCommandsTest : public MainWindowTest
@@ -39,7 +41,6 @@ protected:
         remote->client = false;
         remote->server = false;
         remote->connected = false;
-        remote->continueCollectStoped = nullptr;
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
             window->devicePanel->session().collectThread->wait(20000);
@@ -343,6 +344,15 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
+    // The peer's own report of a stopped run restores the window as well.
+    w->workbenchState().setRemoteRunActive(true);
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    w->continueCollectAct->setText(QString("停止"));
+    Q_EMIT remote->continueCollectStoped();
+    EXPECT_FALSE(w->workbenchState().remoteRunActive());
+    EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
+
     // References: without a last spectrum a box; with one the peer and the local slots get it.
     w->dataSource->lastArrays.rawSpectra.clear();
     const struct { std::function<void()> command; const char *text; } refusals[] = {
@@ -463,7 +473,7 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     FixedWaits::setScale(0.05);
     DevicePanel *panel = w->devicePanel;
     w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
-    w->dataSourcePanel->saveFileModeCombo->setCurrentIndex(0);
+    w->dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->triggerMode = TriggerExternal;
     w->workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
@@ -554,7 +564,7 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     EXPECT_EQ(w->syncProgressBar->value(), 99);
     EXPECT_EQ(ended.size(), 2);
 
-    // Automatic integration: only idle; the dialog is not in this build.
+    // Automatic integration: only idle; then its dialog opens.
     prompter.prompts.clear();
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->onAutoIntegrationTriggered();
@@ -562,9 +572,11 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
     EXPECT_EQ(prompter.prompts[0].text, QString("仅支持在空闲状态操作!"));
     w->workbenchState().setCollectState(COLLECT_IDLE);
-    int dialogs = 0;
-    w->runAutoIntegrationDialog = [&] { ++dialogs; };
+    prompter.prompts.clear();
     w->onAutoIntegrationTriggered();
+    const int dialogs = int(std::count_if(prompter.prompts.cbegin(), prompter.prompts.cend(), [](const auto &p) {
+        return p.kind == QString("dialog") && p.title == QString("自动曝光");
+    }));
     EXPECT_EQ(dialogs, 1);
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
     prompter.prompts.clear();

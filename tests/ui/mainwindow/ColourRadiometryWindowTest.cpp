@@ -90,7 +90,7 @@ protected:
     {
         TcpServerRadia *controls = w->radiationCoef->server();
         server = controls->protocol();
-        server->requestAcquisition = [this] { ++acquisitions; };
+        server->setRequestHost(&counting);
         controls->portEdit->setText("0");
         controls->connectButton->click();
         ASSERT_TRUE(server->isListening());
@@ -153,7 +153,15 @@ protected:
 
     RadiaResultServer *server = nullptr;
     std::unique_ptr<QTcpSocket> client;
+    // Counts the acquisitions the requests start in place of the window's.
+    struct CountingHost : RadiaRequestHost
+    {
+        explicit CountingHost(int &count) : count(count) {}
+        void requestAcquisition() override { ++count; }
+        int &count;
+    };
     int acquisitions = 0;
+    CountingHost counting{acquisitions};
 };
 
 TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
@@ -177,7 +185,7 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     EXPECT_EQ(w->rightTabWidget->indexOf(w->colorPanel), -1);
     ASSERT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), 3);
     EXPECT_EQ(w->rightTabWidget->tabText(3), QString("通量计算"));
-    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("0"));
+    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
     EXPECT_EQ(w->radiationCoef->server()->statusLabel->text(), QString("未连接....."));
 }
 
@@ -202,7 +210,7 @@ TEST_F(ColourRadiometryWindowTest, TheRecordPageShowsTheColourOfTheTickedCurrent
     record[RecordKey::Name] = QString("rising grey");
     w->dataSource->append(arrays, record);
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, false);
-    w->dataSourcePanel->treeWidget->setCurrentItem(item);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     const QStringList empty = colourTexts();
 
     struct Case
@@ -258,7 +266,7 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     w->devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
     EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.
-    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("0"));
+    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
 }
 
 TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersTheRequest)
@@ -274,8 +282,8 @@ TEST_F(ColourRadiometryWindowTest, ARadiometricSpectrumFillsTheFluxAndAnswersThe
     ASSERT_EQ(expected.size(), 2);
     finishRadiometric(w, x, y);
     RadiationCoef *flux = w->radiationCoef;
-    EXPECT_EQ(flux->radiantFluxLabel->text(), expected[0]);
-    EXPECT_EQ(flux->luminousFluxLabel->text(), expected[1]);
+    EXPECT_EQ(flux->findChild<QLabel *>("radiantFluxLabel")->text(), expected[0]);
+    EXPECT_EQ(flux->findChild<QLabel *>("luminousFluxLabel")->text(), expected[1]);
     // The first of the two maxima, and the flux as the label shows it.
     const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + expected[1].toUtf8();
     EXPECT_EQ(reply(text.size()), text);
@@ -288,15 +296,15 @@ TEST_F(ColourRadiometryWindowTest, AnUncomputableSpectrumSendsNothing)
     request();
     // Repeated wavelengths: no spline.
     finishRadiometric(w, {400, 500, 500, 600}, {1, 2, 3, 2});
-    EXPECT_EQ(w->radiationCoef->radiantFluxLabel->text(), QString("-"));
-    EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("-"));
+    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), QString("-"));
+    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("-"));
     EXPECT_TRUE(server->hasPendingRequest());
 
     // The next computable spectrum answers, and it is the first thing the client reads.
     QVector<double> x, y;
     twoPeaks(&x, &y);
     finishRadiometric(w, x, y);
-    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
 }
 
@@ -310,11 +318,11 @@ TEST_F(ColourRadiometryWindowTest, ARequestInAnotherModeWaitsForARadiometricResu
     twoPeaks(&x, &y);
     w->devicePanel->singleSpecFinished(x, QVector<double>(x.size(), 0.0), y, CollectThread::TaskSingle);
     EXPECT_TRUE(server->hasPendingRequest());
-    EXPECT_EQ(w->radiationCoef->luminousFluxLabel->text(), QString("0"));
+    EXPECT_EQ(w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
 
     ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RADIOMETRY));
     finishRadiometric(w, x, y);
-    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->luminousFluxLabel->text().toUtf8();
+    const QByteArray text = "Peak Wavelength: 520; Luminous Flux: " + w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text().toUtf8();
     EXPECT_EQ(reply(text.size()), text);
     EXPECT_FALSE(server->hasPendingRequest());
 }
@@ -359,7 +367,7 @@ sys.stdout.write(data.decode('utf-8'))
     const QVector<double> y = w->dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(y.isEmpty());
     const int top = int(std::max_element(y.begin(), y.end()) - y.begin());
-    const QString shown = w->radiationCoef->luminousFluxLabel->text();
+    const QString shown = w->radiationCoef->findChild<QLabel *>("luminousFluxLabel")->text();
     EXPECT_NE(shown, QString("0"));
     EXPECT_NE(shown, QString("-"));
     EXPECT_EQ(answer, QString("Peak Wavelength: %1; Luminous Flux: %2").arg(x[top], 0, 'g', 6).arg(shown));
@@ -373,7 +381,7 @@ sys.stdout.write(data.decode('utf-8'))
         return std::abs(u - v) <= 1.01e-5 * std::max(std::abs(u), std::abs(v));
     };
     EXPECT_PRED2(sixDigitsAgree, shown, expected[1]);
-    EXPECT_PRED2(sixDigitsAgree, w->radiationCoef->radiantFluxLabel->text(), expected[0]);
+    EXPECT_PRED2(sixDigitsAgree, w->radiationCoef->findChild<QLabel *>("radiantFluxLabel")->text(), expected[0]);
 }
 
 } // namespace

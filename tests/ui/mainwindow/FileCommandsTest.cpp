@@ -408,12 +408,12 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
         record[RecordKey::Name] = "sample";
     record[RecordKey::PlotColor] = QColor(Qt::blue);
     // Only this record is checked.
-    QTreeWidget *tree = w->dataSourcePanel->treeWidget;
+    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     w->dataSource->append(arraysOf(points), record);
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
-    w->dataSourcePanel->treeWidget->setCurrentItem(item);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     w->workbenchState().setDisplayMode(1);
     w->spectrumPlotter().plotSpectra(w->visualizePanel()->customPlot, {id}, true);
     return id;
@@ -425,7 +425,7 @@ TEST_F(MainWindowTest, OutputCommandsStopWithoutASelectedRecordWithData)
 {
     const QString folder = TestSupport::makeTempDir("guard");
     MainWindow *w = open();
-    QTreeWidget *tree = w->dataSourcePanel->treeWidget;
+    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget");
     using Command = void (MainWindow::*)();
     const Command commands[] = {&MainWindow::saveCurrentSpec, &MainWindow::copyDataClipboard, &MainWindow::saveImage,
                                 &MainWindow::savePDF, &MainWindow::printFile};
@@ -452,7 +452,7 @@ TEST_F(MainWindowTest, CopyTakesSingleFramesOnly)
     store->setXAxisType(1);
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
-    QTreeWidgetItem *item = w->dataSourcePanel->treeWidget->currentItem();
+    QTreeWidgetItem *item = w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem();
     ASSERT_EQ(item->childCount(), 2);
     QGuiApplication::clipboard()->setText("before");
     w->copyDataClipboard();
@@ -567,9 +567,9 @@ TEST_F(MainWindowTest, SavePdfWritesTheReportOfTheFirstCheckedRecord)
     w->savePDF();
     EXPECT_FALSE(QFile::exists(folder + "/report.PDF"));
     EXPECT_EQ(prompter.prompts.size(), 1);
-    w->dataSourcePanel->treeWidget->currentItem()->setCheckState(0, Qt::Unchecked);
-    for (int i = 0; i < w->dataSourcePanel->treeWidget->topLevelItemCount(); ++i)
-        w->dataSourcePanel->treeWidget->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->currentItem()->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(); ++i)
+        w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     ASSERT_TRUE(w->dataSourcePanel->getCheckedSpectrumIds().isEmpty());
     prompter.prompts.clear();
     prompter.pathAnswers = QStringList{folder + "/unchecked.pdf"};
@@ -656,7 +656,7 @@ TEST_F(MainWindowTest, FileActionsReachTheirCommands)
     EXPECT_EQ(prompter.prompts[0].kind, "open");
     EXPECT_EQ(prompter.prompts[0].text, ImportFilter);
     // The output actions start with the selection check.
-    w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     for (QAction *action :
          {w->copyDataClipboardAct, w->saveImageAct, w->savePDFAct, w->saveCurrentSpecAct, w->printFileAct}) {
         SCOPED_TRACE(action->text().toStdString());

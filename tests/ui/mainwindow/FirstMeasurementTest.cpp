@@ -157,14 +157,14 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
     ASSERT_EQ(int(expected.size()), Pixels);
 
     openIn(RUNNING_MODE_TRANSMISSION);
-    window->operatePanel->absorbanceRadio->setChecked(true);
+    window->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
     QVector<double> got = window->dataSource->arraysAt(0).processedSpectra;
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
 
     // Concentration is absorbance whatever the radio button says.
-    window->operatePanel->transmittanceRadio->setChecked(true);
+    window->operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     store->setRunningMode(RUNNING_MODE_CONCENTRATION);
     window->workbenchState().setRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);

@@ -87,9 +87,9 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->darkCollectAct->isVisible(), c.darkAction) << mode;
         EXPECT_EQ(w->lightCollectAct->isVisible(), !c.darkAction) << mode;
         EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.darkAction) << mode;
-        EXPECT_FALSE(w->operatePanel->reflexFileButton->isEnabled()) << mode;
+        EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("reflexFileButton")->isEnabled()) << mode;
         if (c.mode != 31)  // the radiometry mode's page enables its own button afterwards
-            EXPECT_EQ(w->operatePanel->radiaFileButton->isEnabled(), c.radiaFile) << mode;
+            EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.radiaFile) << mode;
         const QStringList left = titles(w->leftTabWidget);
         const QStringList right = titles(w->rightTabWidget);
         if (*c.left4)
@@ -148,12 +148,12 @@ TEST_F(LightPresetWindowTest, ModePagesFollowTheMode)
     };
     for (const Case &c : cases) {
         switchMode(w, c.mode);
-        EXPECT_EQ(w->operatePanel->transFileButton->isEnabled(), c.transEnabled) << c.mode;
-        EXPECT_EQ(!w->operatePanel->displayModeBox->isHidden(), c.displayShown) << c.mode;
-        EXPECT_EQ(!w->operatePanel->radiationBox->isHidden(), c.radiationShown) << c.mode;
-        EXPECT_EQ(!w->operatePanel->radiationCalcBox->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled(), c.transEnabled) << c.mode;
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayShown) << c.mode;
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationShown) << c.mode;
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationShown) << c.mode;
         EXPECT_EQ(w->searchResultWidget->searchType, c.searchType) << c.mode;
-        EXPECT_EQ(!w->peakTableWidget->dynamicPeakBox->isHidden(), c.dynamic) << c.mode;
+        EXPECT_EQ(!w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.dynamic) << c.mode;
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, CleanExitMark)
         store->setAutoPress(c.boxBefore);
         MainWindow *w = open();
         EXPECT_EQ(store->getNormalExit(), c.markAfter) << c.name;
-        EXPECT_EQ(w->collectSettingWidget->autoProcessBox->isChecked(), c.boxAfter) << c.name;
+        EXPECT_EQ(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked(), c.boxAfter) << c.name;
         EXPECT_EQ(store->getAutoPress(), c.boxAfter) << c.name;
         MainWindow::resetInstance();
     }
@@ -286,9 +286,9 @@ TEST_F(MainWindowTest, TheRecordModelFollowsTheWindowsDisplayMode)
     ASSERT_EQ(w->dataSource->count(), 1);
     EXPECT_EQ(w->dataSource->records[0].value(RecordKey::Id).toUuid(), w->lastAcquisitionId);
     ASSERT_NE(w->dataSourcePanel, nullptr);
-    ASSERT_EQ(w->dataSourcePanel->treeWidget->topLevelItemCount(), 1);
+    ASSERT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(w->dataSourcePanel->getCurrentId(), w->lastAcquisitionId);
-    EXPECT_EQ(w->dataSourcePanel->treeWidget->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->childCount(), 2);
     // The live record is ready for the first acquisition.
     EXPECT_FALSE(w->lastAcquisitionId.isNull());
     EXPECT_EQ(w->dataSource->lastRecord.value(RecordKey::Id).toUuid(), w->lastAcquisitionId);

@@ -90,25 +90,25 @@ TEST_F(OperatePanelTest, StartStatesAndTexts)
     store->setRITMode(1);
     MainWindow *w = open();
     OperatePanel *p = w->operatePanel;
-    EXPECT_EQ(p->standardFileBox->title(), "透射反射[标准文件]");
-    EXPECT_EQ(p->radiationBox->title(), "辐射测量");
-    EXPECT_EQ(p->displayModeBox->title(), "显示模式");
-    EXPECT_EQ(p->advancedBox->title(), "高级设置");
-    EXPECT_EQ(p->radiationCalcBox->title(), "计算辐射测量");
-    EXPECT_TRUE(p->absorbanceRadio->isChecked());
-    EXPECT_EQ(p->calibrationIntervalCombo->count(), 1);
-    EXPECT_EQ(p->calibrationIntervalCombo->itemText(0), "1");
-    EXPECT_EQ(p->lampPowerSpin->value(), 5000);
-    EXPECT_EQ(p->lampPowerSpin->minimum(), 1);
-    EXPECT_EQ(p->lampPowerSpin->maximum(), 2147483647);
-    EXPECT_EQ(p->lampTemperatureSpin->value(), 3200.0);
-    EXPECT_EQ(p->lampTemperatureSpin->maximum(), 2147483647.0);
-    EXPECT_EQ(p->previewButton->text(), "预览计算辐射曲线");
-    EXPECT_EQ(p->blackbodyAdjustButton->text(), "生成校准文件");
-    EXPECT_EQ(p->importBlackbodyButton->text(), "导入计算校准文件");
-    EXPECT_TRUE(p->statusLabel->text().isEmpty());
+    EXPECT_EQ(p->findChild<QGroupBox *>("standardFileBox")->title(), "透射反射[标准文件]");
+    EXPECT_EQ(p->findChild<QGroupBox *>("radiationBox")->title(), "辐射测量");
+    EXPECT_EQ(p->findChild<QGroupBox *>("displayModeBox")->title(), "显示模式");
+    EXPECT_EQ(p->findChild<QGroupBox *>("advancedBox")->title(), "高级设置");
+    EXPECT_EQ(p->findChild<QGroupBox *>("radiationCalcBox")->title(), "计算辐射测量");
+    EXPECT_TRUE(p->findChild<QRadioButton *>("absorbanceRadio")->isChecked());
+    EXPECT_EQ(p->findChild<QComboBox *>("calibrationIntervalCombo")->count(), 1);
+    EXPECT_EQ(p->findChild<QComboBox *>("calibrationIntervalCombo")->itemText(0), "1");
+    EXPECT_EQ(p->findChild<QSpinBox *>("lampPowerSpin")->value(), 5000);
+    EXPECT_EQ(p->findChild<QSpinBox *>("lampPowerSpin")->minimum(), 1);
+    EXPECT_EQ(p->findChild<QSpinBox *>("lampPowerSpin")->maximum(), 2147483647);
+    EXPECT_EQ(p->findChild<QDoubleSpinBox *>("lampTemperatureSpin")->value(), 3200.0);
+    EXPECT_EQ(p->findChild<QDoubleSpinBox *>("lampTemperatureSpin")->maximum(), 2147483647.0);
+    EXPECT_EQ(p->findChild<QPushButton *>("previewButton")->text(), "预览计算辐射曲线");
+    EXPECT_EQ(p->findChild<QPushButton *>("blackbodyAdjustButton")->text(), "生成校准文件");
+    EXPECT_EQ(p->findChild<QPushButton *>("importBlackbodyButton")->text(), "导入计算校准文件");
+    EXPECT_TRUE(p->findChild<QLabel *>("blackbodyStatusLabel")->text().isEmpty());
     EXPECT_EQ(w->newRadioCalibration, p->radioCalibration);
-    EXPECT_TRUE(p->radiationBox->isAncestorOf(w->newRadioCalibration));
+    EXPECT_TRUE(p->findChild<QGroupBox *>("radiationBox")->isAncestorOf(w->newRadioCalibration));
 }
 
 TEST_F(OperatePanelTest, ReferenceCodes)
@@ -138,11 +138,11 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
     store->setRITMode(0);
     MainWindow *w = open();
     OperatePanel *p = w->operatePanel;
-    p->absorbanceRadio->setChecked(true);
+    p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
     EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
     EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Absorb (log)");
-    p->transmittanceRadio->setChecked(true);
+    p->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 0);
     EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Trans %");
 }
@@ -199,7 +199,7 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     // Imported back: the pair is the file's, the area 1, the blackbody flag set.
     panel->radiaCalibrationArea = 0;
     p->onImportBlackbodyAdjustFileClicked();
-    EXPECT_EQ(p->statusLabel->text(), "计算辐射校准文件导入成功");
+    EXPECT_EQ(p->findChild<QLabel *>("blackbodyStatusLabel")->text(), "计算辐射校准文件导入成功");
     EXPECT_TRUE(panel->blackbodyCalibration);
     EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
     ASSERT_EQ(panel->radiaCalibrationX.size(), n);
@@ -212,10 +212,10 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
 
     // The two-lamp file afterwards clears the flag; without it the label tells the failure.
     p->radiaFileFunc();
-    EXPECT_EQ(p->statusLabel->text(), "导入失败 原因：未生成校准文件");
+    EXPECT_EQ(p->findChild<QLabel *>("blackbodyStatusLabel")->text(), "导入失败 原因：未生成校准文件");
     ASSERT_TRUE(writeAll(OperatePanel::twoLampFilePath(), "#area 2\n500,0.5\n"));
     p->radiaFileFunc();
-    EXPECT_EQ(p->statusLabel->text(), "校准文件导入成功");
+    EXPECT_EQ(p->findChild<QLabel *>("blackbodyStatusLabel")->text(), "校准文件导入成功");
     EXPECT_FALSE(panel->blackbodyCalibration);
     EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{500}));
     EXPECT_EQ(panel->radiaCalibrationArea, 2.0);
@@ -393,8 +393,8 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     EXPECT_EQ(prompter.prompts[0].kind, "dialog");
 
     // Intensity calibration: no device, then the simulated one; the boxes stay as they were.
-    w->collectSettingWidget->autoProcessBox->setChecked(true);
-    w->collectSettingWidget->interpBox->setChecked(true);
+    w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
+    w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "未发现设备");
@@ -403,15 +403,15 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     w->collectIntensityCalbrate();
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
-    EXPECT_TRUE(w->collectSettingWidget->autoProcessBox->isChecked());
-    EXPECT_TRUE(w->collectSettingWidget->interpBox->isChecked());
+    EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     // A real device: the boxes are unchecked and the (absent) dialog is told unavailable.
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("SN123");
     prompter.prompts.clear();
     w->collectIntensityCalbrate();
-    EXPECT_FALSE(w->collectSettingWidget->autoProcessBox->isChecked());
-    EXPECT_FALSE(w->collectSettingWidget->interpBox->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.last().text, w->collectIntensityCalbrateAct->text() + "：本版本暂不可用");
     EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts.last().text);

@@ -19,8 +19,8 @@ TEST_F(RadiometryWindowTest, KeepsOneCalibrationPanelInTheRadiometryGroupOfTheOp
     MainWindow *w = open();
     ASSERT_TRUE(w->newRadioCalibration);
     EXPECT_EQ(w->findChildren<NewRadioCalibration *>().size(), 1);
-    EXPECT_TRUE(w->operatePanel->radiationBox->isAncestorOf(w->newRadioCalibration));
-    auto *grid = qobject_cast<QGridLayout *>(w->operatePanel->radiationBox->layout());
+    EXPECT_TRUE(w->operatePanel->findChild<QGroupBox *>("radiationBox")->isAncestorOf(w->newRadioCalibration));
+    auto *grid = qobject_cast<QGridLayout *>(w->operatePanel->findChild<QGroupBox *>("radiationBox")->layout());
     ASSERT_TRUE(grid);
     int row = -1, column = -1, rows = 0, columns = 0;
     grid->getItemPosition(grid->indexOf(w->newRadioCalibration), &row, &column, &rows, &columns);

@@ -32,8 +32,8 @@ public:
     {
         ScriptedPrompter::execDialog(dialog);
         if (auto *calibrate = qobject_cast<CalibrateDialog *>(dialog)) {
-            calibrate->mediumCombo->setCurrentIndex(mediumIndex);
-            calibrate->okButton->click();
+            calibrate->findChild<QComboBox *>("mediumCombo")->setCurrentIndex(mediumIndex);
+            calibrate->findChild<QPushButton *>("okButton")->click();
             accepted = calibrate->result() == QDialog::Accepted;
         }
         return accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -111,13 +111,13 @@ TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
 TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
 {
     MainWindow *w = openListed();
-    w->collectSettingWidget->autoProcessBox->setChecked(true);
-    w->collectSettingWidget->interpBox->setChecked(true);
+    w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
+    w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->setChecked(true);
     store->setXAxisType(1);
     w->ramanCalibrationStandard = 3;
     w->collectCalbrateAct->trigger();
-    EXPECT_FALSE(w->collectSettingWidget->autoProcessBox->isChecked());
-    EXPECT_FALSE(w->collectSettingWidget->interpBox->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
+    EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(driver.prompts.size(), 2);
     EXPECT_EQ(driver.prompts[0].kind, QString("dialog"));
     EXPECT_EQ(driver.prompts[0].title, QString("拉曼X轴校正"));
@@ -134,6 +134,54 @@ TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(CalibrateDialog::standardForMedium(i), codes[i]);
     EXPECT_EQ(CalibrateDialog::standardForMedium(4), 0);
+}
+
+namespace {
+// The window as the medium dialog reaches it, recording each call.
+struct RecordingCalibrateHost : CalibrateDialogHost
+{
+    int xAxisType() const override { return axis; }
+    void setCalibrationStandard(int code) override { calls << QString("standard %1").arg(code); }
+    void forgetAxisOffsets() override { calls << "forget"; }
+    bool startAcquisition() override
+    {
+        calls << "start";
+        return starts;
+    }
+    int axis = 2;
+    bool starts = true;
+    QStringList calls;
+};
+} // namespace
+
+TEST_F(RamanCalibrationWindowTest, TheMediumDialogAsksItsHostInOrder)
+{
+    const struct { int axis; bool starts; QStringList calls; bool accepted; int prompts; } cases[] = {
+        // Not in Raman shift: refused with a box before anything else is touched.
+        {1, true, {"standard 0"}, false, 1},
+        {2, true, {"standard 0", "standard 1", "forget", "start"}, true, 0},
+        // No acquisition: nothing stays pending.
+        {2, false, {"standard 0", "standard 1", "forget", "start", "standard 0"}, false, 0}};
+    for (const auto &c : cases) {
+        RecordingCalibrateHost host;
+        host.axis = c.axis;
+        host.starts = c.starts;
+        driver.prompts.clear();
+        CalibrateDialog dialog(host);
+        dialog.findChild<QComboBox *>("mediumCombo")->setCurrentIndex(1); // "硅片"
+        dialog.findChild<QPushButton *>("okButton")->click();
+        EXPECT_EQ(host.calls, c.calls) << c.axis << c.starts;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.axis << c.starts;
+        EXPECT_EQ(driver.prompts.size(), c.prompts) << c.axis << c.starts;
+    }
+    // With the defaults the dialog refuses: no plot in Raman shift.
+    CalibrateDialogHost none;
+    driver.prompts.clear();
+    CalibrateDialog dialog(none);
+    dialog.findChild<QPushButton *>("okButton")->click();
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    ASSERT_EQ(driver.prompts.size(), 1);
+    EXPECT_EQ(driver.prompts[0].text, QString("校准只能在X轴为拉曼坐标下进行"));
 }
 
 TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAndKeepsTheTableOnFailure)

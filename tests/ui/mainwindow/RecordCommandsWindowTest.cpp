@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     store->setXAxisType(1);
     MainWindow *w = open();
     DataSourcePanel *panel = w->dataSourcePanel;
-    QTreeWidget *tree = panel->treeWidget;
+    QTreeWidget *tree = panel->findChild<QTreeWidget *>("treeWidget");
 
     // Nothing selected, then the live record without data.
     tree->setCurrentItem(nullptr);
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     record[RecordKey::PlotColor] = QColor(Qt::red);
     record[RecordKey::OffDark] = QVariant::fromValue(QVector<double>{4, 5, 6});
     w->dataSource->append(arraysOf(3), record);
-    panel->treeWidget->setCurrentItem(panel->addSpectrumItem(record, true));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->addSpectrumItem(record, true));
 
     // The curve on the plot of the shown display mode takes the new colour.
     QCustomPlot *plot = w->visualizePanel()->customPlot;
@@ -120,9 +120,9 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     EXPECT_TRUE(w->devicePanel->ambientBackground.isEmpty());
 
     // The absorbance display is the operations page's "吸光度".
-    w->operatePanel->absorbanceRadio->setChecked(false);
+    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);
     EXPECT_FALSE(w->absorbanceDisplayed());
-    w->operatePanel->absorbanceRadio->setChecked(true);
+    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_TRUE(w->absorbanceDisplayed());
 
     // The library commands tell that they are not available rather than doing nothing.
@@ -144,13 +144,13 @@ TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)
     EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
 
     // Every change of a control reaches the value the record page reads.
-    settings->autoProcessBox->setChecked(!settings->autoProcessBox->isChecked());
-    settings->smoothLambdaEdit->setText("33");
+    settings->setAutoProcessingChecked(!settings->isAutoProcessingChecked());
+    settings->findChild<QLineEdit *>("smoothLambdaEdit")->setText("33");
     EXPECT_EQ(host->processingSettings().chain, settings->processingSettings());
     EXPECT_EQ(host->processingSettings().chain.smoothLambda, 33.0);
 
     // A window corrected by the preprocessing shows in the field and in the value.
     host->correctSmoothLambda("19");
-    EXPECT_EQ(settings->smoothLambdaEdit->text(), QString("19"));
+    EXPECT_EQ(settings->smoothLambdaText(), QString("19"));
     EXPECT_EQ(host->processingSettings().chain.smoothLambda, 19.0);
 }

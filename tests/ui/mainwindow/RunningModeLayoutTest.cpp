@@ -192,12 +192,12 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->darkCollectAct->isVisible(), c.backgroundAction) << mode;
         EXPECT_EQ(w->lightCollectAct->isVisible(), !c.backgroundAction) << mode;
         EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.backgroundAction) << mode;
-        EXPECT_FALSE(w->operatePanel->transFileButton->isEnabled()) << mode;
-        EXPECT_EQ(w->operatePanel->radiaFileButton->isEnabled(), c.mode != 1) << mode;
-        EXPECT_EQ(w->dataSourcePanel->treeWidget->topLevelItem(0)->child(0)->isDisabled(),
+        EXPECT_FALSE(w->operatePanel->findChild<QPushButton *>("transFileButton")->isEnabled()) << mode;
+        EXPECT_EQ(w->operatePanel->findChild<QPushButton *>("radiaFileButton")->isEnabled(), c.mode != 1) << mode;
+        EXPECT_EQ(w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->child(0)->isDisabled(),
                   c.mode != 1 && c.mode != 51)
             << mode;
-        EXPECT_EQ(w->peakTableWidget->dynamicPeakBox->isHidden(), c.mode != 61) << mode;
+        EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
         // The dark spectrum kept on disk is loaded.
@@ -246,7 +246,7 @@ TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)
             if (a->isChecked())
                 checked << a->text();
         EXPECT_EQ(checked.join(','), QString::fromUtf8(c.checked)) << c.stored;
-        EXPECT_EQ(w->peakTableWidget->findPeakBox->isChecked(), c.findPeaks) << c.stored;
+        EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("findPeakBox")->isChecked(), c.findPeaks) << c.stored;
         MainWindow::resetInstance();
     }
 }
@@ -259,9 +259,9 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         windowPartOnly(w);
         markPanel(w->devicePanel);
         standIns.calls.clear();
-        const bool displayBefore = !w->operatePanel->displayModeBox->isHidden();
-        const bool radiationBefore = !w->operatePanel->radiationBox->isHidden();
-        const bool calcBefore = !w->operatePanel->radiationCalcBox->isHidden();
+        const bool displayBefore = !w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden();
+        const bool radiationBefore = !w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden();
+        const bool calcBefore = !w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden();
         const QString processedBefore = w->currentReduceDarkModeAct->text();
         const QStringList leftBefore = tabTitles(w->leftTabWidget);
         const QStringList rightBefore = tabTitles(w->rightTabWidget);
@@ -271,9 +271,9 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         EXPECT_EQ(w->currentReduceDarkModeAct->text(),
                   c.processedText ? QString::fromUtf8(c.processedText) : processedBefore)
             << mode;
-        EXPECT_EQ(!w->operatePanel->displayModeBox->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
-        EXPECT_EQ(!w->operatePanel->radiationBox->isHidden(), c.radiationBox < 0 ? radiationBefore : c.radiationBox == 1) << mode;
-        EXPECT_EQ(!w->operatePanel->radiationCalcBox->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden(), c.displayBox < 0 ? displayBefore : c.displayBox == 1) << mode;
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden(), c.radiationBox < 0 ? radiationBefore : c.radiationBox == 1) << mode;
+        EXPECT_EQ(!w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden(), c.radiationCalcBox < 0 ? calcBefore : c.radiationCalcBox == 1)
             << mode;
         if (c.swapsReferences) {
             EXPECT_FALSE(w->darkCollectAct->isVisible()) << mode;
@@ -357,17 +357,17 @@ TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEveryw
     store->setXAxisType(1);
     MainWindow *w = open();
     ASSERT_EQ(w->visualizePanel(), w->processedPlotPanel);
-    EXPECT_FALSE(w->processedPlotPanel->ramanShiftButton->isHidden());
-    w->processedPlotPanel->ramanShiftButton->click();
+    EXPECT_FALSE(w->processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
+    w->processedPlotPanel->findChild<QRadioButton *>("ramanShiftButton")->click();
     EXPECT_EQ(store->getXAxisType(), 2);
     for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel})
-        EXPECT_TRUE(p->ramanShiftButton->isChecked());
+        EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isChecked());
 
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(store->getXAxisType(), 1);
     for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel}) {
-        EXPECT_TRUE(p->wavelengthButton->isChecked());
-        EXPECT_TRUE(p->ramanShiftButton->isHidden());
+        EXPECT_TRUE(p->findChild<QRadioButton *>("wavelengthButton")->isChecked());
+        EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
         EXPECT_EQ(p->customPlot->xAxis->label(), QString("Wavelength(nm)"));
     }
 }
@@ -516,7 +516,7 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     w->transRunningModeAct->trigger();
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
     w->currentReduceDarkModeAct->trigger();
-    w->operatePanel->absorbanceRadio->setChecked(true);
+    w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     w->setAxisTitles();
     EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("Absorb (log)"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));

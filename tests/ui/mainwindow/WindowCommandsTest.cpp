@@ -763,7 +763,7 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusReachTheirSlots)
     EXPECT_EQ(w->dataSource->records.size(), before + 1);
 
     // Printing starts with the selection check.
-    w->dataSourcePanel->treeWidget->setCurrentItem(nullptr);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     prompter.prompts.clear();
     w->printFileAct->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);

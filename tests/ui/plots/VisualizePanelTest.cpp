@@ -146,7 +146,7 @@ TEST_F(VisualizePanelTest, ConstructionFollowsTheStoredUnit)
         sandbox->store()->setXAxisType(c.unit);
         VisualizePanel p;
         QStringList checked;
-        for (QRadioButton *b : {p.pixelButton, p.wavelengthButton, p.wavenumberButton, p.ramanShiftButton})
+        for (QRadioButton *b : {p.findChild<QRadioButton *>("pixelButton"), p.findChild<QRadioButton *>("wavelengthButton"), p.findChild<QRadioButton *>("wavenumberButton"), p.findChild<QRadioButton *>("ramanShiftButton")})
             if (b->isChecked())
                 checked << b->text();
         EXPECT_EQ(checked, QStringList{QString::fromUtf8(c.button)}) << c.unit;
@@ -177,7 +177,7 @@ TEST_F(VisualizePanelTest, ChoosingWavenumbersStoresReappliesAndEmits)
     sandbox->store()->setXAxisType(1);
     make();
     QSignalSpy spy(panel.get(), &VisualizePanel::viewModeChange);
-    panel->wavenumberButton->click();
+    panel->findChild<QRadioButton *>("wavenumberButton")->click();
     EXPECT_EQ(sandbox->store()->getXAxisType(), 3);
     EXPECT_EQ(host.calls, (QStringList{"reapplyScaleMode", "setAxisTitles"}));
     EXPECT_EQ(panel->customPlot->xAxis->label(), QString("Wave Number(cm-1)"));

@@ -146,7 +146,7 @@ TEST_F(PeakMarkingTest, redrawMarksTheCurrentRecord)
     arrays.wavelengths = arrays.processedWavelengths = arrays.processedRamanShifts = x;
     arrays.rawSpectra = arrays.processedSpectra = arrays.resampledSpectra = y;
     const QUuid id = addRecord(arrays, makeRecord("three peaks"), true);
-    panel->treeWidget->setCurrentItem(panel->treeWidget->topLevelItem(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0));
     panel->viewSelSpectrum();
     EXPECT_EQ(controls.tableUpdates, 1);
     EXPECT_EQ(controls.lastPeaks.size(), 3);

@@ -200,7 +200,7 @@ TEST_F(PreprocessTest, evenSavitzkyGolayWindowIsRefusedOnce)
 TEST_F(PreprocessTest, menuMessages)
 {
     commitLive();
-    panel->treeWidget->setCurrentItem(panel->treeWidget->topLevelItem(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0));
     panel->preHandlingSingleMenu();
     ASSERT_EQ(host->notices.size(), 1);
     EXPECT_EQ(host->notices[0], "数据异常,请检查选中的光谱");
@@ -208,13 +208,13 @@ TEST_F(PreprocessTest, menuMessages)
     SpectrumRecord group = makeRecord("scan");
     QTreeWidgetItem *groupItem = panel->addSpectrumItem(group, false);
     panel->addDataItem(groupItem, makeRecord("missing point"), Qt::Checked, "", "");
-    panel->treeWidget->setCurrentItem(groupItem);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(groupItem);
     panel->preHandlingSingleMenu();
     ASSERT_EQ(host->notices.size(), 2);
     EXPECT_EQ(host->notices[1], "尚未选中任何光谱");
 
     const int i = addShiftRecord(150, 3200, 100);
-    panel->treeWidget->setCurrentItem(panel->treeWidget->topLevelItem(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(2));
     panel->preHandlingSingleMenu();
     EXPECT_EQ(prompter.prompts.last().title, "Information");
     EXPECT_EQ(prompter.prompts.last().text, "谱图处理完毕");

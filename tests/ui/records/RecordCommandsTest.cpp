@@ -70,8 +70,8 @@ protected:
         host->panel = panel;
     }
 
-    QTreeWidgetItem *top(int i) const { return panel->treeWidget->topLevelItem(i); }
-    QPoint centreOf(QTreeWidgetItem *item) const { return panel->treeWidget->visualItemRect(item).center(); }
+    QTreeWidgetItem *top(int i) const { return panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i); }
+    QPoint centreOf(QTreeWidgetItem *item) const { return panel->findChild<QTreeWidget *>("treeWidget")->visualItemRect(item).center(); }
     SpectrumRecord &recordOf(const QUuid &id) { return host->store.records[host->store.indexOfId(id)]; }
 
     // A record saved under a file of the test folder (the file is created with some bytes).
@@ -141,7 +141,7 @@ TEST_F(RecordCommands, actionsSubmenusAndTheMenuItself)
     EXPECT_EQ(panel->batchProcessedMenu->title(), QString::fromUtf8("批量导出处理后数据"));
     ASSERT_NE(panel->contextMenu, nullptr);
     EXPECT_EQ(panel->contextMenu->parent(), nullptr);
-    EXPECT_TRUE(panel->treeWidget->contextMenuPolicy() == Qt::CustomContextMenu);
+    EXPECT_TRUE(panel->findChild<QTreeWidget *>("treeWidget")->contextMenuPolicy() == Qt::CustomContextMenu);
 }
 
 TEST_F(RecordCommands, menuContentsByItemAndRunningMode)
@@ -179,8 +179,8 @@ TEST_F(RecordCommands, menuContentsByItemAndRunningMode)
         prompter.prompts.clear();
         QPoint pos;
         if (c.item == -1) {
-            const QRect last = panel->treeWidget->visualItemRect(top(1)->child(1));
-            pos = QPoint(last.center().x(), panel->treeWidget->viewport()->height() - 3);
+            const QRect last = panel->findChild<QTreeWidget *>("treeWidget")->visualItemRect(top(1)->child(1));
+            pos = QPoint(last.center().x(), panel->findChild<QTreeWidget *>("treeWidget")->viewport()->height() - 3);
             ASSERT_GT(pos.y(), last.bottom());
         } else {
             pos = centreOf(c.item == -2 ? top(1)->child(0) : top(c.item));
@@ -212,7 +212,7 @@ TEST_F(RecordCommands, menuEntriesReachTheirCommands)
 {
     commitLive();
     const QUuid id = addSavedRecord("r", "r.csv", true);
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     const QString folder = TestSupport::makeTempDir("batch");
 
     struct Case
@@ -243,7 +243,7 @@ TEST_F(RecordCommands, menuEntriesReachTheirCommands)
     }
     // Nothing was answered: the record and its item are still there.
     EXPECT_EQ(host->store.indexOfId(id), 1);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 2);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 2);
 
     panel->addToDatabaseAct->trigger();
     panel->librarySearchAct->trigger();
@@ -299,7 +299,7 @@ TEST_F(RecordCommands, renameMovesTheFileAndTheRecordTogether)
             ASSERT_TRUE(writeFile(dir + "/" + b, "other"));
         const QUuid id = addSavedRecord("a", c.fileName, true);
         panel->viewSelSpectrum();
-        panel->treeWidget->setCurrentItem(top(1));
+        panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
         prompter.textAnswers = QStringList{c.answer};
         panel->renameSpectrum();
 
@@ -326,7 +326,7 @@ TEST_F(RecordCommands, renameRefusesNamesThatAreNoPlainFileNameThenTakesAValidOn
 {
     commitLive();
     const QUuid id = addSavedRecord("a", "a.csv");
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     const QStringList bad{"a/b", "x:y", QString::fromUtf8("《a》"), "..", "a\tb", "", "../up", "c\\d"};
     prompter.textAnswers = bad;
     prompter.textAnswers << "ok";
@@ -358,14 +358,14 @@ TEST_F(RecordCommands, renameDoesNothingItCannotDoCompletely)
     const QUuid folderId = addRecord(makeArrays(3, 1, 1, [](int) { return 1.0; }), onFolder);
 
     // No file: no question, no message.
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     prompter.textAnswers = QStringList{"x"};
     panel->renameSpectrum();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(recordOf(unsaved).value(RecordKey::Name).toString(), "u");
 
     // Cancelled.
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     prompter.textAnswers.clear();
     panel->renameSpectrum();
     EXPECT_EQ(promptKinds(), QStringList({"text"}));
@@ -387,7 +387,7 @@ TEST_F(RecordCommands, renameDoesNothingItCannotDoCompletely)
 
     // A folder is no record file.
     prompter.prompts.clear();
-    panel->treeWidget->setCurrentItem(top(3));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(3));
     prompter.textAnswers = QStringList{"g"};
     panel->renameSpectrum();
     EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("修改名称失败!"));
@@ -396,13 +396,13 @@ TEST_F(RecordCommands, renameDoesNothingItCannotDoCompletely)
 
     // The live item keeps its name; a child is no record.
     prompter.prompts.clear();
-    panel->treeWidget->setCurrentItem(top(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0));
     panel->renameSpectrum();
     ASSERT_EQ(promptKinds(), QStringList({"information"}));
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("置顶条目，不能修改"));
     prompter.prompts.clear();
-    panel->treeWidget->setCurrentItem(top(0)->child(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(0));
     panel->renameSpectrum();
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -427,7 +427,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveThroughTheStore)
     };
 
     // Cancelled, or the same colour: nothing.
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     panel->modifycolor();
     prompter.colorAnswers = {QColor(Qt::red)};
     panel->modifycolor();
@@ -438,7 +438,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveThroughTheStore)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择颜色"));
 
     // The first record keeps its colour; the swatch shows the choice.
-    panel->treeWidget->setCurrentItem(top(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0));
     prompter.colorAnswers = {QColor(Qt::green)};
     panel->modifycolor();
     EXPECT_EQ(host->notices, QStringList({QString::fromUtf8("颜色修改失败")}));
@@ -449,7 +449,7 @@ TEST_F(RecordCommands, colourReachesRecordItemAndTheCurveThroughTheStore)
 
     // Another record: record, role 359, swatch and curve.
     host->notices.clear();
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     prompter.colorAnswers = {QColor(10, 20, 30)};
     panel->modifycolor();
     EXPECT_EQ(host->notices, QStringList({QString::fromUtf8("颜色已修改")}));
@@ -470,7 +470,7 @@ TEST_F(RecordCommands, removingTheCurrentRecordAsksAndLeavesFilesAlone)
     commitLive();
     const QUuid a = addSavedRecord("a", "a.csv");
     const QUuid b = addSavedRecord("b", "b.csv");
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
 
     prompter.buttonAnswers = {QMessageBox::No};
     panel->deleteCurSpectrum();
@@ -479,27 +479,27 @@ TEST_F(RecordCommands, removingTheCurrentRecordAsksAndLeavesFilesAlone)
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("移除数据"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("是否确认移除当前数据。移除操作并不会删除硬盘中的文件"));
     EXPECT_EQ(host->store.count(), 3);
-    EXPECT_EQ(panel->treeWidget->topLevelItemCount(), 3);
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 3);
 
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteCurSpectrum();
     EXPECT_EQ(host->store.count(), 2);
     EXPECT_EQ(host->store.indexOfId(b), -1);
     EXPECT_EQ(host->store.indexOfId(a), 1);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 2);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 2);
     EXPECT_EQ(top(1)->text(0), "a");
     EXPECT_TRUE(QFileInfo::exists(dir + "/a.csv"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/b.csv"));
 
     // The live item stays; a child is nothing to remove.
     prompter.prompts.clear();
-    panel->treeWidget->setCurrentItem(top(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0));
     panel->deleteCurSpectrum();
     ASSERT_EQ(promptKinds(), QStringList({"information"}));
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("问题"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("置顶条目，不能删除"));
     prompter.prompts.clear();
-    panel->treeWidget->setCurrentItem(top(0)->child(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(1));
     panel->deleteCurSpectrum();
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(host->store.count(), 2);
@@ -518,18 +518,18 @@ TEST_F(RecordCommands, removingAGroupTakesItsMemberRecordsAndTheItemOnce)
     // A group whose member records are no longer stored stays.
     for (const QUuid &id : gone)
         host->store.removeAt(host->store.indexOfId(id));
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteCurSpectrum();
-    EXPECT_EQ(panel->treeWidget->topLevelItemCount(), 4);
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 4);
 
     // One member id no longer stored: the other goes and the item with it.
     host->store.removeAt(host->store.indexOfId(members[1]));
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteCurSpectrum();
     EXPECT_EQ(host->store.indexOfId(members[0]), -1);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 3);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 3);
     EXPECT_EQ(top(1)->text(0), "old scan");
     EXPECT_EQ(host->store.count(), 2);
     EXPECT_EQ(host->store.indexOfId(after), 1);
@@ -553,7 +553,7 @@ TEST_F(RecordCommands, clearingTheListKeepsTheLiveRecordUnlessAllAreAsked)
     panel->deleteAllAct->trigger();
     ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(host->store.records[0].value(RecordKey::Id).toUuid(), host->liveId);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 1);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(top(0)->data(0, RecordItemRole::Id).toUuid(), host->liveId);
     EXPECT_EQ(host->plot.graphCount(), 0);
     for (int i = 1; i <= 4; ++i)
@@ -565,13 +565,13 @@ TEST_F(RecordCommands, clearingTheListKeepsTheLiveRecordUnlessAllAreAsked)
     panel->deleteAllSpectrum(true, false);
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(host->store.count(), 0);
-    EXPECT_EQ(panel->treeWidget->topLevelItemCount(), 0);
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
     EXPECT_TRUE(host->store.rawSpectra.isEmpty());
 
     // The next acquisition brings the live record back with its item.
     host->store.setLastAcquisition(makeArrays(5, 500, 1, [](int i) { return 2.0 * i; }), host->store.lastRecord);
     panel->commitLastAcquisition();
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 1);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(top(0)->data(0, RecordItemRole::Id).toUuid(), host->liveId);
     EXPECT_EQ(top(0)->childCount(), 2);
     EXPECT_EQ(host->store.count(), 1);
@@ -595,7 +595,7 @@ TEST_F(RecordCommands, aGroupItemBeforeRecordsLeavesEveryCommandOnItsOwnRecord)
     const QUuid b = addSavedRecord("b", "b.csv");
     ASSERT_EQ(host->store.count(), 3);
 
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     prompter.textAnswers = QStringList{"a2"};
     panel->renameSpectrum();
     EXPECT_EQ(recordOf(a).value(RecordKey::Name).toString(), "a2");
@@ -604,7 +604,7 @@ TEST_F(RecordCommands, aGroupItemBeforeRecordsLeavesEveryCommandOnItsOwnRecord)
     EXPECT_TRUE(QFileInfo::exists(dir + "/b.csv"));
 
     QSignalSpy changes(&host->store, &DataSource::recordChanged);
-    panel->treeWidget->setCurrentItem(top(3));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(3));
     prompter.colorAnswers = {QColor(1, 2, 3)};
     panel->modifycolor();
     EXPECT_EQ(recordOf(b).value(RecordKey::PlotColor).value<QColor>(), QColor(1, 2, 3));
@@ -616,15 +616,15 @@ TEST_F(RecordCommands, aGroupItemBeforeRecordsLeavesEveryCommandOnItsOwnRecord)
     panel->deleteCurSpectrum();
     EXPECT_EQ(host->store.indexOfId(b), -1);
     EXPECT_EQ(host->store.indexOfId(a), 1);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 3);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 3);
     EXPECT_EQ(top(2)->text(0), "a2");
 
     // The group item stands for no record: removing it takes nothing else.
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     prompter.buttonAnswers = {QMessageBox::Yes};
     panel->deleteCurSpectrum();
     EXPECT_EQ(host->store.count(), 2);
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 2);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 2);
     EXPECT_EQ(top(1)->text(0), "a2");
 
     // Clearing the list with the scan item among the items takes each item's own record.
@@ -647,7 +647,7 @@ TEST_F(RecordCommands, copyPutsTheShownSpectrumOnTheClipboard)
     SpectrumArraySet arrays = makeArrays(t.size(), 400.5, 0.25, [&t](int i) { return t[i]; });
     const QUuid id = addRecord(arrays, makeRecord("t"));
     const int i = host->store.indexOfId(id);
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
 
     // Independent values: Beer-Lambert with Python's math.log10, printed as '%g'; the value for
     // 0 is one count in 65535 held in single precision; T = 100 gives 0.
@@ -704,7 +704,7 @@ for k, t in enumerate(ts):
     clipboard->setText("kept");
     for (QTreeWidgetItem *item : {static_cast<QTreeWidgetItem *>(nullptr), top(0)->child(0)}) {
         prompter.prompts.clear();
-        panel->treeWidget->setCurrentItem(item);
+        panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
         panel->copyCurSpectrum();
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("导出失败"));
@@ -720,7 +720,7 @@ TEST_F(RecordCommands, libraryCommandsNeedACurrentTopLevelItem)
     commitLive();
     addSavedRecord("a", QString());
     for (QTreeWidgetItem *item : {static_cast<QTreeWidgetItem *>(nullptr), top(0)->child(0)}) {
-        panel->treeWidget->setCurrentItem(item);
+        panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
         prompter.prompts.clear();
         panel->addToDatabase();
         panel->librarySearch();
@@ -732,7 +732,7 @@ TEST_F(RecordCommands, libraryCommandsNeedACurrentTopLevelItem)
     }
     EXPECT_EQ(host->libraryAdds, 0);
     EXPECT_EQ(host->librarySearches, 0);
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     panel->addToDatabase();
     panel->librarySearch();
     EXPECT_EQ(host->libraryAdds, 1);
@@ -768,7 +768,7 @@ TEST_F(RecordCommands, ambientBackgroundFromARecordsOffDarkSpectrum)
         if (c.hasKey)
             r[RecordKey::OffDark] = c.stored;
         addRecord(makeArrays(3, 1, 1, [](int) { return 0.0; }), r);
-        panel->treeWidget->setCurrentItem(top(panel->treeWidget->topLevelItemCount() - 1));
+        panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount() - 1));
         host->ambient = {7, 8};
         host->notices.clear();
         panel->saveAmbientBackgroundAct->trigger();
@@ -786,11 +786,11 @@ TEST_F(RecordCommands, ambientBackgroundFromARecordsOffDarkSpectrum)
 
     // An item without a record, or a window without a device panel: not saved.
     SpectrumRecord scan = makeRecord("scan");
-    panel->treeWidget->setCurrentItem(panel->addSpectrumItem(scan, false));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->addSpectrumItem(scan, false));
     host->notices.clear();
     panel->saveSpecToAmbientBackground();
     EXPECT_EQ(host->notices, utf8({"保存失败"}));
-    panel->treeWidget->setCurrentItem(top(2)); // the vector record
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2)); // the vector record
     host->hasAmbientBackground = false;
     host->notices.clear();
     panel->saveSpecToAmbientBackground();
@@ -799,7 +799,7 @@ TEST_F(RecordCommands, ambientBackgroundFromARecordsOffDarkSpectrum)
     // Nothing current: nothing at all.
     host->hasAmbientBackground = true;
     host->notices.clear();
-    panel->treeWidget->setCurrentItem(nullptr);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     panel->saveSpecToAmbientBackground();
     EXPECT_TRUE(host->notices.isEmpty());
 }

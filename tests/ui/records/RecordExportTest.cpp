@@ -63,7 +63,7 @@ protected:
         settings->setLanguage(3);
     }
 
-    QTreeWidgetItem *top(int i) const { return panel->treeWidget->topLevelItem(i); }
+    QTreeWidgetItem *top(int i) const { return panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i); }
     QStringList files(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
     // A group item with its own record (no lists) and members with data.
@@ -91,9 +91,9 @@ protected:
 TEST_F(RecordExports, noCurrentRecordOrAChildIsNothingToSave)
 {
     commitLive(makeArrays(5, 500, 1, [](int i) { return i; }));
-    panel->treeWidget->setCurrentItem(nullptr);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     panel->exportOrgSpectrum();
-    panel->treeWidget->setCurrentItem(top(0)->child(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(0));
     panel->exportOrgReduceSpectrum();
     ASSERT_EQ(prompter.prompts.size(), 2);
     for (const auto &p : prompter.prompts) {
@@ -106,7 +106,7 @@ TEST_F(RecordExports, currentRecordExportsTakeTheirLists)
 {
     commitLive();
     addRecord(makeArrays(5, 500, 1, [](int i) { return i * 2.0; }), makeRecord("plain"));
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     struct Case { void (DataSourcePanel::*slot)(); double first; };
     // raw = y + 100, dark-subtracted and processed = y.
     for (const Case &c : {Case{&DataSourcePanel::exportOrgSpectrum, 100}, Case{&DataSourcePanel::exportOrgReduceSpectrum, 0},
@@ -125,7 +125,7 @@ TEST_F(RecordExports, groupGoesToItsGroupFileOnlyThroughTheProcessedExport)
 {
     commitLive();
     QTreeWidgetItem *group = addGroup("grid", 3);
-    panel->treeWidget->setCurrentItem(group);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(group);
     const QString mic = dir + "/g.mic";
     prompter.pathAnswers << mic;
     panel->exportCurSpectrum();
@@ -152,7 +152,7 @@ TEST_F(RecordExports, unitGridMatchesNumpyInterp)
         a.processedSpectra << 1000.0 * std::sin(x / 37.0) + x;
     }
     addRecord(a, makeRecord("wide"));
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     const QString path = dir + "/grid.csv";
     prompter.pathAnswers << path;
     panel->export1nmAct();
@@ -175,7 +175,7 @@ TEST_F(RecordExports, emptyGridEndsInNoData)
     addRecord(makeArrays(8, 500.2, 0.1, [](int i) { return i; }), makeRecord("narrow"));
     for (int t : {1, 2}) {
         prompter.prompts.clear();
-        panel->treeWidget->setCurrentItem(top(t));
+        panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(t));
         panel->export1nmAct();
         ASSERT_EQ(prompter.prompts.size(), 1) << t;
         EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("此数据不存在"));
@@ -378,7 +378,7 @@ TEST_F(RecordExports, exportSpectraAsksByAxisAndKeepsTheRecord)
         a.processedSpectra << x * 2;
     }
     addRecord(a, makeRecord("keep"));
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
 
     prompter.choiceAnswers << 2;
     panel->exportSpectra();
@@ -421,7 +421,7 @@ TEST_F(RecordExports, exportSpectraAsksByAxisAndKeepsTheRecord)
     EXPECT_EQ(prompter.titles().last(), QString::fromUtf8("保存失败"));
 
     // Nothing current.
-    panel->treeWidget->setCurrentItem(nullptr);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     prompter.prompts.clear();
     panel->exportSpectra();
     ASSERT_EQ(prompter.prompts.size(), 1);

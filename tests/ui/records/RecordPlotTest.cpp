@@ -34,7 +34,7 @@ TEST_F(RecordPlotTest, liveRecordWithBothSwitchesGivesThreeCurves)
     SpectrumArraySet live = makeArrays(6, 200, 50, [](int i) { return 10.0 * i; });
     live.ramanShifts = {1, 2, 3, 4, 5, 6};
     commitLive(live);
-    QTreeWidgetItem *item = panel->treeWidget->topLevelItem(0);
+    QTreeWidgetItem *item = panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0);
     item->setCheckState(0, Qt::Checked);
     item->child(0)->setCheckState(0, Qt::Checked);
     item->child(1)->setCheckState(0, Qt::Checked);

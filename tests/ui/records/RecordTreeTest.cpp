@@ -60,7 +60,7 @@ protected:
         idA = addRecord(makeArrays(5, 100, 10, [](int i) { return 10.0 * (i + 1); }), makeRecord("alpha"));
         idB = addRecord(makeArrays(5, 100, 10, [](int i) { return 5.0 * (i + 1); }), makeRecord("beta"));
     }
-    QTreeWidgetItem *top(int i) const { return panel->treeWidget->topLevelItem(i); }
+    QTreeWidgetItem *top(int i) const { return panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i); }
 
     QUuid idA;
     QUuid idB;
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(RecordTreeTest, pageIsBuiltWithItsControls)
 {
-    QTreeWidget *tree = panel->treeWidget;
+    QTreeWidget *tree = panel->findChild<QTreeWidget *>("treeWidget");
     EXPECT_EQ(tree->columnCount(), 2);
     EXPECT_TRUE(tree->header()->isHidden());
     EXPECT_FALSE(tree->header()->stretchLastSection());
@@ -88,12 +88,12 @@ TEST_F(RecordTreeTest, pageIsBuiltWithItsControls)
         return items;
     };
     EXPECT_EQ(texts(panel->autoSaveCombo), QStringList({"不自动保存图谱", "自动保存"}));
-    EXPECT_EQ(texts(panel->saveFileModeCombo), QStringList({"保存独立文件", "保存一个文件"}));
+    EXPECT_EQ(texts(panel->findChild<QComboBox *>("saveFileModeCombo")), QStringList({"保存独立文件", "保存一个文件"}));
     EXPECT_EQ(texts(panel->overlayCombo), QStringList({"叠加显示", "不叠加图谱"}));
-    EXPECT_EQ(panel->savedFrameCountLabel->text(), "0");
-    EXPECT_TRUE(panel->savePathEdit->isReadOnly());
-    EXPECT_EQ(panel->savePathEdit->toolTip(), panel->savePathEdit->text());
-    EXPECT_EQ(panel->savePathButton->text(), "修改保存路径");
+    EXPECT_EQ(panel->findChild<QLabel *>("savedFrameCountLabel")->text(), "0");
+    EXPECT_TRUE(panel->findChild<QLineEdit *>("savePathEdit")->isReadOnly());
+    EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->toolTip(), panel->findChild<QLineEdit *>("savePathEdit")->text());
+    EXPECT_EQ(panel->findChild<QPushButton *>("savePathButton")->text(), "修改保存路径");
 
     // The form's row labels, in order.
     auto *form = panel->findChild<QFormLayout *>();
@@ -107,7 +107,7 @@ TEST_F(RecordTreeTest, pageIsBuiltWithItsControls)
 
     panel->setButtonsEnabled(false);
     EXPECT_FALSE(panel->autoSaveCombo->isEnabled());
-    EXPECT_FALSE(panel->saveFileModeCombo->isEnabled());
+    EXPECT_FALSE(panel->findChild<QComboBox *>("saveFileModeCombo")->isEnabled());
     EXPECT_FALSE(panel->overlayCombo->isEnabled());
     panel->setButtonsEnabled(true);
     EXPECT_TRUE(panel->overlayCombo->isEnabled());
@@ -120,20 +120,20 @@ TEST_F(RecordTreeTest, defaultFastSaveFolderIsCreatedAndStored)
     EXPECT_TRUE(expected.startsWith(TestSupport::sandboxDir()));
     EXPECT_EQ(ConfigManager::getInstance()->getFastSavePath(), expected);
     EXPECT_TRUE(QDir(expected).exists());
-    EXPECT_EQ(panel->savePathEdit->text(), expected);
+    EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->text(), expected);
 
     // A stored folder is kept by the next page.
     ConfigManager::getInstance()->setFastSavePath(root + "/chosen");
     DataSourcePanel second(host.get());
-    EXPECT_EQ(second.savePathEdit->text(), root + "/chosen");
+    EXPECT_EQ(second.findChild<QLineEdit *>("savePathEdit")->text(), root + "/chosen");
 }
 
 TEST_F(RecordTreeTest, commitsAppendOnceThenReplaceRecordZero)
 {
     QSignalSpy changes(panel, &DataSourcePanel::lastDataChange);
     commitLive();
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 1);
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(0));
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(0));
     EXPECT_EQ(host->store.count(), 1);
     EXPECT_EQ(changes.count(), 1);
     // The live item carries the two switches, unticked.
@@ -149,7 +149,7 @@ TEST_F(RecordTreeTest, commitsAppendOnceThenReplaceRecordZero)
     host->store.setLastAcquisition(makeArrays(4, 500, 1, [](int i) { return i * 2.0; }), next);
     panel->commitLastAcquisition();
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_EQ(panel->treeWidget->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
     EXPECT_EQ(host->store.count(), 1);
     EXPECT_EQ(host->store.rawSpectra[0], QVector<double>({100, 102, 104, 106}));
     // The item keeps its name, colour and switches.
@@ -180,11 +180,11 @@ TEST_F(RecordTreeTest, checkRuleOfNewItems)
 {
     fillTree();
     // Record item current: a new item follows the flag.
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     EXPECT_EQ(panel->addSpectrumItem(makeRecord("unticked"), false)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(panel->addSpectrumItem(makeRecord("ticked"), true)->checkState(0), Qt::Checked);
     // A child current ("原始谱图"): ticked whatever the flag.
-    panel->treeWidget->setCurrentItem(top(0)->child(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(0));
     EXPECT_EQ(panel->addSpectrumItem(makeRecord("under switch"), false)->checkState(0), Qt::Checked);
 }
 
@@ -231,14 +231,14 @@ TEST_F(RecordTreeTest, itemChangedAnnouncesTheSelectionAndSetSelectItemStaysQuie
     panel->itemChanged(top(2), 0);
     ASSERT_EQ(selections.count(), 1);
     EXPECT_EQ(selections.at(0).at(0).toUuid(), idB);
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(2));
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(2));
 
     panel->setSelectItem(idA);
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(1));
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(1));
     EXPECT_EQ(selections.count(), 1);
     // An unknown id changes nothing.
     panel->setSelectItem(QUuid::createUuid());
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(1));
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(1));
 }
 
 TEST_F(RecordTreeTest, currentItemByNameIgnoresCaseAndTakesTheLast)
@@ -246,22 +246,22 @@ TEST_F(RecordTreeTest, currentItemByNameIgnoresCaseAndTakesTheLast)
     fillTree();
     panel->addSpectrumItem(makeRecord("Alpha"), false);
     panel->setCurrentItemByName("ALPHA");
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(3));
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(3));
     panel->setCurrentItemByName("nothing of that name");
-    EXPECT_EQ(panel->treeWidget->currentItem(), top(3));
+    EXPECT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->currentItem(), top(3));
 }
 
 TEST_F(RecordTreeTest, viewCurrentDrawsTheOnlyItemButNotOneOfTwo)
 {
     const QUuid only = addRecord(makeArrays(5, 100, 10, [](int i) { return i; }), makeRecord("only"));
-    panel->treeWidget->setCurrentItem(nullptr);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     panel->viewCurSpectrum();
     ASSERT_EQ(host->plot.graphCount(), 1);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), only);
 
     host->plot.clearGraphs();
     addRecord(makeArrays(5, 100, 10, [](int i) { return i; }), makeRecord("second"));
-    panel->treeWidget->setCurrentItem(nullptr);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(nullptr);
     panel->viewCurSpectrum();
     EXPECT_EQ(host->plot.graphCount(), 0);
 }
@@ -312,7 +312,7 @@ TEST_F(RecordTreeTest, selectFirstOnly)
 TEST_F(RecordTreeTest, currentSpectrumOfTheEmptyLiveRecordShowsABox)
 {
     fillTree();
-    panel->treeWidget->setCurrentItem(top(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0));
     QVector<double> x{1, 2};
     QVector<double> y{3, 4};
     panel->getCurrentSpectrum(x, y);
@@ -323,14 +323,14 @@ TEST_F(RecordTreeTest, currentSpectrumOfTheEmptyLiveRecordShowsABox)
     EXPECT_EQ(y, QVector<double>({3, 4}));
 
     // No current record: the other box.
-    panel->treeWidget->setCurrentItem(top(0)->child(0));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(0));
     panel->getCurrentSpectrum(x, y);
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, "失败");
     EXPECT_EQ(prompter.prompts[1].text, "当前没有选中的光谱数据或者当前视图没有任何数据");
 
     ConfigManager::getInstance()->setXAxisType(1);
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     panel->getCurrentSpectrum(x, y);
     EXPECT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(x, QVector<double>({100, 110, 120, 130, 140}));
@@ -343,11 +343,11 @@ TEST_F(RecordTreeTest, currentIndexAndText)
     EXPECT_TRUE(panel->getCurrentId().isNull());
     EXPECT_TRUE(panel->getCurrentItemText().isEmpty());
     fillTree();
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     EXPECT_EQ(panel->getCurrentIndex(), 2);
     EXPECT_EQ(panel->getCurrentId(), idB);
     EXPECT_EQ(panel->getCurrentItemText(), "beta");
-    panel->treeWidget->setCurrentItem(top(0)->child(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(0)->child(1));
     EXPECT_EQ(panel->getCurrentIndex(), -1);
     EXPECT_TRUE(panel->getCurrentId().isNull());
     EXPECT_EQ(panel->getCurrentItemText(), "扣除背景");
@@ -360,7 +360,7 @@ TEST_F(RecordTreeTest, colourIsEvaluatedOnlyForTickedRecordsInTransmissionAndRef
     commitLive();
     addRecord(greyReflectance(), makeRecord("grey"));
     QTreeWidgetItem *grey = top(1);
-    panel->treeWidget->setCurrentItem(grey);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(grey);
 
     struct Case {
         int mode;
@@ -382,19 +382,19 @@ TEST_F(RecordTreeTest, colourIsEvaluatedOnlyForTickedRecordsInTransmissionAndRef
 TEST_F(RecordTreeTest, cancelledFolderChoiceChangesNothing)
 {
     const QString before = ConfigManager::getInstance()->getFastSavePath();
-    const QString shown = panel->savePathEdit->text();
+    const QString shown = panel->findChild<QLineEdit *>("savePathEdit")->text();
     const QString answer = panel->dirSelectFun();
     EXPECT_TRUE(answer.isNull());
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "请选择保存路径...");
     EXPECT_EQ(ConfigManager::getInstance()->getFastSavePath(), before);
-    EXPECT_EQ(panel->savePathEdit->text(), shown);
-    EXPECT_EQ(panel->savePathEdit->toolTip(), shown);
+    EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->text(), shown);
+    EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->toolTip(), shown);
 
     prompter.pathAnswers << root + "/other";
     EXPECT_EQ(panel->dirSelectFun(), root + "/other");
     EXPECT_EQ(ConfigManager::getInstance()->getFastSavePath(), root + "/other");
-    EXPECT_EQ(panel->savePathEdit->toolTip(), root + "/other");
+    EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->toolTip(), root + "/other");
 }
 
 TEST_F(RecordTreeTest, saveOptionChoosesTheDevicePanelsFile)
@@ -422,26 +422,26 @@ TEST_F(RecordTreeTest, groupItemBeforeRecordsDoesNotShiftTheCurrentRecord)
     panel->addSpectrumItem(group, false);
     const QUuid first = addRecord(makeArrays(5, 100, 10, [](int i) { return 1.0 + i; }), makeRecord("first"));
     const QUuid second = addRecord(greyReflectance(), makeRecord("second"));
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 4);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 4);
 
-    panel->treeWidget->setCurrentItem(top(1));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(1));
     EXPECT_EQ(panel->getCurrentIndex(), -1);
 
-    panel->treeWidget->setCurrentItem(top(3));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(3));
     EXPECT_EQ(panel->getCurrentIndex(), host->store.indexOfId(second));
     EXPECT_EQ(panel->getCurrentIndex(), 2);
     QVector<double> x, y;
     panel->getCurrentSpectrum(x, y);
     EXPECT_EQ(y, host->store.processedSpectra[2]);
 
-    panel->treeWidget->setCurrentItem(top(2));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(2));
     panel->viewCurSpectrum();
     ASSERT_EQ(host->plot.graphCount(), 1);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), first);
     EXPECT_EQ(host->spectrumPlotter().markedY, host->store.processedSpectra[1]);
 
     host->runningMode = 21;
-    panel->treeWidget->setCurrentItem(top(3));
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(top(3));
     top(3)->setCheckState(0, Qt::Checked);
     panel->showCurrentColorResult();
     EXPECT_GT(colours.setterCalls, 0);

@@ -61,8 +61,8 @@ protected:
     QStringList topLevelTexts() const
     {
         QStringList texts;
-        for (int i = 0; i < panel->treeWidget->topLevelItemCount(); ++i)
-            texts << panel->treeWidget->topLevelItem(i)->text(0);
+        for (int i = 0; i < panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(); ++i)
+            texts << panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(i)->text(0);
         return texts;
     }
     void expectTwelve(int i, int n)
@@ -278,8 +278,8 @@ TEST_F(SpectrumImport, MicGrid)
     // The axes and the zero array are one shared copy for the whole group.
     EXPECT_TRUE(host->store.wavelengths[0].constData() == host->store.wavelengths[5].constData());
     EXPECT_TRUE(host->store.darkSpectra[0].constData() == host->store.darkSpectra[5].constData());
-    ASSERT_EQ(panel->treeWidget->topLevelItemCount(), 1);
-    QTreeWidgetItem *item = panel->treeWidget->topLevelItem(0);
+    ASSERT_EQ(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0);
     EXPECT_EQ(item->text(0), "grid");
     EXPECT_EQ(item->data(0, RecordItemRole::Id).toUuid(), group);
     ASSERT_GE(item->childCount(), 1);

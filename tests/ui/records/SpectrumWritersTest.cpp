@@ -425,7 +425,7 @@ TEST_F(GroupFiles, membersByIdVanishedSkippedMissingIndexEmpty)
 TEST_F(GroupFiles, dialogFilterAndCancel)
 {
     QTreeWidgetItem *item = addGroup({member(1, 1)}, {{1, 2}});
-    panel->treeWidget->setCurrentItem(item);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     EXPECT_FALSE(panel->saveMicFile(makeRecord("g")));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "save");

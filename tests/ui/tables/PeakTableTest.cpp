@@ -38,15 +38,15 @@ protected:
     QStringList headers() const
     {
         QStringList out;
-        for (int c = 0; c < page->table->columnCount(); ++c)
-            out << page->table->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < page->findChild<QTableWidget *>("table")->columnCount(); ++c)
+            out << page->findChild<QTableWidget *>("table")->horizontalHeaderItem(c)->text();
         return out;
     }
     QStringList row(int r) const
     {
         QStringList out;
-        for (int c = 0; c < page->table->columnCount(); ++c)
-            out << page->table->item(r, c)->text();
+        for (int c = 0; c < page->findChild<QTableWidget *>("table")->columnCount(); ++c)
+            out << page->findChild<QTableWidget *>("table")->item(r, c)->text();
         return out;
     }
     static PeakRecord peak(double position, double intensity)
@@ -71,7 +71,7 @@ protected:
             page->updatePeakTable({peak(100, 10), peak(200, 20)});
             prompter.prompts.clear();
             prompter.pathAnswers << path;
-            page->exportButton->click();
+            page->findChild<QPushButton *>("exportButton")->click();
             if (prompter.prompts.isEmpty() || prompter.prompts.last().title != "保存失败")
                 return true;
             const QString text = prompter.prompts.last().text;
@@ -88,26 +88,26 @@ protected:
 
 TEST_F(PeakTableTest, pageIsBuiltWithItsControls)
 {
-    EXPECT_TRUE(page->dynamicPeakBox->isHidden());
-    EXPECT_TRUE(page->dynamicPeakBox->isCheckable());
-    EXPECT_FALSE(page->dynamicPeakBox->isChecked());
-    for (QLabel *label : {page->peakIntensityLabel, page->peakPositionLabel, page->centreLabel,
-                          page->fwhmValueLabel, page->width10Label, page->fsLabel})
+    EXPECT_TRUE(page->findChild<QGroupBox *>("dynamicPeakBox")->isHidden());
+    EXPECT_TRUE(page->findChild<QGroupBox *>("dynamicPeakBox")->isCheckable());
+    EXPECT_FALSE(page->findChild<QGroupBox *>("dynamicPeakBox")->isChecked());
+    for (QLabel *label : {page->findChild<QLabel *>("peakIntensityLabel"), page->findChild<QLabel *>("peakPositionLabel"), page->findChild<QLabel *>("centreLabel"),
+                          page->findChild<QLabel *>("fwhmValueLabel"), page->findChild<QLabel *>("width10Label"), page->findChild<QLabel *>("fsLabel")})
         EXPECT_EQ(label->text(), "0");
-    EXPECT_EQ(page->findPeakBox->title(), "标峰");
-    EXPECT_FALSE(page->findPeakBox->isChecked());
-    EXPECT_TRUE(page->snrRadio->isChecked());
-    EXPECT_EQ(page->minPeakRadio->text(), "最小峰Y值");
+    EXPECT_EQ(page->findChild<QGroupBox *>("findPeakBox")->title(), "标峰");
+    EXPECT_FALSE(page->findChild<QGroupBox *>("findPeakBox")->isChecked());
+    EXPECT_TRUE(page->findChild<QRadioButton *>("snrRadio")->isChecked());
+    EXPECT_EQ(page->findChild<QRadioButton *>("minPeakRadio")->text(), "最小峰Y值");
     // Fields inside the unticked box are greyed with it; their own state shows once it is ticked.
-    page->findPeakBox->setChecked(true);
-    EXPECT_TRUE(page->snrEdit->isEnabled());
-    EXPECT_FALSE(page->minPeakEdit->isEnabled());
-    EXPECT_EQ(page->table->columnCount(), 6);
-    EXPECT_EQ(page->table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(page->table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-    EXPECT_EQ(page->exportButton->text(), "导出");
-    EXPECT_EQ(page->deleteButton->text(), "删除");
-    EXPECT_EQ(page->recalcButton->text(), "重算");
+    page->findChild<QGroupBox *>("findPeakBox")->setChecked(true);
+    EXPECT_TRUE(page->findChild<QLineEdit *>("snrEdit")->isEnabled());
+    EXPECT_FALSE(page->findChild<QLineEdit *>("minPeakEdit")->isEnabled());
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->columnCount(), 6);
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(page->findChild<QPushButton *>("exportButton")->text(), "导出");
+    EXPECT_EQ(page->findChild<QPushButton *>("deleteButton")->text(), "删除");
+    EXPECT_EQ(page->findChild<QPushButton *>("recalcButton")->text(), "重算");
 }
 
 TEST_F(PeakTableTest, headersByAxis)
@@ -129,7 +129,7 @@ TEST_F(PeakTableTest, headersByAxis)
         makePage();
         EXPECT_EQ(headers(), c.construction);
         page->updatePeakTable({});
-        EXPECT_EQ(page->table->rowCount(), 0);
+        EXPECT_EQ(page->findChild<QTableWidget *>("table")->rowCount(), 0);
         EXPECT_TRUE(page->peakList.isEmpty());
         EXPECT_EQ(headers()[2], c.widthAfterUpdate);
     }
@@ -150,11 +150,11 @@ TEST_F(PeakTableTest, cellFormats)
         SCOPED_TRACE(c.axis);
         ConfigManager::getInstance()->setXAxisType(c.axis);
         page->updatePeakTable({peak(532.25, 12345678)});
-        ASSERT_EQ(page->table->rowCount(), 1);
+        ASSERT_EQ(page->findChild<QTableWidget *>("table")->rowCount(), 1);
         EXPECT_EQ(row(0), c.cells);
-        EXPECT_EQ(page->table->item(0, 3)->textAlignment(), int(Qt::AlignCenter));
-        EXPECT_EQ(page->table->item(0, 3)->font().family(), "Tahoma");
-        EXPECT_EQ(page->table->item(0, 3)->font().pointSize(), 8);
+        EXPECT_EQ(page->findChild<QTableWidget *>("table")->item(0, 3)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(page->findChild<QTableWidget *>("table")->item(0, 3)->font().family(), "Tahoma");
+        EXPECT_EQ(page->findChild<QTableWidget *>("table")->item(0, 3)->font().pointSize(), 8);
     }
 }
 
@@ -164,26 +164,26 @@ TEST_F(PeakTableTest, maximumWidthFieldShowsAndSavesTheSameSetting)
     // Construction shows the defaults while nothing is stored; an update shows the stored 0.
     settings->setXAxisType(2);
     makePage();
-    EXPECT_EQ(page->maxFwhmLabel->text(), "最大半峰宽(cm-1):");
-    EXPECT_EQ(page->maxFwhmEdit->text(), "50");
+    EXPECT_EQ(page->findChild<QLabel *>("maxFwhmLabel")->text(), "最大半峰宽(cm-1):");
+    EXPECT_EQ(page->findChild<QLineEdit *>("maxFwhmEdit")->text(), "50");
     page->updatePeakTable({});
-    EXPECT_EQ(page->maxFwhmEdit->text(), "0.000");
+    EXPECT_EQ(page->findChild<QLineEdit *>("maxFwhmEdit")->text(), "0.000");
     settings->setXAxisType(1);
     makePage();
-    EXPECT_EQ(page->maxFwhmLabel->text(), "最大半峰宽(nm):");
-    EXPECT_EQ(page->maxFwhmEdit->text(), "20");
+    EXPECT_EQ(page->findChild<QLabel *>("maxFwhmLabel")->text(), "最大半峰宽(nm):");
+    EXPECT_EQ(page->findChild<QLineEdit *>("maxFwhmEdit")->text(), "20");
 
     for (int axis : {0, 1, 2, 3}) {
         SCOPED_TRACE(axis);
         settings->setXAxisType(axis);
         makePage();
-        page->findPeakBox->setChecked(true);
-        page->maxFwhmEdit->clear();
-        QTest::keyClicks(page->maxFwhmEdit, QString::number(10 + axis) + ".5");
+        page->findChild<QGroupBox *>("findPeakBox")->setChecked(true);
+        page->findChild<QLineEdit *>("maxFwhmEdit")->clear();
+        QTest::keyClicks(page->findChild<QLineEdit *>("maxFwhmEdit"), QString::number(10 + axis) + ".5");
         page->updatePeakTable({});
-        EXPECT_EQ(page->maxFwhmEdit->text(), QString::number(10 + axis) + ".500");
+        EXPECT_EQ(page->findChild<QLineEdit *>("maxFwhmEdit")->text(), QString::number(10 + axis) + ".500");
         makePage();
-        EXPECT_EQ(page->maxFwhmEdit->text(), QString::number(10 + axis) + ".5");
+        EXPECT_EQ(page->findChild<QLineEdit *>("maxFwhmEdit")->text(), QString::number(10 + axis) + ".5");
     }
     EXPECT_DOUBLE_EQ(settings->getFwhmShift(), 12.5);
     EXPECT_DOUBLE_EQ(settings->getFwhmWavelength(), 13.5);
@@ -191,45 +191,45 @@ TEST_F(PeakTableTest, maximumWidthFieldShowsAndSavesTheSameSetting)
 
 TEST_F(PeakTableTest, thresholdFieldsAndRadios)
 {
-    page->findPeakBox->setChecked(true);
-    page->snrEdit->clear();
-    QTest::keyClicks(page->snrEdit, "25");
+    page->findChild<QGroupBox *>("findPeakBox")->setChecked(true);
+    page->findChild<QLineEdit *>("snrEdit")->clear();
+    QTest::keyClicks(page->findChild<QLineEdit *>("snrEdit"), "25");
     EXPECT_EQ(page->snr, 25);
     EXPECT_EQ(ConfigManager::getInstance()->getSnr(), 25);
-    page->minPeakRadio->setChecked(true);
-    EXPECT_FALSE(page->snrEdit->isEnabled());
-    EXPECT_TRUE(page->minPeakEdit->isEnabled());
-    page->minPeakEdit->clear();
-    QTest::keyClicks(page->minPeakEdit, "abc");
+    page->findChild<QRadioButton *>("minPeakRadio")->setChecked(true);
+    EXPECT_FALSE(page->findChild<QLineEdit *>("snrEdit")->isEnabled());
+    EXPECT_TRUE(page->findChild<QLineEdit *>("minPeakEdit")->isEnabled());
+    page->findChild<QLineEdit *>("minPeakEdit")->clear();
+    QTest::keyClicks(page->findChild<QLineEdit *>("minPeakEdit"), "abc");
     EXPECT_EQ(ConfigManager::getInstance()->getMinPeak(), 0);
-    page->minPeakEdit->clear();
-    QTest::keyClicks(page->minPeakEdit, "700");
+    page->findChild<QLineEdit *>("minPeakEdit")->clear();
+    QTest::keyClicks(page->findChild<QLineEdit *>("minPeakEdit"), "700");
     EXPECT_EQ(ConfigManager::getInstance()->getMinPeak(), 700);
-    page->snrRadio->setChecked(true);
-    EXPECT_TRUE(page->snrEdit->isEnabled());
-    EXPECT_FALSE(page->minPeakEdit->isEnabled());
+    page->findChild<QRadioButton *>("snrRadio")->setChecked(true);
+    EXPECT_TRUE(page->findChild<QLineEdit *>("snrEdit")->isEnabled());
+    EXPECT_FALSE(page->findChild<QLineEdit *>("minPeakEdit")->isEnabled());
     makePage();
-    EXPECT_EQ(page->snrEdit->text(), "25");
-    EXPECT_EQ(page->minPeakEdit->text(), "700");
+    EXPECT_EQ(page->findChild<QLineEdit *>("snrEdit")->text(), "25");
+    EXPECT_EQ(page->findChild<QLineEdit *>("minPeakEdit")->text(), "700");
 }
 
 TEST_F(PeakTableTest, deletedRowLeavesTheExportButNotTheList)
 {
     ConfigManager::getInstance()->setXAxisType(2);
     page->updatePeakTable({peak(100, 10), peak(200, 20), peak(300, 30)});
-    page->deleteButton->click();
+    page->findChild<QPushButton *>("deleteButton")->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, "问题");
     EXPECT_EQ(prompter.prompts[0].text, "当前未选择任何峰位");
 
-    page->table->setCurrentCell(1, 0);
-    page->deleteButton->click();
-    EXPECT_EQ(page->table->rowCount(), 2);
+    page->findChild<QTableWidget *>("table")->setCurrentCell(1, 0);
+    page->findChild<QPushButton *>("deleteButton")->click();
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->rowCount(), 2);
     EXPECT_EQ(page->peakList.size(), 3);
 
     const QString file = root + "/peaks.csv";
     prompter.pathAnswers << file;
-    page->exportButton->click();
+    page->findChild<QPushButton *>("exportButton")->click();
     EXPECT_EQ(prompter.prompts.last().title, "成功");
     EXPECT_EQ(prompter.prompts.last().text, "图谱导出成功");
     QFile written(file);
@@ -247,17 +247,17 @@ TEST_F(PeakTableTest, deletedRowLeavesTheExportButNotTheList)
 
 TEST_F(PeakTableTest, exportRefusals)
 {
-    page->exportButton->click();
+    page->findChild<QPushButton *>("exportButton")->click();
     EXPECT_EQ(prompter.prompts.last().text, "当前选择的光谱没有数据");
     page->updatePeakTable({peak(100, 10)});
-    page->exportButton->click();
+    page->findChild<QPushButton *>("exportButton")->click();
     EXPECT_EQ(prompter.prompts.last().title, "问题");
     EXPECT_EQ(prompter.prompts.last().text, "文件名为空");
 
     // A folder that does not exist, and a device, cannot take the file.
     for (const QString &target : {root + "/missing/peaks.csv", QString("/dev/null")}) {
         prompter.pathAnswers << target;
-        page->exportButton->click();
+        page->findChild<QPushButton *>("exportButton")->click();
         EXPECT_EQ(prompter.prompts.last().title, "保存失败");
         EXPECT_TRUE(prompter.prompts.last().text.contains(target));
     }
@@ -267,18 +267,18 @@ TEST_F(PeakTableTest, exportRefusals)
 TEST_F(PeakTableTest, dynamicBoxAndFindPeakSwitch)
 {
     page->showDynamicPeakInfo(800.123456, 799.5, 65535, 10.0001, 18.2321, 94.1456);
-    EXPECT_EQ(page->centreLabel->text(), "800.123");
-    EXPECT_EQ(page->peakPositionLabel->text(), "799.5");
-    EXPECT_EQ(page->peakIntensityLabel->text(), "65535");
-    EXPECT_EQ(page->fwhmValueLabel->text(), "10.0001");
-    EXPECT_EQ(page->width10Label->text(), "18.2321");
-    EXPECT_EQ(page->fsLabel->text(), "94.1456");
+    EXPECT_EQ(page->findChild<QLabel *>("centreLabel")->text(), "800.123");
+    EXPECT_EQ(page->findChild<QLabel *>("peakPositionLabel")->text(), "799.5");
+    EXPECT_EQ(page->findChild<QLabel *>("peakIntensityLabel")->text(), "65535");
+    EXPECT_EQ(page->findChild<QLabel *>("fwhmValueLabel")->text(), "10.0001");
+    EXPECT_EQ(page->findChild<QLabel *>("width10Label")->text(), "18.2321");
+    EXPECT_EQ(page->findChild<QLabel *>("fsLabel")->text(), "94.1456");
 
     page->setFindPeakBoxDisabled(true);
-    EXPECT_FALSE(page->findPeakBox->isEnabled());
+    EXPECT_FALSE(page->findChild<QGroupBox *>("findPeakBox")->isEnabled());
     EXPECT_FALSE(page->isPeakMarkingChecked());
     page->setFindPeakBoxDisabled(false);
-    EXPECT_TRUE(page->findPeakBox->isEnabled());
+    EXPECT_TRUE(page->findChild<QGroupBox *>("findPeakBox")->isEnabled());
     EXPECT_TRUE(page->isPeakMarkingChecked());
 }
 
@@ -296,15 +296,15 @@ TEST_F(PeakTableTest, recalculateRedrawsTheCurrentRecordAndRefillsTheTable)
     arrays.processedWavelengths = arrays.processedRamanShifts = arrays.wavelengths;
     arrays.processedSpectra = arrays.resampledSpectra = arrays.rawSpectra;
     addRecord(arrays, makeRecord("peaks"));
-    page->findPeakBox->setChecked(true);
-    page->recalcButton->click();
-    EXPECT_EQ(page->table->rowCount(), 3);
+    page->findChild<QGroupBox *>("findPeakBox")->setChecked(true);
+    page->findChild<QPushButton *>("recalcButton")->click();
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->rowCount(), 3);
     EXPECT_EQ(page->peakList.size(), 3);
     EXPECT_EQ(row(0)[0], "525");
     // The operator's click on "标峰" redraws the ticked records: marks vanish with it.
-    panel->treeWidget->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    page->findPeakBox->setChecked(false);
-    Q_EMIT page->findPeakBox->clicked(false);
+    panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    page->findChild<QGroupBox *>("findPeakBox")->setChecked(false);
+    Q_EMIT page->findChild<QGroupBox *>("findPeakBox")->clicked(false);
     int labels = 0;
     for (int i = 0; i < host->plot.itemCount(); ++i)
         labels += qobject_cast<QCPItemText *>(host->plot.item(i)) ? 1 : 0;

@@ -30,7 +30,7 @@ protected:
     {
         widget = std::make_unique<TcpServerRadia>();
         server = widget->protocol();
-        server->requestAcquisition = [this] { ++acquisitions; };
+        server->setRequestHost(&counting);
     }
     void TearDown() override
     {
@@ -86,7 +86,15 @@ protected:
 
     std::unique_ptr<TcpServerRadia> widget;
     RadiaResultServer *server = nullptr;
+    // Counts the acquisitions the requests start; the span stays the default (0).
+    struct CountingHost : RadiaRequestHost
+    {
+        explicit CountingHost(int &count) : count(count) {}
+        void requestAcquisition() override { ++count; }
+        int &count;
+    };
     int acquisitions = 0;
+    CountingHost counting{acquisitions};
     std::vector<std::unique_ptr<QTcpSocket>> clients;
 };
 
@@ -269,7 +277,7 @@ TEST_F(RadiaResultServerTest, AnUnansweredRequestExpires)
 {
     // Only the request's life is shortened: a minute becomes 60 ms.
     FixedWaits::setScale(0.001);
-    server->acquisitionSpanMs = [] { return qint64(0); };
+    ASSERT_EQ(counting.acquisitionSpanMs(), 0);
     QTcpSocket *client = connectClient(listen());
     send(client, "getRadiaData");
     ASSERT_TRUE(waitFor([&] { return !server->hasPendingRequest(); }));

@@ -87,8 +87,8 @@ TEST(RadiantFlux, ConstantOneOverTheWholeVisibleRange)
 
     RadiationCoef panel;
     EXPECT_TRUE(panel.calculateFlux(x, y));
-    EXPECT_EQ(panel.radiantFluxLabel->text(), QString("471"));
-    EXPECT_EQ(panel.luminousFluxLabel->text(), QString("72983.3"));
+    EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), QString("471"));
+    EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), QString("72983.3"));
 }
 
 TEST(RadiantFlux, OnlyTheCoveredSamplesCount)
@@ -112,8 +112,8 @@ TEST(RadiantFlux, OnlyTheCoveredSamplesCount)
         EXPECT_NEAR(flux.luminous, o.phiv, std::abs(o.phiv) * 1e-9) << c.lo;
         RadiationCoef panel;
         EXPECT_TRUE(panel.calculateFlux(x, y));
-        EXPECT_EQ(panel.radiantFluxLabel->text(), o.phiText) << c.lo;
-        EXPECT_EQ(panel.luminousFluxLabel->text(), o.phivText) << c.lo;
+        EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), o.phiText) << c.lo;
+        EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), o.phivText) << c.lo;
     }
 }
 
@@ -123,15 +123,15 @@ TEST(RadiantFlux, ZerosAndTheSixDigitFormat)
     QVector<double> x, y;
     line(0.0, 0.0, 300, 900, 2, &x, &y);
     EXPECT_TRUE(panel.calculateFlux(x, y));
-    EXPECT_EQ(panel.radiantFluxLabel->text(), QString("0"));
-    EXPECT_EQ(panel.luminousFluxLabel->text(), QString("0"));
+    EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
 
     // Φ = 471 · c for a constant c over the whole range.
     x.clear();
     y.clear();
     line(0.000123456789 / 471.0, 0.0, 300, 900, 1, &x, &y);
     EXPECT_TRUE(panel.calculateFlux(x, y));
-    EXPECT_EQ(panel.radiantFluxLabel->text(), QString("0.000123457"));
+    EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), QString("0.000123457"));
 
     // Φv = 683 · ΣV · c: c chosen from numpy's ΣV for Φv = 1234567.8.
     const double sumV = oracle(1.0, 0.0, 300, 900).phiv / 683.0;
@@ -140,7 +140,7 @@ TEST(RadiantFlux, ZerosAndTheSixDigitFormat)
     y.clear();
     line(1234567.8 / (683.0 * sumV), 0.0, 300, 900, 1, &x, &y);
     EXPECT_TRUE(panel.calculateFlux(x, y));
-    EXPECT_EQ(panel.luminousFluxLabel->text(), QString("1.23457e+06"));
+    EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), QString("1.23457e+06"));
 }
 
 TEST(RadiantFlux, ASpectrumThatCannotBeSplinedShowsDashes)
@@ -163,8 +163,8 @@ TEST(RadiantFlux, ASpectrumThatCannotBeSplinedShowsDashes)
     for (const Case &c : cases) {
         RadiationCoef panel;
         EXPECT_FALSE(panel.calculateFlux(c.x, c.y)) << c.what;
-        EXPECT_EQ(panel.radiantFluxLabel->text(), QString("-")) << c.what;
-        EXPECT_EQ(panel.luminousFluxLabel->text(), QString("-")) << c.what;
+        EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), QString("-")) << c.what;
+        EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), QString("-")) << c.what;
     }
     EXPECT_THROW(computeRadiantFlux({600, 500}, {1, 2}), std::invalid_argument);
 }
@@ -172,18 +172,18 @@ TEST(RadiantFlux, ASpectrumThatCannotBeSplinedShowsDashes)
 TEST(RadiationCoefPanel, ShowsTheServerOnTopAndZeroFluxAtStart)
 {
     RadiationCoef panel;
-    EXPECT_EQ(panel.radiantFluxLabel->text(), QString("0"));
-    EXPECT_EQ(panel.luminousFluxLabel->text(), QString("0"));
-    EXPECT_EQ(panel.group->title(), QString("通量计算"));
+    EXPECT_EQ(panel.findChild<QLabel *>("radiantFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panel.findChild<QLabel *>("luminousFluxLabel")->text(), QString("0"));
+    EXPECT_EQ(panel.findChild<QGroupBox *>("fluxGroup")->title(), QString("通量计算"));
     QStringList captions;
-    for (QLabel *label : panel.group->findChildren<QLabel *>())
+    for (QLabel *label : panel.findChild<QGroupBox *>("fluxGroup")->findChildren<QLabel *>())
         captions << label->text();
     EXPECT_TRUE(captions.contains("辐射通量:  (Φ) [W] :"));
     EXPECT_TRUE(captions.contains("光通量:  (Φv) [lm] :"));
     ASSERT_NE(panel.server(), nullptr);
     EXPECT_EQ(panel.server()->parent(), &panel);
     EXPECT_EQ(panel.layout()->indexOf(panel.server()), 0);
-    EXPECT_EQ(panel.layout()->indexOf(panel.group), 1);
+    EXPECT_EQ(panel.layout()->indexOf(panel.findChild<QGroupBox *>("fluxGroup")), 1);
 }
 
 } // namespace

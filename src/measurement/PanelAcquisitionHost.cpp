@@ -1,0 +1,9 @@
+#include "PanelAcquisitionHost.h"
+
+#include "DeviceSessionHost.h"
+
+void PanelAcquisitionHost::showTip(const QString &text, int ms)
+{
+    if (tips)
+        tips->showTip(text, ms);
+}

@@ -1,0 +1,18 @@
+#include "WindowAcquisitionSink.h"
+
+#include "CollectEfficiencyPanel.h"
+#include "MainWindow.h"
+
+#include <QLabel>
+
+void WindowAcquisitionSink::setTemperatureText(const QString &text)
+{
+    if (window->temperatureLabel)
+        window->temperatureLabel->setText(text);
+}
+
+void WindowAcquisitionSink::addReadTimes(const QVector<double> &ms)
+{
+    if (window->collectEfficiencyPanel)
+        window->collectEfficiencyPanel->addIndexs(ms);
+}
