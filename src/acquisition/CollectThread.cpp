@@ -185,10 +185,7 @@ void CollectThread::runTask(int task)
 {
     switch (task) {
     case TaskScan:
-        closeLaser();
-        closeAllDevices();
-        scanSpectrometers();
-        scanLasers();
+        scanAll();
         break;
     case TaskSingle:
         dispatchSingle();
@@ -208,6 +205,29 @@ void CollectThread::runTask(int task)
     default:  // 7 (a request to a running loop) and unknown codes
         break;
     }
+}
+
+void CollectThread::scanAll()
+{
+    scanning.store(true);
+    if (!scansEnded.load()) {
+        closeLaser();
+        closeAllDevices();
+        scanSpectrometers();
+        if (!scansEnded.load())
+            scanLasers();
+    }
+    scanning.store(false);
+}
+
+void CollectThread::endScans()
+{
+    scansEnded.store(true);
+    // A scan that began before the flag was set is waited for: the devices it opens and the
+    // reader it starts must not outlast the close that follows. The thread runs nothing else
+    // while it scans, and no new scan begins.
+    if (scanning.load())
+        wait();
 }
 
 void CollectThread::dispatchSingle()

@@ -121,6 +121,11 @@ public:
     // The next task; while a continuous loop runs, any code but 2 and 7 stops it.
     void setTask(int code);
     bool isCollecting() const { return collecting.load(); }
+    // The program's shutdown: from now on no scan opens a device or starts the correction
+    // reader. A scan under way skips its remaining steps and is waited for (its steps end by
+    // themselves), so on return no scan runs; any other task is left to the caller.
+    void endScans();
+    bool scansHaveEnded() const { return scansEnded.load(); }
 
     // ---- setters (GUI thread) ------------------------------------------------------------
     void setDeviceIndex(int index);
@@ -294,6 +299,11 @@ private:
 
 private:
     void runTask(int task);
+    void scanAll();
+    // endScans' flag and the running scan's mark: each side sets its own before it reads the
+    // other's, so either the scan sees the end or endScans sees the scan.
+    std::atomic<bool> scansEnded { false };
+    std::atomic<bool> scanning { false };
     void dispatchSingle();
     void dispatchContinuous();
     void dispatchSuperSpeed();

@@ -48,9 +48,15 @@ int CollectThread::scanSpectrometers()
     pool->setMaxThreadCount(qMax(50, QThread::idealThreadCount()));
     QtConcurrent::blockingMap(addresses, [](const QString &ip) { probeNetworkAddress(ip); });
 
+    // Between the steps a shutdown may have begun: it closes what this scan opened once
+    // the scan has ended, so nothing opened here may start more work or be listed.
+    if (scansEnded.load())
+        return 0;
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     QStringList opened;
     manager->openAllSpectrometers(opened);
+    if (scansEnded.load())
+        return 0;
     QStringList list = manager->getDeviceKeys();
     int n = list.size();
     if (n >= 1)

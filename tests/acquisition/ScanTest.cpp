@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <thread>
 
 class ScanTest : public AcquisitionFixture
 {
@@ -138,6 +141,47 @@ TEST_F(ScanTest, TheScanTaskClosesEverythingThenListsDevicesAndLasers)
     EXPECT_EQ(devices[0][0].toStringList(), QStringList { "SIM2048-USB0001" });
     ASSERT_EQ(lasers.size(), 1);
     EXPECT_EQ(lasers[0][0].toStringList(), QStringList { "Serial Laser" });
+}
+
+// The shutdown's end of scanning: a scan that starts afterwards touches nothing; one held inside
+// the SDK's open when the end comes is waited for, and then neither starts the correction reader
+// nor lists devices or lasers.
+TEST_F(ScanTest, AfterTheEndOfScansNoScanOpensListsOrReads)
+{
+    sdk->attachUsbDevice(0, script("SIM2048", "SIB~USB0001"));
+    {
+        auto thread = makeThread();
+        QSignalSpy devices(thread.get(), &CollectThread::deviceSpecFound);
+        thread->endScans();
+        thread->setTask(CollectThread::TaskScan);
+        thread->start();
+        thread->wait();
+        EXPECT_TRUE(sdk->callLog().isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(devices.size(), 0);
+    }
+
+    auto thread = makeThread();
+    QSignalSpy devices(thread.get(), &CollectThread::deviceSpecFound);
+    QSignalSpy lasers(thread.get(), &CollectThread::deviceLaserFound);
+    sdk->delayNext(0, "openSpectrometer", -1);
+    thread->setTask(CollectThread::TaskScan);
+    thread->start();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return sdk->delayedCalls(0, "openSpectrometer") == 1; }));
+    std::thread opener([this, &thread] {
+        while (!thread->scansHaveEnded())
+            QThread::yieldCurrentThread();
+        sdk->releaseDelayed(0, "openSpectrometer");
+    });
+    thread->endScans();
+    const bool runningAfterTheEnd = thread->isRunning();
+    opener.join();
+    EXPECT_FALSE(runningAfterTheEnd);
+    EXPECT_TRUE(sdk->isDeviceOpen(0)) << "opened by the scan, for the shutdown to close";
+    EXPECT_FALSE(manager->isCoefficientsReady());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(devices.size(), 0);
+    EXPECT_EQ(lasers.size(), 0);
 }
 
 TEST_F(ScanTest, CloseAllDevicesClosesTheSdkDevicesAndTheSerialSpectrometer)

@@ -252,7 +252,7 @@ void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const
 
 bool DevicePanel::scanDevices()
 {
-    if (collectThread->isRunning())
+    if (scansEnded || collectThread->isRunning())
         return true;
     laserDeviceCombo->clear();
     deviceCombo->clear();
@@ -267,6 +267,9 @@ bool DevicePanel::scanDevices()
 
 void DevicePanel::updateSpecDevice(QStringList keys)
 {
+    // The shutdown has closed (or is closing) the listed devices: nothing is written to them.
+    if (scansEnded)
+        return;
     deviceCombo->clear();
     deviceKeys = keys;
     if (keys.isEmpty()) {
@@ -423,6 +426,19 @@ void DevicePanel::loadDeviceSettings()
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
         referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
+}
+
+void DevicePanel::endScans()
+{
+    // The start-up scan's timer may already be due when the quit comes: dispatched in the
+    // same pass of the event loop, it would start a scan after the devices were closed.
+    scansEnded = true;
+    scanPending = false;
+    if (scanTimerId)
+        killTimer(scanTimerId);
+    scanTimerId = 0;
+    if (collectThread)
+        collectThread->endScans();
 }
 
 bool DevicePanel::waitForCollectStop(int timeoutMs)

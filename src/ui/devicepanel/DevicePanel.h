@@ -147,6 +147,7 @@ public:
     // The start-up scan runs once, 100 ms after construction.
     bool scanPending = true;
     int scanTimerId = 0;
+    bool scansEnded = false;
 
     // ---- acquisition commands -------------------------------------------------------------
     // The trigger mode the panel chose (TriggerMode).
@@ -176,6 +177,9 @@ public:
     // Waits until the acquisition thread has ended; false when it was still
     // running after timeoutMs. True at once without a thread.
     bool waitForCollectStop(int timeoutMs);
+    // The shutdown's first step: the pending start-up scan is dropped, no scan starts any more,
+    // a scan under way ends before this returns, and a device list arriving late is ignored.
+    void endScans();
     // The panel's part of a running-mode switch (the window's part runs first).
     void changeRunningMode(int mode);
 

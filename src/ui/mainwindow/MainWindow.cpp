@@ -496,7 +496,8 @@ void MainWindow::shutdownDevices()
     PythonProcess::getInstance()->stopPyExe();
 
     // The acquisition thread ends before the light source and the devices are
-    // touched, so nothing reads a device that is being closed.
+    // touched, so nothing reads a device that is being closed; no scan opens them again.
+    devicePanel->endScans();
     const int state = workbench->collectState();
     if (state == COLLECT_SINGLE || state == COLLECT_CONTINUOUS)
         devicePanel->stopCollect();
