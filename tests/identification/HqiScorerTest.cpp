@@ -13,6 +13,29 @@ using namespace SearchTestSupport;
 
 namespace {
 
+// The common grid as the scorer builds it, read by NumPy: each record's points binned to whole
+// units from `start`, gaps filled linearly, two points in one bin averaged. The scripts set
+// `start` and `n` before they call it.
+const char *const NumpyCommonGrid = R"PY(
+import sys, math
+import numpy as np
+def grid(x, y):
+    g = np.zeros(n)
+    prev, last = 0, 0.0
+    for xv, v in zip(x, y):
+        b = int(math.trunc(xv)) - start
+        if b < 0 or b >= n:
+            continue
+        if b - prev >= 1:
+            k = np.arange(1, b - prev)
+            g[prev + k] = last + k * (v - last) / (b - prev)
+            g[b] = v
+        else:
+            g[b] = (g[b] + v) / 2
+        prev, last = b, g[b]
+    return g
+)PY";
+
 // A sample on 200..1800 with peaks at the given shifts; its peak list is the
 // nearest index of each peak (what the peak finder would report).
 struct Sample
@@ -144,28 +167,11 @@ TEST(HqiScorerTest, GridAndScoreMatchNumpyReference)
         return TestSupport::writeNumbers(dir + "/" + name, std::vector<double>(v.begin(), v.end()));
     };
     const QStringList args = {put("sx", sx), put("sy", sy), put("lx", lx), put("ly", ly)};
-    const char *script = R"PY(
-import sys, math
-import numpy as np
+    const QString script = QString(NumpyCommonGrid) + R"PY(
 sx, sy, lx, ly = (np.loadtxt(p) for p in sys.argv[1:5])
 start = int(math.trunc(max(lx[0], sx[0])))
 end = int(math.trunc(min(lx[-1], sx[-1])))
 n = end - start
-def grid(x, y):
-    g = np.zeros(n)
-    prev, last = 0, 0.0
-    for xv, v in zip(x, y):
-        b = int(math.trunc(xv)) - start
-        if b < 0 or b >= n:
-            continue
-        if b - prev >= 1:
-            k = np.arange(1, b - prev)
-            g[prev + k] = last + k * (v - last) / (b - prev)
-            g[b] = v
-        else:
-            g[b] = (g[b] + v) / 2
-        prev, last = b, g[b]
-    return g
 s = np.maximum(grid(sx, sy), 0)
 l = np.maximum(grid(lx, ly), 0)
 score = np.dot(s, l) ** 2 / (np.dot(s, s) * np.dot(l, l)) * 100
@@ -301,27 +307,10 @@ TEST(HqiScorerTest, ProportionalAndNearlyEqualRecordsMatchNumpy)
                               TestSupport::writeNumbers(dir + "/sy", std::vector<double>(sy.begin(), sy.end())),
                               TestSupport::writeNumbers(dir + "/factors", factors),
                               TestSupport::writeNumbers(dir + "/wobbles", wobbles)};
-    const char *script = R"PY(
-import sys, math
-import numpy as np
+    const QString script = QString(NumpyCommonGrid) + R"PY(
 sx, sy, factors, wobbles = (np.loadtxt(p) for p in sys.argv[1:5])
 start = int(math.trunc(sx[0]))
 n = int(math.trunc(sx[-1])) - start
-def grid(x, y):
-    g = np.zeros(n)
-    prev, last = 0, 0.0
-    for xv, v in zip(x, y):
-        b = int(math.trunc(xv)) - start
-        if b < 0 or b >= n:
-            continue
-        if b - prev >= 1:
-            k = np.arange(1, b - prev)
-            g[prev + k] = last + k * (v - last) / (b - prev)
-            g[b] = v
-        else:
-            g[b] = (g[b] + v) / 2
-        prev, last = b, g[b]
-    return g
 s = np.maximum(grid(sx, sy), 0)
 i = np.arange(len(sy))
 for f, w in zip(factors, wobbles):
