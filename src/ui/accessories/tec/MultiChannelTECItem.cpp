@@ -19,10 +19,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTimerEvent>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -155,7 +153,7 @@ void MultiChannelTECItem::probeModule()
     auto state = std::make_shared<ProbeState>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    QtConcurrent::run(QThreadPool::globalInstance(), [state, waiting, key, address] {
+    startOnPool([state, waiting, key, address] {
         const bool present = MultiChannelTecModule(key, address).isPresent();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

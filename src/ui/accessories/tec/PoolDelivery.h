@@ -2,14 +2,53 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+// A task for the global pool that tells ThreadSanitizer how it was handed over.
+// The pool passes a task to its thread under a lock inside QtCore, which the
+// checker cannot see; when a thread is reused rather than started, everything
+// the GUI thread wrote into the task (the captured key, address, state) would
+// look unordered with the pool thread's reads. The task is built whole here, so
+// a release after building it and an acquire before running it state exactly
+// the order the pool's own lock gives.
+template <typename Task>
+class HandedOverTask final : public QRunnable
+{
+public:
+    explicit HandedOverTask(Task task) : task(std::move(task)) {}
+
+    void run() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        task();
+    }
+
+private:
+    Task task;
+};
+
+template <typename Task>
+void startOnPool(Task task)
+{
+    auto *runnable = new HandedOverTask<Task>(std::move(task));
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(runnable);
+#endif
+    QThreadPool::globalInstance()->start(runnable);
+}
 
 // What one pool read shares with the GUI thread. The window guard and the
 // apply step are set and used on the GUI thread only; the pool thread touches
@@ -53,7 +92,7 @@ void runAndDeliver(Window *window, Work work, Apply apply)
     using Result = std::decay_t<std::invoke_result_t<Work &>>;
     using State = PoolDeliveryState<Window, Result, Apply>;
     auto state = std::make_shared<State>(window, std::move(apply));
-    QtConcurrent::run(QThreadPool::globalInstance(), [state, work = std::move(work)]() mutable {
+    startOnPool([state, work = std::move(work)]() mutable {
         state->put(work());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

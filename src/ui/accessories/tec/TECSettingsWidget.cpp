@@ -19,11 +19,9 @@
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
