@@ -26,7 +26,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
 
 #include <string>
 
@@ -280,7 +279,7 @@ void PointTableWidget::searchPeak(int direction)
     panel->setMarkerLine(p);
     panel->listValuesAt(p);
     showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.fwhm, peak.wavenumberWidth);
-    panel->customPlot->replot(QCustomPlot::rpRefreshHint);
+    panel->refresh();
 }
 
 void PointTableWidget::gotoPointFunc()

@@ -10,6 +10,7 @@
 #include "SpectrumRecord.h"
 #include "Toast.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -57,8 +58,8 @@ protected:
     // One curve alone on the current plot, as the window shows calibration data.
     void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
     {
-        window->spectrumPlotter().clearPlot(panel->customPlot);
-        window->spectrumPlotter().setOverlay(panel->customPlot, name, x, y);
+        window->spectrumPlotter().clearPlot(plotOf(*panel));
+        window->spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
     }
     double markerLineX() const { return panel->markerLine ? panel->markerLine->point1->coords().x() : -1; }
 
