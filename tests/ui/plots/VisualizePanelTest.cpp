@@ -2,6 +2,7 @@
 #include "PlotPanelHost.h"
 #include "Prompter.h"
 #include "SettingsSandbox.h"
+#include "SpectrumPlotter.h"
 #include "VisualizePanel.h"
 #include "PlotOf.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -354,4 +356,38 @@ TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
     EXPECT_EQ(plotOf(*panel)->itemCount(), 3); // marker line, tracer, label
     EXPECT_FALSE(panel->markerLine->visible());
     EXPECT_EQ(plotOf(*panel)->layer("TracerLayer"), panel->tracerLayer);
+}
+
+TEST_F(VisualizePanelTest, TheWindowsCommandsReachThePlot)
+{
+    VisualizePanel *p = make();
+    QCustomPlot *plot = plotOf(*p);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+
+    p->setYAxisLabel("Absorb (log)");
+    p->setLegendVisible(false);
+    p->setXAxisReversed(true);
+    p->setXRange(450, 650);
+    p->setYRange(-5, 5);
+    EXPECT_EQ(replots.count(), 0) << "the settings wait for the next replot";
+    p->replot();
+    EXPECT_EQ(replots.count(), 1);
+    EXPECT_EQ(plot->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_FALSE(plot->legend->visible());
+    EXPECT_TRUE(plot->xAxis->rangeReversed());
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(450, 650));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(-5, 5));
+
+    // A preview curve on its own overlay, both axes spanning its first and last x and its
+    // smallest and largest value.
+    SpectrumPlotter plotter(nullptr, nullptr);
+    p->showPreviewCurve(plotter, "preview", {400, 500, 600, 700}, {3, 9, 1, 4});
+    ASSERT_NE(plotter.overlay(plot, "preview"), nullptr);
+    EXPECT_EQ(plotter.overlay(plot, "preview")->dataCount(), 4);
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(400, 700));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(1, 9));
+
+    // The picture is the plot at its on-screen size.
+    EXPECT_EQ(p->picture().size(), plot->size());
+    EXPECT_EQ(p->plotterCanvas(), plot);
 }

@@ -260,3 +260,50 @@ TEST_F(SequencePlotTest, CurvesComeAndGo)
     plot.showTemperatureAxis(false);
     EXPECT_FALSE(p->yAxis2->visible());
 }
+
+TEST_F(SequencePlotTest, ThePagesDrawThroughThePlot)
+{
+    QCustomPlot *p = plotOf(plot);
+    QCPGraph *intensity = plot.addCurve({Qt::red, "500"});
+    QCPGraph *temperature = plot.addCurve({Qt::blue, "温度", QCPScatterStyle::ssCircle, 6.0, true});
+    EXPECT_EQ(p->graphCount(), 2);
+    EXPECT_EQ(intensity->valueAxis(), p->yAxis);
+    EXPECT_EQ(temperature->valueAxis(), p->yAxis2);
+    EXPECT_TRUE(plot.hasCurve(intensity));
+    SequencePlot other;
+    EXPECT_FALSE(other.hasCurve(intensity));
+    EXPECT_FALSE(plot.hasCurve(nullptr));
+
+    plot.showTimeUpTo(1000.0, 17.0);
+    EXPECT_EQ(p->xAxis->range(), QCPRange(983.0, 1000.0));
+    plot.setTimeRange(10.0, 20.0);
+    EXPECT_EQ(p->xAxis->range(), QCPRange(10.0, 20.0));
+    plot.setIntensityRange(-3.0, 8.0);
+    EXPECT_EQ(p->yAxis->range(), QCPRange(-3.0, 8.0));
+    QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
+    plot.setTimeAxis(ticker, 60);
+    plot.setTimeAxisLabel("Counter");
+    EXPECT_EQ(p->xAxis->ticker(), ticker);
+    EXPECT_EQ(p->xAxis->tickLabelRotation(), 60);
+    EXPECT_EQ(p->xAxis->label(), QString("Counter"));
+
+    QScrollBar *bar = childNamed<QScrollBar>(plot, "scrollBar");
+    {
+        const QSignalBlocker blocker(bar);
+        bar->setRange(0, 100);
+        bar->setValue(100);
+    }
+    EXPECT_TRUE(plot.followsNewest());
+    {
+        const QSignalBlocker blocker(bar);
+        bar->setValue(40);
+    }
+    EXPECT_FALSE(plot.followsNewest());
+
+    QSignalSpy replots(p, &QCustomPlot::afterReplot);
+    plot.clearCurves();
+    EXPECT_EQ(p->graphCount(), 0);
+    EXPECT_EQ(replots.count(), 0) << "clearing waits for the next refresh";
+    plot.refresh();
+    EXPECT_EQ(replots.count(), 1);
+}
