@@ -66,7 +66,7 @@ struct TimeSeriesBench
     // Gives every channel n samples, 100 ms apart, as a run of that length would have left them.
     void prefill(int n)
     {
-        panel->appendSample(page.customPlot); // creates the curves
+        panel->appendSample(); // creates the curves
         for (int c = 0; c < panel->sampler.channels.size(); ++c) {
             TimeSeriesChannel &channel = panel->sampler.channels[c];
             QCPGraph *graph = panel->channelGraphs.at(c);
@@ -110,7 +110,7 @@ static void BM_TimeSeriesAppendSample(benchmark::State &state)
     bench.prefill(int(state.range(0)));
     for (auto _ : state) {
         bench.nowMs += 100;
-        bench.panel->appendSample(bench.page.customPlot);
+        bench.panel->appendSample();
     }
     state.counters["held"] = double(bench.panel->sampler.channels[0].values.size());
 }

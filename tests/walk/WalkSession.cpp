@@ -238,9 +238,9 @@ public:
     QRect plotRect() const
     {
         VisualizePanel *p = window->visualizePanel();
-        if (!p || !p->customPlot || !p->customPlot->isVisible())
+        QWidget *plot = p ? p->findChild<QCustomPlot *>(QStringLiteral("customPlot")) : nullptr;
+        if (!plot || !plot->isVisible())
             return QRect();
-        QWidget *plot = p->customPlot;
         return QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size());
     }
 

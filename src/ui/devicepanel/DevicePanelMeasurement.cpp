@@ -65,7 +65,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         host->appendTimeSeriesSample();
     const int state = workbench.collectState();
     if (triggerMode != TriggerHighSpeedExternal && state != COLLECT_IDLE && recordPanel
-        && recordPanel->autoSaveCombo->currentIndex() == 1)
+        && recordPanel->isAutoSaving())
         saveAcquisitionAutomatically();
 
     followUpAcquisition(code, false);
@@ -183,7 +183,7 @@ void DevicePanel::addAcquiredRecords()
     const QList<QVector<double>> xs = store->getXAxisList(-1);
     const QList<QVector<double>> &ys = store->getYDataList(-1);
     DataSourcePanel *recordPanel = host->recordPanel();
-    if (recordPanel && recordPanel->overlayCombo->currentIndex() == 0) {
+    if (recordPanel && recordPanel->overlaysRecords()) {
         const QUuid live = host->lastAcquisitionId();
         for (const QUuid &id : recordPanel->getCheckedSpectrumIds()) {
             if (id == live) {

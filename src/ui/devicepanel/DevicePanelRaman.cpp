@@ -71,7 +71,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
             host->appendTimeSeriesSample();
         addAcquiredRecords();
     }
-    if (recordPanel && recordPanel->autoSaveCombo->currentIndex() == 1)
+    if (recordPanel && recordPanel->isAutoSaving())
         saveAcquisitionAutomatically();
 
     followUpAcquisition(code, true);

@@ -637,8 +637,8 @@ void MainWindow::runParameterFileDialog()
 
 void MainWindow::setProcessedAxisUnit(const QString &unit)
 {
-    processedPlotPanel->customPlot->yAxis->setLabel(unit);
-    processedPlotPanel->customPlot->replot();
+    processedPlotPanel->setYAxisLabel(unit);
+    processedPlotPanel->replot();
 }
 
 // ---- what the record page reads of the window -----------------------------------------------

@@ -10,7 +10,6 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "FileReaderManager.h"
-#include "PlotPrinting.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "SpectrumImportRules.h"
@@ -26,12 +25,12 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
+#include <QPixmap>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
-#include <qcustomplot.h>
 
 namespace {
 
@@ -197,10 +196,10 @@ void MainWindow::saveImage()
     if (name.isEmpty())
         return;
     VisualizePanel *panel = visualizePanel();
-    if (!panel || !panel->customPlot)
+    if (!panel)
         return;
     // The plot at its on-screen size, scale 1, stamped 96 dots per inch.
-    QImage image = panel->customPlot->toPixmap(0, 0, 1.0).toImage();
+    QImage image = panel->picture().toImage();
     const int dotsPerMeter = qRound(96 / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -218,9 +217,9 @@ void MainWindow::savePDF()
     if (!name.contains("pdf"))
         return;
     VisualizePanel *panel = visualizePanel();
-    if (!panel || !panel->customPlot)
+    if (!panel)
         return;
-    const QPixmap picture = panel->customPlot->toPixmap(0, 0, 1.0);
+    const QPixmap picture = panel->picture();
     const QList<QUuid> checked = dataSourcePanel->getCheckedSpectrumIds();
     if (checked.isEmpty()) {
         Prompter::instance()->information(this, tr("失败"), tr("请勾选需要保存的数据。"));
@@ -246,7 +245,7 @@ void MainWindow::printFile()
     // The page shows the plot of the current display mode.
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         if (VisualizePanel *panel = visualizePanel())
-            paintPlotPage(panel->customPlot, target);
+            panel->printPage(target);
     });
     preview.setWindowState(preview.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     preview.setWindowTitle(tr(" 打印预览"));

@@ -415,7 +415,7 @@ void MainWindow::switchDisplayMode(int mode)
     }
     const SpectrumArraySet &live = dataSource->lastArrays;
     applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
-    visualizePanel()->customPlot->replot();
+    visualizePanel()->replot();
 }
 
 void MainWindow::originalMode()
@@ -452,7 +452,7 @@ void MainWindow::redrawForScale(bool rescaleRecords)
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
         const SpectrumArraySet &live = dataSource->lastArrays;
         applyAxisRanges(live.processedWavelengths, live.processedRamanShifts, liveIntensities());
-        visualizePanel()->customPlot->replot();
+        visualizePanel()->replot();
     } else if (rescaleRecords) {
         dataSourcePanel->viewSelSpectrumUpdateAxis();
     }
@@ -546,11 +546,11 @@ void MainWindow::applyAxisRanges(QVector<double> wavelengths, QVector<double> ra
     in.yMax = store->getYAxisMax();
     in.yAuto = store->getYAxisAutoRange();
     const PlotMath::AxisRanges ranges = PlotMath::applyAxisRanges(in, wavelengths, ramanShifts, intensities);
-    QCustomPlot *plot = visualizePanel()->customPlot;
+    VisualizePanel *panel = visualizePanel();
     if (ranges.setX)
-        plot->xAxis->setRange(ranges.xLower, ranges.xUpper);
+        panel->setXRange(ranges.xLower, ranges.xUpper);
     if (ranges.setY)
-        plot->yAxis->setRange(ranges.yLower, ranges.yUpper);
+        panel->setYRange(ranges.yLower, ranges.yUpper);
     axisRescalePending = false;
 }
 
@@ -561,9 +561,9 @@ void MainWindow::setAxisTitles()
         return;
     ConfigManager *store = ConfigManager::getInstance();
     const bool absorbance = operatePanel && operatePanel->absorbanceShown();
-    panel->customPlot->yAxis->setLabel("Intensity");
+    panel->setYAxisLabel("Intensity");
     if (workbench->displayMode() == DISPLAY_PROCESSED)
-        panel->customPlot->yAxis->setLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
+        panel->setYAxisLabel(processedYAxisTitle(workbench->runningMode(), store->getRadiaUnit(), absorbance));
     const QStringList columns =
         pointTableColumns(workbench->displayMode(), workbench->runningMode(), xUnitColumnTitle(store->getXAxisType()), absorbance);
     if (!columns.isEmpty() && pointTableWidget)
@@ -633,7 +633,7 @@ void MainWindow::showSlopeAtWavelength(double x)
 QCustomPlot *MainWindow::currentPlot()
 {
     VisualizePanel *panel = visualizePanel();
-    return panel ? panel->customPlot : nullptr;
+    return panel ? panel->plotterCanvas() : nullptr;
 }
 
 void MainWindow::resetCurrentPlotItems()

@@ -16,7 +16,6 @@
 #include "VisualizePanel.h"
 #include "WorkbenchState.h"
 
-#include <qcustomplot.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -346,7 +345,7 @@ void MainWindow::applyRunningModeTabs()
         showGraphicItemAct->setChecked(true);
     } else {
         showGraphicItemAct->setChecked(false);
-        visualizePanel()->customPlot->legend->setVisible(false);
+        visualizePanel()->setLegendVisible(false);
     }
     if (store->getShowPeakX() == 1)
         showPeakXAct->setChecked(true);

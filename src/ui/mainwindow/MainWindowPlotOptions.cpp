@@ -8,10 +8,8 @@
 #include "FilterDialog.h"
 #include "GraphicItemColorDialog.h"
 #include "Prompter.h"
-#include "RainbowFill.h"
 #include "VisualizePanel.h"
 
-#include <qcustomplot.h>
 
 #include <QAction>
 
@@ -30,8 +28,8 @@ void MainWindow::openShowGraphicItem()
     store->setShowLegend(on);
     showGraphicItemAct->setChecked(on);
     // Only the raw-spectrum plot carries the switchable legend.
-    rawPlotPanel->customPlot->legend->setVisible(on);
-    rawPlotPanel->customPlot->replot();
+    rawPlotPanel->setLegendVisible(on);
+    rawPlotPanel->replot();
 }
 
 void MainWindow::openShowPeakX()
@@ -85,16 +83,16 @@ void MainWindow::XAisReversed()
     const bool on = flipped(store->getXAxisReversed());
     store->setXAxisReversed(on ? 1 : 0);
     xAxisReversedAct->setChecked(on);
-    rawPlotPanel->customPlot->xAxis->setRangeReversed(on);
+    rawPlotPanel->setXAxisReversed(on);
     dataSourcePanel->viewSelSpectrum();
 }
 
 void MainWindow::drawRainbowFill()
 {
-    QCustomPlot *plot = rawPlotPanel->customPlot;
     if (ConfigManager::getInstance()->getShowFillPeak() == 1)
-        applyRainbowFill(plot);
-    plot->replot();
+        rawPlotPanel->fillRainbow();
+    else
+        rawPlotPanel->replot();
 }
 
 bool MainWindow::currentRecordHasX() const

@@ -17,7 +17,6 @@
 #include "VisualizePanel.h"
 #include "WorkbenchState.h"
 
-#include <qcustomplot.h>
 
 #include <QComboBox>
 #include <QDebug>
@@ -281,13 +280,8 @@ void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
     const QVector<double> wavelengths = currentWavelengths();
     if (wavelengths.isEmpty())
         return;
-    const QVector<double> curve = planckCurve(wavelengths);
-    QCustomPlot *plot = window->visualizePanel()->customPlot;
-    window->spectrumPlotter().setOverlay(plot, PreviewGraphName, wavelengths, curve);
-    const auto range = std::minmax_element(curve.cbegin(), curve.cend());
-    plot->yAxis->setRange(*range.first, *range.second);
-    plot->xAxis->setRange(wavelengths.first(), wavelengths.last());
-    plot->replot();
+    window->visualizePanel()->showPreviewCurve(window->spectrumPlotter(), PreviewGraphName, wavelengths,
+                                               planckCurve(wavelengths));
 }
 
 void OperatePanel::onBlackbodyAdjustBtnClicked()
@@ -331,9 +325,9 @@ void OperatePanel::showDisplay(int ritMode, const QString &yLabel)
 {
     ConfigManager::getInstance()->setRITMode(ritMode);
     window->currentReduceDarkMode();
-    QCustomPlot *plot = window->visualizePanel()->customPlot;
-    plot->yAxis->setLabel(yLabel);
-    plot->replot();
+    VisualizePanel *panel = window->visualizePanel();
+    panel->setYAxisLabel(yLabel);
+    panel->replot();
 }
 
 void OperatePanel::transDisplay(bool on)

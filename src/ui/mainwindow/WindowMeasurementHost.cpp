@@ -67,8 +67,7 @@ SpectrumPlotter *WindowMeasurementHost::spectrumPlotter()
 
 QCustomPlot *WindowMeasurementHost::currentPlot()
 {
-    VisualizePanel *panel = window->visualizePanel();
-    return panel ? panel->customPlot : nullptr;
+    return window->currentPlot();
 }
 
 void WindowMeasurementHost::resetPlotItems()
@@ -85,8 +84,8 @@ bool WindowMeasurementHost::timeSeriesRecording() const
 
 void WindowMeasurementHost::appendTimeSeriesSample()
 {
-    if (window->timeSeriesSettingPanel && window->sequencePlot)
-        window->timeSeriesSettingPanel->appendSample(window->sequencePlot->customPlot);
+    if (window->timeSeriesSettingPanel)
+        window->timeSeriesSettingPanel->appendSample();
 }
 
 bool WindowMeasurementHost::peakMarkingChecked() const
@@ -142,7 +141,7 @@ void WindowMeasurementHost::restartPeriodTimer(bool immediate)
 bool WindowMeasurementHost::sequenceAccumulates(int state) const
 {
     const TimeSequenceDialog *dialog = window->sequenceDialogOf(state);
-    return dialog && dialog->ultraFastCheck && dialog->ultraFastCheck->isChecked();
+    return dialog && dialog->ultraFast();
 }
 
 bool WindowMeasurementHost::sequenceFirstSample(int state) const
@@ -159,7 +158,6 @@ void WindowMeasurementHost::scheduleNextSequenceSample(int state)
 
 void WindowMeasurementHost::sampleSequenceSpectrum(int state)
 {
-    TimeSequenceDialog *dialog = window->sequenceDialogOf(state);
-    if (dialog && window->sequencePlot)
-        dialog->sampleSpectrum(window->sequencePlot->customPlot);
+    if (TimeSequenceDialog *dialog = window->sequenceDialogOf(state))
+        dialog->sampleSpectrum();
 }

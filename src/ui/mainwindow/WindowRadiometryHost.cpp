@@ -4,9 +4,9 @@
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "NoWheelComboBox.h"
+#include "VisualizePanel.h"
 #include "WorkbenchState.h"
 
-#include <qcustomplot.h>
 
 #include <QRadioButton>
 
@@ -103,8 +103,8 @@ int WindowRadiometryHost::expectedAcquisitionMs() const
 
 void WindowRadiometryHost::setPlotYLabel(const QString &label)
 {
-    if (QCustomPlot *plot = window->currentPlot()) {
-        plot->yAxis->setLabel(label);
-        plot->replot();
+    if (VisualizePanel *panel = window->visualizePanel()) {
+        panel->setYAxisLabel(label);
+        panel->replot();
     }
 }

@@ -3,8 +3,11 @@
 #include "ConfigManager.h"
 #include "PlotMath.h"
 #include "PlotPanelHost.h"
+#include "PlotPrinting.h"
 #include "PlotStyle.h"
 #include "Prompter.h"
+#include "RainbowFill.h"
+#include "SpectrumPlotter.h"
 #include "WorkbenchCodes.h"
 
 #include <qcustomplot.h>
@@ -20,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 const char *const TracerLayerName = "TracerLayer";
@@ -45,6 +50,7 @@ VisualizePanel::VisualizePanel(QWidget *parent)
     : QTabWidget(parent)
 {
     customPlot = new QCustomPlot(this);
+    customPlot->setObjectName(QStringLiteral("customPlot"));
     PlotStyle::apply(customPlot, {PlotStyle::AllInteractions, true, {}, {}});
     // A tab page is shown at its stale first geometry before its tab widget lays it out, and
     // the layout here would hand the plot a negative size from it: every resize replots into a
@@ -101,6 +107,69 @@ VisualizePanel::VisualizePanel(QWidget *parent)
 void VisualizePanel::setHost(PlotPanelHost *panelHost)
 {
     host = panelHost;
+}
+
+void VisualizePanel::setYAxisLabel(const QString &label)
+{
+    customPlot->yAxis->setLabel(label);
+}
+
+void VisualizePanel::setLegendVisible(bool on)
+{
+    customPlot->legend->setVisible(on);
+}
+
+void VisualizePanel::setXAxisReversed(bool on)
+{
+    customPlot->xAxis->setRangeReversed(on);
+}
+
+void VisualizePanel::setXRange(double lower, double upper)
+{
+    customPlot->xAxis->setRange(lower, upper);
+}
+
+void VisualizePanel::setYRange(double lower, double upper)
+{
+    customPlot->yAxis->setRange(lower, upper);
+}
+
+void VisualizePanel::replot()
+{
+    customPlot->replot();
+}
+
+void VisualizePanel::refresh()
+{
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void VisualizePanel::fillRainbow()
+{
+    applyRainbowFill(customPlot);
+    customPlot->replot();
+}
+
+void VisualizePanel::showPreviewCurve(SpectrumPlotter &plotter, const QString &name, const QVector<double> &x,
+                                      const QVector<double> &y)
+{
+    plotter.setOverlay(customPlot, name, x, y);
+    if (!x.isEmpty() && !y.isEmpty()) {
+        const auto range = std::minmax_element(y.cbegin(), y.cend());
+        customPlot->yAxis->setRange(*range.first, *range.second);
+        customPlot->xAxis->setRange(x.first(), x.last());
+    }
+    customPlot->replot();
+}
+
+QPixmap VisualizePanel::picture()
+{
+    return customPlot->toPixmap(0, 0, 1.0);
+}
+
+bool VisualizePanel::printPage(QPrinter *printer)
+{
+    return paintPlotPage(customPlot, printer);
 }
 
 void VisualizePanel::createMarkerLine()

@@ -5,6 +5,9 @@
 #include <QVector>
 
 class PlotPanelHost;
+class QPixmap;
+class QPrinter;
+class SpectrumPlotter;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -17,7 +20,7 @@ class QWheelEvent;
 // A spectrum plot: the plot with the x-unit buttons under it, a tracer that follows the mouse on
 // the selected curve, a marker line and value read-out at a click, snapping to the nearest peak,
 // vertical dragging of a curve, highlighting of the selected record's curve, and copying of the
-// data or the picture. The curves on `customPlot` are the spectrum plotter's: records and overlays.
+// data or the picture. The curves on the plot are the spectrum plotter's: records and overlays.
 class VisualizePanel : public QTabWidget
 {
     Q_OBJECT
@@ -47,7 +50,32 @@ public:
     // "Pixel", "Wavelength(nm)", "Raman Shift(cm-1)", "Wave Number(cm-1)"; empty for other codes.
     static QString unitTitle(int unit);
 
-    QCustomPlot *customPlot = nullptr;
+    // ---- the plot, as the window's commands change and output it ----
+    // The y-axis title; shown with the next replot.
+    void setYAxisLabel(const QString &label);
+    void setLegendVisible(bool on);
+    // Larger x to the left; shown with the next replot.
+    void setXAxisReversed(bool on);
+    void setXRange(double lower, double upper);
+    void setYRange(double lower, double upper);
+    // Draws the plot anew.
+    void replot();
+    // Repaints the plot from its layers, as after moving an item.
+    void refresh();
+    // The rainbow brush under every curve, its ends from the x axis as it is laid out now; replots.
+    void fillRainbow();
+    // A curve that is no record (the plotter's overlay of that name) with both axes fitted to it.
+    void showPreviewCurve(SpectrumPlotter &plotter, const QString &name, const QVector<double> &x,
+                          const QVector<double> &y);
+    // The plot at its on-screen size, scale 1.
+    QPixmap picture();
+    // The plot as on screen on one page of the printer, scaled to the page, texts kept as text.
+    // False when the printer cannot be painted on.
+    bool printPage(QPrinter *printer);
+    // The plot itself for the spectrum plotter, which draws the records, overlays and peak marks
+    // on it; the window hands it to the plotter and to nobody else.
+    QCustomPlot *plotterCanvas() { return customPlot; }
+
     QCPItemStraightLine *markerLine = nullptr;
     QCPLayer *tracerLayer = nullptr;
     QCPItemTracer *tracer = nullptr;
@@ -77,6 +105,7 @@ public Q_SLOTS:
     void savepicture();
 
 private:
+    QCustomPlot *customPlot = nullptr;
     // The unit buttons: "像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)".
     QRadioButton *pixelButton = nullptr;
     QRadioButton *wavelengthButton = nullptr;

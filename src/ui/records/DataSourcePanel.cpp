@@ -66,6 +66,8 @@ DataSourcePanel::DataSourcePanel(RecordPageHost *host, QWidget *parent)
     savePathButton = new QPushButton(tr("修改保存路径"), this);
 
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    autoSaveCombo->setObjectName(QStringLiteral("autoSaveCombo"));
+    overlayCombo->setObjectName(QStringLiteral("overlayCombo"));
     saveFileModeCombo->setObjectName(QStringLiteral("saveFileModeCombo"));
     savedFrameCountLabel->setObjectName(QStringLiteral("savedFrameCountLabel"));
     savePathEdit->setObjectName(QStringLiteral("savePathEdit"));
@@ -143,6 +145,11 @@ int DataSourcePanel::currentItemChildCount() const
 bool DataSourcePanel::isAutoSaving() const
 {
     return autoSaveCombo->currentIndex() == 1;
+}
+
+bool DataSourcePanel::overlaysRecords() const
+{
+    return overlayCombo->currentIndex() == 0;
 }
 
 int DataSourcePanel::saveFileMode() const

@@ -115,6 +115,8 @@ public:
 
     // "自动采集设置" on saving every acquired frame.
     bool isAutoSaving() const;
+    // "叠加显示设置" on "叠加显示": the checked records are drawn with the live curves.
+    bool overlaysRecords() const;
     // "自动保存设置": 0 a file per frame, 1 one file for the run.
     int saveFileMode() const;
     // One more frame saved: the count "保存帧数:" goes up by one.
@@ -124,9 +126,6 @@ public:
     // for empty space or a child item. The export texts follow the stored running mode;
     // rename and colour are offered off the live item only.
     bool fillContextMenu(const QPoint &pos);
-
-    QComboBox *autoSaveCombo = nullptr;     // "自动采集设置"
-    QComboBox *overlayCombo = nullptr;      // "叠加显示设置"
 
     // Used by the quick save of the last acquisition.
     int quickSaveCounter = 1;
@@ -217,6 +216,8 @@ public Q_SLOTS:
 
 private:
     QTreeWidget *treeWidget = nullptr;
+    QComboBox *autoSaveCombo = nullptr;     // "自动采集设置"
+    QComboBox *overlayCombo = nullptr;      // "叠加显示设置"
     QComboBox *saveFileModeCombo = nullptr; // "自动保存设置"
     QLabel *savedFrameCountLabel = nullptr; // "保存帧数:"
     QLineEdit *savePathEdit = nullptr;

@@ -26,7 +26,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
 
 #include <string>
 
@@ -115,6 +114,17 @@ PointTableWidget::PointTableWidget(QMainWindow *owner, PointTableHost *host, Tip
 
     saveMenu = new QMenu(this);
     saveAction = new QAction(tr("导出数据"), this);
+
+    // Scripts and tests find the controls by these names.
+    const std::pair<QObject *, const char *> named[] = {
+        {table, "table"}, {peakBox, "peakBox"}, {wavelengthLabel, "wavelengthLabel"},
+        {wavelengthEdit, "wavelengthEdit"}, {ramanLabel, "ramanLabel"}, {ramanEdit, "ramanEdit"},
+        {widthNmLabel, "widthNmLabel"}, {widthNmEdit, "widthNmEdit"}, {widthCmLabel, "widthCmLabel"},
+        {widthCmEdit, "widthCmEdit"}, {areaBox, "areaBox"}, {startEdit, "startEdit"}, {endEdit, "endEdit"},
+        {areaEdit, "areaEdit"}, {calcButton, "calcButton"}, {leftButton, "leftButton"}, {rightButton, "rightButton"},
+        {gotoEdit, "gotoEdit"}, {gotoButton, "gotoButton"}, {saveMenu, "saveMenu"}, {saveAction, "saveAction"}};
+    for (const auto &n : named)
+        n.first->setObjectName(QLatin1String(n.second));
 
     const bool ramanShift = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
     setHeaders(ramanShift ? QStringList{tr("名称"), tr("拉曼位移(cm-1)"), tr("峰强")}
@@ -280,7 +290,7 @@ void PointTableWidget::searchPeak(int direction)
     panel->setMarkerLine(p);
     panel->listValuesAt(p);
     showPeakInfo(peak.peakWavelength, peak.peakRamanShift, peak.fwhm, peak.wavenumberWidth);
-    panel->customPlot->replot(QCustomPlot::rpRefreshHint);
+    panel->refresh();
 }
 
 void PointTableWidget::gotoPointFunc()

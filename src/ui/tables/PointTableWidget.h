@@ -52,6 +52,21 @@ public:
     // The plot panel whose unit changes the page follows: the current one at construction.
     VisualizePanel *axisPanel = nullptr;
 
+public Q_SLOTS:
+    void leftPeakFunc();
+    void rightPeakFunc();
+    void calcFunc();
+    void gotoPointFunc();
+    void showSaveMenu(const QPoint &point);
+    void savePointTable();
+
+private:
+    void setHeaders(const QStringList &headers);
+    void setAxisHeaders();
+    void showAxisRows(bool ramanShift);
+    void showTip(const QString &text);
+
+    // Scripts and tests find these by their member names.
     QTableWidget *table = nullptr;
     QGroupBox *peakBox = nullptr;       // "峰位 [右键选择]"
     QLabel *wavelengthLabel = nullptr;  // "波长:"
@@ -73,20 +88,6 @@ public:
     QPushButton *gotoButton = nullptr;  // "查看"
     QMenu *saveMenu = nullptr;
     QAction *saveAction = nullptr;      // "导出数据"
-
-public Q_SLOTS:
-    void leftPeakFunc();
-    void rightPeakFunc();
-    void calcFunc();
-    void gotoPointFunc();
-    void showSaveMenu(const QPoint &point);
-    void savePointTable();
-
-private:
-    void setHeaders(const QStringList &headers);
-    void setAxisHeaders();
-    void showAxisRows(bool ramanShift);
-    void showTip(const QString &text);
 
     TipSink *tips;
     PointTableHost *host;

@@ -18,6 +18,7 @@ SequencePlot::SequencePlot(QWidget *parent)
     : QTabWidget(parent)
 {
     customPlot = new QCustomPlot;
+    customPlot->setObjectName(QStringLiteral("customPlot"));
     PlotStyle::apply(customPlot, {PlotStyle::Zoom | PlotStyle::SelectCurves, true, {tr("时间")}, {QStringLiteral("Intensity")}});
     QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
     ticker->setDateTimeFormat(QStringLiteral("MM-dd\nhh:mm:ss"));
@@ -31,6 +32,7 @@ SequencePlot::SequencePlot(QWidget *parent)
     customPlot->axisRect()->setRangeZoomAxes(nullptr, customPlot->yAxis);
 
     scrollBar = new QScrollBar(Qt::Horizontal, this);
+    scrollBar->setObjectName(QStringLiteral("scrollBar"));
     scrollBar->setRange(0, 0);
     scrollBar->setSingleStep(1);
     scrollBar->setPageStep(10);
@@ -114,5 +116,56 @@ void SequencePlot::rescaleKeepRange()
 void SequencePlot::setDefaultYRange()
 {
     customPlot->yAxis->setRange(-10000, 70000);
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+QCPGraph *SequencePlot::addCurve(const PlotStyle::Curve &curve)
+{
+    return PlotStyle::addCurve(customPlot, curve);
+}
+
+bool SequencePlot::hasCurve(const QCPGraph *graph) const
+{
+    return graph && graph->parentPlot() == customPlot;
+}
+
+void SequencePlot::clearCurves()
+{
+    customPlot->clearGraphs();
+}
+
+void SequencePlot::setTimeRange(double lower, double upper)
+{
+    customPlot->xAxis->setRange(lower, upper);
+}
+
+void SequencePlot::showTimeUpTo(double right, double width)
+{
+    customPlot->xAxis->setRange(right, width, Qt::AlignRight);
+}
+
+void SequencePlot::setIntensityRange(double lower, double upper)
+{
+    customPlot->yAxis->setRange(lower, upper);
+}
+
+void SequencePlot::setTimeAxis(const QSharedPointer<QCPAxisTicker> &ticker, double labelRotation)
+{
+    customPlot->xAxis->setTicker(ticker);
+    customPlot->xAxis->setTickLabelRotation(labelRotation);
+}
+
+void SequencePlot::setTimeAxisLabel(const QString &label)
+{
+    customPlot->xAxis->setLabel(label);
+}
+
+bool SequencePlot::followsNewest() const
+{
+    return scrollBar->value() == scrollBar->maximum();
+}
+
+void SequencePlot::refresh()
+{
     customPlot->replot(QCustomPlot::rpRefreshHint);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlotStyle.h"
+
 #include <qcustomplot.h>
 
 #include <QPointer>
@@ -41,8 +43,24 @@ public:
     // The intensity axis at [-10000, 70000].
     void setDefaultYRange();
 
-    QCustomPlot *customPlot = nullptr;
-    QScrollBar *scrollBar = nullptr;
+    // ---- drawing by the pages that sample onto the plot ----
+    // A new curve on the time axis (on the temperature axis when the style asks for it).
+    QCPGraph *addCurve(const PlotStyle::Curve &curve);
+    // The curve is one of this plot's.
+    bool hasCurve(const QCPGraph *graph) const;
+    // Removes every curve without replotting.
+    void clearCurves();
+    void setTimeRange(double lower, double upper);
+    // The time window of the given width ending at right.
+    void showTimeUpTo(double right, double width);
+    void setIntensityRange(double lower, double upper);
+    // The time axis's ticker, tick-label rotation (degrees) and title.
+    void setTimeAxis(const QSharedPointer<QCPAxisTicker> &ticker, double labelRotation);
+    void setTimeAxisLabel(const QString &label);
+    // The scroll bar stands at its right end: the window follows the newest data.
+    bool followsNewest() const;
+    // Repaints the plot from its layers.
+    void refresh();
 
 public slots:
     void horzScrollBarChanged(int value);
@@ -53,5 +71,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    QCustomPlot *customPlot = nullptr;
+    QScrollBar *scrollBar = nullptr;
     TimeExtentSource *extentSource = nullptr;
 };

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -115,6 +114,18 @@ TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const Tim
     // Resuming means nothing before a run has been started: there is no run file yet.
     resumeButton->setEnabled(false);
 
+    // Scripts and tests find the controls by these names.
+    const std::pair<QWidget *, const char *> named[] = {
+        {intervalGroup, "intervalGroup"}, {ultraFastCheck, "ultraFastCheck"}, {intervalEdit, "intervalEdit"},
+        {wavelengthGroup, "wavelengthGroup"}, {startEdit, "startEdit"}, {endEdit, "endEdit"},
+        {addSingleButton, "addSingleButton"}, {addRangeButton, "addRangeButton"}, {listGroup, "listGroup"},
+        {rangeCombo, "rangeCombo"}, {deleteButton, "deleteButton"}, {startButton, "startButton"},
+        {pauseButton, "pauseButton"}, {resumeButton, "resumeButton"}, {stopButton, "stopButton"},
+        {showButton, "showButton"}, {exportButton, "exportButton"}};
+    for (const auto &n : named)
+        if (n.first)
+            n.first->setObjectName(QLatin1String(n.second));
+
     connect(startButton, SIGNAL(clicked()), this, SLOT(startSequence()));
     connect(pauseButton, SIGNAL(clicked()), this, SLOT(pauseSequence()));
     connect(resumeButton, SIGNAL(clicked()), this, SLOT(resumeSequence()));
@@ -125,6 +136,11 @@ TimeSequenceDialog::TimeSequenceDialog(const TimeSequenceStyle &style, const Tim
         connect(addSingleButton, SIGNAL(clicked()), this, SLOT(addSingleWave()));
     connect(addRangeButton, SIGNAL(clicked()), this, SLOT(addRangeWave()));
     connect(exportButton, SIGNAL(clicked()), this, SLOT(exportClick()));
+}
+
+bool TimeSequenceDialog::ultraFast() const
+{
+    return ultraFastCheck->isChecked();
 }
 
 qint64 TimeSequenceDialog::nowMs() const
@@ -238,9 +254,8 @@ void TimeSequenceDialog::startSequence()
     series.startRun();
     graphs.clear();
     if (plotPage) {
-        QCustomPlot *plot = plotPage->customPlot;
         for (int i = 0; i < series.keys.size(); ++i)
-            graphs.append(newCurve(plot, i));
+            graphs.append(newCurve(i));
     }
 
     periodPageHost.setRunControlsEnabled(false);
@@ -326,28 +341,28 @@ void TimeSequenceDialog::stopSequence()
     windowHost.setCollectActionsEnabled(true);
 }
 
-QCPGraph *TimeSequenceDialog::newCurve(QCustomPlot *plot, int index) const
+QCPGraph *TimeSequenceDialog::newCurve(int index) const
 {
-    return PlotStyle::addCurve(plot, {PlotStyle::seriesColour(index), series.keys.value(index)});
+    return plotPage->addCurve({PlotStyle::seriesColour(index), series.keys.value(index)});
 }
 
-QCPGraph *TimeSequenceDialog::graphFor(QCustomPlot *plot, int index)
+QCPGraph *TimeSequenceDialog::graphFor(int index)
 {
     while (graphs.size() <= index)
         graphs.append(QPointer<QCPGraph>());
     QCPGraph *graph = graphs[index];
-    if (graph && graph->parentPlot() == plot)
+    if (plotPage->hasCurve(graph))
         return graph;
     // The curve was removed from the plot (cleared by another page): a new one takes the series
     // recorded so far, all but the newest sample.
-    graph = newCurve(plot, index);
+    graph = newCurve(index);
     const int n = series.values[index].size() - 1;
     graph->setData(series.times[index].mid(0, n), series.values[index].mid(0, n), false);
     graphs[index] = graph;
     return graph;
 }
 
-void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
+void TimeSequenceDialog::sampleSpectrum()
 {
     QVector<double> x, y;
     if (DataSource *store = windowHost.recordStore()) {
@@ -358,35 +373,32 @@ void TimeSequenceDialog::sampleSpectrum(QCustomPlot *plot)
     }
     const double key = double(nowMs()) / 1000.0;
     const QVector<bool> sampled = series.sample(style.quantity, x, y, key);
-    if (!plot)
+    if (!plotPage)
         return;
     const double window = style.quantity == SequenceQuantity::Intensity ? 17.0 : 15.0;
     for (int i = 0; i < sampled.size(); ++i) {
         if (!sampled[i])
             continue;
-        QCPGraph *graph = graphFor(plot, i);
+        QCPGraph *graph = graphFor(i);
         graph->addData(key, series.values[i].last());
-        plot->xAxis->setRange(key - window, key);
+        plotPage->setTimeRange(key - window, key);
     }
     double lo = 0.0, hi = 0.0;
     series.sampleRange(style.quantity, &lo, &hi);
-    plot->yAxis->setRange(lo, hi);
-    const QScrollBar *bar = plotPage ? plotPage->scrollBar : nullptr;
-    if (!bar || bar->value() == bar->maximum())
-        plot->replot(QCustomPlot::rpRefreshHint);
+    plotPage->setIntensityRange(lo, hi);
+    if (plotPage->followsNewest())
+        plotPage->refresh();
 }
 
 void TimeSequenceDialog::showSequence()
 {
     if (!plotPage)
         return;
-    QCustomPlot *plot = plotPage->customPlot;
-    plot->clearGraphs();
+    plotPage->clearCurves();
     graphs.clear();
     windowHost.resetPlotItems();
     if (style.quantity == SequenceQuantity::PeakPosition) {
-        plot->xAxis->setTicker(dateTicker);
-        plot->xAxis->setTickLabelRotation(60);
+        plotPage->setTimeAxis(dateTicker, 60);
     }
     QVector<double> x;
     if (DataSource *store = windowHost.recordStore()) {
@@ -405,19 +417,19 @@ void TimeSequenceDialog::showSequence()
             min = std::min(min, v);
             max = std::max(max, v);
         }
-        QCPGraph *graph = newCurve(plot, i);
+        QCPGraph *graph = newCurve(i);
         graph->setData(series.times[i], series.values[i], false);
         while (graphs.size() <= i)
             graphs.append(QPointer<QCPGraph>());
         graphs[i] = graph;
         if (series.times[i].size() > 1)
-            plot->xAxis->setRange(series.times[i].first(), series.times[i].last());
+            plotPage->setTimeRange(series.times[i].first(), series.times[i].last());
     }
     const double margin = (max - min) * 0.125;
-    plot->yAxis->setRange(min - margin, max + margin);
+    plotPage->setIntensityRange(min - margin, max + margin);
     if (style.quantity == SequenceQuantity::PeakPosition)
-        plot->xAxis->setLabel(QStringLiteral("Counter"));
-    plot->replot(QCustomPlot::rpRefreshHint);
+        plotPage->setTimeAxisLabel(QStringLiteral("Counter"));
+    plotPage->refresh();
 }
 
 void TimeSequenceDialog::exportClick()

@@ -15,7 +15,6 @@ class QCheckBox;
 class QComboBox;
 class QCPAxisTickerDateTime;
 class QCPGraph;
-class QCustomPlot;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -120,10 +119,13 @@ public:
 
     // Arms the timer of the next sample while the run is on (called after each processed spectrum).
     void scheduleNextSample();
-    // One value per entry from record 0 of the current display, drawn on plot.
-    void sampleSpectrum(QCustomPlot *plot);
+    // One value per entry from record 0 of the current display, drawn on the time-series page.
+    void sampleSpectrum();
     // The collect mode of its acquisitions (10 intensity, 11 peak position).
     int collectMode() const { return style.collectMode; }
+    // "超高速连续采集" is checked: the run accumulates frames back to back instead of sampling
+    // at the slow interval.
+    bool ultraFast() const;
 
     SequenceSeries series;
     QString runFile;
@@ -135,24 +137,6 @@ public:
     // The graphs this dialog draws its series into, one per key position.
     QList<QPointer<QCPGraph>> graphs;
     QSharedPointer<QCPAxisTickerDateTime> dateTicker;
-
-    QGroupBox *intervalGroup = nullptr;
-    QCheckBox *ultraFastCheck = nullptr;
-    QLineEdit *intervalEdit = nullptr;
-    QGroupBox *wavelengthGroup = nullptr;
-    QLineEdit *startEdit = nullptr;
-    QLineEdit *endEdit = nullptr;
-    QPushButton *addSingleButton = nullptr;
-    QPushButton *addRangeButton = nullptr;
-    QGroupBox *listGroup = nullptr;
-    QComboBox *rangeCombo = nullptr;
-    QPushButton *deleteButton = nullptr;
-    QPushButton *startButton = nullptr;
-    QPushButton *pauseButton = nullptr;
-    QPushButton *resumeButton = nullptr;
-    QPushButton *stopButton = nullptr;
-    QPushButton *showButton = nullptr;
-    QPushButton *exportButton = nullptr;
 
 public Q_SLOTS:
     void startSequence();
@@ -176,9 +160,27 @@ private:
     void setEntryControlsEnabled(bool on);
     bool readWavelength(QLineEdit *edit, double *value);
     // The curve of series i, in its palette colour under its key.
-    QCPGraph *newCurve(QCustomPlot *plot, int index) const;
-    QCPGraph *graphFor(QCustomPlot *plot, int index);
+    QCPGraph *newCurve(int index) const;
+    QCPGraph *graphFor(int index);
     qint64 nowMs() const;
+
+    QGroupBox *intervalGroup = nullptr;
+    QCheckBox *ultraFastCheck = nullptr;
+    QLineEdit *intervalEdit = nullptr;
+    QGroupBox *wavelengthGroup = nullptr;
+    QLineEdit *startEdit = nullptr;
+    QLineEdit *endEdit = nullptr;
+    QPushButton *addSingleButton = nullptr;
+    QPushButton *addRangeButton = nullptr;
+    QGroupBox *listGroup = nullptr;
+    QComboBox *rangeCombo = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QPushButton *resumeButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QPushButton *showButton = nullptr;
+    QPushButton *exportButton = nullptr;
 
     TimeSequenceStyle style;
     WorkbenchState *workbench;

@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -159,7 +158,7 @@ void TimeSeriesSettingPanel::setClock(std::function<qint64()> clock)
 
 // ---- samples --------------------------------------------------------------------------------
 
-void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot)
+void TimeSeriesSettingPanel::appendSample()
 {
     if (!recordSwitch->isChecked() || sampler.channels.isEmpty())
         return;
@@ -171,7 +170,7 @@ void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot)
     const int index = store->indexOfId(windowHost().liveRecordId());
     if (index < 0)
         return;
-    appendSampleFrom(plot, [store, index](TimeSeriesArray which) {
+    appendSampleFrom([store, index](TimeSeriesArray which) {
         switch (which) {
         case TimeSeriesArray::Wavelengths:
             return store->wavelengths.value(index);
@@ -188,11 +187,11 @@ void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot)
     });
 }
 
-void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot, const TimeSeriesSpectrum &spectrum)
+void TimeSeriesSettingPanel::appendSample(const TimeSeriesSpectrum &spectrum)
 {
     if (!recordSwitch->isChecked() || sampler.channels.isEmpty())
         return;
-    appendSampleFrom(plot, [&spectrum](TimeSeriesArray which) {
+    appendSampleFrom([&spectrum](TimeSeriesArray which) {
         switch (which) {
         case TimeSeriesArray::Wavelengths:
             return spectrum.wavelengths;
@@ -209,9 +208,9 @@ void TimeSeriesSettingPanel::appendSample(QCustomPlot *plot, const TimeSeriesSpe
     });
 }
 
-void TimeSeriesSettingPanel::appendSampleFrom(QCustomPlot *plot, const TimeSeriesSampler::ArrayFetch &fetch)
+void TimeSeriesSettingPanel::appendSampleFrom(const TimeSeriesSampler::ArrayFetch &fetch)
 {
-    if (!plot)
+    if (!plotPage)
         return;
     const qint64 ms = clock();
     const double key = double(ms) / 1000.0;
@@ -226,30 +225,30 @@ void TimeSeriesSettingPanel::appendSampleFrom(QCustomPlot *plot, const TimeSerie
         const TimeSeriesChannel &channel = sampler.channels.at(i);
         QPointer<QCPGraph> &graph = channelGraphs[i];
         if (!graph)
-            graph = PlotStyle::addCurve(plot, {PlotStyle::seriesColour(i), channel.label, QCPScatterStyle::ssCross});
+            graph = plotPage->addCurve({PlotStyle::seriesColour(i), channel.label, QCPScatterStyle::ssCross});
         graph->addData(key, channel.values.last());
         moved = true;
     }
     if (moved)
-        plot->xAxis->setRange(key + 2.0, windowSize, Qt::AlignRight);
+        plotPage->showTimeUpTo(key + 2.0, windowSize);
 
-    appendTemperaturePoint(key, ms, plot);
+    appendTemperaturePoint(key, ms);
 
     double lo = 0.0;
     double hi = 0.0;
     sampler.intensityRange(&lo, &hi);
-    plot->yAxis->setRange(lo, hi);
+    plotPage->setIntensityRange(lo, hi);
     if (followsNewest())
-        plot->replot(QCustomPlot::rpRefreshHint);
+        plotPage->refresh();
 }
 
-void TimeSeriesSettingPanel::appendTemperaturePoint(double key, qint64 ms, QCustomPlot *plot)
+void TimeSeriesSettingPanel::appendTemperaturePoint(double key, qint64 ms)
 {
     if (!temperatureSwitch->isChecked() || !host.deviceTemperature)
         return;
     const float t = host.deviceTemperature->load();
     if (!temperatureGraph) {
-        temperatureGraph = PlotStyle::addCurve(plot, {QColor(0, 0, 255), tr("温度"), QCPScatterStyle::ssCircle, 6.0, true});
+        temperatureGraph = plotPage->addCurve({QColor(0, 0, 255), tr("温度"), QCPScatterStyle::ssCircle, 6.0, true});
     }
     temperatureGraph->addData(key, double(t));
     sampler.recordTemperature(ms, t);
@@ -260,7 +259,7 @@ bool TimeSeriesSettingPanel::followsNewest() const
 {
     if (!plotPage)
         return true;
-    return plotPage->scrollBar->value() == plotPage->scrollBar->maximum();
+    return plotPage->followsNewest();
 }
 
 void TimeSeriesSettingPanel::timeExtent(double &minKey, double &maxKey)

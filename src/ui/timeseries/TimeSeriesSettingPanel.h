@@ -15,7 +15,6 @@ class DataSource;
 class QButtonGroup;
 class QCheckBox;
 class QCPGraph;
-class QCustomPlot;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
@@ -75,9 +74,9 @@ public:
     // One sample per channel from the live record of the record store, drawn on plot (the
     // time-series page's plot). The measurement pipeline calls it after storing each finished
     // spectrum; nothing happens unless recording is on and a channel exists.
-    void appendSample(QCustomPlot *plot);
+    void appendSample();
     // The same from arrays handed over directly (a spectrum that has not reached the store).
-    void appendSample(QCustomPlot *plot, const TimeSeriesSpectrum &spectrum);
+    void appendSample(const TimeSeriesSpectrum &spectrum);
 
     void timeExtent(double &minKey, double &maxKey) override;
 
@@ -125,8 +124,8 @@ public slots:
     void onExportDataBtnClicked(bool checked = false);
 
 private:
-    void appendSampleFrom(QCustomPlot *plot, const TimeSeriesSampler::ArrayFetch &fetch);
-    void appendTemperaturePoint(double key, qint64 ms, QCustomPlot *plot);
+    void appendSampleFrom(const TimeSeriesSampler::ArrayFetch &fetch);
+    void appendTemperaturePoint(double key, qint64 ms);
     void sensorFailed(const QString &text);
     bool followsNewest() const;
 

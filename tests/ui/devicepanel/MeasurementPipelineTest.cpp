@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
+#include "ChildWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
 TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
 {
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    page->panel->autoSaveCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
     store()->setFastSavePath(QString());
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
@@ -381,7 +382,7 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     gone[RecordKey::Name] = "gone";
     recordPage->addSpectrumItem(gone, true);
 
-    recordPage->overlayCombo->setCurrentIndex(0);
+    childNamed<QComboBox>(*recordPage, "overlayCombo")->setCurrentIndex(0);
     panel->addAcquiredRecords();
     QCustomPlot &plot = page->plot;
     ASSERT_EQ(plot.graphCount(), 4);
@@ -394,7 +395,7 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     EXPECT_EQ(plot.graph(3)->name(), QString("采集图谱"));
     EXPECT_EQ(plot.graph(3)->pen().color(), QColor(0, 0, 255));
 
-    recordPage->overlayCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*recordPage, "overlayCombo")->setCurrentIndex(1);
     panel->addAcquiredRecords();
     ASSERT_EQ(plot.graphCount(), 1);
     EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱"));

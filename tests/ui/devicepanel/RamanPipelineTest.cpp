@@ -565,7 +565,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
 {
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
-    page->panel->autoSaveCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*page->panel, "autoSaveCombo")->setCurrentIndex(1);
     page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);

@@ -421,7 +421,7 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     panel->session().view->fastSave = writer;
     writer->start();
     panel->triggerMode = TriggerHighSpeedExternal;
-    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
@@ -455,7 +455,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     clearToasts();
     DevicePanel *panel = w->devicePanel;
     panel->triggerMode = TriggerExternal;
-    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     panel->session().fastSave->enqueue(1, {1.0});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
@@ -472,7 +472,7 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     clearToasts();
     FixedWaits::setScale(0.05);
     DevicePanel *panel = w->devicePanel;
-    w->dataSourcePanel->autoSaveCombo->setCurrentIndex(1);
+    childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     w->dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     panel->triggerMode = TriggerExternal;
     w->workbenchState().setTriggerMode(TriggerExternal);

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -24,7 +25,7 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     w->workbenchState().setCollectState(COLLECT_SINGLE);
     panel->session().collectThread->setTask(CollectThread::TaskSingle);
     panel->session().collectThread->start();
-    QCustomPlot *plot = w->rawPlotPanel->customPlot;
+    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
     ASSERT_TRUE(waitFor([&] { return plot->graphCount() >= 1 && plot->graph(plot->graphCount() - 1)->data()->size() > 0; }));
     EXPECT_EQ(plot->graph(plot->graphCount() - 1)->name(), QString::fromUtf8("采集图谱"));
     ASSERT_TRUE(panel->session().collectThread->wait(20000));

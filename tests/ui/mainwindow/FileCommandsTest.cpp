@@ -8,6 +8,7 @@
 #include "SpectrumRecord.h"
 #include "VisualizePanel.h"
 #include "WriterTargetChecks.h"
+#include "PlotOf.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -415,7 +416,7 @@ QUuid addCurrentRecord(MainWindow *w, SpectrumRecord record, int points = 4)
     QTreeWidgetItem *item = w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(item);
     w->workbenchState().setDisplayMode(1);
-    w->spectrumPlotter().plotSpectra(w->visualizePanel()->customPlot, {id}, true);
+    w->spectrumPlotter().plotSpectra(plotOf(*w->visualizePanel()), {id}, true);
     return id;
 }
 
@@ -480,7 +481,7 @@ TEST_F(MainWindowTest, SaveImageWritesPngOrJpegAtThePlotSize)
     const QString folder = TestSupport::makeTempDir("image");
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
-    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*w->visualizePanel());
     plot->resize(640, 420);
     struct Case
     {
@@ -614,7 +615,7 @@ TEST_F(MainWindowTest, PrintPreviewPaintsTheCurrentPlot)
     store->setXAxisType(1);
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
-    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*w->visualizePanel());
     plot->xAxis->setLabel("Wavelength(nm)");
     plot->yAxis->setLabel("Intensity");
     w->printFile();
@@ -697,7 +698,7 @@ TEST_F(MainWindowTest, SaveImageOnAFullDiskKeepsTheOldFile)
 {
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
-    w->visualizePanel()->customPlot->resize(640, 420);
+    plotOf(*w->visualizePanel())->resize(640, 420);
     // Any encoded plot of that size is far above 512 bytes.
     WriterTargetChecks::expectFullDiskKeepsOldFile(saveImageTo(w, prompter), 512, "plot.png");
 }

@@ -15,6 +15,7 @@
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "ZelSDKWrapper.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -136,7 +137,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
               QString::number(double(panel->integrationTimeUs) / 1000.0, 'g', 6));
 
     // The plot of the display mode shows the live curve; the controls are back.
-    QCustomPlot *plot = window->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*window->visualizePanel());
     ASSERT_GE(plot->graphCount(), 1);
     QCPGraph *live = plot->graph(plot->graphCount() - 1);
     EXPECT_EQ(live->name(), QString::fromUtf8("采集图谱"));

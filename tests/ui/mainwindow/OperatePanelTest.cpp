@@ -19,6 +19,7 @@
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
 #include "WorkbenchCodes.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -141,10 +142,10 @@ TEST_F(OperatePanelTest, DisplayRadiosWriteTheModeAndTheLabel)
     p->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 1);
     EXPECT_EQ(w->workbenchState().displayMode(), int(DISPLAY_PROCESSED));
-    EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Absorb (log)");
+    EXPECT_EQ(plotOf(*w->visualizePanel())->yAxis->label(), "Absorb (log)");
     p->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
     EXPECT_EQ(store->getRITMode(), 0);
-    EXPECT_EQ(w->visualizePanel()->customPlot->yAxis->label(), "Trans %");
+    EXPECT_EQ(plotOf(*w->visualizePanel())->yAxis->label(), "Trans %");
 }
 
 TEST_F(OperatePanelTest, PreviewDrawsOneNamedGraph)
@@ -155,7 +156,7 @@ TEST_F(OperatePanelTest, PreviewDrawsOneNamedGraph)
     setLastAcquisition(w, axis(400, 1, 300), QVector<double>(300, 1.0));
     p->onPreviewBlackbodyRadiationBtnClicked();
     p->onPreviewBlackbodyRadiationBtnClicked();
-    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*w->visualizePanel());
     int named = 0;
     QCPGraph *graph = nullptr;
     for (int i = 0; i < plot->graphCount(); ++i) {

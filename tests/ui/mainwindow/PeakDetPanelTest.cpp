@@ -7,6 +7,7 @@
 #include "SpectrumRecord.h"
 #include "SyntheticPeaks.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -140,7 +141,7 @@ TEST_F(PeakDetPanelTest, ARunListsLabelsAndExportsThePeaks)
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     EXPECT_EQ(before.readAll(), QByteArray("Pixel, Raman Shift, Intensity\n"));
 
-    QCustomPlot *plot = window->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*window->visualizePanel());
     window->visualizePanel()->resetItems();
     const int ownItems = plot->itemCount();
     panel->previewButton->click();

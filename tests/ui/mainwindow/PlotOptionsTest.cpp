@@ -5,6 +5,7 @@
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -110,9 +111,9 @@ TEST_F(PlotOptionsTest, EverySwitchInvertsItsSettingAndMarkAndTwiceRestoresThem)
 TEST_F(PlotOptionsTest, LegendAndXReversalTouchOnlyTheRawPlot)
 {
     MainWindow *w = open();
-    QCustomPlot *raw = w->rawPlotPanel->customPlot;
-    QCustomPlot *dark = w->darkPlotPanel->customPlot;
-    QCustomPlot *processed = w->processedPlotPanel->customPlot;
+    QCustomPlot *raw = plotOf(*w->rawPlotPanel);
+    QCustomPlot *dark = plotOf(*w->darkPlotPanel);
+    QCustomPlot *processed = plotOf(*w->processedPlotPanel);
     const bool darkLegend = dark->legend->visible();
     const bool processedLegend = processed->legend->visible();
 
@@ -139,7 +140,7 @@ TEST_F(PlotOptionsTest, NormalisationScalesTheNextDrawingToAMaximumOf10000)
         y << 50 + 3 * i; // maximum 230 at the last point
     addRecord("norm", y);
     w->dataSourcePanel->viewSelSpectrum();
-    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*w->visualizePanel());
     auto maximum = [&] {
         double top = -1e300;
         for (int g = 0; g < plot->graphCount(); ++g)
@@ -174,7 +175,7 @@ TEST_F(PlotOptionsTest, RainbowFillRunsVioletToRedUnderAFlatCurve)
     MainWindow *w = open();
     store->setShowFillPeak(1);
     w->originalMode(); // the raw plot on top, so it has its on-screen geometry
-    QCustomPlot *plot = w->rawPlotPanel->customPlot;
+    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
     plot->setFixedSize(900, 500);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -212,7 +213,7 @@ TEST_F(PlotOptionsTest, RainbowFillRunsVioletToRedUnderAFlatCurve)
 TEST_F(PlotOptionsTest, RainbowFillOffOnlyReplots)
 {
     MainWindow *w = open();
-    QCustomPlot *plot = w->rawPlotPanel->customPlot;
+    QCustomPlot *plot = plotOf(*w->rawPlotPanel);
     plot->clearGraphs();
     QCPGraph *graph = plot->addGraph();
     graph->setData({300, 900}, {100, 100});
@@ -243,7 +244,7 @@ TEST_F(PlotOptionsTest, FillTimerOnlyWithTheOptionAndOnePerBurst)
     releaseAndWheel();
     EXPECT_EQ(w->fillPeakTimerId, first);
     ASSERT_TRUE(waitFor([&] { return w->fillPeakTimerId == 0; }));
-    QCustomPlot *raw = w->rawPlotPanel->customPlot;
+    QCustomPlot *raw = plotOf(*w->rawPlotPanel);
     ASSERT_GT(raw->graphCount(), 0);
     EXPECT_EQ(raw->graph(0)->brush().style(), Qt::LinearGradientPattern);
 }

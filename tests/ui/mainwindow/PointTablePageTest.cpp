@@ -10,6 +10,8 @@
 #include "SpectrumRecord.h"
 #include "Toast.h"
 #include "VisualizePanel.h"
+#include "ChildWidget.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -57,8 +59,8 @@ protected:
     // One curve alone on the current plot, as the window shows calibration data.
     void showCurve(const QVector<double> &x, const QVector<double> &y, const QString &name)
     {
-        window->spectrumPlotter().clearPlot(panel->customPlot);
-        window->spectrumPlotter().setOverlay(panel->customPlot, name, x, y);
+        window->spectrumPlotter().clearPlot(plotOf(*panel));
+        window->spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
     }
     double markerLineX() const { return panel->markerLine ? panel->markerLine->point1->coords().x() : -1; }
 
@@ -71,29 +73,29 @@ protected:
 TEST_F(PointTablePageTest, WidgetsAndTexts)
 {
     openOnAxis(1);
-    EXPECT_EQ(page->peakBox->title(), "峰位 [右键选择]");
-    EXPECT_EQ(page->areaBox->title(), "计算峰面积");
-    EXPECT_EQ(page->leftButton->text(), "<<-- 向左寻峰 ");
-    EXPECT_EQ(page->rightButton->text(), " 向右寻峰 -->>");
-    EXPECT_EQ(page->gotoButton->text(), "查看");
-    EXPECT_EQ(page->calcButton->text(), "计算");
-    EXPECT_EQ(page->saveAction->text(), "导出数据");
+    EXPECT_EQ(childNamed<QGroupBox>(*page, "peakBox")->title(), "峰位 [右键选择]");
+    EXPECT_EQ(childNamed<QGroupBox>(*page, "areaBox")->title(), "计算峰面积");
+    EXPECT_EQ(childNamed<QPushButton>(*page, "leftButton")->text(), "<<-- 向左寻峰 ");
+    EXPECT_EQ(childNamed<QPushButton>(*page, "rightButton")->text(), " 向右寻峰 -->>");
+    EXPECT_EQ(childNamed<QPushButton>(*page, "gotoButton")->text(), "查看");
+    EXPECT_EQ(childNamed<QPushButton>(*page, "calcButton")->text(), "计算");
+    EXPECT_EQ(childNamed<QAction>(*page, "saveAction")->text(), "导出数据");
     QStringList labels;
     for (QLabel *label : page->findChildren<QLabel *>())
         labels << label->text();
     for (const char *text : {"波长:", "拉曼位移:", "半峰宽（nm）:", "半峰宽（cm-1）:", "起始拉曼", "结束拉曼", "峰面积",
                              "查看指定坐标数值"})
         EXPECT_TRUE(labels.contains(QString(text))) << text;
-    EXPECT_EQ(page->table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(page->table->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(page->table->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(page->table->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->contextMenuPolicy(), Qt::CustomContextMenu);
     // Wavelength axis: the nm rows, the wavelength header.
     EXPECT_EQ(page->headerTitles(), (QStringList{"名称", "波长(nm)", "峰强"}));
-    EXPECT_FALSE(page->wavelengthEdit->isHidden());
-    EXPECT_FALSE(page->widthNmEdit->isHidden());
-    EXPECT_TRUE(page->ramanEdit->isHidden());
-    EXPECT_TRUE(page->widthCmEdit->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "wavelengthEdit")->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "widthNmEdit")->isHidden());
+    EXPECT_TRUE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
+    EXPECT_TRUE(childNamed<QLineEdit>(*page, "widthCmEdit")->isHidden());
 
     page->showSaveMenu(QPoint());
     ASSERT_FALSE(prompter.prompts.isEmpty());
@@ -105,22 +107,22 @@ TEST_F(PointTablePageTest, RamanAxisAtConstructionAndTheAxisSwitch)
 {
     openOnAxis(2);
     EXPECT_EQ(page->headerTitles(), (QStringList{"名称", "拉曼位移(cm-1)", "峰强"}));
-    EXPECT_FALSE(page->ramanEdit->isHidden());
-    EXPECT_TRUE(page->wavelengthEdit->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
+    EXPECT_TRUE(childNamed<QLineEdit>(*page, "wavelengthEdit")->isHidden());
     page->showPeakInfo(1, 2, 3, 4);
-    EXPECT_EQ(page->ramanEdit->text(), "2.000");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "2.000");
     // The plot panel current at construction reports its unit change.
     ASSERT_NE(page->axisPanel, nullptr);
     emit page->axisPanel->viewModeChange(1);
-    EXPECT_TRUE(page->ramanEdit->isHidden());
-    EXPECT_FALSE(page->wavelengthEdit->isHidden());
-    EXPECT_FALSE(page->widthNmEdit->isHidden());
-    EXPECT_TRUE(page->widthCmEdit->isHidden());
-    for (QLineEdit *field : {page->wavelengthEdit, page->ramanEdit, page->widthNmEdit, page->widthCmEdit})
-        EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "wavelengthEdit")->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "widthNmEdit")->isHidden());
+    EXPECT_TRUE(childNamed<QLineEdit>(*page, "widthCmEdit")->isHidden());
+    for (const char *field : {"wavelengthEdit", "ramanEdit", "widthNmEdit", "widthCmEdit"})
+        EXPECT_TRUE(childNamed<QLineEdit>(*page, field)->text().isEmpty()) << field;
     emit page->axisPanel->viewModeChange(2);
-    EXPECT_FALSE(page->ramanEdit->isHidden());
-    EXPECT_FALSE(page->widthCmEdit->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "ramanEdit")->isHidden());
+    EXPECT_FALSE(childNamed<QLineEdit>(*page, "widthCmEdit")->isHidden());
 }
 
 TEST_F(PointTablePageTest, HeadersFollowTheStoredAxis)
@@ -137,30 +139,30 @@ TEST_F(PointTablePageTest, HeadersFollowTheStoredAxis)
         page->showPointValues({"a"}, {1}, {2}, {3});
         EXPECT_EQ(page->headerTitles(), expected[axis]) << axis;
     }
-    EXPECT_EQ(page->wavelengthEdit->text(), "532.123");
-    EXPECT_EQ(page->ramanEdit->text(), "1000.500");
-    EXPECT_EQ(page->widthNmEdit->text(), "0.250");
-    EXPECT_EQ(page->widthCmEdit->text(), "12.000");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "wavelengthEdit")->text(), "532.123");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "1000.500");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "widthNmEdit")->text(), "0.250");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "widthCmEdit")->text(), "12.000");
 }
 
 TEST_F(PointTablePageTest, PointValuesShowTheSecondPositionsOnTheRamanAxis)
 {
     openOnAxis(2);
     page->showPointValues({"one", "two"}, {500.1, 600.2}, {1500.12345, 1600}, {123456789.0, 0.5});
-    ASSERT_EQ(page->table->rowCount(), 2);
-    EXPECT_EQ(page->table->item(0, 0)->text(), "one");
-    EXPECT_EQ(page->table->item(0, 1)->text(), "1500.123");
-    EXPECT_EQ(page->table->item(0, 2)->text(), "1.23457e+08");
-    EXPECT_EQ(page->table->item(1, 1)->text(), "1600.000");
-    QTableWidgetItem *cell = page->table->item(1, 2);
+    ASSERT_EQ(childNamed<QTableWidget>(*page, "table")->rowCount(), 2);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 0)->text(), "one");
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 1)->text(), "1500.123");
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 2)->text(), "1.23457e+08");
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(1, 1)->text(), "1600.000");
+    QTableWidgetItem *cell = childNamed<QTableWidget>(*page, "table")->item(1, 2);
     EXPECT_EQ(cell->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     EXPECT_EQ(cell->font().family(), "Tahoma");
     EXPECT_EQ(cell->font().pointSize(), 8);
-    EXPECT_EQ(page->table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 
     store->setXAxisType(1);
     page->showPointValues({"one"}, {500.1}, {1500}, {1});
-    EXPECT_EQ(page->table->item(0, 1)->text(), "500.100");
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 1)->text(), "500.100");
 }
 
 TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
@@ -170,37 +172,37 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
     showCurve({400, 500, 800, 1200, 1300}, {1, 10, 20, 30, 2}, "curve");
 
     panel->selectedX = 800.4;
-    page->leftButton->click();
+    childNamed<QPushButton>(*page, "leftButton")->click();
     EXPECT_EQ(panel->selectedX, 500.0);
     EXPECT_EQ(markerLineX(), 500.0);
-    EXPECT_EQ(page->ramanEdit->text(), "500.000");
-    EXPECT_EQ(page->widthNmEdit->text(), "0.500");
-    EXPECT_EQ(page->widthCmEdit->text(), "17.000");
-    ASSERT_EQ(page->table->rowCount(), 1);
-    EXPECT_EQ(page->table->item(0, 0)->text(), "curve");
-    EXPECT_EQ(page->table->item(0, 2)->text(), "10");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "500.000");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "widthNmEdit")->text(), "0.500");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "widthCmEdit")->text(), "17.000");
+    ASSERT_EQ(childNamed<QTableWidget>(*page, "table")->rowCount(), 1);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 0)->text(), "curve");
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 2)->text(), "10");
 
     panel->selectedX = 800.4;
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 1200.0);
     panel->selectedX = 799.6;
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 1200.0);
-    EXPECT_EQ(page->widthCmEdit->text(), "40.000");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "widthCmEdit")->text(), "40.000");
 
     // Successive searches continue from the peak reached.
     panel->selectedX = 100;
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 500.0);
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 800.0);
-    page->leftButton->click();
+    childNamed<QPushButton>(*page, "leftButton")->click();
     EXPECT_EQ(panel->selectedX, 500.0);
 
     // The point index the plot panel stores is not what the search reads.
     w->setCurrentPointIndex(3);
     EXPECT_EQ(page->currentIndex, 3);
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 800.0);
 }
 
@@ -209,7 +211,7 @@ TEST_F(PointTablePageTest, APeakWithinOneUnitRightOfTheMarkerIsPassedOver)
     openOnAxis(2);
     setPeaks({ramanPeak(800.5, 1, 1), ramanPeak(900, 1, 1)});
     panel->selectedX = 800;
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 900.0);
 }
 
@@ -219,11 +221,11 @@ TEST_F(PointTablePageTest, NoPeakThatWayMovesNothingAndTips)
     setPeaks({ramanPeak(500, 1, 2), ramanPeak(800, 1, 2)});
     panel->setMarkerLine(850);
     panel->selectedX = 850;
-    page->ramanEdit->setText("keep");
-    page->rightButton->click();
+    childNamed<QLineEdit>(*page, "ramanEdit")->setText("keep");
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 850.0);
     EXPECT_EQ(markerLineX(), 850.0);
-    EXPECT_EQ(page->ramanEdit->text(), "keep");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "keep");
     EXPECT_TRUE(tipTexts().contains("未找到峰信息"));
 }
 
@@ -231,14 +233,14 @@ TEST_F(PointTablePageTest, AnEmptyListTipsAndThePixelAxisIsRefused)
 {
     openOnAxis(2);
     panel->selectedX = 800;
-    page->leftButton->click();
+    childNamed<QPushButton>(*page, "leftButton")->click();
     EXPECT_TRUE(tipTexts().contains("未找到峰信息"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     setPeaks({ramanPeak(500, 1, 2)});
     store->setXAxisType(0);
-    page->leftButton->click();
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "leftButton")->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
     EXPECT_EQ(prompter.prompts.at(0).text, "不支持在PIXEL坐标轴下进行寻峰");
@@ -250,22 +252,22 @@ TEST_F(PointTablePageTest, TheWavelengthAxisSearchesByWavelength)
     openOnAxis(1);
     setPeaks({ramanPeak(500, 1, 2), ramanPeak(800, 1, 2)}); // at 537 and 540 nm
     panel->selectedX = 538.5;
-    page->rightButton->click();
+    childNamed<QPushButton>(*page, "rightButton")->click();
     EXPECT_EQ(panel->selectedX, 540.0);
-    EXPECT_EQ(page->wavelengthEdit->text(), "540.000");
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "wavelengthEdit")->text(), "540.000");
 }
 
 TEST_F(PointTablePageTest, LookupMovesTheMarkerAndListsTheValues)
 {
     openOnAxis(1);
     showCurve({500, 510, 520}, {5, 6, 7}, "c");
-    page->gotoEdit->setText("511");
-    page->gotoButton->click();
+    childNamed<QLineEdit>(*page, "gotoEdit")->setText("511");
+    childNamed<QPushButton>(*page, "gotoButton")->click();
     EXPECT_EQ(markerLineX(), 511.0);
-    ASSERT_EQ(page->table->rowCount(), 1);
-    EXPECT_EQ(page->table->item(0, 1)->text(), "510.000");
-    page->gotoEdit->setText("no number");
-    page->gotoButton->click();
+    ASSERT_EQ(childNamed<QTableWidget>(*page, "table")->rowCount(), 1);
+    EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 1)->text(), "510.000");
+    childNamed<QLineEdit>(*page, "gotoEdit")->setText("no number");
+    childNamed<QPushButton>(*page, "gotoButton")->click();
     EXPECT_EQ(markerLineX(), 0.0);
 }
 
@@ -287,15 +289,15 @@ TEST_F(PointTablePageTest, AreaOfTheCurrentRecord)
     w->dataSourcePanel->addSpectrumItem(record, true);
     w->dataSourcePanel->setCurrentItemByName("area");
 
-    page->startEdit->setText("105");
-    page->endEdit->setText("135");
-    page->calcButton->click();
-    EXPECT_EQ(page->areaEdit->text(), "160.000");
+    childNamed<QLineEdit>(*page, "startEdit")->setText("105");
+    childNamed<QLineEdit>(*page, "endEdit")->setText("135");
+    childNamed<QPushButton>(*page, "calcButton")->click();
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "areaEdit")->text(), "160.000");
     // A start before the first point: 5*10 + 9*10 = 140 minus (1 + 5) * 75 / 2.
-    page->startEdit->setText("50");
-    page->endEdit->setText("125");
-    page->calcButton->click();
-    EXPECT_EQ(page->areaEdit->text(), "-85.000");
+    childNamed<QLineEdit>(*page, "startEdit")->setText("50");
+    childNamed<QLineEdit>(*page, "endEdit")->setText("125");
+    childNamed<QPushButton>(*page, "calcButton")->click();
+    EXPECT_EQ(childNamed<QLineEdit>(*page, "areaEdit")->text(), "-85.000");
 }
 
 TEST_F(PointTablePageTest, ExportWritesTheTableAsCsv)
@@ -305,7 +307,7 @@ TEST_F(PointTablePageTest, ExportWritesTheTableAsCsv)
     const QString dir = TestSupport::makeTempDir("points");
     const QString path = dir + "/points.csv";
     prompter.pathAnswers << path;
-    page->saveAction->trigger();
+    childNamed<QAction>(*page, "saveAction")->trigger();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

@@ -8,6 +8,7 @@
 #include "SpectrumPlotter.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->addSpectrumItem(record, true));
 
     // The curve on the plot of the shown display mode takes the new colour.
-    QCustomPlot *plot = w->visualizePanel()->customPlot;
+    QCustomPlot *plot = plotOf(*w->visualizePanel());
     w->spectrumPlotter().plotSpectra(plot, {id}, false);
     ASSERT_EQ(plot->graphCount(), 1);
     prompter.colorAnswers = {QColor(0, 128, 255)};

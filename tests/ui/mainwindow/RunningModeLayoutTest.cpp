@@ -19,6 +19,7 @@
 #include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -171,7 +172,7 @@ TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
     // One record page, one peak table: the objects the record model already reaches.
     EXPECT_EQ(w->findChildren<DataSourcePanel *>().size(), 1);
     EXPECT_EQ(w->findChildren<PeakTableWidget *>().size(), 1);
-    EXPECT_EQ(w->currentPlot(), w->rawPlotPanel->customPlot);
+    EXPECT_EQ(w->currentPlot(), plotOf(*w->rawPlotPanel));
 }
 
 TEST_F(RunningModeTest, StartLayoutOfEachMode)
@@ -368,7 +369,7 @@ TEST_F(RunningModeTest, LeavingRamanWhileShowingRamanShiftGoesToWavelengthEveryw
     for (VisualizePanel *p : {w->rawPlotPanel, w->darkPlotPanel, w->processedPlotPanel}) {
         EXPECT_TRUE(p->findChild<QRadioButton *>("wavelengthButton")->isChecked());
         EXPECT_TRUE(p->findChild<QRadioButton *>("ramanShiftButton")->isHidden());
-        EXPECT_EQ(p->customPlot->xAxis->label(), QString("Wavelength(nm)"));
+        EXPECT_EQ(plotOf(*p)->xAxis->label(), QString("Wavelength(nm)"));
     }
 }
 
@@ -401,16 +402,16 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     w->plotTabWidget->setCurrentIndex(1);
     w->plotTabWidget->setCurrentIndex(0);
     ASSERT_EQ(w->workbenchState().displayMode(), 1);
-    QSignalSpy replots(w->darkPlotPanel->customPlot, &QCustomPlot::afterReplot);
+    QSignalSpy replots(plotOf(*w->darkPlotPanel), &QCustomPlot::afterReplot);
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->workbenchState().displayMode(), 2);
     EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
-    for (int i = 0; i < w->darkPlotPanel->customPlot->graphCount(); ++i)
-        if (w->darkPlotPanel->customPlot->graph(i)->property("id").toUuid() == id)
-            curve = w->darkPlotPanel->customPlot->graph(i);
+    for (int i = 0; i < plotOf(*w->darkPlotPanel)->graphCount(); ++i)
+        if (plotOf(*w->darkPlotPanel)->graph(i)->property("id").toUuid() == id)
+            curve = plotOf(*w->darkPlotPanel)->graph(i);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->data()->at(0)->value, 10);
     EXPECT_EQ(curve->data()->at(2)->value, 30);
@@ -478,7 +479,7 @@ TEST_F(RunningModeTest, ScaleModes)
     EXPECT_EQ(tabTitles(w->plotTabWidget).count(QString::fromUtf8("时序图")), 1);
     EXPECT_EQ(w->plotTabWidget->currentWidget()->property("poltPanelType").toInt(), 5);
     w->maxDisplayAct->trigger();
-    EXPECT_EQ(w->sequencePlot->customPlot->yAxis->range(), QCPRange(-10000, 70000));
+    EXPECT_EQ(plotOf(*w->sequencePlot)->yAxis->range(), QCPRange(-10000, 70000));
     EXPECT_EQ(w->plotScaleMode, 2);
     w->setTimeSeriesTabVisible(false);
     EXPECT_FALSE(tabTitles(w->plotTabWidget).contains(QString::fromUtf8("时序图")));
@@ -495,13 +496,13 @@ TEST_F(RunningModeTest, LiveAxisRangesDuringContinuousCollection)
     w->axisRescalePending = true;
     w->applyAxisRanges({500, 600, 700}, {1, 2, 3}, {10, 20, 30});
     EXPECT_FALSE(w->axisRescalePending);
-    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().lower, 500);
-    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().upper, 700);
-    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->range().lower, -10000);
-    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->range().upper, 70000);
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().lower, 500);
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().upper, 700);
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->range().lower, -10000);
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->range().upper, 70000);
     // Nothing pending: nothing changes.
     w->applyAxisRanges({100, 200}, {1, 2}, {1, 2});
-    EXPECT_EQ(w->rawPlotPanel->customPlot->xAxis->range().lower, 500);
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->xAxis->range().lower, 500);
     w->workbenchState().setCollectState(COLLECT_IDLE);
 }
 
@@ -511,17 +512,17 @@ TEST_F(RunningModeTest, AxisTitlesFollowDisplayAndRunningMode)
     store->setRadiaUnit("uW/cm2/nm");
     MainWindow *w = open();
     w->currentReduceDarkModeAct->trigger();
-    EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("uW/cm2/nm"));
+    EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("uW/cm2/nm"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 辐照度"));
     w->transRunningModeAct->trigger();
     // The light preset of the new mode shows the raw spectrum; back to the processed one.
     w->currentReduceDarkModeAct->trigger();
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     w->setAxisTitles();
-    EXPECT_EQ(w->processedPlotPanel->customPlot->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_EQ(plotOf(*w->processedPlotPanel)->yAxis->label(), QString("Absorb (log)"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 吸光度"));
     w->originalModeAct->trigger();
-    EXPECT_EQ(w->rawPlotPanel->customPlot->yAxis->label(), QString("Intensity"));
+    EXPECT_EQ(plotOf(*w->rawPlotPanel)->yAxis->label(), QString("Intensity"));
     EXPECT_EQ(w->pointTableWidget->titles, split("名称 波长(nm) 峰强"));
 }
 

@@ -82,10 +82,10 @@ protected:
     void runSamples(TimeSequenceDialog *dialog, const QString &start, const QString &end, int samples,
                     const QString &path)
     {
-        dialog->startEdit->setText(start);
-        dialog->endEdit->setText(end);
+        childNamed<QLineEdit>(*dialog, "startEdit")->setText(start);
+        childNamed<QLineEdit>(*dialog, "endEdit")->setText(end);
         dialog->addRangeWave();
-        dialog->intervalEdit->setText("10");
+        childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("10");
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, dialog, [=] {
             if (window->workbenchState().collectState() != dialog->collectMode())
                 return;
@@ -97,7 +97,7 @@ protected:
         });
         prompter.pathAnswers << path;
         dialog->startSequence();
-        ASSERT_FALSE(dialog->startButton->isEnabled());
+        ASSERT_FALSE(childNamed<QPushButton>(*dialog, "startButton")->isEnabled());
         ASSERT_TRUE(waitFor([&] {
             return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().collectThread->isRunning();
         }));
@@ -137,9 +137,9 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     openReady();
     TimeSequenceDialog *dialog = window->sequenceIntensityDialog;
     PeriodCollectWidget *page = window->periodCollectWidget;
-    dialog->startEdit->setText("500");
+    childNamed<QLineEdit>(*dialog, "startEdit")->setText("500");
     dialog->addSingleWave();
-    dialog->intervalEdit->setText("0");
+    childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("0");
     prompter.pathAnswers << folder + "/idle.csv";
     dialog->startSequence();
     EXPECT_EQ(panel->sequenceState, 0);

@@ -11,6 +11,7 @@
 #include "SpectrometerManager.h"
 #include "TimeSeriesSettingPanel.h"
 #include "ZelSDKWrapper.h"
+#include "PlotOf.h"
 
 #include <qcustomplot.h>
 
@@ -56,7 +57,7 @@ TEST_F(TimeSeriesWindowTest, ThePageSitsBesideTheRecordsAndDrawsOnTheTimeSeriesP
     EXPECT_EQ(w->plotTabWidget->currentWidget(), w->sequencePlot);
 
     // Fit display on this page fits the intensity axes and keeps the time window.
-    QCustomPlot *p = w->sequencePlot->customPlot;
+    QCustomPlot *p = plotOf(*w->sequencePlot);
     QCPGraph *g = p->addGraph();
     g->addData(1700000000.0, 10.0);
     g->addData(1700000050.0, 90.0);

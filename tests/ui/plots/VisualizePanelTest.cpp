@@ -2,7 +2,9 @@
 #include "PlotPanelHost.h"
 #include "Prompter.h"
 #include "SettingsSandbox.h"
+#include "SpectrumPlotter.h"
 #include "VisualizePanel.h"
+#include "PlotOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -77,46 +80,46 @@ protected:
         panel->setFixedSize(800, 600);
         panel->show();
         QApplication::processEvents();
-        panel->customPlot->replot();
+        plotOf(*panel)->replot();
         return panel.get();
     }
 
     // A curve of five points on the wavelength axis, named and carrying its record id.
     QCPGraph *addCurve(const QString &name, const QUuid &id, double offset = 0)
     {
-        QCPGraph *graph = panel->customPlot->addGraph();
+        QCPGraph *graph = plotOf(*panel)->addGraph();
         graph->setData({500, 600, 700, 800, 900}, {10 + offset, 20 + offset, 30 + offset, 40 + offset, 50 + offset});
         graph->setName(name);
         graph->setProperty("id", id);
         graph->setPen(QPen(Qt::blue));
-        panel->customPlot->xAxis->setRange(400, 1000);
-        panel->customPlot->yAxis->setRange(-1000, 1000);
-        panel->customPlot->replot();
+        plotOf(*panel)->xAxis->setRange(400, 1000);
+        plotOf(*panel)->yAxis->setRange(-1000, 1000);
+        plotOf(*panel)->replot();
         return graph;
     }
 
     // The widget position of a plot coordinate, through the plot's own conversion.
     QPoint at(double x, double y) const
     {
-        return QPoint(qRound(panel->customPlot->xAxis->coordToPixel(x)),
-                      qRound(panel->customPlot->yAxis->coordToPixel(y)));
+        return QPoint(qRound(plotOf(*panel)->xAxis->coordToPixel(x)),
+                      qRound(plotOf(*panel)->yAxis->coordToPixel(y)));
     }
 
     void press(Qt::MouseButton button, QPoint pos)
     {
-        QMouseEvent event(QEvent::MouseButtonPress, pos, panel->customPlot->mapToGlobal(pos), button, button,
+        QMouseEvent event(QEvent::MouseButtonPress, pos, plotOf(*panel)->mapToGlobal(pos), button, button,
                           Qt::NoModifier);
         panel->mousePressEvent(&event);
     }
     void release(Qt::MouseButton button, QPoint pos)
     {
-        QMouseEvent event(QEvent::MouseButtonRelease, pos, panel->customPlot->mapToGlobal(pos), button,
+        QMouseEvent event(QEvent::MouseButtonRelease, pos, plotOf(*panel)->mapToGlobal(pos), button,
                           Qt::NoButton, Qt::NoModifier);
         panel->mouseReleaseEvent(&event);
     }
     void move(QPoint pos, Qt::MouseButtons buttons = Qt::NoButton)
     {
-        QMouseEvent event(QEvent::MouseMove, pos, panel->customPlot->mapToGlobal(pos), Qt::NoButton, buttons,
+        QMouseEvent event(QEvent::MouseMove, pos, plotOf(*panel)->mapToGlobal(pos), Qt::NoButton, buttons,
                           Qt::NoModifier);
         panel->onMouseMove(&event);
     }
@@ -150,12 +153,12 @@ TEST_F(VisualizePanelTest, ConstructionFollowsTheStoredUnit)
             if (b->isChecked())
                 checked << b->text();
         EXPECT_EQ(checked, QStringList{QString::fromUtf8(c.button)}) << c.unit;
-        EXPECT_EQ(p.customPlot->xAxis->range().lower, 0);
-        EXPECT_EQ(p.customPlot->xAxis->range().upper, c.xUpper);
-        EXPECT_EQ(p.customPlot->xAxis->label(), QString(c.title));
-        EXPECT_EQ(p.customPlot->yAxis->range().lower, -10000);
-        EXPECT_EQ(p.customPlot->yAxis->range().upper, 70000);
-        EXPECT_EQ(p.customPlot->yAxis->label(), QString("Intensity"));
+        EXPECT_EQ(plotOf(p)->xAxis->range().lower, 0);
+        EXPECT_EQ(plotOf(p)->xAxis->range().upper, c.xUpper);
+        EXPECT_EQ(plotOf(p)->xAxis->label(), QString(c.title));
+        EXPECT_EQ(plotOf(p)->yAxis->range().lower, -10000);
+        EXPECT_EQ(plotOf(p)->yAxis->range().upper, 70000);
+        EXPECT_EQ(plotOf(p)->yAxis->label(), QString("Intensity"));
         EXPECT_FALSE(p.markerLine->visible());
         EXPECT_FALSE(p.tracerLayer->visible());
     }
@@ -180,7 +183,7 @@ TEST_F(VisualizePanelTest, ChoosingWavenumbersStoresReappliesAndEmits)
     panel->findChild<QRadioButton *>("wavenumberButton")->click();
     EXPECT_EQ(sandbox->store()->getXAxisType(), 3);
     EXPECT_EQ(host.calls, (QStringList{"reapplyScaleMode", "setAxisTitles"}));
-    EXPECT_EQ(panel->customPlot->xAxis->label(), QString("Wave Number(cm-1)"));
+    EXPECT_EQ(plotOf(*panel)->xAxis->label(), QString("Wave Number(cm-1)"));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
 }
@@ -192,7 +195,7 @@ TEST_F(VisualizePanelTest, NoTracerWithoutASelectedCurve)
     move(at(650, 0));
     EXPECT_FALSE(panel->tracerLayer->visible());
 
-    panel->customPlot->graph(0)->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
+    plotOf(*panel)->graph(0)->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
     move(at(650, 0));
     EXPECT_TRUE(panel->tracerLayer->visible());
     EXPECT_TRUE(panel->tracerLabel->text().startsWith("a\n["));
@@ -210,14 +213,14 @@ TEST_F(VisualizePanelTest, MiddleDragShiftsOnlyTheDisplayedCurve)
     press(Qt::MiddleButton, start);
     ASSERT_TRUE(panel->dragging);
     const double startY = panel->dragStartY;
-    const QPoint end(start.x(), qRound(panel->customPlot->yAxis->coordToPixel(startY + 500)));
+    const QPoint end(start.x(), qRound(plotOf(*panel)->yAxis->coordToPixel(startY + 500)));
     move(end, Qt::MiddleButton);
-    const double shift = panel->customPlot->yAxis->pixelToCoord(end.y()) - startY;
+    const double shift = plotOf(*panel)->yAxis->pixelToCoord(end.y()) - startY;
     EXPECT_NEAR(shift, 500, 5);
     EXPECT_NEAR(graph->data()->at(0)->value, 10 + shift, 1e-9);
     EXPECT_NEAR(graph->data()->at(4)->value, 50 + shift, 1e-9);
     // The other curve stays.
-    EXPECT_EQ(panel->customPlot->graph(1)->data()->at(0)->value, 110);
+    EXPECT_EQ(plotOf(*panel)->graph(1)->data()->at(0)->value, 110);
     release(Qt::MiddleButton, end);
     EXPECT_FALSE(panel->dragging);
     EXPECT_TRUE(panel->dragKeys.isEmpty());
@@ -232,7 +235,7 @@ TEST_F(VisualizePanelTest, LeftClickPlacesTheMarkerAndListsValues)
     // The pixel whose coordinate is exactly 600 is hard to hit: take the coordinate of a pixel.
     const QPoint pos = at(650, 5);
     release(Qt::LeftButton, pos);
-    const double x = panel->customPlot->xAxis->pixelToCoord(pos.x());
+    const double x = plotOf(*panel)->xAxis->pixelToCoord(pos.x());
     EXPECT_TRUE(panel->markerLine->visible());
     EXPECT_DOUBLE_EQ(panel->selectedX, x);
     EXPECT_EQ(host.pointIndex, 1);
@@ -318,7 +321,7 @@ TEST_F(VisualizePanelTest, SelectionPensAndAnnouncedId)
     EXPECT_TRUE(gb->selected());
     EXPECT_DOUBLE_EQ(gb->selectionDecorator()->pen().widthF(), 1.5);
     EXPECT_NEAR(ga->pen().color().alphaF(), 0.5, 0.01);
-    EXPECT_TRUE(panel->customPlot->legend->itemWithPlottable(gb)->selected());
+    EXPECT_TRUE(plotOf(*panel)->legend->itemWithPlottable(gb)->selected());
 }
 
 TEST_F(VisualizePanelTest, CopyDataPutsTheFirstCurveOnTheClipboard)
@@ -342,7 +345,7 @@ TEST_F(VisualizePanelTest, CopyDataPutsTheFirstCurveOnTheClipboard)
 TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
 {
     make();
-    panel->customPlot->clearItems();
+    plotOf(*panel)->clearItems();
     panel->setMarkerLine(650);
     ASSERT_NE(panel->markerLine, nullptr);
     EXPECT_EQ(panel->markerLine->property("name").toString(), QString("line"));
@@ -350,7 +353,41 @@ TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
     EXPECT_EQ(panel->markerLine->point1->coords(), QPointF(650, 10));
 
     panel->resetItems();
-    EXPECT_EQ(panel->customPlot->itemCount(), 3); // marker line, tracer, label
+    EXPECT_EQ(plotOf(*panel)->itemCount(), 3); // marker line, tracer, label
     EXPECT_FALSE(panel->markerLine->visible());
-    EXPECT_EQ(panel->customPlot->layer("TracerLayer"), panel->tracerLayer);
+    EXPECT_EQ(plotOf(*panel)->layer("TracerLayer"), panel->tracerLayer);
+}
+
+TEST_F(VisualizePanelTest, TheWindowsCommandsReachThePlot)
+{
+    VisualizePanel *p = make();
+    QCustomPlot *plot = plotOf(*p);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+
+    p->setYAxisLabel("Absorb (log)");
+    p->setLegendVisible(false);
+    p->setXAxisReversed(true);
+    p->setXRange(450, 650);
+    p->setYRange(-5, 5);
+    EXPECT_EQ(replots.count(), 0) << "the settings wait for the next replot";
+    p->replot();
+    EXPECT_EQ(replots.count(), 1);
+    EXPECT_EQ(plot->yAxis->label(), QString("Absorb (log)"));
+    EXPECT_FALSE(plot->legend->visible());
+    EXPECT_TRUE(plot->xAxis->rangeReversed());
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(450, 650));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(-5, 5));
+
+    // A preview curve on its own overlay, both axes spanning its first and last x and its
+    // smallest and largest value.
+    SpectrumPlotter plotter(nullptr, nullptr);
+    p->showPreviewCurve(plotter, "preview", {400, 500, 600, 700}, {3, 9, 1, 4});
+    ASSERT_NE(plotter.overlay(plot, "preview"), nullptr);
+    EXPECT_EQ(plotter.overlay(plot, "preview")->dataCount(), 4);
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(400, 700));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(1, 9));
+
+    // The picture is the plot at its on-screen size.
+    EXPECT_EQ(p->picture().size(), plot->size());
+    EXPECT_EQ(p->plotterCanvas(), plot);
 }

@@ -1,6 +1,7 @@
 #include "RecordTestHost.h"
 
 #include "ColourResultPanel.h"
+#include "ChildWidget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -87,9 +88,9 @@ TEST_F(RecordTreeTest, pageIsBuiltWithItsControls)
         }
         return items;
     };
-    EXPECT_EQ(texts(panel->autoSaveCombo), QStringList({"不自动保存图谱", "自动保存"}));
+    EXPECT_EQ(texts(childNamed<QComboBox>(*panel, "autoSaveCombo")), QStringList({"不自动保存图谱", "自动保存"}));
     EXPECT_EQ(texts(panel->findChild<QComboBox *>("saveFileModeCombo")), QStringList({"保存独立文件", "保存一个文件"}));
-    EXPECT_EQ(texts(panel->overlayCombo), QStringList({"叠加显示", "不叠加图谱"}));
+    EXPECT_EQ(texts(childNamed<QComboBox>(*panel, "overlayCombo")), QStringList({"叠加显示", "不叠加图谱"}));
     EXPECT_EQ(panel->findChild<QLabel *>("savedFrameCountLabel")->text(), "0");
     EXPECT_TRUE(panel->findChild<QLineEdit *>("savePathEdit")->isReadOnly());
     EXPECT_EQ(panel->findChild<QLineEdit *>("savePathEdit")->toolTip(), panel->findChild<QLineEdit *>("savePathEdit")->text());
@@ -106,11 +107,19 @@ TEST_F(RecordTreeTest, pageIsBuiltWithItsControls)
     EXPECT_EQ(labels, QStringList({"自动采集设置", "自动保存设置", "叠加显示设置", "保存帧数:", "保存路径"}));
 
     panel->setButtonsEnabled(false);
-    EXPECT_FALSE(panel->autoSaveCombo->isEnabled());
+    EXPECT_FALSE(childNamed<QComboBox>(*panel, "autoSaveCombo")->isEnabled());
     EXPECT_FALSE(panel->findChild<QComboBox *>("saveFileModeCombo")->isEnabled());
-    EXPECT_FALSE(panel->overlayCombo->isEnabled());
+    EXPECT_FALSE(childNamed<QComboBox>(*panel, "overlayCombo")->isEnabled());
     panel->setButtonsEnabled(true);
-    EXPECT_TRUE(panel->overlayCombo->isEnabled());
+    EXPECT_TRUE(childNamed<QComboBox>(*panel, "overlayCombo")->isEnabled());
+
+    // What the device panel reads of the two switches.
+    EXPECT_FALSE(panel->isAutoSaving());
+    EXPECT_TRUE(panel->overlaysRecords());
+    childNamed<QComboBox>(*panel, "autoSaveCombo")->setCurrentIndex(1);
+    childNamed<QComboBox>(*panel, "overlayCombo")->setCurrentIndex(1);
+    EXPECT_TRUE(panel->isAutoSaving());
+    EXPECT_FALSE(panel->overlaysRecords());
 }
 
 TEST_F(RecordTreeTest, defaultFastSaveFolderIsCreatedAndStored)

@@ -13,6 +13,8 @@
 #include "TimeSequenceDialog.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
+#include "ChildWidget.h"
+#include "PlotOf.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +170,8 @@ protected:
 
     static void addRange(TimeSequenceDialog *d, const QString &s, const QString &e)
     {
-        d->startEdit->setText(s);
-        d->endEdit->setText(e);
+        childNamed<QLineEdit>(*d, "startEdit")->setText(s);
+        childNamed<QLineEdit>(*d, "endEdit")->setText(e);
         d->addRangeWave();
     }
 
@@ -178,7 +180,7 @@ protected:
     {
         prompter.pathAnswers << folder + '/' + name;
         d->startSequence();
-        return !d->startButton->isEnabled();
+        return !childNamed<QPushButton>(*d, "startButton")->isEnabled();
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
@@ -240,37 +242,46 @@ TEST_F(SequenceDialogTest, BothDialogsShareTheLayoutAndDifferInTheirTexts)
         EXPECT_EQ(d->windowTitle(), e.title);
         EXPECT_EQ(d->minimumWidth(), 600);
         EXPECT_EQ(d->maximumWidth(), 600);
-        EXPECT_EQ(d->intervalGroup->title(), e.intervalGroup);
-        EXPECT_EQ(d->wavelengthGroup->title(), e.wavelengthGroup);
-        EXPECT_EQ(d->listGroup->title(), "已选波长范围");
-        EXPECT_EQ(rowLabel(d->intervalGroup, d->ultraFastCheck), "超高速连续采集 [最长持续时间10分钟]：   ");
-        EXPECT_EQ(rowLabel(d->intervalGroup, d->intervalEdit), "慢速间隔采集时间 (ms) [最小100ms]：   ");
-        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->startEdit), e.start);
-        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->endEdit), e.end);
-        EXPECT_EQ(rowLabel(d->wavelengthGroup, d->addRangeButton), e.rangeRow);
-        EXPECT_EQ(d->addRangeButton->text(), e.rangeButton);
-        EXPECT_EQ(rowLabel(d->listGroup, d->rangeCombo), "范围列表：   ");
-        EXPECT_EQ(rowLabel(d->listGroup, d->deleteButton), e.deleteRow);
-        EXPECT_EQ(d->deleteButton->text(), "删除");
-        EXPECT_EQ(d->addSingleButton != nullptr, e.single);
-        if (d->addSingleButton) {
-            EXPECT_EQ(d->addSingleButton->text(), "添加波长");
-            EXPECT_EQ(rowLabel(d->wavelengthGroup, d->addSingleButton), "添加单个波长点 [波长]");
+        // The label of a field in the form of its group box.
+        auto row = [d](const char *group, const char *field) {
+            return rowLabel(childNamed<QGroupBox>(*d, group), childNamed<QWidget>(*d, field));
+        };
+        EXPECT_EQ(childNamed<QGroupBox>(*d, "intervalGroup")->title(), e.intervalGroup);
+        EXPECT_EQ(childNamed<QGroupBox>(*d, "wavelengthGroup")->title(), e.wavelengthGroup);
+        EXPECT_EQ(childNamed<QGroupBox>(*d, "listGroup")->title(), "已选波长范围");
+        EXPECT_EQ(row("intervalGroup", "ultraFastCheck"), "超高速连续采集 [最长持续时间10分钟]：   ");
+        EXPECT_EQ(row("intervalGroup", "intervalEdit"), "慢速间隔采集时间 (ms) [最小100ms]：   ");
+        EXPECT_EQ(row("wavelengthGroup", "startEdit"), e.start);
+        EXPECT_EQ(row("wavelengthGroup", "endEdit"), e.end);
+        EXPECT_EQ(row("wavelengthGroup", "addRangeButton"), e.rangeRow);
+        EXPECT_EQ(childNamed<QPushButton>(*d, "addRangeButton")->text(), e.rangeButton);
+        EXPECT_EQ(row("listGroup", "rangeCombo"), "范围列表：   ");
+        EXPECT_EQ(row("listGroup", "deleteButton"), e.deleteRow);
+        EXPECT_EQ(childNamed<QPushButton>(*d, "deleteButton")->text(), "删除");
+        // Only the intensity dialog offers single wavelengths: the button may be missing.
+        QPushButton *single = d->findChild<QPushButton *>(QStringLiteral("addSingleButton"));
+        EXPECT_EQ(single != nullptr, e.single);
+        if (single) {
+            EXPECT_EQ(single->text(), "添加波长");
+            EXPECT_EQ(rowLabel(childNamed<QGroupBox>(*d, "wavelengthGroup"), single), "添加单个波长点 [波长]");
         }
-        EXPECT_FALSE(d->ultraFastCheck->isChecked());
-        EXPECT_FALSE(d->ultraFastCheck->isEnabled());
-        EXPECT_TRUE(d->ultraFastCheck->text().isEmpty());
-        EXPECT_EQ(d->intervalEdit->text(), "100");
-        EXPECT_EQ(d->intervalEdit->validator(), nullptr);
+        EXPECT_FALSE(childNamed<QCheckBox>(*d, "ultraFastCheck")->isChecked());
+        EXPECT_FALSE(childNamed<QCheckBox>(*d, "ultraFastCheck")->isEnabled());
+        EXPECT_TRUE(childNamed<QCheckBox>(*d, "ultraFastCheck")->text().isEmpty());
+        EXPECT_FALSE(d->ultraFast());
+        childNamed<QCheckBox>(*d, "ultraFastCheck")->setChecked(true);
+        EXPECT_TRUE(d->ultraFast());
+        childNamed<QCheckBox>(*d, "ultraFastCheck")->setChecked(false);
+        EXPECT_EQ(childNamed<QLineEdit>(*d, "intervalEdit")->text(), "100");
+        EXPECT_EQ(childNamed<QLineEdit>(*d, "intervalEdit")->validator(), nullptr);
         QStringList buttons;
-        for (QPushButton *b : {d->startButton, d->pauseButton, d->resumeButton, d->stopButton, d->showButton,
-                               d->exportButton})
-            buttons << b->text();
+        for (const char *name : {"startButton", "pauseButton", "resumeButton", "stopButton", "showButton", "exportButton"})
+            buttons << childNamed<QPushButton>(*d, name)->text();
         EXPECT_EQ(buttons, QStringList({"开始时序采集", "暂停", "恢复", "停止", "显示时序图", "导出时序图"}));
         EXPECT_EQ(d->collectMode(), e.mode);
         EXPECT_EQ(d->series.valueMin, 99999.0);
         EXPECT_EQ(d->series.valueMax, 0.0);
-        EXPECT_FALSE(d->resumeButton->isEnabled()) << "nothing to resume before a start";
+        EXPECT_FALSE(childNamed<QPushButton>(*d, "resumeButton")->isEnabled()) << "nothing to resume before a start";
 
         const QMetaObject *meta = d->metaObject();
         QStringList slotNames;
@@ -284,26 +295,26 @@ TEST_F(SequenceDialogTest, BothDialogsShareTheLayoutAndDifferInTheirTexts)
 
 TEST_F(SequenceDialogTest, TheButtonsReachTheirSlots)
 {
-    intensity->startEdit->setText("500");
-    intensity->addSingleButton->click();
-    intensity->endEdit->setText("510");
-    intensity->addRangeButton->click();
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("500");
+    childNamed<QPushButton>(*intensity, "addSingleButton")->click();
+    childNamed<QLineEdit>(*intensity, "endEdit")->setText("510");
+    childNamed<QPushButton>(*intensity, "addRangeButton")->click();
     EXPECT_EQ(intensity->series.keys, QStringList({"500,510", "500"}));
-    intensity->deleteButton->click();
+    childNamed<QPushButton>(*intensity, "deleteButton")->click();
     EXPECT_EQ(intensity->series.keys, QStringList({"500"}));
     prompter.pathAnswers << folder + "/clicked.csv";
-    intensity->startButton->click();
+    childNamed<QPushButton>(*intensity, "startButton")->click();
     EXPECT_EQ(log.sequenceState, 0);
-    intensity->pauseButton->click();
+    childNamed<QPushButton>(*intensity, "pauseButton")->click();
     EXPECT_EQ(log.sequenceState, 5);
-    intensity->resumeButton->click();
+    childNamed<QPushButton>(*intensity, "resumeButton")->click();
     EXPECT_EQ(log.sequenceState, 0);
-    intensity->stopButton->click();
+    childNamed<QPushButton>(*intensity, "stopButton")->click();
     EXPECT_EQ(log.sequenceState, 2);
-    intensity->showButton->click();
+    childNamed<QPushButton>(*intensity, "showButton")->click();
     EXPECT_EQ(log.itemResets, 1);
     prompter.pathAnswers << folder + "/export.csv";
-    intensity->exportButton->click();
+    childNamed<QPushButton>(*intensity, "exportButton")->click();
     EXPECT_TRUE(QFileInfo::exists(folder + "/export-500.csv"));
 }
 
@@ -325,14 +336,14 @@ TEST_F(SequenceDialogTest, EntriesAreCheckedAndListedNewestFirst)
         SCOPED_TRACE(c.text.toStdString());
         prompter.prompts.clear();
         const QStringList before = intensity->series.keys;
-        intensity->startEdit->setText(c.text);
+        childNamed<QLineEdit>(*intensity, "startEdit")->setText(c.text);
         intensity->addSingleWave();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompter.prompts.isEmpty());
             ASSERT_EQ(intensity->series.keys.size(), before.size() + 1);
             EXPECT_EQ(intensity->series.keys.first(), c.key);
-            EXPECT_EQ(intensity->rangeCombo->itemText(0), c.key);
-            EXPECT_EQ(intensity->rangeCombo->currentIndex(), 0);
+            EXPECT_EQ(childNamed<QComboBox>(*intensity, "rangeCombo")->itemText(0), c.key);
+            EXPECT_EQ(childNamed<QComboBox>(*intensity, "rangeCombo")->currentIndex(), 0);
         } else {
             ASSERT_EQ(prompter.prompts.size(), 1);
             EXPECT_EQ(prompter.prompts[0].kind, "information");
@@ -351,11 +362,11 @@ TEST_F(SequenceDialogTest, EntriesAreCheckedAndListedNewestFirst)
 
 TEST_F(SequenceDialogTest, ARangeAfterAWavelengthGivesBothKeysNewestFirst)
 {
-    intensity->startEdit->setText("500");
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("500");
     intensity->addSingleWave();
     addRange(intensity.get(), "500", "510");
     EXPECT_EQ(intensity->series.keys, QStringList({"500,510", "500"}));
-    EXPECT_EQ(comboItems(intensity->rangeCombo), QStringList({"500 - 510", "500"}));
+    EXPECT_EQ(comboItems(childNamed<QComboBox>(*intensity, "rangeCombo")), QStringList({"500 - 510", "500"}));
     // No duplicate check, and the ends are not put in order.
     addRange(intensity.get(), "510", "500");
     addRange(intensity.get(), "510", "500");
@@ -367,13 +378,13 @@ TEST_F(SequenceDialogTest, ADeleteKeepsTheSeriesSoLaterKeysPairWithOtherSeriesUn
     addRange(intensity.get(), "500", "501");  // mean of 100, 101 = 100.5
     addRange(intensity.get(), "505", "506");  // 110.5
     ASSERT_TRUE(start(intensity.get()));
-    intensity->sampleSpectrum(page->customPlot);
+    intensity->sampleSpectrum();
     EXPECT_EQ(intensity->series.values, QList<QVector<double>>({{110.5}, {100.5}}));
     intensity->stopSequence();
-    intensity->rangeCombo->setCurrentIndex(0);
+    childNamed<QComboBox>(*intensity, "rangeCombo")->setCurrentIndex(0);
     intensity->delWave();
     EXPECT_EQ(intensity->series.keys, QStringList({"500,501"}));
-    EXPECT_EQ(comboItems(intensity->rangeCombo), QStringList({"500 - 501"}));
+    EXPECT_EQ(comboItems(childNamed<QComboBox>(*intensity, "rangeCombo")), QStringList({"500 - 501"}));
     ASSERT_EQ(intensity->series.values.size(), 2) << "the recorded series stay";
     // Export pairs the remaining key with the first series, which was recorded for 505..506.
     prompter.pathAnswers << folder + "/paired.csv";
@@ -382,13 +393,13 @@ TEST_F(SequenceDialogTest, ADeleteKeepsTheSeriesSoLaterKeysPairWithOtherSeriesUn
     ASSERT_TRUE(paired.open(QIODevice::ReadOnly));
     EXPECT_TRUE(paired.readAll().endsWith("\n110.5,\n"));
     // The bounds of a delete: nothing outside the list.
-    intensity->rangeCombo->setCurrentIndex(-1);
+    childNamed<QComboBox>(*intensity, "rangeCombo")->setCurrentIndex(-1);
     intensity->delWave();
     EXPECT_EQ(intensity->series.keys.size(), 1);
-    intensity->rangeCombo->setCurrentIndex(0);
+    childNamed<QComboBox>(*intensity, "rangeCombo")->setCurrentIndex(0);
     intensity->delWave();
     EXPECT_TRUE(intensity->series.keys.isEmpty());
-    EXPECT_EQ(intensity->rangeCombo->count(), 0);
+    EXPECT_EQ(childNamed<QComboBox>(*intensity, "rangeCombo")->count(), 0);
     intensity->delWave();
     // The next start lays the series out for the keys again.
     addRange(intensity.get(), "500", "501");
@@ -427,7 +438,7 @@ TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMo
         EXPECT_EQ(prompter.prompts[0].title, c.title);
         EXPECT_EQ(prompter.prompts[0].text, c.text);
         EXPECT_EQ(log.sequenceState, 2);
-        EXPECT_TRUE(d->startButton->isEnabled());
+        EXPECT_TRUE(childNamed<QPushButton>(*d, "startButton")->isEnabled());
         EXPECT_FALSE(QFileInfo::exists(folder + "/refused.csv"));
     }
     // Outside Raman mode no laser is needed.
@@ -442,13 +453,13 @@ TEST_F(SequenceDialogTest, AStartPreparesTheRunFileThePeriodPageAndThePlot)
 {
     FixedZone zone("UTC");
     addRange(intensity.get(), "500", "510");
-    intensity->startEdit->setText("505");
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("505");
     intensity->addSingleWave();
-    page->customPlot->addGraph(); // a curve of the time-series page stays
+    plotOf(*page)->addGraph(); // a curve of the time-series page stays
     nowMs = 1700000000000;       // 2023-11-14 22:13:20 UTC
     const QString path = folder + "/run.csv";
     prompter.pathAnswers << path;
-    intensity->intervalEdit->setText("250");
+    childNamed<QLineEdit>(*intensity, "intervalEdit")->setText("250");
     intensity->startSequence();
     EXPECT_EQ(intensity->runFile, path);
     QFile file(path);
@@ -462,24 +473,22 @@ TEST_F(SequenceDialogTest, AStartPreparesTheRunFileThePeriodPageAndThePlot)
     EXPECT_EQ(fields[2]->text(), "-:-:-");
     EXPECT_EQ(intensity->series.values.size(), 2);
     EXPECT_EQ(intensity->series.times.size(), 2);
-    EXPECT_EQ(page->customPlot->graphCount(), 3);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 3);
     ASSERT_EQ(intensity->graphs.size(), 2);
-    EXPECT_EQ(intensity->graphs[0].data(), page->customPlot->graph(1));
+    EXPECT_EQ(intensity->graphs[0].data(), plotOf(*page)->graph(1));
     for (QWidget *w : periodControls)
         EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(log.sequenceState, 0);
-    EXPECT_FALSE(intensity->startButton->isEnabled());
+    EXPECT_FALSE(childNamed<QPushButton>(*intensity, "startButton")->isEnabled());
     EXPECT_EQ(intensity->interval, 250);
     EXPECT_NE(intensity->timerId, 0);
     EXPECT_EQ(log.tabs, QList<bool>({true}));
     EXPECT_EQ(log.actions, QList<bool>({false}));
-    for (QWidget *w : std::initializer_list<QWidget *>{intensity->rangeCombo, intensity->startEdit, intensity->endEdit,
-                                                       intensity->intervalEdit, intensity->addSingleButton,
-                                                       intensity->addRangeButton, intensity->deleteButton,
-                                                       intensity->exportButton})
-        EXPECT_FALSE(w->isEnabled());
-    EXPECT_TRUE(intensity->stopButton->isEnabled());
-    EXPECT_TRUE(intensity->showButton->isEnabled());
+    for (const char *name : {"rangeCombo", "startEdit", "endEdit", "intervalEdit", "addSingleButton", "addRangeButton",
+                             "deleteButton", "exportButton"})
+        EXPECT_FALSE(childNamed<QWidget>(*intensity, name)->isEnabled()) << name;
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "stopButton")->isEnabled());
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "showButton")->isEnabled());
 }
 
 TEST_F(SequenceDialogTest, ASecondStartAsksEvenWhenNothingWasRecordedAndNoOrCancelChangesNothing)
@@ -501,12 +510,12 @@ TEST_F(SequenceDialogTest, ASecondStartAsksEvenWhenNothingWasRecordedAndNoOrCanc
     // Yes, then the file dialog is cancelled.
     prompter.pathAnswers.clear();
     prompter.buttonAnswers << QMessageBox::Yes;
-    const int graphsBefore = page->customPlot->graphCount();
+    const int graphsBefore = plotOf(*page)->graphCount();
     intensity->startSequence();
     EXPECT_EQ(intensity->runFile, folder + "/first.csv");
     EXPECT_EQ(log.sequenceState, 2);
-    EXPECT_TRUE(intensity->startButton->isEnabled());
-    EXPECT_EQ(page->customPlot->graphCount(), graphsBefore);
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "startButton")->isEnabled());
+    EXPECT_EQ(plotOf(*page)->graphCount(), graphsBefore);
 }
 
 TEST_F(SequenceDialogTest, ARunFileThatCannotBeMadeStopsTheStart)
@@ -518,7 +527,7 @@ TEST_F(SequenceDialogTest, ARunFileThatCannotBeMadeStopsTheStart)
     EXPECT_EQ(prompter.prompts.last().title, "错误");
     EXPECT_TRUE(prompter.prompts.last().text.contains(folder + "/missing/run.csv"));
     EXPECT_EQ(log.sequenceState, 2);
-    EXPECT_TRUE(intensity->startButton->isEnabled());
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "startButton")->isEnabled());
 }
 
 TEST_F(SequenceDialogTest, AnIntervalOfZeroLeavesTheRunOnWithoutTimerAndTheControlsEnabled)
@@ -527,15 +536,15 @@ TEST_F(SequenceDialogTest, AnIntervalOfZeroLeavesTheRunOnWithoutTimerAndTheContr
         SCOPED_TRACE(text.toStdString());
         auto d = std::make_unique<SequenceIntensityDialog>(host());
         addRange(d.get(), "500", "510");
-        d->intervalEdit->setText(text);
+        childNamed<QLineEdit>(*d, "intervalEdit")->setText(text);
         log = WindowLog();
         ASSERT_TRUE(start(d.get()));
         EXPECT_EQ(log.sequenceState, 0);
         EXPECT_EQ(d->timerId, 0);
         EXPECT_TRUE(log.actions.isEmpty());
         EXPECT_TRUE(log.tabs.isEmpty());
-        EXPECT_TRUE(d->intervalEdit->isEnabled());
-        EXPECT_TRUE(d->exportButton->isEnabled());
+        EXPECT_TRUE(childNamed<QLineEdit>(*d, "intervalEdit")->isEnabled());
+        EXPECT_TRUE(childNamed<QPushButton>(*d, "exportButton")->isEnabled());
     }
 }
 
@@ -563,9 +572,9 @@ TEST_F(SequenceDialogTest, StartPauseResumeStopGiveTheStatesOfTheSharedRun)
     EXPECT_EQ(log.actions, QList<bool>({false, true}));
     for (QWidget *w : periodControls)
         EXPECT_TRUE(w->isEnabled());
-    EXPECT_TRUE(intensity->startButton->isEnabled());
-    EXPECT_TRUE(intensity->exportButton->isEnabled());
-    EXPECT_TRUE(intensity->rangeCombo->isEnabled());
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "startButton")->isEnabled());
+    EXPECT_TRUE(childNamed<QPushButton>(*intensity, "exportButton")->isEnabled());
+    EXPECT_TRUE(childNamed<QComboBox>(*intensity, "rangeCombo")->isEnabled());
 }
 
 TEST_F(SequenceDialogTest, PausingOneDialogHoldsTheOthersRunAndALateSpectrumDoesNotArmTheTimer)
@@ -593,14 +602,14 @@ TEST_F(SequenceDialogTest, ResumeBeforeAnyStartDoesNothing)
     EXPECT_EQ(log.sequenceState, 2);
     EXPECT_EQ(intensity->timerId, 0);
     EXPECT_TRUE(log.tabs.isEmpty());
-    EXPECT_FALSE(intensity->resumeButton->isEnabled());
+    EXPECT_FALSE(childNamed<QPushButton>(*intensity, "resumeButton")->isEnabled());
 }
 
 TEST_F(SequenceDialogTest, EachExpiryStartsOneAcquisitionAndCountsIt)
 {
     FixedZone zone("UTC");
     addRange(intensity.get(), "500", "510");
-    intensity->intervalEdit->setText("1");
+    childNamed<QLineEdit>(*intensity, "intervalEdit")->setText("1");
     ASSERT_TRUE(start(intensity.get()));
     nowMs = 1700000005000;
     ASSERT_TRUE(TestSupport::waitFor([&] { return log.collects.size() == 1; }));
@@ -683,13 +692,13 @@ TEST_F(SequenceDialogTest, ASampleTakesOneValuePerEntryFromTheNewestRecordAndDra
 {
     // x 500..509.5 step 0.5, y 100..119
     addRange(intensity.get(), "600", "610"); // no pixel: no sample
-    intensity->startEdit->setText("502");
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("502");
     intensity->addSingleWave();              // [502, 503): y 104, 105
     addRange(intensity.get(), "500", "505"); // 100..109
     ASSERT_TRUE(start(intensity.get()));
-    page->scrollBar->setRange(0, 0);
+    childNamed<QScrollBar>(*page, "scrollBar")->setRange(0, 0);
     nowMs = 1700000000250;
-    intensity->sampleSpectrum(page->customPlot);
+    intensity->sampleSpectrum();
     const double key = 1700000000.25;
     EXPECT_EQ(intensity->series.values, QList<QVector<double>>({{104.5}, {104.5}, {}}));
     EXPECT_EQ(intensity->series.times, QList<QVector<double>>({{key}, {key}, {}}));
@@ -701,20 +710,20 @@ TEST_F(SequenceDialogTest, ASampleTakesOneValuePerEntryFromTheNewestRecordAndDra
     EXPECT_EQ(graph->name(), "502");
     EXPECT_EQ(graph->pen().color(), sandbox->store()->getRainbowColors()[1]);
     EXPECT_EQ(intensity->graphs[2]->dataCount(), 0);
-    EXPECT_EQ(page->customPlot->xAxis->range().lower, key - 17);
-    EXPECT_EQ(page->customPlot->xAxis->range().upper, key);
+    EXPECT_EQ(plotOf(*page)->xAxis->range().lower, key - 17);
+    EXPECT_EQ(plotOf(*page)->xAxis->range().upper, key);
     // (max - min + 1) / 8 on both sides
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 104.5 - 0.125);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 104.5 + 0.125);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().lower, 104.5 - 0.125);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().upper, 104.5 + 0.125);
     QVector<double> y;
     for (int i = 0; i < 20; ++i)
         y << 200.0 + i;
     setRecord(store.processedWavelengths[0], y);
-    intensity->sampleSpectrum(page->customPlot);
+    intensity->sampleSpectrum();
     EXPECT_EQ(intensity->series.values[0], QVector<double>({104.5, 204.5}));
     EXPECT_EQ(graph->dataCount(), 2);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 104.5 - 12.625);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 204.5 + 12.625);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().lower, 104.5 - 12.625);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().upper, 204.5 + 12.625);
 }
 
 TEST_F(SequenceDialogTest, APeakPositionSampleRecordsEveryEntry)
@@ -730,47 +739,47 @@ TEST_F(SequenceDialogTest, APeakPositionSampleRecordsEveryEntry)
     addRange(xOffset.get(), "503", "510");
     ASSERT_TRUE(start(xOffset.get()));
     nowMs = 1700000000000;
-    xOffset->sampleSpectrum(page->customPlot);
+    xOffset->sampleSpectrum();
     EXPECT_EQ(xOffset->series.values, QList<QVector<double>>({{507}, {511}, {507}}));
-    EXPECT_EQ(page->customPlot->xAxis->range().lower, 1700000000.0 - 15);
+    EXPECT_EQ(plotOf(*page)->xAxis->range().lower, 1700000000.0 - 15);
     // (max - min) / 8
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 507 - 0.5);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 511 + 0.5);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().lower, 507 - 0.5);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().upper, 511 + 0.5);
 }
 
 TEST_F(SequenceDialogTest, SamplesLandOnTheDialogsOwnCurvesBesideTheTimeSeriesCurves)
 {
-    QCPGraph *channel = page->customPlot->addGraph();
+    QCPGraph *channel = plotOf(*page)->addGraph();
     channel->addData(1.0, 1.0);
     addRange(intensity.get(), "500", "501");
     ASSERT_TRUE(start(intensity.get()));
-    intensity->sampleSpectrum(page->customPlot);
+    intensity->sampleSpectrum();
     EXPECT_EQ(channel->dataCount(), 1) << "the time-series curve is left alone";
-    EXPECT_EQ(page->customPlot->graph(1)->dataCount(), 1);
+    EXPECT_EQ(plotOf(*page)->graph(1)->dataCount(), 1);
     // Another page clears the plot: the next sample draws a new curve with the whole series.
     page->clearPlot();
-    intensity->sampleSpectrum(page->customPlot);
-    ASSERT_EQ(page->customPlot->graphCount(), 1);
-    EXPECT_EQ(page->customPlot->graph(0)->dataCount(), 2);
+    intensity->sampleSpectrum();
+    ASSERT_EQ(plotOf(*page)->graphCount(), 1);
+    EXPECT_EQ(plotOf(*page)->graph(0)->dataCount(), 2);
 }
 
 TEST_F(SequenceDialogTest, TheReplotWaitsWhileTheOperatorHasScrolledBack)
 {
     addRange(intensity.get(), "500", "501");
     ASSERT_TRUE(start(intensity.get()));
-    page->scrollBar->setRange(0, 100);
-    page->scrollBar->blockSignals(true);
-    page->scrollBar->setValue(50);
-    page->scrollBar->blockSignals(false);
+    childNamed<QScrollBar>(*page, "scrollBar")->setRange(0, 100);
+    childNamed<QScrollBar>(*page, "scrollBar")->blockSignals(true);
+    childNamed<QScrollBar>(*page, "scrollBar")->setValue(50);
+    childNamed<QScrollBar>(*page, "scrollBar")->blockSignals(false);
     QCoreApplication::processEvents();
     int replots = 0;
-    QObject::connect(page->customPlot, &QCustomPlot::afterReplot, [&] { ++replots; });
-    intensity->sampleSpectrum(page->customPlot);
+    QObject::connect(plotOf(*page), &QCustomPlot::afterReplot, [&] { ++replots; });
+    intensity->sampleSpectrum();
     EXPECT_EQ(replots, 0);
-    page->scrollBar->blockSignals(true);
-    page->scrollBar->setValue(100);
-    page->scrollBar->blockSignals(false);
-    intensity->sampleSpectrum(page->customPlot);
+    childNamed<QScrollBar>(*page, "scrollBar")->blockSignals(true);
+    childNamed<QScrollBar>(*page, "scrollBar")->setValue(100);
+    childNamed<QScrollBar>(*page, "scrollBar")->blockSignals(false);
+    intensity->sampleSpectrum();
     EXPECT_EQ(replots, 1);
 }
 
@@ -778,35 +787,35 @@ TEST_F(SequenceDialogTest, TheReplotWaitsWhileTheOperatorHasScrolledBack)
 
 TEST_F(SequenceDialogTest, ShowWithNothingPlottableSpansTheInitialExtremes)
 {
-    page->customPlot->addGraph();
+    plotOf(*page)->addGraph();
     addRange(intensity.get(), "600", "610");
     intensity->showSequence();
-    EXPECT_EQ(page->customPlot->graphCount(), 0);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 0);
     EXPECT_EQ(log.itemResets, 1);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, -12499.875);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 112498.875);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().lower, -12499.875);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().upper, 112498.875);
 }
 
 TEST_F(SequenceDialogTest, ShowDrawsEachSeriesWithAPixelStrictlyInsideItsRange)
 {
     // x 500..509.5: "509.5,520" has no pixel strictly inside, "505" has 505.5.
     addRange(intensity.get(), "509.5", "520");
-    intensity->startEdit->setText("505");
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("505");
     intensity->addSingleWave();
     intensity->series.values = {{7, 9, 8}, {3, 1}};
     intensity->series.times = {{30, 20, 25}, {10, 11}};
     intensity->showSequence();
-    ASSERT_EQ(page->customPlot->graphCount(), 1);
-    QCPGraph *graph = page->customPlot->graph(0);
+    ASSERT_EQ(plotOf(*page)->graphCount(), 1);
+    QCPGraph *graph = plotOf(*page)->graph(0);
     EXPECT_EQ(graph->name(), "505");
     EXPECT_EQ(graph->pen().color(), sandbox->store()->getRainbowColors()[0]);
     EXPECT_EQ(graph->dataCount(), 3);
     EXPECT_EQ(graph->data()->at(0)->key, 20.0) << "the keys are sorted by the graph";
     // From the first to the last time of the series, whatever lies between.
-    EXPECT_EQ(page->customPlot->xAxis->range().lower, 25.0);
-    EXPECT_EQ(page->customPlot->xAxis->range().upper, 30.0);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().lower, 7 - 0.25);
-    EXPECT_DOUBLE_EQ(page->customPlot->yAxis->range().upper, 9 + 0.25);
+    EXPECT_EQ(plotOf(*page)->xAxis->range().lower, 25.0);
+    EXPECT_EQ(plotOf(*page)->xAxis->range().upper, 30.0);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().lower, 7 - 0.25);
+    EXPECT_DOUBLE_EQ(plotOf(*page)->yAxis->range().upper, 9 + 0.25);
 }
 
 TEST_F(SequenceDialogTest, ThePeakPositionShowLeavesItsTickerRotationAndLabelOnTheSharedAxis)
@@ -814,7 +823,7 @@ TEST_F(SequenceDialogTest, ThePeakPositionShowLeavesItsTickerRotationAndLabelOnT
     addRange(xOffset.get(), "500", "505");
     xOffset->series.values = {{502, 503}};
     xOffset->series.times = {{10, 12}};
-    QCPAxis *axis = page->customPlot->xAxis;
+    QCPAxis *axis = plotOf(*page)->xAxis;
     xOffset->showSequence();
     EXPECT_EQ(axis->ticker(), xOffset->dateTicker);
     EXPECT_EQ(axis->tickLabelRotation(), 60);
@@ -838,7 +847,7 @@ TEST_F(SequenceDialogTest, ExportWritesOneFilePerEntryReadBackWithPython)
     EXPECT_EQ(prompter.prompts[0].text, "时序图中没有数据");
 
     addRange(intensity.get(), "500", "510");
-    intensity->startEdit->setText("505");
+    childNamed<QLineEdit>(*intensity, "startEdit")->setText("505");
     intensity->addSingleWave();
     ASSERT_TRUE(start(intensity.get()));
     intensity->series.values = {{104.5, 204.5}, {120.5, 1e-5}};

@@ -1,6 +1,7 @@
 // The time-series plot page: its axes, the scroll bar that follows the newest data, the zoom
 // axis switched by Ctrl and the range commands of the window.
 #include "SequencePlot.h"
+#include "PlotOf.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,10 @@ protected:
         plot.setTimeExtentSource(&extent);
         plot.resize(800, 600);
         plot.show();
-        plot.customPlot->replot();
+        plotOf(plot)->replot();
     }
     // A new sample at key moves the window the way the settings page does.
-    void sampleAt(double key) { plot.customPlot->xAxis->setRange(key + 2.0, 17.0, Qt::AlignRight); }
+    void sampleAt(double key) { plotOf(plot)->xAxis->setRange(key + 2.0, 17.0, Qt::AlignRight); }
 
     FakeExtent extent;
     SequencePlot plot;
@@ -64,7 +65,7 @@ TEST_F(SequencePlotTest, ConstructionSetsTheAxesAndTheScrollBar)
 {
     SequencePlot fresh;
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    QCustomPlot *p = fresh.customPlot;
+    QCustomPlot *p = plotOf(fresh);
     EXPECT_EQ(fresh.count(), 0); // no tab pages
     EXPECT_EQ(p->xAxis->label(), QString::fromUtf8("时间"));
     auto ticker = p->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
@@ -83,15 +84,15 @@ TEST_F(SequencePlotTest, ConstructionSetsTheAxesAndTheScrollBar)
     EXPECT_EQ(p->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables);
     EXPECT_EQ(p->axisRect()->rangeZoomAxes(Qt::Vertical), QList<QCPAxis *>{p->yAxis});
     EXPECT_TRUE(p->axisRect()->rangeZoomAxes(Qt::Horizontal).isEmpty());
-    EXPECT_EQ(fresh.scrollBar->orientation(), Qt::Horizontal);
-    EXPECT_EQ(fresh.scrollBar->minimum(), 0);
-    EXPECT_EQ(fresh.scrollBar->maximum(), 0);
-    EXPECT_EQ(fresh.scrollBar->singleStep(), 1);
-    EXPECT_EQ(fresh.scrollBar->pageStep(), 10);
+    EXPECT_EQ(childNamed<QScrollBar>(fresh, "scrollBar")->orientation(), Qt::Horizontal);
+    EXPECT_EQ(childNamed<QScrollBar>(fresh, "scrollBar")->minimum(), 0);
+    EXPECT_EQ(childNamed<QScrollBar>(fresh, "scrollBar")->maximum(), 0);
+    EXPECT_EQ(childNamed<QScrollBar>(fresh, "scrollBar")->singleStep(), 1);
+    EXPECT_EQ(childNamed<QScrollBar>(fresh, "scrollBar")->pageStep(), 10);
     // Plot first, scroll bar below it.
     ASSERT_EQ(fresh.layout()->count(), 2);
     EXPECT_EQ(fresh.layout()->itemAt(0)->widget(), p);
-    EXPECT_EQ(fresh.layout()->itemAt(1)->widget(), fresh.scrollBar);
+    EXPECT_EQ(fresh.layout()->itemAt(1)->widget(), childNamed<QScrollBar>(fresh, "scrollBar"));
 
     const QMetaObject *meta = fresh.metaObject();
     const int first = meta->methodOffset();
@@ -124,22 +125,22 @@ TEST_F(SequencePlotTest, TheScrollBarFollowsOnlyBeyondFifteenSecondsOfData)
             source.lo = t0;
             source.hi = t0 + c.span;
         }
-        QSignalSpy moved(page.scrollBar, &QScrollBar::valueChanged);
-        QSignalSpy replots(page.customPlot, &QCustomPlot::afterReplot);
-        page.customPlot->xAxis->setRange(source.hi + 2.0, 17.0, Qt::AlignRight);
+        QSignalSpy moved(childNamed<QScrollBar>(page, "scrollBar"), &QScrollBar::valueChanged);
+        QSignalSpy replots(plotOf(page), &QCustomPlot::afterReplot);
+        plotOf(page)->xAxis->setRange(source.hi + 2.0, 17.0, Qt::AlignRight);
         EXPECT_GE(source.asked, 1) << c.what;
         if (!c.follows) {
-            EXPECT_EQ(page.scrollBar->minimum(), 0) << c.what;
-            EXPECT_EQ(page.scrollBar->maximum(), 0) << c.what;
+            EXPECT_EQ(childNamed<QScrollBar>(page, "scrollBar")->minimum(), 0) << c.what;
+            EXPECT_EQ(childNamed<QScrollBar>(page, "scrollBar")->maximum(), 0) << c.what;
             continue;
         }
         // Truncated toward zero; the bar's own signal stays quiet, so the window is not reset.
-        EXPECT_EQ(page.scrollBar->minimum(), int(t0)) << c.what;
-        EXPECT_EQ(page.scrollBar->maximum(), int(t0 + c.span - 15.0)) << c.what;
-        EXPECT_EQ(page.scrollBar->value(), page.scrollBar->maximum()) << c.what;
+        EXPECT_EQ(childNamed<QScrollBar>(page, "scrollBar")->minimum(), int(t0)) << c.what;
+        EXPECT_EQ(childNamed<QScrollBar>(page, "scrollBar")->maximum(), int(t0 + c.span - 15.0)) << c.what;
+        EXPECT_EQ(childNamed<QScrollBar>(page, "scrollBar")->value(), childNamed<QScrollBar>(page, "scrollBar")->maximum()) << c.what;
         EXPECT_TRUE(moved.isEmpty()) << c.what;
         EXPECT_TRUE(replots.isEmpty()) << c.what;
-        EXPECT_EQ(page.customPlot->xAxis->range().upper, source.hi + 2.0) << c.what;
+        EXPECT_EQ(plotOf(page)->xAxis->range().upper, source.hi + 2.0) << c.what;
     }
 }
 
@@ -149,16 +150,16 @@ TEST_F(SequencePlotTest, AnyBarValueShowsSeventeenSecondsFromIt)
     extent.lo = t0;
     extent.hi = t0 + 100.0;
     sampleAt(extent.hi);
-    ASSERT_EQ(plot.scrollBar->maximum(), int(t0 + 85));
-    QSignalSpy replots(plot.customPlot, &QCustomPlot::afterReplot);
+    ASSERT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->maximum(), int(t0 + 85));
+    QSignalSpy replots(plotOf(plot), &QCustomPlot::afterReplot);
     for (int v : {int(t0), int(t0) + 3, int(t0) + 84, int(t0) + 85}) {
-        plot.scrollBar->setValue(v);
-        EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(v, v + 17.0)) << v;
+        childNamed<QScrollBar>(plot, "scrollBar")->setValue(v);
+        EXPECT_EQ(plotOf(plot)->xAxis->range(), QCPRange(v, v + 17.0)) << v;
     }
     EXPECT_GE(replots.size(), 4);
     // The slot itself takes values the data never reached.
     plot.horzScrollBarChanged(int(t0) + 500);
-    EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(t0 + 500, t0 + 517));
+    EXPECT_EQ(plotOf(plot)->xAxis->range(), QCPRange(t0 + 500, t0 + 517));
 }
 
 TEST_F(SequencePlotTest, ABarMovedBackStopsFollowingUntilItIsAtTheEndAgain)
@@ -167,27 +168,27 @@ TEST_F(SequencePlotTest, ABarMovedBackStopsFollowingUntilItIsAtTheEndAgain)
     extent.lo = t0;
     extent.hi = t0 + 30.0;
     sampleAt(extent.hi);
-    ASSERT_EQ(plot.scrollBar->value(), int(t0 + 15));
-    plot.scrollBar->setValue(int(t0 + 5));
+    ASSERT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->value(), int(t0 + 15));
+    childNamed<QScrollBar>(plot, "scrollBar")->setValue(int(t0 + 5));
 
     // New samples move the window, but neither the bar's position nor its range follow.
     extent.hi = t0 + 50.0;
     sampleAt(extent.hi);
-    EXPECT_EQ(plot.customPlot->xAxis->range(), QCPRange(t0 + 35, t0 + 52));
-    EXPECT_EQ(plot.scrollBar->value(), int(t0 + 5));
-    EXPECT_EQ(plot.scrollBar->maximum(), int(t0 + 15));
+    EXPECT_EQ(plotOf(plot)->xAxis->range(), QCPRange(t0 + 35, t0 + 52));
+    EXPECT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->value(), int(t0 + 5));
+    EXPECT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->maximum(), int(t0 + 15));
 
     // Back at the right end, the next sample takes the bar along again.
-    plot.scrollBar->setValue(plot.scrollBar->maximum());
+    childNamed<QScrollBar>(plot, "scrollBar")->setValue(childNamed<QScrollBar>(plot, "scrollBar")->maximum());
     extent.hi = t0 + 60.0;
     sampleAt(extent.hi);
-    EXPECT_EQ(plot.scrollBar->maximum(), int(t0 + 45));
-    EXPECT_EQ(plot.scrollBar->value(), int(t0 + 45));
+    EXPECT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->maximum(), int(t0 + 45));
+    EXPECT_EQ(childNamed<QScrollBar>(plot, "scrollBar")->value(), int(t0 + 45));
 }
 
 TEST_F(SequencePlotTest, TheWheelScalesIntensityUnlessCtrlIsHeld)
 {
-    QCustomPlot *p = plot.customPlot;
+    QCustomPlot *p = plotOf(plot);
     p->yAxis->setRange(0, 1000);
     p->xAxis->setRange(1700000000.0, 1700000017.0);
     const QCPRange x0 = p->xAxis->range();
@@ -214,7 +215,7 @@ TEST_F(SequencePlotTest, TheWheelScalesIntensityUnlessCtrlIsHeld)
 
 TEST_F(SequencePlotTest, MaximumAndFitDisplay)
 {
-    QCustomPlot *p = plot.customPlot;
+    QCustomPlot *p = plotOf(plot);
     QCPGraph *g = p->addGraph();
     g->addData(1700000000.0, 5.0);
     g->addData(1700000100.0, 25.0);
@@ -237,7 +238,7 @@ TEST_F(SequencePlotTest, MaximumAndFitDisplay)
 
 TEST_F(SequencePlotTest, CurvesComeAndGo)
 {
-    QCustomPlot *p = plot.customPlot;
+    QCustomPlot *p = plotOf(plot);
     QPointer<QCPGraph> a = p->addGraph();
     QPointer<QCPGraph> b = p->addGraph();
     QSignalSpy replots(p, &QCustomPlot::afterReplot);
@@ -258,4 +259,51 @@ TEST_F(SequencePlotTest, CurvesComeAndGo)
     EXPECT_TRUE(p->yAxis2->visible());
     plot.showTemperatureAxis(false);
     EXPECT_FALSE(p->yAxis2->visible());
+}
+
+TEST_F(SequencePlotTest, ThePagesDrawThroughThePlot)
+{
+    QCustomPlot *p = plotOf(plot);
+    QCPGraph *intensity = plot.addCurve({Qt::red, "500"});
+    QCPGraph *temperature = plot.addCurve({Qt::blue, "温度", QCPScatterStyle::ssCircle, 6.0, true});
+    EXPECT_EQ(p->graphCount(), 2);
+    EXPECT_EQ(intensity->valueAxis(), p->yAxis);
+    EXPECT_EQ(temperature->valueAxis(), p->yAxis2);
+    EXPECT_TRUE(plot.hasCurve(intensity));
+    SequencePlot other;
+    EXPECT_FALSE(other.hasCurve(intensity));
+    EXPECT_FALSE(plot.hasCurve(nullptr));
+
+    plot.showTimeUpTo(1000.0, 17.0);
+    EXPECT_EQ(p->xAxis->range(), QCPRange(983.0, 1000.0));
+    plot.setTimeRange(10.0, 20.0);
+    EXPECT_EQ(p->xAxis->range(), QCPRange(10.0, 20.0));
+    plot.setIntensityRange(-3.0, 8.0);
+    EXPECT_EQ(p->yAxis->range(), QCPRange(-3.0, 8.0));
+    QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
+    plot.setTimeAxis(ticker, 60);
+    plot.setTimeAxisLabel("Counter");
+    EXPECT_EQ(p->xAxis->ticker(), ticker);
+    EXPECT_EQ(p->xAxis->tickLabelRotation(), 60);
+    EXPECT_EQ(p->xAxis->label(), QString("Counter"));
+
+    QScrollBar *bar = childNamed<QScrollBar>(plot, "scrollBar");
+    {
+        const QSignalBlocker blocker(bar);
+        bar->setRange(0, 100);
+        bar->setValue(100);
+    }
+    EXPECT_TRUE(plot.followsNewest());
+    {
+        const QSignalBlocker blocker(bar);
+        bar->setValue(40);
+    }
+    EXPECT_FALSE(plot.followsNewest());
+
+    QSignalSpy replots(p, &QCustomPlot::afterReplot);
+    plot.clearCurves();
+    EXPECT_EQ(p->graphCount(), 0);
+    EXPECT_EQ(replots.count(), 0) << "clearing waits for the next refresh";
+    plot.refresh();
+    EXPECT_EQ(replots.count(), 1);
 }

@@ -13,6 +13,7 @@
 #include "TimeSeriesCsv.h"
 #include "TimeSeriesSettingPanel.h"
 #include "WorkbenchState.h"
+#include "PlotOf.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,9 @@ protected:
     void sample(qint64 ms)
     {
         nowMs = ms;
-        panel->appendSample(page->customPlot);
+        panel->appendSample();
     }
-    QCPRange yRange() const { return page->customPlot->yAxis->range(); }
+    QCPRange yRange() const { return plotOf(*page)->yAxis->range(); }
 
     std::unique_ptr<SettingsSandbox> sandbox;
     ExportPrompter prompter;
@@ -346,7 +347,7 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
 
     // "清空缓存": curves and samples go, the extremes stay, so the range still spans 5000.
     panel->clearBufferButton->click();
-    EXPECT_EQ(page->customPlot->graphCount(), 0);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 0);
     EXPECT_TRUE(panel->sampler.channels[0].values.isEmpty());
     setLiveFlat(100);
     sample(nowMs + 1000);
@@ -361,7 +362,7 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
     ASSERT_EQ(panel->sampler.channels.size(), 1);
     EXPECT_EQ(panel->sampler.channels[0].label, u("504nm 原始数据"));
     EXPECT_EQ(panel->wavelengthList->count(), 1);
-    EXPECT_EQ(page->customPlot->graphCount(), 1);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 1);
     EXPECT_EQ(panel->sampler.valueMin, std::numeric_limits<double>::max());
     EXPECT_EQ(panel->sampler.valueMax, 0.0);
     setLiveFlat(100);
@@ -378,7 +379,7 @@ TEST_F(TimeSeriesPanelTest, DeleteAndClearRestartTheExtremesClearBufferKeepsThem
     panel->onYAxisListContextMenuRequested(QPoint(1, 1));
     EXPECT_TRUE(panel->sampler.channels.isEmpty());
     EXPECT_EQ(panel->wavelengthList->count(), 0);
-    EXPECT_EQ(page->customPlot->graphCount(), 0);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 0);
     EXPECT_EQ(panel->sampler.valueMin, std::numeric_limits<double>::max());
 
     // A dismissed menu changes nothing.
@@ -417,7 +418,7 @@ TEST_F(TimeSeriesPanelTest, EachChannelTakesItsPixelsAndASkippedChannelLeavesThe
     EXPECT_EQ(panel->temperatureGraph->data()->size(), 1);
     EXPECT_EQ(panel->sampler.temperatures.value(nowMs), 25.5f);
     EXPECT_EQ(panel->temperatureLabel->text(), u("25.5℃"));
-    EXPECT_EQ(page->customPlot->graphCount(), 6);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 6);
 }
 
 TEST_F(TimeSeriesPanelTest, CurvesTheWindowAndTheReplot)
@@ -426,7 +427,7 @@ TEST_F(TimeSeriesPanelTest, CurvesTheWindowAndTheReplot)
     add(503, 0, panel->rawRadio);
     add(504, 0, panel->rawRadio);
     startRecording();
-    QSignalSpy replots(page->customPlot, &QCustomPlot::afterReplot);
+    QSignalSpy replots(plotOf(*page), &QCustomPlot::afterReplot);
     const qint64 t0 = nowMs;
     sample(t0);
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
@@ -438,12 +439,12 @@ TEST_F(TimeSeriesPanelTest, CurvesTheWindowAndTheReplot)
         EXPECT_EQ(g->name(), panel->sampler.channels[i].label);
         EXPECT_EQ(g->scatterStyle().shape(), QCPScatterStyle::ssCross);
         EXPECT_EQ(g->scatterStyle().size(), 6.0);
-        EXPECT_EQ(g->valueAxis(), page->customPlot->yAxis);
+        EXPECT_EQ(g->valueAxis(), plotOf(*page)->yAxis);
         EXPECT_EQ(g->data()->size(), 1);
         EXPECT_EQ(g->data()->begin()->key, t0 / 1000.0);
     }
     const double key = t0 / 1000.0;
-    EXPECT_EQ(page->customPlot->xAxis->range(), QCPRange(key - 15, key + 2));
+    EXPECT_EQ(plotOf(*page)->xAxis->range(), QCPRange(key - 15, key + 2));
     EXPECT_EQ(replots.size(), 1);
 
     // Curves deleted on the plot side come back with their colours.
@@ -457,14 +458,14 @@ TEST_F(TimeSeriesPanelTest, CurvesTheWindowAndTheReplot)
     // 20 s of samples: the bar follows; moved back, no more replots until it is at the end again.
     for (int s = 2; s <= 20; ++s)
         sample(t0 + s * 1000);
-    ASSERT_GT(page->scrollBar->maximum(), 0);
-    EXPECT_EQ(page->scrollBar->value(), page->scrollBar->maximum());
-    page->scrollBar->setValue(page->scrollBar->maximum() - 3);
+    ASSERT_GT(childNamed<QScrollBar>(*page, "scrollBar")->maximum(), 0);
+    EXPECT_EQ(childNamed<QScrollBar>(*page, "scrollBar")->value(), childNamed<QScrollBar>(*page, "scrollBar")->maximum());
+    childNamed<QScrollBar>(*page, "scrollBar")->setValue(childNamed<QScrollBar>(*page, "scrollBar")->maximum() - 3);
     replots.clear();
     sample(t0 + 21000);
     EXPECT_TRUE(replots.isEmpty());
-    EXPECT_EQ(page->customPlot->xAxis->range(), QCPRange(key + 21 - 15, key + 21 + 2));
-    page->scrollBar->setValue(page->scrollBar->maximum());
+    EXPECT_EQ(plotOf(*page)->xAxis->range(), QCPRange(key + 21 - 15, key + 21 + 2));
+    childNamed<QScrollBar>(*page, "scrollBar")->setValue(childNamed<QScrollBar>(*page, "scrollBar")->maximum());
     replots.clear();
     sample(t0 + 22000);
     EXPECT_EQ(replots.size(), 1);
@@ -497,8 +498,14 @@ TEST_F(TimeSeriesPanelTest, NothingIsSampledWithoutRecordingChannelsOrRecords)
     sample(nowMs); // empty store: no temperature point either
     EXPECT_TRUE(panel->sampler.channels[0].values.isEmpty());
     EXPECT_TRUE(panel->sampler.temperatures.isEmpty());
-    EXPECT_EQ(page->customPlot->graphCount(), 0);
-    panel->appendSample(nullptr);
+    EXPECT_EQ(plotOf(*page)->graphCount(), 0);
+    // A page without a plot page to draw on takes no sample.
+    TimeSeriesPanelHost bare;
+    bare.window = &window;
+    bare.state = &workbench;
+    TimeSeriesSettingPanel pageless(bare);
+    pageless.appendSample();
+    EXPECT_TRUE(pageless.sampler.channels.isEmpty());
 }
 
 TEST_F(TimeSeriesPanelTest, TheLiveRecordIsSampledNotTheNewestImportedOne)
@@ -539,7 +546,7 @@ TEST_F(TimeSeriesPanelTest, SpectraHandedOverDirectlyFeedTheChannelsTheyCover)
     spectrum.wavelengths = axis(500.0);
     spectrum.rawSpectrum = QVector<double>(10, 42.0);
     panel->setClock([] { return qint64(1741943525000); });
-    panel->appendSample(page->customPlot, spectrum);
+    panel->appendSample(spectrum);
     EXPECT_EQ(panel->sampler.channels[0].values, QVector<double>{42.0});
     EXPECT_TRUE(panel->sampler.channels[1].values.isEmpty());
 }
@@ -559,10 +566,10 @@ TEST_F(TimeSeriesPanelTest, ASensorReadingInRangeEnablesTheSwitch)
 
     panel->temperatureSwitch->click();
     EXPECT_TRUE(temperatureEnabled.load());
-    EXPECT_TRUE(page->customPlot->yAxis2->visible());
+    EXPECT_TRUE(plotOf(*page)->yAxis2->visible());
     panel->temperatureSwitch->click();
     EXPECT_FALSE(temperatureEnabled.load());
-    EXPECT_FALSE(page->customPlot->yAxis2->visible());
+    EXPECT_FALSE(plotOf(*page)->yAxis2->visible());
 }
 
 TEST_F(TimeSeriesPanelTest, ImplausibleReadingsAndFailuresDisableTheSwitch)
