@@ -1,12 +1,12 @@
 #include "WaveletPeaks.h"
 
-#include "VectorToolbox.h"
+#include "FlatRidges.h"
 #include "WaveletTransform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -16,17 +16,16 @@ struct Bounds
     int right = 0; // the right valley
 };
 
-// Valleys around column p on one row: the first valley left of p (from p-1 down) and the first at
-// or right of p.
-Bounds valleyBounds(const Eigen::MatrixXi &valleys, int row, int p)
+// Valleys around column p on one row of the valley mask: the first valley left of p (from p-1
+// down) and the first at or right of p.
+Bounds valleyBounds(const unsigned char *valleys, int n, int p)
 {
-    const auto n = static_cast<int>(valleys.cols());
     Bounds bounds;
     int left = p - 1;
-    while (left >= 0 && valleys(row, left) != 1)
+    while (left >= 0 && valleys[left] == 0)
         --left;
     int right = p;
-    while (right < n && valleys(row, right) != 1)
+    while (right < n && valleys[right] == 0)
         ++right;
     bounds.left = left + 1;
     bounds.right = std::min(right, n - 1);
@@ -58,12 +57,12 @@ bool isWindowMinimum(const Eigen::VectorXd &data, int q, int from, int to)
     return any && data[q] == smallest;
 }
 
-bool insideTransform(const RidgeLine &ridge, const Eigen::MatrixXd &transform)
+bool insideTransform(const int *rows, const int *columns, int length, const TransformRows &transform)
 {
-    if (ridge.rows.empty() || ridge.rows.size() != ridge.columns.size())
+    if (length == 0)
         return false;
-    for (int k = 0; k < ridge.size(); ++k) {
-        if (ridge.rows[k] < 0 || ridge.rows[k] >= transform.rows() || ridge.columns[k] < 0 || ridge.columns[k] >= transform.cols())
+    for (int k = 0; k < length; ++k) {
+        if (rows[k] < 0 || rows[k] >= transform.rows || columns[k] < 0 || columns[k] >= transform.cols)
             return false;
     }
     return true;
@@ -130,121 +129,196 @@ int descendRight(const Eigen::VectorXd &data, int peak, int refined)
     return refined;
 }
 
-} // namespace
-
-Eigen::MatrixXi valleyMask(const Eigen::MatrixXd &transform)
+// One ridge that yields a peak: its index among the ridges, the peak, and the valley bounds.
+struct RidgePeak
 {
-    Eigen::MatrixXi valleys = relativeMinimaMask(transform, 1);
-    const Eigen::Index n = transform.cols();
-    for (Eigen::Index c = 0; c < n; ++c) {
-        for (Eigen::Index r = 0; r < transform.rows(); ++r) {
-            if (transform(r, c) < 0.0 || c == 0 || c == n - 1)
-                valleys(r, c) = 1;
+    int ridge = 0;
+    int peak = 0;
+    int left = 0;
+    int right = 0;
+    int length = 0;
+};
+
+// One thread's storage for the peak search, kept between calls.
+struct PeakSearchScratch
+{
+    std::vector<unsigned char> valleys;
+    std::vector<int> counts;
+    std::vector<RidgePeak> found;
+    std::vector<int> order;
+};
+
+// 1 where the transform is negative, at strict relative minima along a row, and in the first and last columns.
+void valleyRows(const TransformRows &transform, std::vector<unsigned char> &valleys)
+{
+    relativeExtremaRows(transform, false, valleys);
+    const int n = transform.cols;
+    for (int r = 0; r < transform.rows; ++r) {
+        const double *v = transform.row(r);
+        unsigned char *m = valleys.data() + static_cast<size_t>(r) * n;
+        for (int c = 0; c < n; ++c)
+            m[c] = static_cast<unsigned char>(m[c] | (v[c] < 0.0));
+        if (n > 0) {
+            m[0] = 1;
+            m[n - 1] = 1;
         }
     }
-    return valleys;
 }
 
-RidgePeakLists locatePeaksOnRidges(const Eigen::VectorXd &data, const std::vector<RidgeLine> &ridges,
-                                   const Eigen::MatrixXd &transform)
+// The largest coefficient along a ridge (NaN skipped, -inf when all are NaN) and the row of its
+// first point.
+double ridgeMaximum(const TransformRows &transform, const int *rows, const int *columns, int length, int *row)
 {
-    const auto n = static_cast<int>(data.size());
-    RidgePeakLists found;
-    if (n == 0 || transform.cols() != n)
-        return found;
-    const Eigen::MatrixXi valleys = valleyMask(transform);
-
-    for (const RidgeLine &ridge : ridges) {
-        if (!insideTransform(ridge, transform))
-            continue;
-        const int length = ridge.size();
-        std::vector<int> positiveColumns;
-        for (int k = 0; k < length; ++k) {
-            if (transform(ridge.rows[k], ridge.columns[k]) > 0.0)
-                positiveColumns.push_back(ridge.columns[k]);
+    double largest = -std::numeric_limits<double>::infinity();
+    *row = rows[0];
+    for (int k = 0; k < length; ++k) {
+        const double value = transform(rows[k], columns[k]);
+        if (value > largest) {
+            largest = value;
+            *row = rows[k];
         }
+    }
+    return largest;
+}
 
-        if (positiveColumns.empty()) {
-            if (length <= 2)
-                continue;
-            const auto half = ridge.columns.begin() + length / 2;
-            const int smallest = *std::min_element(ridge.columns.begin(), half);
-            const int largest = *std::max_element(ridge.columns.begin(), half);
-            const int lo = std::max(smallest - 3, 0);
-            const int hi = std::min(largest + 4, n - 1);
-            if (lo >= hi)
-                continue;
-            found.rightBounds.push_back(hi);
-            found.leftBounds.push_back(lo);
-            found.ridges.push_back(ridge);
-            found.peaks.push_back(firstArgMax(data, lo, hi));
+// The peaks of the ridges (see locatePeaksOnRidges), one per position, in increasing position.
+void locateRidgePeaks(const double *data, int n, const TransformRows &transform, const FlatRidges &ridges,
+                      PeakSearchScratch &scratch, std::vector<RidgePeak> &peaks)
+{
+    peaks.clear();
+    std::vector<RidgePeak> &found = scratch.found;
+    found.clear();
+    if (n == 0 || transform.cols != n)
+        return;
+    const Eigen::Map<const Eigen::VectorXd> values(data, n);
+    valleyRows(transform, scratch.valleys);
+    const auto valleysOnRow = [&](int row) { return scratch.valleys.data() + static_cast<size_t>(row) * n; };
+
+    for (int k = 0; k < ridges.count(); ++k) {
+        const int length = ridges.length(k);
+        const int *rows = ridges.rowsOf(k);
+        const int *columns = ridges.columnsOf(k);
+        if (!insideTransform(rows, columns, length, transform))
             continue;
-        }
-
-        // The most frequent column of the positive points; the map's order makes the smallest win a tie.
-        std::map<int, int> frequency;
-        for (int column : positiveColumns)
-            ++frequency[column];
-        int modeColumn = frequency.begin()->first;
-        int modeCount = 0;
-        for (const auto &entry : frequency) {
-            if (entry.second > modeCount) {
-                modeColumn = entry.first;
-                modeCount = entry.second;
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (int j = 0; j < length; ++j) {
+            if (transform(rows[j], columns[j]) > 0.0) {
+                lowest = std::min(lowest, columns[j]);
+                highest = std::max(highest, columns[j]);
             }
         }
-        int firstRowInMode = ridge.rows.front();
-        for (int k = 0; k < length; ++k) {
-            if (ridge.columns[k] == modeColumn) {
-                firstRowInMode = ridge.rows[k];
+
+        if (lowest > highest) { // no positive point
+            if (length <= 2)
+                continue;
+            const int *half = columns + length / 2;
+            const int lo = std::max(*std::min_element(columns, half) - 3, 0);
+            const int hi = std::min(*std::max_element(columns, half) + 4, n - 1);
+            if (lo >= hi)
+                continue;
+            found.push_back({k, firstArgMax(values, lo, hi), lo, hi, length});
+            continue;
+        }
+
+        // The most frequent column of the positive points, the smallest on a tie.
+        std::vector<int> &counts = scratch.counts;
+        counts.assign(static_cast<size_t>(highest - lowest + 1), 0);
+        for (int j = 0; j < length; ++j) {
+            if (transform(rows[j], columns[j]) > 0.0)
+                ++counts[columns[j] - lowest];
+        }
+        const int modeColumn = lowest + static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        int firstRowInMode = rows[0];
+        for (int j = 0; j < length; ++j) {
+            if (columns[j] == modeColumn) {
+                firstRowInMode = rows[j];
                 break;
             }
         }
-        const Bounds search = valleyBounds(valleys, firstRowInMode, modeColumn);
+        const Bounds search = valleyBounds(valleysOnRow(firstRowInMode), n, modeColumn);
         if (search.left >= search.right)
             continue;
-        const int peak = firstArgMax(data, search.left, search.right);
-
-        int rowOfMax = ridge.rows.front();
-        double largest = -std::numeric_limits<double>::infinity();
-        for (int k = 0; k < length; ++k) {
-            const double value = transform(ridge.rows[k], ridge.columns[k]);
-            if (value > largest) {
-                largest = value;
-                rowOfMax = ridge.rows[k];
-            }
-        }
-        const Bounds bounds = valleyBounds(valleys, rowOfMax, modeColumn);
-        found.rightBounds.push_back(bounds.right);
-        found.leftBounds.push_back(bounds.left);
-        found.ridges.push_back(ridge);
-        found.peaks.push_back(peak);
+        const int peak = firstArgMax(values, search.left, search.right);
+        int rowOfMax = rows[0];
+        ridgeMaximum(transform, rows, columns, length, &rowOfMax);
+        const Bounds bounds = valleyBounds(valleysOnRow(rowOfMax), n, modeColumn);
+        found.push_back({k, peak, bounds.left, bounds.right, length});
     }
 
     // One entry per peak position: the longest ridge (the earliest on a tie), then the five-point check.
-    std::map<int, int> bestEntryByPeak;
-    for (int t = 0; t < found.size(); ++t) {
-        const auto it = bestEntryByPeak.find(found.peaks[t]);
-        if (it == bestEntryByPeak.end())
-            bestEntryByPeak.emplace(found.peaks[t], t);
-        else if (found.ridges[t].size() > found.ridges[it->second].size())
-            it->second = t;
-    }
-    RidgePeakLists merged;
-    for (const auto &entry : bestEntryByPeak) {
-        const int u = entry.first;
-        const int t = entry.second;
+    std::vector<int> &order = scratch.order;
+    order.resize(found.size());
+    for (size_t t = 0; t < found.size(); ++t)
+        order[t] = static_cast<int>(t);
+    std::sort(order.begin(), order.end(), [&found](int a, int b) {
+        return found[a].peak != found[b].peak ? found[a].peak < found[b].peak : a < b;
+    });
+    for (size_t i = 0; i < order.size();) {
+        const int u = found[order[i]].peak;
+        int best = order[i];
+        size_t next = i + 1;
+        for (; next < order.size() && found[order[next]].peak == u; ++next) {
+            if (found[order[next]].length > found[best].length)
+                best = order[next];
+        }
+        i = next;
         if (u < 3 || u + 2 >= n)
             continue;
         const double top = data[u];
         if (!(top > data[u - 2] && top > data[u - 1] && top > data[u + 1] && top > data[u + 2]))
             continue;
-        merged.rightBounds.push_back(found.rightBounds[t]);
-        merged.leftBounds.push_back(found.leftBounds[t]);
-        merged.ridges.push_back(found.ridges[t]);
-        merged.peaks.push_back(u);
+        peaks.push_back(found[best]);
     }
-    return merged;
+}
+
+void copyTransformToRows(const Eigen::MatrixXd &transform, std::vector<double> &rows)
+{
+    rows.resize(static_cast<size_t>(transform.size()));
+    Eigen::Map<Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(rows.data(), transform.rows(),
+                                                                                          transform.cols()) = transform;
+}
+
+} // namespace
+
+Eigen::MatrixXi valleyMask(const Eigen::MatrixXd &transform)
+{
+    std::vector<double> rows;
+    copyTransformToRows(transform, rows);
+    std::vector<unsigned char> valleys;
+    valleyRows({rows.data(), static_cast<int>(transform.rows()), static_cast<int>(transform.cols())}, valleys);
+    return Eigen::Map<const Eigen::Matrix<unsigned char, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+               valleys.data(), transform.rows(), transform.cols())
+        .cast<int>();
+}
+
+RidgePeakLists locatePeaksOnRidges(const Eigen::VectorXd &data, const std::vector<RidgeLine> &ridges,
+                                   const Eigen::MatrixXd &transform)
+{
+    RidgePeakLists lists;
+    std::vector<double> rows;
+    copyTransformToRows(transform, rows);
+    // A ridge whose two lists differ in length has no points the search could read.
+    FlatRidges flat;
+    for (const RidgeLine &ridge : ridges) {
+        if (ridge.rows.size() == ridge.columns.size()) {
+            flat.rows.insert(flat.rows.end(), ridge.rows.begin(), ridge.rows.end());
+            flat.columns.insert(flat.columns.end(), ridge.columns.begin(), ridge.columns.end());
+        }
+        flat.close();
+    }
+    PeakSearchScratch scratch;
+    std::vector<RidgePeak> peaks;
+    locateRidgePeaks(data.data(), static_cast<int>(data.size()),
+                     {rows.data(), static_cast<int>(transform.rows()), static_cast<int>(transform.cols())}, flat, scratch,
+                     peaks);
+    for (const RidgePeak &p : peaks) {
+        lists.rightBounds.push_back(p.right);
+        lists.leftBounds.push_back(p.left);
+        lists.ridges.push_back(ridges[static_cast<size_t>(p.ridge)]);
+        lists.peaks.push_back(p.peak);
+    }
+    return lists;
 }
 
 Eigen::VectorXd computeRidgeStrength(const Eigen::MatrixXd &transform, const RidgePeakLists &lists)
@@ -263,34 +337,46 @@ Eigen::VectorXd computeRidgeStrength(const Eigen::MatrixXd &transform, const Rid
 CwtPeakList findPeaksCwt(const Eigen::VectorXd &data, const Eigen::VectorXi &widths, double minRidgeStrength)
 {
     CwtPeakList result;
-    const Eigen::MatrixXd transform = cwtTransform(data, widths, "haar");
-    const std::vector<RidgeLine> ridges = traceRidgeLines(transform);
-    if (ridges.empty())
+    // Peak marking runs on every redraw: one thread's transform, masks and ridges are kept for its next call.
+    struct Storage
+    {
+        std::vector<double> transform;
+        std::vector<unsigned char> maxima;
+        FlatRidges ridges;
+        PeakSearchScratch scratch;
+        std::vector<RidgePeak> peaks;
+    };
+    thread_local Storage storage;
+    const auto n = static_cast<int>(data.size());
+    if (!cwtTransformRows(data.data(), n, widths, storage.transform))
         return result;
-    const RidgePeakLists lists = locatePeaksOnRidges(data, ridges, transform);
-    const Eigen::VectorXd strengths = computeRidgeStrength(transform, lists);
+    const TransformRows transform{storage.transform.data(), static_cast<int>(widths.size()), n};
+    traceFlatRidges(transform, storage.maxima, storage.ridges);
+    if (storage.ridges.count() == 0)
+        return result;
+    std::vector<RidgePeak> &peaks = storage.peaks;
+    locateRidgePeaks(data.data(), n, transform, storage.ridges, storage.scratch, peaks);
 
-    std::vector<int> heights, rightBounds, positions, leftBounds;
-    for (int t = 0; t < lists.size(); ++t) {
-        if (!(strengths[t] >= minRidgeStrength))
-            continue;
-        const int peak = lists.peaks[t];
-        positions.push_back(peak);
-        heights.push_back(truncateToInt(data[peak]));
-        leftBounds.push_back(lists.leftBounds[t]);
-        rightBounds.push_back(lists.rightBounds[t]);
+    // Peaks whose largest ridge coefficient reaches the threshold (NaN never does).
+    size_t kept = 0;
+    for (const RidgePeak &p : peaks) {
+        int row = 0;
+        const FlatRidges &ridges = storage.ridges;
+        const double strength = ridgeMaximum(transform, ridges.rowsOf(p.ridge), ridges.columnsOf(p.ridge), p.length, &row);
+        if (strength >= minRidgeStrength)
+            peaks[kept++] = p;
     }
-    for (size_t j = 0; j < positions.size(); ++j) {
-        leftBounds[j] = refineLeftBound(data, leftBounds[j]);
-        rightBounds[j] = refineRightBound(data, rightBounds[j]);
+    result.heights.resize(static_cast<Eigen::Index>(kept));
+    result.rightBounds.resize(static_cast<Eigen::Index>(kept));
+    result.positions.resize(static_cast<Eigen::Index>(kept));
+    result.leftBounds.resize(static_cast<Eigen::Index>(kept));
+    for (size_t j = 0; j < kept; ++j) {
+        const RidgePeak &p = peaks[j];
+        const auto i = static_cast<Eigen::Index>(j);
+        result.positions[i] = p.peak;
+        result.heights[i] = truncateToInt(data[p.peak]);
+        result.leftBounds[i] = descendLeft(data, p.peak, refineLeftBound(data, p.left));
+        result.rightBounds[i] = descendRight(data, p.peak, refineRightBound(data, p.right));
     }
-    for (size_t j = 0; j < positions.size(); ++j) {
-        leftBounds[j] = descendLeft(data, positions[j], leftBounds[j]);
-        rightBounds[j] = descendRight(data, positions[j], rightBounds[j]);
-    }
-    result.heights = stdVectorToVectorXi(heights);
-    result.rightBounds = stdVectorToVectorXi(rightBounds);
-    result.positions = stdVectorToVectorXi(positions);
-    result.leftBounds = stdVectorToVectorXi(leftBounds);
     return result;
 }

@@ -76,6 +76,17 @@ TEST(WaveletPeaks, nothingFoundGivesFourEmptyVectors)
     }
 }
 
+TEST(WaveletPeaks, valleysAreNegativeValuesStrictMinimaAndBothEnds)
+{
+    Eigen::MatrixXd transform(2, 6);
+    transform << 5, 3, 4, 2, 6, 7, //
+        1, -1, -2, 0, 0, 3;
+    Eigen::MatrixXi expected(2, 6);
+    expected << 1, 1, 0, 1, 0, 1, // minima at 1 and 3
+        1, 1, 1, 0, 0, 1;         // negative at 1 and 2; the equal pair at 3 and 4 is no minimum
+    EXPECT_EQ(valleyMask(transform), expected);
+}
+
 TEST(WaveletPeaks, edgePeaksAndFlatTopsAreExcluded)
 {
     const int n = 300;

@@ -92,6 +92,47 @@ TEST(WaveletTransform, transformRowsMatchScipyCwt)
     expectRowsNear(cwtTransform(data, arange(1, 13), "haar"), waveletReference().matrix("cwt100_w1to12"), 1e-10);
 }
 
+TEST(WaveletTransform, transformRowsAreDirectSameConvolutionsWhateverCameBefore)
+{
+    // Each row against the "same" convolution summed directly, in long double. The cases alternate
+    // lengths and widths, so that spectra kept from one call must not serve the next; the 40000
+    // points with widths 1..9 are too many for the spectra to be kept at all.
+    struct Case {
+        int n;
+        Eigen::VectorXi widths;
+    };
+    Eigen::VectorXi someWidths(3);
+    someWidths << 7, 2, 29;
+    const Eigen::VectorXi reversed = someWidths.reverse();
+    const std::vector<Case> cases = {{300, arange(1, 30)}, {40000, arange(1, 10)}, {300, someWidths},
+                                     {300, reversed},      {257, arange(1, 30)},   {300, arange(1, 30)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("n = " + std::to_string(c.n) + ", " + std::to_string(c.widths.size()) + " widths");
+        Eigen::VectorXd data(c.n);
+        for (int i = 0; i < c.n; ++i)
+            data[i] = 500.0 + 300.0 * std::sin(0.05 * i) + 40.0 * std::cos(1.7 * i * i);
+        const Eigen::MatrixXd transform = cwtTransform(data, c.widths, "ricker");
+        ASSERT_EQ(transform.rows(), c.widths.size());
+        ASSERT_EQ(transform.cols(), c.n);
+        Eigen::MatrixXd direct(c.widths.size(), c.n);
+        for (Eigen::Index r = 0; r < c.widths.size(); ++r) {
+            const int points = std::min(c.n, 10 * c.widths[r]);
+            const Eigen::VectorXd wavelet = rickerWavelet(points, c.widths[r]);
+            const int offset = (points - 1) / 2;
+            for (int j = 0; j < c.n; ++j) {
+                long double sum = 0;
+                for (int i = 0; i < points; ++i) {
+                    const int at = j + offset - i;
+                    if (at >= 0 && at < c.n)
+                        sum += static_cast<long double>(wavelet[i]) * data[at];
+                }
+                direct(r, j) = static_cast<double>(sum);
+            }
+        }
+        expectRowsNear(transform, direct, 1e-11);
+    }
+}
+
 TEST(WaveletTransform, transformRefusesWhatItCannotCompute)
 {
     EXPECT_EQ(cwtTransform(Eigen::VectorXd(), arange(1, 30), "haar").size(), 0);
