@@ -72,7 +72,7 @@ void MainWindow::finishCalibrationRemoval(bool removed, bool verbose, const QStr
         if (verbose)
             Prompter::instance()->information(this, tr("成功"), doneText, QMessageBox::Ok);
         if (devicePanel)
-            devicePanel->wavelengthOffsets.clear();
+            devicePanel->forgetWavelengthOffsets();
     } else if (verbose) {
         Prompter::instance()->information(this, tr("失败"), missingText, QMessageBox::Ok);
     }

@@ -67,7 +67,7 @@ void WindowRadiometryHost::requestAcquisition()
 qint64 WindowRadiometryHost::acquisitionSpanMs() const
 {
     const DevicePanel *panel = window->devicePanel;
-    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardAverageCount));
+    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardwareAverageCount()));
 }
 
 void WindowRadiometryHost::clearLatestSpectrum()
@@ -96,8 +96,8 @@ void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 int WindowRadiometryHost::expectedAcquisitionMs() const
 {
     const DevicePanel *panel = window->devicePanel;
-    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softAverageCount)
-                      * std::max(1, panel->hardAverageCount);
+    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softwareAverageCount())
+                      * std::max(1, panel->hardwareAverageCount());
     return int(std::min(ms, double(std::numeric_limits<int>::max() / 2)));
 }
 

@@ -42,8 +42,8 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("panelmodes");
         Prompter::setInstance(&prompter);
         panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        panel->skipStartupScan();
+        panel->setMeasurementHost(&host);
         hookHosts.install(*panel);
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
     }
@@ -75,7 +75,7 @@ protected:
 TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
 {
     const QVector<double> w{400, 500, 600}, s(3, 1500.0), ds(3, 500.0), white(3, 4500.0), wd(3, 500.0);
-    panel->integrationTimeUs = 100000;
+    panel->setIntegrationTimeInForce(100000);
     panel->referenceIntegrationUs = 200000;
     QList<QVector<double>> absorbance;
     QObject::connect(panel.get(), &DevicePanel::absorbanceSignal,

@@ -135,11 +135,11 @@ TEST_F(DevicePanelReferenceTest, WavelengthOffsetsFromTheStandardFile)
 {
     const QString app = TestSupport::makeTempDir("app");
     QDir::setCurrent(app);
-    EXPECT_TRUE(DevicePanel().wavelengthOffsets.isEmpty());
+    EXPECT_TRUE(DevicePanel().wavelengthOffsetTable().isEmpty());
     QFile file(QDir(app).filePath("std.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1.5,2\r\n-0.25,3\n4,5");
     file.close();
     DevicePanel panel;
-    EXPECT_EQ(panel.wavelengthOffsets, (QVector<double>{1.5, -0.25, 4}));
+    EXPECT_EQ(panel.wavelengthOffsetTable(), (QVector<double>{1.5, -0.25, 4}));
 }

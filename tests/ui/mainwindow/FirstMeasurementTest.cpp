@@ -133,7 +133,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("3000"));
     EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("3315"));
     EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(),
-              QString::number(double(panel->integrationTimeUs) / 1000.0, 'g', 6));
+              QString::number(double(panel->integrationTimeInForceUs()) / 1000.0, 'g', 6));
 
     // The plot of the display mode shows the live curve; the controls are back.
     QCustomPlot *plot = window->visualizePanel()->customPlot;

@@ -335,11 +335,11 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
             // Present.
             QDir().mkpath(QFileInfo(c.path()).absolutePath());
             ASSERT_TRUE(writeAll(c.path(), "1\n")) << c.path().toStdString();
-            panel->wavelengthOffsets = {1, 2};
+            panel->setWavelengthOffsets({1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
             EXPECT_FALSE(QFile::exists(c.path()));
-            EXPECT_TRUE(panel->wavelengthOffsets.isEmpty());
+            EXPECT_TRUE(panel->wavelengthOffsetTable().isEmpty());
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "成功");
@@ -348,10 +348,10 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
                 EXPECT_TRUE(prompter.prompts.isEmpty());
             }
             // Missing: the offsets stay.
-            panel->wavelengthOffsets = {1, 2};
+            panel->setWavelengthOffsets({1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
-            EXPECT_EQ(panel->wavelengthOffsets.size(), 2);
+            EXPECT_EQ(panel->wavelengthOffsetTable().size(), 2);
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "失败");

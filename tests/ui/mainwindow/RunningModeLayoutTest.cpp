@@ -111,14 +111,14 @@ void windowPartOnly(MainWindow *w)
 void markPanel(DevicePanel *panel)
 {
     childNamed<QRadioButton>(*panel, "tungstenOnRadio")->show();
-    panel->laserSwitchMode = -1;
+    panel->setLaserSwitching(-1);
 }
 
 // Whether the device panel took its part of a switch to `mode`.
 bool panelFollowed(DevicePanel *panel, int mode)
 {
     return childNamed<QRadioButton>(*panel, "tungstenOnRadio")->isHidden()
-           && panel->laserSwitchMode == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
+           && panel->laserSwitching() == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
 QString checkedModeAction(MainWindow *w)
