@@ -115,7 +115,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     updatingLaserList = false;
     progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
+    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.

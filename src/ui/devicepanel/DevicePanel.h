@@ -57,8 +57,8 @@ class WorkbenchState;
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
 class DevicePanel : public QWidget,
-                    public ReferenceSpectra,
-                    public ModeGathering,
+                    private ReferenceSpectra,
+                    private ModeGathering,
                     public DeviceSessionHost,
                     public MeasurementPipelineHost
 {
@@ -118,6 +118,13 @@ public:
     void setBusyIndicatorShown(bool on);
     // The spectrometer, its thread and writer (tests may put another thread in its place).
     DeviceSession &session() const { return *deviceSession; }
+    // The reference slots, standards and radiometric calibration the mode processing reads from
+    // (the operations page and the calibrations store theirs there), and the spectrometers
+    // gathered for the modes with what the modes keep between frames.
+    ReferenceSpectra &referenceSpectra() { return *this; }
+    const ReferenceSpectra &referenceSpectra() const { return *this; }
+    ModeGathering &modeGathering() { return *this; }
+    const ModeGathering &modeGathering() const { return *this; }
 
     // ---- what others read of the panel's state ------------------------------------------------
     // A laser answered the scan and can be switched.

@@ -216,8 +216,8 @@ void MainWindow::loadDarkFromDisk()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
-    devicePanel->transDark = intensities;
-    devicePanel->transWhiteDark = intensities;
+    devicePanel->referenceSpectra().transDark = intensities;
+    devicePanel->referenceSpectra().transWhiteDark = intensities;
 }
 
 void MainWindow::standardOffsetFunc()

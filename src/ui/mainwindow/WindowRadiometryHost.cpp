@@ -27,16 +27,16 @@ void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wave
                                                      const QVector<double> &coefficients)
 {
     DevicePanel *panel = window->devicePanel;
-    panel->radiaCalibrationX = wavelengths;
-    panel->radiaCalibrationY = coefficients;
-    panel->radiaCalibrationArea = 1.0;
-    panel->gatheringDevicesCaptured = false;
-    panel->blackbodyCalibration = false;
+    panel->referenceSpectra().radiaCalibrationX = wavelengths;
+    panel->referenceSpectra().radiaCalibrationY = coefficients;
+    panel->referenceSpectra().radiaCalibrationArea = 1.0;
+    panel->modeGathering().gatheringDevicesCaptured = false;
+    panel->referenceSpectra().blackbodyCalibration = false;
 }
 
 bool WindowRadiometryHost::importCalibrationFile(const QString &path)
 {
-    return window->devicePanel->importRadiometricCalibration(path);
+    return window->devicePanel->referenceSpectra().importRadiometricCalibration(path);
 }
 
 void WindowRadiometryHost::showTip(const QString &text, int ms)

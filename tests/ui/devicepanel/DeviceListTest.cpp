@@ -83,7 +83,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_EQ(panel.session().collectThread->syncMode.load(), int(SyncIndependent));
     EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
-    EXPECT_FALSE(panel.baseLineAlignment);
+    EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // A stored time of the selected device reaches the widgets when it is selected again.
@@ -141,7 +141,7 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         EXPECT_EQ(panel.spectrometerSyncMode(), c.sync) << c.parallel;
         EXPECT_EQ(panel.session().collectThread->syncMode.load(), c.sync) << c.parallel;
         EXPECT_EQ(panel.session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
-        EXPECT_TRUE(panel.baseLineAlignment);
+        EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
         EXPECT_EQ(panel.session().collectThread->getDeviceKey(), QString("A"));
         EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
@@ -157,7 +157,7 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         EXPECT_EQ(selected.at(0).at(0).toString(), QString());
         EXPECT_EQ(selected.at(1).at(0).toString(), QString("C"));
         EXPECT_EQ(panel.spectrometerSyncMode(), int(SyncIndependent));
-        EXPECT_FALSE(panel.baseLineAlignment);
+        EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     DevicePanel panel;
     panel.skipStartupScan();
     panel.updateSpecDevice({"A"});
-    panel.transWhiteDark = {1.0, 2.0};
+    panel.referenceSpectra().transWhiteDark = {1.0, 2.0};
 
     IdleAcquisitionHost host;
     HangingThread busy(&host);
@@ -235,7 +235,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     panel.session().collectThread = &busy;
     EXPECT_TRUE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
-    EXPECT_EQ(panel.transWhiteDark.size(), 2);
+    EXPECT_EQ(panel.referenceSpectra().transWhiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
@@ -243,7 +243,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
-    EXPECT_TRUE(panel.transWhiteDark.isEmpty());
+    EXPECT_TRUE(panel.referenceSpectra().transWhiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
     EXPECT_FALSE(panel.session().view->xenonBoxChecked.load());
     ASSERT_TRUE(panel.session().collectThread->wait(20000));

@@ -406,7 +406,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStarted);
-        EXPECT_EQ(p.darkIntegrationTimes.size(), 2);
+        EXPECT_EQ(p.modeGathering().darkIntegrationTimes.size(), 2);
         thread->release.release();
         ASSERT_TRUE(thread->wait(20000));
         panel.reset();
@@ -463,7 +463,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_EQ(thread->ran, QStringList({"dark"}));
         EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION + 1));
-        EXPECT_EQ(p.darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
+        EXPECT_EQ(p.modeGathering().darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
     }
 }
 

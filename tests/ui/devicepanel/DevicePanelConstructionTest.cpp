@@ -318,11 +318,11 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         EXPECT_TRUE(childNamed<QGroupBox>(p, "frameInfoGroup")->isHidden());
 
         // A blackbody calibration is imported again for the next selection, a plain one is not.
-        p.radiaCalibrationX = {1.0};
-        p.blackbodyCalibration = true;
+        p.referenceSpectra().radiaCalibrationX = {1.0};
+        p.referenceSpectra().blackbodyCalibration = true;
         p.setDeviceSpec(0);
         EXPECT_EQ(reimports, 1);
-        p.blackbodyCalibration = false;
+        p.referenceSpectra().blackbodyCalibration = false;
         p.setDeviceSpec(0);
         EXPECT_EQ(reimports, 1);
     }

@@ -280,8 +280,8 @@ TEST_F(RamanPipelineTest, IntensityCalibrationScalesTheDarkFreeSpectrumAndRadiom
 
     // A replaced file takes effect with the next spectrum; a removed one too.
     ASSERT_TRUE(QFile::remove(intensityPath()));
-    panel->radiaCalibrationX = x;
-    panel->radiaCalibrationY = QVector<double>(16, 2.0);
+    panel->referenceSpectra().radiaCalibrationX = x;
+    panel->referenceSpectra().radiaCalibrationY = QVector<double>(16, 2.0);
     run(s);
     QVector<double> plain, doubled;
     for (int i = 0; i < 16; ++i) {

@@ -376,7 +376,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
-    EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
 }
 
 namespace {

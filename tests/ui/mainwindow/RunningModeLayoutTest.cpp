@@ -201,7 +201,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
         // The dark spectrum kept on disk is loaded.
-        EXPECT_EQ(w->devicePanel->transDark, QVector<double>({5, 6})) << mode;
+        EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);
