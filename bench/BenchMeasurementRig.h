@@ -93,8 +93,8 @@ struct BenchPanelRig
     void openPanel()
     {
         panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        panel->skipStartupScan();
+        panel->setMeasurementHost(&host);
     }
     void listBenchDevice()
     {

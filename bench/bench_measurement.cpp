@@ -39,13 +39,13 @@ struct Rig : BenchPanelRig
             dark << 1000.0 + 0.01 * i;
             y << 3000.0 + 20000.0 * std::exp(-0.5 * std::pow((i - n / 2) / 40.0, 2)) + 50.0 * std::sin(0.3 * i);
         }
-        panel->transDark = dark;
-        panel->transWhiteDark = dark;
+        panel->referenceSpectra().transDark = dark;
+        panel->referenceSpectra().transWhiteDark = dark;
         QVector<double> white = y;
         for (double &v : white)
             v *= 1.5;
-        panel->transWhite = white;
-        panel->referenceIntegrationTimes = {1000};
+        panel->referenceSpectra().transWhite = white;
+        panel->referenceSpectra().referenceIntegrationTimes = {1000};
     }
 };
 } // namespace
@@ -97,7 +97,7 @@ static void BM_MeasurementPipeline(benchmark::State &state)
                                   &refs.radiaDark, &refs.radiaWhiteDark, &refs.absorbDark, &refs.absorbWhiteDark})
         *dark = rig.dark;
     for (QVector<double> *white : {&refs.transWhite, &refs.reflexWhite, &refs.radiaWhite, &refs.absorbWhite})
-        *white = rig.panel->transWhite;
+        *white = rig.panel->referenceSpectra().transWhite;
     refs.radiaCalibrationX = rig.x;
     refs.radiaCalibrationY = QVector<double>(n, 1e-3);
     refs.referenceIntegrationTimes = {1000};

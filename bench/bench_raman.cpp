@@ -53,7 +53,7 @@ struct RamanRig : BenchAppDir, BenchPanelRig
         panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
         panel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("785");
         listBenchDevice();
-        panel->currentDeviceKey = "Bench-1";
+        panel->workbenchState().setSelectedSpectrometer("Bench-1");
         // Automatic integration: the quality gate grades every frame (a strong one passes).
         panel->findChild<QCheckBox *>("autoIntegrationCheck")->setChecked(true);
         QVector<double> table, factors;

@@ -419,7 +419,7 @@ void Driver::firstSession()
                 ++withId;
         if (withId != 1)
             throw Failure("单次", "one record of the acquisition", QString::number(withId));
-        const double t = double(panel()->integrationTimeUs) / 1000.0;
+        const double t = double(panel()->integrationTimeInForceUs()) / 1000.0;
         s["check"] = pythonCheck("单次: the record against the simulator's frame", frameOracle,
                                  {scenario, writeNumbers(file("single-x.txt"), a.wavelengths),
                                   writeNumbers(file("single-y.txt"), a.rawSpectra), QString::number(t, 'g', 17)});
@@ -447,8 +447,8 @@ void Driver::firstSession()
         for (int ms : {50, 200}) {
             typeInto(spin, QString::number(ms));
             expect("积分时间 " + QString::number(ms), QString::number(ms * 1000) + " us in force",
-                   [&] { return panel()->integrationTimeUs == quint64(ms) * 1000; },
-                   [&] { return QString::number(panel()->integrationTimeUs) + " us"; });
+                   [&] { return panel()->integrationTimeInForceUs() == quint64(ms) * 1000; },
+                   [&] { return QString::number(panel()->integrationTimeInForceUs()) + " us"; });
             single(QString::number(ms) + " ms");
             const SpectrumArraySet a = window->dataSource->arraysAt(0);
             frames << a.rawSpectra;
@@ -535,7 +535,7 @@ void Driver::firstSession()
             const QVector<PeakRecord> peaks = window->peaks();
             found.clear();
             // Only the position of the shown x axis is set; a wavelength is turned into its shift.
-            const double excitation = 1e7 / panel()->laserWavelength;
+            const double excitation = 1e7 / panel()->excitationWavelength();
             // The peaks of the shown (processed) spectrum of the live record, by sample index.
             const QVector<double> shownX = window->dataSource->arraysAt(0).processedRamanShifts;
             auto shiftOf = [&](const PeakRecord &p) {
@@ -622,8 +622,8 @@ void Driver::firstSession()
         auto setTime = [&](int ms) {
             typeInto(spin, QString::number(ms));
             expect("积分时间 " + QString::number(ms), QString::number(ms * 1000) + " us in force",
-                   [&] { return panel()->integrationTimeUs == quint64(ms) * 1000; },
-                   [&] { return QString::number(panel()->integrationTimeUs) + " us"; });
+                   [&] { return panel()->integrationTimeInForceUs() == quint64(ms) * 1000; },
+                   [&] { return QString::number(panel()->integrationTimeInForceUs()) + " us"; });
         };
         // The simulated device has no shutter: the dark reference is a 1 ms frame, next to
         // nothing of the 50 ms white and sample. The references' integration time is the dark's,
@@ -633,14 +633,14 @@ void Driver::firstSession()
         single("the dark frame");
         QAction *darkRef = action("signalDarkCollectAct", "保存暗光谱");
         press(darkRef);
-        expect("保存暗光谱", "the transmission dark stored", [&] { return panel()->transDark.size() == 2048 && idle() && darkRef->isEnabled(); },
-               [&] { return QString("dark of %1 points; %2").arg(panel()->transDark.size()).arg(stateText()); });
+        expect("保存暗光谱", "the transmission dark stored", [&] { return panel()->referenceSpectra().transDark.size() == 2048 && idle() && darkRef->isEnabled(); },
+               [&] { return QString("dark of %1 points; %2").arg(panel()->referenceSpectra().transDark.size()).arg(stateText()); });
         setTime(50);
         single("the white frame");
         QAction *whiteRef = action("lightCollectAct", "保存明光谱");
         press(whiteRef);
-        expect("保存明光谱", "the transmission white stored", [&] { return panel()->transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
-               [&] { return QString("white of %1 points; %2").arg(panel()->transWhite.size()).arg(stateText()); });
+        expect("保存明光谱", "the transmission white stored", [&] { return panel()->referenceSpectra().transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
+               [&] { return QString("white of %1 points; %2").arg(panel()->referenceSpectra().transWhite.size()).arg(stateText()); });
         const QVariantList before = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
         single("the sample");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);

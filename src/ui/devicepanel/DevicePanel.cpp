@@ -115,7 +115,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     updatingLaserList = false;
     progressTimerId = 0;
-    pipeline = std::make_unique<MeasurementPipeline>(*this, *this, *this);
+    pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
@@ -127,7 +127,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     // The Raman spectrum as its processing receives it, before it is measured.
     connect(pipeline.get(), &MeasurementPipeline::ramanFrameAccepted, this,
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
-                Q_EMIT spectrumArrived(wavelengths, spectrum, currentDeviceKey);
+                Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
     connect(store, &ConfigManager::runningModeChanged, this, [this](int running) { pipeline->setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
@@ -321,7 +321,9 @@ void DevicePanel::onSpectrometerNoFound()
 
 void DevicePanel::setDeviceSpec(int index)
 {
-    currentDeviceKey = deviceCombo->currentText();
+    // The combo tells the state of its new text only after this slot; the settings below read it.
+    const QString currentDeviceKey = deviceCombo->currentText();
+    workbench.setSelectedSpectrometer(currentDeviceKey);
     int32_t minimum = 1;
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
         minimum = 1;
@@ -426,6 +428,20 @@ void DevicePanel::loadDeviceSettings()
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
         referenceIntegrationUs = store->getDeviceValue("reflex_refence_inttime", QString(), key).toULongLong();
+}
+
+void DevicePanel::skipStartupScan()
+{
+    scanPending = false;
+    if (scanTimerId)
+        killTimer(scanTimerId);
+    scanTimerId = 0;
+}
+
+void DevicePanel::setModeSpectrometerRows(int ramanRow, int reflectionRow)
+{
+    ramanDeviceIndex = ramanRow;
+    reflexDeviceIndex = reflectionRow;
 }
 
 void DevicePanel::endScans()

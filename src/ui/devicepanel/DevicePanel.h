@@ -57,8 +57,8 @@ class WorkbenchState;
 // main window makes at shutdown: stopping and waiting for the acquisition
 // thread, and switching the configured light source off.
 class DevicePanel : public QWidget,
-                    public ReferenceSpectra,
-                    public ModeGathering,
+                    private ReferenceSpectra,
+                    private ModeGathering,
                     public DeviceSessionHost,
                     public MeasurementPipelineHost
 {
@@ -83,6 +83,17 @@ public:
     void setExportHost(DeviceExportHost *host);
     void setPeriodHost(DevicePeriodHost *host);
     void setLightHost(DeviceLightHost *host);
+    // The window and its pages as the measurement processing reaches them, the radiometric
+    // result hook, and the period page that writes an ultra-fast run's file once its end is
+    // processed. Until attached (or after null / an empty page) the processing skips them.
+    void setMeasurementHost(MeasurementHost *host) { measurementHost = host; }
+    void setRadiometryHook(RadiometryResultHook *hook) { radiometryHook = hook; }
+    void setPeriodPage(SuperSpeedReceiverRef page) { periodPanel = page; }
+    // The back ends of the external lasers a light is switched over (the program's drivers
+    // unless a test gives its own).
+    void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
+    MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
+    SuperSpeedReceiverRef attachedPeriodPage() const { return periodPanel; }
     // The hosts in force, as the panel's own helpers reach them.
     DeviceChromeHost &chromeHost() const { return *chrome; }
     DeviceModeHost &modeHost() const { return *modes; }
@@ -107,22 +118,100 @@ public:
     void setBusyIndicatorShown(bool on);
     // The spectrometer, its thread and writer (tests may put another thread in its place).
     DeviceSession &session() const { return *deviceSession; }
+    // The reference slots, standards and radiometric calibration the mode processing reads from
+    // (the operations page and the calibrations store theirs there), and the spectrometers
+    // gathered for the modes with what the modes keep between frames.
+    ReferenceSpectra &referenceSpectra() { return *this; }
+    const ReferenceSpectra &referenceSpectra() const { return *this; }
+    ModeGathering &modeGathering() { return *this; }
+    const ModeGathering &modeGathering() const { return *this; }
 
-    // ---- laser state -----------------------------------------------------------------------
+    // ---- what others read of the panel's state ------------------------------------------------
     // A laser answered the scan and can be switched.
-    bool laserReady = false;
-    // Set while the laser list is rebuilt (the interface handler ignores those changes).
-    bool updatingLaserList = false;
+    bool isLaserReady() const { return laserReady; }
+    // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
+    // "SubsectionIntegral_state").
+    int softwareAverageCount() const { return softAverageCount; }
+    int hardwareAverageCount() const { return hardAverageCount; }
+    int segmentedIntegrationState() const { return subsectionIntegralState; }
+    // The excitation wavelength last taken from "中心波长(nm):" (nm).
+    double excitationWavelength() const { return laserWavelength; }
+    // How the laser switches with the acquisitions (CollectThread's laser switch modes) and the
+    // interface last chosen in the combo (or set by a preset).
+    int laserSwitching() const { return laserSwitchMode; }
+    int laserInterfaceInUse() const { return laserInterface; }
+    // The keys the last scan listed (also when it listed none).
+    QStringList scannedDeviceKeys() const { return deviceKeys; }
+    // How several spectrometers are read (SyncMode) and where spectra come from (1 SDK, 2 serial,
+    // 3 simulated: the thread's source kinds).
+    int spectrometerSyncMode() const { return syncMode; }
+    int deviceSourceKind() const { return sourceKind; }
+    bool isSerialSpectrometerOpen() const { return serialSpectrometerOpen; }
+    // The start-up scan is still due (its timer: 0 once it ran or was dropped).
+    bool startupScanPending() const { return scanPending; }
+    int startupScanTimer() const { return scanTimerId; }
+    // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
+    // still run.
+    void skipStartupScan();
+    // The selected spectrometer's time in force (µs), the device's minimum, and whether the unit
+    // moves up by itself.
+    quint64 integrationTimeInForceUs() const { return integrationTimeUs; }
+    int minimumIntegrationUs() const { return minIntegrationUs; }
+    bool integrationUnitAdjusts() const { return integrationUnitAutoAdjust; }
+    // The progress timer of the running acquisition (0: none) and the milliseconds it counted.
+    int progressTimer() const { return progressTimerId; }
+    int progressElapsed() const { return progressElapsedMs; }
+    // What the last start handed the thread, in order.
+    QVector<CollectStep> lastCollectConfiguration() const { return lastConfiguration; }
+    // How the last background or bright-reference command ended.
+    enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
+    ReferenceOutcome lastReferenceResult() const { return lastReferenceOutcome; }
+    // The folder of the automatic files of the continuous run and the files it holds.
+    QString continuousOutputFolder() const { return outputFolder; }
+    int continuousOutputFileCount() const { return outputFolderFileCount; }
+    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
+    void setModeSpectrometerRows(int ramanRow, int reflectionRow);
+    // The X-axis offsets the mode processing adds: the first number of every line of "std.txt" in
+    // the program folder, read at construction (empty without the file), replaced or dropped when
+    // a new calibration makes them stale.
+    QVector<double> wavelengthOffsetTable() const { return wavelengthOffsets; }
+    void setWavelengthOffsets(const QVector<double> &offsets) { wavelengthOffsets = offsets; }
+    void forgetWavelengthOffsets() { wavelengthOffsets.clear(); }
+    // The ambient background kept from a record's "off_dark" spectrum on the record page; the
+    // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
+    // The record page stores and clears it through the window.
+    QVector<double> ambientBackgroundSpectrum() const { return ambientBackground; }
+    QVector<double> *ambientBackgroundStore() { return &ambientBackground; }
+    void setAmbientBackground(const QVector<double> &spectrum) { ambientBackground = spectrum; }
+    // The time-sequence run shared by both sequence dialogs (SequenceRunState); the panel only
+    // keeps it for the window's sequence host.
+    int sequenceRunState() const { return sequenceState; }
+    void setSequenceRunState(int state) { sequenceState = state; }
 
-    // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
-    int softAverageCount = 1;
-    int hardAverageCount = 1;
-    qint64 ccdIntegration = 1;
-    int subsectionIntegralState = 0;
-    // The excitation wavelength of the selected spectrometer (the setting at start).
-    double laserWavelength = 785.0;
-    // The back ends of the external lasers (the program's drivers; a light is switched over them).
-    LaserDrivers laserDrivers;
+    // ---- seams: state a test (or a bench) sets without the device or widget that would --------
+    // The laser answered (or not) without a scan; the laser list being rebuilt.
+    void setLaserReady(bool ready) { laserReady = ready; }
+    void setLaserListRebuilding(bool on) { updatingLaserList = on; }
+    bool laserListRebuilding() const { return updatingLaserList; }
+    void setLaserSwitching(int mode) { laserSwitchMode = mode; }
+    // A time in force and a device minimum as if a device had taken and reported them.
+    void setIntegrationTimeInForce(quint64 us) { integrationTimeUs = us; }
+    void setMinimumIntegrationUs(int us) { minIntegrationUs = us; }
+    void setSegmentedIntegrationState(int state) { subsectionIntegralState = state; }
+    void setExcitationWavelength(double nm) { laserWavelength = nm; }
+    // A progress timer (its id, 0: none) and the milliseconds it counted so far.
+    void setProgressState(int timerId, int elapsedMs)
+    {
+        progressTimerId = timerId;
+        progressElapsedMs = elapsedMs;
+    }
+    // The continuous run's automatic folder and the files it already holds.
+    void setContinuousOutputFolder(const QString &folder, int fileCount)
+    {
+        outputFolder = folder;
+        outputFolderFileCount = fileCount;
+    }
+
     // The session's host: what a device took is stored, what it refused is shown.
     void storeIntegrationTime(quint64 us) override;
     void reportRefusal(const QString &text) override;
@@ -137,32 +226,8 @@ public:
     bool scanDevices();
     // Applies the stored settings of the selected spectrometer to widgets, thread and device.
     void loadDeviceSettings();
-    // The keys of the last scan and the selected one.
-    QStringList deviceKeys;
-    QString currentDeviceKey;
-    // How several spectrometers are read (SyncMode); one or none listed: independent.
-    int syncMode = 3;
-    // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
-    int sourceKind = 1;
-    // The start-up scan runs once, 100 ms after construction.
-    bool scanPending = true;
-    int scanTimerId = 0;
-    bool scansEnded = false;
 
     // ---- acquisition commands -------------------------------------------------------------
-    // The trigger mode the panel chose (TriggerMode).
-    int triggerMode = TriggerNormal;
-    // The folder of the automatic files of a continuous run.
-    QString outputFolder;
-    int outputFolderFileCount = 0;
-    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
-    int ramanDeviceIndex = -1;
-    int reflexDeviceIndex = -1;
-    // What the last start handed the thread, in order.
-    QVector<CollectStep> lastConfiguration;
-    // How the last background or bright-reference command ended.
-    enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
-    ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
     // What the workbench is doing: the collect state and running mode the commands read and set,
     // the selected spectrometer this panel keeps there.
@@ -220,35 +285,32 @@ public:
     // when at least 1 (0 gives an empty text).
     static QString formatMicroseconds(qint64 us);
 
-    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
-    quint64 integrationTimeUs = 1000;
-    int minIntegrationUs = 1;
-    bool integrationUnitAutoAdjust = false;
-    // 1: the laser switches with each acquisition (automatic).
-    int laserSwitchMode = 1;
-    bool serialSpectrometerOpen = false;
-    int progressTimerId = 0;
-    int progressElapsedMs = 0;
 
-    // The first number of every line of "std.txt" in the program folder (empty without the file);
-    // read by the mode processing.
-    QVector<double> wavelengthOffsets;
     static QVector<double> readWavelengthOffsets(const QString &path);
 
-    // The ambient background kept from a record's "off_dark" spectrum on the record page; the
-    // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
-    QVector<double> ambientBackground;
 
     // ---- period and fast-save files ------------------------------------------------------------
-    // Set by the period panel: 1 periodic samples go to one file, 0 one file per sample; the
+    // Set by the period panel: periodic samples go to one file (else one file per sample); the
     // samples still to be skipped.
-    int periodSingleFile = 0;
-    int periodSkipCount = 0;
     void setPeriodLayout(bool singleFile, int skip)
     {
         periodSingleFile = singleFile ? 1 : 0;
         periodSkipCount = skip;
     }
+    int periodFileLayout() const { return periodSingleFile; }
+    int periodSamplesToSkip() const { return periodSkipCount; }
+    // Names the periodic colour file (set by the processing that names a periodic file).
+    QDateTime periodStart() const { return periodStartTime; }
+    void setPeriodStart(const QDateTime &start) { periodStartTime = start; }
+    // Local time of the last appended spectrum row.
+    QDateTime lastSpectrumRowTime() const { return lastRowTime; }
+    // The file that collects every point of a microscope scan (empty: none).
+    QString scanSummaryPath() const { return scanSummaryFile; }
+    void setScanSummaryFile(const QString &path) { scanSummaryFile = path; }
+    // Files of the automatic, periodic and colour saving that could not be written this session.
+    int failedFiles() const { return failedFileCount; }
+    // The clock that names new output folders (the local time; tests step their own).
+    void setFileClock(std::function<QDateTime()> clock) { fileClock = std::move(clock); }
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -257,20 +319,6 @@ public:
     int listedDeviceCount() const;
     QString selectedDeviceKey() const;
     int chosenAcquisitionMode() const;
-    // The time-sequence run shared by both sequence dialogs (SequenceRunState).
-    int sequenceState = SEQUENCE_STOPPED;
-    // Names the periodic colour file (set by the processing that names a periodic file).
-    QDateTime periodStartTime;
-    // Local time of the last appended spectrum row.
-    QDateTime lastRowTime;
-    // The file that collects every point of a microscope scan.
-    QString scanSummaryFile;
-    // The local time that names new output folders (tests step it).
-    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
-    // Set once the first failed file of a run has been told.
-    bool fileFailureTold = false;
-    // Files of the automatic, periodic and colour saving that could not be written.
-    int failedFileCount = 0;
 
 
     // The automatic file of the next spectrum by the record panel's choice; an empty path when
@@ -297,19 +345,6 @@ public:
     bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
-    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
-    // (a hook that does nothing until one is installed; not owned).
-    RadiometryResultHook *radiometryHook = nullptr;
-    // The window and its pages as the measurement processing needs them (a hook that stands for
-    // absent pages until one is installed; not owned).
-    MeasurementHost *measurementHost = nullptr;
-    // The period panel, which writes an ultra-fast run's file once its end is processed (none:
-    // skipped).
-    SuperSpeedReceiverRef periodPanel;
-    // The measurement path below the panel: filters, mode quantities from the reference slots,
-    // the automatic chain and the record of every frame. It works with the settings value the
-    // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
-    std::unique_ptr<MeasurementPipeline> pipeline;
 
     // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
     // a sum of weak frames); false when it was dropped and a new acquisition may have started.
@@ -330,13 +365,8 @@ public:
     // to follow (next period shot, sequence sample, scan point, peak marking, kept record);
     // raman: the Raman pass's variant.
     void followUpAcquisition(int code, bool raman);
-    // The pages and file hooks as the pipeline's follow-up reaches them.
-    std::unique_ptr<PanelFollowUpHost> followUpHost;
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
-    // The X-axis table and the intensity calibration as the Raman processing reads them for every
-    // spectrum, parsed again only when a file changed.
-    std::unique_ptr<NumberColumnCache> calibrationFiles;
     // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
     void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // ---- measurement quantities -------------------------------------------------------------
@@ -373,8 +403,6 @@ public:
     void applyLiveFilters(QVector<double> &spectrum);
 
     // ---- light sources ----------------------------------------------------------------------
-    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
-    int laserInterface = LaserInterfaceOnBoard;
     // The operator's "激光常亮" left a laser emitting (cleared by every switch-off the device
     // took); the panel's ways out switch it off.
     bool laserHeldOn() const;
@@ -395,8 +423,6 @@ public:
     void applyStoredDeviceSettings(QStringList keys);
     // Opens the selected serial spectrometer, or closes the open one.
     void serialConnectFunc();
-    // The name of the open serial spectrometer's port (empty: none open).
-    QString serialSpectrometerPort;
     // Sets the integration controls enabled (periodic collection).
     void setIntegrationControlsEnabled(bool on);
     // The name per-device settings are stored under: the combo's text, or the current device for a
@@ -515,11 +541,101 @@ protected:
 private:
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
+
+    // ---- the panel's state (others read it through the accessors above) ------------------------
+    // A laser answered the scan and can be switched.
+    bool laserReady = false;
+    // Set while the laser list is rebuilt (the interface handler ignores those changes).
+    bool updatingLaserList = false;
+    // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
+    int softAverageCount = 1;
+    int hardAverageCount = 1;
+    qint64 ccdIntegration = 1;
+    int subsectionIntegralState = 0;
+    // The excitation wavelength of the selected spectrometer (the setting at start).
+    double laserWavelength = 785.0;
+    // The back ends of the external lasers (the program's drivers; a light is switched over them).
+    // Made before the device session, which takes a copy.
+    LaserDrivers laserDrivers;
+
+    // The keys of the last scan (the selected one is the workbench state's).
+    QStringList deviceKeys;
+    // How several spectrometers are read (SyncMode); one or none listed: independent.
+    int syncMode = 3;
+    // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
+    int sourceKind = 1;
+    // The start-up scan runs once, 100 ms after construction.
+    bool scanPending = true;
+    int scanTimerId = 0;
+    bool scansEnded = false;
+
+    // The folder of the automatic files of a continuous run.
+    QString outputFolder;
+    int outputFolderFileCount = 0;
+    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
+    int ramanDeviceIndex = -1;
+    int reflexDeviceIndex = -1;
+    QVector<CollectStep> lastConfiguration;
+    ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
+
+    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
+    quint64 integrationTimeUs = 1000;
+    int minIntegrationUs = 1;
+    bool integrationUnitAutoAdjust = false;
+    // 1: the laser switches with each acquisition (automatic).
+    int laserSwitchMode = 1;
+    bool serialSpectrometerOpen = false;
+    // The name of the open serial spectrometer's port (empty: none open).
+    QString serialSpectrometerPort;
+    int progressTimerId = 0;
+    int progressElapsedMs = 0;
+    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
+    int laserInterface = LaserInterfaceOnBoard;
+
+    QVector<double> wavelengthOffsets;
+    QVector<double> ambientBackground;
+
+    // 1: periodic samples go to one file, 0 one file per sample; the samples still to be skipped.
+    int periodSingleFile = 0;
+    int periodSkipCount = 0;
+    int sequenceState = SEQUENCE_STOPPED;
+    QDateTime periodStartTime;
+    QDateTime lastRowTime;
+    QString scanSummaryFile;
+    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
+    // Set once the first failed file of a run has been told.
+    bool fileFailureTold = false;
+    int failedFileCount = 0;
+
+    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
+    // (a hook that does nothing until one is installed; not owned).
+    RadiometryResultHook *radiometryHook = nullptr;
+    // The window and its pages as the measurement processing needs them (a hook that stands for
+    // absent pages until one is installed; not owned).
+    MeasurementHost *measurementHost = nullptr;
+    // The period panel, which writes an ultra-fast run's file once its end is processed (none:
+    // skipped).
+    SuperSpeedReceiverRef periodPanel;
+    // The measurement path below the panel: filters, mode quantities from the reference slots,
+    // the automatic chain and the record of every frame. It works with the settings value the
+    // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
+    std::unique_ptr<MeasurementPipeline> pipeline;
+    // The pages and file hooks as the pipeline's follow-up reaches them.
+    std::unique_ptr<PanelFollowUpHost> followUpHost;
+    // The X-axis table and the intensity calibration as the Raman processing reads them for every
+    // spectrum, parsed again only when a file changed.
+    std::unique_ptr<NumberColumnCache> calibrationFiles;
+    // The panel's switch-on through the device session: the spectrometer's own laser needs a listed
+    // spectrometer, a light no device answered for is told ("no laser" box), and the laser list
+    // learns whether a device laser answered. A refusal the session has reported.
+    DeviceAnswer switchLaserOn(int laser, int level);
     // What the next acquisition is configured with, as the controls show it (rawPower: the power
     // box's value rather than the level of the interface in use).
     CollectControls readControls(bool rawPower) const;
     // Hands the thread the configuration of a task as the controls show it and starts it.
     void configureAndStart(int task, bool rawPower = false);
+    // Hands the thread the trigger mode chosen and makes it the workbench's.
+    void handOnTriggerMode(int mode);
     // The controls an acquisition locks while it runs.
     QList<QWidget *> collectControls() const;
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the

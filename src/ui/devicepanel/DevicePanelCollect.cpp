@@ -160,9 +160,10 @@ bool DevicePanel::continueCollect(int code)
     configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
     outputFolderFileCount = 0;
     outputFolder.clear();
-    if (triggerMode == TriggerNormal) {
+    const int trigger = workbench.triggerMode();
+    if (trigger == TriggerNormal) {
         waitingSpinner->start();
-    } else if (triggerMode == TriggerHighSpeed) {
+    } else if (trigger == TriggerHighSpeed) {
         for (QWidget *w : std::initializer_list<QWidget *>{integrationSpin, integrationUnitCombo, hardAverageSpin, boxcarSpin})
             w->setEnabled(false);
     }
@@ -259,12 +260,13 @@ bool DevicePanel::stopCollect()
     const DevicePanelChecks check { this };
     collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
-    if (triggerMode == TriggerHighSpeed) {
+    const int trigger = workbench.triggerMode();
+    if (trigger == TriggerHighSpeed) {
         integrationSpin->setEnabled(true);
         integrationUnitCombo->setEnabled(true);
         boxcarSpin->setEnabled(true);
         hardAverageSpin->setEnabled(false);
-    } else if (triggerMode != TriggerHighSpeedFlash) {
+    } else if (trigger != TriggerHighSpeedFlash) {
         integrationSpin->setEnabled(true);
         integrationUnitCombo->setEnabled(true);
     }
@@ -296,7 +298,8 @@ void DevicePanel::disableCollectControls()
 void DevicePanel::enableCollectControls()
 {
     const DevicePanelChecks check { this };
-    const bool highSpeed = triggerMode == TriggerHighSpeed || triggerMode == TriggerHighSpeedFlash;
+    const int trigger = workbench.triggerMode();
+    const bool highSpeed = trigger == TriggerHighSpeed || trigger == TriggerHighSpeedFlash;
     for (QWidget *w : collectControls()) {
         bool on = true;
         if (w == laserAutoRadio || w == laserOnRadio || w == laserOffRadio)
@@ -319,7 +322,7 @@ void DevicePanel::enableCollectControls()
     }
     if (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY)
         modes->setOperationWidgetsEnabled(mode, true);
-    if (deviceCombo->count() > 0 && (triggerMode == TriggerHighSpeedExternal || triggerMode == TriggerHighSpeed)
+    if (deviceCombo->count() > 0 && (trigger == TriggerHighSpeedExternal || trigger == TriggerHighSpeed)
         && SpectrometerManager::getInstance()->getDeviceInfo(deviceCombo->currentText()).kind == SpectrometerKindNetwork)
         chrome->setActionEnabled(tr("单次"), false);
 }

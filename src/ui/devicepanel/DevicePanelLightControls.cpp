@@ -68,7 +68,8 @@ namespace {
 // The key the spectrometer's own laser and pins are addressed by.
 QString selectedKey(const DevicePanel &panel)
 {
-    return panel.currentDeviceKey.isEmpty() ? panel.selectedDeviceKey() : panel.currentDeviceKey;
+    const QString key = panel.workbenchState().selectedSpectrometer();
+    return key.isEmpty() ? panel.selectedDeviceKey() : key;
 }
 
 // The guard of the switching slots: an acquisition is running.
@@ -92,26 +93,27 @@ bool isDeviceLaser(int laser)
     return laser == LaserInterfaceUsb || laser == LaserInterfaceSerialPort || laser == LaserInterfaceUsbToSerial;
 }
 
+} // namespace
+
 // The panel's switch-on through the device session: the spectrometer's own laser needs a listed
 // spectrometer, a light no device answered for is told ("no laser" box), and the laser list learns
 // whether a device laser answered. A refusal the session has reported.
-DeviceAnswer switchLaserOn(DevicePanel &panel, int laser, int level)
+DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
 {
-    if (laser == LaserInterfaceOnBoard && panel.listedDeviceCount() == 0) {
-        noLaserFound(&panel);
+    if (laser == LaserInterfaceOnBoard && listedDeviceCount() == 0) {
+        noLaserFound(this);
         return DeviceAnswer::noDevice();
     }
-    const DeviceAnswer answer = panel.session().switchLightOn(laser, level);
+    const DeviceAnswer answer = session().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
-            panel.laserReady = false;
-        noLaserFound(&panel);
+            laserReady = false;
+        noLaserFound(this);
     } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
-        panel.laserReady = true;
+        laserReady = true;
     }
     return answer;
 }
-} // namespace
 
 // The light source of an interface as the panel's switches hold it: the spectrometer of the
 // selector at the time of the switch, and the panel's laser drivers.
@@ -186,7 +188,7 @@ void DevicePanel::setLaserOn(bool on)
         return;
     laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = getLaserPower();
-    if (switchLaserOn(*this, ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
+    if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
     enableReferenceActions(*this);
 }
@@ -211,7 +213,7 @@ void DevicePanel::onLaserPowerChange(int value)
     }
     // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
     if (deviceSession->changeLightPower(laser, level))
-        switchLaserOn(*this, laser, level);
+        switchLaserOn(laser, level);
 }
 
 void DevicePanel::setLaserLength()

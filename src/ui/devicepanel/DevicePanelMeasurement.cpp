@@ -47,6 +47,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
                                              int code)
 {
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
+    const int triggerMode = workbench.triggerMode();
     if (!hubFrame)
         refreshFrameSettings();
     const MeasurementResult &result = pipeline->measure(frameOf(wavelengths, dark, spectrum, code));

@@ -44,7 +44,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     // While an X-axis calibration waits for this spectrum it is measured on the uncalibrated axis.
     if (host->ramanCalibrationStandard() == 0)
         frame.axisTable = calibrationFiles->column(QDir(AppPaths::applicationDir()).filePath("newWave.txt"));
-    frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(currentDeviceKey));
+    frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(workbench.selectedSpectrometer()));
     frame.radiaCalibrationX = radiaCalibrationX;
     frame.radiaCalibrationY = radiaCalibrationY;
     frame.wavelengthOffsets = &wavelengthOffsets;

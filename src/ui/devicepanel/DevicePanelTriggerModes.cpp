@@ -33,6 +33,15 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 }
 } // namespace
 
+// The mode the devices run in is the workbench's from the moment the thread has it (the thread's
+// own view stores it too; a stand-in thread may not). The CCD delay handed on just before is sent
+// or kept by the mode in force until then.
+void DevicePanel::handOnTriggerMode(int mode)
+{
+    collectThread->setTriggerMode(mode);
+    workbench.setTriggerMode(mode);
+}
+
 void DevicePanel::onCollectModeChanged(int row)
 {
     const int d = collectModeCombo->itemData(row).toInt();
@@ -42,7 +51,7 @@ void DevicePanel::onCollectModeChanged(int row)
         collectModeCombo->setCurrentIndex(0);
         return;
     }
-    triggerMode = triggerModeNumber(d, xenonFlashCountBox->isChecked());
+    const int triggerMode = triggerModeNumber(d, xenonFlashCountBox->isChecked());
 
     const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
                      || d == TriggerAsyncResetExternalFlash;
@@ -66,13 +75,13 @@ void DevicePanel::onCollectModeChanged(int row)
             w->setEnabled(true);
         if (collecting)
             modes->cancelExternalTriggers();
-        collectThread->setTriggerMode(triggerMode);
+        handOnTriggerMode(triggerMode);
         break;
     case TriggerHighSpeed:
         setActionEnabled(*this, tr("单次"), !network);
         if (collecting)
             modes->cancelExternalTriggers();
-        collectThread->setTriggerMode(triggerMode);
+        handOnTriggerMode(triggerMode);
         break;
     case TriggerExternal:
     case TriggerAsyncResetExternal:
@@ -86,7 +95,7 @@ void DevicePanel::onCollectModeChanged(int row)
             return;
         }
         collectThread->setCCDDelay(triggerDelaySpin->value());
-        collectThread->setTriggerMode(triggerMode);
+        handOnTriggerMode(triggerMode);
         break;
     default:
         collectModeCombo->setCurrentIndex(0);

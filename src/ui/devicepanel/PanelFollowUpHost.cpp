@@ -15,7 +15,8 @@
 namespace {
 MeasurementHost *hostOf(const DevicePanel &panel)
 {
-    return panel.measurementHost ? panel.measurementHost : MeasurementHost::none();
+    MeasurementHost *host = panel.attachedMeasurementHost();
+    return host ? host : MeasurementHost::none();
 }
 }
 

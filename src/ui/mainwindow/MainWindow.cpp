@@ -175,7 +175,7 @@ MainWindow::~MainWindow()
 {
     // The panel outlives this body; its processing must not reach the window any more.
     if (devicePanel) {
-        devicePanel->measurementHost = nullptr;
+        devicePanel->setMeasurementHost(nullptr);
         devicePanel->setChromeHost(nullptr);
         devicePanel->setModeHost(nullptr);
         devicePanel->setRemoteHost(nullptr);
@@ -309,8 +309,9 @@ void MainWindow::connectPinControl()
         connect(devicePanel->session().collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
                 &PinControlWidget::setSpectrometerList);
         // A scan that ended before this connection is not missed.
-        if (!devicePanel->deviceKeys.isEmpty())
-            pinControlWidget->setSpectrometerList(devicePanel->deviceKeys);
+        const QStringList scanned = devicePanel->scannedDeviceKeys();
+        if (!scanned.isEmpty())
+            pinControlWidget->setSpectrometerList(scanned);
     }
     // The joint-control action may be switched on only while a pin is under joint control.
     connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, this,

@@ -313,7 +313,7 @@ void MainWindow::clearFastSaveQueue()
 
 void MainWindow::waitForCachedSpectra()
 {
-    const int trigger = devicePanel->triggerMode;
+    const int trigger = workbench->triggerMode();
     const bool external = trigger == TriggerExternal || trigger == TriggerExternalFlash
                           || trigger == TriggerAsyncResetExternal || trigger == TriggerAsyncResetExternalFlash
                           || trigger == TriggerHighSpeedExternal;
@@ -440,7 +440,7 @@ void MainWindow::referenceCollect(int kind)
     // One reply per request, with what really happened; the panel's own refusal reply is it.
     if (!server)
         return;
-    switch (devicePanel->lastReferenceOutcome) {
+    switch (devicePanel->lastReferenceResult()) {
     case DevicePanel::ReferenceStarted:
     case DevicePanel::ReferenceStored:
         reply(0, "success");

@@ -252,7 +252,7 @@ void MainWindow::onSplicePointsSettingTriggered()
     dialog.setModal(true);
     // The device panel keeps its own copy of the step-correction switch.
     connect(&dialog, &SplicePointsSettingDlg::baseLineAlignmentApplied, this,
-            [this](bool on) { devicePanel->baseLineAlignment = on; });
+            [this](bool on) { devicePanel->modeGathering().baseLineAlignment = on; });
     // The radiometric calibration joined at the old points is joined again at the new ones.
     connect(&dialog, &SplicePointsSettingDlg::splicePointsApplied, this, [this] {
         if (newRadioCalibration)

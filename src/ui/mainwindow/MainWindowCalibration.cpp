@@ -28,7 +28,7 @@ public:
     int xAxisType() const override { return ConfigManager::getInstance()->getXAxisType(); }
     void setCalibrationStandard(int code) override { standard = code; }
     // The table stays until the new one is written; the offsets go, as with its removal.
-    void forgetAxisOffsets() override { panel.wavelengthOffsets.clear(); }
+    void forgetAxisOffsets() override { panel.forgetWavelengthOffsets(); }
     bool startAcquisition() override { return panel.startCalibrationAcquisition(); }
 
 private:

@@ -72,7 +72,7 @@ void MainWindow::finishCalibrationRemoval(bool removed, bool verbose, const QStr
         if (verbose)
             Prompter::instance()->information(this, tr("成功"), doneText, QMessageBox::Ok);
         if (devicePanel)
-            devicePanel->wavelengthOffsets.clear();
+            devicePanel->forgetWavelengthOffsets();
     } else if (verbose) {
         Prompter::instance()->information(this, tr("失败"), missingText, QMessageBox::Ok);
     }
@@ -216,8 +216,8 @@ void MainWindow::loadDarkFromDisk()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
-    devicePanel->transDark = intensities;
-    devicePanel->transWhiteDark = intensities;
+    devicePanel->referenceSpectra().transDark = intensities;
+    devicePanel->referenceSpectra().transWhiteDark = intensities;
 }
 
 void MainWindow::standardOffsetFunc()

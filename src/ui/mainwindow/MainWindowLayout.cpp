@@ -201,7 +201,7 @@ void MainWindow::initWidgets()
     installDevicePanelFiles();
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
-    devicePanel->measurementHost = measurementHost.get();
+    devicePanel->setMeasurementHost(measurementHost.get());
     if (!cameraStandardization)
         cameraStandardization = new CameraStandardization(nullptr);
     if (!cameraSettingsWidget)
@@ -341,7 +341,7 @@ void MainWindow::connectColourAndRadiometry()
     // luminous flux goes on as the number its label shows. A spectrum it cannot compute yields no
     // number (NaN) and nothing reaches the result server for it.
     radiometryResultHook = std::make_unique<WindowRadiometryResultHook>(radiationCoef);
-    devicePanel->radiometryHook = radiometryResultHook.get();
+    devicePanel->setRadiometryHook(radiometryResultHook.get());
 
     // A client's request starts a single acquisition as the toolbar's does.
     radiationCoef->server()->protocol()->setRequestHost(dynamic_cast<RadiaRequestHost *>(radiometryHost.get()));
@@ -662,7 +662,7 @@ void MainWindow::installPeriodPage()
     DevicePanel *panel = devicePanel;
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
-    panel->periodPanel = page;
+    panel->setPeriodPage(page);
     panel->session().view->batchStore = &page->store;
     panel->session().view->periodPage = page;
     devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);

@@ -49,5 +49,5 @@ bool MainWindow::absorbanceDisplayed() const
 
 QVector<double> *MainWindow::ambientBackground()
 {
-    return devicePanel ? &devicePanel->ambientBackground : nullptr;
+    return devicePanel ? devicePanel->ambientBackgroundStore() : nullptr;
 }

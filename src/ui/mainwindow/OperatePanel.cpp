@@ -215,9 +215,9 @@ void OperatePanel::signalDarkFunc()
     panel->session().collectThread->setDarkSpectrum(spectrum);
     const int mode = ConfigManager::getInstance()->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
-        panel->transDark = spectrum;
+        panel->referenceSpectra().transDark = spectrum;
     else if (mode == RUNNING_MODE_REFLECTION)
-        panel->reflexDark = spectrum;
+        panel->referenceSpectra().reflexDark = spectrum;
 }
 
 void OperatePanel::importStandardFiles(int kind)
@@ -226,7 +226,7 @@ void OperatePanel::importStandardFiles(int kind)
         this, QString(), QString(), QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
     if (files.isEmpty())
         return;
-    if (!window->devicePanel->loadStandardFile(files, kind))
+    if (!window->devicePanel->referenceSpectra().loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }
 
@@ -243,8 +243,8 @@ void OperatePanel::reflexFileFunc()
 void OperatePanel::radiaFileFunc()
 {
     DevicePanel *panel = window->devicePanel;
-    if (panel->loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
-        panel->blackbodyCalibration = false;
+    if (panel->referenceSpectra().loadStandardFile({twoLampFilePath()}, RUNNING_MODE_RADIOMETRY)) {
+        panel->referenceSpectra().blackbodyCalibration = false;
         statusLabel->setText(tr("校准文件导入成功"));
     } else {
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
@@ -260,8 +260,8 @@ void OperatePanel::onImportBlackbodyAdjustFileClicked()
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
         return;
     }
-    if (panel->loadStandardFile(path.split(','), RUNNING_MODE_RADIOMETRY)) {
-        panel->blackbodyCalibration = true;
+    if (panel->referenceSpectra().loadStandardFile(path.split(','), RUNNING_MODE_RADIOMETRY)) {
+        panel->referenceSpectra().blackbodyCalibration = true;
         statusLabel->setText(tr("计算辐射校准文件导入成功"));
     } else {
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
@@ -290,7 +290,7 @@ void OperatePanel::onBlackbodyAdjustBtnClicked()
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
     const quint64 integrationUs = ConfigManager::getInstance()->getUsIntegration(panel->selectedDeviceKey());
-    const Result result = build(currentWavelengths(), panel->radiaWhite, panel->radiaWhiteDark, double(integrationUs),
+    const Result result = build(currentWavelengths(), panel->referenceSpectra().radiaWhite, panel->referenceSpectra().radiaWhiteDark, double(integrationUs),
                                 lampPowerSpin->value(), lampTemperatureSpin->value());
     switch (result.status) {
     case Status::NoBright:

@@ -84,7 +84,7 @@ int WindowPeriodHost::acquisitionMode() const
 
 int WindowPeriodHost::sourceKind() const
 {
-    return panel()->sourceKind;
+    return panel()->deviceSourceKind();
 }
 
 QString WindowPeriodHost::selectedDeviceKey() const
@@ -109,7 +109,7 @@ void WindowPeriodHost::setPeriodLayout(bool singleFile, int skip)
 
 int WindowPeriodHost::periodSkipCount() const
 {
-    return panel()->periodSkipCount;
+    return panel()->periodSamplesToSkip();
 }
 
 void WindowPeriodHost::setIntegrationControlsEnabled(bool on)

@@ -27,16 +27,16 @@ void WindowRadiometryHost::installTwoLampCalibration(const QVector<double> &wave
                                                      const QVector<double> &coefficients)
 {
     DevicePanel *panel = window->devicePanel;
-    panel->radiaCalibrationX = wavelengths;
-    panel->radiaCalibrationY = coefficients;
-    panel->radiaCalibrationArea = 1.0;
-    panel->gatheringDevicesCaptured = false;
-    panel->blackbodyCalibration = false;
+    panel->referenceSpectra().radiaCalibrationX = wavelengths;
+    panel->referenceSpectra().radiaCalibrationY = coefficients;
+    panel->referenceSpectra().radiaCalibrationArea = 1.0;
+    panel->modeGathering().gatheringDevicesCaptured = false;
+    panel->referenceSpectra().blackbodyCalibration = false;
 }
 
 bool WindowRadiometryHost::importCalibrationFile(const QString &path)
 {
-    return window->devicePanel->importRadiometricCalibration(path);
+    return window->devicePanel->referenceSpectra().importRadiometricCalibration(path);
 }
 
 void WindowRadiometryHost::showTip(const QString &text, int ms)
@@ -67,7 +67,7 @@ void WindowRadiometryHost::requestAcquisition()
 qint64 WindowRadiometryHost::acquisitionSpanMs() const
 {
     const DevicePanel *panel = window->devicePanel;
-    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardAverageCount));
+    return qint64(panel->getIntegrationTimeUs() / 1000) * qint64(std::max(1, panel->hardwareAverageCount()));
 }
 
 void WindowRadiometryHost::clearLatestSpectrum()
@@ -96,8 +96,8 @@ void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 int WindowRadiometryHost::expectedAcquisitionMs() const
 {
     const DevicePanel *panel = window->devicePanel;
-    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softAverageCount)
-                      * std::max(1, panel->hardAverageCount);
+    const double ms = double(panel->getIntegrationTimeUs()) / 1000.0 * std::max(1, panel->softwareAverageCount())
+                      * std::max(1, panel->hardwareAverageCount());
     return int(std::min(ms, double(std::numeric_limits<int>::max() / 2)));
 }
 

@@ -12,13 +12,13 @@
 
 int WindowSequenceHost::sequenceState() const
 {
-    return window->devicePanel ? window->devicePanel->sequenceState : int(SEQUENCE_STOPPED);
+    return window->devicePanel ? window->devicePanel->sequenceRunState() : int(SEQUENCE_STOPPED);
 }
 
 void WindowSequenceHost::setSequenceState(int state)
 {
     if (window->devicePanel)
-        window->devicePanel->sequenceState = state;
+        window->devicePanel->setSequenceRunState(state);
 }
 
 int WindowSequenceHost::deviceCount() const

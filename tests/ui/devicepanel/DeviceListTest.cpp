@@ -72,7 +72,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->currentText(), keys[0]);
-    EXPECT_EQ(panel.currentDeviceKey, keys[0]);
+    EXPECT_EQ(panel.workbenchState().selectedSpectrometer(), keys[0]);
     EXPECT_EQ(listed.at(0).at(0).toStringList(), keys);
     EXPECT_FALSE(listed.at(0).at(1).toBool());
     ASSERT_FALSE(selected.isEmpty());
@@ -83,7 +83,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_EQ(panel.session().collectThread->syncMode.load(), int(SyncIndependent));
     EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
-    EXPECT_FALSE(panel.baseLineAlignment);
+    EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // A stored time of the selected device reaches the widgets when it is selected again.
@@ -95,7 +95,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
-    EXPECT_EQ(panel.integrationTimeUs, 5000u);
+    EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 123);
 }
 
@@ -107,14 +107,14 @@ TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
     ASSERT_GE(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
     EXPECT_EQ(panel.session().collectThread->sourceKind.load(), int(CollectThread::SourceSimulated));
-    EXPECT_EQ(panel.sourceKind, int(CollectThread::SourceSimulated));
+    EXPECT_EQ(panel.deviceSourceKind(), int(CollectThread::SourceSimulated));
     EXPECT_FALSE(panel.session().collectThread->appendsFrameNumbers.load());
 }
 
 TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
 {
     DevicePanel panel;
-    panel.scanPending = false;
+    panel.skipStartupScan();
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
     panel.updateSpecDevice({});
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -135,13 +135,13 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         store()->setUsIntegration(2000, "A");
         store()->setUsIntegration(7000, "B");
         DevicePanel panel;
-        panel.scanPending = false;
+        panel.skipStartupScan();
         QSignalSpy selected(&panel, &DevicePanel::specChanged);
         panel.updateSpecDevice({"A", "B"});
-        EXPECT_EQ(panel.syncMode, c.sync) << c.parallel;
+        EXPECT_EQ(panel.spectrometerSyncMode(), c.sync) << c.parallel;
         EXPECT_EQ(panel.session().collectThread->syncMode.load(), c.sync) << c.parallel;
         EXPECT_EQ(panel.session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
-        EXPECT_TRUE(panel.baseLineAlignment);
+        EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
         EXPECT_EQ(panel.session().collectThread->getDeviceKey(), QString("A"));
         EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
@@ -156,8 +156,8 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         ASSERT_EQ(selected.size(), 2);
         EXPECT_EQ(selected.at(0).at(0).toString(), QString());
         EXPECT_EQ(selected.at(1).at(0).toString(), QString("C"));
-        EXPECT_EQ(panel.syncMode, int(SyncIndependent));
-        EXPECT_FALSE(panel.baseLineAlignment);
+        EXPECT_EQ(panel.spectrometerSyncMode(), int(SyncIndependent));
+        EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(DeviceListTest, SerialAndSimulatedKeysGiveTheirSourceKinds)
         {"SDK-KEY", CollectThread::SourceSdk, false}};
     for (const auto &c : cases) {
         DevicePanel panel;
-        panel.scanPending = false;
+        panel.skipStartupScan();
         QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
         panel.updateSpecDevice({QString(c.key)});
         EXPECT_EQ(panel.session().collectThread->sourceKind.load(), c.kind) << c.key;
@@ -182,17 +182,17 @@ TEST_F(DeviceListTest, SerialAndSimulatedKeysGiveTheirSourceKinds)
 TEST_F(DeviceListTest, ALostSpectrometerStopsEverythingAndSaysSo)
 {
     DevicePanel panel;
-    panel.scanPending = false;
+    panel.skipStartupScan();
     int finished = 0;
     PanelHooks hooks;
     PanelHookHosts hookHosts(hooks);
     hookHosts.install(panel);
     hooks.windowCollectFinished = [&] { ++finished; };
-    panel.integrationTimeUs = 2000000;
+    panel.setIntegrationTimeInForce(2000000);
     ASSERT_TRUE(panel.prepareCollect());
     panel.session().collectThread->taskType.store(CollectThread::TaskContinuous);
     panel.onSpectrometerNoFound();
-    EXPECT_EQ(panel.progressTimerId, 0);
+    EXPECT_EQ(panel.progressTimer(), 0);
     EXPECT_EQ(panel.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -222,9 +222,9 @@ protected:
 TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
 {
     DevicePanel panel;
-    panel.scanPending = false;
+    panel.skipStartupScan();
     panel.updateSpecDevice({"A"});
-    panel.transWhiteDark = {1.0, 2.0};
+    panel.referenceSpectra().transWhiteDark = {1.0, 2.0};
 
     IdleAcquisitionHost host;
     HangingThread busy(&host);
@@ -235,7 +235,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     panel.session().collectThread = &busy;
     EXPECT_TRUE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
-    EXPECT_EQ(panel.transWhiteDark.size(), 2);
+    EXPECT_EQ(panel.referenceSpectra().transWhiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
@@ -243,7 +243,7 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
-    EXPECT_TRUE(panel.transWhiteDark.isEmpty());
+    EXPECT_TRUE(panel.referenceSpectra().transWhiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
     EXPECT_FALSE(panel.session().view->xenonBoxChecked.load());
     ASSERT_TRUE(panel.session().collectThread->wait(20000));
@@ -275,5 +275,5 @@ TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
     for (int i : {0, 1, 1000, 2047})
         EXPECT_NEAR(x[i], 200.0 + 0.4 * i, 1e-9) << i;
     EXPECT_FALSE(childNamed<WaitingSpinner>(*panel.window(), "waitingSpinner")->isSpinning());
-    EXPECT_EQ(panel.progressTimerId, 0);
+    EXPECT_EQ(panel.progressTimer(), 0);
 }

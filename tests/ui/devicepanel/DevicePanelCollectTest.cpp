@@ -106,7 +106,7 @@ protected:
     {
         panel = std::make_unique<DevicePanel>(state);
         if (!real) {
-            panel->scanPending = false;
+            panel->skipStartupScan();
             thread = std::make_unique<QuietThread>(panel->session().view.get(), hang);
             panel->session().collectThread = thread.get();
         }
@@ -207,7 +207,7 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
         childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
         childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->setValue(4);
         childNamed<NoWheelSpinBox>(p, "softAverageSpin")->setValue(6);
-        p.laserWavelength = 633;
+        p.setExcitationWavelength(633);
         childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("633");
         childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(20);
         childNamed<NoWheelComboBox>(p, "shutterCombo")->setCurrentIndex(1);
@@ -224,7 +224,7 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
             started = p.continueCollect();
         ASSERT_TRUE(started) << c.command;
         waitThread();
-        EXPECT_EQ(described(p.lastConfiguration).join('|').toStdString(), c.steps.toStdString()) << c.command;
+        EXPECT_EQ(described(p.lastCollectConfiguration()).join('|').toStdString(), c.steps.toStdString()) << c.command;
         EXPECT_EQ(p.session().collectThread->taskType.load(), c.task) << c.command;
         EXPECT_EQ(p.session().collectThread->laserMode.load(), int(CollectThread::LaserAuto));
         EXPECT_EQ(p.session().collectThread->laserWavelength.load(), 633.0);
@@ -247,7 +247,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
     EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
     EXPECT_TRUE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
-    EXPECT_NE(p.progressTimerId, 0);
+    EXPECT_NE(p.progressTimer(), 0);
     childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->stop();
     p.stopProgressTimer();
 
@@ -260,15 +260,14 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     p.stopProgressTimer();
 
     // Continuous: the automatic files start again; high-speed mode locks the time controls.
-    p.outputFolder = "x";
-    p.outputFolderFileCount = 4;
+    p.setContinuousOutputFolder("x", 4);
     p.session().fastSaveBasePath = "old.csv";
-    p.triggerMode = TriggerHighSpeed;
+    p.workbenchState().setTriggerMode(TriggerHighSpeed);
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_TRUE(p.outputFolder.isEmpty());
-    EXPECT_EQ(p.outputFolderFileCount, 0);
+    EXPECT_TRUE(p.continuousOutputFolder().isEmpty());
+    EXPECT_EQ(p.continuousOutputFileCount(), 0);
     EXPECT_TRUE(p.session().fastSaveBasePath.isEmpty());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
     for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelSpinBox>(p, "integrationSpin"), childNamed<NoWheelComboBox>(p, "integrationUnitCombo"), childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelSpinBox>(p, "boxcarSpin")})
@@ -278,7 +277,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     window.progress.clear();
     EXPECT_TRUE(p.stopCollect());
     EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
-    EXPECT_EQ(p.progressTimerId, 0);
+    EXPECT_EQ(p.progressTimer(), 0);
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(window.progress, QList<int>({100}));
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "integrationSpin")->isEnabled());
@@ -337,7 +336,7 @@ TEST_F(DevicePanelCollectTest, RefusalsLeaveStateAndModeAsTheyWere)
         EXPECT_FALSE(result) << c.command << " " << c.setup;
         EXPECT_EQ(state.collectState(), stateBefore) << c.command << " " << c.setup;
         EXPECT_EQ(state.runningMode(), modeBefore) << c.command << " " << c.setup;
-        EXPECT_EQ(p.progressTimerId, 0) << c.command << " " << c.setup;
+        EXPECT_EQ(p.progressTimer(), 0) << c.command << " " << c.setup;
         if (c.title) {
             ASSERT_EQ(prompter.prompts.size(), 1) << c.command << " " << c.setup;
             EXPECT_EQ(prompter.prompts[0].title, QString(c.title));
@@ -388,7 +387,7 @@ TEST_F(DevicePanelCollectTest, ExcitationTextIsResetInRamanModeAndPeriodTicksRef
     state.setCollectState(COLLECT_CONTINUOUS);
     EXPECT_FALSE(p.periodCollect(QString(), 9));
     EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(p.progressTimerId, 0);
+    EXPECT_EQ(p.progressTimer(), 0);
 }
 
 TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
@@ -406,8 +405,8 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_TRUE(p.darkCollect(-1));
         EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
-        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStarted);
-        EXPECT_EQ(p.darkIntegrationTimes.size(), 2);
+        EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStarted);
+        EXPECT_EQ(p.modeGathering().darkIntegrationTimes.size(), 2);
         thread->release.release();
         ASSERT_TRUE(thread->wait(20000));
         panel.reset();
@@ -423,7 +422,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_FALSE(p.darkCollect(-1));
         EXPECT_EQ(p.session().collectThread->getDarkSpectrum(), window.lastRaw);
         EXPECT_EQ(p.session().fastSave->background(), window.lastRaw);
-        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
+        EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStored);
         EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
         EXPECT_FALSE(p.session().collectThread->isRunning());
         EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -434,12 +433,12 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
         EXPECT_EQ(prompter.prompts[0].text, QString("请先采集图谱后才能保存背景"));
-        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceRefused);
+        EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceRefused);
         window.server = true;
         EXPECT_FALSE(p.darkCollect(-1));
         EXPECT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(window.replies, QStringList({"9,2,请先采集图谱后才能保存背景"}));
-        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceRefusedAndReplied);
+        EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceRefusedAndReplied);
 
         // The bright reference likewise, with its own reply.
         window.replies.clear();
@@ -447,7 +446,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_EQ(window.replies, QStringList({"10,2,请先采集图谱后才能保存背景"}));
         window.lastRaw = {1.0, 2.0};
         EXPECT_EQ(p.signalLightCollect(12), 0);
-        EXPECT_EQ(p.lastReferenceOutcome, DevicePanel::ReferenceStored);
+        EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStored);
         panel.reset();
         thread.reset();
     }
@@ -464,7 +463,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         EXPECT_EQ(thread->ran, QStringList({"dark"}));
         EXPECT_EQ(state.collectState(), int(COLLECT_SINGLE));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_REFLECTION + 1));
-        EXPECT_EQ(p.darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
+        EXPECT_EQ(p.modeGathering().darkIntegrationTimes, QVector<double>({3000.0, 7000.0}));
     }
 }
 
@@ -495,8 +494,8 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
 
     window.operations.clear();
     state.setRunningMode(RUNNING_MODE_TRANSMISSION);
-    p.triggerMode = TriggerHighSpeed;
-    p.laserReady = false;
+    p.workbenchState().setTriggerMode(TriggerHighSpeed);
+    p.setLaserReady(false);
     p.enableCollectControls();
     EXPECT_TRUE(childNamed<NoWheelComboBox>(p, "deviceCombo")->isEnabled());
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->isEnabled());
@@ -510,8 +509,8 @@ TEST_F(DevicePanelCollectTest, ControlsLockAndUnlockByState)
     EXPECT_TRUE(window.actions.value("保存明光谱"));
     EXPECT_EQ(window.operations, (QList<QPair<int, bool>>{{11, true}}));
 
-    p.triggerMode = TriggerNormal;
-    p.laserReady = true;
+    p.workbenchState().setTriggerMode(TriggerNormal);
+    p.setLaserReady(true);
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->setChecked(true);
     window.actions.clear();
     state.setRunningMode(RUNNING_MODE_RAMAN);
@@ -540,7 +539,7 @@ TEST_F(DevicePanelCollectTest, ANetworkSpectrometerInHighSpeedModesKeepsSingleDi
     p.updateSpecDevice({networkKey});
     state.setRunningMode(RUNNING_MODE_TRANSMISSION);
     for (int mode : {int(TriggerHighSpeedExternal), int(TriggerHighSpeed), int(TriggerNormal)}) {
-        p.triggerMode = mode;
+        p.workbenchState().setTriggerMode(mode);
         p.enableCollectControls();
         EXPECT_EQ(window.actions.value("单次"), mode == TriggerNormal) << mode;
     }
@@ -552,13 +551,13 @@ TEST_F(DevicePanelCollectTest, RememberedSpectrometerOfAMode)
     p.updateSpecDevice({"A", "B"});
     state.setRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_NE(p.selectModeSpectrometer(), 0);
-    p.ramanDeviceIndex = 1;
+    p.setModeSpectrometerRows(1, -1);
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 1);
-    p.ramanDeviceIndex = 2;
+    p.setModeSpectrometerRows(2, -1);
     EXPECT_NE(p.selectModeSpectrometer(), 0);
     state.setRunningMode(RUNNING_MODE_REFLECTION);
-    p.reflexDeviceIndex = 0;
+    p.setModeSpectrometerRows(2, 0);
     EXPECT_EQ(p.selectModeSpectrometer(), 0);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentIndex(), 0);
 }
@@ -582,7 +581,7 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
         QCoreApplication::processEvents();
         EXPECT_EQ(arrived.size(), i + 1);
         EXPECT_EQ(window.finished, i + 1);
-        EXPECT_EQ(p.progressTimerId, 0);
+        EXPECT_EQ(p.progressTimer(), 0);
     }
 
     // Continuous: frames until stopped.
@@ -625,7 +624,7 @@ TEST_F(DevicePanelCollectTest, APanelWithoutNeighboursRunsASingleOnTheSimulatedS
     const QVector<double> spectrum = frames.first().at(2).value<QVector<double>>();
     EXPECT_FALSE(spectrum.isEmpty());
     EXPECT_EQ(spectrum.size(), wavelengths.size());
-    EXPECT_EQ(p.progressTimerId, 0);
+    EXPECT_EQ(p.progressTimer(), 0);
 }
 
 namespace {

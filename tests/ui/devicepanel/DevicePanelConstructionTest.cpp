@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<DevicePanel> quietPanel()
     {
         auto panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
+        panel->skipStartupScan();
         return panel;
     }
 
@@ -160,8 +160,8 @@ TEST_F(DevicePanelConstructionTest, GroupsAndTheirStartingState)
     EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
     EXPECT_EQ(childNamed<QLabel>(p, "frameNumberLabel")->text(), QString("-"));
     EXPECT_EQ(childNamed<QPushButton>(p, "clearFrameCountButton")->text(), QString("清除计数"));
-    EXPECT_EQ(p.softAverageCount, 4);
-    EXPECT_EQ(p.hardAverageCount, 6);
+    EXPECT_EQ(p.softwareAverageCount(), 4);
+    EXPECT_EQ(p.hardwareAverageCount(), 6);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -215,10 +215,10 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     EXPECT_EQ(p.session().collectThread->autoIntegrationTarget.load(), 1200u);
 
     // The integration spin drives the integration handler.
-    p.minIntegrationUs = 1;
+    p.setMinimumIntegrationUs(1);
     childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(1);
     childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(7);
-    EXPECT_EQ(p.integrationTimeUs, 7000u);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 7000u);
     EXPECT_EQ(store()->getUsIntegration(), 7000u);
 }
 
@@ -291,7 +291,7 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         p.updateSpecDevice({"A"});
 
         EXPECT_EQ(probed, QStringList({"A"}));
-        EXPECT_EQ(p.subsectionIntegralState, c.segmental);
+        EXPECT_EQ(p.segmentedIntegrationState(), c.segmental);
         EXPECT_EQ(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked(), c.hard) << c.segmental;
         EXPECT_EQ(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked(), c.soft) << c.segmental;
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled(), c.exposureEnabled) << c.segmental;
@@ -318,11 +318,11 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         EXPECT_TRUE(childNamed<QGroupBox>(p, "frameInfoGroup")->isHidden());
 
         // A blackbody calibration is imported again for the next selection, a plain one is not.
-        p.radiaCalibrationX = {1.0};
-        p.blackbodyCalibration = true;
+        p.referenceSpectra().radiaCalibrationX = {1.0};
+        p.referenceSpectra().blackbodyCalibration = true;
         p.setDeviceSpec(0);
         EXPECT_EQ(reimports, 1);
-        p.blackbodyCalibration = false;
+        p.referenceSpectra().blackbodyCalibration = false;
         p.setDeviceSpec(0);
         EXPECT_EQ(reimports, 1);
     }

@@ -103,7 +103,7 @@ protected:
         sandbox->store()->setFastSavePath(dir);
         sandbox->store()->setXAxisType(1);
         panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
+        panel->skipStartupScan();
         DevicePanel &p = *panel;
         p.workbenchState().setCollectState(COLLECT_SINGLE);
         hookHosts.install(*panel);
@@ -206,7 +206,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
         ASSERT_TRUE(m.hasMatch()) << qPrintable(lines[i + 1]);
         EXPECT_EQ(m.captured(1).toInt(), i);
     }
-    EXPECT_EQ(lines[3].left(19), panel->lastRowTime.toString("yyyy/MM/dd hh:mm:ss"));
+    EXPECT_EQ(lines[3].left(19), panel->lastSpectrumRowTime().toString("yyyy/MM/dd hh:mm:ss"));
     // The colour rows go to "_color.csv" with one header.
     const QString colour = path.left(path.size() - 4) + "_color.csv";
     EXPECT_EQ(readText(colour), "1:测量标准：,3:XYZ,\nCIE 1931,1.00: 2.00: 3.00,\nCIE 1931,1.00: 2.00: 3.00,\n"
@@ -227,7 +227,7 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     EXPECT_TRUE(lines[2].endsWith(",1,2,3,"));
 
     // Colour files of a periodic run: one appended file, or one per sample named by the start.
-    panel->periodSingleFile = 1;
+    panel->setPeriodLayout(true, panel->periodSamplesToSkip());
     showTemperature.store(true);
     temperature.store(23.5f);
     panel->saveColorCsv();
@@ -235,8 +235,8 @@ TEST_F(DevicePanelFilesTest, PeriodicRowsCarryTheSampleCounter)
     EXPECT_EQ(readText(dir + "/period-color.csv"), "序号,1:测量标准：,3:XYZ,温度(℃),\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n"
                                                    "5,CIE 1931,1.00: 2.00: 3.00,23.5,\n");
-    panel->periodSingleFile = 0;
-    panel->periodStartTime = QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3));
+    panel->setPeriodLayout(false, panel->periodSamplesToSkip());
+    panel->setPeriodStart(QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)));
     panel->saveColorCsv();
     EXPECT_EQ(readText(dir + "/period-01-10-02-03-color.csv"),
               "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n温度(℃),23.5\n");
@@ -246,7 +246,7 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
 {
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     int made = 0;
-    panel->fileClock = [&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); };
+    panel->setFileClock([&made] { return QDateTime(QDate(2024, 5, 1), QTime(10, 2, 3)).addSecs(made++); });
     for (int i = 0; i < 101; ++i) {
         ASSERT_TRUE(panel->saveSpectrumCsv(0, dir + QString("/run_%1.csv").arg(i), false));
     }
@@ -263,7 +263,7 @@ TEST_F(DevicePanelFilesTest, TheHundredAndFirstFileOfAContinuousRunGoesToANewFol
     EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_0.csv", false));
     EXPECT_FALSE(panel->saveSpectrumCsv(0, dir + "/blocked/x_1.csv", false));
     EXPECT_EQ(saved, 101);
-    EXPECT_EQ(panel->failedFileCount, 2);
+    EXPECT_EQ(panel->failedFiles(), 2);
     EXPECT_EQ(tips.size(), 1);
 }
 

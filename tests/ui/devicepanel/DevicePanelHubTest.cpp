@@ -74,7 +74,7 @@ protected:
         colourFolder = TestSupport::makeTempDir("colour");
         store()->setFastSavePath(colourFolder);
         panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
+        panel->skipStartupScan();
         DevicePanel &p = *panel;
         hookHosts.install(*panel);
         hooks.remoteServerConnected = [this] { return server; };
@@ -94,9 +94,9 @@ protected:
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
         hooks.windowCollectFinished = [this] { events << QString("finished busy=%1").arg(busy()); };
         radiometry.events = &events;
-        p.radiometryHook = &radiometry;
-        p.periodPanel = &period;
-        p.measurementHost = &pages;
+        p.setRadiometryHook(&radiometry);
+        p.setPeriodPage(&period);
+        p.setMeasurementHost(&pages);
         // Automatic saving on: a colour result is written beside the spectra.
         hooks.autoSaving = [] { return true; };
         hooks.colourResults = [] { return QVariantMap{{"x", QVariantList{0.3}}}; };

@@ -31,7 +31,7 @@ protected:
         DevicePanel &p = makePanel();
         store()->setLaser(laser);
         childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->setValue(power);
-        p.laserReady = true;
+        p.setLaserReady(true);
         clearLogs();
         return p;
     }
@@ -125,7 +125,7 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         }
         childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.on) << c.laser;
-        EXPECT_EQ(p.laserSwitchMode, int(CollectThread::LaserHeld));
+        EXPECT_EQ(p.laserSwitching(), int(CollectThread::LaserHeld));
         EXPECT_TRUE(referenceActionsEnabled()) << c.laser;
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.laser;
         if (c.laser != LaserInterfaceManual)
@@ -141,7 +141,7 @@ TEST_F(DevicePanelLightControlsTest, EachInterfaceSwitchesItsOwnLaser)
         clearLogs();
         childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
         EXPECT_EQ(laserCalls(c.laser), c.automatic) << c.laser;
-        EXPECT_EQ(p.laserSwitchMode, int(CollectThread::LaserAuto));
+        EXPECT_EQ(p.laserSwitching(), int(CollectThread::LaserAuto));
         EXPECT_FALSE(emitting(c.laser)) << c.laser;
         dropPanel();
         SpectrometerManager::resetInstance();
@@ -177,7 +177,7 @@ TEST_F(DevicePanelLightControlsTest, TheTriggerFiredAndLedInterfacesHaveNoLaserT
     for (int laser : {int(LaserInterfaceTriggerFired), int(LaserInterfaceLed), 5}) {
         DevicePanel &p = laserPanel(laser);
         childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
-        EXPECT_FALSE(p.laserReady) << laser;
+        EXPECT_FALSE(p.isLaserReady()) << laser;
         EXPECT_EQ(prompter.texts(), QStringList{"未发现激光器设备"}) << laser;
         EXPECT_TRUE(laserCalls(-1).isEmpty()) << laser;
         clearLogs();
@@ -202,7 +202,7 @@ TEST_F(DevicePanelLightControlsTest, SwitchingIsRefusedWhileAnAcquisitionRuns)
     EXPECT_EQ(prompter.texts(), (QStringList{"采集数据还没有完成", "采集数据还没有完成", "采集数据还没有完成"}));
     EXPECT_TRUE(usb.log.calls().isEmpty());
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceUsb)) << "the interface stays";
-    EXPECT_EQ(p.laserInterface, int(LaserInterfaceOnBoard));
+    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceOnBoard));
     thread->release.release();
     ASSERT_TRUE(thread->wait(TestSupport::waitCeilingMs));
 }
@@ -232,7 +232,7 @@ TEST_F(DevicePanelLightControlsTest, LaserOffIsSentEvenWhenTheListFoundNoLaser)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsbToSerial);
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
-    p.laserReady = false;
+    p.setLaserReady(false);
     module.log.clear();
     actions.clear();
     childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
@@ -307,7 +307,7 @@ TEST_F(DevicePanelLightControlsTest, PowerLevelFollowsTheWavelengthBands)
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->value(), 20) << c.wavelength;
         EXPECT_EQ(p.getLaserPower(), c.level) << c.wavelength;
     }
-    EXPECT_DOUBLE_EQ(p.laserWavelength, 600.0);
+    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 600.0);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -315,7 +315,7 @@ TEST_F(DevicePanelLightControlsTest, TheWavelengthFieldStoresOnlyNumericText)
 {
     DevicePanel &p = laserPanel(LaserInterfaceManual, 300);
     childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("1.2.3");
-    EXPECT_DOUBLE_EQ(p.laserWavelength, 0.0) << "two points pass and convert to 0";
+    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 0.0) << "two points pass and convert to 0";
     EXPECT_DOUBLE_EQ(store()->getLaserWavelength(QString()), 0.0);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "laserPowerSpin")->maximum(), 500);
     childNamed<QLineEdit>(p, "laserWavelengthEdit")->setText("532");
@@ -328,7 +328,7 @@ TEST_F(DevicePanelLightControlsTest, TheWavelengthFieldStoresOnlyNumericText)
         EXPECT_EQ(prompter.titles(), QStringList{"参数错误"}) << text;
         EXPECT_EQ(prompter.texts(), QStringList{"激光器波长参数错误"}) << text;
     }
-    EXPECT_DOUBLE_EQ(p.laserWavelength, 532.0);
+    EXPECT_DOUBLE_EQ(p.excitationWavelength(), 532.0);
     EXPECT_DOUBLE_EQ(store()->getLaserWavelength(QString()), 532.0);
     EXPECT_TRUE(excitations.isEmpty());
 }
@@ -392,14 +392,14 @@ TEST_F(DevicePanelLightControlsTest, InterfaceChoice)
 {
     DevicePanel &p = laserPanel(LaserInterfaceUsb);
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceSerialPort);
-    EXPECT_EQ(p.laserInterface, int(LaserInterfaceSerialPort));
+    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceSerialPort));
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceUsb)) << "outside Raman only the member";
     EXPECT_FALSE(thread->isRunning());
 
-    p.updatingLaserList = true;
+    p.setLaserListRebuilding(true);
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsbToSerial);
-    EXPECT_EQ(p.laserInterface, int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
-    p.updatingLaserList = false;
+    EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
+    p.setLaserListRebuilding(false);
 
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     childNamed<QLabel>(p, "laserStatusLabel")->setText("已连接");
@@ -522,7 +522,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceUsb);
         childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->addItem("VL785-SN0042");
         childNamed<QRadioButton>(p, "laserOnRadio")->setText("LASERON");
-        p.laserReady = false;
+        p.setLaserReady(false);
         NormalizationType = 0;
         childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->show();
         childNamed<QRadioButton>(p, "laserOffRadio")->setChecked(true);
@@ -535,7 +535,7 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserAutoRadio")->isChecked(), c.autoChecked) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOffRadio")->isChecked(), !c.autoChecked) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->isEnabled(), c.radiosEnabled) << c.mode;
-        EXPECT_EQ(p.laserSwitchMode, c.switchMode) << c.mode;
+        EXPECT_EQ(p.laserSwitching(), c.switchMode) << c.mode;
         EXPECT_EQ(childNamed<QRadioButton>(p, "laserOnRadio")->text(), c.onText) << c.mode;
         auto *group = qobject_cast<QGroupBox *>(childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->parentWidget());
         ASSERT_NE(group, nullptr);
@@ -550,12 +550,12 @@ TEST_F(DevicePanelLightControlsTest, PresetsShapeTheLaserGroup)
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->currentIndex(), c.interfaceRow) << c.mode;
         EXPECT_EQ(store()->getLaser(), c.laserSetting) << c.mode;
         if (c.preset == LightPresetManualLaser || c.preset == LightPresetConcentration)
-            EXPECT_EQ(p.laserInterface, c.laserSetting) << c.mode;
+            EXPECT_EQ(p.laserInterfaceInUse(), c.laserSetting) << c.mode;
         QStringList items;
         for (int i = 0; i < childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->count(); ++i)
             items << childNamed<NoWheelComboBox>(p, "laserDeviceCombo")->itemText(i);
         EXPECT_EQ(items, c.laserItems) << c.mode;
-        EXPECT_EQ(p.laserReady, c.preset == LightPresetLed) << c.mode;
+        EXPECT_EQ(p.isLaserReady(), c.preset == LightPresetLed) << c.mode;
         const bool none = c.preset == LightPresetManualLaser || c.preset == LightPresetLed;
         EXPECT_EQ(NormalizationType.load(), none ? 5 : 0) << c.mode;
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "shutterCombo")->isHidden(), c.shutterHidden) << c.mode;

@@ -42,8 +42,8 @@ protected:
         sandbox = std::make_unique<SettingsSandbox>("panelmodes");
         Prompter::setInstance(&prompter);
         panel = std::make_unique<DevicePanel>();
-        panel->scanPending = false;
-        panel->measurementHost = &host;
+        panel->skipStartupScan();
+        panel->setMeasurementHost(&host);
         hookHosts.install(*panel);
         hooks.windowShowTip = [this](const QString &text, int ms) { tips << QString("%1/%2").arg(text).arg(ms); };
     }
@@ -75,8 +75,8 @@ protected:
 TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
 {
     const QVector<double> w{400, 500, 600}, s(3, 1500.0), ds(3, 500.0), white(3, 4500.0), wd(3, 500.0);
-    panel->integrationTimeUs = 100000;
-    panel->referenceIntegrationUs = 200000;
+    panel->setIntegrationTimeInForce(100000);
+    panel->referenceSpectra().referenceIntegrationUs = 200000;
     QList<QVector<double>> absorbance;
     QObject::connect(panel.get(), &DevicePanel::absorbanceSignal,
                      [&absorbance](QVector<double> &, QVector<double> &values) { absorbance << values; });
@@ -96,7 +96,7 @@ TEST_F(DevicePanelModesTest, TransmittanceAndAbsorbanceFollowTheRadioButton)
 
     // Concentration is always absorbance, whatever the radio button says.
     host.absorbance = false;
-    panel->referenceIntegrationUs = 0;
+    panel->referenceSpectra().referenceIntegrationUs = 0;
     const QVector<double> c = panel->computeTransmittance(51, w, s, ds, wd, white);
     ASSERT_EQ(c.size(), 3);
     EXPECT_DOUBLE_EQ(c[1], 0.6020599913279624);
@@ -107,29 +107,29 @@ TEST_F(DevicePanelModesTest, AMappedStandardIsKeptAndAnUnfitStandardIsRefused)
 {
     const QVector<double> w{399.7, 400.2, 450.9, 500.0, 550.5, 650.3};
     const QVector<double> s(6, 2000.0), zeros(6, 0.0), white(6, 2000.0);
-    panel->transStandardX = {400, 500, 600};
-    panel->transStandardY = {0.9, 0.8, 0.7};
+    panel->referenceSpectra().transStandardX = {400, 500, 600};
+    panel->referenceSpectra().transStandardY = {0.9, 0.8, 0.7};
     const QVector<double> t = panel->computeTransmittance(11, w, s, zeros, zeros, white);
     const QVector<double> factors{0.9, 0.9, 0.9, 0.9, 0.8, 0.7};
     ASSERT_EQ(t.size(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ(t[i], 100.0 * factors[i]) << i;
-    EXPECT_EQ(panel->transStandardY, factors);
+    EXPECT_EQ(panel->referenceSpectra().transStandardY, factors);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 
     // One point cannot be mapped: the message, and nothing to go on with.
-    panel->concStandardX = {500};
-    panel->concStandardY = {0.5};
+    panel->referenceSpectra().concStandardX = {500};
+    panel->referenceSpectra().concStandardY = {0.5};
     EXPECT_TRUE(panel->computeTransmittance(51, w, s, zeros, zeros, white).isEmpty());
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"【标准文件】 数组不满足当前光谱仪设定"});
-    EXPECT_EQ(panel->concStandardY, QVector<double>{0.5});
+    EXPECT_EQ(panel->referenceSpectra().concStandardY, QVector<double>{0.5});
 }
 
 TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatiosAfterwards)
 {
     listDevice("Sim-1", 100000);
-    panel->baseLineAlignment = false;
+    panel->modeGathering().baseLineAlignment = false;
     QVector<double> w, s, d;
     for (int i = 0; i < 8; ++i) {
         w << 380 + 10 * i;
@@ -140,15 +140,15 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
     QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
     EXPECT_EQ(out, QVector<double>(8, 0.0));
     EXPECT_TRUE(tips.isEmpty());
-    EXPECT_FALSE(panel->baseLineAlignment);
+    EXPECT_FALSE(panel->modeGathering().baseLineAlignment);
 
     // A calibration on a coarser grid; no reference dark yet: the tip and zeros.
-    panel->radiaCalibrationX = {300, 500};
-    panel->radiaCalibrationY = {2e-3, 2e-3};
+    panel->referenceSpectra().radiaCalibrationX = {300, 500};
+    panel->referenceSpectra().radiaCalibrationY = {2e-3, 2e-3};
     out = panel->computeIrradiance(w, s, d, {}, {});
     EXPECT_EQ(out, QVector<double>(8, 0.0));
     EXPECT_EQ(tips, QStringList{"辐射计算需要先保存暗光谱/500"});
-    EXPECT_FALSE(panel->baseLineAlignment);
+    EXPECT_FALSE(panel->modeGathering().baseLineAlignment);
 
     // 5000 counts in 100000 us times 2e-3; below 400 nm outside the range 400 .. open.
     host.rangeStart = 400;
@@ -158,31 +158,31 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
     EXPECT_EQ(out[1], 0.0);
     for (int i = 2; i < 8; ++i)
         EXPECT_NEAR(out[i], 1e-4, 1e-16) << i;
-    EXPECT_TRUE(panel->baseLineAlignment);
+    EXPECT_TRUE(panel->modeGathering().baseLineAlignment);
     // The calibration now lies on the pixels and the device is captured.
-    EXPECT_EQ(panel->radiaCalibrationY.size(), 8);
-    EXPECT_TRUE(panel->gatheringDevicesCaptured);
-    EXPECT_EQ(panel->gatheredIntegrationTimes, QVector<double>{100000});
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY.size(), 8);
+    EXPECT_TRUE(panel->modeGathering().gatheringDevicesCaptured);
+    EXPECT_EQ(panel->modeGathering().gatheredIntegrationTimes, QVector<double>{100000});
 }
 
 TEST_F(DevicePanelModesTest, RatiosOverOneDeviceNormaliseTimesOrNot)
 {
     listDevice("Sim-1", 100000);
     sandbox->store()->setSpecParallelMode(SyncIndependent);
-    panel->referenceIntegrationTimes = {50000};
+    panel->referenceSpectra().referenceIntegrationTimes = {50000};
     const QVector<double> w{500, 501}, s{2500, 2500}, ds{500, 500}, dr{0, 0}, r{1000, 1000};
     const QVector<double> timed = panel->gatherRatioSpectrum(w, s, ds, dr, r);
     EXPECT_EQ(timed, (QVector<double>{100, 100}));
-    EXPECT_TRUE(panel->gatheringDevicesCaptured);
+    EXPECT_TRUE(panel->modeGathering().gatheringDevicesCaptured);
 
-    panel->gatheringDevicesCaptured = false;
+    panel->modeGathering().gatheringDevicesCaptured = false;
     const QVector<double> aligned = panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r);
     EXPECT_EQ(aligned, (QVector<double>{200, 200}));
     // The aligned ratio captures afresh without marking the capture.
-    EXPECT_FALSE(panel->gatheringDevicesCaptured);
+    EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
 
     // References saved with two devices: zeros of the axis' length.
-    panel->referenceIntegrationTimes = {50000, 50000};
+    panel->referenceSpectra().referenceIntegrationTimes = {50000, 50000};
     EXPECT_EQ(panel->gatherAlignedRatioSpectrum(w, s, ds, dr, r), (QVector<double>{0, 0}));
 }
 }

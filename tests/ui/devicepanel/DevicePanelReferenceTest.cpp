@@ -49,7 +49,7 @@ TEST_F(DevicePanelReferenceTest, AStoredReferenceReturnsToTheStoredModeNotTheSub
     DevicePanel panel(state);
     // "保存明光谱" in the plain spectrometer mode gives code 13.
     panel.saveReferenceSpectrum(13, {1, 2, 3});
-    EXPECT_EQ(panel.transWhite, (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(panel.referenceSpectra().transWhite, (QVector<double>{1, 2, 3}));
     EXPECT_EQ(state.runningMode(), 0);
     // A code without a slot leaves the window's mode alone.
     state.setRunningMode(11);
@@ -64,7 +64,7 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     store->setWhiteboardSaveLocal(true);
     store->setCurrentDevice("SIM-0001");
     DevicePanel panel;
-    ASSERT_TRUE(panel.whiteboardSaveEnabled);
+    ASSERT_TRUE(panel.referenceSpectra().whiteboardSaveEnabled);
     childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("SIM-0001");
     panel.setIntegrationTimeUS(3600000000ULL); // one hour: past 31 bits
     panel.saveReferenceSpectrum(12, {10, 20});
@@ -75,13 +75,13 @@ TEST_F(DevicePanelReferenceTest, WhiteboardFilesGoBesideTheDeviceAndTheirTimeKey
     // Another panel of the same device reads the file back.
     DevicePanel reader;
     reader.loadReferenceFiles();
-    EXPECT_EQ(reader.transDark, (QVector<double>{10, 20}));
-    EXPECT_EQ(reader.transWhiteDark, (QVector<double>{10, 20}));
+    EXPECT_EQ(reader.referenceSpectra().transDark, (QVector<double>{10, 20}));
+    EXPECT_EQ(reader.referenceSpectra().transWhiteDark, (QVector<double>{10, 20}));
 
     // With several spectrometers in step white-board saving stays off.
     store->setSpecParallelMode(SyncFirstMaster);
     reader.setWhiteboardSaveLocal(true);
-    EXPECT_FALSE(reader.whiteboardSaveEnabled);
+    EXPECT_FALSE(reader.referenceSpectra().whiteboardSaveEnabled);
 }
 
 TEST_F(DevicePanelReferenceTest, AnUnwritableWhiteboardFileIsTold)
@@ -99,7 +99,7 @@ TEST_F(DevicePanelReferenceTest, AnUnwritableWhiteboardFileIsTold)
     ASSERT_EQ(told.count(), 1);
     EXPECT_EQ(told.at(0).at(0).toString(), QDir(folder).filePath("radia-whiteboard.vt"));
     EXPECT_FALSE(store->getDeviceValue("radia_refence_inttime", QString()).isValid());
-    EXPECT_EQ(panel.radiaWhite, QVector<double>{1});
+    EXPECT_EQ(panel.referenceSpectra().radiaWhite, QVector<double>{1});
 }
 
 TEST_F(DevicePanelReferenceTest, CalibrationImport)
@@ -107,39 +107,39 @@ TEST_F(DevicePanelReferenceTest, CalibrationImport)
     const QString app = TestSupport::makeTempDir("app");
     QDir::setCurrent(app);
     DevicePanel panel;
-    panel.radiaCalibrationX = {1};
+    panel.referenceSpectra().radiaCalibrationX = {1};
     panel.importCalibration();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("错误"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("导入失败 原因：未生成校准文件"));
     // No stale calibration stays behind a failed import.
-    EXPECT_TRUE(panel.radiaCalibrationX.isEmpty());
+    EXPECT_TRUE(panel.referenceSpectra().radiaCalibrationX.isEmpty());
 
     QFile file(QDir(app).filePath("calibrate.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#area 2.5\n500,0.25\n501,0.26\n");
     file.close();
-    panel.blackbodyCalibration = true;
-    panel.gatheringDevicesCaptured = true;
+    panel.referenceSpectra().blackbodyCalibration = true;
+    panel.modeGathering().gatheringDevicesCaptured = true;
     panel.importCalibration();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("导入成功"));
-    EXPECT_EQ(panel.radiaCalibrationX, (QVector<double>{500, 501}));
-    EXPECT_EQ(panel.radiaCalibrationArea, 2.5);
-    EXPECT_FALSE(panel.blackbodyCalibration);
-    EXPECT_FALSE(panel.gatheringDevicesCaptured);
+    EXPECT_EQ(panel.referenceSpectra().radiaCalibrationX, (QVector<double>{500, 501}));
+    EXPECT_EQ(panel.referenceSpectra().radiaCalibrationArea, 2.5);
+    EXPECT_FALSE(panel.referenceSpectra().blackbodyCalibration);
+    EXPECT_FALSE(panel.modeGathering().gatheringDevicesCaptured);
 }
 
 TEST_F(DevicePanelReferenceTest, WavelengthOffsetsFromTheStandardFile)
 {
     const QString app = TestSupport::makeTempDir("app");
     QDir::setCurrent(app);
-    EXPECT_TRUE(DevicePanel().wavelengthOffsets.isEmpty());
+    EXPECT_TRUE(DevicePanel().wavelengthOffsetTable().isEmpty());
     QFile file(QDir(app).filePath("std.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1.5,2\r\n-0.25,3\n4,5");
     file.close();
     DevicePanel panel;
-    EXPECT_EQ(panel.wavelengthOffsets, (QVector<double>{1.5, -0.25, 4}));
+    EXPECT_EQ(panel.wavelengthOffsetTable(), (QVector<double>{1.5, -0.25, 4}));
 }

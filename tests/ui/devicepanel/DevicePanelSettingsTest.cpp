@@ -42,7 +42,7 @@ protected:
         const QString key = openUsb(0, s);
         childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(key);
         // The device's minimum as the panel keeps it (the simulated device reports 10 us).
-        panel->minIntegrationUs = minimumUs;
+        panel->setMinimumIntegrationUs(minimumUs);
         thread->deviceCount.store(1);
         prompter.prompts.clear();
         sdk->clearCallLog();
@@ -118,14 +118,14 @@ TEST_F(DevicePanelSettingsTest, TimesBeyondTheDeviceWidthAreRefusedNotCut)
     p.setIntegrationTimeUS(1000);
     childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->setCurrentIndex(4);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 1);
-    EXPECT_EQ(p.integrationTimeUs, 3600000000u);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 3600000000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u) << "one hour reaches the device whole";
     prompter.prompts.clear();
     childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(2);
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     EXPECT_EQ(prompter.texts(), QStringList{"最大积分时间为4294967295us"});
     EXPECT_EQ(p.getIntegrationTimeUs(), 3600000000u) << "the widgets go back to the time in force";
-    EXPECT_EQ(p.integrationTimeUs, 3600000000u);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 3600000000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 3600000000u);
     EXPECT_EQ(store()->getUsIntegration(QString()), 3600000000u);
 }
@@ -140,8 +140,8 @@ TEST_F(DevicePanelSettingsTest, AveragingAndBoxcarAreStoredPerDeviceAndSentOnce)
     childNamed<NoWheelSpinBox>(p, "boxcarSpin")->setValue(3);
     EXPECT_EQ(calls("setAverage", 0), QStringList{"count=4"});
     EXPECT_EQ(calls("setBoxcar", 0), QStringList{"width=3"});
-    EXPECT_EQ(p.hardAverageCount, 4);
-    EXPECT_EQ(p.softAverageCount, 7);
+    EXPECT_EQ(p.hardwareAverageCount(), 4);
+    EXPECT_EQ(p.softwareAverageCount(), 7);
     EXPECT_EQ(store()->getAvgCountHard(key), 4);
     EXPECT_EQ(store()->getAvgCount(key), 7);
     EXPECT_EQ(store()->getBoxcar(key), 3);
@@ -175,7 +175,7 @@ TEST_F(DevicePanelSettingsTest, StoredSettingsOfAListGoToEachDeviceAndLeaveTheFi
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 2000u);
     EXPECT_EQ(store()->getCurrentDevice(), keyA);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(*panel, "hardAverageSpin")->value(), 3);
-    EXPECT_EQ(panel->integrationTimeUs, 2000u);
+    EXPECT_EQ(panel->integrationTimeInForceUs(), 2000u);
     EXPECT_EQ(thread->getDeviceKey(), keyA);
     // Neither device's values were written over by the other's.
     EXPECT_EQ(store()->getAvgCountHard(keyB), 6);
@@ -192,7 +192,7 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
     EXPECT_FALSE(childNamed<QCheckBox>(p, "autoIntegrationCheck")->isChecked());
     EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked());
-    EXPECT_EQ(p.subsectionIntegralState, int(SegmentalSoft));
+    EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalSoft));
     EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalSoft));
     EXPECT_TRUE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 
@@ -208,7 +208,7 @@ TEST_F(DevicePanelSettingsTest, SegmentedIntegrationBoxesAndSlice)
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "exposureSpin")->toolTip(), QString("2ms"));
 
     childNamed<QCheckBox>(p, "subsectionIntegralCheck")->click();
-    EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled));
+    EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalDisabled));
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled());
 }
 
@@ -229,7 +229,7 @@ TEST_F(DevicePanelSettingsTest, AStoredTimeTheSelectedDeviceRefusesIsReported)
     EXPECT_EQ(prompter.titles(), QStringList{"警告"});
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("错误码6"));
-    EXPECT_EQ(p.integrationTimeUs, 1000u);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 1000u);
     EXPECT_EQ(p.getIntegrationTimeUs(), 1000u);
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u);
 }
@@ -434,7 +434,7 @@ TEST_F(DevicePanelSettingsTest, SyncModeReachesManagerAndThread)
 {
     makePanel();
     panel->setSyncMode(SyncAllSlaves);
-    EXPECT_EQ(panel->syncMode, int(SyncAllSlaves));
+    EXPECT_EQ(panel->spectrometerSyncMode(), int(SyncAllSlaves));
     EXPECT_EQ(thread->syncMode.load(), int(SyncAllSlaves));
 }
 
@@ -449,7 +449,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
     for (int round = 0; round < 2; ++round) {
         p.serialConnectFunc();
-        ASSERT_TRUE(p.serialSpectrometerOpen) << round;
+        ASSERT_TRUE(p.isSerialSpectrometerOpen()) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
         EXPECT_TRUE(p.session().view->serialConnected.load());
@@ -468,7 +468,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
             EXPECT_TRUE(switches[1].endsWith("00be")) << switches[1].toStdString();
         }
         p.serialConnectFunc();
-        EXPECT_FALSE(p.serialSpectrometerOpen);
+        EXPECT_FALSE(p.isSerialSpectrometerOpen());
         EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port) << "the whole port name comes back";
         EXPECT_EQ(serialActionText, QString("打开串口光谱仪"));
@@ -480,7 +480,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     p.serialConnectFunc();
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"串口光谱仪打开失败，请检查串口"});
-    EXPECT_FALSE(p.serialSpectrometerOpen);
+    EXPECT_FALSE(p.isSerialSpectrometerOpen());
 
     childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("SIM2048-PNL0001");
@@ -500,15 +500,15 @@ TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(0, a));
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem(openUsb(1, b));
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
-    panel->ramanDeviceIndex = 1;
+    panel->setModeSpectrometerRows(1, -1);
     panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 1);
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
-    panel->ramanDeviceIndex = 2;
+    panel->setModeSpectrometerRows(2, -1);
     panel->changeRunningMode(RUNNING_MODE_RAMAN);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0) << "outside the list: stays";
-    panel->reflexDeviceIndex = 1;
+    panel->setModeSpectrometerRows(2, 1);
     panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->changeRunningMode(RUNNING_MODE_TRANSMISSION);
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentIndex(), 0);
@@ -548,7 +548,7 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
         prompter.buttonAnswers = {QMessageBox::Yes};
         sdk->clearCallLog();
         childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(c.row);
-        EXPECT_EQ(p.triggerMode, c.mode) << c.row << c.xenon;
+        EXPECT_EQ(p.workbenchState().triggerMode(), c.mode) << c.row << c.xenon;
         EXPECT_EQ(calls("setTriggerMode", 0).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
         EXPECT_EQ(calls("setTriggerMode", 1).value(0), QString("mode=%1").arg(c.mode)) << c.row << c.xenon;
         const bool ext = c.row == 2 || c.row == 3;
@@ -736,7 +736,7 @@ TEST_F(DevicePanelSettingsTest, ATimeTheDeviceRefusesIsReportedAndNeitherStoredN
         EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.way;
         EXPECT_EQ(store()->getUsIntegration(key), 1000u) << c.way;
         EXPECT_EQ(p.getIntegrationTimeUs(), 1000u) << c.way << ": the widgets show the time in force";
-        EXPECT_EQ(p.integrationTimeUs, 1000u) << c.way;
+        EXPECT_EQ(p.integrationTimeInForceUs(), 1000u) << c.way;
         prompter.prompts.clear();
     }
 
@@ -800,7 +800,7 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
         EXPECT_FALSE(prompter.texts().first().contains("积分时间")) << c.way << ": the time was taken";
         EXPECT_FALSE(childNamed<QCheckBox>(p, "subsectionIntegralCheck")->isChecked()) << c.way;
         EXPECT_FALSE(childNamed<QCheckBox>(p, "hardSubsectionCheck")->isChecked()) << c.way;
-        EXPECT_EQ(p.subsectionIntegralState, int(SegmentalDisabled)) << c.way;
+        EXPECT_EQ(p.segmentedIntegrationState(), int(SegmentalDisabled)) << c.way;
         EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "exposureSpin")->isEnabled()) << c.way;
         EXPECT_EQ(store()->getSubsectionIntegralState(key), int(SegmentalDisabled)) << c.way;
         EXPECT_EQ(inForce(), before) << c.way;
@@ -808,7 +808,7 @@ TEST_F(DevicePanelSettingsTest, ASegmentedModeOrSliceTheDeviceRefusesIsReportedA
         EXPECT_EQ(store()->getMaximumTimeSlice(key), 4u) << c.way;
         EXPECT_EQ(sdk->deviceIntegrationTime(0), 1000u) << c.way;
         EXPECT_EQ(store()->getUsIntegration(key), 1000u) << c.way;
-        EXPECT_EQ(p.integrationTimeUs, 1000u) << c.way;
+        EXPECT_EQ(p.integrationTimeInForceUs(), 1000u) << c.way;
         prompter.prompts.clear();
     }
 

@@ -126,7 +126,9 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
 
     DevicePanel panel;
     RecordingUsbLaser usb;
-    panel.laserDrivers.usbLaser = &usb;
+    LaserDrivers drivers = CollectThread::programLaserDrivers();
+    drivers.usbLaser = &usb;
+    panel.setLaserDrivers(drivers);
     childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem(keys.value(0));
 
     ConfigManager::getInstance()->setLaser(LaserInterfaceOnBoard);

@@ -105,14 +105,14 @@ TEST_F(DevicePanelIntegrationTest, ShowingATimeRunsNoSlotAndStoresIt)
         {1500, 1500, "us"}, {90000000, 90, "s"}, {120000000, 2, "min."}, {3600000000ULL, 1, "h"}};
     for (const auto &c : cases) {
         QSignalSpy spin(childNamed<NoWheelSpinBox>(panel, "integrationSpin"), qOverload<int>(&QSpinBox::valueChanged));
-        panel.integrationTimeUs = 42;
+        panel.setIntegrationTimeInForce(42);
         panel.setIntegrationTimeUS(c.us);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), c.value) << c.us;
         EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString(c.unit)) << c.us;
         EXPECT_EQ(panel.getIntegrationTimeUs(), c.us);
         EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), c.us);
         // No slot ran: the panel's own copy is untouched.
-        EXPECT_EQ(panel.integrationTimeUs, 42u);
+        EXPECT_EQ(panel.integrationTimeInForceUs(), 42u);
         EXPECT_EQ(spin.count(), 0);
     }
     // Two hours do not fit the device's 32 bits of microseconds: refused, nothing changes.
@@ -129,33 +129,33 @@ TEST_F(DevicePanelIntegrationTest, EditingStepsTheUnitUpOnceWhenAsked)
 {
     sandbox->store()->setIntegralTimeUnitSelfAdaption(false);
     DevicePanel panel;
-    EXPECT_FALSE(panel.integrationUnitAutoAdjust);
+    EXPECT_FALSE(panel.integrationUnitAdjusts());
     panel.setIntegrationTimeUS(1500);
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(5000);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentIndex(), 0); // not asked: stays in us
-    EXPECT_EQ(panel.integrationTimeUs, 5000u);
+    EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
 
     panel.setIntegrationUnitAutoAdjust(true);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(1500);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
-    EXPECT_EQ(panel.integrationTimeUs, 1500000u);
+    EXPECT_EQ(panel.integrationTimeInForceUs(), 1500000u);
     EXPECT_EQ(sandbox->store()->getUsIntegration(QString()), 1500000u);
 }
 
 TEST_F(DevicePanelIntegrationTest, BelowTheMinimumTheMinimumIsShown)
 {
     DevicePanel panel;
-    panel.minIntegrationUs = 3000;
+    panel.setMinimumIntegrationUs(3000);
     panel.setIntegrationTimeUS(5000);
-    panel.integrationTimeUs = 5000;
+    panel.setIntegrationTimeInForce(5000);
     {
         const QSignalBlocker blocker(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo"));
         childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->setCurrentIndex(0);
     }
     childNamed<NoWheelSpinBox>(panel, "integrationSpin")->setValue(100); // 100 us: refused, the panel keeps its time
-    EXPECT_EQ(panel.integrationTimeUs, 5000u);
+    EXPECT_EQ(panel.integrationTimeInForceUs(), 5000u);
     panel.onIntegrationTimeEditingFinished();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
@@ -178,8 +178,8 @@ TEST_F(DevicePanelIntegrationTest, HoursAllowUpTo23)
 TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
 {
     DevicePanel panel;
-    panel.scanPending = false; // no start-up scan: it would select a spectrometer and its time
-    panel.integrationTimeUs = 2000000;
+    panel.skipStartupScan(); // no start-up scan: it would select a spectrometer and its time
+    panel.setIntegrationTimeInForce(2000000);
     QSignalSpy progress(&panel, &DevicePanel::collectProgress);
     ASSERT_TRUE(panel.prepareCollect());
     ASSERT_TRUE(progress.wait(10000));
@@ -193,7 +193,7 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     ASSERT_TRUE(progress.wait(10000));
     EXPECT_EQ(progress.at(0).at(0).toInt(), 14);
     panel.stopProgressTimer();
-    EXPECT_EQ(panel.progressTimerId, 0);
+    EXPECT_EQ(panel.progressTimer(), 0);
 
     // A serial spectrometer whose port is closed refuses to start.
     childNamed<NoWheelComboBox>(panel, "deviceCombo")->addItem("/dev/ttyUSB0");
@@ -201,5 +201,5 @@ TEST_F(DevicePanelIntegrationTest, ProgressTicksAndASerialPortThatIsClosed)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("串口没有打开"));
-    EXPECT_EQ(panel.progressTimerId, 0);
+    EXPECT_EQ(panel.progressTimer(), 0);
 }

@@ -79,17 +79,17 @@ TEST(LaserList, ThePanelShowsTheOutcome)
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->currentIndex(), 2);
     EXPECT_TRUE(childNamed<NoWheelComboBox>(panel, "laserInterfaceCombo")->isEnabled());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("已连接"));
-    EXPECT_TRUE(panel.laserReady);
+    EXPECT_TRUE(panel.isLaserReady());
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isChecked());
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isEnabled());
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->maximum(), 100);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "laserPowerSpin")->value(), 100);
-    EXPECT_FALSE(panel.updatingLaserList);
+    EXPECT_FALSE(panel.laserListRebuilding());
 
     childNamed<QLineEdit>(panel, "laserWavelengthEdit")->setText("785");
     panel.updateLaserDevice({""});
     EXPECT_EQ(sandbox.store()->getLaser(), 2);
-    EXPECT_FALSE(panel.laserReady);
+    EXPECT_FALSE(panel.isLaserReady());
     EXPECT_TRUE(childNamed<QRadioButton>(panel, "laserOffRadio")->isChecked());
     EXPECT_FALSE(childNamed<QRadioButton>(panel, "laserAutoRadio")->isEnabled());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "laserDeviceCombo")->count(), 0);

@@ -85,11 +85,11 @@ protected:
 
 TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRecord)
 {
-    panel->baseLineAlignment = true;
+    panel->modeGathering().baseLineAlignment = true;
     const QVector<double> result = run(y);
     EXPECT_EQ(result, QVector<double>(16, 100.0));
-    EXPECT_EQ(panel->transWhite, y);
-    EXPECT_EQ(panel->reflexDark, QVector<double>(16, 0.0));
+    EXPECT_EQ(panel->referenceSpectra().transWhite, y);
+    EXPECT_EQ(panel->referenceSpectra().reflexDark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 
@@ -123,13 +123,13 @@ TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
 {
     store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
     run(y); // the slots take this pixel count
-    panel->transDark = QVector<double>(16, 100.0);
+    panel->referenceSpectra().transDark = QVector<double>(16, 100.0);
     panel->workbenchState().setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));
     QVector<double> white = y;
     for (double &v : white)
         v += 500.0;
     const QVector<double> result = run(white);
-    EXPECT_EQ(panel->transWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().transWhite, white);
     EXPECT_EQ(panel->workbenchState().runningMode(), RUNNING_MODE_TRANSMISSION);
     for (double v : result)
         EXPECT_DOUBLE_EQ(v, 100.0);
@@ -138,10 +138,10 @@ TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
 TEST_F(MeasurementPipelineTest, LaserGaugeLeavesItsDarkInTheRadiometrySlot)
 {
     run(y);
-    panel->gaugeDark = QVector<double>(16, 42.0);
+    panel->referenceSpectra().gaugeDark = QVector<double>(16, 42.0);
     panel->workbenchState().setRunningMode(RUNNING_MODE_LASER_GAUGE);
     run(y);
-    EXPECT_EQ(panel->radiaDark, QVector<double>(16, 42.0));
+    EXPECT_EQ(panel->referenceSpectra().radiaDark, QVector<double>(16, 42.0));
     // Without a calibration the irradiance is zeros, and the record keeps the gauge's dark.
     EXPECT_EQ(page->store.arraysAt(0).darkSpectra, QVector<double>(16, 42.0));
 }
@@ -198,10 +198,10 @@ TEST_F(MeasurementPipelineTest, AnEvenSavitzkyGolayWindowIsReportedAndCorrected)
 TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFlag)
 {
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
-        panel->progressElapsedMs = 700;
+        panel->setProgressState(panel->progressTimer(), 700);
         run(y, code);
         EXPECT_FALSE(panel->session().view->spectrumInProcessing());
-        EXPECT_EQ(panel->progressElapsedMs, code == CollectTaskContinuous ? 0 : 700);
+        EXPECT_EQ(panel->progressElapsed(), code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
     EXPECT_EQ(finished, 3);
@@ -210,8 +210,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
 TEST_F(MeasurementPipelineTest, PeriodCollectionSkipsThenWrites)
 {
     panel->workbenchState().setCollectState(COLLECT_PERIODIC);
-    panel->periodSkipCount = 2;
-    panel->periodSingleFile = 0;
+    panel->setPeriodLayout(false, 2);
     const QString folder = TestSupport::makeTempDir("period");
     host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
@@ -267,7 +266,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "scan", group.value(RecordKey::Id).toUuid(), groupItem, TestSupport::makeTempDir("scan")};
     const QString summaryFolder = TestSupport::makeTempDir("scan-all");
-    panel->scanSummaryFile = QDir(summaryFolder).filePath("all.csv");
+    panel->setScanSummaryFile(QDir(summaryFolder).filePath("all.csv"));
     const int before = groupItem->childCount();
     run(y);
     ASSERT_EQ(page->store.count(), 2);
@@ -286,7 +285,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     ASSERT_EQ(pointFiles.size(), 1);
     EXPECT_TRUE(QRegularExpression("^DATA-scan-X0-Y1_\\d+\\.csv$").match(pointFiles.first()).hasMatch())
         << pointFiles.first().toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 2);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point adds no tree item and a row without a header; as a remote client the scan
@@ -300,7 +299,7 @@ TEST_F(MeasurementPipelineTest, AScanPointBecomesARecordOfItsGroup)
     pointFiles = pipelineFilesUnder(host.point.folder);
     ASSERT_EQ(pointFiles.size(), 2);
     EXPECT_TRUE(pointFiles.last().startsWith("DATA-scan-X1-Y1_")) << pointFiles.last().toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 3);
 }
 
 TEST_F(MeasurementPipelineTest, KeptSpectraAreNumberedFromOne)
@@ -352,9 +351,9 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     EXPECT_EQ(pipelineLinesOf(rowsFile).size(), 3);
 
     // The high-speed external trigger and an idle window save nothing.
-    panel->triggerMode = TriggerHighSpeedExternal;
+    panel->workbenchState().setTriggerMode(TriggerHighSpeedExternal);
     run(y, CollectTaskContinuous);
-    panel->triggerMode = TriggerNormal;
+    panel->workbenchState().setTriggerMode(TriggerNormal);
     panel->workbenchState().setCollectState(COLLECT_IDLE);
     run(y, CollectTaskContinuous);
     EXPECT_EQ(pipelineFilesUnder(folder).size(), 3);

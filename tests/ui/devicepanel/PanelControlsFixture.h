@@ -82,8 +82,8 @@ protected:
         panel = std::make_unique<DevicePanel>();
         store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
         DevicePanel &p = *panel;
-        p.scanPending = false;
-        p.laserDrivers = drivers();
+        p.skipStartupScan();
+        p.setLaserDrivers(drivers());
         thread = std::make_unique<PanelThread>(p.session().view.get(), drivers());
         p.session().collectThread = thread.get();
         hooks.setSerialLaserExcitation = [this](double nm) { excitations << nm; };

@@ -152,8 +152,8 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     page->store.setDisplayModeProvider([] { return 3; });
     host.page = page.get();
     auto panel = std::make_unique<DevicePanel>();
-    panel->scanPending = false;
-    panel->measurementHost = &host;
+    panel->skipStartupScan();
+    panel->setMeasurementHost(&host);
     PageHost *shown = page.get();
     host.hookHosts.install(*panel);
     host.hooks.liveSpectrum = [shown](QVector<double> *xs, QVector<double> *ys) {
@@ -165,7 +165,7 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
         *ys = yl.first();
         return true;
     };
-    panel->integrationTimeUs = 100000;
+    panel->setIntegrationTimeInForce(100000);
     ChainPanel *chain = &host.chain;
     DevicePanel *shownPanel = panel.get();
     QObject::connect(shownPanel, &DevicePanel::smoothLambdaCorrected, shownPanel, [chain, shownPanel](const QString &text) {

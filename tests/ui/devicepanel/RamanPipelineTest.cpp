@@ -73,7 +73,7 @@ protected:
         host.hooks.windowCollectFinished = [this] { ++finished; };
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         choosePipelineDevice(*panel, "Sim-1");
-        panel->currentDeviceKey = "Sim-1";
+        panel->workbenchState().setSelectedSpectrometer("Sim-1");
         store()->setXAxisType(2);
         for (int i = 0; i < 16; ++i) {
             x << 800.0 + 2.0 * i;
@@ -174,7 +174,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
     for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
         panel->session().collectThread->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
-            panel->subsectionIntegralState = state;
+            panel->setSegmentedIntegrationState(state);
             QVector<double> raw = s;
             raw[3] = c.fullScale;
             raw[4] = c.fullScale - 1;
@@ -187,7 +187,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
     }
     // A 16-bit device's 65535 lies below the full scale and loses its dark.
     panel->session().collectThread->setDeviceKey("NOPE-1");
-    panel->subsectionIntegralState = 0;
+    panel->setSegmentedIntegrationState(0);
     QVector<double> raw = s;
     raw[0] = 65535;
     run(raw);
@@ -199,7 +199,7 @@ TEST_F(RamanPipelineTest, OffDarkExcludesTheAmbientBackgroundWhichThenCancelsThe
     run(s);
     const QVector<double> offDark = page->store.lastRecord.value(RecordKey::OffDark).value<QVector<double>>();
     // The record page's "保存光谱为环境背景" keeps that array as the background.
-    panel->ambientBackground = offDark;
+    panel->setAmbientBackground(offDark);
     run(s);
     expectNear(last().darkSubtractedSpectra, QVector<double>(16, 0.0), 1e-9, "L");
     expectNear(last().processedSpectra, QVector<double>(16, 0.0), 1e-9, "Y");
@@ -211,8 +211,8 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
     const QVector<double> short15(15, 3.0);
     writeColumn(tablePath(), short15);
     writeColumn(intensityPath(), short15);
-    panel->ambientBackground = short15;
-    panel->wavelengthOffsets = QVector<double>(16, 0.5);
+    panel->setAmbientBackground(short15);
+    panel->setWavelengthOffsets(QVector<double>(16, 0.5));
     run(s);
     const SpectrumArraySet a = last();
     EXPECT_EQ(a.wavelengths, x);
@@ -225,9 +225,9 @@ TEST_F(RamanPipelineTest, FilesOfAnotherLengthAreIgnored)
     EXPECT_EQ(a.resampledSpectra, s);
 
     // Offsets of another length become zeros, and stay so.
-    panel->wavelengthOffsets = QVector<double>(15, 1.0);
+    panel->setWavelengthOffsets(QVector<double>(15, 1.0));
     run(s);
-    EXPECT_EQ(panel->wavelengthOffsets, QVector<double>(16, 0.0));
+    EXPECT_EQ(panel->wavelengthOffsetTable(), QVector<double>(16, 0.0));
     expectNear(last().ramanShifts, shiftsOf(x), 1e-9, "shifts");
 }
 
@@ -239,7 +239,7 @@ TEST_F(RamanPipelineTest, AValidTableIsTheShiftAxisWhileTheWavenumbersTakeTheOff
         offsets << 0.1 * i;
     }
     writeColumn(tablePath(), table);
-    panel->wavelengthOffsets = offsets;
+    panel->setWavelengthOffsets(offsets);
     run(s);
     const SpectrumArraySet a = last();
     EXPECT_EQ(a.ramanShifts, table);
@@ -280,8 +280,8 @@ TEST_F(RamanPipelineTest, IntensityCalibrationScalesTheDarkFreeSpectrumAndRadiom
 
     // A replaced file takes effect with the next spectrum; a removed one too.
     ASSERT_TRUE(QFile::remove(intensityPath()));
-    panel->radiaCalibrationX = x;
-    panel->radiaCalibrationY = QVector<double>(16, 2.0);
+    panel->referenceSpectra().radiaCalibrationX = x;
+    panel->referenceSpectra().radiaCalibrationY = QVector<double>(16, 2.0);
     run(s);
     QVector<double> plain, doubled;
     for (int i = 0; i < 16; ++i) {
@@ -465,8 +465,7 @@ TEST_F(RamanPipelineTest, TheTimeSeriesAndTheRedrawFollowACollection)
 TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 {
     panel->workbenchState().setCollectState(COLLECT_PERIODIC);
-    panel->periodSkipCount = 2;
-    panel->periodSingleFile = 0;
+    panel->setPeriodLayout(false, 2);
     const QString folder = TestSupport::makeTempDir("period");
     host.periodPath = QDir(folder).filePath("run.csv");
     for (int i = 0; i < 3; ++i)
@@ -482,15 +481,14 @@ TEST_F(RamanPipelineTest, PeriodCollectionSkipsThenWritesWithTheTimeAppended)
 
 TEST_F(RamanPipelineTest, TheProgressTimerStopsWithASingleFrameOnly)
 {
-    panel->progressTimerId = panel->startTimer(100000);
-    panel->progressElapsedMs = 1200;
+    panel->setProgressState(panel->startTimer(100000), 1200);
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
-    EXPECT_NE(panel->progressTimerId, 0);
-    EXPECT_EQ(panel->progressElapsedMs, 0);
+    EXPECT_NE(panel->progressTimer(), 0);
+    EXPECT_EQ(panel->progressElapsed(), 0);
     panel->workbenchState().setCollectState(COLLECT_SINGLE);
     run(s, CollectTaskSingle);
-    EXPECT_EQ(panel->progressTimerId, 0);
+    EXPECT_EQ(panel->progressTimer(), 0);
 }
 
 TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
@@ -503,8 +501,8 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     QTreeWidgetItem *groupItem = page->panel->addSpectrumItem(group, false);
     host.point = {0, 1, "a/../scan", group.value(RecordKey::Id).toUuid(), groupItem, QString()};
     host.periodPath = TestSupport::makeTempDir("points");
-    panel->scanSummaryFile = QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv");
-    panel->periodSingleFile = 1;
+    panel->setScanSummaryFile(QDir(TestSupport::makeTempDir("points-all")).filePath("all.csv"));
+    panel->setPeriodLayout(true, panel->periodSamplesToSkip());
     const int before = groupItem->childCount();
     run(s);
     ASSERT_EQ(page->store.count(), 2);
@@ -523,7 +521,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     EXPECT_FALSE(files[0].contains('/')) << files[0].toStdString();
     EXPECT_TRUE(files[0].startsWith("DATA-")) << files[0].toStdString();
     EXPECT_TRUE(files[0].contains("-X0-Y1")) << files[0].toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 2);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 2);
     EXPECT_TRUE(host.calls.contains("hyperPoint"));
 
     // A later point only appends; as a remote client it is recorded and saved, the scan not told.
@@ -537,7 +535,7 @@ TEST_F(RamanPipelineTest, AScanPointIsRecordedSavedAndMovesTheScanOn)
     files = pipelineFilesUnder(host.periodPath);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[1].contains("-X1-Y1")) << files[1].toStdString();
-    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryFile).size(), 3);
+    EXPECT_EQ(pipelineLinesOf(panel->scanSummaryPath()).size(), 3);
     EXPECT_FALSE(host.calls.contains("hyperPoint"));
 }
 
@@ -590,7 +588,7 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     ASSERT_EQ(manager->openSpectrometer(0, keys), 0);
     const QString key = keys.value(0);
     ASSERT_FALSE(key.isEmpty());
-    panel->currentDeviceKey = key;
+    panel->workbenchState().setSelectedSpectrometer(key);
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     store()->setLaser(LaserInterfaceOnBoard);
     CollectThread *thread = panel->session().collectThread;

@@ -66,7 +66,7 @@ TEST(WaitingSpinner, TheDevicePanelPutsItOverTheMainWindow)
     auto *holder = new QWidget(&window);
     window.setCentralWidget(holder);
     auto *panel = new DevicePanel(holder);
-    panel->scanPending = false;
+    panel->skipStartupScan();
     ASSERT_NE(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner"), nullptr);
     EXPECT_EQ(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner")->parentWidget(), &window);
     EXPECT_FALSE(childNamed<WaitingSpinner>(*panel->window(), "waitingSpinner")->isSpinning());

@@ -376,7 +376,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
-    EXPECT_EQ(w->devicePanel->transWhite, QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
 }
 
 namespace {
@@ -420,7 +420,7 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     panel->session().fastSave = std::move(held);
     panel->session().view->fastSave = writer;
     writer->start();
-    panel->triggerMode = TriggerHighSpeedExternal;
+    panel->workbenchState().setTriggerMode(TriggerHighSpeedExternal);
     childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         writer->enqueue(i, {double(i)});
@@ -454,7 +454,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     MainWindow *w = ready();
     clearToasts();
     DevicePanel *panel = w->devicePanel;
-    panel->triggerMode = TriggerExternal;
+    panel->workbenchState().setTriggerMode(TriggerExternal);
     childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     panel->session().fastSave->enqueue(1, {1.0});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
@@ -474,7 +474,7 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     DevicePanel *panel = w->devicePanel;
     childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
     w->dataSourcePanel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
-    panel->triggerMode = TriggerExternal;
+    panel->workbenchState().setTriggerMode(TriggerExternal);
     w->workbenchState().setTriggerMode(TriggerExternal);
     // The pixels are numbered by the axis of the last acquisition the window holds.
     constexpr int pixels = 16;

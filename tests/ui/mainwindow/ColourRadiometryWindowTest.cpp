@@ -127,11 +127,11 @@ protected:
             t = 1024.0;
             store->setUsIntegration(quint64(t), key);
         }
-        panel->radiaCalibrationX = {1.0, 100000.0};
-        panel->radiaCalibrationY = {t, t};
-        panel->radiaDark = QVector<double>(std::max(pixels, 0), 0.0);
-        panel->radiaWhiteDark = QVector<double>(std::max(pixels, 1), 0.0);
-        panel->gatheringDevicesCaptured = false;
+        panel->referenceSpectra().radiaCalibrationX = {1.0, 100000.0};
+        panel->referenceSpectra().radiaCalibrationY = {t, t};
+        panel->referenceSpectra().radiaDark = QVector<double>(std::max(pixels, 0), 0.0);
+        panel->referenceSpectra().radiaWhiteDark = QVector<double>(std::max(pixels, 1), 0.0);
+        panel->modeGathering().gatheringDevicesCaptured = false;
     }
     // A spectrum of mode 31 handed to the panel as the thread hands it, under that calibration.
     void finishRadiometric(MainWindow *w, const QVector<double> &x, const QVector<double> &y)

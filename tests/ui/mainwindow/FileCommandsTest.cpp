@@ -638,10 +638,10 @@ TEST_F(MainWindowTest, WhiteboardSwitchIsStoredAndPassedOn)
     EXPECT_FALSE(w->whiteboardSaveLocalAct->isChecked());
     w->whiteboardSaveLocalAct->trigger();
     EXPECT_TRUE(store->getWhiteboardSaveLocal());
-    EXPECT_TRUE(w->devicePanel->whiteboardSaveEnabled);
+    EXPECT_TRUE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
     w->whiteboardSaveLocalAct->trigger();
     EXPECT_FALSE(store->getWhiteboardSaveLocal());
-    EXPECT_FALSE(w->devicePanel->whiteboardSaveEnabled);
+    EXPECT_FALSE(w->devicePanel->referenceSpectra().whiteboardSaveEnabled);
     MainWindow::resetInstance();
     store->setWhiteboardSaveLocal(true);
     EXPECT_TRUE(open()->whiteboardSaveLocalAct->isChecked());

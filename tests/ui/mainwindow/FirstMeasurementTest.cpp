@@ -114,8 +114,8 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
 {
     openIn(RUNNING_MODE_TRANSMISSION);
     measure(RUNNING_MODE_TRANSMISSION, dark, white, sample);
-    EXPECT_EQ(panel->transDark, dark);
-    EXPECT_EQ(panel->transWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().transDark, dark);
+    EXPECT_EQ(panel->referenceSpectra().transWhite, white);
 
     DataSource *records = window->dataSource;
     ASSERT_GE(records->count(), 1);
@@ -134,7 +134,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(r.value(RecordKey::MinVal).toString(), QString("3000"));
     EXPECT_EQ(r.value(RecordKey::MaxVal).toString(), QString("3315"));
     EXPECT_EQ(r.value(RecordKey::IntgrTime).toString(),
-              QString::number(double(panel->integrationTimeUs) / 1000.0, 'g', 6));
+              QString::number(double(panel->integrationTimeInForceUs()) / 1000.0, 'g', 6));
 
     // The plot of the display mode shows the live curve; the controls are back.
     QCustomPlot *plot = plotOf(*window->visualizePanel());
@@ -169,8 +169,8 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
     store->setRunningMode(RUNNING_MODE_CONCENTRATION);
     window->workbenchState().setRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
-    EXPECT_EQ(panel->concDark, dark);
-    EXPECT_EQ(panel->concWhite, white);
+    EXPECT_EQ(panel->referenceSpectra().concDark, dark);
+    EXPECT_EQ(panel->referenceSpectra().concWhite, white);
     got = window->dataSource->arraysAt(0).processedSpectra;
     for (int i = 0; i < Pixels; ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-12) << i;

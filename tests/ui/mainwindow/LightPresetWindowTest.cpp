@@ -200,9 +200,9 @@ TEST_F(LightPresetWindowTest, ClosingTheWindowLeavesNoLaserOn)
         store->setRunningMode(RUNNING_MODE_RAMAN);
         MainWindow *w = open();
         DevicePanel *p = w->devicePanel;
-        p->laserDrivers = LaserDrivers{&usb, &port, &module};
+        p->setLaserDrivers(LaserDrivers{&usb, &port, &module});
         store->setLaser(c.laser);
-        p->laserReady = true;
+        p->setLaserReady(true);
         childNamed<QRadioButton>(*p, "laserOnRadio")->setChecked(true);
         ASSERT_TRUE(c.log->emitting()) << c.laser;
         prompter.buttonAnswers = {QMessageBox::Yes};

@@ -123,7 +123,7 @@ protected:
         return QString("service stopped %1, acquisition ended %2, light off %3, camera open %4")
             .arg(int(PythonProcess::getInstance()->isStopRequested()))
             .arg(int(!panel->session().collectThread->isRunning()))
-            .arg(int(panel->laserSwitchMode == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
+            .arg(int(panel->laserSwitching() == CollectThread::LaserHeld && childNamed<QRadioButton>(*panel, "laserOffRadio")->isChecked()))
             .arg(int(ToupCameraThread::getInstance()->isCameraOpen()));
     }
 
@@ -132,7 +132,7 @@ protected:
     void watchShutdown(MainWindow *w)
     {
         window = w;
-        w->devicePanel->laserSwitchMode = CollectThread::LaserAuto;
+        w->devicePanel->setLaserSwitching(CollectThread::LaserAuto);
         ToupCameraThread::getInstance()->openCamera(0);
         spectrometers.clear();
         spectrometers.probe = [this] { return shutdownProgress(); };

@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, CloseAnsweredNoThenYes)
     EXPECT_TRUE(spectrometers.calls.isEmpty()) << spectrometers.calls.join("\n").toStdString();
     EXPECT_FALSE(PythonProcess::getInstance()->isStopRequested());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserAuto));
+    EXPECT_EQ(w->devicePanel->laserSwitching(), int(CollectThread::LaserAuto));
     EXPECT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
     EXPECT_EQ(w->exitTimerId, 0);
 
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !panel->startupScanPending() && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->scanPending && !panel->session().collectThread->isRunning() && panel->listedDeviceCount() > 0;
+        return !panel->startupScanPending() && !panel->session().collectThread->isRunning() && panel->listedDeviceCount() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

@@ -185,8 +185,8 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     QVector<double> dark(n, 900.0), bright;
     for (int i = 0; i < n; ++i)
         bright.append(900.0 + 5000.0 + 3000.0 * std::sin(i / 40.0));
-    panel->radiaWhite = bright;
-    panel->radiaWhiteDark = dark;
+    panel->referenceSpectra().radiaWhite = bright;
+    panel->referenceSpectra().radiaWhiteDark = dark;
     setLastAcquisition(w, x, bright);
     store->setUsIntegration(100000, childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText());
     p->onBlackbodyAdjustBtnClicked();
@@ -198,17 +198,17 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     EXPECT_EQ(file.count('\n'), n + 1);
 
     // Imported back: the pair is the file's, the area 1, the blackbody flag set.
-    panel->radiaCalibrationArea = 0;
+    panel->referenceSpectra().radiaCalibrationArea = 0;
     p->onImportBlackbodyAdjustFileClicked();
     EXPECT_EQ(p->findChild<QLabel *>("blackbodyStatusLabel")->text(), "计算辐射校准文件导入成功");
-    EXPECT_TRUE(panel->blackbodyCalibration);
-    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
-    ASSERT_EQ(panel->radiaCalibrationX.size(), n);
+    EXPECT_TRUE(panel->referenceSpectra().blackbodyCalibration);
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 1.0);
+    ASSERT_EQ(panel->referenceSpectra().radiaCalibrationX.size(), n);
     const QList<QByteArray> lines = file.split('\n');
     for (int i = 0; i < n; ++i) {
         const QList<QByteArray> fields = lines.at(i + 1).split(',');
-        EXPECT_EQ(panel->radiaCalibrationX[i], fields.at(0).toDouble());
-        EXPECT_EQ(panel->radiaCalibrationY[i], fields.at(1).toDouble());
+        EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX[i], fields.at(0).toDouble());
+        EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY[i], fields.at(1).toDouble());
     }
 
     // The two-lamp file afterwards clears the flag; without it the label tells the failure.
@@ -217,9 +217,9 @@ TEST_F(OperatePanelTest, BlackbodyFileWrittenImportedAndReplacedByTheTwoLampFile
     ASSERT_TRUE(writeAll(OperatePanel::twoLampFilePath(), "#area 2\n500,0.5\n"));
     p->radiaFileFunc();
     EXPECT_EQ(p->findChild<QLabel *>("blackbodyStatusLabel")->text(), "校准文件导入成功");
-    EXPECT_FALSE(panel->blackbodyCalibration);
-    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{500}));
-    EXPECT_EQ(panel->radiaCalibrationArea, 2.0);
+    EXPECT_FALSE(panel->referenceSpectra().blackbodyCalibration);
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{500}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 2.0);
 }
 
 TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
@@ -244,8 +244,8 @@ TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
         {QVector<double>(20, 5), QVector<double>(19, 1), x, "明光谱或暗光谱有误,请重新保存明光谱或暗光谱。"},
     };
     for (const Case &c : cases) {
-        panel->radiaWhite = c.bright;
-        panel->radiaWhiteDark = c.dark;
+        panel->referenceSpectra().radiaWhite = c.bright;
+        panel->referenceSpectra().radiaWhiteDark = c.dark;
         setLastAcquisition(w, c.axis, QVector<double>(c.axis.size(), 1));
         p->onBlackbodyAdjustBtnClicked();
         ASSERT_FALSE(prompter.prompts.isEmpty());
@@ -257,8 +257,8 @@ TEST_F(OperatePanelTest, BlackbodyWarningsWriteNothing)
     // A target that cannot be replaced (a folder in its place) fails and says so.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + "/inner"));
-    panel->radiaWhite = QVector<double>(20, 5);
-    panel->radiaWhiteDark = QVector<double>(20, 1);
+    panel->referenceSpectra().radiaWhite = QVector<double>(20, 5);
+    panel->referenceSpectra().radiaWhiteDark = QVector<double>(20, 1);
     setLastAcquisition(w, x, QVector<double>(20, 1));
     p->onBlackbodyAdjustBtnClicked();
     EXPECT_EQ(prompter.prompts.last().title, "失败");
@@ -275,11 +275,11 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     ASSERT_TRUE(writeAll(file, "500,0.9\n510,0.8\n"));
     prompter.pathAnswers << file;
     p->transFileFunc();
-    EXPECT_EQ(panel->transStandardX, (QVector<double>{500, 510}));
-    EXPECT_EQ(panel->transStandardY, (QVector<double>{0.9, 0.8}));
+    EXPECT_EQ(panel->referenceSpectra().transStandardX, (QVector<double>{500, 510}));
+    EXPECT_EQ(panel->referenceSpectra().transStandardY, (QVector<double>{0.9, 0.8}));
     prompter.pathAnswers << file;
     p->reflexFileFunc();
-    EXPECT_EQ(panel->reflexStandardY, (QVector<double>{0.9, 0.8}));
+    EXPECT_EQ(panel->referenceSpectra().reflexStandardY, (QVector<double>{0.9, 0.8}));
 
     // The background of the page: refused without a spectrum, else the thread's dark and the
     // mode's dark slot.
@@ -289,7 +289,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
     EXPECT_EQ(panel->session().collectThread->getDarkSpectrum(), (QVector<double>{7, 8, 9}));
-    EXPECT_EQ(panel->reflexDark, (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->referenceSpectra().reflexDark, (QVector<double>{7, 8, 9}));
 }
 
 TEST_F(OperatePanelTest, NewCalibrationFileWidgetClosesAway)
@@ -336,11 +336,11 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
             // Present.
             QDir().mkpath(QFileInfo(c.path()).absolutePath());
             ASSERT_TRUE(writeAll(c.path(), "1\n")) << c.path().toStdString();
-            panel->wavelengthOffsets = {1, 2};
+            panel->setWavelengthOffsets({1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
             EXPECT_FALSE(QFile::exists(c.path()));
-            EXPECT_TRUE(panel->wavelengthOffsets.isEmpty());
+            EXPECT_TRUE(panel->wavelengthOffsetTable().isEmpty());
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "成功");
@@ -349,10 +349,10 @@ TEST_F(OperatePanelTest, RemovalsTellAndEmptyTheOffsetsOnlyAfterADeletion)
                 EXPECT_TRUE(prompter.prompts.isEmpty());
             }
             // Missing: the offsets stay.
-            panel->wavelengthOffsets = {1, 2};
+            panel->setWavelengthOffsets({1, 2});
             prompter.prompts.clear();
             c.remove(verbose);
-            EXPECT_EQ(panel->wavelengthOffsets.size(), 2);
+            EXPECT_EQ(panel->wavelengthOffsetTable().size(), 2);
             if (verbose || c.alwaysVerbose) {
                 ASSERT_EQ(prompter.prompts.size(), 1);
                 EXPECT_EQ(prompter.prompts[0].title, "失败");
@@ -505,10 +505,10 @@ TEST_F(OperatePanelTest, DarkSpectrumSavedAndLoadedAtStart)
     ASSERT_TRUE(writeAll(path, file + "900\t5\n"));
     MainWindow::resetInstance();
     MainWindow *again = open();
-    ASSERT_EQ(again->devicePanel->transDark.size(), n);
-    EXPECT_EQ(again->devicePanel->transWhiteDark.size(), n);
+    ASSERT_EQ(again->devicePanel->referenceSpectra().transDark.size(), n);
+    EXPECT_EQ(again->devicePanel->referenceSpectra().transWhiteDark.size(), n);
     for (int i = 0; i < n; ++i)
-        EXPECT_EQ(again->devicePanel->transDark[i], QString::number(y[i], 'g', 6).toDouble());
+        EXPECT_EQ(again->devicePanel->referenceSpectra().transDark[i], QString::number(y[i], 'g', 6).toDouble());
 
     // A folder in the file's place: the failure is told.
     ASSERT_TRUE(QFile::remove(path));

@@ -54,7 +54,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
     PanelAcquisitionHost *host = w->devicePanel->session().view.get();
     EXPECT_EQ(host->batchStore, &page->store);
-    EXPECT_EQ(w->devicePanel->periodPanel.target(), page);
+    EXPECT_EQ(w->devicePanel->attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
     EXPECT_EQ(w->devicePanel->periodHost().ultraFastState(), BatchRunning);
@@ -78,7 +78,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     QList<int> counters;
     QObject::connect(panel, &DevicePanel::spectrumArrived, page, [&] {
         if (w->workbenchState().collectState() == COLLECT_PERIODIC)
-            counters << panel->measurementHost->periodRunCounter();
+            counters << panel->attachedMeasurementHost()->periodRunCounter();
     });
     page->intervalEdit->setText("1");
     page->countEdit->setText("2");
@@ -86,7 +86,7 @@ TEST_F(PeriodPageWindowTest, APeriodicRunWritesThePeriodicFileThroughTheDevicePa
     prompter.pathAnswers << path;
     page->periodButton->click();
     EXPECT_TRUE(w->workbenchState().periodicRunActive());
-    EXPECT_EQ(panel->periodSingleFile, 1);
+    EXPECT_EQ(panel->periodFileLayout(), 1);
     ASSERT_TRUE(waitFor([&] { return prompter.texts().contains("周期采集完成"); }));
     EXPECT_FALSE(w->workbenchState().periodicRunActive());
     EXPECT_TRUE(w->periodSavePath.isEmpty());

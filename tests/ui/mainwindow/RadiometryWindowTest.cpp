@@ -32,15 +32,15 @@ TEST_F(RadiometryWindowTest, InstallsATwoLampCalibrationInTheDevicePanel)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    panel->blackbodyCalibration = true;
-    panel->gatheringDevicesCaptured = true;
-    panel->radiaCalibrationArea = 7.0;
+    panel->referenceSpectra().blackbodyCalibration = true;
+    panel->modeGathering().gatheringDevicesCaptured = true;
+    panel->referenceSpectra().radiaCalibrationArea = 7.0;
     w->radiometryHost->installTwoLampCalibration({400, 500}, {1.5, 2.5});
-    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{400, 500}));
-    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1.5, 2.5}));
-    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
-    EXPECT_FALSE(panel->blackbodyCalibration);
-    EXPECT_FALSE(panel->gatheringDevicesCaptured);
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{400, 500}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY, (QVector<double>{1.5, 2.5}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 1.0);
+    EXPECT_FALSE(panel->referenceSpectra().blackbodyCalibration);
+    EXPECT_FALSE(panel->modeGathering().gatheringDevicesCaptured);
     EXPECT_EQ(w->radiometryHost->runningMode(), w->workbenchState().runningMode());
 }
 

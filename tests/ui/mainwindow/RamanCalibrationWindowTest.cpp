@@ -189,14 +189,14 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     MainWindow *w = openListed();
     writeOldTable();
     store->setXAxisType(2);
-    w->devicePanel->wavelengthOffsets = {0.5, 0.5};
+    w->devicePanel->setWavelengthOffsets({0.5, 0.5});
     driver.mediumIndex = 3; // "乙醇"
     int seen = -1;
     int offsets = -1;
     // The pending substance and the offsets as the spectrum reaches the Raman processing.
     QObject::connect(w->devicePanel, &DevicePanel::spectrumArrived, w, [&] {
         seen = w->ramanCalibrationStandard;
-        offsets = w->devicePanel->wavelengthOffsets.size();
+        offsets = w->devicePanel->wavelengthOffsetTable().size();
     });
     w->collectCalbrateAct->trigger();
     EXPECT_TRUE(driver.accepted);

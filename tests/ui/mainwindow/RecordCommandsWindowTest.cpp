@@ -114,11 +114,11 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
 
     // The ambient background lives in the device panel.
     ASSERT_NE(w->devicePanel, nullptr);
-    EXPECT_EQ(w->ambientBackground(), &w->devicePanel->ambientBackground);
+    EXPECT_EQ(w->ambientBackground(), w->devicePanel->ambientBackgroundStore());
     panel->saveSpecToAmbientBackground();
-    EXPECT_EQ(w->devicePanel->ambientBackground, QVector<double>({4, 5, 6}));
+    EXPECT_EQ(w->devicePanel->ambientBackgroundSpectrum(), QVector<double>({4, 5, 6}));
     panel->clearAmbientBackgroundAct->trigger();
-    EXPECT_TRUE(w->devicePanel->ambientBackground.isEmpty());
+    EXPECT_TRUE(w->devicePanel->ambientBackgroundSpectrum().isEmpty());
 
     // The absorbance display is the operations page's "吸光度".
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(false);

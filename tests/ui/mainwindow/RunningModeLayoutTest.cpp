@@ -112,14 +112,14 @@ void windowPartOnly(MainWindow *w)
 void markPanel(DevicePanel *panel)
 {
     childNamed<QRadioButton>(*panel, "tungstenOnRadio")->show();
-    panel->laserSwitchMode = -1;
+    panel->setLaserSwitching(-1);
 }
 
 // Whether the device panel took its part of a switch to `mode`.
 bool panelFollowed(DevicePanel *panel, int mode)
 {
     return childNamed<QRadioButton>(*panel, "tungstenOnRadio")->isHidden()
-           && panel->laserSwitchMode == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
+           && panel->laserSwitching() == panelPresetRows(lightPresetForMode(mode)).laserSwitchMode;
 }
 
 QString checkedModeAction(MainWindow *w)
@@ -202,7 +202,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
         EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
         // The dark spectrum kept on disk is loaded.
-        EXPECT_EQ(w->devicePanel->transDark, QVector<double>({5, 6})) << mode;
+        EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
         const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_GE(w->statusTextLabel->minimumWidth(), 250);

@@ -123,7 +123,7 @@ TEST_F(SequenceDialogsWindowTest, TheWindowHoldsBothDialogsAndShowsThemWithoutBl
     EXPECT_EQ(window->sequenceDialogOf(COLLECT_INTENSITY_SERIES), window->sequenceIntensityDialog);
     EXPECT_EQ(window->sequenceDialogOf(COLLECT_PEAK_SERIES), window->sequenceXOffsetDialog);
     EXPECT_EQ(window->sequenceDialogOf(COLLECT_PERIODIC), nullptr);
-    EXPECT_EQ(panel->sequenceState, 2);
+    EXPECT_EQ(panel->sequenceRunState(), 2);
     window->sequenceIntensityOpen();
     window->sequenceXOffsetOpen();
     EXPECT_TRUE(window->sequenceIntensityDialog->isVisible());
@@ -142,7 +142,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     childNamed<QLineEdit>(*dialog, "intervalEdit")->setText("0");
     prompter.pathAnswers << folder + "/idle.csv";
     dialog->startSequence();
-    EXPECT_EQ(panel->sequenceState, 0);
+    EXPECT_EQ(panel->sequenceRunState(), 0);
     EXPECT_EQ(page->savedFramesEdit->text(), "0");
     EXPECT_EQ(page->lastSaveEdit->text(), "-:-:-");
     for (QWidget *w : std::initializer_list<QWidget *>{page->intervalEdit, page->countEdit, page->periodButton})
@@ -151,7 +151,7 @@ TEST_F(SequenceDialogsWindowTest, ARunWithoutIntervalReachesTheDevicePanelAndThe
     window->workbenchState().setPeriodicRunActive(true);
     window->periodSavePath = "left over";
     dialog->stopSequence();
-    EXPECT_EQ(panel->sequenceState, 2);
+    EXPECT_EQ(panel->sequenceRunState(), 2);
     EXPECT_FALSE(window->workbenchState().periodicRunActive());
     EXPECT_TRUE(window->periodSavePath.isEmpty());
     EXPECT_EQ(window->workbenchState().collectState(), COLLECT_IDLE);
@@ -177,7 +177,7 @@ TEST_F(SequenceDialogsWindowTest, TheLineOfASampleComesFromTheDialogOfTheRunning
     EXPECT_TRUE(lines[0].endsWith(",442"));
     EXPECT_TRUE(lines[1].endsWith(",1.5"));
     // The measurement processing asks the dialog of the state for its sample and its next tick.
-    MeasurementHost *host = panel->measurementHost;
+    MeasurementHost *host = panel->attachedMeasurementHost();
     EXPECT_FALSE(host->sequenceAccumulates(COLLECT_INTENSITY_SERIES));
     EXPECT_TRUE(host->sequenceFirstSample(COLLECT_PEAK_SERIES));
     window->sequenceXOffsetDialog->series.values = {{442.0, 443.0}};
@@ -201,7 +201,7 @@ TEST_F(SequenceDialogsWindowTest, AnIntensityRunWritesTheMeanOfEachStoredRecord)
     // The run gives back every command its acquisitions took away.
     for (int i = 0; i < actions.size(); ++i)
         EXPECT_EQ(actions[i]->isEnabled(), before[i]) << qPrintable(actions[i]->text());
-    EXPECT_EQ(panel->sequenceState, 2);
+    EXPECT_EQ(panel->sequenceRunState(), 2);
     EXPECT_EQ(window->plotTabWidget->currentWidget(), window->sequencePlot);
 
     const QStringList lines = fileLines(path);

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     MainWindow *w = open();
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->addItem(keys.first());
     sdk->clearCallLog();
-    w->devicePanel->laserSwitchMode = CollectThread::LaserAuto;
+    w->devicePanel->setLaserSwitching(CollectThread::LaserAuto);
     prompter.buttonAnswers = {QMessageBox::Yes};
     w->close();
 
@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, AConfirmedCloseResetsTheTriggerAndClosesTheSpectrometer)
     EXPECT_LT(trigger, close);
     EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo("SIM-7").isOpen, 0);
     // The light source went off before the registry was touched.
-    EXPECT_EQ(w->devicePanel->laserSwitchMode, int(CollectThread::LaserHeld));
+    EXPECT_EQ(w->devicePanel->laserSwitching(), int(CollectThread::LaserHeld));
     EXPECT_TRUE(childNamed<QRadioButton>(*w->devicePanel, "laserOffRadio")->isChecked());
     SpectrometerManager::resetInstance();
     sdk->resetSimulation();
@@ -115,9 +115,9 @@ TEST_F(SimulatedSdkWindowTest, AStartUpScanDueAtTheQuitNeverStarts)
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     CollectThread *thread = panel->session().collectThread;
-    const int due = panel->scanTimerId;
+    const int due = panel->startupScanTimer();
     ASSERT_NE(due, 0);
-    ASSERT_TRUE(panel->scanPending);
+    ASSERT_TRUE(panel->startupScanPending());
 
     w->quit();  // outside an event loop: only the shutdown
     QTimerEvent dispatched(due);

@@ -130,8 +130,8 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
     calibration->importButton->click();
     ASSERT_TRUE(calibration->calibrationLoaded);
     // Joined at 640 nm: the lower device below it, the upper one above it.
-    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{300, 610, 630, 645, 900}));
-    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1, 2, 3, 7, 8}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{300, 610, 630, 645, 900}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY, (QVector<double>{1, 2, 3, 7, 8}));
 
     // The splice point moves to 620 nm and the step correction comes on.
     hands.hand = [](QDialog *dialog) {
@@ -142,14 +142,14 @@ TEST_F(SplicePointsWindowTest, ApplyingNewSplicePointsRejoinsTheInstalledCalibra
         splice->correctionCheck->setChecked(true);
         splice->applyButton->click();
     };
-    panel->radiaCalibrationArea = 5.0;
+    panel->referenceSpectra().radiaCalibrationArea = 5.0;
     w->splicePointsSettingAct->trigger();
     EXPECT_EQ(store->getSplicePoint(1), 620.0);
     EXPECT_EQ(manager->getDataSyncManager()->getSplicePoints(), QVector<double>{620});
-    EXPECT_TRUE(panel->baseLineAlignment);
-    EXPECT_EQ(panel->radiaCalibrationX, (QVector<double>{300, 610, 625, 645, 900}));
-    EXPECT_EQ(panel->radiaCalibrationY, (QVector<double>{1, 2, 6, 7, 8}));
-    EXPECT_EQ(panel->radiaCalibrationArea, 1.0);
+    EXPECT_TRUE(panel->modeGathering().baseLineAlignment);
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationX, (QVector<double>{300, 610, 625, 645, 900}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationY, (QVector<double>{1, 2, 6, 7, 8}));
+    EXPECT_EQ(panel->referenceSpectra().radiaCalibrationArea, 1.0);
 }
 
 } // namespace
