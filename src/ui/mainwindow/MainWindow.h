@@ -615,6 +615,7 @@ public:
     void showNotice(const QString &text, int ms) override;
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
+    ColourResultPanel &colourResultPanel() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose
     // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
     bool hasSelectedSpectrum(bool verbose);

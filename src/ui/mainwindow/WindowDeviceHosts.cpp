@@ -195,6 +195,11 @@ void WindowDeviceExportHost::addReadTime(double ms)
         window->collectEfficiencyPanel->addIndex(ms, true);
 }
 
+ColourResultPanel &WindowDeviceExportHost::colourPanel() const
+{
+    return window->colorPanel ? static_cast<ColourResultPanel &>(*window->colorPanel) : ColourResultPanel::none();
+}
+
 bool WindowDeviceExportHost::colourResults(QVariantMap *results) const
 {
     // The window's colour panel holds the results the colour file needs.

@@ -74,6 +74,7 @@ public:
     bool yRounding(int *mode) const override;
     LiveFilterSwitches liveFilterSwitches() const override;
     void addReadTime(double ms) override;
+    ColourResultPanel &colourPanel() const override;
     bool colourResults(QVariantMap *results) const override;
     QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourResultPanel.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -108,6 +109,7 @@ public:
     }
     bool absorbanceDisplayed() const override { return absorbance; }
     QVector<double> *ambientBackground() override { return hasAmbientBackground ? &ambient : nullptr; }
+    ColourResultPanel &colourResultPanel() override { return colours ? *colours : ColourResultPanel::none(); }
     void addToDatabase() override { ++libraryAdds; }
     void librarySearch() override { ++librarySearches; }
 
@@ -115,6 +117,8 @@ public:
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
     PeakMarkingControls *controls = nullptr;
+    // The colour panel the record page evaluates on (none when null).
+    ColourResultPanel *colours = nullptr;
     // The processing settings the window last had from its settings panel.
     ProcessingSettings processing;
     QStringList correctedLambdaTexts;
