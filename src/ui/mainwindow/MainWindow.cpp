@@ -67,7 +67,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimerEvent>
@@ -238,11 +237,8 @@ void MainWindow::openLibraries()
 
 void MainWindow::createDataSource()
 {
-    // Lives until the process ends; reads the display mode of whichever window is current.
-    dataSource = new DataSource(nullptr);
-    dataSource->setDisplayModeProvider([state = QPointer<WorkbenchState>(workbench)] {
-        return state ? state->displayMode() : int(DISPLAY_RAW);
-    });
+    // Lives until the process ends; reads the display mode of this window's workbench.
+    dataSource = new DataSource(*workbench, nullptr);
     // The plotter draws the records and takes the store's drawing calls from here on.
     spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.

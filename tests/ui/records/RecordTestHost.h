@@ -10,6 +10,7 @@
 #include "RecordPageHost.h"
 #include "SpectrumPlotter.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ public:
     RecordTestHost()
     {
         plot.resize(1200, 800);
+        workbench.setDisplayMode(3);
         spectrumPlotter();
-        store.setDisplayModeProvider([this] { return displayMode; });
     }
     ~RecordTestHost() override { releaseSpectrumPlotter(); }
 
@@ -76,7 +77,7 @@ public:
         if (onReset)
             onReset();
     }
-    int currentDisplayMode() const override { return displayMode; }
+    int currentDisplayMode() const override { return workbench.displayMode(); }
     int currentPlotScaleMode() const override { return scaleMode; }
     QUuid liveRecordId() const override { return liveId; }
     int currentRunningMode() const override { return runningMode; }
@@ -113,7 +114,9 @@ public:
     void addToDatabase() override { ++libraryAdds; }
     void librarySearch() override { ++librarySearches; }
 
-    DataSource store;
+    // The window's state the store reads its display mode from (processed unless a test changes it).
+    WorkbenchState workbench;
+    DataSource store{workbench};
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
     PeakMarkingControls *controls = nullptr;
@@ -128,7 +131,6 @@ public:
     double clipStart = 0.0;
     double clipEnd = 4096.0;
     int roundingMode = 0;
-    int displayMode = 3;
     int scaleMode = 1;
     QUuid liveId = QUuid::createUuid();
     int runningMode = 0;
