@@ -130,7 +130,6 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
-    DbManager::setRunningModeLibraryProvider([this] { return dbManager(2); });
     createDataSource();
 
     setDockNestingEnabled(true);
@@ -211,7 +210,6 @@ MainWindow::~MainWindow()
         if (loose && !loose->parent())
             delete loose;
     }
-    DbManager::setRunningModeLibraryProvider({});
     delete ramanLibrary;
     delete nirLibrary;
     if (theWindow == this)
@@ -344,7 +342,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 
 // ---- window-level commands ----------------------------------------------------------
 
-DbManager *MainWindow::dbManager(int kind)
+DbManager *MainWindow::dbManager(int kind) const
 {
     if (kind == 0)
         return ramanLibrary;
@@ -353,11 +351,16 @@ DbManager *MainWindow::dbManager(int kind)
     return nirLibrary;
 }
 
+DbManager *MainWindow::runningModeLibrary() const
+{
+    return dbManager(2);
+}
+
 int MainWindow::loginNetworkDB()
 {
     // One dialog for the window's life, made without a parent on first use.
     if (!loginDialog)
-        loginDialog = new LoginDialog(nullptr);
+        loginDialog = new LoginDialog(*this, nullptr);
     loginDialog->beforeShow();
     return loginDialog->exec();
 }

@@ -3,6 +3,7 @@
 #include "PlotPanelHost.h"
 #include "PointTableHost.h"
 #include "RecordPageHost.h"
+#include "RunningModeLibrary.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
 
@@ -94,6 +95,7 @@ class MainWindow : public QMainWindow,
                    public RecordPageHost,
                    public PlotPanelHost,
                    public PointTableHost,
+                   public RunningModeLibrary,
                    public TipSink
 {
     Q_OBJECT
@@ -111,7 +113,9 @@ public:
 
     // kind 0: the Raman library; kind 2: the Raman library in running mode 1,
     // else the NIR library; every other kind: the NIR library.
-    DbManager *dbManager(int kind);
+    DbManager *dbManager(int kind) const;
+    // The library of the running mode: dbManager(2).
+    DbManager *runningModeLibrary() const override;
 
     // GUI thread only (TipSink).
     void showTip(const QString &text, int ms) override;
