@@ -30,6 +30,7 @@ public:
     explicit WindowDeviceModeHost(MainWindow *window);
     void applyModePages(int mode) override;
     void applyLightPreset(int preset) override;
+    void setOperationWidgetsEnabled(int mode, bool on) override;
     void cancelExternalTriggers() override;
 
 private:
