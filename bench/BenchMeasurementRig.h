@@ -78,7 +78,6 @@ struct BenchPanelRig
     {
         page.ownPlot.resize(1200, 800);
         page.panel = new DataSourcePanel(&page, nullptr);
-        page.store.setDisplayModeProvider([] { return 3; });
         host.page = &page;
         ConfigManager::getInstance()->setRunningMode(runningMode);
     }

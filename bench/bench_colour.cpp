@@ -14,22 +14,11 @@
 namespace {
 
 // Takes every value and does nothing with it, so the benchmark measures the computation only.
+// Every setter does nothing (the defaults); only the gate is open.
 struct NoOpColourPanel : ColourResultPanel
 {
     bool isComputeEnabled() const override { return true; }
-    void setXYZ(double, double, double) override {}
-    void setxyY(double, double, double) override {}
-    void setLab(double, double, double) override {}
-    void setLCHab(double, double, double) override {}
-    void setLuv(double, double, double) override {}
-    void setLCHuv(double, double, double) override {}
-    void setSRGB(double, double, double) override {}
-    void setCctAndDominantWavelength(double, double) override {}
-    void setReflectance(double, double) override {}
-    void setSpectrumName(const QString &) override {}
-    QString currentRecordName() const override { return QString(); }
 };
-
 } // namespace
 
 // One finished spectrum over 200-1100 nm: compute and every derived quantity (target < 200 µs at 4096).
@@ -39,7 +28,6 @@ static void BM_ColourComputeAndShow(benchmark::State &state)
     loadIlluminantTable(defaultIlluminantFile);
     setWhitePoint(0.95047, 1.0, 1.08883);
     NoOpColourPanel panel;
-    ColourResultPanel::bind(&panel);
     const int n = int(state.range(0));
     std::vector<double> wl(n), v(n), w(n, 1.0);
     for (int i = 0; i < n; ++i) {
@@ -48,11 +36,10 @@ static void BM_ColourComputeAndShow(benchmark::State &state)
     }
     for (auto _ : state) {
         ColorResult r;
-        r.compute(wl, v, w);
-        r.show();
+        r.compute(panel, wl, v, w);
+        r.show(panel);
         benchmark::DoNotOptimize(r.X);
     }
-    ColourResultPanel::bind(nullptr);
 }
 BENCHMARK(BM_ColourComputeAndShow)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
 

@@ -63,8 +63,8 @@ static void BM_ColourPanelComputeAndShow(benchmark::State &state)
     const std::vector<double> weights(x.size(), 1.0);
     for (auto _ : state) {
         ColorResult r;
-        r.compute(x, y, weights);
-        r.show();
+        r.compute(*panel, x, y, weights);
+        r.show(*panel);
         benchmark::DoNotOptimize(r.X);
     }
 }

@@ -24,7 +24,6 @@ public:
     ExportBenchHost()
     {
         live = QUuid::createUuid();
-        store.setDisplayModeProvider([] { return 3; });
     }
 };
 

@@ -19,7 +19,6 @@ public:
         shownPlot.resize(1200, 800);
         shownPlot.show();
         BenchRecordHost::plot = &shownPlot;
-        store.setDisplayModeProvider([] { return 3; });
     }
     QCustomPlot shownPlot;
 };

@@ -37,6 +37,18 @@ CollectThread::LaserDrivers CollectThread::programLaserDrivers()
     return drivers;
 }
 
+class CollectThread::SpectrometerLights : public LightSourceContext
+{
+public:
+    explicit SpectrometerLights(const CollectThread &thread) : thread(thread) {}
+    QString deviceKey() const override { return thread.getDeviceKey(); }
+    bool serialSpectrometerConnected() const override { return thread.view->serialSpectrometerConnected(); }
+    bool xenonFlashBoxChecked() const override { return thread.view->xenonFlashBoxChecked(); }
+
+private:
+    const CollectThread &thread;
+};
+
 CollectThread::CollectThread(AcquisitionHost *host, QObject *parent)
     : CollectThread(host, host, programLaserDrivers(), parent)
 {
@@ -55,7 +67,8 @@ CollectThread::CollectThread(const AcquisitionView *view, AcquisitionSink *sink,
       serialSpectrometer(SerialSpectrometer::getInstance()),
       usbLaser(drivers.usbLaser),
       laserSerialPort(drivers.laserSerialPort),
-      serialLaser(drivers.serialLaser)
+      serialLaser(drivers.serialLaser),
+      spectrometerLights(std::make_unique<SpectrometerLights>(*this))
 {
     Q_ASSERT(view && sink);
     PinControl::registerMetaTypes();
@@ -381,13 +394,8 @@ void CollectThread::updateTemperatureText()
 
 std::unique_ptr<LightSource> CollectThread::createLight(int laserInterface) const
 {
-    LightSourceContext context;
-    context.drivers = LaserDrivers { usbLaser, laserSerialPort, serialLaser };
-    context.deviceKey = [this] { return getDeviceKey(); };
-    const AcquisitionView *neighbours = view;
-    context.serialSpectrometerConnected = [neighbours] { return neighbours->serialSpectrometerConnected(); };
-    context.xenonFlashBoxChecked = [neighbours] { return neighbours->xenonFlashBoxChecked(); };
-    return createLightSource(laserInterface, context);
+    return createLightSource(laserInterface, LaserDrivers { usbLaser, laserSerialPort, serialLaser },
+                             *spectrometerLights);
 }
 
 bool CollectThread::lightSourcePresent(const LightSource &light)

@@ -22,7 +22,7 @@ class AcquisitionSink;
 class AcquisitionView;
 class LightSource;
 class LoopTiming;
-struct LightSourceContext;
+class LightSourceContext;
 class SerialSpectrometer;
 
 // The one worker that performs every acquisition of the workbench. The device
@@ -227,6 +227,10 @@ protected:
     UsbLaserDriver *const usbLaser;
     LaserSerialPortDriver *const laserSerialPort;
     SerialLaserDriver *const serialLaser;
+    // This thread's device and the view's switches, as the lights the spectrometer carries ask
+    // for them at each switch.
+    class SpectrometerLights;
+    const std::unique_ptr<const LightSourceContext> spectrometerLights;
 
     // ==== continuous collection ==========================================================
 public:

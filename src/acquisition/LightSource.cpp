@@ -150,14 +150,11 @@ protected:
     }
 
 private:
-    bool serialConnected() const
-    {
-        return context.serialSpectrometerConnected && context.serialSpectrometerConnected();
-    }
-    QString deviceKey() const { return context.deviceKey ? context.deviceKey() : QString(); }
+    bool serialConnected() const { return context.serialSpectrometerConnected(); }
+    QString deviceKey() const { return context.deviceKey(); }
     static bool refusal(int answer) { return answer != 0 && answer != SpectrometerReturnCodes::NoDevice; }
 
-    const LightSourceContext context;
+    const LightSourceContext &context;
 };
 
 // The spectrometer's LED. The serial spectrometer has no LED: while it is
@@ -177,16 +174,15 @@ public:
 protected:
     void setEmission(bool on, int power) override
     {
-        if (context.serialSpectrometerConnected && context.serialSpectrometerConnected()) {
+        if (context.serialSpectrometerConnected()) {
             on ? serialLaser.switchOn(power) : serialLaser.switchOff();
             return;
         }
-        const QString key = context.deviceKey ? context.deviceKey() : QString();
-        SpectrometerManager::getInstance()->setLEDLightState(key, on ? 1 : 0);
+        SpectrometerManager::getInstance()->setLEDLightState(context.deviceKey(), on ? 1 : 0);
     }
 
 private:
-    const LightSourceContext context;
+    const LightSourceContext &context;
     OnBoardLaser serialLaser;
 };
 
@@ -207,13 +203,12 @@ public:
 private:
     void setMode(int mode)
     {
-        if (!context.xenonFlashBoxChecked || !context.xenonFlashBoxChecked())
+        if (!context.xenonFlashBoxChecked())
             return;
-        const QString key = context.deviceKey ? context.deviceKey() : QString();
-        SpectrometerManager::getInstance()->setTriggerMode(key, mode);
+        SpectrometerManager::getInstance()->setTriggerMode(context.deviceKey(), mode);
     }
 
-    const LightSourceContext context;
+    const LightSourceContext &context;
 };
 
 // The USB laser library, device 0. Its close sets the power to 0 and ends
@@ -437,9 +432,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<LightSource> createLightSource(int laserInterface, const LightSourceContext &context)
+LightSourceContext::~LightSourceContext() = default;
+
+const LightSourceContext &LightSourceContext::none()
 {
-    const LaserDrivers &drivers = context.drivers;
+    static const LightSourceContext unknown;
+    return unknown;
+}
+
+std::unique_ptr<LightSource> createLightSource(int laserInterface, const LaserDrivers &drivers,
+                                               const LightSourceContext &context)
+{
     switch (laserInterface) {
     case LaserInterfaceOnBoard:
         return std::make_unique<OnBoardLaser>(context);

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 // What a switch of a held light came back with.
@@ -73,20 +72,50 @@ public:
     virtual HeldPowerChange changeHeldPower(int power);
 };
 
-// What the light sources need of the acquisition side, read at each switch.
-struct LightSourceContext
+// What the lights the spectrometer carries (its laser, LED or trigger mode) need of the
+// acquisition side, asked at each switch. The default knows no spectrometer: no device key, no
+// serial spectrometer, the xenon-flash box unticked. It outlives the lights made with it.
+class LightSourceContext
 {
-    LaserDrivers drivers;
+public:
+    virtual ~LightSourceContext();
     // The spectrometer whose laser, LED or trigger mode is the light.
-    std::function<QString()> deviceKey;
+    virtual QString deviceKey() const { return QString(); }
     // While true, the on-board light is the serial spectrometer's laser.
-    std::function<bool()> serialSpectrometerConnected;
+    virtual bool serialSpectrometerConnected() const { return false; }
     // The xenon-flash box: the trigger-fired light fires only while it is ticked.
-    std::function<bool()> xenonFlashBoxChecked;
+    virtual bool xenonFlashBoxChecked() const { return false; }
+
+    // The context that knows no spectrometer.
+    static const LightSourceContext &none();
+};
+
+// A context fixed when it is made: a light the operator holds stays the light of the
+// spectrometer that was selected when it was switched.
+class FixedLightSourceContext : public LightSourceContext
+{
+public:
+    FixedLightSourceContext() = default;
+    FixedLightSourceContext(const QString &key, bool serialConnected, bool xenonFlashChecked = false)
+        : key(key), serial(serialConnected), xenonFlash(xenonFlashChecked)
+    {
+    }
+    QString deviceKey() const override { return key; }
+    bool serialSpectrometerConnected() const override { return serial; }
+    bool xenonFlashBoxChecked() const override { return xenonFlash; }
+
+private:
+    QString key;
+    bool serial = false;
+    bool xenonFlash = false;
 };
 
 // The light source of a laser interface: the on-board laser, the LED, the
-// trigger-fired light, the USB laser, the laser on a serial port, the
-// USB-to-serial laser, or none (manual and unknown interfaces; switching it only
-// logs "激光器类型错误。").
-std::unique_ptr<LightSource> createLightSource(int laserInterface, const LightSourceContext &context);
+// trigger-fired light (these three ask the context), the USB laser, the laser on
+// a serial port, the USB-to-serial laser (these three run on the drivers), or
+// none (manual and unknown interfaces; switching it only logs "激光器类型错误。").
+std::unique_ptr<LightSource> createLightSource(int laserInterface, const LaserDrivers &drivers,
+                                               const LightSourceContext &context);
+// The light keeps the context it is made with: a temporary one would be gone before its switches.
+std::unique_ptr<LightSource> createLightSource(int laserInterface, const LaserDrivers &drivers,
+                                               const LightSourceContext &&context) = delete;

@@ -11,18 +11,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-ColourResultPanel *activePanel()
+void ColorResult::compute(const ColourResultPanel &panel, const std::vector<double> &wavelengths,
+                          const std::vector<double> &values, const std::vector<double> &weights)
 {
-    ColourResultPanel *panel = ColourResultPanel::bound();
-    return panel && panel->isComputeEnabled() ? panel : nullptr;
-}
-} // namespace
-
-void ColorResult::compute(const std::vector<double> &wavelengths, const std::vector<double> &values,
-                          const std::vector<double> &weights)
-{
-    if (!activePanel())
+    if (!panel.isComputeEnabled())
         return;
     if (wavelengths.size() != values.size() || wavelengths.size() != weights.size()) {
         qWarning() << "The length of time series is not consistent.";
@@ -64,25 +56,24 @@ void ColorResult::compute(const std::vector<double> &wavelengths, const std::vec
     nir = computeNirReflectance(wavelengths, values, weights);
 }
 
-void ColorResult::show() const
+void ColorResult::show(ColourResultPanel &panel) const
 {
-    ColourResultPanel *panel = activePanel();
-    if (!panel)
+    if (!panel.isComputeEnabled())
         return;
-    panel->setXYZ(X, Y, Z);
+    panel.setXYZ(X, Y, Z);
     const ColourTriple xyY = xyzToxyY(X, Y, Z);
-    panel->setxyY(xyY[0], xyY[1], xyY[2]);
+    panel.setxyY(xyY[0], xyY[1], xyY[2]);
     const ColourTriple lab = xyzToLab(X, Y, Z);
-    panel->setLab(lab[0], lab[1], lab[2]);
+    panel.setLab(lab[0], lab[1], lab[2]);
     const ColourTriple lchAb = labToLch(lab[0], lab[1], lab[2]);
-    panel->setLCHab(lchAb[0], lchAb[1], lchAb[2]);
+    panel.setLCHab(lchAb[0], lchAb[1], lchAb[2]);
     const ColourTriple luv = xyzToLuv(X, Y, Z);
-    panel->setLuv(luv[0], luv[1], luv[2]);
+    panel.setLuv(luv[0], luv[1], luv[2]);
     const ColourTriple lchUv = luvToLch(luv[0], luv[1], luv[2]);
-    panel->setLCHuv(lchUv[0], lchUv[1], lchUv[2]);
+    panel.setLCHuv(lchUv[0], lchUv[1], lchUv[2]);
     const ColourTriple rgb = xyzToSrgb(X, Y, Z);
-    panel->setSRGB(rgb[0], rgb[1], rgb[2]);
-    panel->setCctAndDominantWavelength(computeCctRobertson(X, Y, Z), computeDominantWavelength(xyY[0], xyY[1], xyY[2]));
-    panel->setReflectance(solar, nir);
-    panel->setSpectrumName(panel->currentRecordName());
+    panel.setSRGB(rgb[0], rgb[1], rgb[2]);
+    panel.setCctAndDominantWavelength(computeCctRobertson(X, Y, Z), computeDominantWavelength(xyY[0], xyY[1], xyY[2]));
+    panel.setReflectance(solar, nir);
+    panel.setSpectrumName(panel.currentRecordName());
 }

@@ -2,10 +2,12 @@
 
 #include <vector>
 
+class ColourResultPanel;
+
 // The colour result of one measurement: tristimulus values on the scale where
 // the perfect white is 100, and two weighted reflectances in percent. The caller
-// makes an all-zero result, fills it with compute and shows it with show; both
-// do nothing unless a colour panel is bound and its "计算" box is ticked.
+// makes an all-zero result, fills it with compute and shows it with show on the
+// colour panel it was given; both do nothing unless that panel's "计算" box is ticked.
 struct ColorResult
 {
     double X = 0.0;
@@ -20,9 +22,9 @@ struct ColorResult
     // the illuminant's Y. Refused (result left alone, warning in the log) for
     // vectors of different lengths, implausible values or wavelengths that do
     // not strictly ascend.
-    void compute(const std::vector<double> &wavelengths, const std::vector<double> &values,
-                 const std::vector<double> &weights);
+    void compute(const ColourResultPanel &panel, const std::vector<double> &wavelengths,
+                 const std::vector<double> &values, const std::vector<double> &weights);
     // Pushes XYZ, xyY, Lab, LCh(ab), Luv, LCh(uv), sRGB, CCT and dominant
     // wavelength, the reflectances and the current record's name to the panel.
-    void show() const;
+    void show(ColourResultPanel &panel) const;
 };

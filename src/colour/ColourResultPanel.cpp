@@ -1,21 +1,20 @@
 #include "ColourResultPanel.h"
 
-namespace {
-ColourResultPanel *boundPanel = nullptr;
-}
+ColourResultPanel::~ColourResultPanel() = default;
 
-ColourResultPanel::~ColourResultPanel()
-{
-    if (boundPanel == this)
-        boundPanel = nullptr;
-}
+void ColourResultPanel::setXYZ(double, double, double) {}
+void ColourResultPanel::setxyY(double, double, double) {}
+void ColourResultPanel::setLab(double, double, double) {}
+void ColourResultPanel::setLCHab(double, double, double) {}
+void ColourResultPanel::setLuv(double, double, double) {}
+void ColourResultPanel::setLCHuv(double, double, double) {}
+void ColourResultPanel::setSRGB(double, double, double) {}
+void ColourResultPanel::setCctAndDominantWavelength(double, double) {}
+void ColourResultPanel::setReflectance(double, double) {}
+void ColourResultPanel::setSpectrumName(const QString &) {}
 
-void ColourResultPanel::bind(ColourResultPanel *panel)
+ColourResultPanel &ColourResultPanel::none()
 {
-    boundPanel = panel;
-}
-
-ColourResultPanel *ColourResultPanel::bound()
-{
-    return boundPanel;
+    static ColourResultPanel absent;
+    return absent;
 }

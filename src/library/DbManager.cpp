@@ -13,12 +13,6 @@ DbManager::NetworkSideFactory &networkFactory()
     return factory;
 }
 
-DbManager::LibraryProvider &libraryProvider()
-{
-    static DbManager::LibraryProvider provider;
-    return provider;
-}
-
 LibraryNetworkSide *makeDefaultNetworkSide()
 {
     return new DbNetworkHelper(nullptr);
@@ -35,17 +29,6 @@ DbManager::~DbManager() = default;
 void DbManager::setNetworkSideFactory(NetworkSideFactory factory)
 {
     networkFactory() = std::move(factory);
-}
-
-void DbManager::setRunningModeLibraryProvider(LibraryProvider provider)
-{
-    libraryProvider() = std::move(provider);
-}
-
-DbManager *DbManager::runningModeLibrary()
-{
-    const LibraryProvider &provider = libraryProvider();
-    return provider ? provider() : nullptr;
 }
 
 void DbManager::restoreMode(int mode)

@@ -34,13 +34,6 @@ public:
     // restores the default.
     static void setNetworkSideFactory(NetworkSideFactory factory);
 
-    // The library of the running mode, as the main window hands it out
-    // (MainWindow::dbManager(2)); the login dialog and the synchronisation reach
-    // the library through it. Null until a provider is installed.
-    using LibraryProvider = std::function<DbManager *()>;
-    static void setRunningModeLibraryProvider(LibraryProvider provider);
-    static DbManager *runningModeLibrary();
-
     QString databaseName() const { return m_databaseName; }
     // 1 local, 2 network, 0 before the first open.
     int mode() const { return m_mode; }

@@ -38,7 +38,8 @@ int listSize(const QList<QVariantMap> &list)
 QMutex MyRunnable::surveyMutex;
 QMutex MyRunnable::spectrumMutex;
 
-SynNetworkDbThread::SynNetworkDbThread(QObject *parent) : QThread(parent)
+SynNetworkDbThread::SynNetworkDbThread(const RunningModeLibrary &libraries, QObject *parent)
+    : QThread(parent), m_libraries(libraries)
 {
 }
 
@@ -84,7 +85,7 @@ void SynNetworkDbThread::run()
         m_outcome = Outcome();
     }
     m_failedInserts.store(0);
-    DbManager *library = m_library ? m_library : DbManager::runningModeLibrary();
+    DbManager *library = m_library ? m_library : m_libraries.runningModeLibrary();
     m_store = library ? library->localStore() : nullptr;
     m_client = library ? library->networkClient() : nullptr;
 
@@ -163,7 +164,7 @@ void SynNetworkDbThread::downloadSearchRecords()
 void SynNetworkDbThread::storeSpectra()
 {
     // Outside a pass (a caller storing on its own) the sides come from the library.
-    DbManager *library = m_library ? m_library : DbManager::runningModeLibrary();
+    DbManager *library = m_library ? m_library : m_libraries.runningModeLibrary();
     DbSQLiteHelper *store = m_store ? m_store : (library ? library->localStore() : nullptr);
     DbNetworkHelper *client = m_client ? m_client : (library ? library->networkClient() : nullptr);
     if (!store || !client)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunningModeLibrary.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QRunnable>
@@ -32,7 +34,9 @@ public:
         int failedInserts = 0;   // spectra (mode 0) or detection records (mode 2)
     };
 
-    explicit SynNetworkDbThread(QObject *parent = nullptr);
+    // libraries must outlive the thread; without them only a library given to setLibrary is worked on.
+    explicit SynNetworkDbThread(const RunningModeLibrary &libraries = RunningModeLibrary::none(),
+                                QObject *parent = nullptr);
     ~SynNetworkDbThread() override;
 
     // Read once at the start of run.
@@ -67,6 +71,7 @@ private:
     void storeSearchRecords();
 
     std::atomic<int> m_mode{0};
+    const RunningModeLibrary &m_libraries;
     DbManager *m_library = nullptr;
     // The sides of the current pass (run's thread only).
     DbSQLiteHelper *m_store = nullptr;

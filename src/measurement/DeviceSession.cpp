@@ -35,6 +35,18 @@ QString withoutCsv(const QString &path)
     return path.left(slash + 1) + name;
 }
 
+// A light the operator holds, with the spectrometer it was switched on: the light asks for it at
+// every later switch, so it stays the light of that spectrometer.
+struct HeldLight
+{
+    HeldLight(int laser, const LaserDrivers &drivers, const FixedLightSourceContext &switchedOn)
+        : spectrometer(switchedOn), light(createLightSource(laser, drivers, spectrometer), LightSourceSession::Held)
+    {
+    }
+    const FixedLightSourceContext spectrometer;
+    LightSourceSession light;
+};
+
 // The session's own spectrometer and lights: the integration time through the thread the session
 // drives, the lights as held light sources (the acquisition's light-source seam) over the
 // drivers and spectrometer the host names at the switch. A light still held when the session
@@ -72,11 +84,11 @@ public:
     {
         if (held && heldInterface != laser)
             releaseHeld(LightSourceSession::EndReleaseUsbPower);
-        std::unique_ptr<LightSourceSession> fresh;
-        LightSourceSession *light = held.get();
+        std::unique_ptr<HeldLight> fresh;
+        LightSourceSession *light = held ? &held->light : nullptr;
         if (!light) {
             fresh = heldSource(laser);
-            light = fresh.get();
+            light = &fresh->light;
         }
         const HeldSwitch answer = light->hold(uint16_t(level));
         if (answer.kind == HeldSwitch::Refused)
@@ -109,21 +121,20 @@ public:
     bool changeLightPower(int laser, int level) override
     {
         if (held && heldInterface == laser)
-            return held->changePower(level) == HeldPowerChange::SwitchOnAgain;
-        return heldSource(laser)->changePower(level) == HeldPowerChange::SwitchOnAgain;
+            return held->light.changePower(level) == HeldPowerChange::SwitchOnAgain;
+        return heldSource(laser)->light.changePower(level) == HeldPowerChange::SwitchOnAgain;
     }
 
 private:
-    std::unique_ptr<LightSourceSession> heldSource(int laser) const
+    std::unique_ptr<HeldLight> heldSource(int laser) const
     {
-        return std::make_unique<LightSourceSession>(createLightSource(laser, host.lightSourceContext()),
-                                                    LightSourceSession::Held);
+        return std::make_unique<HeldLight>(laser, host.lightDrivers(), host.lightSpectrometer());
     }
 
     // A refused release keeps the source, so every way out tries again.
     DeviceAnswer releaseHeld(double usbPower)
     {
-        const HeldSwitch answer = held->release(usbPower);
+        const HeldSwitch answer = held->light.release(usbPower);
         if (answer.kind == HeldSwitch::Refused)
             return DeviceAnswer::refused(answer.code);
         held.reset();
@@ -133,7 +144,7 @@ private:
     const DeviceSession &session;
     DeviceSessionHost &host;
     // The light switched on and not yet released (or whose release was refused), and its interface.
-    std::unique_ptr<LightSourceSession> held;
+    std::unique_ptr<HeldLight> held;
     int heldInterface = -1;
 };
 } // namespace

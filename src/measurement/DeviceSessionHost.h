@@ -34,7 +34,8 @@ public:
         Q_UNUSED(wavenumbers);
         return false;
     }
-    // The drivers and the spectrometer a light switched now belongs to (none: no laser driver and
-    // no spectrometer, so only lights needing neither can be switched).
-    virtual LightSourceContext lightSourceContext() const { return {}; }
+    // The drivers of the external lights, and the spectrometer a light switched now belongs to
+    // (none: no laser driver and no spectrometer, so only lights needing neither can be switched).
+    virtual LaserDrivers lightDrivers() const { return {}; }
+    virtual FixedLightSourceContext lightSpectrometer() const { return {}; }
 };

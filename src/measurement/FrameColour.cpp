@@ -8,14 +8,14 @@
 #include <vector>
 
 bool evaluateFrameColour(int runningMode, const QVector<double> &wavelengths, const QVector<double> &quantity,
-                         ColorResult &colour)
+                         const ColourResultPanel &panel, ColorResult &colour)
 {
     // Which frames have a colour is the pipeline's hand-over rule, the same that sends the
     // radiometry result.
     if (!MeasurementPipeline::handOverOf(runningMode, wavelengths, quantity).colour)
         return false;
     const std::vector<double> weights(size_t(quantity.size()), 1.0);
-    colour.compute(std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),
+    colour.compute(panel, std::vector<double>(wavelengths.constBegin(), wavelengths.constEnd()),
                    std::vector<double>(quantity.constBegin(), quantity.constEnd()), weights);
     return true;
 }

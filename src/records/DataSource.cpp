@@ -1,6 +1,7 @@
 #include "DataSource.h"
 
 #include "ConfigManager.h"
+#include "WorkbenchState.h"
 
 #include <algorithm>
 
@@ -12,6 +13,11 @@ constexpr int processedKind = 3;
 
 DataSource::DataSource(QObject *parent)
     : QObject(parent)
+{
+}
+
+DataSource::DataSource(const WorkbenchState &workbench, QObject *parent)
+    : QObject(parent), workbench(&workbench)
 {
 }
 
@@ -161,7 +167,7 @@ int DataSource::resolveKind(int dataKind) const
 {
     if (dataKind != -1)
         return dataKind;
-    return displayModeProvider ? displayModeProvider() : processedKind;
+    return workbench ? workbench->displayMode() : processedKind;
 }
 
 QList<QVector<double>> DataSource::getXAxisList(int dataKind) const
@@ -258,11 +264,6 @@ SpectrumArraySet DataSource::arraysAt(int i) const
             arrays.*SpectrumArraySet::members()[m] = list[i];
     }
     return arrays;
-}
-
-void DataSource::setDisplayModeProvider(std::function<int()> provider)
-{
-    displayModeProvider = std::move(provider);
 }
 
 void DataSource::setDrawing(RecordDrawing *drawing)

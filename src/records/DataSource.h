@@ -6,13 +6,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 #include <QVector>
 
 #include <array>
-#include <functional>
 
 class QCustomPlot;
+class WorkbenchState;
 
 // What draws records: the spectrum plotter of the window implements it (see DataSource::setDrawing).
 class RecordDrawing
@@ -33,7 +34,11 @@ class DataSource : public QObject
 {
     Q_OBJECT
 public:
+    // Without a workbench, kind -1 reads processed data.
     explicit DataSource(QObject *parent = nullptr);
+    // Kind -1 reads the workbench's display mode (1 raw, 2 dark-subtracted, 3 processed) while the
+    // workbench lives, processed data after.
+    explicit DataSource(const WorkbenchState &workbench, QObject *parent = nullptr);
 
     // Appends the twelve arrays to their lists, then the record.
     void append(const QVector<double> &wavenumbers, const QVector<double> &processedWavenumbers,
@@ -74,11 +79,11 @@ public:
 
     // The x values of every record for the axis of the setting xaxis_type (0 pixel, 1 nm,
     // 2 Raman shift, 3 wavenumber): kinds 1 and 2 read the acquisition axes, others the processed
-    // ones; pixel axes are built as 0 .. n-1. Kind -1 is the main window's display mode.
+    // ones; pixel axes are built as 0 .. n-1. Kind -1 is the workbench's display mode.
     QList<QVector<double>> getXAxisList(int dataKind = -1) const;
 
     // The store's own list of intensities: rawSpectra for kind 1, darkSubtractedSpectra for 2,
-    // processedSpectra otherwise. Kind -1 is the main window's display mode.
+    // processedSpectra otherwise. Kind -1 is the workbench's display mode.
     QList<QVector<double>> &getYDataList(int dataKind = -1);
     const QList<QVector<double>> &getYDataList(int dataKind = -1) const;
 
@@ -93,10 +98,6 @@ public:
 
     // The twelve arrays of record i (empty when i is outside the store).
     SpectrumArraySet arraysAt(int i) const;
-
-    // The main window hands over how to read its current display mode (1 raw, 2 dark-subtracted,
-    // 3 processed); without one, kind -1 reads processed data.
-    void setDisplayModeProvider(std::function<int()> provider);
 
     // ---- drawing, done elsewhere ----------------------------------------------------------------
     // The store draws nothing: the window's spectrum plotter registers here, and the two calls of
@@ -143,6 +144,7 @@ private:
     static const std::array<ArrayList DataSource::*, SpectrumArraySet::memberCount> &lists();
     int resolveKind(int dataKind) const;
 
-    std::function<int()> displayModeProvider;
+    // The window's workbench; the store may outlive it.
+    const QPointer<const WorkbenchState> workbench;
     RecordDrawing *drawer = nullptr;
 };

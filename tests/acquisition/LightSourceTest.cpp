@@ -15,16 +15,18 @@ namespace {
 class LightSourceTest : public OneShotFixture
 {
 protected:
-    LightSourceContext context()
+    // The simulated spectrometer of the fixture, no serial spectrometer, and the host's xenon box.
+    class FixtureLights : public LightSourceContext
     {
-        LightSourceContext c;
-        c.drivers = fakeDrivers();
-        const QString k = key;
-        c.deviceKey = [k] { return k; };
-        c.serialSpectrometerConnected = [] { return false; };
-        c.xenonFlashBoxChecked = [this] { return host.xenonBox.load(); };
-        return c;
-    }
+    public:
+        explicit FixtureLights(const LightSourceTest &test) : test(test) {}
+        QString deviceKey() const override { return test.key; }
+        bool xenonFlashBoxChecked() const override { return test.host.xenonBox.load(); }
+
+    private:
+        const LightSourceTest &test;
+    };
+    const FixtureLights lights{*this};
     void clearAll()
     {
         sdk->clearCallLog();
@@ -87,7 +89,7 @@ TEST_F(LightSourceTest, EachInterfaceOpensSwitchesAndClosesItsDevice)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.laser);
         clearAll();
-        const std::unique_ptr<LightSource> light = createLightSource(c.laser, context());
+        const std::unique_ptr<LightSource> light = createLightSource(c.laser, fakeDrivers(), lights);
         EXPECT_TRUE(light->exists());
         light->open();
         EXPECT_EQ(calls(), c.open);
@@ -126,7 +128,7 @@ TEST_F(LightSourceTest, ClosingALightThatMayBurnSwitchesItOffFirst)
         if (c.lightUp)
             c.lightUp();
         clearAll();
-        createLightSource(c.laser, context())->close();
+        createLightSource(c.laser, fakeDrivers(), lights)->close();
         EXPECT_EQ(calls(), c.close);
         EXPECT_FALSE(usbLaser.log.emitting() || laserPort.log.emitting() || serialLaser.log.emitting());
     }
@@ -136,10 +138,8 @@ TEST_F(LightSourceTest, ALaserWithoutADriverIsMissingAndNeverSwitched)
 {
     for (int laser : { 1, 2, 3 }) {
         SCOPED_TRACE(laser);
-        LightSourceContext c = context();
-        c.drivers = CollectThread::LaserDrivers {};
         clearAll();
-        LightSourceSession session(createLightSource(laser, c));
+        LightSourceSession session(createLightSource(laser, CollectThread::LaserDrivers {}, lights));
         EXPECT_FALSE(session.exists());
         EXPECT_FALSE(session.source().name().isEmpty());
         session.switchOn(100);
@@ -149,7 +149,7 @@ TEST_F(LightSourceTest, ALaserWithoutADriverIsMissingAndNeverSwitched)
     // Manual and unknown interfaces exist and have nothing to switch.
     for (int laser : { 4, 5, 9 }) {
         clearAll();
-        const std::unique_ptr<LightSource> none = createLightSource(laser, context());
+        const std::unique_ptr<LightSource> none = createLightSource(laser, fakeDrivers(), lights);
         EXPECT_TRUE(none->exists());
         none->switchOn(10);
         EXPECT_TRUE(calls().isEmpty());
@@ -160,7 +160,7 @@ TEST_F(LightSourceTest, ALaserWithoutADriverIsMissingAndNeverSwitched)
 TEST_F(LightSourceTest, ASessionLeavesABurningLightOffAndClosedOnEveryWayOut)
 {
     {
-        LightSourceSession session(createLightSource(1, context()));
+        LightSourceSession session(createLightSource(1, fakeDrivers(), lights));
         session.switchOn(200);
         EXPECT_TRUE(usbLaser.log.emitting());
     }  // an early return
@@ -173,7 +173,7 @@ TEST_F(LightSourceTest, ASessionLeavesABurningLightOffAndClosedOnEveryWayOut)
     host.xenonBox.store(true);
     clearAll();
     {
-        LightSourceSession session(createLightSource(6, context()));
+        LightSourceSession session(createLightSource(6, fakeDrivers(), lights));
         session.switchOn(0);
     }
     EXPECT_EQ(calls(), QStringList { "sdk:setTriggerMode mode=1" });
@@ -211,7 +211,7 @@ TEST_F(LightSourceTest, EachInterfaceHoldsAndReleasesItsLaser)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.laser);
         clearAll();
-        const std::unique_ptr<LightSource> light = createLightSource(c.laser, context());
+        const std::unique_ptr<LightSource> light = createLightSource(c.laser, fakeDrivers(), lights);
         EXPECT_EQ(light->holdOn(90).kind, c.onKind);
         EXPECT_EQ(calls(), c.on);
         if (c.burnsHeld)
@@ -245,15 +245,13 @@ TEST_F(LightSourceTest, AHeldLaserTakesANewLevelAsItsDriverAllows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.laser);
         clearAll();
-        LightSourceSession session(createLightSource(c.laser, context()), LightSourceSession::Held);
+        LightSourceSession session(createLightSource(c.laser, fakeDrivers(), lights), LightSourceSession::Held);
         EXPECT_EQ(session.changePower(200), c.change);
         EXPECT_EQ(calls(), c.calls);
     }
     // A laser without its driver is switched on again, which tells the operator it is missing.
-    LightSourceContext missing = context();
-    missing.drivers = CollectThread::LaserDrivers {};
     clearAll();
-    EXPECT_EQ(createLightSource(1, missing)->changeHeldPower(200), HeldPowerChange::SwitchOnAgain);
+    EXPECT_EQ(createLightSource(1, CollectThread::LaserDrivers {}, lights)->changeHeldPower(200), HeldPowerChange::SwitchOnAgain);
     EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -264,11 +262,9 @@ TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)
     serialLaser.found.store(0);
     for (int laser : { 1, 2, 3 }) {
         SCOPED_TRACE(laser);
-        EXPECT_EQ(createLightSource(laser, context())->holdOn(90).kind, HeldSwitch::NotFound);
-        LightSourceContext c = context();
-        c.drivers = CollectThread::LaserDrivers {};
+        EXPECT_EQ(createLightSource(laser, fakeDrivers(), lights)->holdOn(90).kind, HeldSwitch::NotFound);
         clearAll();
-        const std::unique_ptr<LightSource> missing = createLightSource(laser, c);
+        const std::unique_ptr<LightSource> missing = createLightSource(laser, CollectThread::LaserDrivers {}, lights);
         EXPECT_EQ(missing->holdOn(90).kind, HeldSwitch::NotFound);
         EXPECT_EQ(missing->releaseHeld(1.0).kind, HeldSwitch::Switched);
         EXPECT_TRUE(calls().isEmpty());
@@ -281,7 +277,7 @@ TEST_F(LightSourceTest, AHeldLaserThatDoesNotAnswerIsNotFound)
 TEST_F(LightSourceTest, ARefusedReleaseStaysHeldUntilTheSessionsEnd)
 {
     {
-        LightSourceSession session(createLightSource(0, context()), LightSourceSession::Held);
+        LightSourceSession session(createLightSource(0, fakeDrivers(), lights), LightSourceSession::Held);
         EXPECT_TRUE(calls().isEmpty()) << "a held session opens nothing";
         sdk->failNext(0, "setLaserSwitch", 7);
         const HeldSwitch refusedOn = session.hold(90);
@@ -306,7 +302,7 @@ TEST_F(LightSourceTest, ARefusedReleaseStaysHeldUntilTheSessionsEnd)
     // A session released in time leaves nothing for its end.
     clearAll();
     {
-        LightSourceSession session(createLightSource(1, context()), LightSourceSession::Held);
+        LightSourceSession session(createLightSource(1, fakeDrivers(), lights), LightSourceSession::Held);
         session.hold(50);
         EXPECT_EQ(session.release(0.0).kind, HeldSwitch::Switched);
         EXPECT_FALSE(session.held());
@@ -334,7 +330,7 @@ TEST_F(LightSourceTest, AnAutomaticSingleOnAMissingLaserEmitsNothingAndNamesIt)
         EXPECT_EQ(readCount(), readsBefore);
         ASSERT_FALSE(host.tips().isEmpty());
         const QString tip = host.tips().last();
-        const QString name = createLightSource(laser, LightSourceContext {})->name();
+        const QString name = createLightSource(laser, CollectThread::LaserDrivers {}, LightSourceContext::none())->name();
         EXPECT_TRUE(tip.contains(name)) << tip.toStdString();
         EXPECT_TRUE(tip.endsWith("/1000"));
     }

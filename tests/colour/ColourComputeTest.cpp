@@ -29,22 +29,21 @@ protected:
         loadObserverTable(defaultObserverFile);
         loadIlluminantTable(defaultIlluminantFile);
         setWhitePoint(0.95047, 1.0, 1.08883);
-        ColourResultPanel::bind(&panel);
         warnings.clear();
         previous = qInstallMessageHandler(collectWarnings);
     }
     void TearDown() override
     {
         qInstallMessageHandler(previous);
-        ColourResultPanel::bind(nullptr);
     }
 
-    ColorResult run(const std::vector<double> &wl, const std::vector<double> &v, std::vector<double> w = {})
+    ColorResult run(const std::vector<double> &wl, const std::vector<double> &v, std::vector<double> w = {},
+                    const ColourResultPanel *on = nullptr)
     {
         if (w.empty())
             w.assign(wl.size(), 1.0);
         ColorResult r;
-        r.compute(wl, v, w);
+        r.compute(on ? *on : panel, wl, v, w);
         return r;
     }
 
@@ -98,7 +97,7 @@ TEST_F(ColourComputeTest, RefusalsLeaveTheResultZeroWithTheirWarning)
         if (w.empty())
             w.assign(c.wl.size(), 1.0);
         ColorResult r;
-        r.compute(c.wl, c.v, w);
+        r.compute(panel, c.wl, c.v, w);
         EXPECT_TRUE(isZero(r)) << c.what;
         EXPECT_EQ(warnings, QStringList{c.warning}) << c.what;
     }
@@ -125,10 +124,10 @@ TEST_F(ColourComputeTest, NotAscendingAxisStaysZeroWithoutThrowing)
     smoothSpectrum(380, 780, 1, wl, v);
     std::swap(wl[10], wl[11]);
     ColorResult r;
-    EXPECT_NO_THROW(r.compute(wl, v, std::vector<double>(wl.size(), 1.0)));
+    EXPECT_NO_THROW(r.compute(panel, wl, v, std::vector<double>(wl.size(), 1.0)));
     EXPECT_TRUE(isZero(r));
     wl[11] = wl[10];
-    EXPECT_NO_THROW(r.compute(wl, v, std::vector<double>(wl.size(), 1.0)));
+    EXPECT_NO_THROW(r.compute(panel, wl, v, std::vector<double>(wl.size(), 1.0)));
     EXPECT_TRUE(isZero(r));
 }
 
@@ -138,11 +137,11 @@ TEST_F(ColourComputeTest, NoPanelOrUntickedDoesNothing)
     smoothSpectrum(380, 780, 1, wl, v);
     panel.compute = false;
     EXPECT_TRUE(isZero(run(wl, v)));
-    ColourResultPanel::bind(nullptr);
-    EXPECT_TRUE(isZero(run(wl, v)));
+    panel.compute = true;
+    EXPECT_TRUE(isZero(run(wl, v, {}, &ColourResultPanel::none())));
     ColorResult r;
     r.X = 1;
-    r.show();   // nothing bound: nothing to show to, no crash
+    r.show(ColourResultPanel::none());   // no panel: nothing to show to, no crash
 }
 
 TEST_F(ColourComputeTest, NearlyPerfectWhiteGivesTheD65White)

@@ -241,14 +241,13 @@ for x, y in xy:
 TEST_F(ColourSpacesTest, ShowPushesEveryQuantityInOrder)
 {
     FakeColourPanel panel;
-    ColourResultPanel::bind(&panel);
     ColorResult r;
     r.X = 95.047;
     r.Y = 100.0;
     r.Z = 108.883;
     r.solar = 41.5;
     r.nir = 12.25;
-    r.show();
+    r.show(panel);
     EXPECT_EQ(panel.calls, QStringList({"XYZ", "xyY", "Lab", "LCHab", "Luv", "LCHuv", "SRGB", "CCT", "Reflectance", "Name"}));
     EXPECT_EQ(panel.xyz, (std::array<double, 3>{95.047, 100.0, 108.883}));
     EXPECT_NEAR(panel.xyY[0], 0.3127, 1e-4);
@@ -262,7 +261,7 @@ TEST_F(ColourSpacesTest, ShowPushesEveryQuantityInOrder)
     // The all-zero result of a refused spectrum: nothing divides by zero.
     panel.calls.clear();
     ColorResult zero;
-    zero.show();
+    zero.show(panel);
     EXPECT_EQ(panel.calls.size(), 10);
     EXPECT_EQ(panel.xyY, (std::array<double, 3>{0, 0, 0}));
     EXPECT_EQ(panel.cct, 0.0);
@@ -272,7 +271,6 @@ TEST_F(ColourSpacesTest, ShowPushesEveryQuantityInOrder)
 
     panel.compute = false;
     panel.calls.clear();
-    r.show();
+    r.show(panel);
     EXPECT_TRUE(panel.calls.isEmpty());
-    ColourResultPanel::bind(nullptr);
 }

@@ -282,7 +282,7 @@ TEST_F(SyncTest, ALibraryNeverOpenedInNetworkModeEndsAtOnce)
     EXPECT_EQ(runPass(2), QStringList{"end"});
     EXPECT_EQ(runPass(4), QStringList());
     EXPECT_TRUE(server.requests().isEmpty());
-    // No library at all (no provider): the same.
+    // No library at all (none given, and no running mode's library to fall back on): the same.
     thread->setLibrary(nullptr);
     EXPECT_EQ(runPass(0), QStringList{"end"});
 }

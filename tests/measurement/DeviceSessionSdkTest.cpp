@@ -31,15 +31,8 @@ public:
     void storeIntegrationTime(quint64 us) override { stored << us; }
     void reportRefusal(const QString &text) override { reports << text; }
     void showTip(const QString &text, int ms) override { tips << QString("%1/%2").arg(text).arg(ms); }
-    LightSourceContext lightSourceContext() const override
-    {
-        LightSourceContext context;
-        context.drivers = drivers;
-        const QString device = key;
-        context.deviceKey = [device] { return device; };
-        context.serialSpectrometerConnected = [] { return false; };
-        return context;
-    }
+    LaserDrivers lightDrivers() const override { return drivers; }
+    FixedLightSourceContext lightSpectrometer() const override { return FixedLightSourceContext(key, false); }
 };
 
 // A USB laser that notes its calls and whether it emits.

@@ -273,7 +273,6 @@ TEST_F(PipelineModeTableTest, TheColourOfAVisibleFrameMatchesNumpy)
     selection.setChoices("CIE 1931", "1:D65");
     selection.applyWhitePoint();
     ShownColour shown;
-    ColourResultPanel::bind(&shown);
 
     const std::vector<double> expected = TestSupport::pythonNumbers(
         QString("import sys, numpy as np\ndata = sys.argv[1]\nx = np.array(%1); s = np.array(%2); ds = np.array(%3); "
@@ -299,8 +298,8 @@ TEST_F(PipelineModeTableTest, TheColourOfAVisibleFrameMatchesNumpy)
         const MeasurementResult &r = pipeline.measure(f);
         ASSERT_EQ(r.status, MeasurementResult::Measured);
         ColorResult colour;
-        ASSERT_TRUE(evaluateFrameColour(r.runningMode, f.wavelengths, r.quantity, colour));
-        colour.show();
+        ASSERT_TRUE(evaluateFrameColour(r.runningMode, f.wavelengths, r.quantity, shown, colour));
+        colour.show(shown);
         const double got[9] = {colour.X,     colour.Y,     colour.Z,     shown.xyY[0], shown.xyY[1],
                                shown.xyY[2], shown.lab[0], shown.lab[1], shown.lab[2]};
         const char *names[9] = {"X", "Y", "Z", "x", "y", "Y of xyY", "L", "a", "b"};
@@ -329,12 +328,11 @@ TEST_F(PipelineModeTableTest, TheColourOfAVisibleFrameMatchesNumpy)
         SCOPED_TRACE(c.name);
         shown.compute = std::string(c.name) != "unticked";
         ColorResult colour;
-        EXPECT_EQ(evaluateFrameColour(c.mode, x, c.quantity, colour), c.evaluated);
+        EXPECT_EQ(evaluateFrameColour(c.mode, x, c.quantity, shown, colour), c.evaluated);
         EXPECT_EQ(colour.X, 0.0);
         EXPECT_EQ(colour.Y, 0.0);
         EXPECT_EQ(colour.Z, 0.0);
     }
-    ColourResultPanel::bind(nullptr);
 }
 
 TEST_F(PipelineModeTableTest, ASettingsChangeBetweenFramesAppliesFromTheNextFrame)

@@ -45,13 +45,9 @@ colorWidget::colorWidget(const ColourPanelHost &host, QWidget *parent)
     connect(computeBox, &QCheckBox::clicked, this, [this](bool on) { selection.computeEnabled = on; });
     connect(saveBox, &QCheckBox::clicked, this, [this](bool on) { selection.saveEnabled = on; });
     applyWhitePoint();
-    ColourResultPanel::bind(this);
 }
 
-colorWidget::~colorWidget()
-{
-    // ~ColourResultPanel unbinds the panel.
-}
+colorWidget::~colorWidget() = default;
 
 // ---- construction ----------------------------------------------------------------------------
 

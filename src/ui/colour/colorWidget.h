@@ -29,9 +29,9 @@ public:
 
 // The colour measurement panel "颜色测量": observer and illuminant choosers, the "计算" gate of
 // every colour evaluation, and the quantities of the spectrum evaluated last with its point in
-// the chromaticity diagram. The window makes one and owns it; while it lives it is bound as the
-// colour result's panel. The observer and illuminant tables, the reference white and the
-// diagram's locus always follow the two choosers.
+// the chromaticity diagram. The window makes one, owns it and hands it as the colour result's
+// panel to whoever evaluates a colour. The observer and illuminant tables, the reference white
+// and the diagram's locus always follow the two choosers.
 class colorWidget : public QWidget, public ColourResultPanel
 {
 public:

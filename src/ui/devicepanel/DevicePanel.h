@@ -216,7 +216,8 @@ public:
     void storeIntegrationTime(quint64 us) override;
     void reportRefusal(const QString &text) override;
     void showTip(const QString &text, int ms) override;
-    LightSourceContext lightSourceContext() const override;
+    LaserDrivers lightDrivers() const override;
+    FixedLightSourceContext lightSpectrometer() const override;
     void inform(const QString &text) override;
     bool acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                          QVector<double> *wavenumbers) const override;

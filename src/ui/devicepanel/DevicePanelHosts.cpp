@@ -1,5 +1,6 @@
 #include "DevicePanelHosts.h"
 
+#include "ColourResultPanel.h"
 #include "LaserSerialPort.h"
 #include "Toast.h"
 
@@ -14,6 +15,11 @@ DeviceLightHost::~DeviceLightHost() = default;
 void DeviceChromeHost::showTip(const QString &text, int ms)
 {
     Toast::showTip(text, ms, nullptr);
+}
+
+ColourResultPanel &DeviceExportHost::colourPanel() const
+{
+    return ColourResultPanel::none();
 }
 
 void DeviceLightHost::setSerialLaserExcitation(double nm)

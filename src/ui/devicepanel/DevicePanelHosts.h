@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+class ColourResultPanel;
+
 // What the device panel needs of its neighbours, one small interface per neighbour. Every method
 // has a default that stands for "neighbour not present" (nothing shown, nothing stored, nothing
 // sent); the window installs its own implementations once its pages exist, and tests give theirs.
@@ -156,6 +158,9 @@ public:
     virtual LiveFilterSwitches liveFilterSwitches() const { return LiveFilterSwitches(); }
     // The read time of the last frame for the efficiency plot (ms).
     virtual void addReadTime(double ms) { Q_UNUSED(ms); }
+    // The colour panel a finished spectrum's colour is shown on; none (nothing computed or shown)
+    // by default.
+    virtual ColourResultPanel &colourPanel() const;
     // The colour panel's copy of its result map (quantity name -> list of values); false without
     // a colour panel.
     virtual bool colourResults(QVariantMap *results) const

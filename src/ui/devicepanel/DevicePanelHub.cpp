@@ -5,6 +5,7 @@
 
 #include "CollectThread.h"
 #include "ColorResult.h"
+#include "ColourResultPanel.h"
 #include "FrameColour.h"
 #include "MeasurementPipeline.h"
 #include "PanelAcquisitionHost.h"
@@ -58,9 +59,10 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
     if (mode != RUNNING_MODE_RAMAN) {
         const QuantityHandOver to = MeasurementPipeline::handOverOf(mode, wavelengths, result);
         if (to.colour) {
+            ColourResultPanel &panel = exports->colourPanel();
             ColorResult colour;
-            evaluateFrameColour(mode, wavelengths, result, colour);
-            colour.show();
+            evaluateFrameColour(mode, wavelengths, result, panel, colour);
+            colour.show(panel);
             saveColorCsv(wavelengths, result);
         }
         if (to.radiometry) {

@@ -115,17 +115,16 @@ DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
     return answer;
 }
 
-// The light source of an interface as the panel's switches hold it: the spectrometer of the
-// selector at the time of the switch, and the panel's laser drivers.
-LightSourceContext DevicePanel::lightSourceContext() const
+// The light source of an interface as the panel's switches hold it: the panel's laser drivers, and
+// the spectrometer of the selector at the time of the switch.
+LaserDrivers DevicePanel::lightDrivers() const
 {
-    LightSourceContext context;
-    context.drivers = laserDrivers;
-    const QString key = selectedKey(*this);
-    context.deviceKey = [key] { return key; };
-    const bool serial = serialSpectrometerOpen;
-    context.serialSpectrometerConnected = [serial] { return serial; };
-    return context;
+    return laserDrivers;
+}
+
+FixedLightSourceContext DevicePanel::lightSpectrometer() const
+{
+    return FixedLightSourceContext(selectedKey(*this), serialSpectrometerOpen);
 }
 
 void DevicePanel::switchLaserOff(int laser, double usbPower)

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "DbManager.h"
 #include "Prompter.h"
+#include "RunningModeLibrary.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -13,7 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent) : LoginDialog(RunningModeLibrary::none(), parent)
+{
+}
+
+LoginDialog::LoginDialog(const RunningModeLibrary &libraries, QWidget *parent)
+    : QDialog(parent), m_libraries(libraries)
 {
     setWindowTitle(tr("登陆服务器"));
     userEdit = new QLineEdit(this);
@@ -54,7 +60,7 @@ void LoginDialog::accept()
         return;
     serverEdit->setEnabled(false);
     loginButton->setEnabled(false);
-    library = DbManager::runningModeLibrary();
+    library = m_libraries.runningModeLibrary();
     bool ok = false;
     if (!library) {
         qDebug() << "login: no library to log in to";

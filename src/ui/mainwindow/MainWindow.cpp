@@ -67,7 +67,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimerEvent>
@@ -131,7 +130,6 @@ MainWindow::MainWindow(QWidget *parent)
     QDir::setCurrent(AppPaths::applicationDir());
 
     openLibraries();
-    DbManager::setRunningModeLibraryProvider([this] { return dbManager(2); });
     createDataSource();
 
     setDockNestingEnabled(true);
@@ -212,7 +210,6 @@ MainWindow::~MainWindow()
         if (loose && !loose->parent())
             delete loose;
     }
-    DbManager::setRunningModeLibraryProvider({});
     delete ramanLibrary;
     delete nirLibrary;
     if (theWindow == this)
@@ -238,11 +235,8 @@ void MainWindow::openLibraries()
 
 void MainWindow::createDataSource()
 {
-    // Lives until the process ends; reads the display mode of whichever window is current.
-    dataSource = new DataSource(nullptr);
-    dataSource->setDisplayModeProvider([state = QPointer<WorkbenchState>(workbench)] {
-        return state ? state->displayMode() : int(DISPLAY_RAW);
-    });
+    // Lives until the process ends; reads the display mode of this window's workbench.
+    dataSource = new DataSource(*workbench, nullptr);
     // The plotter draws the records and takes the store's drawing calls from here on.
     spectrumPlotter();
     // The window's file services: imported spectra become records of this window's record page.
@@ -349,7 +343,7 @@ WindowSearchHost &MainWindow::searchPanelHost()
 
 // ---- window-level commands ----------------------------------------------------------
 
-DbManager *MainWindow::dbManager(int kind)
+DbManager *MainWindow::dbManager(int kind) const
 {
     if (kind == 0)
         return ramanLibrary;
@@ -358,11 +352,16 @@ DbManager *MainWindow::dbManager(int kind)
     return nirLibrary;
 }
 
+DbManager *MainWindow::runningModeLibrary() const
+{
+    return dbManager(2);
+}
+
 int MainWindow::loginNetworkDB()
 {
     // One dialog for the window's life, made without a parent on first use.
     if (!loginDialog)
-        loginDialog = new LoginDialog(nullptr);
+        loginDialog = new LoginDialog(*this, nullptr);
     loginDialog->beforeShow();
     return loginDialog->exec();
 }

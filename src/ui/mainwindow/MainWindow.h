@@ -3,6 +3,7 @@
 #include "PlotPanelHost.h"
 #include "PointTableHost.h"
 #include "RecordPageHost.h"
+#include "RunningModeLibrary.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
 
@@ -94,6 +95,7 @@ class MainWindow : public QMainWindow,
                    public RecordPageHost,
                    public PlotPanelHost,
                    public PointTableHost,
+                   public RunningModeLibrary,
                    public TipSink
 {
     Q_OBJECT
@@ -111,7 +113,9 @@ public:
 
     // kind 0: the Raman library; kind 2: the Raman library in running mode 1,
     // else the NIR library; every other kind: the NIR library.
-    DbManager *dbManager(int kind);
+    DbManager *dbManager(int kind) const;
+    // The library of the running mode: dbManager(2).
+    DbManager *runningModeLibrary() const override;
 
     // GUI thread only (TipSink).
     void showTip(const QString &text, int ms) override;
@@ -615,6 +619,7 @@ public:
     void showNotice(const QString &text, int ms) override;
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
+    ColourResultPanel &colourResultPanel() override;
     // A current top-level record whose x values of the shown kind are not empty; with verbose
     // the refusal is told ("未选中任何光谱数据" / "当前选中的光谱没有数据").
     bool hasSelectedSpectrum(bool verbose);

@@ -147,7 +147,7 @@ void MainWindow::initWidgets()
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
-    viewDatabaseWidget = new ViewDatabaseWidget(this);
+    viewDatabaseWidget = new ViewDatabaseWidget(*this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);

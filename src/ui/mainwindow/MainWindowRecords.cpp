@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "colorWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -50,4 +51,9 @@ bool MainWindow::absorbanceDisplayed() const
 QVector<double> *MainWindow::ambientBackground()
 {
     return devicePanel ? devicePanel->ambientBackgroundStore() : nullptr;
+}
+
+ColourResultPanel &MainWindow::colourResultPanel()
+{
+    return colorPanel ? static_cast<ColourResultPanel &>(*colorPanel) : ColourResultPanel::none();
 }

@@ -1,6 +1,7 @@
 #include "StandInPanels.h"
 
 #include "DbManager.h"
+#include "RunningModeLibrary.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -81,7 +82,12 @@ DatabasePanel::DatabasePanel(QWidget *parent)
 }
 
 ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
-    : UnavailablePage(tr("数据库"), parent)
+    : ViewDatabaseWidget(RunningModeLibrary::none(), parent)
+{
+}
+
+ViewDatabaseWidget::ViewDatabaseWidget(const RunningModeLibrary &libraries, QWidget *parent)
+    : UnavailablePage(tr("数据库"), parent), libraries(libraries)
 {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("物质类别:      "), this));
@@ -95,7 +101,7 @@ void ViewDatabaseWidget::loadCategories()
 {
     categoryBox->clear();
     categoryBox->addItem(tr("所有类别"));
-    if (DbManager *library = DbManager::runningModeLibrary())
+    if (DbManager *library = libraries.runningModeLibrary())
         categoryBox->addItems(library->getCategoryNames());
 }
 

@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class RunningModeLibrary;
 class QTableWidget;
 
 // What the stand-ins below were asked. They reach no peer and build nothing, so being asked is
@@ -86,6 +87,8 @@ public:
 class ViewDatabaseWidget : public UnavailablePage
 {
 public:
+    // libraries must outlive the page; without them it knows no library.
+    explicit ViewDatabaseWidget(const RunningModeLibrary &libraries, QWidget *parent = nullptr);
     explicit ViewDatabaseWidget(QWidget *parent = nullptr);
     // "所有类别", then the categories of the running mode's library, in the library's order.
     QComboBox *categoryBox = nullptr;
@@ -93,6 +96,9 @@ public:
     void loadCategories();
     // The table the search would refresh is not built here; the observer is only told.
     void search();
+
+private:
+    const RunningModeLibrary &libraries;
 };
 
 class PCAWidget : public UnavailablePage

@@ -8,6 +8,7 @@
 #include "DeviceControlTables.h"
 #include "FilterDialog.h"
 #include "MainWindow.h"
+#include "OperatePanel.h"
 #include "PeriodCollectWidget.h"
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
@@ -75,6 +76,20 @@ void WindowDeviceModeHost::applyLightPreset(int preset)
     if (window->collectSettingWidget && panelPresetRows(LightPreset(preset)).noNormalisation)
         window->collectSettingWidget->setNormalizationType(5);
     window->applyLightPresetToWindow(preset);
+}
+
+// The operation widget of transmission, reflection and radiometry is the operations page's
+// standard-file import of that mode.
+void WindowDeviceModeHost::setOperationWidgetsEnabled(int mode, bool on)
+{
+    if (!window->operatePanel)
+        return;
+    if (mode == RUNNING_MODE_TRANSMISSION)
+        window->operatePanel->setStandardFileEnabled(OperatePanel::TransStandardFile, on);
+    else if (mode == RUNNING_MODE_REFLECTION)
+        window->operatePanel->setStandardFileEnabled(OperatePanel::ReflexStandardFile, on);
+    else if (mode == RUNNING_MODE_RADIOMETRY)
+        window->operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
 }
 
 void WindowDeviceModeHost::cancelExternalTriggers()
@@ -193,6 +208,11 @@ void WindowDeviceExportHost::addReadTime(double ms)
 {
     if (window->collectEfficiencyPanel)
         window->collectEfficiencyPanel->addIndex(ms, true);
+}
+
+ColourResultPanel &WindowDeviceExportHost::colourPanel() const
+{
+    return window->colorPanel ? static_cast<ColourResultPanel &>(*window->colorPanel) : ColourResultPanel::none();
 }
 
 bool WindowDeviceExportHost::colourResults(QVariantMap *results) const

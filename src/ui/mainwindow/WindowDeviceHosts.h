@@ -30,6 +30,7 @@ public:
     explicit WindowDeviceModeHost(MainWindow *window);
     void applyModePages(int mode) override;
     void applyLightPreset(int preset) override;
+    void setOperationWidgetsEnabled(int mode, bool on) override;
     void cancelExternalTriggers() override;
 
 private:
@@ -74,6 +75,7 @@ public:
     bool yRounding(int *mode) const override;
     LiveFilterSwitches liveFilterSwitches() const override;
     void addReadTime(double ms) override;
+    ColourResultPanel &colourPanel() const override;
     bool colourResults(QVariantMap *results) const override;
     QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
 

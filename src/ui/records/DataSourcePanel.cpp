@@ -1,6 +1,7 @@
 #include "DataSourcePanel.h"
 
 #include "ColorResult.h"
+#include "ColourResultPanel.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "Prompter.h"
@@ -358,9 +359,11 @@ void DataSourcePanel::showCurrentColorResult()
     if (x.isEmpty() || x.size() != y.size())
         return;
     const std::vector<double> weights(x.size(), 1.0);
+    ColourResultPanel &panel = host->colourResultPanel();
     ColorResult result;
-    result.compute(std::vector<double>(x.cbegin(), x.cend()), std::vector<double>(y.cbegin(), y.cend()), weights);
-    result.show();
+    result.compute(panel, std::vector<double>(x.cbegin(), x.cend()), std::vector<double>(y.cbegin(), y.cend()),
+                   weights);
+    result.show(panel);
 }
 
 // ---- slots -------------------------------------------------------------------------------------

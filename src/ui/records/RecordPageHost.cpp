@@ -1,5 +1,6 @@
 #include "RecordPageHost.h"
 
+#include "ColourResultPanel.h"
 #include "DataSourcePanel.h"
 #include "SpectrumPlotter.h"
 
@@ -73,6 +74,11 @@ bool RecordPageHost::absorbanceDisplayed() const
 QVector<double> *RecordPageHost::ambientBackground()
 {
     return nullptr;
+}
+
+ColourResultPanel &RecordPageHost::colourResultPanel()
+{
+    return ColourResultPanel::none();
 }
 
 void RecordPageHost::addToDatabase()

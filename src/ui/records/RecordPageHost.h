@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ColourResultPanel;
 class DataSource;
 class DataSourcePanel;
 class PeakMarkingControls;
@@ -63,6 +64,9 @@ public:
     // The ambient background the Raman measurement subtracts from every later spectrum of its
     // length; null while there is no device panel to keep it.
     virtual QVector<double> *ambientBackground();
+    // The colour panel the current record's colour is shown on; none (nothing computed or shown)
+    // without a window.
+    virtual ColourResultPanel &colourResultPanel();
     // The window's library commands; both take the current record from the record page. Until
     // a window brings them they tell the operator that they are not available.
     virtual void addToDatabase();

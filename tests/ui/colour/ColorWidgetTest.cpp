@@ -101,7 +101,6 @@ protected:
 TEST_F(ColorWidgetTest, AFreshPanelShowsTheDefaults)
 {
     colorWidget *panel = makePanel();
-    EXPECT_EQ(ColourResultPanel::bound(), panel);
     EXPECT_EQ(panel->parent(), nullptr);
     EXPECT_EQ(panel->styleSheet(), QString("QWidget{font-size: 15px;}"));
 
@@ -162,8 +161,8 @@ TEST_F(ColorWidgetTest, WithComputeUntickedASpectrumChangesNothing)
     std::vector<double> x, y;
     grey(&x, &y);
     ColorResult result;
-    result.compute(x, y, std::vector<double>(x.size(), 1.0));
-    result.show();
+    result.compute(*panel, x, y, std::vector<double>(x.size(), 1.0));
+    result.show(*panel);
     EXPECT_EQ(result.X, 0.0);
     EXPECT_EQ(panel->resultMapCopy(), mapBefore);
     for (const QString &text : labelTexts(panel))
@@ -182,8 +181,8 @@ TEST_F(ColorWidgetTest, WithComputeTickedAGreyShowsItsAnalyticValues)
     std::vector<double> x, y;
     grey(&x, &y);
     ColorResult result;
-    result.compute(x, y, std::vector<double>(x.size(), 1.0));
-    result.show();
+    result.compute(*panel, x, y, std::vector<double>(x.size(), 1.0));
+    result.show(*panel);
 
     // A flat 50 % reflector: Y = 50 and L* = 116 · 0.5^(1/3) − 16 against any white.
     const auto &xyz = panel->tripleLabels[colorWidget::GroupXYZ];
@@ -315,15 +314,13 @@ TEST_F(ColorWidgetTest, TickingSaveChangesNothingElse)
     EXPECT_EQ(panel->resultMapCopy(), map);
 }
 
-TEST_F(ColorWidgetTest, DeletingUnbindsAndANewPanelStartsFresh)
+TEST_F(ColorWidgetTest, ANewPanelStartsFresh)
 {
     colorWidget *panel = makePanel();
     panel->computeBox->click();
     panel->setXYZ(1, 2, 3);
     owned.reset();
-    EXPECT_EQ(ColourResultPanel::bound(), nullptr);
     colorWidget *fresh = makePanel();
-    EXPECT_EQ(ColourResultPanel::bound(), fresh);
     EXPECT_FALSE(fresh->isComputeEnabled());
     EXPECT_EQ(fresh->resultMapCopy().value("3:XYZ:").toList(), (QVariantList{0, 0, 0}));
 }
@@ -341,8 +338,8 @@ TEST_F(ColorWidgetTest, PanelRendersAfterAResult)
         y.push_back(20.0 + 60.0 * (nm - 360) / 470.0);
     }
     ColorResult result;
-    result.compute(x, y, std::vector<double>(x.size(), 1.0));
-    result.show();
+    result.compute(*panel, x, y, std::vector<double>(x.size(), 1.0));
+    result.show(*panel);
     panel->resize(460, 1250);
     panel->show();
     const QPixmap picture = panel->grab();

@@ -3,6 +3,7 @@
 // and the colour, radiometry and ultra-fast follow-ups, and the Raman quality gate.
 #include "ChildWidget.h"
 #include "CollectThread.h"
+#include "ColourResultPanel.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DevicePanel.h"
@@ -52,6 +53,19 @@ public:
         return 12.5;
     }
     void sendResult(double peak, double flux) override { *events << QString("send %1 %2").arg(peak).arg(flux); }
+};
+
+// Stands in for the colour panel: its "计算" box and the quantities pushed to it.
+class ColourProbe : public ColourResultPanel
+{
+public:
+    bool computeTicked = true;
+    QStringList pushed;
+    bool isComputeEnabled() const override { return computeTicked; }
+    void setXYZ(double, double, double) override { pushed << "XYZ"; }
+    void setReflectance(double, double) override { pushed << "reflectance"; }
+    void setSpectrumName(const QString &name) override { pushed << "name " + name; }
+    QString currentRecordName() const override { return "sample"; }
 };
 
 // The window's pages as far as these tests look: the record store the processing hands its
@@ -164,6 +178,27 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(period.saves, 1);
     EXPECT_EQ(busy(), 0);
+}
+
+TEST_F(DevicePanelHubTest, TheColourIsShownOnTheColourPanelTheWindowHandsOver)
+{
+    store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
+    // Without a colour panel nothing is shown, but the colour file is still written.
+    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
+
+    ColourProbe colours;
+    hooks.colourPanel = [&colours] { return &colours; };
+    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    EXPECT_EQ(colours.pushed, (QStringList{"XYZ", "reflectance", "name sample"}));
+    EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
+
+    // "计算" unticked: nothing reaches the panel.
+    colours.pushed.clear();
+    colours.computeTicked = false;
+    panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
+    EXPECT_TRUE(colours.pushed.isEmpty());
+    hooks.colourPanel = nullptr;
 }
 
 TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)

@@ -2,6 +2,7 @@
 
 // The device panel's neighbours played by callables a test sets, one per request; an unset one
 // keeps the neighbour's default (absent page).
+#include "ColourResultPanel.h"
 #include "DevicePanel.h"
 
 #include <QPointer>
@@ -44,6 +45,7 @@ struct PanelHooks
     std::function<bool(int *mode)> exportYRounding;
     std::function<LiveFilterSwitches()> liveFilterSwitches;
     std::function<void(double ms)> addReadTime;
+    std::function<ColourResultPanel *()> colourPanel;
     std::function<QVariantMap()> colourResults;
     std::function<QList<PanelCsvText::TimedSeries>(int collectState)> timeSeriesSource;
     // period page
@@ -201,6 +203,11 @@ struct PanelHookHosts : DeviceChromeHost,
     {
         if (hooks.addReadTime)
             hooks.addReadTime(ms);
+    }
+    ColourResultPanel &colourPanel() const override
+    {
+        ColourResultPanel *panel = hooks.colourPanel ? hooks.colourPanel() : nullptr;
+        return panel ? *panel : DeviceExportHost::colourPanel();
     }
     bool colourResults(QVariantMap *results) const override
     {

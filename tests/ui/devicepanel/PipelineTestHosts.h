@@ -149,7 +149,6 @@ inline std::unique_ptr<DevicePanel> openPipeline(std::unique_ptr<PageHost> &page
     page = std::make_unique<PageHost>();
     page->plot.resize(800, 600);
     page->panel = new DataSourcePanel(page.get(), nullptr);
-    page->store.setDisplayModeProvider([] { return 3; });
     host.page = page.get();
     auto panel = std::make_unique<DevicePanel>();
     panel->skipStartupScan();

@@ -10,6 +10,7 @@
 #include "LibraryTestSupport.h"
 #include "LoginDialog.h"
 #include "Prompter.h"
+#include "RunningModeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,10 @@ protected:
         library = std::make_unique<DbManager>("speclib.db");
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
-        DbManager::setRunningModeLibraryProvider([this] { return library.get(); });
         DbNetworkHelper::setLibraryBrowser(&browser);
     }
     void TearDown() override
     {
-        DbManager::setRunningModeLibraryProvider({});
         DbNetworkHelper::setLibraryBrowser(nullptr);
         library.reset();
         Prompter::setInstance(nullptr);
@@ -57,6 +56,13 @@ protected:
     FakeLibraryServer server;
     ScriptedPrompter prompter;
     std::unique_ptr<DbManager> library;
+    // The window's answer: the fixture's library is the running mode's.
+    struct FixtureLibrary : RunningModeLibrary
+    {
+        explicit FixtureLibrary(const std::unique_ptr<DbManager> &library) : library(library) {}
+        DbManager *runningModeLibrary() const override { return library.get(); }
+        const std::unique_ptr<DbManager> &library;
+    } libraries{library};
     int browserCalls = 0;
     // Counts what the network library shows in the browser.
     struct CountingBrowser : LibraryBrowserView
@@ -72,7 +78,7 @@ protected:
 TEST_F(LoginDialogTest, BuiltAsTheLoginForm)
 {
     ConfigManager::getInstance()->setDefaultServer("192.0.2.7:8080");
-    LoginDialog dialog;
+    LoginDialog dialog(libraries);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("登陆服务器"));
     EXPECT_EQ(dialog.loginButton->text(), QString::fromUtf8("登  陆"));
     EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
@@ -125,7 +131,7 @@ TEST_F(LoginDialogTest, OutcomeByServerAnswer)
         prompter.prompts.clear();
         browserCalls = 0;
 
-        LoginDialog dialog;
+        LoginDialog dialog(libraries);
         fill(dialog, c.loginAnswers.isEmpty() ? FakeLibraryServer::closedPortAddress() : server.address());
         dialog.show();
         dialog.loginButton->click();
@@ -157,7 +163,7 @@ TEST_F(LoginDialogTest, ControlsStayDisabledAndEscapeIsIgnoredWhileWaiting)
 {
     server.answerSequence("/api/login", QJsonArray{QJsonObject{{"silent", true}}});
     FixedWaits::setScale(0.1); // the client's 10 s login time-out becomes 1 s
-    LoginDialog dialog;
+    LoginDialog dialog(libraries);
     fill(dialog, server.address());
     dialog.show();
     bool checked = false, serverDisabled = false, buttonDisabled = false, waiting = false;
@@ -187,7 +193,7 @@ TEST_F(LoginDialogTest, ASecondShowingKeepsTheTexts)
     server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok"}});
     server.answer("/api/categorysync", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
     server.answer("/api/getyunsearchlist", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
-    LoginDialog dialog;
+    LoginDialog dialog(libraries);
     fill(dialog, server.address());
     dialog.show();
     dialog.loginButton->click();
@@ -203,8 +209,7 @@ TEST_F(LoginDialogTest, ASecondShowingKeepsTheTexts)
 
 TEST_F(LoginDialogTest, WithoutALibraryTheDialogStaysOpen)
 {
-    DbManager::setRunningModeLibraryProvider({});
-    LoginDialog dialog;
+    LoginDialog dialog(RunningModeLibrary::none());
     fill(dialog, server.address());
     dialog.show();
     dialog.loginButton->click();

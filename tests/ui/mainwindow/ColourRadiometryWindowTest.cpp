@@ -169,7 +169,8 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     MainWindow *w = openIdle(RUNNING_MODE_REFLECTION);
     colorWidget *panel = w->colorPanel;
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(ColourResultPanel::bound(), panel);
+    // The record page and the device panel evaluate colours on this panel.
+    EXPECT_EQ(&w->colourResultPanel(), static_cast<ColourResultPanel *>(panel));
     EXPECT_EQ(panel->minimumWidth(), 200);
     const int colourTab = w->rightTabWidget->indexOf(panel);
     ASSERT_EQ(colourTab, 3);
@@ -177,9 +178,6 @@ TEST_F(ColourRadiometryWindowTest, TheColourPanelAndTheFluxPanelTakeTheirTabs)
     EXPECT_EQ(w->rightTabWidget->indexOf(w->radiationCoef), -1);
     EXPECT_EQ(w->radiationCoef->minimumWidth(), 280);
     MainWindow::resetInstance();
-
-    // The panel goes with its window and no longer takes colour results.
-    EXPECT_EQ(ColourResultPanel::bound(), nullptr);
 
     w = openIdle(RUNNING_MODE_RADIOMETRY);
     EXPECT_EQ(w->rightTabWidget->indexOf(w->colorPanel), -1);

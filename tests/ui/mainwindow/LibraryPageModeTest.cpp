@@ -73,11 +73,9 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
 
 TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
 {
-    MainWindow *w = open();
-    DbManager::setRunningModeLibraryProvider([] { return static_cast<DbManager *>(nullptr); });
-    w->viewDatabaseWidget->loadCategories();
-    EXPECT_EQ(items(w->viewDatabaseWidget->categoryBox), QStringList{"所有类别"});
-    DbManager::setRunningModeLibraryProvider([w] { return w->dbManager(2); });
+    ViewDatabaseWidget page(RunningModeLibrary::none());
+    page.loadCategories();
+    EXPECT_EQ(items(page.categoryBox), QStringList{"所有类别"});
 }
 
 } // namespace

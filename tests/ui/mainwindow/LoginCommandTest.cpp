@@ -9,7 +9,8 @@
 TEST_F(MainWindowTest, LoginNetworkDbKeepsOneDialogWithoutParent)
 {
     MainWindow *w = open();
-    EXPECT_EQ(DbManager::runningModeLibrary(), w->dbManager(2));
+    // The dialog logs in to the library of the running mode, as the window tells it.
+    EXPECT_EQ(w->runningModeLibrary(), w->dbManager(2));
     QList<LoginDialog *> shown;
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, [w, &shown] {

@@ -11,6 +11,7 @@
 #include "ExternalTriggerSettingsDialog.h"
 #include "FilterDialog.h"
 #include "NoWheelComboBox.h"
+#include "OperatePanel.h"
 #include "Translation.h"
 #include "VisualizePanel.h"
 #include "WindowCommandTable.h"
@@ -32,6 +33,7 @@
 #include <QMetaMethod>
 #include <QMutex>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
@@ -923,6 +925,44 @@ TEST_F(WindowCommandsTest, AcquisitionLocksTheListedEntriesAndGivesThemBack)
     for (QAction *MainWindow::*member : locked)
         EXPECT_TRUE((w->*member)->isEnabled()) << (w->*member)->text().toStdString();
     EXPECT_TRUE(w->modeMenu->isEnabled());
+}
+
+// While an acquisition runs the operations page offers only the radiometry import; afterwards the
+// import of the running mode is given back, and the others stay as the acquisition left them.
+TEST_F(WindowCommandsTest, AcquisitionSwitchesTheStandardFileImportsOfTheOperationsPage)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->operatePanel, nullptr);
+    QPushButton *trans = childNamed<QPushButton>(*w->operatePanel, "transFileButton");
+    QPushButton *reflex = childNamed<QPushButton>(*w->operatePanel, "reflexFileButton");
+    QPushButton *radia = childNamed<QPushButton>(*w->operatePanel, "radiaFileButton");
+    ASSERT_TRUE(trans && reflex && radia);
+    struct Case
+    {
+        int mode;
+        bool trans, reflex, radia;
+    };
+    const Case cases[] = {
+        {RUNNING_MODE_TRANSMISSION, true, false, true},
+        {RUNNING_MODE_REFLECTION, false, true, true},
+        {RUNNING_MODE_RADIOMETRY, false, false, true},
+        {RUNNING_MODE_ABSORBANCE, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        trans->setEnabled(true);
+        reflex->setEnabled(true);
+        radia->setEnabled(false);
+        w->workbenchState().setRunningMode(c.mode);
+        w->disableCollectControls();
+        EXPECT_FALSE(trans->isEnabled());
+        EXPECT_FALSE(reflex->isEnabled());
+        EXPECT_TRUE(radia->isEnabled());
+        w->enableCollectControls();
+        EXPECT_EQ(trans->isEnabled(), c.trans);
+        EXPECT_EQ(reflex->isEnabled(), c.reflex);
+        EXPECT_EQ(radia->isEnabled(), c.radia);
+    }
 }
 
 TEST_F(WindowCommandsTest, AnEnglishTranslationLeavesTheLanguageNamesAlone)

@@ -3,6 +3,7 @@
 #include "SettingsSandbox.h"
 #include "SpectrumPlotter.h"
 #include "SpectrumPlotterHost.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ protected:
     {
         sandbox = std::make_unique<SettingsSandbox>("plotter");
         ConfigManager::getInstance()->setXAxisType(1);
+        workbench.setDisplayMode(3);
         host.plot.resize(600, 400);
         plotter = std::make_unique<SpectrumPlotter>(&store, &host);
     }
@@ -105,7 +107,8 @@ protected:
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
-    DataSource store;
+    WorkbenchState workbench;
+    DataSource store{workbench};
     PlotterTestHost host;
     std::unique_ptr<SpectrumPlotter> plotter;
 };
@@ -136,8 +139,8 @@ TEST_F(SpectrumPlotterTest, drawsEachDisplayModeFromTheStore)
         EXPECT_EQ(host.plot.graph(0)->pen().color(), QColor(Qt::green));
         EXPECT_EQ(values(host.plot.graph(0)).first(), 2 * c.yScale);
     }
-    // Mode -1 reads the store's own provider.
-    store.setDisplayModeProvider([] { return 2; });
+    // Mode -1 reads the workbench's display mode.
+    workbench.setDisplayMode(2);
     plotter->setDisplayMode(-1);
     plotter->plotSpectra(&host.plot, {a}, false);
     ASSERT_EQ(host.plot.graphCount(), 1);

@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,9 @@ TEST_F(DataSourceTest, appendKeepsArrayOrderAndRecordLast)
 
 TEST_F(DataSourceTest, xAxisFollowsSettingAndKind)
 {
-    DataSource store;
-    store.setDisplayModeProvider([] { return 2; });
+    WorkbenchState workbench;
+    workbench.setDisplayMode(2);
+    DataSource store(workbench);
     store.append(makeArrays(1, 4), makeRecord(QUuid::createUuid(), "a"));
     store.append(makeArrays(2, 0), makeRecord(QUuid::createUuid(), "live before any acquisition"));
     SpectrumArraySet mixed = makeArrays(3, 6);
@@ -146,10 +148,9 @@ TEST_F(DataSourceTest, xAxisFollowsSettingAndKind)
 
 TEST_F(DataSourceTest, yDataListIsTheStoresOwnList)
 {
-    DataSource store;
+    WorkbenchState workbench;
+    DataSource store(workbench);
     store.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
-    int displayMode = 1;
-    store.setDisplayModeProvider([&displayMode] { return displayMode; });
     struct Case {
         int mode, kind;
         QList<QVector<double>> DataSource::*expected;
@@ -161,15 +162,30 @@ TEST_F(DataSourceTest, yDataListIsTheStoresOwnList)
         {2, -1, &DataSource::darkSubtractedSpectra}, {3, -1, &DataSource::processedSpectra},
         {1, 3, &DataSource::processedSpectra}};
     for (const Case &c : cases) {
-        displayMode = c.mode;
+        workbench.setDisplayMode(c.mode);
         EXPECT_EQ(&store.getYDataList(c.kind), &(store.*c.expected)) << "mode " << c.mode << " kind " << c.kind;
     }
     const DataSource &reader = store;
-    displayMode = 2;
+    workbench.setDisplayMode(2);
     EXPECT_EQ(&reader.getYDataList(), &store.darkSubtractedSpectra);
     // A reference: writing through it changes the store.
     store.getYDataList(1)[0][0] = -7.0;
     EXPECT_EQ(store.rawSpectra[0][0], -7.0);
+}
+
+TEST_F(DataSourceTest, withoutAWorkbenchKindMinusOneReadsProcessedData)
+{
+    DataSource alone;
+    EXPECT_EQ(&alone.getYDataList(), &alone.processedSpectra);
+
+    auto workbench = std::make_unique<WorkbenchState>();
+    workbench->setDisplayMode(1);
+    DataSource store(*workbench);
+    store.append(makeArrays(1, 3), makeRecord(QUuid::createUuid(), "a"));
+    EXPECT_EQ(&store.getYDataList(), &store.rawSpectra);
+    // The store outlives the window's workbench.
+    workbench.reset();
+    EXPECT_EQ(&store.getYDataList(), &store.processedSpectra);
 }
 
 TEST_F(DataSourceTest, removeAtIsBoundedByResampledSpectra)

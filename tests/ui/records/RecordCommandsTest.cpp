@@ -696,7 +696,7 @@ for k, t in enumerate(ts):
     EXPECT_EQ(clipboard->text(), "400.5\t0\n400.75\t10\n");
 
     // The raw display mode reads the raw list.
-    host->displayMode = 1;
+    host->workbench.setDisplayMode(1);
     panel->copyCurSpectrum();
     EXPECT_EQ(clipboard->text().section('\n', 0, 0), "400.5\t100");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourResultPanel.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -9,6 +10,7 @@
 #include "RecordPageHost.h"
 #include "SpectrumPlotter.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +61,8 @@ public:
     RecordTestHost()
     {
         plot.resize(1200, 800);
+        workbench.setDisplayMode(3);
         spectrumPlotter();
-        store.setDisplayModeProvider([this] { return displayMode; });
     }
     ~RecordTestHost() override { releaseSpectrumPlotter(); }
 
@@ -75,7 +77,7 @@ public:
         if (onReset)
             onReset();
     }
-    int currentDisplayMode() const override { return displayMode; }
+    int currentDisplayMode() const override { return workbench.displayMode(); }
     int currentPlotScaleMode() const override { return scaleMode; }
     QUuid liveRecordId() const override { return liveId; }
     int currentRunningMode() const override { return runningMode; }
@@ -108,13 +110,18 @@ public:
     }
     bool absorbanceDisplayed() const override { return absorbance; }
     QVector<double> *ambientBackground() override { return hasAmbientBackground ? &ambient : nullptr; }
+    ColourResultPanel &colourResultPanel() override { return colours ? *colours : ColourResultPanel::none(); }
     void addToDatabase() override { ++libraryAdds; }
     void librarySearch() override { ++librarySearches; }
 
-    DataSource store;
+    // The window's state the store reads its display mode from (processed unless a test changes it).
+    WorkbenchState workbench;
+    DataSource store{workbench};
     QCustomPlot plot;
     DataSourcePanel *panel = nullptr;
     PeakMarkingControls *controls = nullptr;
+    // The colour panel the record page evaluates on (none when null).
+    ColourResultPanel *colours = nullptr;
     // The processing settings the window last had from its settings panel.
     ProcessingSettings processing;
     QStringList correctedLambdaTexts;
@@ -124,7 +131,6 @@ public:
     double clipStart = 0.0;
     double clipEnd = 4096.0;
     int roundingMode = 0;
-    int displayMode = 3;
     int scaleMode = 1;
     QUuid liveId = QUuid::createUuid();
     int runningMode = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-// A bound colour panel that counts what reaches it.
+// A colour panel that counts what reaches it.
 class CountingColourPanel : public ColourResultPanel
 {
 public:
@@ -365,7 +365,7 @@ TEST_F(RecordTreeTest, currentIndexAndText)
 TEST_F(RecordTreeTest, colourIsEvaluatedOnlyForTickedRecordsInTransmissionAndReflection)
 {
     CountingColourPanel colours;
-    ColourResultPanel::bind(&colours);
+    host->colours = &colours;
     commitLive();
     addRecord(greyReflectance(), makeRecord("grey"));
     QTreeWidgetItem *grey = top(1);
@@ -385,7 +385,7 @@ TEST_F(RecordTreeTest, colourIsEvaluatedOnlyForTickedRecordsInTransmissionAndRef
         panel->showCurrentColorResult();
         EXPECT_EQ(colours.setterCalls > 0, c.reached);
     }
-    ColourResultPanel::bind(nullptr);
+    host->colours = nullptr;
 }
 
 TEST_F(RecordTreeTest, cancelledFolderChoiceChangesNothing)
@@ -425,7 +425,7 @@ TEST_F(RecordTreeTest, saveOptionChoosesTheDevicePanelsFile)
 TEST_F(RecordTreeTest, groupItemBeforeRecordsDoesNotShiftTheCurrentRecord)
 {
     CountingColourPanel colours;
-    ColourResultPanel::bind(&colours);
+    host->colours = &colours;
     commitLive();
     SpectrumRecord group = makeRecord("scan");
     panel->addSpectrumItem(group, false);
@@ -454,5 +454,5 @@ TEST_F(RecordTreeTest, groupItemBeforeRecordsDoesNotShiftTheCurrentRecord)
     top(3)->setCheckState(0, Qt::Checked);
     panel->showCurrentColorResult();
     EXPECT_GT(colours.setterCalls, 0);
-    ColourResultPanel::bind(nullptr);
+    host->colours = nullptr;
 }

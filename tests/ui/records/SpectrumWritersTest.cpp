@@ -112,7 +112,7 @@ protected:
         settings = ConfigManager::getInstance();
         settings->setXAxisType(1);
         settings->setLanguage(3);
-        host->displayMode = 3;
+        host->workbench.setDisplayMode(3);
     }
 
     SpectrumRecord record(const QString &target = QString()) const
@@ -215,7 +215,7 @@ TEST_F(SpectrumWriters, headersByAxisLanguageAndDisplayMode)
     for (const Case &c : cases) {
         settings->setXAxisType(c.axis);
         settings->setLanguage(c.language);
-        host->displayMode = c.mode;
+        host->workbench.setDisplayMode(c.mode);
         const QString csv = dir + QString("/h%1.csv").arg(n);
         const QString txt = dir + QString("/h%1.txt").arg(n++);
         ASSERT_EQ(panel->saveSpectrumFile(x, y, record(csv)), csv);

@@ -115,7 +115,6 @@ protected:
         folder = TestSupport::makeTempDir("sequence");
         sandbox->store()->setXAxisType(1);
         sandbox->store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
-        store.setDisplayModeProvider([] { return 3; });
         SpectrumRecord record;
         record.insert(RecordKey::Id, QUuid::createUuid());
         store.append(SpectrumArraySet(), record);
