@@ -499,6 +499,10 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
+    // A scan ended with this many spectrometers (0: none found).
+    void deviceScanEnded(int found);
+    // The acquisition ended without its spectrum: the reason, for the window's status.
+    void acquisitionFailed(QString why);
     // A Raman spectrum of the selected spectrometer passed the quality gate, as the Raman
     // processing received it (after the live filters), with its wavelength axis.
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
