@@ -113,6 +113,11 @@ void MainWindow::initAcquisitionCommands()
     connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
         showCommandReport(commandReport.scanEnded(commandName(scanDeviceAct), found));
     });
+    // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
+    connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
+        if (searchResultWidget)
+            searchResultWidget->showQualityGrade(grade);
+    });
     connect(panel, &DevicePanel::acquisitionFailed, this,
             [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
