@@ -97,6 +97,8 @@ public:
     // The main window hands over how to read its current display mode (1 raw, 2 dark-subtracted,
     // 3 processed); without one, kind -1 reads processed data.
     void setDisplayModeProvider(std::function<int()> provider);
+    // The kind that -1 stands for (the display mode); any other kind as it is.
+    int resolveKind(int dataKind) const;
 
     // ---- drawing, done elsewhere ----------------------------------------------------------------
     // The store draws nothing: the window's spectrum plotter registers here, and the two calls of
@@ -141,7 +143,6 @@ private:
     using ArrayList = QList<QVector<double>>;
     // The twelve lists in SpectrumArraySet order.
     static const std::array<ArrayList DataSource::*, SpectrumArraySet::memberCount> &lists();
-    int resolveKind(int dataKind) const;
 
     std::function<int()> displayModeProvider;
     RecordDrawing *drawer = nullptr;

@@ -6,9 +6,11 @@
 #include "RecordColor.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotterHost.h"
+#include "WorkbenchCodes.h"
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,6 +139,20 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     return true;
 }
 
+QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
+{
+    if (!plot || !store || store->darkSpectra.isEmpty())
+        return nullptr;
+    QVector<double> y = store->darkSpectra.at(0);
+    const QList<QVector<double>> xs = store->getXAxisList(DISPLAY_DARK_SUBTRACTED);
+    if (xs.isEmpty() || xs.first().size() != y.size()
+        || std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
+        return nullptr;
+    QVector<double> x = xs.first();
+    applyDisplayNormalization(x, y);
+    return setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray));
+}
+
 void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)
 {
     if (plotting || !plot || !store)
@@ -173,6 +189,8 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
         }
+        if (!liveId.isNull() && id == liveId && store->resolveKind(mode) == DISPLAY_DARK_SUBTRACTED)
+            showLiveDark(plot);
         drawRecord(plot, id, nullptr);
     }
 
