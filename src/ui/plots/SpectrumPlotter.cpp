@@ -141,12 +141,20 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
 
 QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
 {
-    if (!plot || !store || store->darkSpectra.isEmpty())
+    if (!plot || !store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
         return nullptr;
-    QVector<double> y = store->darkSpectra.at(0);
+    // What the view took off the raw spectrum. The record's own dark slot is not always that: in
+    // spectrometer-only and transmission mode it holds the reference slot, while the frame's
+    // stored dark is what was subtracted.
+    const QVector<double> &raw = store->rawSpectra.at(0);
+    const QVector<double> &left = store->darkSubtractedSpectra.at(0);
     const QList<QVector<double>> xs = store->getXAxisList(DISPLAY_DARK_SUBTRACTED);
-    if (xs.isEmpty() || xs.first().size() != y.size()
-        || std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
+    if (raw.size() != left.size() || xs.isEmpty() || xs.first().size() != raw.size())
+        return nullptr;
+    QVector<double> y(raw.size());
+    for (int i = 0; i < raw.size(); ++i)
+        y[i] = raw[i] - left[i];
+    if (std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
         return nullptr;
     QVector<double> x = xs.first();
     applyDisplayNormalization(x, y);

@@ -407,8 +407,8 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
     panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
     store()->setXAxisType(1);
     auto measure = [&](double darkLevel) {
-        // The dark as "保存暗光谱" leaves it: the thread subtracts it and the reference slot keeps it.
-        panel->transDark = panel->transWhiteDark = QVector<double>(x.size(), darkLevel);
+        // The thread's stored dark comes with the frame; the record's reference slot stays as the
+        // first spectrum left it (zeros), as after "保存暗光谱" in this mode.
         panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);

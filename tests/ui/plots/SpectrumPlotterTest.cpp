@@ -146,14 +146,16 @@ TEST_F(SpectrumPlotterTest, drawsEachDisplayModeFromTheStore)
     EXPECT_FALSE(plotter->plotting);
 }
 
-// The live record's dark is drawn as a curve of its own on the dark-subtracted view only, where
-// the dark itself is taken away; a record without a dark (all zero) gets none.
+// The dark taken off the live record is drawn as a curve of its own on the dark-subtracted view
+// only, where the dark itself is taken away; a record with nothing taken off gets none.
 TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
 {
     // The store's first record is the live one.
     host.live = QUuid::createUuid();
     SpectrumArraySet live = arraysOf(1);
     live.darkSpectra = {800, 801, 802, 803, 804};
+    for (int i = 0; i < live.rawSpectra.size(); ++i)
+        live.darkSubtractedSpectra[i] = live.rawSpectra[i] - live.darkSpectra[i];
     store.append(live, recordOf(host.live, "live", Qt::blue));
     const QUuid other = add(2, "other");
     const struct { int mode; bool shown; } cases[] = {{2, true}, {1, false}, {3, false}};
@@ -171,7 +173,7 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
         EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray));
     }
     // Without a dark there is nothing to show.
-    store.darkSpectra[0].fill(0.0);
+    store.darkSubtractedSpectra[0] = store.rawSpectra[0];
     plotter->setDisplayMode(2);
     plotter->plotSpectra(&host.plot, {host.live}, false);
     EXPECT_EQ(plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱")), nullptr);
