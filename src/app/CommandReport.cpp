@@ -33,6 +33,9 @@ QString CommandReport::begin(const QString &name, bool continuousRun)
 
 QString CommandReport::end(bool done, bool lateAcquisitionsFollow)
 {
+    // No command is waiting for its end (it was reported already): the line stays.
+    if (pendingName.isEmpty())
+        return QString();
     const QString report = done ? doneText(pendingName) : text("%1：未完成").arg(pendingName);
     startAfresh();
     if (lateAcquisitionsFollow) {

@@ -11,7 +11,8 @@ class CommandReport
 public:
     // A command starts: the text is its name. A continuous run says that it is acquiring.
     QString begin(const QString &name, bool continuousRun = false);
-    // The command ends now: "<name>：完成", or "<name>：未完成" when it did not do its work. A
+    // The command ends now: "<name>：完成", or "<name>：未完成" when it did not do its work (the
+    // empty text when no command waits for its end). A
     // continuous run that goes on keeps its line after this report. A stop ends the run; the
     // acquisitions already under way may still end after it, and they repeat the stop's report.
     QString end(bool done = true, bool lateAcquisitionsFollow = false);

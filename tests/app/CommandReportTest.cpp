@@ -73,6 +73,7 @@ TEST(CommandReport, CommandsThatEndAtOnceAndRefusals)
         {"a refused 单次", [](CommandReport &r) { r.begin("单次"); return r.refuse("没有找到合适的光谱仪器设备"); },
          "没有找到合适的光谱仪器设备"},
         {"nothing pending after a refusal", [](CommandReport &r) { return r.pending(); }, ""},
+        {"an end with no command waiting leaves the line", [](CommandReport &r) { return r.end(true); }, ""},
     });
 }
 
