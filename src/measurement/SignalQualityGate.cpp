@@ -17,6 +17,7 @@ SignalQualityGate::Outcome SignalQualityGate::check(QVector<double> &spectrum, c
         timeCounterUs = 0;
     }
     const double q = grade(spectrum);
+    lastGrade = q;
     if (q <= 6.0) {
         timeCounterUs += qint64(integrationUs);
         if (timeCounterUs > giveUpAfterUs) {
@@ -36,7 +37,8 @@ SignalQualityGate::Outcome SignalQualityGate::check(QVector<double> &spectrum, c
 
     for (int i = 0; i < spectrum.size(); ++i)
         accumulator[i] += spectrum[i];
-    if (grade(accumulator) < 8.0) {
+    const double q2 = grade(accumulator);
+    if (q2 < 8.0) {
         timeCounterUs += qint64(integrationUs);
         if (timeCounterUs > giveUpAfterUs) {
             timeCounterUs = 0;
@@ -52,6 +54,7 @@ SignalQualityGate::Outcome SignalQualityGate::check(QVector<double> &spectrum, c
     }
     spectrum = accumulator;
     accumulator = QVector<double>(spectrum.size(), 0.0);
+    lastGrade = q2;
     out.verdict = SumAccepted;
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include <functional>
+#include <limits>
 
 // The gate with which the Raman processing begins while automatic integration is on: a
 // saturated or weak spectrum is dropped and the integration time changed, weaker frames are
@@ -40,4 +41,7 @@ public:
 
     QVector<double> accumulator;
     qint64 timeCounterUs = 0;
+    // The grade of the spectrum last judged (of the sum when a sum was accepted): 0 saturated.
+    // NaN until a spectrum has been judged.
+    double lastGrade = std::numeric_limits<double>::quiet_NaN();
 };

@@ -99,6 +99,9 @@ public:
     // The twelve arrays of record i (empty when i is outside the store).
     SpectrumArraySet arraysAt(int i) const;
 
+    // The kind that -1 stands for (the display mode); any other kind as it is.
+    int resolveKind(int dataKind) const;
+
     // ---- drawing, done elsewhere ----------------------------------------------------------------
     // The store draws nothing: the window's spectrum plotter registers here, and the two calls of
     // code that reaches only the store are handed to it. Without one they do nothing.
@@ -142,7 +145,6 @@ private:
     using ArrayList = QList<QVector<double>>;
     // The twelve lists in SpectrumArraySet order.
     static const std::array<ArrayList DataSource::*, SpectrumArraySet::memberCount> &lists();
-    int resolveKind(int dataKind) const;
 
     // The window's workbench; the store may outlive it.
     const QPointer<const WorkbenchState> workbench;

@@ -28,6 +28,27 @@ TEST(SignalQualityGate, SaturatedSpectrumHalvesTheCountedTime)
     EXPECT_EQ(y, before);
 }
 
+TEST(SignalQualityGate, KeepsTheGradeOfTheSpectrumItJudged)
+{
+    // Grades by the maximum, so each case's grade is known beforehand.
+    const struct { double top; double grade; SignalQualityGate::Verdict verdict; } cases[] = {
+        {65535, 0.0, SignalQualityGate::TooStrong},
+        {1000, 3.0, SignalQualityGate::TooWeak},
+        {40000, 9.0, SignalQualityGate::SumAccepted},
+    };
+    for (const auto &c : cases) {
+        SignalQualityGate gate;
+        gate.grade = [](const QVector<double> &y) {
+            const double g = *std::max_element(y.begin(), y.end());
+            return g >= 65535 ? 0.0 : g >= 32767 ? 9.0 : 3.0;
+        };
+        EXPECT_TRUE(std::isnan(gate.lastGrade));
+        QVector<double> y = peak(c.top);
+        EXPECT_EQ(gate.check(y, QVector<double>(400, 0.0), 1000).verdict, c.verdict) << c.top;
+        EXPECT_EQ(gate.lastGrade, c.grade) << c.top;
+    }
+}
+
 TEST(SignalQualityGate, StrongSpectrumPassesAtOnceAndWeakOneStartsASum)
 {
     SignalQualityGate gate;

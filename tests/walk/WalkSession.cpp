@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -180,13 +181,22 @@ public:
             .arg(listedIn("deviceCombo"));
     }
 
-    // "单次" and the record it commits.
+    // "单次" and the record it commits; the status line then reports this acquisition.
     void single(const QString &why)
     {
         const int before = commits;
         press(action("singleCollectAct", "单次"));
         expect("单次 (" + why + ")", "a committed record and the acquisition idle again",
                [&] { return commits > before && idle(); }, [&] { return stateText(); });
+        expectStatus("单次 (" + why + ")", "单次：完成");
+    }
+
+    // The status line after a command: that command's own report, never the one before.
+    QString statusText() { return widget<QLabel>("statusTextLabel")->text(); }
+    void expectStatus(const QString &after, const QString &text)
+    {
+        expect(after + ", the status line", "\"" + text + "\"", [&] { return statusText() == text; },
+               [&] { return "\"" + statusText() + "\""; });
     }
 
     QString screenshot(const QString &name)
@@ -388,12 +398,16 @@ void Driver::firstSession()
 
     step("USB驱动光谱仪扫描", [&](QJsonObject &s) {
         const int before = listed;
+        // What an acquisition left there must not stand for the scan.
+        widget<QLabel>("statusTextLabel")->setText("操作完成");
         press(action("scanDeviceAct", "USB驱动光谱仪扫描"));
         auto *combo = widget<QComboBox>("deviceCombo");
         expect("USB驱动光谱仪扫描", "the spectrometer listed again and the panel idle",
                [&] { return listed > before && combo->count() == 1 && combo->itemText(0).contains("SIM") && idle(); },
                [&] { return QString("%1 scans finished, %2 listed; %3").arg(listed - before).arg(combo->count()).arg(stateText()); });
         s["device"] = combo->itemText(0);
+        expectStatus("USB驱动光谱仪扫描", "USB驱动光谱仪扫描：完成");
+        s["statusLine"] = statusText();
     });
 
     step("dark acquisition (激光关闭, 单次, then 保存暗光谱)", [&](QJsonObject &s) {
@@ -408,6 +422,23 @@ void Driver::firstSession()
         expect("保存暗光谱", "a stored dark spectrum of 2048 points and the panel idle",
                [&] { return panel()->session().collectThread->getDarkSpectrum().size() == 2048 && idle() && dark->isEnabled(); },
                [&] { return QString("dark of %1 points; %2").arg(panel()->session().collectThread->getDarkSpectrum().size()).arg(stateText()); });
+        expectStatus("保存暗光谱", "保存暗光谱：完成");
+        s["statusLine"] = statusText();
+
+        // The dark-subtracted view shows the stored dark itself beside what is left of a frame.
+        const int shownMode = window->workbenchState().displayMode();
+        press(action("originalReduceDarkModeAct", "扣除背景"));
+        single("the frame over the dark");
+        auto darkCurve = [&]() -> QCPGraph * {
+            QCustomPlot *plot = window->visualizePanel() ? window->visualizePanel()->customPlot : nullptr;
+            for (int g = 0; plot && g < plot->graphCount(); ++g)
+                if (plot->graph(g)->name() == "采集图谱-暗光谱")
+                    return plot->graph(g);
+            return nullptr;
+        };
+        expect("扣除背景", "the curve \"采集图谱-暗光谱\" of 2048 points", [&] { return darkCurve() && darkCurve()->dataCount() == 2048; },
+               [&] { return QString(darkCurve() ? "a curve of %1 points" : "no such curve").arg(darkCurve() ? darkCurve()->dataCount() : 0); });
+        press(action(shownMode == 1 ? "originalModeAct" : "currentReduceDarkModeAct", shownMode == 1 ? "原始谱图" : "处理后谱图"));
     });
 
     step("单次: one record equal to the simulator's frame", [&](QJsonObject &s) {
@@ -432,9 +463,11 @@ void Driver::firstSession()
         press(cont);
         expect("连续", "at least five frames committed", [&] { return commits >= before + 5; },
                [&] { return stateText(); });
+        expectStatus("连续 with its frames", "连续：采集中");
         press(cont);
         expect("停止", "the acquisition stopped and idle", [&] { return idle() && cont->isEnabled(); },
                [&] { return stateText(); });
+        expectStatus("停止", "停止：完成");
         s["frames"] = commits - before;
     });
 
@@ -477,6 +510,7 @@ void Driver::firstSession()
                    return d.size() == 2048 && d != darkBefore && idle() && background->isEnabled();
                },
                [&] { return QString("background of %1 points; %2").arg(panel()->session().collectThread->getDarkSpectrum().size()).arg(stateText()); });
+        expectStatus("保存背景", "保存背景：完成");
         setChecked(widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         single("Raman");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);
@@ -575,6 +609,7 @@ void Driver::firstSession()
         press(action("saveCurrentSpecAct", "导出光谱数据"));
         expect("导出光谱数据", "the file " + csvPath, [&] { return QFileInfo(csvPath).size() > 0; },
                [&] { return QString("no file"); });
+        expectStatus("导出光谱数据", "导出光谱数据：完成");
         s["check"] = pythonCheck("导出光谱数据", csvOracle,
                                  {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
     });
@@ -641,6 +676,7 @@ void Driver::firstSession()
         press(whiteRef);
         expect("保存明光谱", "the transmission white stored", [&] { return panel()->referenceSpectra().transWhite.size() == 2048 && idle() && whiteRef->isEnabled(); },
                [&] { return QString("white of %1 points; %2").arg(panel()->referenceSpectra().transWhite.size()).arg(stateText()); });
+        expectStatus("保存明光谱", "保存明光谱：完成");
         const QVariantList before = window->colorPanel->resultMapCopy().value("4:xyY:").toList();
         single("the sample");
         const SpectrumArraySet a = window->dataSource->arraysAt(0);

@@ -272,6 +272,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         return;
     deviceCombo->clear();
     deviceKeys = keys;
+    Q_EMIT deviceScanEnded(keys.size());
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
@@ -316,6 +317,7 @@ void DevicePanel::onSpectrometerNoFound()
         laserSwitchMode = CollectThread::LaserHeld;
     }
     chrome->collectFinished();
+    Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
 }
 

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class CollectThread;
@@ -350,6 +351,8 @@ public:
     // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
     // a sum of weak frames); false when it was dropped and a new acquisition may have started.
     bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
+    // The quality grade of the last Raman spectrum the check judged (0 saturated); NaN before any.
+    double qualityGrade() const { return lastQualityGrade; }
     // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
     // mode computed (returned, before the automatic chain), the chain run, the record handed to
     // the record store and drawn, the acquisition followed up; the panel is then no longer busy
@@ -526,6 +529,12 @@ Q_SIGNALS:
     // A scan listed spectrometers: the acquisition commands may be enabled; serialKeys when a
     // serial spectrometer is among them.
     void spectrometersListed(QStringList keys, bool serialKeys);
+    // A scan ended with this many spectrometers (0: none found).
+    void deviceScanEnded(int found);
+    // The acquisition ended without its spectrum: the reason, for the window's status.
+    void acquisitionFailed(QString why);
+    // The quality check graded a Raman spectrum (0 to 10; 0 saturated), whether it was kept or dropped.
+    void qualityGraded(double grade);
     // A Raman spectrum of the selected spectrometer passed the quality gate, as the Raman
     // processing received it (after the live filters), with its wavelength axis.
     void spectrumArrived(QVector<double> wavelengths, QVector<double> spectrum, QString key);
@@ -540,6 +549,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The grade the quality check gave last, and its publication after a check.
+    double lastQualityGrade = std::numeric_limits<double>::quiet_NaN();
+    void publishQualityGrade();
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
 

@@ -8,6 +8,7 @@
 #include "ColourResultPanel.h"
 #include "FrameColour.h"
 #include "MeasurementPipeline.h"
+#include "SignalQualityGate.h"
 #include "PanelAcquisitionHost.h"
 #include "RadiometryResultHook.h"
 #include "Prompter.h"
@@ -104,11 +105,20 @@ bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> 
         return true;
     pipeline->clearNotices();
     const bool proceed = pipeline->checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
+    publishQualityGrade();
     const MeasurementResult &result = pipeline->lastResult();
     showNotices(result, QVector<double>());
     if (!proceed)
         recollect(result);
     return proceed;
+}
+
+void DevicePanel::publishQualityGrade()
+{
+    // A saturated spectrum is dropped and acquired again; its grade 0 is still what the
+    // operator must see.
+    lastQualityGrade = pipeline->qualityGate().lastGrade;
+    Q_EMIT qualityGraded(lastQualityGrade);
 }
 
 void DevicePanel::recollect(const MeasurementResult &result)

@@ -205,6 +205,9 @@ void DevicePanel::addAcquiredRecords()
     }
     if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
         addCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(), tr("采集图谱"));
+    // The dark-subtracted view shows the dark it took off beside what is left.
+    if (plotter && host->displayMode() == DISPLAY_DARK_SUBTRACTED)
+        plotter->showLiveDark(plot);
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 

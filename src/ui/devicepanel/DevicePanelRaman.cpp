@@ -50,6 +50,8 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.wavelengthOffsets = &wavelengthOffsets;
 
     const MeasurementResult &result = pipeline->measureRaman(frame);
+    if (frame.autoIntegration)
+        publishQualityGrade();
     showNotices(result, wavelengths);
     if (result.status == MeasurementResult::Recollect) {
         recollect(result);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <limits>
+
 class QCustomPlot;
 class SpectrumPlotter;
 
@@ -12,7 +14,7 @@ class SpectrumPlotter;
 // source), the spectra to search with, the plot the library curves go on, the
 // processing and device settings a service search sends, the status bar, and the
 // remote-control endpoint. The window implements it; tests give their own. Every
-// default answers "nothing there": no library, no sample, no plot, grade 0, no remote link.
+// default answers "nothing there": no library, no sample, no plot, no grade, no remote link.
 class SearchPanelHost : public LibraryRecordSource
 {
 public:
@@ -47,9 +49,9 @@ public:
     // The smoothing lambda and order as the processing panel shows them.
     virtual QString smoothLambdaText() const { return QStringLiteral("20"); }
     virtual QString smoothOrderText() const { return QStringLiteral("2"); }
-    // The device panel's quality grade of the last spectrum (0 to 10), laser power level and
-    // integration time in microseconds.
-    virtual double qualityGrade() const { return 0.0; }
+    // The device panel's quality grade of the last spectrum (0 to 10, 0 saturated; NaN while no
+    // spectrum has been graded), laser power level and integration time in microseconds.
+    virtual double qualityGrade() const { return std::numeric_limits<double>::quiet_NaN(); }
     virtual quint16 laserPowerLevel() const { return 0; }
     virtual quint64 integrationTimeUs() const { return 0; }
 

@@ -527,6 +527,13 @@ void SearchResultWidget::searchNirSvm()
     finishSearch(x, y);
 }
 
+void SearchResultWidget::showQualityGrade(double grade)
+{
+    // Without a graded spectrum the bar keeps what it shows.
+    if (!std::isnan(grade))
+        gradeBar->setGrade(grade);
+}
+
 void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
 {
     // Every caller stores the list first; holding it here too keeps the
@@ -534,7 +541,7 @@ void SearchResultWidget::showSearchResults(const QList<QVariantMap> &records)
     if (&records != &results)
         results = records;
     resultLabel->setText(tr("未知"));
-    gradeBar->setGrade(host().qualityGrade());
+    showQualityGrade(host().qualityGrade());
     resultTable->clearContents();
     resultTable->setRowCount(0);
     if (records.isEmpty())

@@ -58,6 +58,8 @@ public:
     // True when a local search ran; false when it went to a remote server or the mode has none.
     bool search(int runningMode);
     void showSearchResults(const QList<QVariantMap> &records) override;
+    // The quality bar shows this grade (0 to 10, 0 saturated); NaN leaves it as it is.
+    void showQualityGrade(double grade);
     void clearResults();
     void setSearchType(int type);
     void setSampleData(const QVector<double> &x, const QVector<double> &y);

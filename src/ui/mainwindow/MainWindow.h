@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandReport.h"
 #include "PlotPanelHost.h"
 #include "PointTableHost.h"
 #include "RecordPageHost.h"
@@ -640,8 +641,12 @@ private:
     // window's last child), since the panels and the acquisition thread hold it to the end.
     WorkbenchState *const workbench;
     WelcomeDialog *chooser = nullptr;
+    // The status line's account of the operator's commands.
+    CommandReport commandReport;
 
     friend class WindowDeviceRecordHost;
+    // Puts a command's report on the status line (the empty text leaves the line as it is).
+    void showCommandReport(const QString &text);
     void initAcquisitionCommands();
     // Locks the acquisition actions for a reference or single start.
     void disableAcquisitionActions();
@@ -649,6 +654,8 @@ private:
     void waitForCachedSpectra();
     // The dark (kind 2) or bright (kind 3) reference command.
     void referenceCollect(int kind);
+    // The status report of a reference command by what the device panel did with it.
+    void reportReferenceOutcome();
     void multiSpectrumCollect();
     bool autoSavingFrames() const;
     void openLibraries();

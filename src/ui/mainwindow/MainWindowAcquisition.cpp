@@ -80,6 +80,12 @@ private:
     QList<QPair<QAction *, bool>> states;
 };
 
+// A command's name as its action shows it.
+QString commandName(const QAction *action)
+{
+    return action ? QString(action->text()).remove('&') : QString();
+}
+
 qint64 steadyMs()
 {
     static QElapsedTimer clock;
@@ -103,6 +109,17 @@ void MainWindow::initAcquisitionCommands()
     panel->setChromeHost(deviceChromeHost.get());
     deviceRemoteHost = std::make_unique<WindowDeviceRemoteHost>();
     panel->setRemoteHost(deviceRemoteHost.get());
+    // Every scan ends with its report, the start-up scan and the rescans of a laser change too.
+    connect(panel, &DevicePanel::deviceScanEnded, this, [this](int found) {
+        showCommandReport(commandReport.scanEnded(commandName(scanDeviceAct), found));
+    });
+    // The quality bar follows every graded Raman spectrum, a saturated one (grade 0) too.
+    connect(panel, &DevicePanel::qualityGraded, this, [this](double grade) {
+        if (searchResultWidget)
+            searchResultWidget->showQualityGrade(grade);
+    });
+    connect(panel, &DevicePanel::acquisitionFailed, this,
+            [this](const QString &why) { showCommandReport(commandReport.refuse(why)); });
     connect(panel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool serial) {
         if (serial)
             serialConnectAct->setEnabled(true);
@@ -163,8 +180,12 @@ void MainWindow::singleCollect()
         return;
     }
     Prompter *prompter = Prompter::instance();
+    auto refuse = [&](const QString &text) {
+        showCommandReport(commandReport.refuse(text));
+        prompter->information(this, tr("问题"), text, QMessageBox::Ok);
+    };
     if (devicePanel->session().collectThread->isRunning()) {
-        prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
+        refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
     const ActionStates before { continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct,
@@ -175,37 +196,41 @@ void MainWindow::singleCollect()
     if (remoteClient()) {
         disableAcquisitionActions();
         devicePanel->setBusyIndicatorShown(true);
+        showCommandReport(commandReport.begin(commandName(singleCollectAct)));
         if (!RemoteManager::getInstance()->collectSpectrum()) {
             // The controlled instance was not reached: nothing will come back.
             devicePanel->setBusyIndicatorShown(false);
             enableCollectControls();
             before.restore();
             workbench->setCollectState(stateBefore);
+            showCommandReport(commandReport.end(false));
         }
         return;
     }
     if (devicePanel->listedDeviceCount() == 0) {
-        prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        refuse(tr("没有找到合适的光谱仪器设备"));
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
         if (devicePanel->listedLaserCount() == 0
             && devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
-            prompter->information(this, tr("问题"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+            refuse(tr("没有找到合适的激光器设备"));
             return;
         }
         if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
-            prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
+            refuse(tr("激光器波长不正确"));
             return;
         }
     }
     disableAcquisitionActions();
     if (sender() == singleCollectAct)
         devicePanel->liveFilter().reset();
+    showCommandReport(commandReport.begin(commandName(singleCollectAct)));
     if (!devicePanel->singleCollect(-1)) {
         enableCollectControls();
         before.restore();
         workbench->setCollectState(stateBefore);
+        showCommandReport(commandReport.end(false));
     }
     laserUseSeconds += int(devicePanel->getIntegrationTimeUs() / 1000000);
 }
@@ -217,10 +242,13 @@ void MainWindow::continueCollect()
     RemoteManager *remote = RemoteManager::getInstance();
     if (remoteClient()) {
         if (workbench->remoteRunActive()) {
+            showCommandReport(commandReport.begin(commandName(continueCollectAct)));
+            showCommandReport(commandReport.end(true, true));
             if (!remote->stopContinueCollectSpectrum())
                 onRemoteContinueCollectStoped();
             return;
         }
+        showCommandReport(commandReport.begin(commandName(continueCollectAct), true));
         disableCollectControls();
         workbench->setCollectState(COLLECT_CONTINUOUS);
         workbench->setRemoteRunActive(true);
@@ -229,23 +257,28 @@ void MainWindow::continueCollect()
         for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
             a->setEnabled(false);
         if (!remote->continueCollectSpectrum()) {
+            showCommandReport(commandReport.end(false, true));
             onRemoteContinueCollectStoped();
             for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
                 a->setEnabled(true);
         }
         return;
     }
+    auto refuse = [&](const QString &title, const QString &text) {
+        showCommandReport(commandReport.refuse(text));
+        prompter->information(this, title, text, QMessageBox::Ok);
+    };
     if (devicePanel->listedDeviceCount() == 0) {
-        prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
+        refuse(tr("问题"), tr("没有找到合适的光谱仪器设备"));
         return;
     }
     if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
         if (devicePanel->listedLaserCount() == 0) {
-            prompter->information(this, tr("错误"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
+            refuse(tr("错误"), tr("没有找到合适的激光器设备"));
             return;
         }
         if (devicePanel->laserWavelengthText().toDouble() <= 100.0) {
-            prompter->information(this, tr("问题"), tr("激光器波长不正确"), QMessageBox::Ok);
+            refuse(tr("问题"), tr("激光器波长不正确"));
             return;
         }
     }
@@ -254,9 +287,13 @@ void MainWindow::continueCollect()
         return;
     }
     if (workbench->collectState() != COLLECT_IDLE) {
+        const QString stopName = commandName(continueCollectAct);
         workbench->setCollectState(COLLECT_IDLE);
         devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
         devicePanel->stopCollect();
+        // The stop is done once the thread is told; frames already under way repeat its report.
+        showCommandReport(commandReport.begin(stopName));
+        showCommandReport(commandReport.end(true, true));
         continueCollectAct->setEnabled(false);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
@@ -271,6 +308,7 @@ void MainWindow::continueCollect()
                                 singleCollectAct, jointControlAct, saveCurrentSpecAct, openRawFileAct,
                                 copyDataClipboardAct, saveImageAct, savePDFAct, addToDatabaseAct, detectionAct,
                                 spectrumAdvancedSettingAct, serialConnectAct };
+    const QString runName = commandName(continueCollectAct);
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
     devicePanel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
@@ -281,7 +319,9 @@ void MainWindow::continueCollect()
         a->setEnabled(false);
     if (dataSourcePanel)
         dataSourcePanel->setButtonsEnabled(false);
+    showCommandReport(commandReport.begin(runName, true));
     if (!devicePanel->continueCollect(-1)) {
+        showCommandReport(commandReport.end(false, true));
         continueCollectAct->setIcon(QIcon(ContinueIcon));
         continueCollectAct->setText(tr("连续"));
         enableCollectControls();
@@ -344,23 +384,31 @@ void MainWindow::onRemoteContinueCollectStoped()
 void MainWindow::darkCollect()
 {
     Prompter *prompter = Prompter::instance();
+    const QString name = commandName(darkCollectAct);
     if (remoteClient()) {
         const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
-        if (!raw.isEmpty())
+        if (!raw.isEmpty()) {
+            showCommandReport(commandReport.begin(name));
             RemoteManager::getInstance()->setBackgroundSpectrum(raw);
-        else
+            showCommandReport(commandReport.end());
+        } else {
+            showCommandReport(commandReport.refuse(tr("请先采集图谱后才能保存背景")));
             prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
+        }
         return;
     }
     if (devicePanel->listedDeviceCount() == 0) {
+        showCommandReport(commandReport.refuse(tr("没有找到合适的光谱仪器设备")));
         prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
     darkCollectAct->setEnabled(false);
+    showCommandReport(commandReport.begin(name));
     if (workbench->collectState() == COLLECT_CONTINUOUS) {
         if (!devicePanel->darkCollect(-1))
             for (QAction *a : {darkCollectAct, signalDarkCollectAct, lightCollectAct})
                 a->setEnabled(true);
+        reportReferenceOutcome();
         return;
     }
     workbench->setCollectState(COLLECT_REFERENCE);
@@ -370,6 +418,23 @@ void MainWindow::darkCollect()
         for (QAction *a : {singleCollectAct, continueCollectAct, darkCollectAct, signalDarkCollectAct, lightCollectAct})
             a->setEnabled(true);
         workbench->setCollectState(COLLECT_IDLE);
+    }
+    reportReferenceOutcome();
+}
+
+void MainWindow::reportReferenceOutcome()
+{
+    switch (devicePanel->lastReferenceOutcome) {
+    case DevicePanel::ReferenceStarted:
+        // The acquisition that takes the reference ends the command.
+        break;
+    case DevicePanel::ReferenceStored:
+        showCommandReport(commandReport.end(true));
+        break;
+    case DevicePanel::ReferenceRefused:
+    case DevicePanel::ReferenceRefusedAndReplied:
+        showCommandReport(commandReport.end(false));
+        break;
     }
 }
 
@@ -390,21 +455,25 @@ void MainWindow::referenceCollect(int kind)
     RemoteManager *remote = RemoteManager::getInstance();
     const int code = referenceSubCode(workbench->runningMode(), kind);
     const QVector<double> raw = dataSource ? dataSource->lastArrays.rawSpectra : QVector<double>();
+    const QString name = commandName(dark ? signalDarkCollectAct : lightCollectAct);
     if (remoteClient()) {
         if (raw.isEmpty()) {
-            prompter->information(this, tr("失败"),
-                                  dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱"),
-                                  QMessageBox::Ok);
+            const QString why = dark ? tr("请先采集图谱后才能保存暗光谱") : tr("请先采集图谱后才能保存明光谱");
+            showCommandReport(commandReport.refuse(why));
+            prompter->information(this, tr("失败"), why, QMessageBox::Ok);
             return;
         }
+        showCommandReport(commandReport.begin(name));
         if (!dark) {
             devicePanel->saveReferenceSpectrum(code, raw);
+            showCommandReport(commandReport.end());
             return;
         }
         devicePanel->session().collectThread->setDarkSpectrum(raw);
         devicePanel->session().fastSave->setBackground(raw);
         devicePanel->saveReferenceSpectrum(code, devicePanel->session().collectThread->getDarkSpectrum());
         remote->setBackgroundSpectrum(raw);
+        showCommandReport(commandReport.end());
         return;
     }
     auto reply = [&](int replyCode, const QString &text) {
@@ -415,6 +484,7 @@ void MainWindow::referenceCollect(int kind)
     };
     const bool server = remoteServer();
     if (devicePanel->listedDeviceCount() == 0) {
+        showCommandReport(commandReport.refuse(tr("没有找到合适的光谱仪器设备")));
         if (server)
             reply(2, tr("没有找到合适的光谱仪器设备"));
         else
@@ -423,6 +493,7 @@ void MainWindow::referenceCollect(int kind)
     }
     lightCollectAct->setEnabled(false);
     signalDarkCollectAct->setEnabled(false);
+    showCommandReport(commandReport.begin(name));
     auto command = [&] { return dark ? devicePanel->darkCollect(code) : devicePanel->signalLightCollect(code) != 0; };
     if (workbench->collectState() != COLLECT_CONTINUOUS) {
         workbench->setCollectState(COLLECT_REFERENCE);
@@ -437,6 +508,7 @@ void MainWindow::referenceCollect(int kind)
         for (QAction *a : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             a->setEnabled(true);
     }
+    reportReferenceOutcome();
     // One reply per request, with what really happened; the panel's own refusal reply is it.
     if (!server)
         return;
@@ -509,8 +581,10 @@ void MainWindow::collectFinished()
     }
     devicePanel->setBusyIndicatorShown(false);
     progressBar->setValue(100);
+    // The acquisition's own command is named in the report; a continuous run keeps its line.
+    const QString report = commandReport.acquisitionEnded(state == COLLECT_CONTINUOUS);
     if (progressBar->maximum() <= 100)
-        statusTextLabel->setText(tr("操作完成"));
+        showCommandReport(report);
     if (searchResultWidget && searchResultWidget->isAutoDetectChecked()) {
         if (rightTabWidget && rightTabWidget->indexOf(searchResultWidget) >= 0)
             rightTabWidget->setCurrentWidget(searchResultWidget);
@@ -554,7 +628,16 @@ void MainWindow::onJointControlToggled(bool on)
 
 void MainWindow::scanDevice()
 {
-    devicePanel->scanDevices();
+    showCommandReport(commandReport.begin(commandName(scanDeviceAct)));
+    // A running acquisition keeps the devices: the scan does not run.
+    if (devicePanel->scanDevices())
+        showCommandReport(commandReport.end(false));
+}
+
+void MainWindow::showCommandReport(const QString &text)
+{
+    if (!text.isEmpty() && statusTextLabel)
+        statusTextLabel->setText(text);
 }
 
 void MainWindow::onAutoIntegrationTriggered()

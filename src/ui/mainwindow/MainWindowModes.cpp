@@ -363,6 +363,7 @@ void MainWindow::applyRunningModeTabs()
 
     // 9. Status labels.
     statusTextLabel = new QLabel(this);
+    statusTextLabel->setObjectName(QStringLiteral("statusTextLabel"));
     statusTextLabel->setMinimumWidth(250);
     temperatureLabel = new QLabel(this);
     temperatureLabel->setMinimumWidth(250);

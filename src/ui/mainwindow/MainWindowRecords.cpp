@@ -12,6 +12,7 @@
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 
+#include <QAction>
 #include <QRadioButton>
 
 bool MainWindow::hasSelectedSpectrum(bool verbose)
@@ -39,8 +40,11 @@ void MainWindow::fastSaveSpec()
 
 void MainWindow::saveCurrentSpec()
 {
-    if (hasSelectedSpectrum(true))
-        recordPanel()->exportSpectra();
+    const QString name = QString(saveCurrentSpecAct->text()).remove('&');
+    showCommandReport(commandReport.begin(name));
+    // Not written (nothing chosen, cancelled, refused or failed) is reported as such.
+    const bool written = hasSelectedSpectrum(true) && recordPanel()->exportSpectra();
+    showCommandReport(commandReport.end(written));
 }
 
 bool MainWindow::absorbanceDisplayed() const

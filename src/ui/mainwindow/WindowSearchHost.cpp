@@ -65,6 +65,11 @@ QString WindowSearchHost::smoothOrderText() const
     return processing ? processing->smoothOrderText() : SearchPanelHost::smoothOrderText();
 }
 
+double WindowSearchHost::qualityGrade() const
+{
+    return window && window->devicePanel ? window->devicePanel->qualityGrade() : SearchPanelHost::qualityGrade();
+}
+
 quint16 WindowSearchHost::laserPowerLevel() const
 {
     return window && window->devicePanel ? quint16(window->devicePanel->laserPowerSetting()) : quint16(0);

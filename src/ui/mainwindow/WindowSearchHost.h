@@ -5,8 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the search and training panels reach them. What has no
-// page yet (the display sample, the quality grade, the remote link) keeps the defaults:
-// nothing there.
+// page yet (the display sample, the remote link) keeps the defaults: nothing there.
 class WindowSearchHost : public SearchPanelHost
 {
 public:
@@ -24,6 +23,7 @@ public:
     bool displayedBaselineFree() const override;
     QString smoothLambdaText() const override;
     QString smoothOrderText() const override;
+    double qualityGrade() const override;
     quint16 laserPowerLevel() const override;
     quint64 integrationTimeUs() const override;
     void updateProgress(int value) override;

@@ -6,9 +6,11 @@
 #include "RecordColor.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotterHost.h"
+#include "WorkbenchCodes.h"
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,6 +139,28 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     return true;
 }
 
+QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
+{
+    if (!plot || !store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
+        return nullptr;
+    // What the view took off the raw spectrum. The record's own dark slot is not always that: in
+    // spectrometer-only and transmission mode it holds the reference slot, while the frame's
+    // stored dark is what was subtracted.
+    const QVector<double> &raw = store->rawSpectra.at(0);
+    const QVector<double> &left = store->darkSubtractedSpectra.at(0);
+    const QList<QVector<double>> xs = store->getXAxisList(DISPLAY_DARK_SUBTRACTED);
+    if (raw.size() != left.size() || xs.isEmpty() || xs.first().size() != raw.size())
+        return nullptr;
+    QVector<double> y(raw.size());
+    for (int i = 0; i < raw.size(); ++i)
+        y[i] = raw[i] - left[i];
+    if (std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
+        return nullptr;
+    QVector<double> x = xs.first();
+    applyDisplayNormalization(x, y);
+    return setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray));
+}
+
 void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)
 {
     if (plotting || !plot || !store)
@@ -173,6 +197,8 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
         }
+        if (!liveId.isNull() && id == liveId && store->resolveKind(mode) == DISPLAY_DARK_SUBTRACTED)
+            showLiveDark(plot);
         drawRecord(plot, id, nullptr);
     }
 

@@ -77,6 +77,11 @@ public:
     QCPGraph *overlay(QCustomPlot *plot, const QString &name) const;
     // Removes the overlay of this name (every overlay when the name is empty); true when one went.
     bool removeOverlay(QCustomPlot *plot, const QString &name = QString());
+    // The dark taken off the live acquisition (its raw minus its dark-subtracted intensities), as
+    // an overlay of its own ("采集图谱-暗光谱", dark grey) on the dark-subtracted view's x axis:
+    // there the dark itself is subtracted away, so the operator sees it only this way. Null (and
+    // nothing drawn) when nothing was taken off or the arrays do not match the axis.
+    QCPGraph *showLiveDark(QCustomPlot *plot);
 
     // ---- the one style of the spectrum curves ------------------------------------------------
     // Adds a record curve: data sorted by x, pen, legend name and the record's id.

@@ -390,7 +390,7 @@ void DataSourcePanel::quickSaveLastAcquisition()
     addSpectrumItem(record, false);
 }
 
-void DataSourcePanel::exportSpectra()
+bool DataSourcePanel::exportSpectra()
 {
     Prompter *prompter = Prompter::instance();
     DataSource *records = store();
@@ -399,13 +399,13 @@ void DataSourcePanel::exportSpectra()
     const QList<QVector<double>> ys = records->getYDataList(DisplayedKind);
     if (index < 0 || index >= xs.size() || index >= ys.size()) {
         prompter->information(this, tr("提示"), tr("请在记录栏选择要导出的数据"));
-        return;
+        return false;
     }
     QVector<double> x = xs[index];
     QVector<double> y = ys[index];
     if (!pairs(x, y)) {
         prompter->information(this, tr("提示"), tr("数据为空请重新选择"));
-        return;
+        return false;
     }
     static const char *const questions[] = {
         QT_TR_NOOP("当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？"),
@@ -418,7 +418,7 @@ void DataSourcePanel::exportSpectra()
         const int answer = prompter->choose(this, tr("选择"), tr(questions[axisType]),
                                             {tr("导出 不插值数据"), tr("导出 1nm插值后数据"), tr("取消")}, 0, -1);
         if (answer == 2)
-            return;
+            return false;
         if (answer == 1) {
             const QVector<double> grid = unitStepGrid(x);
             y = interpolateLinear(x, y, grid);
@@ -427,11 +427,12 @@ void DataSourcePanel::exportSpectra()
     }
     const QString path = saveSpectrumFile(x, y, records->records[index]);
     if (path.isEmpty())
-        return;
+        return false;
     SpectrumRecord record = records->records[index];
     record[RecordKey::Name] = path.mid(path.lastIndexOf('/') + 1);
     record[RecordKey::SavedFileName] = path;
     record[RecordKey::Id] = QUuid::createUuid();
     records->append(records->arraysAt(index), record);
     addSpectrumItem(record, false);
+    return true;
 }

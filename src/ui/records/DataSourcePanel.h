@@ -105,8 +105,8 @@ public:
     // as a new unticked record.
     void quickSaveLastAcquisition();
     // The current record, as it is or on the unit grid, to a picked file, then kept as a new
-    // record named after the file.
-    void exportSpectra();
+    // record named after the file. True when the file was written.
+    bool exportSpectra();
 
     bool hasCurrentItem() const;
     bool currentItemIsChild() const;

@@ -151,10 +151,25 @@ PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
     connect(deleteButton, &QPushButton::clicked, this, &PeakTableWidget::delPeakInfo);
     connect(recalcButton, &QPushButton::clicked, this, &PeakTableWidget::calcPeakInfo);
     // The operator's own click on "标峰" redraws at once, so the marks appear or vanish.
-    connect(findPeakBox, &QGroupBox::clicked, this, [this] {
-        if (DataSourcePanel *panel = this->host ? this->host->recordPanel() : nullptr)
-            panel->viewSelSpectrum();
-    });
+    connect(findPeakBox, &QGroupBox::clicked, this, &PeakTableWidget::redrawMarks);
+    // So does a threshold the operator has finished typing, or the other threshold chosen: the
+    // marks follow it at once instead of at the next acquisition.
+    for (QLineEdit *edit : {snrEdit, minPeakEdit})
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (findPeakBox->isChecked())
+                redrawMarks();
+        });
+    for (QRadioButton *radio : {snrRadio, minPeakRadio})
+        connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && findPeakBox->isChecked())
+                redrawMarks();
+        });
+}
+
+void PeakTableWidget::redrawMarks()
+{
+    if (DataSourcePanel *panel = host ? host->recordPanel() : nullptr)
+        panel->viewSelSpectrum();
 }
 
 void PeakTableWidget::setHeaders(bool afterUpdate)

@@ -77,6 +77,8 @@ private:
     QPushButton *recalcButton = nullptr; // "重算"
 
     void setHeaders(bool afterUpdate);
+    // Redraws the ticked records, which marks the peaks of the current one anew.
+    void redrawMarks();
     void showMaxFwhm(bool afterUpdate);
 
     RecordPageHost *host;

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -308,12 +310,18 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS); // no new single acquisition while a continuous one runs
     panel->setIntegrationTimeUS(400000);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
+    QSignalSpy graded(panel.get(), &DevicePanel::qualityGraded);
+    EXPECT_TRUE(std::isnan(panel->qualityGrade()));
     QVector<double> x(64), y(64, 1000.0);
     for (int i = 0; i < 64; ++i)
         x[i] = 500 + i;
     y[30] = 65535;
     panel->singleSpecFinished(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
     EXPECT_EQ(shown.count(), 0);
+    // Dropped, but its grade 0 (saturated) is kept and told.
+    ASSERT_EQ(graded.count(), 1);
+    EXPECT_EQ(graded[0][0].toDouble(), 0.0);
+    EXPECT_EQ(panel->qualityGrade(), 0.0);
     EXPECT_EQ(busy(), 0);
     EXPECT_EQ(tips, (QStringList{"信号太强, 降低积分时间。/300"}));
     EXPECT_EQ(panel->getIntegrationTimeUs(), 200000u);
@@ -323,11 +331,15 @@ TEST_F(DevicePanelHubTest, QualityGateDropsASaturatedRamanSpectrum)
 TEST_F(DevicePanelHubTest, AutomaticIntegrationOffNeverChangesTheSpectrum)
 {
     childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(false);
+    QSignalSpy graded(panel.get(), &DevicePanel::qualityGraded);
     QVector<double> y(16, 65535.0), dark(16, 0.0);
     const QVector<double> before = y;
     EXPECT_TRUE(panel->checkSignalQuality(y, dark));
     EXPECT_EQ(y, before);
     EXPECT_TRUE(tips.isEmpty());
+    // Nothing was graded.
+    EXPECT_EQ(graded.count(), 0);
+    EXPECT_TRUE(std::isnan(panel->qualityGrade()));
 }
 
 TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)

@@ -400,6 +400,51 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱"));
 }
 
+// The dark-subtracted view takes the dark away; the dark itself is drawn beside it, and only there.
+TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnCurve)
+{
+    store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
+    store()->setXAxisType(1);
+    auto measure = [&](double darkLevel) {
+        // The thread's stored dark comes with the frame; the record's reference slot stays as the
+        // first spectrum left it (zeros), as after "保存暗光谱" in this mode.
+        panel->session().view->markSpectrumInProcessing();
+        panel->setChainSettings(host.chain.settings);
+        panel->processSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
+        panel->addAcquiredRecords();
+    };
+    auto darkCurve = [&]() -> QCPGraph * {
+        for (int g = 0; g < page->plot.graphCount(); ++g)
+            if (page->plot.graph(g)->name() == QString::fromUtf8("采集图谱-暗光谱"))
+                return page->plot.graph(g);
+        return nullptr;
+    };
+    const struct { const char *what; int display; double dark; bool shown; } cases[] = {
+        {"dark-subtracted view with a dark", DISPLAY_DARK_SUBTRACTED, 800.0, true},
+        {"processed view", DISPLAY_PROCESSED, 800.0, false},
+        {"raw view", DISPLAY_RAW, 800.0, false},
+        {"dark-subtracted view without a dark", DISPLAY_DARK_SUBTRACTED, 0.0, false},
+    };
+    for (const auto &c : cases) {
+        host.display = c.display;
+        measure(c.dark);
+        QCPGraph *dark = darkCurve();
+        ASSERT_EQ(dark != nullptr, c.shown) << c.what;
+        if (!dark)
+            continue;
+        EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray)) << c.what;
+        QVector<double> keys, values;
+        for (auto it = dark->data()->constBegin(); it != dark->data()->constEnd(); ++it)
+            keys << it->key, values << it->value;
+        EXPECT_EQ(keys, x) << c.what;
+        EXPECT_EQ(values, QVector<double>(x.size(), 800.0)) << c.what;
+        // The live dark-subtracted curve is still there: what is left after the dark.
+        EXPECT_EQ(page->plot.graph(0)->name(), QString::fromUtf8("采集图谱")) << c.what;
+        EXPECT_EQ(page->plot.graph(0)->data()->at(0)->value, y[0] - 800.0) << c.what;
+    }
+}
+
 TEST_F(MeasurementPipelineTest, AnUnprocessedSpectrumIsStoredWithItsReciprocalAxis)
 {
     // Reached only through the meta-object interface.

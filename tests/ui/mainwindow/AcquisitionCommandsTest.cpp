@@ -86,10 +86,83 @@ TEST_F(AcquisitionCommandsTest, SingleGoesOneAndBackToIdle)
     EXPECT_TRUE(w->continueCollectAct->isEnabled());
     EXPECT_TRUE(w->darkCollectAct->isEnabled());
     EXPECT_EQ(w->progressBar->value(), 100);
-    EXPECT_EQ(w->statusTextLabel->text(), QString("操作完成"));
+    EXPECT_EQ(w->statusTextLabel->text(), QString("单次：完成"));
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
     EXPECT_FALSE(w->dataSource->lastArrays.rawSpectra.isEmpty());
     EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+// Each command leaves its own outcome on the status line, never the report of the one before.
+TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
+{
+    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    store->setLaser(LaserInterfaceManual);
+    MainWindow *w = ready();
+    DevicePanel *panel = w->devicePanel;
+    QLabel *status = w->statusTextLabel;
+    auto stale = [&] { status->setText(QString::fromUtf8("操作完成")); };
+
+    // The scan names itself while it runs and reports what it found.
+    stale();
+    w->scanDevice();
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描"));
+    ASSERT_TRUE(idleAgain(w));
+    ASSERT_TRUE(waitFor([&] { return status->text() != QString::fromUtf8("USB驱动光谱仪扫描"); }));
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成"));
+    const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
+    Q_EMIT panel->session().collectThread->deviceSpecFound(QStringList());
+    EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到合适的光谱仪器设备"));
+    prompter.prompts.clear();
+    Q_EMIT panel->session().collectThread->deviceSpecFound(keys);
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成"));
+
+    // Acquisitions report when their spectrum has arrived.
+    const struct { const char *name; std::function<void()> command; const char *running; const char *done; } commands[] = {
+        {"single", [&] { w->singleCollect(); }, "单次", "单次：完成"},
+        {"background", [&] { w->darkCollect(); }, "保存背景", "保存背景：完成"},
+        {"dark reference", [&] { w->signalDarkCollect(); }, "保存暗光谱", "保存暗光谱：完成"},
+        {"bright reference", [&] { w->lightCollect(); }, "保存明光谱", "保存明光谱：完成"},
+    };
+    for (const auto &c : commands) {
+        stale();
+        c.command();
+        ASSERT_TRUE(idleAgain(w)) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(status->text(), QString::fromUtf8(c.done)) << c.name;
+    }
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    // A continuous run says so while it runs, also after its frames; the stop reports itself, and
+    // a frame that ends after it repeats the stop.
+    stale();
+    w->continueCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("连续：采集中"));
+    QSignalSpy frames(w->dataSource, &DataSource::lastAcquisitionChanged);
+    ASSERT_TRUE(waitFor([&] { return frames.count() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), QString::fromUtf8("连续：采集中"));
+    w->continueCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
+    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
+
+    // A refusal is the outcome: the previous report does not stand in for it.
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
+    stale();
+    w->singleCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
+
+    // A spectrometer lost during an acquisition is reported as lost, not as done (checked before
+    // the simulated spectrometer's frame, which a lost one would not send, can arrive).
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems(keys);
+    w->singleCollect();
+    EXPECT_EQ(status->text(), QString::fromUtf8("单次"));
+    panel->onSpectrometerNoFound();
+    EXPECT_EQ(status->text(), QString::fromUtf8("设备访问异常, 请检查设备!"));
 }
 
 TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)

@@ -3,10 +3,13 @@
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "FilterDialog.h"
+#include "GradeProgressBar.h"
 #include "MainWindowFixture.h"
 #include "PanelAcquisitionHost.h"
+#include "SearchResultWidget.h"
 #include "StandInPanels.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QSignalSpy>
 
@@ -50,5 +53,34 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
     for (const QString &call : standIns.calls)
         EXPECT_FALSE(call.startsWith("RemoteManager::onSingleCollectFinish")) << call.toStdString();
+}
+
+TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
+    GradeProgressBar *bar = w->searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
+    ASSERT_NE(bar, nullptr);
+    // No spectrum graded yet: a search leaves the bar as it is (no "saturated" made up).
+    const double start = bar->grade();
+    w->searchResultWidget->showSearchResults({});
+    EXPECT_EQ(bar->grade(), start);
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(true);
+    // A continuous run: the dropped spectrum starts no new acquisition of its own.
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    panel->setIntegrationTimeUS(400000);
+    QVector<double> x(64), y(64, 1000.0);
+    for (int i = 0; i < 64; ++i)
+        x[i] = 500 + i;
+    y[30] = 65535;
+    panel->singleSpecFinished(x, QVector<double>(64, 0.0), y, CollectThread::TaskContinuous);
+    // Grade 0 reaches the bar at once, and a search shown afterwards keeps it.
+    EXPECT_EQ(bar->grade(), 0.0);
+    bar->setGrade(10.0);
+    w->searchResultWidget->showSearchResults({});
+    EXPECT_EQ(bar->grade(), 0.0);
+    w->workbenchState().setCollectState(COLLECT_IDLE);
 }
 }

@@ -11,6 +11,8 @@
 #include "PlotOf.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -64,6 +66,8 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("当前选中的光谱没有数据"));
     EXPECT_FALSE(w->hasSelectedSpectrum(false));
     EXPECT_EQ(prompter.prompts.size(), 2);
+    // The refused export says so on the status line.
+    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：未完成"));
 
     // An acquisition arrives: the quick save writes it into the fast-save folder as a new record.
     w->dataSource->setLastAcquisition(arraysOf(4), w->dataSource->lastRecord);
@@ -85,10 +89,21 @@ TEST_F(MainWindowTest, SaveCommandsNeedASelectedRecordWithData)
     // The export of the current record asks how to export it.
     prompter.prompts.clear();
     prompter.choiceAnswers = {2};
+    w->statusTextLabel->setText(QString::fromUtf8("操作完成"));
     w->saveCurrentSpec();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "choice");
     EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("选择"));
+    // Cancelled: nothing written, and no earlier report stands in for it.
+    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：未完成"));
+
+    // Written: the export reports its own completion.
+    const QString csv = TestSupport::makeTempDir("export") + "/current.csv";
+    prompter.choiceAnswers = {0};
+    prompter.pathAnswers << csv;
+    w->saveCurrentSpec();
+    EXPECT_TRUE(QFileInfo(csv).size() > 0);
+    EXPECT_EQ(w->statusTextLabel->text(), QString::fromUtf8("导出光谱数据：完成"));
 }
 
 TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)

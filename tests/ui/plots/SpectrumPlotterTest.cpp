@@ -22,12 +22,13 @@ public:
     QCustomPlot *currentPlot() override { return &plot; }
     void resetCurrentPlotItems() override { plot.clearItems(); }
     int currentPlotScaleMode() const override { return 1; }
-    QUuid liveRecordId() const override { return QUuid(); }
+    QUuid liveRecordId() const override { return live; }
     bool wideRangeDevice() const override { return false; }
     void startFillPeakTimer() override {}
     PeakMarkingControls *peakControls() override { return nullptr; }
 
     QCustomPlot plot;
+    QUuid live;
 };
 
 // Record k of a test: n points; wavelengths from 400 + k, processed wavelengths from 600 + k; raw
@@ -146,6 +147,40 @@ TEST_F(SpectrumPlotterTest, drawsEachDisplayModeFromTheStore)
     ASSERT_EQ(host.plot.graphCount(), 1);
     EXPECT_EQ(values(host.plot.graph(0)).first(), 2000.0);
     EXPECT_FALSE(plotter->plotting);
+}
+
+// The dark taken off the live record is drawn as a curve of its own on the dark-subtracted view
+// only, where the dark itself is taken away; a record with nothing taken off gets none.
+TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
+{
+    // The store's first record is the live one.
+    host.live = QUuid::createUuid();
+    SpectrumArraySet live = arraysOf(1);
+    live.darkSpectra = {800, 801, 802, 803, 804};
+    for (int i = 0; i < live.rawSpectra.size(); ++i)
+        live.darkSubtractedSpectra[i] = live.rawSpectra[i] - live.darkSpectra[i];
+    store.append(live, recordOf(host.live, "live", Qt::blue));
+    const QUuid other = add(2, "other");
+    const struct { int mode; bool shown; } cases[] = {{2, true}, {1, false}, {3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        plotter->setDisplayMode(c.mode);
+        plotter->plotSpectra(&host.plot, {host.live, other}, false);
+        QCPGraph *dark = plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱"));
+        ASSERT_EQ(dark != nullptr, c.shown);
+        EXPECT_EQ(graphNames().contains("live"), true);
+        if (!dark)
+            continue;
+        EXPECT_EQ(keys(dark), QVector<double>({401, 402, 403, 404, 405}));
+        EXPECT_EQ(values(dark), QVector<double>({800, 801, 802, 803, 804}));
+        EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray));
+    }
+    // Without a dark there is nothing to show.
+    store.darkSubtractedSpectra[0] = store.rawSpectra[0];
+    plotter->setDisplayMode(2);
+    plotter->plotSpectra(&host.plot, {host.live}, false);
+    EXPECT_EQ(plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱")), nullptr);
+    EXPECT_EQ(plotter->showLiveDark(&host.plot), nullptr);
 }
 
 // After drawing, the store's signals keep the curves: removed records lose theirs, edited and

@@ -1,9 +1,13 @@
 #include "PeakTableWidget.h"
 
 #include "../records/RecordTestHost.h"
+#include "TestSupport.h"
 #include "WriterTargetChecks.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +16,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -330,4 +339,107 @@ TEST_F(PeakTableTest, exportIntoAReadOnlyFolderKeepsTheOldFile)
         return;
     }
     WriterTargetChecks::expectReadOnlyFolderRefused(exportTo(), "peaks.csv");
+}
+
+// The simulated spectrometer's lamp spectrum (resources/sim/default.json) at 50 ms, the default
+// integration time: its lines, and noise of the simulator's spread on top.
+namespace {
+struct SimulatedLamp
+{
+    SpectrumArraySet arrays;
+    QVector<double> lines; // nm
+};
+
+SimulatedLamp simulatedLamp()
+{
+    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject device = QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
+    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    const QJsonArray peaks = device["peaks"].toArray();
+    const double t = 50.0;
+    std::mt19937 random(20261216);
+    std::normal_distribution<double> noise(0.0, device["noise"].toDouble());
+    SimulatedLamp lamp;
+    for (const QJsonValue &p : peaks)
+        if (p.toObject()["width"].toDouble() < 10.0) // the narrow lines; the broad band is no peak
+            lamp.lines << p.toObject()["nm"].toDouble();
+    for (int i = 0; i < device["pixelCount"].toInt(); ++i) {
+        double nm = 0.0;
+        for (int k = 0; k < poly.size(); ++k)
+            nm += poly[k].toDouble() * std::pow(double(i), k);
+        double counts = device["darkLevel"].toDouble() + device["darkSlope"].toDouble() * t + noise(random);
+        for (const QJsonValue &v : peaks) {
+            const QJsonObject p = v.toObject();
+            counts += p["countsPerMs"].toDouble() * t * std::exp(-0.5 * std::pow((nm - p["nm"].toDouble()) / p["width"].toDouble(), 2));
+        }
+        lamp.arrays.wavelengths << nm;
+        lamp.arrays.rawSpectra << counts;
+    }
+    SpectrumArraySet &a = lamp.arrays;
+    a.processedWavelengths = a.processedRamanShifts = a.ramanShifts = a.wavelengths;
+    a.processedSpectra = a.resampledSpectra = a.darkSubtractedSpectra = a.rawSpectra;
+    return lamp;
+}
+} // namespace
+
+// A threshold the operator finishes typing marks the shown spectrum again at once: at 100 the lamp's
+// lines and no noise (the 577.0 / 579.1 nm pair is one peak at this resolution), higher fewer.
+TEST_F(PeakTableTest, aTypedThresholdMarksThePeaksAgainAtOnce)
+{
+    ConfigManager::getInstance()->setXAxisType(1);
+    const SimulatedLamp lamp = simulatedLamp();
+    addRecord(lamp.arrays, makeRecord("lamp"), true);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0));
+    auto *box = page->findChild<QGroupBox *>("findPeakBox");
+    box->setChecked(true);
+    auto *snr = page->findChild<QLineEdit *>("snrEdit");
+    auto type = [&](const QString &value) {
+        snr->setFocus();
+        snr->selectAll();
+        QTest::keyClicks(snr, value);
+        QTest::keyClick(snr, Qt::Key_Return);
+    };
+    auto labels = [&] {
+        int n = 0;
+        for (int i = 0; i < host->plot.itemCount(); ++i)
+            n += qobject_cast<QCPItemText *>(host->plot.item(i)) ? 1 : 0;
+        return n;
+    };
+    auto nearestLine = [&](double nm) {
+        double best = 1e9;
+        for (double line : lamp.lines)
+            best = std::min(best, std::abs(nm - line));
+        return best;
+    };
+
+    // Threshold 0 marks the noise too.
+    type("0");
+    EXPECT_GT(page->peakList.size(), 20);
+
+    type("100");
+    EXPECT_EQ(ConfigManager::getInstance()->getSnr(), 100);
+    ASSERT_EQ(page->peakList.size(), 7);
+    EXPECT_EQ(labels(), 7);
+    for (const PeakRecord &p : page->peakList)
+        EXPECT_LT(nearestLine(p.peakWavelength), 1.5) << p.peakWavelength;
+    for (double line : lamp.lines) {
+        bool marked = false;
+        for (const PeakRecord &p : page->peakList)
+            marked = marked || std::abs(p.peakWavelength - line) < 1.5;
+        EXPECT_TRUE(marked) << line;
+    }
+
+    // A higher threshold keeps only the strong lines.
+    type("5000");
+    EXPECT_LT(page->peakList.size(), 7);
+    EXPECT_GT(page->peakList.size(), 0);
+    EXPECT_EQ(labels(), page->peakList.size());
+
+    // Choosing the minimum peak marks again with its own threshold.
+    page->findChild<QLineEdit *>("minPeakEdit")->setText("12000");
+    page->findChild<QRadioButton *>("minPeakRadio")->setChecked(true);
+    for (const PeakRecord &p : page->peakList)
+        EXPECT_GE(p.peakIntensity, 12000.0);
+    EXPECT_FALSE(page->peakList.isEmpty());
 }

@@ -1,0 +1,85 @@
+#include "CommandReport.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString text(const char *source)
+{
+    return QCoreApplication::translate("CommandReport", source);
+}
+} // namespace
+
+QString CommandReport::doneText(const QString &name)
+{
+    return text("%1：完成").arg(name);
+}
+
+void CommandReport::startAfresh()
+{
+    pendingName.clear();
+    lastWord.clear();
+}
+
+QString CommandReport::begin(const QString &name, bool continuousRun)
+{
+    startAfresh();
+    pendingName = name;
+    if (continuousRun) {
+        runName = name;
+        return text("%1：采集中").arg(name);
+    }
+    return name;
+}
+
+QString CommandReport::end(bool done, bool lateAcquisitionsFollow)
+{
+    // No command is waiting for its end (it was reported already): the line stays.
+    if (pendingName.isEmpty())
+        return QString();
+    const QString report = done ? doneText(pendingName) : text("%1：未完成").arg(pendingName);
+    startAfresh();
+    if (lateAcquisitionsFollow) {
+        // A stop: the run is over.
+        runName.clear();
+        lastWord = report;
+    } else {
+        // A run that goes on gets the line back after this report.
+        pendingName = runName;
+    }
+    return report;
+}
+
+QString CommandReport::refuse(const QString &why)
+{
+    startAfresh();
+    // A run that goes on keeps the line it had; the refusal stands until the next command.
+    pendingName = runName;
+    return why;
+}
+
+QString CommandReport::acquisitionEnded(bool runGoesOn)
+{
+    if (runGoesOn && !runName.isEmpty() && pendingName == runName)
+        return QString();
+    if (pendingName.isEmpty())
+        return lastWord.isEmpty() ? text("操作完成") : lastWord;
+    const QString report = doneText(pendingName);
+    // A command given during a continuous run hands the line back to the run once it is done,
+    // without overwriting its own outcome.
+    if (runGoesOn && !runName.isEmpty()) {
+        pendingName = runName;
+    } else {
+        pendingName.clear();
+        runName.clear();
+    }
+    return report;
+}
+
+QString CommandReport::scanEnded(const QString &name, int found)
+{
+    startAfresh();
+    runName.clear();
+    if (found <= 0)
+        return text("没有找到合适的光谱仪器设备");
+    return doneText(name);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// What the status bar says about the operator's commands. Each command replaces the line when it
+// starts (its name; an acquisition's progress adds the seconds to it) and again with its own
+// outcome when it ends, so no report outlives the command it belongs to. Acquisitions end later,
+// in the window's end of an acquisition; the report remembers which command that end belongs to.
+class CommandReport
+{
+public:
+    // A command starts: the text is its name. A continuous run says that it is acquiring.
+    QString begin(const QString &name, bool continuousRun = false);
+    // The command ends now: "<name>：完成", or "<name>：未完成" when it did not do its work (the
+    // empty text when no command waits for its end). A
+    // continuous run that goes on keeps its line after this report. A stop ends the run; the
+    // acquisitions already under way may still end after it, and they repeat the stop's report.
+    QString end(bool done = true, bool lateAcquisitionsFollow = false);
+    // The command was refused before it started, or its acquisition failed: the reason is its report.
+    QString refuse(const QString &why);
+    // One acquisition ended. The command waiting for it reports "<name>：完成"; a continuous run
+    // that goes on keeps its line (the empty text: leave the status as it is); an acquisition no
+    // command of the window started reports the general "操作完成".
+    QString acquisitionEnded(bool runGoesOn);
+    // A device scan ended with this many spectrometers: none is "没有找到合适的光谱仪器设备".
+    QString scanEnded(const QString &name, int found);
+
+    // The command whose outcome is still to come (empty when none).
+    QString pending() const { return pendingName; }
+
+private:
+    static QString doneText(const QString &name);
+
+    void startAfresh();
+
+    QString pendingName;
+    // The continuous run that a command given during it returns to.
+    QString runName;
+    // The report that late acquisitions after a stop repeat.
+    QString lastWord;
+};
