@@ -430,7 +430,7 @@ void Driver::firstSession()
         press(action("originalReduceDarkModeAct", "扣除背景"));
         single("the frame over the dark");
         auto darkCurve = [&]() -> QCPGraph * {
-            QCustomPlot *plot = window->visualizePanel() ? window->visualizePanel()->customPlot : nullptr;
+            QCustomPlot *plot = window->visualizePanel() ? window->visualizePanel()->findChild<QCustomPlot *>(QStringLiteral("customPlot")) : nullptr;
             for (int g = 0; plot && g < plot->graphCount(); ++g)
                 if (plot->graph(g)->name() == "采集图谱-暗光谱")
                     return plot->graph(g);

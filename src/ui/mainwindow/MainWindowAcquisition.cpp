@@ -424,7 +424,7 @@ void MainWindow::darkCollect()
 
 void MainWindow::reportReferenceOutcome()
 {
-    switch (devicePanel->lastReferenceOutcome) {
+    switch (devicePanel->lastReferenceResult()) {
     case DevicePanel::ReferenceStarted:
         // The acquisition that takes the reference ends the command.
         break;
