@@ -89,7 +89,8 @@ void expectFits(MainWindow *w, const QSize &screen, const std::string &where)
 
     auto *plotPage = qobject_cast<VisualizePanel *>(w->plotTabWidget->currentWidget());
     ASSERT_NE(plotPage, nullptr) << where;
-    QCustomPlot *plot = plotPage->customPlot;
+    auto *plot = plotPage->findChild<QCustomPlot *>();
+    ASSERT_NE(plot, nullptr) << where;
     plot->replot();
     // The axes with their tick labels and titles, and the plot growing with the window.
     EXPECT_TRUE(shownWhole("axis rect", plot, plot->axisRect()->outerRect())) << where;
