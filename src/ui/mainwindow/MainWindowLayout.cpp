@@ -40,6 +40,7 @@
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "OperatePanel.h"
+#include "PageScrollArea.h"
 #include "StandInPanels.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
@@ -67,6 +68,7 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -275,6 +277,15 @@ void MainWindow::initWidgets()
     rightTabWidget->addTab(pcaWidget, tr("主成分"));
     rightTabWidget->addTab(slopeGraphWidget, tr("浓度"));
     rightTabWidget->addTab(widgetGray, tr("高光谱"));
+
+    // A side page taller than the screen scrolls instead of making the window taller: the plot
+    // between the side tabs stays the part that grows and shrinks with the window. Pages a mode
+    // takes out of the tabs get this as well, for when a mode switch brings them back.
+    for (QWidget *page : std::initializer_list<QWidget *>{
+             devicePanel, dataSourcePanel, timeSeriesSettingPanel, periodCollectWidget, collectSettingWidget,
+             operatePanel, microscopeWidget, peakTableWidget, pointTableWidget, pinControlWidget, colorPanel,
+             viewDatabaseWidget, searchResultWidget, pcaWidget, slopeGraphWidget, widgetGray, radiationCoef})
+        scrollPageContents(page);
 
     // 7. Plot tabs; the time series and the non-linearity pages come on demand.
     plotTabWidget = new QTabWidget(this);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QScrollArea>
+
+// The scroll area a side page's contents move into: as wide as the contents and a vertical
+// scroll bar, so only the height scrolls, and only a few lines tall at least, so a page taller
+// than the screen scrolls instead of making the window taller.
+class PageScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit PageScrollArea(QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    // A change of the contents' layout changes this area's hints.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int verticalBarWidth() const;
+};
+
+// Moves the page's layout, with the widgets it holds, into a PageScrollArea that becomes the
+// page's only content. The page keeps its identity (its tab, its object name, every child found
+// under it); a tab widget without a layout of its own gets this for each of its pages. A page
+// already scrolled, or one without a layout, is left as it is.
+void scrollPageContents(QWidget *page);

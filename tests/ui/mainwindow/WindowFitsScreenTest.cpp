@@ -1,0 +1,146 @@
+// The window on the screens it is used on: in every running mode it fits a 1366x768 and a
+// 1600x1000 screen, with the plot's axes, its unit switch, the peak table's buttons and the
+// status bar whole in view, and the plot taking the height the side pages leave.
+#include "MainWindowFixture.h"
+
+#include "PeakTableWidget.h"
+#include "VisualizePanel.h"
+
+#include <qcustomplot.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <string>
+
+namespace {
+// What a desktop keeps of a screen's height for itself: a title bar and a panel.
+constexpr int DesktopHeight = 100;
+
+const QSize FitScreens[] = {{1366, 768}, {1600, 1000}};
+const int FitModes[] = {0, 1, 11, 21, 31, 41, 51, 61};
+
+// The part of `area` (in the widget's coordinates) that its window shows: cut by every parent on
+// the way up (a scroll area's viewport, a tab page, the window's edge), in window coordinates.
+QRect shownPart(QWidget *widget, const QRect &area)
+{
+    QWidget *window = widget->window();
+    QRect shown(widget->mapTo(window, area.topLeft()), area.size());
+    for (QWidget *w = widget; w != window; w = w->parentWidget())
+        shown &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    return shown & window->rect();
+}
+
+::testing::AssertionResult shownWhole(const char *what, QWidget *widget, QRect area = QRect())
+{
+    if (!widget)
+        return ::testing::AssertionFailure() << what << " missing";
+    if (!widget->isVisible())
+        return ::testing::AssertionFailure() << what << " not shown";
+    if (area.isNull())
+        area = widget->rect();
+    const QRect whole(widget->mapTo(widget->window(), area.topLeft()), area.size());
+    const QRect shown = shownPart(widget, area);
+    if (area.isEmpty() || shown != whole)
+        return ::testing::AssertionFailure() << what << " at " << whole.x() << "," << whole.y() << " " << whole.width()
+                                             << "x" << whole.height() << " shows " << shown.width() << "x"
+                                             << shown.height();
+    return ::testing::AssertionSuccess();
+}
+
+std::string sizeText(const QSize &size)
+{
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// Scrolls the page holding the widget until the widget is in view.
+void scrollTo(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            return;
+        }
+    }
+}
+
+void settleLayout()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// Shows the window as a desktop of `screen` would give it the whole of its work area, and checks
+// what the operator must see in it.
+void expectFits(MainWindow *w, const QSize &screen, const std::string &where)
+{
+    const QSize workArea(screen.width(), screen.height() - DesktopHeight);
+    const QSize least = w->minimumSizeHint();
+    EXPECT_LE(least.width(), workArea.width()) << where;
+    EXPECT_LE(least.height(), workArea.height()) << where;
+
+    w->showNormal();
+    w->resize(workArea);
+    settleLayout();
+    ASSERT_EQ(sizeText(w->size()), sizeText(workArea)) << where << ": the window would not shrink to the screen";
+
+    auto *plotPage = qobject_cast<VisualizePanel *>(w->plotTabWidget->currentWidget());
+    ASSERT_NE(plotPage, nullptr) << where;
+    auto *plot = plotPage->findChild<QCustomPlot *>();
+    ASSERT_NE(plot, nullptr) << where;
+    plot->replot();
+    // The axes with their tick labels and titles, and the plot growing with the window.
+    EXPECT_TRUE(shownWhole("axis rect", plot, plot->axisRect()->outerRect())) << where;
+    EXPECT_GE(plot->axisRect()->rect().height(), workArea.height() / 2) << where;
+    int units = 0;
+    for (const char *name : {"pixelButton", "wavelengthButton", "wavenumberButton", "ramanShiftButton"}) {
+        auto *button = childNamed<QRadioButton>(*plotPage, name);
+        if (button && !button->isHidden()) {
+            EXPECT_TRUE(shownWhole(name, button)) << where;
+            ++units;
+        }
+    }
+    EXPECT_GE(units, 3) << where;
+
+    // The peak table's buttons: in view on the larger screen; on the smaller one, with the
+    // dynamic-peak fields shown, the page may have to be scrolled to them.
+    w->rightTabWidget->setCurrentWidget(w->peakTableWidget);
+    settleLayout();
+    for (const char *name : {"exportButton", "deleteButton", "recalcButton"}) {
+        auto *button = childNamed<QPushButton>(*w->peakTableWidget, name);
+        if (screen.height() < 1000)
+            scrollTo(button);
+        EXPECT_TRUE(shownWhole(name, button)) << where;
+    }
+    EXPECT_TRUE(shownWhole("status bar", w->statusBar())) << where;
+}
+
+class WindowFitsScreenTest : public MainWindowTest
+{
+};
+}
+
+TEST_F(WindowFitsScreenTest, EveryStartModeFitsTheScreen)
+{
+    for (int mode : FitModes) {
+        store->setRunningMode(mode);
+        MainWindow *w = open();
+        for (const QSize &screen : FitScreens)
+            expectFits(w, screen, "mode " + std::to_string(mode) + " on " + sizeText(screen));
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(WindowFitsScreenTest, EveryModeChosenFromTheMenuFitsTheScreen)
+{
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    for (int mode : FitModes) {
+        ASSERT_TRUE(triggerRunningModeAction(w, mode));
+        settleLayout();
+        expectFits(w, FitScreens[0], "switched to mode " + std::to_string(mode));
+    }
+}

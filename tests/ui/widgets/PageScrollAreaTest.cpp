@@ -1,0 +1,136 @@
+#include "PageScrollArea.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+constexpr int Rows = 30;
+constexpr int RowWidth = 200;
+constexpr int RowHeight = 40;
+
+// A page of Rows rows of RowWidth x RowHeight, tight: its layout needs 200 x 1200 at least.
+// Row 3 is hidden by the page; a label is the page's child outside the layout.
+std::unique_ptr<QWidget> tallPage()
+{
+    auto page = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(page.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < Rows; ++i) {
+        auto *row = new QWidget(page.get());
+        row->setObjectName(QString("row%1").arg(i));
+        row->setMinimumSize(RowWidth, RowHeight);
+        layout->addWidget(row);
+    }
+    page->findChild<QWidget *>("row3")->hide();
+    (new QLabel("loose", page.get()))->setObjectName("loose");
+    return page;
+}
+
+PageScrollArea *areaOf(const QWidget &page)
+{
+    const QList<PageScrollArea *> areas = page.findChildren<PageScrollArea *>();
+    return areas.size() == 1 ? areas.first() : nullptr;
+}
+
+int barWidth(PageScrollArea *area)
+{
+    return area->verticalScrollBar()->sizeHint().width();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+}
+
+TEST(PageScrollArea, ThePageKeepsItsChildrenAndScrollsInsteadOfGrowing)
+{
+    std::unique_ptr<QWidget> page = tallPage();
+    QLayout *rows = page->layout();
+    ASSERT_EQ(page->minimumSizeHint(), QSize(RowWidth, (Rows - 1) * RowHeight)); // the hidden row takes no room
+
+    scrollPageContents(page.get());
+    PageScrollArea *area = areaOf(*page);
+    ASSERT_NE(area, nullptr);
+    // The rows moved with their layout and are still found under the page; the loose label stayed.
+    EXPECT_EQ(rows->parentWidget(), area->widget());
+    for (int i = 0; i < Rows; ++i)
+        EXPECT_EQ(page->findChild<QWidget *>(QString("row%1").arg(i))->parentWidget(), area->widget()) << i;
+    EXPECT_EQ(page->findChild<QLabel *>("loose")->parentWidget(), page.get());
+    EXPECT_EQ(page->layout()->count(), 1);
+
+    // As wide as the rows and the scroll bar; no longer as tall as the rows.
+    EXPECT_EQ(page->minimumSizeHint().width(), RowWidth + barWidth(area));
+    EXPECT_LT(page->minimumSizeHint().height(), 4 * RowHeight);
+
+    page->resize(RowWidth + barWidth(area), 300);
+    page->show();
+    settle();
+    EXPECT_TRUE(page->findChild<QWidget *>("row3")->isHidden());
+    EXPECT_TRUE(page->findChild<QWidget *>("row4")->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    // The last row is out of view until scrolled to.
+    QWidget *last = page->findChild<QWidget *>(QString("row%1").arg(Rows - 1));
+    const auto inView = [&] {
+        const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+        return area->viewport()->rect().contains(shown);
+    };
+    EXPECT_FALSE(inView());
+    area->ensureWidgetVisible(last, 0, 0);
+    EXPECT_TRUE(inView());
+}
+
+TEST(PageScrollArea, ScrollingTwiceKeepsOneArea)
+{
+    std::unique_ptr<QWidget> page = tallPage();
+    scrollPageContents(page.get());
+    PageScrollArea *first = areaOf(*page);
+    scrollPageContents(page.get());
+    EXPECT_EQ(areaOf(*page), first);
+    EXPECT_NE(first, nullptr);
+}
+
+TEST(PageScrollArea, ATabWidgetScrollsEachOfItsPagesAndAPageWithoutLayoutStays)
+{
+    QTabWidget tabs;
+    QPointer<QWidget> one = tallPage().release();
+    QPointer<QWidget> two = tallPage().release();
+    tabs.addTab(one, "one");
+    tabs.addTab(two, "two");
+    scrollPageContents(&tabs);
+    EXPECT_NE(areaOf(*one), nullptr);
+    EXPECT_NE(areaOf(*two), nullptr);
+    EXPECT_EQ(tabs.indexOf(one), 0);
+    EXPECT_EQ(tabs.indexOf(two), 1);
+
+    QWidget bare;
+    scrollPageContents(&bare);
+    scrollPageContents(nullptr);
+    EXPECT_EQ(bare.layout(), nullptr);
+    EXPECT_TRUE(bare.findChildren<PageScrollArea *>().isEmpty());
+}
+
+TEST(PageScrollArea, AWiderRowLaterWidensThePage)
+{
+    std::unique_ptr<QWidget> page = tallPage();
+    QLayout *rows = page->layout();
+    scrollPageContents(page.get());
+    page->show();
+    settle();
+    auto *wide = new QWidget;
+    wide->setMinimumSize(RowWidth + 150, RowHeight);
+    rows->addWidget(wide);
+    settle();
+    EXPECT_EQ(page->minimumSizeHint().width(), RowWidth + 150 + barWidth(areaOf(*page)));
+}
