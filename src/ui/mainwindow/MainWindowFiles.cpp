@@ -9,6 +9,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "FileDialogFolders.h"
 #include "FileReaderManager.h"
 #include "PlotPrinting.h"
 #include "Prompter.h"
@@ -214,7 +215,7 @@ void MainWindow::savePDF()
     if (!hasSelectedSpectrum(true))
         return;
     FileReaderManager *files = fileReader.get();
-    const QString name = files->getSaveFileName("PDF File(*.pdf);;");
+    const QString name = files->getSaveFileName("PDF File(*.pdf);;", FileDialogFolders::Kind::Reports);
     if (!name.contains("pdf"))
         return;
     VisualizePanel *panel = visualizePanel();

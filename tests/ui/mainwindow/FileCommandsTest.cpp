@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "OperatePanel.h"
 #include "SpectrumImportRules.h"
 #include "SpectrumPlotter.h"
 #include "SpectrumRecord.h"
@@ -711,4 +712,44 @@ TEST_F(MainWindowTest, SaveImageIntoAReadOnlyFolderKeepsTheOldFile)
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
     WriterTargetChecks::expectReadOnlyFolderRefused(saveImageTo(w, prompter), "plot.png");
+}
+
+// The dialogs that name no folder of their own start where the last file of their kind was
+// chosen, at first in the documents folder; each kind remembers its own.
+TEST_F(MainWindowTest, FileDialogsStartInTheFolderLastUsedForTheirKind)
+{
+    const QString documents = QDir::homePath() + "/Documents";
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+
+    // Reports: the PDF report.
+    const QString reports = TestSupport::makeTempDir("reports");
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{reports + "/report.pdf"};
+    w->savePDF();
+    prompter.pathAnswers = QStringList{QString()};
+    w->savePDF();
+    EXPECT_EQ(prompter.startFolders, (QStringList{documents, reports}));
+
+    // Standard files: a kind of their own, not moved by the report.
+    const QString standards = TestSupport::makeTempDir("standards");
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{standards + "/standard.txt", QString()};
+    w->operatePanel->transFileFunc();
+    w->operatePanel->reflexFileFunc();
+    EXPECT_EQ(prompter.startFolders, (QStringList{documents, standards}));
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{QString()};
+    w->savePDF();
+    EXPECT_EQ(prompter.startFolders, QStringList{reports});
+
+    // Spectrum files read as wavelengths share the import dialog's folder.
+    const QString spectra = TestSupport::makeTempDir("spectra");
+    writeText(spectra + "/offset.csv", "500,1\n501,2\n");
+    const QString importStart = store->getLastImportPath();
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{spectra + "/offset.csv", QString()};
+    w->standardOffsetFunc();
+    w->openRawFile();
+    EXPECT_EQ(prompter.startFolders, (QStringList{importStart, spectra}));
 }
