@@ -1,6 +1,7 @@
 #include "ConfigManager.h"
 
 #include "AppPaths.h"
+#include "FileDialogFolders.h"
 #include "RegistryStore.h"
 #include "SafeNames.h"
 #include "SpectrumAdvancedSetting.h"
@@ -807,6 +808,11 @@ SOFT_PAIR(double, toDouble, MotorYPos, "Motor", "motorypos", 0.0)
 SOFT_PAIR(double, toDouble, MotorZPos, "Motor", "motorzpos", 8000.0)
 SOFT_PAIR(double, toDouble, MaxZPosition, "Motor", "maxzposition", 0.0)
 SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
+
+// ---- soft.ini, "Dialogs" ----------------------------------------------------------
+
+SOFT_TEXT(CalibrationFilesFolder, "Dialogs", "calibration_files_folder", FileDialogFolders::documentsFolder())
+SOFT_TEXT(ReportsFolder, "Dialogs", "reports_folder", FileDialogFolders::documentsFolder())
 
 // ---- soft.ini, "Remote" -----------------------------------------------------------
 

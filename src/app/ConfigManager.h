@@ -234,6 +234,14 @@ public:
     QString getControllerAddress();
     void setControllerAddress(const QString &address);
 
+    // ---- soft.ini, group "Dialogs" -------------------------------------------
+    // The folders the file dialogs of a kind start in (FileDialogFolders); the user's
+    // documents folder until one is chosen.
+    QString getCalibrationFilesFolder();
+    void setCalibrationFilesFolder(const QString &folder);
+    QString getReportsFolder();
+    void setReportsFolder(const QString &folder);
+
     // ---- soft.ini, group "Remote" --------------------------------------------
     // The address the remote-control server listens on (default "127.0.0.1").
     QString getRemoteListenAddress();

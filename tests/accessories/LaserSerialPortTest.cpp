@@ -1,3 +1,4 @@
+#include "CategoryLog.h"
 #include "LaserSerialPort.h"
 #include "SerialDeviceSimulator.h"
 #include "TestSupport.h"
@@ -65,9 +66,16 @@ TEST_F(LaserSerialPortTest, ScanSkipsSilentPortsAndKeepsTheLaserOpen)
     ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("silent"), &silentEnd, &farEnd));
     ports = QStringList {silentEnd, sim.portName()};
     int state = 0;
-    testing::internal::CaptureStdout();
-    laser.scanPorts(&state, std::string());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), (silentEnd + '\n' + sim.portName() + '\n').toStdString());
+    {
+        // The ports tried are named in the laser log when it is asked for, and nowhere else.
+        CategoryLog log("tarvex.lasers", true);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        laser.scanPorts(&state, std::string());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(log.lines(), (QStringList{silentEnd, sim.portName()}));
+    }
     EXPECT_EQ(state, 0);
     EXPECT_TRUE(laser.isPortOpen());
     EXPECT_EQ(laser.portName(), sim.portName());
@@ -79,6 +87,20 @@ TEST_F(LaserSerialPortTest, ScanSkipsSilentPortsAndKeepsTheLaserOpen)
     EXPECT_EQ(sim.requests().size(), 2);
     socat.kill();
     socat.waitForFinished();
+}
+
+TEST_F(LaserSerialPortTest, ScanIsQuietUnlessTheLaserLogIsAskedFor)
+{
+    startDevice();
+    CategoryLog log("tarvex.lasers", false);
+    int state = 5;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    laser.scanPorts(&state, std::string());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(state, 0);
 }
 
 TEST_F(LaserSerialPortTest, ScanOfANamedPort)

@@ -1,3 +1,4 @@
+#include "CategoryLog.h"
 #include "EscapedFrameCodec.h"
 #include "LaserCodec.h"
 #include "LaserSerialPort.h"
@@ -107,16 +108,32 @@ TEST_F(SerialLaserTest, EnumerationKeepsOnlyThePortsThatAnswerTheHandshake)
     QString silentEnd, farEnd;
     ASSERT_TRUE(TestSupport::startPtyPair(socat, TestSupport::makeTempDir("silent"), &silentEnd, &farEnd));
     ports = QStringList {echo.portName(), silentEnd, sim.portName(), TestSupport::makeTempDir("none") + "/no-tty"};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(laser.enumerateDevices(), 1);
-    // The port that cannot be opened is reported and skipped.
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Serial Exception\n"), std::string::npos);
+    {
+        // The port that cannot be opened is skipped, and named in the laser log when that is asked for.
+        CategoryLog log("tarvex.lasers", true);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(laser.enumerateDevices(), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(log.lines(), QStringList{"Serial Exception"});
+    }
     EXPECT_EQ(laser.portNames(), QStringList {sim.portName()});
     EXPECT_EQ(sim.requests(), QStringList {"bddebe"});
     EXPECT_EQ(echo.requests(), QStringList {"bddebe"});
     EXPECT_FALSE(laser.isDeviceOpen(0));
     socat.kill();
     socat.waitForFinished();
+}
+
+TEST_F(SerialLaserTest, APortThatFailsToOpenIsSkippedQuietly)
+{
+    ports = QStringList {TestSupport::makeTempDir("none") + "/no-tty"};
+    CategoryLog log("tarvex.lasers", false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(laser.enumerateDevices(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST_F(SerialLaserTest, OpeningFollowsTheSwitchProbe)

@@ -1,3 +1,4 @@
+#include "CategoryLog.h"
 #include "LaserCodec.h"
 #include "SimulatedUsbBus.h"
 #include "UsbLaser.h"
@@ -240,10 +241,27 @@ TEST_F(UsbLaserTest, ReopenWarnsAndReleasesTheOldHandle)
     SimLaser &sim = openOne(laser);
     sim.answer(0xA1, std::vector<std::uint8_t> {0x01});
     ASSERT_EQ(laser.setLaserEnable(0, true), 1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(laser.openDevice(0), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "USB device maybe opened before!!!\n");
+    {
+        // The reopening is noted in the laser log when that is asked for, not on the terminal.
+        CategoryLog log("tarvex.lasers", true);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(laser.openDevice(0), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(log.lines(), QStringList{"USB device maybe opened before!!!"});
+    }
     EXPECT_EQ(lastEmission(), "A2");
+    EXPECT_EQ(bus.openHandles(), 1);
+
+    // Without the laser log asked for, a reopening prints nothing.
+    CategoryLog quiet("tarvex.lasers", false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(laser.openDevice(0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(quiet.lines().isEmpty());
     EXPECT_EQ(bus.openHandles(), 1);
 }
 

@@ -4,6 +4,7 @@
 // written here from the settings tables, not taken from the store.
 #include "ConfigStoreFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QSettings>
@@ -110,6 +111,11 @@ std::vector<KeyCase> allKeys()
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
         PLAIN(NetworkReplyMaxBytes, Soft, "Library", "network_reply_max_bytes", 67108864, 1048576, toInt),
+        // Dialogs: the user's documents folder of the test's private home
+        PLAIN(CalibrationFilesFolder, Soft, "Dialogs", "calibration_files_folder", QDir::homePath() + "/Documents",
+              "/tmp/lamps", toString),
+        PLAIN(ReportsFolder, Soft, "Dialogs", "reports_folder", QDir::homePath() + "/Documents", "/tmp/reports",
+              toString),
         // Remote
         PLAIN(RemoteListenAddress, Soft, "Remote", "listen_address", "127.0.0.1", "0.0.0.0", toString),
         PLAIN(RemoteAllowedPeers, Soft, "Remote", "allowed_peers", "", "192.168.1.20,192.168.1.21", toString),

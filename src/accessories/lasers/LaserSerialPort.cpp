@@ -1,6 +1,7 @@
 #include "LaserSerialPort.h"
 
 #include "FixedWaits.h"
+#include "LaserLog.h"
 #include "SerialPort.h"
 #include "SerialPortError.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 
 namespace {
 
@@ -176,7 +176,7 @@ void LaserSerialPort::scanPorts(int *state, const std::string &portName)
     if (portName.empty()) {
         candidates = lister();
         for (const QString &name : candidates)
-            std::cout << name.toStdString() << std::endl;
+            qCDebug(laserLog).noquote() << name;
     } else {
         candidates << QString::fromStdString(portName);
     }

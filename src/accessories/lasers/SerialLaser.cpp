@@ -3,6 +3,7 @@
 #include "EscapedFrameCodec.h"
 #include "FixedWaits.h"
 #include "LaserCodec.h"
+#include "LaserLog.h"
 #include "SerialPort.h"
 #include "SerialPortError.h"
 
@@ -10,7 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 namespace {
 
@@ -165,7 +165,7 @@ int SerialLaser::enumerateDevices()
                 }
             }
         } catch (const SerialPortError &) {
-            std::cerr << "Serial Exception" << std::endl;
+            qCDebug(laserLog) << "Serial Exception";
         }
         port.close();
     }

@@ -1,6 +1,7 @@
 #include "UsbLaser.h"
 
 #include "LaserCodec.h"
+#include "LaserLog.h"
 #include "LaserVendorId.h"
 #include "SystemLibusb01Api.h"
 #include "USBModule.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 using LxLaser::USBModule;
 
@@ -81,7 +81,7 @@ int UsbLaser::openDevice(int index)
     if (!module->isListed(index))
         return 2;
     if (module->isOpen(index)) {
-        std::cout << "USB device maybe opened before!!!" << std::endl;
+        qCDebug(laserLog) << "USB device maybe opened before!!!";
         // The old handle would be lost otherwise, and with it the way to switch the laser off.
         if (module->isEmitting(index)) {
             std::uint8_t reply[ReplySize];

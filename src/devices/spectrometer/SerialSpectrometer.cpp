@@ -7,9 +7,9 @@
 
 #include <QDeadlineTimer>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <cstring>
 
@@ -19,11 +19,14 @@ constexpr int ReadChunkBytes = 10000;
 // A reply that stops arriving for this long (nominal) is given up.
 constexpr int ReplyDeadlineMs = 2000;
 
+// The link's notes (ports listed, opening, each command and reply, a closed port): quiet unless
+// asked for (QT_LOGGING_RULES="tarvex.spectrometer.serial.debug=true"); the device scan would
+// otherwise print them on the terminal at every pass.
+Q_LOGGING_CATEGORY(serialSpectrometerLog, "tarvex.spectrometer.serial", QtInfoMsg)
+
 void say(const char *text)
 {
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCDebug(serialSpectrometerLog).noquote() << QString::fromLocal8Bit(text);
 }
 
 QByteArray bigEndian(uint32_t value, int bytes)

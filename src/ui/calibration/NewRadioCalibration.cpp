@@ -2,6 +2,7 @@
 
 #include "CalibrationFolders.h"
 #include "ConfigManager.h"
+#include "FileDialogFolders.h"
 #include "Prompter.h"
 #include "RadiometryHost.h"
 #include "ReplacementFile.h"
@@ -160,9 +161,12 @@ void NewRadioCalibration::importCalFile()
 
 void NewRadioCalibration::downloadFileFormat()
 {
-    const QString folder = Prompter::instance()->getExistingDirectory(nullptr, QStringLiteral("path"), ".");
+    using FileDialogFolders::Kind;
+    const QString folder = Prompter::instance()->getExistingDirectory(
+        nullptr, QStringLiteral("path"), FileDialogFolders::startFolder(Kind::CalibrationFiles));
     if (folder.isEmpty())
         return;
+    FileDialogFolders::rememberFolder(Kind::CalibrationFiles, folder);
     const QString path = folder + '/' + TwoLampCalibration::templateFileName();
     qDebug().noquote() << path;
     const QByteArray text = TwoLampCalibration::templateText();

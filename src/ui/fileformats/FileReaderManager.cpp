@@ -243,9 +243,12 @@ QString FileReaderManager::selectDirectoryWithCaption(QWidget *parent, QString c
     return Prompter::instance()->getExistingDirectory(parent, caption, startFolder);
 }
 
-QString FileReaderManager::getSaveFileName(QString nameFilter)
+QString FileReaderManager::getSaveFileName(QString nameFilter, FileDialogFolders::Kind kind)
 {
-    return Prompter::instance()->getSaveFileName(nullptr, QString(), QString(), nameFilter);
+    const QString path =
+        Prompter::instance()->getSaveFileName(nullptr, QString(), FileDialogFolders::startFolder(kind), nameFilter);
+    FileDialogFolders::rememberFile(kind, path);
+    return path;
 }
 
 bool FileReaderManager::makePath(QString path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileDialogFolders.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -69,8 +71,10 @@ public:
     QString selectDirectory(QWidget *parent);
     // An empty caption is "select dir", an empty start folder the last export path.
     QString selectDirectoryWithCaption(QWidget *parent, QString caption, QString startFolder);
-    // Save dialog without parent, caption or start folder; empty when cancelled.
-    QString getSaveFileName(QString nameFilter);
+    // Save dialog without parent or caption, starting in the folder last used for the kind of
+    // file; empty when cancelled.
+    QString getSaveFileName(QString nameFilter,
+                            FileDialogFolders::Kind kind = FileDialogFolders::Kind::SpectraExport);
     // True when the folder exists or could be made with its missing parents.
     bool makePath(QString path);
     // Asks for the target and writes the text as UTF-8; false when cancelled or not written.

@@ -715,8 +715,11 @@ private:
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
-    // The header test of an import: a CSV path whose first line names an x unit switches the plots to it.
-    void applyImportHeader(const QString &firstPath, bool dropped);
+    // The header test of an import: a CSV path whose first line names an x unit, or a JCAMP-DX file
+    // (typeText names the reader) whose XUNITS declare one, switches the plots to it.
+    void applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped);
+    // Fits the plot to the records an import added (the count of records before it), so they are seen.
+    void showImportedRecords(int recordsBefore);
     void showFirstPlotWithCheckedRecords();
 };
 

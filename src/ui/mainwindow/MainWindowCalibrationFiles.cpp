@@ -12,6 +12,7 @@
 #include "DarkSpectrumText.h"
 #include "DataSource.h"
 #include "DevicePanel.h"
+#include "FileDialogFolders.h"
 #include "FileReaderManager.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
@@ -222,11 +223,13 @@ void MainWindow::loadDarkFromDisk()
 
 void MainWindow::standardOffsetFunc()
 {
+    using FileDialogFolders::Kind;
     const QStringList files = Prompter::instance()->getOpenFileNames(
-        this, QString(), QString(),
+        this, QString(), FileDialogFolders::startFolder(Kind::SpectraImport),
         QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;"));
     if (files.isEmpty())
         return;
+    FileDialogFolders::rememberFile(Kind::SpectraImport, files.first());
     fileReader->importSpectrumFiles(nameFilterOf(files.first()), files, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "FileDialogFolders.h"
 #include "FileReaderManager.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
@@ -78,15 +79,19 @@ bool writeImage(const QImage &image, const QString &path, const char *format, QS
 
 // ---- import ---------------------------------------------------------------------------------------
 
-void MainWindow::applyImportHeader(const QString &firstPath, bool dropped)
+void MainWindow::applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped)
 {
     using namespace SpectrumImportRules;
     const QString raw = firstLineOf(firstPath);
     const QString line = dropped ? raw.toLower() : raw;
     qDebug() << "line:" << line;
-    if (!headerApplies(firstPath))
-        return;
-    const int unit = headerAxisType(line, dropped ? Source::Drop : Source::Dialog);
+    int unit = -1;
+    if (headerApplies(firstPath))
+        unit = headerAxisType(line, dropped ? Source::Drop : Source::Dialog);
+    if (unit < 0 && typeText.contains("JCAMP"))
+        // A JCAMP-DX file says what its x values are: a UV-vis file in nanometres is asked about
+        // and drawn as wavelengths, not as Raman shifts on the pixel axis.
+        unit = jcampDeclaredAxisType(firstPath);
     if (unit < 0)
         return;
     ConfigManager::getInstance()->setXAxisType(unit);
@@ -102,6 +107,14 @@ void MainWindow::showFirstPlotWithCheckedRecords()
         dataSourcePanel->viewSelSpectrum();
 }
 
+void MainWindow::showImportedRecords(int recordsBefore)
+{
+    // Imported spectra come in any unit and scale (absorbances of 0..2, counts of 60000): the
+    // plot is fitted to them, as "自适应显示" does, or they may sit as a flat line at the edge.
+    if (dataSource && dataSource->count() > recordsBefore)
+        fitDisplayMode();
+}
+
 void MainWindow::openRawFile()
 {
     using namespace SpectrumImportRules;
@@ -113,11 +126,12 @@ void MainWindow::openRawFile()
         showFirstPlotWithCheckedRecords();
         return;
     }
-    applyImportHeader(files.first(), false);
+    applyImportHeader(files.first(), chosenFilter, false);
     store->setLastImportPath(files.first());
 
     QString question;
     int kind = 0;
+    const int before = dataSource ? dataSource->count() : 0;
     if (confirmation(store->getXAxisType(), Source::Dialog, &question, &kind)) {
         if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
@@ -125,6 +139,7 @@ void MainWindow::openRawFile()
         fileReader->importSpectrumFiles(chosenFilter, files, kind);
     }
     showFirstPlotWithCheckedRecords();
+    showImportedRecords(before);
 }
 
 void MainWindow::openRawFile(QStringList files)
@@ -132,8 +147,8 @@ void MainWindow::openRawFile(QStringList files)
     using namespace SpectrumImportRules;
     if (files.isEmpty())
         return;
-    applyImportHeader(files.first(), true);
     const QString typeText = dropTypeText(files.first());
+    applyImportHeader(files.first(), typeText, true);
     if (typeText.isEmpty()) {
         Prompter::instance()->warning(this, questionTitle(), wrongTypeText());
         return;
@@ -148,9 +163,11 @@ void MainWindow::openRawFile(QStringList files)
     if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
+    const int before = dataSource ? dataSource->count() : 0;
     fileReader->importSpectrumFiles(typeText, files, kind);
     if (dataSourcePanel)
         dataSourcePanel->viewSelSpectrum();
+    showImportedRecords(before);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -213,7 +230,7 @@ void MainWindow::savePDF()
     if (!hasSelectedSpectrum(true))
         return;
     FileReaderManager *files = fileReader.get();
-    const QString name = files->getSaveFileName("PDF File(*.pdf);;");
+    const QString name = files->getSaveFileName("PDF File(*.pdf);;", FileDialogFolders::Kind::Reports);
     if (!name.contains("pdf"))
         return;
     VisualizePanel *panel = visualizePanel();

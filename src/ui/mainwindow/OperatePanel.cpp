@@ -5,6 +5,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DevicePanel.h"
+#include "FileDialogFolders.h"
 #include "MainWindow.h"
 #include "NewRadiaFileWidget.h"
 #include "NewRadioCalibration.h"
@@ -222,10 +223,13 @@ void OperatePanel::signalDarkFunc()
 
 void OperatePanel::importStandardFiles(int kind)
 {
+    using FileDialogFolders::Kind;
     const QStringList files = Prompter::instance()->getOpenFileNames(
-        this, QString(), QString(), QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
+        this, QString(), FileDialogFolders::startFolder(Kind::CalibrationFiles),
+        QStringLiteral("TXT FILE(*.txt);;CSV File(*.csv) ;;MAP File(*.map);;CAL File(*.cal)"));
     if (files.isEmpty())
         return;
+    FileDialogFolders::rememberFile(Kind::CalibrationFiles, files.first());
     if (!window->devicePanel->referenceSpectra().loadStandardFile(files, kind))
         Prompter::instance()->warning(this, tr("失败"), tr("无法读取文件：") + files.first(), QMessageBox::Ok);
 }

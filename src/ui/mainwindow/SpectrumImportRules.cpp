@@ -1,5 +1,6 @@
 #include "SpectrumImportRules.h"
 
+#include "JcampDx.h"
 #include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,23 @@ int headerAxisType(const QString &firstLine, Source source)
 bool headerApplies(const QString &firstPath)
 {
     return firstPath.contains("CSV") || firstPath.contains("csv");
+}
+
+int jcampUnitAxisType(const QString &xUnits)
+{
+    const QString unit = xUnits.simplified().toLower();
+    if (unit == QLatin1String("nm") || unit.startsWith(QLatin1String("nanometer"))
+        || unit.startsWith(QLatin1String("nanometre")))
+        return XAXIS_WAVELENGTH;
+    return -1;
+}
+
+int jcampDeclaredAxisType(const QString &path)
+{
+    JcampDx file;
+    if (!file.readFile(path.toStdWString()))
+        return -1;
+    return jcampUnitAxisType(QString::fromStdString(file.getXUnits()));
 }
 
 QString dropTypeText(const QString &firstPath)

@@ -3,7 +3,8 @@
 #include <QString>
 
 // What the window decides before spectrum files reach the importer: the x unit a CSV header
-// names, the reader a dropped file needs, and the confirmation that the files match the x axis.
+// names or a JCAMP-DX file declares, the reader a dropped file needs, and the confirmation that
+// the files match the x axis.
 // Plain functions so the decision tables are checked without a window.
 namespace SpectrumImportRules {
 
@@ -16,6 +17,14 @@ int headerAxisType(const QString &firstLine, Source source);
 
 // Only a path holding "CSV" or "csv" has its header looked at.
 bool headerApplies(const QString &firstPath);
+
+// The x unit (XAxisType) a JCAMP-DX XUNITS label declares: nanometres are wavelengths; -1 for
+// any other text. "1/CM" decides nothing: Raman shifts and infrared wavenumbers share it, and the
+// program's own exports write a Raman-shift unit whatever x axis they held.
+int jcampUnitAxisType(const QString &xUnits);
+// The x unit the JCAMP-DX file at path declares by its XUNITS label; -1 when it declares none of
+// the units above or does not read.
+int jcampDeclaredAxisType(const QString &path);
 
 // The reader name for dropped files, from the first path: "JCAMP", "CSV", "TXT", ".SPC" or ".MIC";
 // empty when the path names none of them.

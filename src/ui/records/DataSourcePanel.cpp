@@ -4,6 +4,7 @@
 #include "ColourResultPanel.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
+#include "FileDialogFolders.h"
 #include "Prompter.h"
 #include "RecordColor.h"
 #include "RecordPageHost.h"
@@ -491,7 +492,10 @@ void DataSourcePanel::saveOptionClick(bool on)
         Prompter::instance()->information(this, tr("保存失败"), tr("文件名为空"));
         return;
     }
-    const QString file = Prompter::instance()->getSaveFileName(nullptr, QString(), QString(), "CSV File(*.csv)");
+    using FileDialogFolders::Kind;
+    const QString file = Prompter::instance()->getSaveFileName(
+        nullptr, QString(), FileDialogFolders::startFolder(Kind::SpectraExport), "CSV File(*.csv)");
+    FileDialogFolders::rememberFile(Kind::SpectraExport, file);
     if (!file.isEmpty())
         host->setSaveFileName(file);
 }

@@ -205,13 +205,15 @@ QMessageBox::StandardButton ScriptedPrompter::question(QWidget *, const QString 
     return answerButton("question", title, text, buttons);
 }
 
-QString ScriptedPrompter::getOpenFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::getOpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
 {
+    startFolders.append(dir);
     return answerPath("open", caption);
 }
 
-QStringList ScriptedPrompter::getOpenFileNames(QWidget *, const QString &caption, const QString &, const QString &)
+QStringList ScriptedPrompter::getOpenFileNames(QWidget *, const QString &caption, const QString &dir, const QString &)
 {
+    startFolders.append(dir);
     const QString answer = answerPath("open", caption);
     return answer.isEmpty() ? QStringList() : answer.split('\n');
 }
@@ -221,6 +223,7 @@ QStringList ScriptedPrompter::getOpenFileNamesAndFilter(QWidget *, const QString
 {
     prompts.append({"open", caption, filter});
     openFolders.append(dir);
+    startFolders.append(dir);
     const QString answer = pathAnswers.isEmpty() ? QString() : pathAnswers.takeFirst();
     if (answer.isEmpty())
         return QStringList();
@@ -230,13 +233,15 @@ QStringList ScriptedPrompter::getOpenFileNamesAndFilter(QWidget *, const QString
     return answer.split('\n');
 }
 
-QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
 {
+    startFolders.append(dir);
     return answerPath("save", caption);
 }
 
-QString ScriptedPrompter::getExistingDirectory(QWidget *, const QString &caption, const QString &)
+QString ScriptedPrompter::getExistingDirectory(QWidget *, const QString &caption, const QString &dir)
 {
+    startFolders.append(dir);
     return answerPath("dir", caption);
 }
 

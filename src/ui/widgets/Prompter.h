@@ -109,6 +109,7 @@ public:
     QStringList pathAnswers;   // open, save and folder dialogs
     QStringList filterAnswers; // the name filter chosen in a dialog that answers it (none: the first offered)
     QStringList openFolders;   // the start folders of those dialogs, in order
+    QStringList startFolders;  // the start folders of every open, save and folder dialog, in order
     QStringList textAnswers;   // getText and getItem; an answer is accepted
     QList<double> numberAnswers;
     QList<QColor> colorAnswers;

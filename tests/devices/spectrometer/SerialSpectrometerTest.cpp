@@ -8,9 +8,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -38,9 +40,44 @@ std::vector<int> escapeRichPixels(int n)
     return v;
 }
 
+// The link's notes, asked for and echoed on standard output, where these tests read them.
+class SerialNotesOnStdout
+{
+public:
+    SerialNotesOnStdout()
+    {
+        previous() = qInstallMessageHandler(&echo);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvex.spectrometer.serial.debug=true"));
+    }
+    ~SerialNotesOnStdout()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous());
+    }
+    SerialNotesOnStdout(const SerialNotesOnStdout &) = delete;
+    SerialNotesOnStdout &operator=(const SerialNotesOnStdout &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void echo(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && qstrcmp(context.category, "tarvex.spectrometer.serial") == 0) {
+            std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+            std::fflush(stdout);
+        } else if (previous()) {
+            previous()(type, context, text);
+        }
+    }
+};
+
 class SerialSpectrometerTest : public ::testing::Test
 {
 protected:
+    SerialNotesOnStdout notes;
     void TearDown() override
     {
         if (spectrometer.isOpen()) {
@@ -165,6 +202,7 @@ TEST(SpectrumPayload, BigEndianPixelsAfterTheSkippedByteAndZerosWhereTheReplyEnd
 
 TEST(SerialSpectrometerClosed, EveryOperationSaysSerialIsNotOpenAndLeavesBuffersAlone)
 {
+    SerialNotesOnStdout notes;
     SerialSpectrometer s;
     char text[8];
     std::memset(text, 'x', sizeof text);
@@ -201,6 +239,7 @@ TEST(SerialSpectrometerClosed, EveryOperationSaysSerialIsNotOpenAndLeavesBuffers
 
 TEST(SerialSpectrometerClosed, OpenFailsForAnEmptyOrMissingPort)
 {
+    SerialNotesOnStdout notes;
     SerialSpectrometer s;
     CaptureStdout();
     EXPECT_FALSE(s.open(QString(), 115200));
@@ -211,8 +250,24 @@ TEST(SerialSpectrometerClosed, OpenFailsForAnEmptyOrMissingPort)
     EXPECT_FALSE(s.isOpen());
 }
 
+// Unless its notes are asked for, the link prints nothing: the device scan runs it at every pass.
+TEST(SerialSpectrometerClosed, NotesStayOffTheTerminalUnlessAskedFor)
+{
+    SerialSpectrometer s;
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/serial-test-port");
+    CaptureStdout();
+    testing::internal::CaptureStderr();
+    SerialSpectrometer::listSerialPorts();
+    EXPECT_FALSE(s.open(TestSupport::makeTempDir("none") + "/ttyNone", 115200));
+    EXPECT_FALSE(s.setIntegrationTimeMs(5));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    qunsetenv("TARVEX_EXTRA_SERIAL_PORTS");
+}
+
 TEST(SerialSpectrometerPorts, ListIncludesTheExtraPortsAndPrintsEachName)
 {
+    SerialNotesOnStdout notes;
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", "/tmp/serial-test-port");
     CaptureStdout();
     const QStringList names = SerialSpectrometer::listSerialPorts();

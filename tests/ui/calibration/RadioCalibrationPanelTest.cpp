@@ -6,6 +6,7 @@
 #include "DataSyncManager.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,8 @@ TEST_F(RadioCalibrationPanelTest, DownloadsTheTemplateIntoTheChosenFolder)
     p->downloadButton->click();
     EXPECT_EQ(prompter.titles().last(), QString("提示"));
     EXPECT_EQ(prompter.texts().last(), QString("文件格式下载失败路径错误，请重试"));
+    // The folder dialog starts in the documents folder, then where the template went last.
+    EXPECT_EQ(prompter.startFolders, (QStringList{QDir::homePath() + "/Documents", folder}));
 }
 
 TEST_F(RadioCalibrationPanelTest, MeasuresTheSelectedDeviceWithoutASynchronisedGroup)

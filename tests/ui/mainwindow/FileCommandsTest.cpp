@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "OperatePanel.h"
 #include "SpectrumImportRules.h"
 #include "SpectrumPlotter.h"
 #include "SpectrumRecord.h"
@@ -29,6 +30,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -133,6 +137,19 @@ TEST(SpectrumImportRulesTest, HeaderWordsPickTheUnitByGroupOrder)
         EXPECT_EQ(SpectrumImportRules::headerAxisType(chinese[i], Source::Dialog), units[i]);
         EXPECT_EQ(SpectrumImportRules::headerAxisType(chinese[i], Source::Drop), units[i]);
     }
+}
+
+TEST(SpectrumImportRulesTest, JcampUnitsInNanometresAreWavelengths)
+{
+    const QList<QPair<QString, int>> cases = {
+        {"NANOMETERS", 1}, {"nm", 1}, {" NM ", 1}, {"Nanometers", 1}, {"nanometre", 1},
+        // Raman shifts and infrared wavenumbers share 1/CM; the current axis decides for them.
+        {"1/CM", -1}, {"Raman Shift(cm-1)", -1}, {"MICROMETERS", -1}, {"m/z", -1}, {"", -1}, {"nmol", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SpectrumImportRules::jcampUnitAxisType(c.first), c.second) << c.first.toStdString();
+    EXPECT_EQ(SpectrumImportRules::jcampDeclaredAxisType(TestSupport::testDataDir() + "/samples/jcamp/fixinc2.jdx"), -1);
+    EXPECT_EQ(SpectrumImportRules::jcampDeclaredAxisType(TestSupport::makeTempDir("none") + "/missing.jdx"), -1);
 }
 
 TEST(SpectrumImportRulesTest, TypeTextComesFromTheFirstPath)
@@ -337,6 +354,71 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     ASSERT_EQ(shift.size(), 2);
     EXPECT_NEAR(shift[0], 2130.3258145363397, 1e-9);
     EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
+}
+
+// A UV-vis absorbance spectrum in nanometres, opened by a new user whose plot shows pixels: asked
+// about wavelengths (not Raman shifts), drawn against them and fitted, not a flat line at zero.
+TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
+{
+    // 300..700 nm every 5 nm; one absorption band of 1.8 at 450 nm on a 0.05 floor.
+    QVector<double> xs, ys;
+    QByteArray text = "##TITLE=UV-vis sample\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=UV/VIS SPECTRUM\r\n"
+                      "##XUNITS=NANOMETERS\r\n##YUNITS=ABSORBANCE\r\n##XFACTOR=1\r\n##YFACTOR=1\r\n"
+                      "##FIRSTX=300\r\n##LASTX=700\r\n##DELTAX=5\r\n##NPOINTS=81\r\n##XYDATA=(X++(Y..Y))\r\n";
+    for (int i = 0; i <= 80; ++i) {
+        const double x = 300.0 + 5.0 * i;
+        const double y = 0.05 + 1.8 * std::exp(-std::pow((x - 450.0) / 40.0, 2));
+        const QByteArray yText = QByteArray::number(y, 'f', 6);
+        xs << x;
+        ys << yText.toDouble();
+        text += QByteArray::number(x) + " " + yText + "\r\n";
+    }
+    text += "##END=\r\n";
+    const double yLow = *std::min_element(ys.cbegin(), ys.cend());
+    const double yHigh = *std::max_element(ys.cbegin(), ys.cend());
+
+    for (const Source source : {Source::Dialog, Source::Drop}) {
+        SCOPED_TRACE(source == Source::Dialog ? "dialog" : "drop");
+        // A dropped file is read as JCAMP-DX when its path says so.
+        const QString folder = TestSupport::makeTempDir("jcamp");
+        const QString path = folder + "/uvvis.jdx";
+        writeText(path, text);
+        store->setXAxisType(0);
+        MainWindow *w = open();
+        const int before = w->dataSource->count();
+        prompter.prompts.clear();
+        prompter.buttonAnswers = {QMessageBox::Yes};
+        if (source == Source::Drop) {
+            w->openRawFile({path});
+        } else {
+            prompter.pathAnswers = QStringList{path};
+            prompter.filterAnswers = QStringList{"JCAMP - DX(*.dx *.jdx)"};
+            w->openRawFile();
+        }
+
+        QStringList questions;
+        for (const auto &p : prompter.prompts)
+            if (p.kind == "question" || p.kind == "warning")
+                questions << p.text;
+        EXPECT_EQ(questions, QStringList{WavelengthQuestion});
+        EXPECT_EQ(store->getXAxisType(), 1);
+        ASSERT_EQ(w->dataSource->count(), before + 1);
+        EXPECT_EQ(w->dataSource->wavelengths[before], xs);
+        EXPECT_EQ(w->dataSource->rawSpectra[before], ys);
+
+        QCustomPlot *plot = w->visualizePanel()->customPlot;
+        ASSERT_GE(plot->graphCount(), 1);
+        const QCPRange x = plot->xAxis->range();
+        const QCPRange y = plot->yAxis->range();
+        EXPECT_LE(x.lower, 300.0);
+        EXPECT_GE(x.upper, 700.0);
+        EXPECT_LE(y.lower, yLow);
+        EXPECT_GE(y.upper, yHigh);
+        // Fitted, not the count scale: the band fills at least half of the height.
+        EXPECT_LT(y.size(), 2 * (yHigh - yLow));
+        EXPECT_LT(x.size(), 2 * 400.0);
+        MainWindow::resetInstance();
+    }
 }
 
 TEST_F(MainWindowTest, CancelledImportDialogShowsTheFirstPlot)
@@ -712,4 +794,44 @@ TEST_F(MainWindowTest, SaveImageIntoAReadOnlyFolderKeepsTheOldFile)
     MainWindow *w = open();
     addCurrentRecord(w, SpectrumRecord());
     WriterTargetChecks::expectReadOnlyFolderRefused(saveImageTo(w, prompter), "plot.png");
+}
+
+// The dialogs that name no folder of their own start where the last file of their kind was
+// chosen, at first in the documents folder; each kind remembers its own.
+TEST_F(MainWindowTest, FileDialogsStartInTheFolderLastUsedForTheirKind)
+{
+    const QString documents = QDir::homePath() + "/Documents";
+    MainWindow *w = open();
+    addCurrentRecord(w, SpectrumRecord());
+
+    // Reports: the PDF report.
+    const QString reports = TestSupport::makeTempDir("reports");
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{reports + "/report.pdf"};
+    w->savePDF();
+    prompter.pathAnswers = QStringList{QString()};
+    w->savePDF();
+    EXPECT_EQ(prompter.startFolders, (QStringList{documents, reports}));
+
+    // Standard files: a kind of their own, not moved by the report.
+    const QString standards = TestSupport::makeTempDir("standards");
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{standards + "/standard.txt", QString()};
+    w->operatePanel->transFileFunc();
+    w->operatePanel->reflexFileFunc();
+    EXPECT_EQ(prompter.startFolders, (QStringList{documents, standards}));
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{QString()};
+    w->savePDF();
+    EXPECT_EQ(prompter.startFolders, QStringList{reports});
+
+    // Spectrum files read as wavelengths share the import dialog's folder.
+    const QString spectra = TestSupport::makeTempDir("spectra");
+    writeText(spectra + "/offset.csv", "500,1\n501,2\n");
+    const QString importStart = store->getLastImportPath();
+    prompter.startFolders.clear();
+    prompter.pathAnswers = QStringList{spectra + "/offset.csv", QString()};
+    w->standardOffsetFunc();
+    w->openRawFile();
+    EXPECT_EQ(prompter.startFolders, (QStringList{importStart, spectra}));
 }

@@ -1,0 +1,3 @@
+#include "LaserLog.h"
+
+Q_LOGGING_CATEGORY(laserLog, "tarvex.lasers", QtInfoMsg)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The folder a file dialog starts in, per kind of file: the folder of the last file (or the last
+// folder) chosen for that kind. Spectra keep the import and export folders the workbench has
+// always remembered ("last_import_path", "last_export_path", the program's folder at first); the
+// other kinds start in the user's documents folder until one is chosen. A remembered folder that
+// is gone gives the documents folder again.
+namespace FileDialogFolders {
+
+enum class Kind {
+    SpectraImport,   // spectrum files read into the records
+    SpectraExport,   // spectra and tables written out
+    CalibrationFiles, // standard, lamp and calibration files and their templates
+    Reports,         // PDF reports
+};
+
+QString startFolder(Kind kind);
+// Keeps the folder of a chosen file; an empty path (a cancelled dialog) changes nothing.
+void rememberFile(Kind kind, const QString &path);
+// Keeps a chosen folder itself.
+void rememberFolder(Kind kind, const QString &folder);
+// The user's documents folder, where the kinds without a remembered folder start.
+QString documentsFolder();
+
+} // namespace FileDialogFolders
