@@ -406,7 +406,7 @@ TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
         EXPECT_EQ(w->dataSource->wavelengths[before], xs);
         EXPECT_EQ(w->dataSource->rawSpectra[before], ys);
 
-        QCustomPlot *plot = w->visualizePanel()->customPlot;
+        QCustomPlot *plot = plotOf(*w->visualizePanel());
         ASSERT_GE(plot->graphCount(), 1);
         const QCPRange x = plot->xAxis->range();
         const QCPRange y = plot->yAxis->range();
