@@ -31,6 +31,7 @@ HELPER_LAMBDA = re.compile(
 NOOP_MACRO = re.compile(r'#define\s+(\w+)\(\s*(\w+)\s*\)\s+QT_TRANSLATE_NOOP\(\s*"(\w+)"\s*,\s*\2\s*\)')
 FORWARDED_TR = re.compile(
     r'static\s+QString\s+tr\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{\s*return\s+(\w+)::tr\(\s*\1\s*\)')
+FUNCTION = re.compile(r'^[A-Za-z][\w:<>\s\*&]*?\b(\w+)\s*\(([^()]*)\)\s*\{', re.M)
 DEFINE = re.compile(r'#define\s+(\w+)\(([^)]*)\)((?:[^\n]*\\\n)*[^\n]*)')
 
 
@@ -74,6 +75,17 @@ def side_file_texts(path):
                 helpers['tr'] = (m.group(2), 0)
     for m in NOOP_MACRO.finditer(text):
         helpers[m.group(1)] = (m.group(3), 0)
+    # A function that hands one of its text parameters to a helper is a helper too.
+    for m in FUNCTION.finditer(text):
+        params = [p.strip() for p in m.group(2).split(',')]
+        body = text[m.end():text.find('\n}', m.end())]
+        for name, (context, _) in list(helpers.items()):
+            inner = re.search(r'\b' + name + r'\(\s*(\w+)\s*\)', body)
+            if not inner or m.group(1) in helpers:
+                continue
+            for i, param in enumerate(params):
+                if re.fullmatch(r'const\s+char\s*\*\s*' + inner.group(1), param):
+                    helpers[m.group(1)] = (context, i)
     # A macro that hands one of its parameters to a helper is a helper too.
     for m in DEFINE.finditer(text):
         params = [p.strip() for p in m.group(2).split(',')]
@@ -133,7 +145,7 @@ def main():
             for context, literal in entries:
                 f.write('QT_TRANSLATE_NOOP("%s", %s);\n' % (context, literal))
         ts = [os.path.join(TS_DIR, name) for name in TS_FILES]
-        subprocess.run([options.lupdate, '-silent', '-locations', 'none', SRC, side, '-ts'] + ts,
+        subprocess.run([options.lupdate, '-silent', '-locations', 'none', '-no-obsolete', SRC, side, '-ts'] + ts,
                        check=True)
     contexts = runtime_contexts()
     for path in ts:

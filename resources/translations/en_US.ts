@@ -70,6 +70,21 @@
     </message>
 </context>
 <context>
+    <name>AutoProbeItem</name>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>Model: %1
+Serial number: %2
+IP: %3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
     <name>CalibrateDialog</name>
     <message>
         <source>拉曼X轴校正</source>
@@ -110,6 +125,65 @@
     <message>
         <source>校准只能在X轴为拉曼坐标下进行</source>
         <translation>Calibration needs the Raman shift on the X axis</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsWidget</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>Automatic exposure</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>Manual exposure</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>Automatic white balance</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>Manual white balance</translation>
+    </message>
+    <message>
+        <source>曝光设置</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>曝光时间(ms)</source>
+        <translation>Exposure time (ms)</translation>
+    </message>
+    <message>
+        <source>白平衡设置</source>
+        <translation>White balance mode</translation>
+    </message>
+    <message>
+        <source>白平衡</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>Colour temperature</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -365,6 +439,41 @@
     <message>
         <source>设置无法写入文件 %1</source>
         <translation>The settings cannot be written to the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConstantTempStationWidget</name>
+    <message>
+        <source>恒温台控制</source>
+        <translation>Temperature stage control</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>Target temperature</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>实际温度</source>
+        <translation>Actual temperature</translation>
+    </message>
+    <message>
+        <source>开启温度控制</source>
+        <translation>Start temperature control</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>关闭温度控制</source>
+        <translation>Stop temperature control</translation>
     </message>
 </context>
 <context>
@@ -1441,6 +1550,98 @@ per acquisition</translation>
     <message>
         <source>关闭设备失败</source>
         <translation>Closing the device failed</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>断开连接中...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>网络光谱仪管理</source>
+        <translation>Network spectrometers</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>全部连接</source>
+        <translation>Connect all</translation>
+    </message>
+    <message>
+        <source>全部断开</source>
+        <translation>Disconnect all</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>正在断开连接...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</source>
+        <translation>Device IP [%1] is not in the subnet of network card [%2] IP [%3], so it cannot connect. Change it now?</translation>
+    </message>
+    <message>
+        <source>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</source>
+        <translation>Setting the IP failed. Run the software with administrator rights and try again, or change the IP of network card [%1] by hand</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>修改网卡[%1]IP成功,新IP为[%2]。</source>
+        <translation>The IP of network card [%1] was changed; the new IP is [%2].</translation>
     </message>
 </context>
 <context>
@@ -2668,12 +2869,94 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>重启软件后，校准才生效。</source>
         <translation>The calibration takes effect after the software restarts.</translation>
     </message>
+    <message>
+        <source>透射率</source>
+        <translation>Transmittance</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>Reflectance</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>浓度值</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>处理后图谱</source>
+        <translation>Processed spectra</translation>
+    </message>
+</context>
+<context>
+    <name>ManualInputItem</name>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
 </context>
 <context>
     <name>MicroscopeWidget</name>
     <message>
         <source>显微镜</source>
         <translation>Microscope</translation>
+    </message>
+</context>
+<context>
+    <name>MotorComWidget</name>
+    <message>
+        <source>电机端口设置</source>
+        <translation>Motor port settings</translation>
+    </message>
+    <message>
+        <source>第一代</source>
+        <translation>First generation</translation>
+    </message>
+    <message>
+        <source>第二代</source>
+        <translation>Second generation</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度(mm)</source>
+        <translation>Motor lead screw length (mm)</translation>
+    </message>
+    <message>
+        <source>电机等级:</source>
+        <translation>Motor generation:</translation>
+    </message>
+    <message>
+        <source>电机通信端口号:</source>
+        <translation>Motor port:</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度必须大于0</source>
+        <translation>The motor lead screw length must be greater than 0</translation>
     </message>
 </context>
 <context>
@@ -2813,6 +3096,10 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>测量过程中,停止刷新温度</source>
         <translation>Temperature updates pause during measurement</translation>
     </message>
+    <message>
+        <source>模块%1</source>
+        <translation>Module %1</translation>
+    </message>
 </context>
 <context>
     <name>NetworkSpectrometerProbeDialog</name>
@@ -2839,6 +3126,50 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>设备打开失败</source>
         <translation>Opening the device failed</translation>
+    </message>
+    <message>
+        <source>添加网络光谱仪</source>
+        <translation>Add network spectrometer</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>Add manually</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>自动搜索</source>
+        <translation>Automatic search</translation>
+    </message>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>Model: %1
+Serial number: %2
+IP: %3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -2986,6 +3317,10 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>校准文件导入成功:</source>
         <translation>Calibration file imported:</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>Acquired</translation>
     </message>
 </context>
 <context>
@@ -3834,6 +4169,132 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>PlsLearnDlg</name>
+    <message>
+        <source>PLS建立模型</source>
+        <translation>Build PLS model</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>物质浓度(mg/kg)</source>
+        <translation>Concentration (mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>Data folder</translation>
+    </message>
+    <message>
+        <source>新增一行</source>
+        <translation>Add row</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>Build model</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>点击&apos;...&apos;选择该浓度的数据所在文件夹</source>
+        <translation>Click &apos;...&apos; to choose the data folder of this concentration</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>Please fill in all fields</translation>
+    </message>
+    <message>
+        <source>没有数据</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>保存PLS模型</source>
+        <translation>Save PLS model</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>Operation finished</translation>
+    </message>
+    <message>
+        <source>建模失败:%1</source>
+        <translation>Building the model failed: %1</translation>
+    </message>
+    <message>
+        <source>建模不可中断,请耐心等待完成!</source>
+        <translation>Model building cannot be interrupted; please wait until it finishes!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsPred</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS quantitative analysis</translation>
+    </message>
+    <message>
+        <source>加载PLS模型:</source>
+        <translation>Load PLS model:</translation>
+    </message>
+    <message>
+        <source>需预测的光谱数据文件夹: </source>
+        <translation>Folder of spectra to predict: </translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>分析结果(含量)</source>
+        <translation>Result (content)</translation>
+    </message>
+    <message>
+        <source>启动定量分析</source>
+        <translation>Start quantitative analysis</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>加载PLS模型</source>
+        <translation>Load PLS model</translation>
+    </message>
+    <message>
+        <source>文件夹为空！</source>
+        <translation>The folder is empty!</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先加载PLS模型</source>
+        <translation>Load a PLS model first</translation>
+    </message>
+    <message>
+        <source>数据点数不足</source>
+        <translation>Not enough data points</translation>
+    </message>
+</context>
+<context>
     <name>PointTableWidget</name>
     <message>
         <source>峰位 [右键选择]</source>
@@ -3944,6 +4405,81 @@ Click OK to start saving</translation>
 %2</source>
         <translation>The file could not be saved: %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PowerControl</name>
+    <message>
+        <source>通道一：(30V)</source>
+        <translation>Channel 1: (30V)</translation>
+    </message>
+    <message>
+        <source>通道二：(30V)</source>
+        <translation>Channel 2: (30V)</translation>
+    </message>
+    <message>
+        <source>通道三：(5V)</source>
+        <translation>Channel 3: (5V)</translation>
+    </message>
+    <message>
+        <source>设置通道一</source>
+        <translation>Set channel 1</translation>
+    </message>
+    <message>
+        <source>设置通道二</source>
+        <translation>Set channel 2</translation>
+    </message>
+    <message>
+        <source>设置通道三</source>
+        <translation>Set channel 3</translation>
+    </message>
+    <message>
+        <source>电源控制</source>
+        <translation>Power supply control</translation>
+    </message>
+    <message>
+        <source>扫描串口</source>
+        <translation>Scan serial ports</translation>
+    </message>
+    <message>
+        <source>连接IT322A电源设备</source>
+        <translation>Connect IT322A power supply</translation>
+    </message>
+    <message>
+        <source>电压:</source>
+        <translation>Voltage:</translation>
+    </message>
+    <message>
+        <source>电流:</source>
+        <translation>Current:</translation>
+    </message>
+    <message>
+        <source>电压值:</source>
+        <translation>Voltage reading:</translation>
+    </message>
+    <message>
+        <source>电流值:</source>
+        <translation>Current reading:</translation>
+    </message>
+    <message>
+        <source>关闭IT6322A电源</source>
+        <translation>Disconnect IT6322A power supply</translation>
+    </message>
+    <message>
+        <source>连接IT6322A电源</source>
+        <translation>Connect IT6322A power supply</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>设备连接成功！！</source>
+        <translation>Device connected!!</translation>
+    </message>
+    <message>
+        <source>设备连接失败，请重试！！</source>
+        <translation>Connecting the device failed; please try again!!</translation>
     </message>
 </context>
 <context>
@@ -4109,6 +4645,14 @@ Click OK to start saving</translation>
     <message>
         <source>辐射测量数据范围</source>
         <translation>Radiometric data range</translation>
+    </message>
+    <message>
+        <source>开始点:</source>
+        <translation>Start point:</translation>
+    </message>
+    <message>
+        <source>截至点:</source>
+        <translation>End point:</translation>
     </message>
 </context>
 <context>
@@ -4331,6 +4875,64 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>SerialPortThread</name>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>Operation failed</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>Opening the serial port failed</translation>
+    </message>
+    <message>
+        <source>设备无响应,请检查设备。</source>
+        <translation>The device does not respond; please check it.</translation>
+    </message>
+    <message>
+        <source>设备通讯异常</source>
+        <translation>Device communication error</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSpectrometerProbeDialog</name>
+    <message>
+        <source>添加串口光谱仪</source>
+        <translation>Add serial spectrometer</translation>
+    </message>
+    <message>
+        <source>串口号:</source>
+        <translation>Serial port:</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>The serial spectrometer could not be opened; please check the serial port</translation>
+    </message>
+</context>
+<context>
     <name>SlopeGraphWidget</name>
     <message>
         <source>浓度</source>
@@ -4378,6 +4980,13 @@ Click OK to start saving</translation>
     <message>
         <source>设置已保存</source>
         <translation>Settings saved</translation>
+    </message>
+</context>
+<context>
+    <name>StepperMotor</name>
+    <message>
+        <source>未找到电机</source>
+        <translation>No motor found</translation>
     </message>
 </context>
 <context>
@@ -4429,6 +5038,10 @@ Click OK to start saving</translation>
     <message>
         <source> 设置开关失败</source>
         <translation> Switching on/off failed</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>Version:</translation>
     </message>
 </context>
 <context>

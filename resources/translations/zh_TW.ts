@@ -70,6 +70,21 @@
     </message>
 </context>
 <context>
+    <name>AutoProbeItem</name>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型號:%1
+序列號:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
     <name>CalibrateDialog</name>
     <message>
         <source>拉曼X轴校正</source>
@@ -110,6 +125,65 @@
     <message>
         <source>校准只能在X轴为拉曼坐标下进行</source>
         <translation>校準只能在X軸為拉曼座標下進行</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsWidget</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自動曝光</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>手動曝光</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>自動白平衡</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>手動白平衡</translation>
+    </message>
+    <message>
+        <source>曝光设置</source>
+        <translation>曝光設定</translation>
+    </message>
+    <message>
+        <source>曝光时间(ms)</source>
+        <translation>曝光時間(ms)</translation>
+    </message>
+    <message>
+        <source>白平衡设置</source>
+        <translation>白平衡設定</translation>
+    </message>
+    <message>
+        <source>白平衡</source>
+        <translation>白平衡</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>色溫</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>色調</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>對比</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>應  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>關  閉</translation>
     </message>
 </context>
 <context>
@@ -368,6 +442,41 @@
     </message>
 </context>
 <context>
+    <name>ConstantTempStationWidget</name>
+    <message>
+        <source>恒温台控制</source>
+        <translation>恆溫臺控制</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>目標溫度</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>实际温度</source>
+        <translation>實際溫度</translation>
+    </message>
+    <message>
+        <source>开启温度控制</source>
+        <translation>開啟溫度控制</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>关闭温度控制</source>
+        <translation>關閉溫度控制</translation>
+    </message>
+</context>
+<context>
     <name>DarkCalibrateDialog</name>
     <message>
         <source>确定</source>
@@ -431,15 +540,15 @@
     </message>
     <message>
         <source>参数写入成功</source>
-        <translation>引數寫入成功</translation>
+        <translation>參數寫入成功</translation>
     </message>
     <message>
         <source>暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。</source>
-        <translation>暗噪聲引數無法寫入裝置：像素數須在 1 到 %1 之間。</translation>
+        <translation>暗噪聲參數無法寫入裝置：像素數須在 1 到 %1 之間。</translation>
     </message>
     <message>
         <source>参数传输错误，请重新连接设备</source>
-        <translation>引數傳輸錯誤，請重新連線裝置</translation>
+        <translation>參數傳輸錯誤，請重新連線裝置</translation>
     </message>
 </context>
 <context>
@@ -1144,7 +1253,7 @@
     </message>
     <message>
         <source>激 光 器:</source>
-        <translation>激 光 器:</translation>
+        <translation>雷 射 器:</translation>
     </message>
     <message>
         <source>板载 激光器接口</source>
@@ -1441,6 +1550,98 @@
     <message>
         <source>关闭设备失败</source>
         <translation>關閉裝置失敗</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>連線中...</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>断开连接中...</source>
+        <translation>斷開連線中...</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>斷開連線</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>网络光谱仪管理</source>
+        <translation>網路光譜儀管理</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列號</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>裝置IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>全部连接</source>
+        <translation>全部連線</translation>
+    </message>
+    <message>
+        <source>全部断开</source>
+        <translation>全部斷開</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>正在連線...</translation>
+    </message>
+    <message>
+        <source>正在断开连接...</source>
+        <translation>正在斷開連線...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</source>
+        <translation>裝置 IP[%1] 與網路卡[%2] IP[%3]不在同一子網下,無法正常連線,是否立即修改？</translation>
+    </message>
+    <message>
+        <source>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</source>
+        <translation>設定IP失敗，請使用管理員許可權執行軟體後重試。或者手動修改網路卡[%1]IP</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>修改网卡[%1]IP成功,新IP为[%2]。</source>
+        <translation>修改網路卡[%1]IP成功,新IP為[%2]。</translation>
     </message>
 </context>
 <context>
@@ -2668,12 +2869,94 @@
         <source>重启软件后，校准才生效。</source>
         <translation>重啟軟體後，校準才生效。</translation>
     </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>浓度值</source>
+        <translation>濃度值</translation>
+    </message>
+    <message>
+        <source>处理后图谱</source>
+        <translation>處理後圖譜</translation>
+    </message>
+</context>
+<context>
+    <name>ManualInputItem</name>
+    <message>
+        <source>型号</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列號</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
 </context>
 <context>
     <name>MicroscopeWidget</name>
     <message>
         <source>显微镜</source>
         <translation>顯微鏡</translation>
+    </message>
+</context>
+<context>
+    <name>MotorComWidget</name>
+    <message>
+        <source>电机端口设置</source>
+        <translation>電機埠設定</translation>
+    </message>
+    <message>
+        <source>第一代</source>
+        <translation>第一代</translation>
+    </message>
+    <message>
+        <source>第二代</source>
+        <translation>第二代</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度(mm)</source>
+        <translation>電機絲桿長度(mm)</translation>
+    </message>
+    <message>
+        <source>电机等级:</source>
+        <translation>電機等級:</translation>
+    </message>
+    <message>
+        <source>电机通信端口号:</source>
+        <translation>電機通訊埠號:</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>應  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>關  閉</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度必须大于0</source>
+        <translation>電機絲桿長度必須大於0</translation>
     </message>
 </context>
 <context>
@@ -2813,6 +3096,10 @@
         <source>测量过程中,停止刷新温度</source>
         <translation>量測過程中,停止重新整理溫度</translation>
     </message>
+    <message>
+        <source>模块%1</source>
+        <translation>模組%1</translation>
+    </message>
 </context>
 <context>
     <name>NetworkSpectrometerProbeDialog</name>
@@ -2839,6 +3126,50 @@
     <message>
         <source>设备打开失败</source>
         <translation>裝置開啟失敗</translation>
+    </message>
+    <message>
+        <source>添加网络光谱仪</source>
+        <translation>新增網路光譜儀</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>手動新增</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>自动搜索</source>
+        <translation>自動搜尋</translation>
+    </message>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型號:%1
+序列號:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列號</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
     </message>
 </context>
 <context>
@@ -2986,6 +3317,10 @@
     <message>
         <source>校准文件导入成功:</source>
         <translation>校準檔案匯入成功:</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>採集完成</translation>
     </message>
 </context>
 <context>
@@ -3834,6 +4169,132 @@
     </message>
 </context>
 <context>
+    <name>PlsLearnDlg</name>
+    <message>
+        <source>PLS建立模型</source>
+        <translation>PLS建立模型</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>物质浓度(mg/kg)</source>
+        <translation>物質濃度(mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>資料所在資料夾</translation>
+    </message>
+    <message>
+        <source>新增一行</source>
+        <translation>新增一行</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>点击&apos;...&apos;选择该浓度的数据所在文件夹</source>
+        <translation>點選&apos;...&apos;選擇該濃度的資料所在資料夾</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>資訊請輸入完整</translation>
+    </message>
+    <message>
+        <source>没有数据</source>
+        <translation>沒有資料</translation>
+    </message>
+    <message>
+        <source>保存PLS模型</source>
+        <translation>儲存PLS模型</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>建模失败:%1</source>
+        <translation>建模失敗:%1</translation>
+    </message>
+    <message>
+        <source>建模不可中断,请耐心等待完成!</source>
+        <translation>建模不可中斷,請耐心等待完成!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsPred</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS定量分析</translation>
+    </message>
+    <message>
+        <source>加载PLS模型:</source>
+        <translation>載入PLS模型:</translation>
+    </message>
+    <message>
+        <source>需预测的光谱数据文件夹: </source>
+        <translation>需預測的光譜資料資料夾: </translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>檔名</translation>
+    </message>
+    <message>
+        <source>分析结果(含量)</source>
+        <translation>分析結果(含量)</translation>
+    </message>
+    <message>
+        <source>启动定量分析</source>
+        <translation>啟動定量分析</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>加载PLS模型</source>
+        <translation>載入PLS模型</translation>
+    </message>
+    <message>
+        <source>文件夹为空！</source>
+        <translation>資料夾為空！</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>選擇資料夾</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先加载PLS模型</source>
+        <translation>請先載入PLS模型</translation>
+    </message>
+    <message>
+        <source>数据点数不足</source>
+        <translation>資料點數不足</translation>
+    </message>
+</context>
+<context>
     <name>PointTableWidget</name>
     <message>
         <source>峰位 [右键选择]</source>
@@ -3944,6 +4405,81 @@
 %2</source>
         <translation>檔案未能儲存：%1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PowerControl</name>
+    <message>
+        <source>通道一：(30V)</source>
+        <translation>通道一：(30V)</translation>
+    </message>
+    <message>
+        <source>通道二：(30V)</source>
+        <translation>通道二：(30V)</translation>
+    </message>
+    <message>
+        <source>通道三：(5V)</source>
+        <translation>通道三：(5V)</translation>
+    </message>
+    <message>
+        <source>设置通道一</source>
+        <translation>設定通道一</translation>
+    </message>
+    <message>
+        <source>设置通道二</source>
+        <translation>設定通道二</translation>
+    </message>
+    <message>
+        <source>设置通道三</source>
+        <translation>設定通道三</translation>
+    </message>
+    <message>
+        <source>电源控制</source>
+        <translation>電源控制</translation>
+    </message>
+    <message>
+        <source>扫描串口</source>
+        <translation>掃描串列埠</translation>
+    </message>
+    <message>
+        <source>连接IT322A电源设备</source>
+        <translation>連線IT322A電源裝置</translation>
+    </message>
+    <message>
+        <source>电压:</source>
+        <translation>電壓:</translation>
+    </message>
+    <message>
+        <source>电流:</source>
+        <translation>電流:</translation>
+    </message>
+    <message>
+        <source>电压值:</source>
+        <translation>電壓值:</translation>
+    </message>
+    <message>
+        <source>电流值:</source>
+        <translation>電流值:</translation>
+    </message>
+    <message>
+        <source>关闭IT6322A电源</source>
+        <translation>關閉IT6322A電源</translation>
+    </message>
+    <message>
+        <source>连接IT6322A电源</source>
+        <translation>連線IT6322A電源</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备连接成功！！</source>
+        <translation>裝置連線成功！！</translation>
+    </message>
+    <message>
+        <source>设备连接失败，请重试！！</source>
+        <translation>裝置連線失敗，請重試！！</translation>
     </message>
 </context>
 <context>
@@ -4109,6 +4645,14 @@
     <message>
         <source>辐射测量数据范围</source>
         <translation>輻射測量資料範圍</translation>
+    </message>
+    <message>
+        <source>开始点:</source>
+        <translation>開始點:</translation>
+    </message>
+    <message>
+        <source>截至点:</source>
+        <translation>截至點:</translation>
     </message>
 </context>
 <context>
@@ -4331,6 +4875,64 @@
     </message>
 </context>
 <context>
+    <name>SerialPortThread</name>
+    <message>
+        <source>设置失败</source>
+        <translation>設定失敗</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>串列埠開啟失敗</translation>
+    </message>
+    <message>
+        <source>设备无响应,请检查设备。</source>
+        <translation>裝置無響應,請檢查裝置。</translation>
+    </message>
+    <message>
+        <source>设备通讯异常</source>
+        <translation>裝置通訊異常</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSpectrometerProbeDialog</name>
+    <message>
+        <source>添加串口光谱仪</source>
+        <translation>新增串列埠光譜儀</translation>
+    </message>
+    <message>
+        <source>串口号:</source>
+        <translation>串列埠號:</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>波特率:</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>斷開連線</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>串列埠光譜儀開啟失敗，請檢查串列埠</translation>
+    </message>
+</context>
+<context>
     <name>SlopeGraphWidget</name>
     <message>
         <source>浓度</source>
@@ -4378,6 +4980,13 @@
     <message>
         <source>设置已保存</source>
         <translation>設定已儲存</translation>
+    </message>
+</context>
+<context>
+    <name>StepperMotor</name>
+    <message>
+        <source>未找到电机</source>
+        <translation>未找到電機</translation>
     </message>
 </context>
 <context>
@@ -4429,6 +5038,10 @@
     <message>
         <source> 设置开关失败</source>
         <translation> 設定開關失敗</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>版本:</translation>
     </message>
 </context>
 <context>
@@ -4897,7 +5510,7 @@
     </message>
     <message>
         <source>训练参数无效</source>
-        <translation>訓練引數無效</translation>
+        <translation>訓練參數無效</translation>
     </message>
 </context>
 <context>
