@@ -4240,6 +4240,60 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>PlsLearnThread</name>
+    <message>
+        <source>开始计算</source>
+        <translation>Calculating</translation>
+    </message>
+    <message>
+        <source>读取光谱文件:</source>
+        <translation>Reading spectrum files:</translation>
+    </message>
+    <message>
+        <source>光谱文件读取完成</source>
+        <translation>Spectrum files read</translation>
+    </message>
+    <message>
+        <source>解析光谱文件</source>
+        <translation>Parsing spectrum files</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>Build model</translation>
+    </message>
+</context>
+<context>
+    <name>PlsModelFile</name>
+    <message>
+        <source>PLS文件数组不完整，需要重新生成PLS学习文件！</source>
+        <translation>The PLS file is incomplete; the PLS model file must be built again!</translation>
+    </message>
+    <message>
+        <source>PLS文件数组越界，需要重新生成PLS学习文件！</source>
+        <translation>The PLS file holds values out of range; the PLS model file must be built again!</translation>
+    </message>
+    <message>
+        <source>头信息与实际数据不匹配</source>
+        <translation>The header does not match the data</translation>
+    </message>
+    <message>
+        <source>开始保存模型</source>
+        <translation>Saving the model</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation>Creating the model</translation>
+    </message>
+    <message>
+        <source>写入模型数据(%1/11)</source>
+        <translation>Writing model data (%1/11)</translation>
+    </message>
+    <message>
+        <source>模型建立完成</source>
+        <translation>Model built</translation>
+    </message>
+</context>
+<context>
     <name>PlsPred</name>
     <message>
         <source>PLS定量分析</source>
@@ -5637,6 +5691,21 @@ Click OK to start saving</translation>
     <message>
         <source>设备</source>
         <translation>Device</translation>
+    </message>
+</context>
+<context>
+    <name>TwoLampCalibration</name>
+    <message>
+        <source>导入标定数据错误，请重新导入</source>
+        <translation>The imported calibration data is wrong; please import it again</translation>
+    </message>
+    <message>
+        <source>设备未采集明光谱，请重新采集</source>
+        <translation>The device has no bright spectrum; please acquire it again</translation>
+    </message>
+    <message>
+        <source>数据采集错误，请重新采集</source>
+        <translation>Acquisition error; please acquire again</translation>
     </message>
 </context>
 <context>

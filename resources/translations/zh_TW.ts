@@ -4240,6 +4240,60 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PlsLearnThread</name>
+    <message>
+        <source>开始计算</source>
+        <translation>開始計算</translation>
+    </message>
+    <message>
+        <source>读取光谱文件:</source>
+        <translation>讀取光譜檔案:</translation>
+    </message>
+    <message>
+        <source>光谱文件读取完成</source>
+        <translation>光譜檔案讀取完成</translation>
+    </message>
+    <message>
+        <source>解析光谱文件</source>
+        <translation>解析光譜檔案</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+</context>
+<context>
+    <name>PlsModelFile</name>
+    <message>
+        <source>PLS文件数组不完整，需要重新生成PLS学习文件！</source>
+        <translation>PLS檔案陣列不完整，需要重新生成PLS學習檔案！</translation>
+    </message>
+    <message>
+        <source>PLS文件数组越界，需要重新生成PLS学习文件！</source>
+        <translation>PLS檔案陣列越界，需要重新生成PLS學習檔案！</translation>
+    </message>
+    <message>
+        <source>头信息与实际数据不匹配</source>
+        <translation>頭資訊與實際資料不匹配</translation>
+    </message>
+    <message>
+        <source>开始保存模型</source>
+        <translation>開始儲存模型</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation>建立模型</translation>
+    </message>
+    <message>
+        <source>写入模型数据(%1/11)</source>
+        <translation>寫入模型資料(%1/11)</translation>
+    </message>
+    <message>
+        <source>模型建立完成</source>
+        <translation>模型建立完成</translation>
+    </message>
+</context>
+<context>
     <name>PlsPred</name>
     <message>
         <source>PLS定量分析</source>
@@ -5637,6 +5691,21 @@ IP:%3</translation>
     <message>
         <source>设备</source>
         <translation>設備</translation>
+    </message>
+</context>
+<context>
+    <name>TwoLampCalibration</name>
+    <message>
+        <source>导入标定数据错误，请重新导入</source>
+        <translation>匯入標定資料錯誤，請重新匯入</translation>
+    </message>
+    <message>
+        <source>设备未采集明光谱，请重新采集</source>
+        <translation>裝置未採集明光譜，請重新採集</translation>
+    </message>
+    <message>
+        <source>数据采集错误，请重新采集</source>
+        <translation>資料採集錯誤，請重新採集</translation>
     </message>
 </context>
 <context>
