@@ -169,6 +169,16 @@ public:
             texts->widgetTree(QString("dialog of %1:").arg(command), dialog);
         return ScriptedPrompter::execDialog(dialog);
     }
+    QAction *execMenu(QMenu *menu, const QPoint &globalPos) override
+    {
+        if (menu && texts) {
+            ++menus;
+            texts->check(QString("context menu of %1").arg(command), "menu title", menu->title());
+            texts->actions(QString("context menu of %1:").arg(command), menu->actions());
+        }
+        return ScriptedPrompter::execMenu(menu, globalPos);
+    }
+    int menus = 0;
     HanTexts *texts = nullptr;
     QString command;
 };
@@ -266,6 +276,14 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
         texts.visitedMenus.clear();
         texts.widgetTree("mode " + name + " window:", w);
         texts.actions("mode " + name + " menu bar:", w->menuBar()->actions());
+        // The context menus the pages offer.
+        for (QWidget *page : w->findChildren<QWidget *>()) {
+            if (page->contextMenuPolicy() != Qt::CustomContextMenu)
+                continue;
+            scanner.command = QString("mode %1, right click on %2").arg(name, pathOf(page));
+            emit page->customContextMenuRequested(page->rect().center());
+            QApplication::processEvents();
+        }
 
         // Every command the menus and tool bars offer.
         QList<QAction *> offered = w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
@@ -282,10 +300,11 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
     }
     // The walk reached the commands, their dialogs and their messages.
     std::cout << commandsRun << " commands run, " << texts.trees << " windows and dialogs read, "
-              << scanner.prompts.size() << " messages read\n";
+              << scanner.prompts.size() << " messages read, " << scanner.menus << " context menus read\n";
     EXPECT_GE(commandsRun, 8 * 60);
     EXPECT_GE(texts.trees, 8 * 12);
     EXPECT_GE(scanner.prompts.size(), 8 * 20);
+    EXPECT_GE(scanner.menus, 8);
     QStringList found = texts.found.values();
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts are still Chinese:\n"
