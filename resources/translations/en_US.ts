@@ -2,6 +2,2054 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关于我们</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Copyright © %1 TarvexPLUS. All rights reserved.</source>
+        <translation>Copyright © %1 TarvexPLUS. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Copyright: </source>
+        <translation>Copyright: </translation>
+    </message>
+</context>
+<context>
+    <name>AddToBaseDialog</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationDialog</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>Automatic exposure</translation>
+    </message>
+    <message>
+        <source>期望光强</source>
+        <translation>Target intensity</translation>
+    </message>
+    <message>
+        <source>开始自动曝光</source>
+        <translation>Start automatic exposure</translation>
+    </message>
+    <message>
+        <source>停止自动曝光</source>
+        <translation>Stop automatic exposure</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>Stopping</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先停止自动曝光</source>
+        <translation>Stop the automatic exposure first</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationThread</name>
+    <message>
+        <source>光谱仪%1积分时间调整完成。</source>
+        <translation>Spectrometer %1: integration time adjusted.</translation>
+    </message>
+    <message>
+        <source>光谱仪%1自动调整积分时间失败!</source>
+        <translation>Spectrometer %1: automatic integration time adjustment failed!</translation>
+    </message>
+</context>
+<context>
+    <name>AutoProbeItem</name>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>Model: %1
+Serial number: %2
+IP: %3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateDialog</name>
+    <message>
+        <source>拉曼X轴校正</source>
+        <translation>Raman X-axis calibration</translation>
+    </message>
+    <message>
+        <source>聚苯乙烯</source>
+        <translation>Polystyrene</translation>
+    </message>
+    <message>
+        <source>硅片</source>
+        <translation>Silicon</translation>
+    </message>
+    <message>
+        <source>乙腈</source>
+        <translation>Acetonitrile</translation>
+    </message>
+    <message>
+        <source>乙醇</source>
+        <translation>Ethanol</translation>
+    </message>
+    <message>
+        <source>校准介质:</source>
+        <translation>Reference substance:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>校准只能在X轴为拉曼坐标下进行</source>
+        <translation>Calibration needs the Raman shift on the X axis</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsWidget</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>Automatic exposure</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>Manual exposure</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>Automatic white balance</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>Manual white balance</translation>
+    </message>
+    <message>
+        <source>曝光设置</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>曝光时间(ms)</source>
+        <translation>Exposure time (ms)</translation>
+    </message>
+    <message>
+        <source>白平衡设置</source>
+        <translation>White balance mode</translation>
+    </message>
+    <message>
+        <source>白平衡</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>Colour temperature</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelItem</name>
+    <message>
+        <source>继承于:</source>
+        <translation>Inherits from:</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>Channel 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>Channel 2</translation>
+    </message>
+    <message>
+        <source>通道 3</source>
+        <translation>Channel 3</translation>
+    </message>
+    <message>
+        <source>通道 4</source>
+        <translation>Channel 4</translation>
+    </message>
+    <message>
+        <source>通道 5</source>
+        <translation>Channel 5</translation>
+    </message>
+    <message>
+        <source>通道 6</source>
+        <translation>Channel 6</translation>
+    </message>
+    <message>
+        <source>通道 7</source>
+        <translation>Channel 7</translation>
+    </message>
+    <message>
+        <source>通道 8</source>
+        <translation>Channel 8</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 Q_OUT</source>
+        <translation>Laser channel 1 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 CLK</source>
+        <translation>Laser channel 1 CLK</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 Q_OUT</source>
+        <translation>Laser channel 2 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 CLK</source>
+        <translation>Laser channel 2 CLK</translation>
+    </message>
+</context>
+<context>
+    <name>CollectEfficiencyPanel</name>
+    <message>
+        <source>索引(index)</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>时间(ms)</source>
+        <translation>Time (ms)</translation>
+    </message>
+</context>
+<context>
+    <name>CollectSettingWidget</name>
+    <message>
+        <source>数据处理[采集数据后自动数据处理]</source>
+        <translation>Data processing [applied automatically after each acquisition]</translation>
+    </message>
+    <message>
+        <source>3 - 平滑滤波</source>
+        <translation>3 - Smoothing</translation>
+    </message>
+    <message>
+        <source>2 - 基线处理(去包络)</source>
+        <translation>2 - Baseline removal (envelope)</translation>
+    </message>
+    <message>
+        <source>5 - 光谱归一化</source>
+        <translation>5 - Spectrum normalization</translation>
+    </message>
+    <message>
+        <source>4 - 光谱导数</source>
+        <translation>4 - Spectrum derivative</translation>
+    </message>
+    <message>
+        <source>1 - 插值和剪切</source>
+        <translation>1 - Interpolation and cropping</translation>
+    </message>
+    <message>
+        <source>阶数:</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>预览选中光谱</source>
+        <translation>Preview selected spectrum</translation>
+    </message>
+    <message>
+        <source>预览所有光谱</source>
+        <translation>Preview all spectra</translation>
+    </message>
+    <message>
+        <source>重置数据处理</source>
+        <translation>Reset data processing</translation>
+    </message>
+    <message>
+        <source>线性插值</source>
+        <translation>Linear interpolation</translation>
+    </message>
+    <message>
+        <source>样条插值</source>
+        <translation>Spline interpolation</translation>
+    </message>
+    <message>
+        <source>Whatter平滑</source>
+        <translation>Whittaker smoothing</translation>
+    </message>
+    <message>
+        <source>SG平滑</source>
+        <translation>Savitzky-Golay smoothing</translation>
+    </message>
+    <message>
+        <source>多光谱平滑</source>
+        <translation>Multi-spectrum smoothing</translation>
+    </message>
+    <message>
+        <source>Convolve平滑</source>
+        <translation>Convolution smoothing</translation>
+    </message>
+    <message>
+        <source>最大值归一化</source>
+        <translation>Normalize to maximum</translation>
+    </message>
+    <message>
+        <source>单位向量归一化</source>
+        <translation>Normalize to unit vector</translation>
+    </message>
+    <message>
+        <source>标准正态变量变换</source>
+        <translation>Standard normal variate (SNV)</translation>
+    </message>
+    <message>
+        <source>LOG10</source>
+        <translation>LOG10</translation>
+    </message>
+    <message>
+        <source>指定峰位归一化</source>
+        <translation>Normalize to a given peak</translation>
+    </message>
+    <message>
+        <source>一阶导数</source>
+        <translation>First derivative</translation>
+    </message>
+    <message>
+        <source>二阶导数</source>
+        <translation>Second derivative</translation>
+    </message>
+    <message>
+        <source>lamdba:  </source>
+        <translation>lambda:  </translation>
+    </message>
+    <message>
+        <source>拉曼峰位:</source>
+        <translation>Raman peak:</translation>
+    </message>
+    <message>
+        <source>左右冗余:</source>
+        <translation>Margin each side:</translation>
+    </message>
+    <message>
+        <source>插值算法:</source>
+        <translation>Interpolation method:</translation>
+    </message>
+    <message>
+        <source>插值间隔:</source>
+        <translation>Interpolation step:</translation>
+    </message>
+    <message>
+        <source>插值起始:</source>
+        <translation>Interpolation start:</translation>
+    </message>
+    <message>
+        <source>插值终点:</source>
+        <translation>Interpolation end:</translation>
+    </message>
+    <message>
+        <source>处理算法:</source>
+        <translation>Processing method:</translation>
+    </message>
+    <message>
+        <source>平滑算法:</source>
+        <translation>Smoothing method:</translation>
+    </message>
+    <message>
+        <source>处理方法:</source>
+        <translation>Method:</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>仅在拉曼模式下支持基线处理功能</source>
+        <translation>Baseline removal is available in Raman mode only</translation>
+    </message>
+    <message>
+        <source>阶数order:</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>权重:</source>
+        <translation>Weight:</translation>
+    </message>
+</context>
+<context>
+    <name>CollectThread</name>
+    <message>
+        <source>当前温度:</source>
+        <translation>Current temperature:</translation>
+    </message>
+    <message>
+        <source>%1没有驱动，无法自动开关激光。</source>
+        <translation>%1 has no driver; the laser cannot be switched automatically.</translation>
+    </message>
+    <message>
+        <source>无法访问光谱仪[%1],请尝试重新连接。</source>
+        <translation>Cannot reach spectrometer [%1]; please try reconnecting.</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:</source>
+        <translation>Reading the spectrum failed:</translation>
+    </message>
+    <message>
+        <source>[%1]设置DAC通道%2电压失败。</source>
+        <translation>[%1] Setting the voltage of DAC channel %2 failed.</translation>
+    </message>
+    <message>
+        <source>[%1]设置GPIO %2失败。</source>
+        <translation>[%1] Setting GPIO %2 failed.</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:%1</source>
+        <translation>Reading the spectrum failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigManager</name>
+    <message>
+        <source>设置无法写入文件 %1</source>
+        <translation>The settings cannot be written to the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConstantTempStationWidget</name>
+    <message>
+        <source>恒温台控制</source>
+        <translation>Temperature stage control</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>Target temperature</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>实际温度</source>
+        <translation>Actual temperature</translation>
+    </message>
+    <message>
+        <source>开启温度控制</source>
+        <translation>Start temperature control</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>关闭温度控制</source>
+        <translation>Stop temperature control</translation>
+    </message>
+</context>
+<context>
+    <name>DarkCalibrateDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>最小积分时间(ms): </source>
+        <translation>Shortest integration time (ms): </translation>
+    </message>
+    <message>
+        <source>最大积分时间(ms): </source>
+        <translation>Longest integration time (ms): </translation>
+    </message>
+    <message>
+        <source>采集帧数: </source>
+        <translation>Frames: </translation>
+    </message>
+    <message>
+        <source>平均次数: </source>
+        <translation>Averages: </translation>
+    </message>
+    <message>
+        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
+        <translation>The shortest and longest integration times must be numbers with 0 &lt; shortest &lt; longest ≤ %1 ms; the frame count must be a whole number of at least 2, and the steps must give at least two different integration times.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>请先停止测量</source>
+        <translation>Stop the measurement first</translation>
+    </message>
+    <message>
+        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
+        <translation>Dark noise is removed by the hardware now, so calibration is not possible; switch to software dark-noise removal in the advanced settings!!!</translation>
+    </message>
+    <message>
+        <source>暗光谱校准完成。</source>
+        <translation>Dark spectrum calibration finished.</translation>
+    </message>
+    <message>
+        <source>暗光谱校准结果无法写入文件 %1：%2</source>
+        <translation>The dark calibration cannot be written to the file %1: %2</translation>
+    </message>
+    <message>
+        <source>读取暗光谱失败，暗光谱校准已中止。</source>
+        <translation>Reading a dark spectrum failed; the dark calibration was stopped.</translation>
+    </message>
+    <message>
+        <source>暗光谱拟合结果无效，校准结果未保存。</source>
+        <translation>The dark spectrum fit is not valid; the calibration was not saved.</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>参数写入成功</source>
+        <translation>Parameters written</translation>
+    </message>
+    <message>
+        <source>暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。</source>
+        <translation>The dark noise parameters cannot be written to the device: the pixel count must be between 1 and %1.</translation>
+    </message>
+    <message>
+        <source>参数传输错误，请重新连接设备</source>
+        <translation>Parameter transfer error; please reconnect the device</translation>
+    </message>
+</context>
+<context>
+    <name>DataSource</name>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>Acquired spectrum - raw</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>Acquired spectrum - dark subtracted</translation>
+    </message>
+</context>
+<context>
+    <name>DataSourcePanel</name>
+    <message>
+        <source>导出不插值透射率</source>
+        <translation>Export transmittance without interpolation</translation>
+    </message>
+    <message>
+        <source>导出插值后透射率</source>
+        <translation>Export interpolated transmittance</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后透射率</source>
+        <translation>Export transmittance interpolated at 1 nm steps</translation>
+    </message>
+    <message>
+        <source>导出反射率</source>
+        <translation>Export reflectance</translation>
+    </message>
+    <message>
+        <source>导出插值后反射率</source>
+        <translation>Export interpolated reflectance</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后反透射率</source>
+        <translation>Export reflectance interpolated at 1 nm steps</translation>
+    </message>
+    <message>
+        <source>导出辐照度</source>
+        <translation>Export irradiance</translation>
+    </message>
+    <message>
+        <source>导出插值后辐照度</source>
+        <translation>Export interpolated irradiance</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后辐照度</source>
+        <translation>Export irradiance interpolated at 1 nm steps</translation>
+    </message>
+    <message>
+        <source>导出不插值吸光度</source>
+        <translation>Export absorbance without interpolation</translation>
+    </message>
+    <message>
+        <source>导出插值后吸光度</source>
+        <translation>Export interpolated absorbance</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后吸光度</source>
+        <translation>Export absorbance interpolated at 1 nm steps</translation>
+    </message>
+    <message>
+        <source>导出扣背景不进行插值且处理后数据</source>
+        <translation>Export background-subtracted, processed data without interpolation</translation>
+    </message>
+    <message>
+        <source>导出扣背景插值且处理后数据</source>
+        <translation>Export background-subtracted, interpolated and processed data</translation>
+    </message>
+    <message>
+        <source>修改谱图名称</source>
+        <translation>Rename spectrum</translation>
+    </message>
+    <message>
+        <source>修改曲线颜色</source>
+        <translation>Change curve colour</translation>
+    </message>
+    <message>
+        <source>全选所有谱图</source>
+        <translation>Select all spectra</translation>
+    </message>
+    <message>
+        <source>不选所有谱图</source>
+        <translation>Deselect all spectra</translation>
+    </message>
+    <message>
+        <source>保存光谱为环境背景</source>
+        <translation>Save spectrum as ambient background</translation>
+    </message>
+    <message>
+        <source>清除环境背景</source>
+        <translation>Clear ambient background</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>移除当前数据(不删除磁盘上的数据)</source>
+        <translation>Remove current data (files on disk are kept)</translation>
+    </message>
+    <message>
+        <source>导出不插值的原始数据</source>
+        <translation>Export raw data without interpolation</translation>
+    </message>
+    <message>
+        <source>导出扣背景后数据</source>
+        <translation>Export background-subtracted data</translation>
+    </message>
+    <message>
+        <source>导出1间隔插值后原始数据</source>
+        <translation>Export raw data interpolated at steps of 1</translation>
+    </message>
+    <message>
+        <source>批量使用数据处理算法</source>
+        <translation>Apply data processing to all</translation>
+    </message>
+    <message>
+        <source>仅对当前光谱使用数据处理算法</source>
+        <translation>Apply data processing to the current spectrum only</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>批量导出不插值的原始数据</source>
+        <translation>Export all raw data without interpolation</translation>
+    </message>
+    <message>
+        <source>批量导出扣背景后数据</source>
+        <translation>Export all background-subtracted data</translation>
+    </message>
+    <message>
+        <source>批量导出处理后数据</source>
+        <translation>Export all processed data</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能修改</source>
+        <translation>Pinned entry; it cannot be changed</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>Enter the new name:</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>Invalid name</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>修改名称失败!</source>
+        <translation>Renaming failed!</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Choose colour</translation>
+    </message>
+    <message>
+        <source>颜色修改失败</source>
+        <translation>The colour could not be changed</translation>
+    </message>
+    <message>
+        <source>颜色已修改</source>
+        <translation>Colour changed</translation>
+    </message>
+    <message>
+        <source>移除数据</source>
+        <translation>Remove data</translation>
+    </message>
+    <message>
+        <source>是否确认移除当前数据。移除操作并不会删除硬盘中的文件</source>
+        <translation>Remove the current data? Files on the disk are not deleted</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能删除</source>
+        <translation>Pinned entry; it cannot be removed</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据</source>
+        <translation>No spectrum is selected</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>数据为空</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>此数据不存在</source>
+        <translation>This data does not exist</translation>
+    </message>
+    <message>
+        <source>未知的文件类型</source>
+        <translation>Unknown file type</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>The file could not be saved: %1
+%2</translation>
+    </message>
+    <message>
+        <source>MIC File(*.mic);;</source>
+        <translation>MIC File(*.mic);;</translation>
+    </message>
+    <message>
+        <source>当前选中的光谱没有任何数据</source>
+        <translation>The selected spectrum holds no data</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据或者当前视图没有任何数据</source>
+        <translation>No spectrum is selected, or the current view holds no data</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请勾选需要保存的数据。</source>
+        <translation>Check the data to save.</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>Choose where to save</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>Saving cancelled</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据。</source>
+        <translation>Last acquisition: no data.</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据</source>
+        <translation>Last acquisition: no data</translation>
+    </message>
+    <message>
+        <source>快速保存失败</source>
+        <translation>Quick save failed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>请在记录栏选择要导出的数据</source>
+        <translation>Select the data to export in the records list</translation>
+    </message>
+    <message>
+        <source>数据为空请重新选择</source>
+        <translation>No data; please select again</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？</source>
+        <translation>The axis is now [Pixel]; [Pixel] values will be exported. Continue?</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波长】，您将导出【波长】信息，确认继续导出？</source>
+        <translation>The axis is now [Wavelength]; [Wavelength] values will be exported. Continue?</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【拉曼】，您将导出【拉曼】信息，确认继续导出？</source>
+        <translation>The axis is now [Raman shift]; [Raman shift] values will be exported. Continue?</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波数】，您将导出【波数】信息，确认继续导出？</source>
+        <translation>The axis is now [Wavenumber]; [Wavenumber] values will be exported. Continue?</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>导出 不插值数据</source>
+        <translation>Export data without interpolation</translation>
+    </message>
+    <message>
+        <source>导出 1nm插值后数据</source>
+        <translation>Export data interpolated at 1 nm</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>不自动保存图谱</source>
+        <translation>Do not save spectra automatically</translation>
+    </message>
+    <message>
+        <source>自动保存</source>
+        <translation>Save automatically</translation>
+    </message>
+    <message>
+        <source>保存独立文件</source>
+        <translation>One file per spectrum</translation>
+    </message>
+    <message>
+        <source>保存一个文件</source>
+        <translation>All in one file</translation>
+    </message>
+    <message>
+        <source>叠加显示</source>
+        <translation>Overlay</translation>
+    </message>
+    <message>
+        <source>不叠加图谱</source>
+        <translation>No overlay</translation>
+    </message>
+    <message>
+        <source>修改保存路径</source>
+        <translation>Change save folder</translation>
+    </message>
+    <message>
+        <source>自动采集设置</source>
+        <translation>Automatic acquisition</translation>
+    </message>
+    <message>
+        <source>自动保存设置</source>
+        <translation>Automatic saving</translation>
+    </message>
+    <message>
+        <source>叠加显示设置</source>
+        <translation>Overlay display</translation>
+    </message>
+    <message>
+        <source>保存帧数:</source>
+        <translation>Frames to save:</translation>
+    </message>
+    <message>
+        <source>保存路径</source>
+        <translation>Save folder</translation>
+    </message>
+    <message>
+        <source>原始谱图</source>
+        <translation>Raw spectra</translation>
+    </message>
+    <message>
+        <source>扣除背景</source>
+        <translation>Background subtracted</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>Laser power:</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>Integration time:</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>请选择保存路径...</source>
+        <translation>Choose a save folder...</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>The file name is empty</translation>
+    </message>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>Unknown centre wavelength; &apos;785.0&apos; nm will be used.</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>Smoothing was skipped because lambda must be odd</translation>
+    </message>
+    <message>
+        <source>尚未选中任何光谱</source>
+        <translation>No spectrum is selected yet</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>谱图处理完毕</source>
+        <translation>Spectrum processed</translation>
+    </message>
+    <message>
+        <source>数据异常,请检查选中的光谱</source>
+        <translation>Invalid data; please check the selected spectrum</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>全部谱图处理完毕</source>
+        <translation>All spectra processed</translation>
+    </message>
+</context>
+<context>
+    <name>DatabasePanel</name>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+</context>
+<context>
+    <name>DbNetworkHelper</name>
+    <message>
+        <source>连接服务器失败！</source>
+        <translation>Connecting to the server failed!</translation>
+    </message>
+    <message>
+        <source>用户名或密码错误！</source>
+        <translation>Wrong user name or password!</translation>
+    </message>
+    <message>
+        <source>连接服务器超时！</source>
+        <translation>Connecting to the server timed out!</translation>
+    </message>
+    <message>
+        <source>用户名不存在！</source>
+        <translation>The user name does not exist!</translation>
+    </message>
+    <message>
+        <source>用户设备被禁止登录！</source>
+        <translation>This user&apos;s device is barred from logging in!</translation>
+    </message>
+    <message>
+        <source>未知的错误！</source>
+        <translation>Unknown error!</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePanel</name>
+    <message>
+        <source>图谱</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>Acquired spectrum</translation>
+    </message>
+    <message>
+        <source>温度(℃),</source>
+        <translation>Temperature (℃),</translation>
+    </message>
+    <message>
+        <source>拉曼位移,</source>
+        <translation>Raman shift,</translation>
+    </message>
+    <message>
+        <source>像素,</source>
+        <translation>Pixel,</translation>
+    </message>
+    <message>
+        <source>波数,</source>
+        <translation>Wavenumber,</translation>
+    </message>
+    <message>
+        <source>波长,</source>
+        <translation>Wavelength,</translation>
+    </message>
+    <message>
+        <source>序号,</source>
+        <translation>No.,</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>No device found</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>No suitable spectrometer was found</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>设备访问异常, 请检查设备!</source>
+        <translation>The device cannot be accessed; please check the device!</translation>
+    </message>
+    <message>
+        <source>参考光谱文件保存失败：%1</source>
+        <translation>The reference spectrum file could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>Import failed: no calibration file was generated</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>最小积分时间为%1us</source>
+        <translation>The shortest integration time is %1 us</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>串口没有打开</source>
+        <translation>The serial port is not open</translation>
+    </message>
+    <message>
+        <source>正在连续采集光谱，请先停止采集后再进行操作</source>
+        <translation>Continuous acquisition is running. Stop it first.</translation>
+    </message>
+    <message>
+        <source>正在周期采集光谱，请先停止采集后再进行操作</source>
+        <translation>Periodic acquisition is running; stop it first</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>A spectrum is being acquired. Stop the acquisition first.</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>Acquire a spectrum before saving the background</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>串口光谱仪扫描</source>
+        <translation>Scan serial spectrometers</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>Save background</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>Save bright</translation>
+    </message>
+    <message>
+        <source>【标准文件】 数组不满足当前光谱仪设定</source>
+        <translation>The [reference file] does not match the current spectrometer&apos;s settings</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>Smoothing was skipped because lambda must be odd</translation>
+    </message>
+    <message>
+        <source>没有设备</source>
+        <translation>No device</translation>
+    </message>
+    <message>
+        <source>设备不支持暗光谱基线性校准</source>
+        <translation>The device does not support dark baseline calibration</translation>
+    </message>
+    <message>
+        <source>请先进行暗光谱校正。</source>
+        <translation>Run the dark spectrum calibration first.</translation>
+    </message>
+    <message>
+        <source>校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。</source>
+        <translation>The calibration file does not match this spectrometer; please run the dark spectrum calibration again.</translation>
+    </message>
+    <message>
+        <source>校正文件读取失败, 请重新进行暗光谱校正。</source>
+        <translation>The calibration file could not be read; please run the dark spectrum calibration again.</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>设备不支持线性校准</source>
+        <translation>The device does not support linearity calibration</translation>
+    </message>
+    <message>
+        <source>未找到线性校准数据</source>
+        <translation>No linearity calibration data found</translation>
+    </message>
+    <message>
+        <source>打开串口光谱仪</source>
+        <translation>Open serial spectrometer</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>The serial spectrometer could not be opened; please check the serial port</translation>
+    </message>
+    <message>
+        <source>关闭串口光谱仪</source>
+        <translation>Close serial spectrometer</translation>
+    </message>
+    <message>
+        <source>参数错误</source>
+        <translation>Invalid parameter</translation>
+    </message>
+    <message>
+        <source>激光器波长参数错误</source>
+        <translation>The laser wavelength is not valid</translation>
+    </message>
+    <message>
+        <source>激光常亮</source>
+        <translation>Laser always on</translation>
+    </message>
+    <message>
+        <source>激光关闭</source>
+        <translation>Laser off</translation>
+    </message>
+    <message>
+        <source>激光自动</source>
+        <translation>Laser automatic</translation>
+    </message>
+    <message>
+        <source>开LED</source>
+        <translation>LED on</translation>
+    </message>
+    <message>
+        <source>关LED</source>
+        <translation>LED off</translation>
+    </message>
+    <message>
+        <source>LED自动</source>
+        <translation>LED automatic</translation>
+    </message>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>Acquired spectrum - raw</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>Acquired spectrum - dark subtracted</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>仅网络设备支持高速外触发模式</source>
+        <translation>Only network devices support the high-speed external trigger mode</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？</source>
+        <translation>[External trigger mode] halts the spectrometer until an external trigger arrives. Continue?</translation>
+    </message>
+    <message>
+        <source>延迟时间不正确</source>
+        <translation>Invalid delay time</translation>
+    </message>
+    <message>
+        <source>保持时间不正确</source>
+        <translation>Invalid hold time</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>激 光 器:</source>
+        <translation>Laser:</translation>
+    </message>
+    <message>
+        <source>板载 激光器接口</source>
+        <translation>Onboard laser interface</translation>
+    </message>
+    <message>
+        <source>USB 激光器接口</source>
+        <translation>USB laser interface</translation>
+    </message>
+    <message>
+        <source>532串口 激光器接口</source>
+        <translation>532 serial laser interface</translation>
+    </message>
+    <message>
+        <source>USB转串口 激光器接口</source>
+        <translation>USB-to-serial laser interface</translation>
+    </message>
+    <message>
+        <source>手动 激光器接口</source>
+        <translation>Manual laser interface</translation>
+    </message>
+    <message>
+        <source>激光器类型:</source>
+        <translation>Laser type:</translation>
+    </message>
+    <message>
+        <source>中心波长(nm):</source>
+        <translation>Centre wavelength (nm):</translation>
+    </message>
+    <message>
+        <source>功率(mW):</source>
+        <translation>Power (mW):</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>光谱仪</source>
+        <translation>Spectrometers</translation>
+    </message>
+    <message>
+        <source>光 谱 仪:</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>积分时间:</source>
+        <translation>Integration time:</translation>
+    </message>
+    <message>
+        <source>平均次数:</source>
+        <translation>Averages:</translation>
+    </message>
+    <message>
+        <source>像素平滑:</source>
+        <translation>Boxcar width:</translation>
+    </message>
+    <message>
+        <source>硬件</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>累计积分:</source>
+        <translation>Segmented integration:</translation>
+    </message>
+    <message>
+        <source>检测器曝光时间(ms):</source>
+        <translation>Slice time (ms):</translation>
+    </message>
+    <message>
+        <source>无光闸</source>
+        <translation>No shutter</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO1光闸</source>
+        <translation>Spectrometer GPIO1 shutter</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO2光闸</source>
+        <translation>Spectrometer GPIO2 shutter</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM1光闸</source>
+        <translation>Spectrometer PWM1 shutter</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM2光闸</source>
+        <translation>Spectrometer PWM2 shutter</translation>
+    </message>
+    <message>
+        <source>外部串口光闸</source>
+        <translation>External serial shutter</translation>
+    </message>
+    <message>
+        <source>光闸采暗:</source>
+        <translation>Dark via shutter:</translation>
+    </message>
+    <message>
+        <source>暗光谱基线校准:</source>
+        <translation>Dark baseline calibration:</translation>
+    </message>
+    <message>
+        <source>非线性校准:</source>
+        <translation>Non-linearity calibration:</translation>
+    </message>
+    <message>
+        <source>板载LED:</source>
+        <translation>Onboard LED:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>常量</source>
+        <translation>Constant</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>自动积分时间</source>
+        <translation>Automatic integration time</translation>
+    </message>
+    <message>
+        <source>期望最高强度</source>
+        <translation>Target peak intensity</translation>
+    </message>
+    <message>
+        <source>高速帧信息</source>
+        <translation>High-speed frame information</translation>
+    </message>
+    <message>
+        <source>帧号:</source>
+        <translation>Frame number:</translation>
+    </message>
+    <message>
+        <source>帧间隔:</source>
+        <translation>Frame interval:</translation>
+    </message>
+    <message>
+        <source>清除计数</source>
+        <translation>Reset count</translation>
+    </message>
+    <message>
+        <source>光谱仪模式选择</source>
+        <translation>Spectrometer mode</translation>
+    </message>
+    <message>
+        <source>普通模式</source>
+        <translation>Normal mode</translation>
+    </message>
+    <message>
+        <source>高速连续模式</source>
+        <translation>High-speed continuous mode</translation>
+    </message>
+    <message>
+        <source>外部触发模式</source>
+        <translation>External trigger mode</translation>
+    </message>
+    <message>
+        <source>异步复位外部触发模式</source>
+        <translation>Asynchronous-reset external trigger mode</translation>
+    </message>
+    <message>
+        <source>高速连续外部触发模式</source>
+        <translation>High-speed continuous external trigger mode</translation>
+    </message>
+    <message>
+        <source>采集模式:</source>
+        <translation>Acquisition mode:</translation>
+    </message>
+    <message>
+        <source>外触发绘图间隔:</source>
+        <translation>External trigger plot interval:</translation>
+    </message>
+    <message>
+        <source>每帧绘图</source>
+        <translation>Plot every frame</translation>
+    </message>
+    <message>
+        <source>不绘图</source>
+        <translation>No plotting</translation>
+    </message>
+    <message>
+        <source>外部触发延迟:</source>
+        <translation>External trigger delay:</translation>
+    </message>
+    <message>
+        <source>连续采集间隔(ms):</source>
+        <translation>Continuous acquisition interval (ms):</translation>
+    </message>
+    <message>
+        <source>每次采集
+氙灯闪烁次数</source>
+        <translation>Xenon lamp flashes
+per acquisition</translation>
+    </message>
+    <message>
+        <source>USB 光谱仪接口</source>
+        <translation>USB spectrometer interface</translation>
+    </message>
+    <message>
+        <source>串口 光谱仪接口</source>
+        <translation>Serial spectrometer interface</translation>
+    </message>
+    <message>
+        <source>软件 计算平均</source>
+        <translation>Software averaging</translation>
+    </message>
+    <message>
+        <source>钨灯开启</source>
+        <translation>Tungsten lamp on</translation>
+    </message>
+    <message>
+        <source>钨灯关闭</source>
+        <translation>Tungsten lamp off</translation>
+    </message>
+    <message>
+        <source>钨灯开关</source>
+        <translation>Tungsten lamp switch</translation>
+    </message>
+    <message>
+        <source>在线采样光源:</source>
+        <translation>Online sampling light source:</translation>
+    </message>
+    <message>
+        <source>离线采样光源:</source>
+        <translation>Offline sampling light source:</translation>
+    </message>
+    <message>
+        <source>周期保存文件名不正确</source>
+        <translation>Invalid file name for periodic saving</translation>
+    </message>
+    <message>
+        <source>保存文件失败: %1</source>
+        <translation>Saving the file failed: %1</translation>
+    </message>
+    <message>
+        <source>辐射计算需要先保存暗光谱</source>
+        <translation>Irradiance calculation needs a saved dark spectrum first</translation>
+    </message>
+    <message>
+        <source>信号太差,请检查探头。</source>
+        <translation>The signal is too weak; please check the probe.</translation>
+    </message>
+    <message>
+        <source>信号太强, 降低积分时间。</source>
+        <translation>The signal is too strong; reduce the integration time.</translation>
+    </message>
+    <message>
+        <source>信号较差,增加积分时间重新采集。</source>
+        <translation>The signal is weak; increase the integration time and acquire again.</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
+        <translation>The spectrometer did not accept the integration time %1 us (error code %2).</translation>
+    </message>
+    <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>The spectrometer did not accept segmented integration mode %1 with slice time %2 us (error code %3).</translation>
+    </message>
+    <message>
+        <source>激光器未接受打开命令(错误码%1)。</source>
+        <translation>The laser did not accept the switch-on command (error code %1).</translation>
+    </message>
+    <message>
+        <source>激光器未接受关闭命令(错误码%1)。</source>
+        <translation>The laser did not accept the switch-off command (error code %1).</translation>
+    </message>
+    <message>
+        <source>快速保存路径为空</source>
+        <translation>The quick save folder is empty</translation>
+    </message>
+</context>
+<context>
+    <name>DiscoverNetworkDeviceDialog</name>
+    <message>
+        <source>The timeout did not connect.</source>
+        <translation>The timeout did not connect.</translation>
+    </message>
+    <message>
+        <source>打开设备失败</source>
+        <translation>Opening the device failed</translation>
+    </message>
+    <message>
+        <source>关闭设备失败</source>
+        <translation>Closing the device failed</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>断开连接中...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>网络光谱仪管理</source>
+        <translation>Network spectrometers</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>全部连接</source>
+        <translation>Connect all</translation>
+    </message>
+    <message>
+        <source>全部断开</source>
+        <translation>Disconnect all</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>正在断开连接...</source>
+        <translation>Disconnecting...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</source>
+        <translation>Device IP [%1] is not in the subnet of network card [%2] IP [%3], so it cannot connect. Change it now?</translation>
+    </message>
+    <message>
+        <source>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</source>
+        <translation>Setting the IP failed. Run the software with administrator rights and try again, or change the IP of network card [%1] by hand</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>修改网卡[%1]IP成功,新IP为[%2]。</source>
+        <translation>The IP of network card [%1] was changed; the new IP is [%2].</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlg</name>
+    <message>
+        <source>导出数据格式设置</source>
+        <translation>Export data format</translation>
+    </message>
+    <message>
+        <source>向上取整</source>
+        <translation>Round up</translation>
+    </message>
+    <message>
+        <source>向下取整</source>
+        <translation>Round down</translation>
+    </message>
+    <message>
+        <source>四舍五入</source>
+        <translation>Round to nearest</translation>
+    </message>
+    <message>
+        <source>截断（朝零方向）</source>
+        <translation>Truncate (toward zero)</translation>
+    </message>
+    <message>
+        <source>起始点大于截止点配置将不生效</source>
+        <translation>A start point greater than the end point is ignored</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlgClass</name>
+    <message>
+        <source>ExportDataFotmatDlg</source>
+        <translation>Export data format</translation>
+    </message>
+    <message>
+        <source>X轴裁剪</source>
+        <translation>X-axis cropping</translation>
+    </message>
+    <message>
+        <source>起始点:</source>
+        <translation>Start point:</translation>
+    </message>
+    <message>
+        <source>截止点:</source>
+        <translation>End point:</translation>
+    </message>
+    <message>
+        <source>Y轴数据取整</source>
+        <translation>Y-axis rounding</translation>
+    </message>
+    <message>
+        <source>取整模式:</source>
+        <translation>Rounding mode:</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalTriggerSettingsDialog</name>
+    <message>
+        <source>外部触发高级设置</source>
+        <translation>External trigger settings</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
+        <translation>After an external trigger, the spectrometer waits this long before acquiring</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
+        <translation>After an external trigger, the spectrometer waits this long before sending its trigger</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>采集延迟设置失败: %1</source>
+        <translation>Setting the acquisition delay failed: %1</translation>
+    </message>
+    <message>
+        <source>触发输出延迟设置失败: %1</source>
+        <translation>Setting the trigger output delay failed: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>Fastsave</name>
+    <message>
+        <source>快速保存缓存已满, 之后的帧未保存</source>
+        <translation>The quick save buffer is full; later frames were not saved</translation>
+    </message>
+    <message>
+        <source>快速保存: 写入%1帧, 丢失%2帧</source>
+        <translation>Quick save: %1 frames written, %2 frames lost</translation>
+    </message>
+    <message>
+        <source>保存文件名不正确</source>
+        <translation>Invalid file name for saving</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>快速保存失败: %1</source>
+        <translation>Quick save failed: %1</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>Raman shift</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>Wavenumber</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>wavelength</translation>
+    </message>
+</context>
+<context>
+    <name>FileReaderManager</name>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>Unknown centre wavelength; &apos;785.0&apos; nm will be used.</translation>
+    </message>
+    <message>
+        <source>no file chosen</source>
+        <translation>no file chosen</translation>
+    </message>
+    <message>
+        <source>the report could not be written completely</source>
+        <translation>the report could not be written completely</translation>
+    </message>
+    <message>
+        <source>the report cannot be laid out</source>
+        <translation>the report cannot be laid out</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>需要对导入的谱图进行‘数据处理’吗？</source>
+        <translation>Apply &apos;data processing&apos; to the imported spectra?</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>以下文件无法导入：</source>
+        <translation>The following files cannot be imported:</translation>
+    </message>
+    <message>
+        <source>no line holds an x and a y value</source>
+        <translation>no line holds an x and a y value</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>it holds %1 point(s), a spectrum needs at least 2</source>
+        <translation>it holds %1 point(s), a spectrum needs at least 2</translation>
+    </message>
+    <message>
+        <source>its values cannot be read</source>
+        <translation>its values cannot be read</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>not a regular file: %1</source>
+        <translation>not a regular file: %1</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no line of numbers</source>
+        <translation>%1 holds no line of numbers</translation>
+    </message>
+</context>
+<context>
+    <name>FilterDialog</name>
+    <message>
+        <source>滤波器设置</source>
+        <translation>Filter settings</translation>
+    </message>
+    <message>
+        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
+        <translation>Kalman filter [for continuous acquisition, not for Raman mode]</translation>
+    </message>
+    <message>
+        <source>Dforg滤波 [适合拉曼采集]</source>
+        <translation>Dforg filter [for Raman acquisition]</translation>
+    </message>
+    <message>
+        <source>多元散射校正 [适合连续采集]</source>
+        <translation>Multiplicative scatter correction [for continuous acquisition]</translation>
+    </message>
+    <message>
+        <source>重置滤波参数</source>
+        <translation>Reset filter parameters</translation>
+    </message>
+    <message>
+        <source>被测物噪声 协方差(Counts)  </source>
+        <translation>Sample noise covariance (Counts)  </translation>
+    </message>
+    <message>
+        <source>光谱仪噪声 协方差(Counts)  </source>
+        <translation>Spectrometer noise covariance (Counts)  </translation>
+    </message>
+    <message>
+        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
+        <translation>Covariance (Counts) = square of ((Y max - Y min) / 2) after dark subtraction  </translation>
+    </message>
+    <message>
+        <source>低频保留度 [ N ]     </source>
+        <translation>Low-frequency retention [ N ]     </translation>
+    </message>
+    <message>
+        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
+        <translation>Gaussian peak width (low-frequency tolerance) [ Wg ] </translation>
+    </message>
+    <message>
+        <source>多元散射校正最大光谱帧数</source>
+        <translation>Most frames for scatter correction</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>A spectrum is being acquired. Stop the acquisition first.</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradesDialog</name>
+    <message>
+        <source>光谱仪固件升级</source>
+        <translation>Spectrometer firmware upgrade</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>升级文件:</source>
+        <translation>Upgrade file:</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>升级进度:</source>
+        <translation>Upgrade progress:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>选择升级文件, 文件请小于4MB</source>
+        <translation>Choose the upgrade file (smaller than 4 MB)</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>文件需要小于4MB</source>
+        <translation>The file must be smaller than 4 MB</translation>
+    </message>
+    <message>
+        <source>错误:升级文件不存在，请检查所选路径。</source>
+        <translation>Error: the upgrade file does not exist; please check the chosen path.</translation>
+    </message>
+    <message>
+        <source>升级成功, 新固件在设备断电重启后生效。</source>
+        <translation>Upgrade finished; the new firmware takes effect after the device is power-cycled.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>升级失败</source>
+        <translation>Upgrade failed</translation>
+    </message>
+    <message>
+        <source>升级不可中断!</source>
+        <translation>The upgrade cannot be interrupted!</translation>
+    </message>
+</context>
+<context>
+    <name>GradeProgressBar</name>
+    <message>
+        <source>光谱质量：</source>
+        <translation>Spectrum quality:</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicItemColorDialog</name>
+    <message>
+        <source>当前颜色</source>
+        <translation>Current colour</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Choose colour</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>设置图例颜色</source>
+        <translation>Set legend colours</translation>
+    </message>
+</context>
+<context>
+    <name>LightSource</name>
+    <message>
+        <source>USB激光器</source>
+        <translation>USB laser</translation>
+    </message>
+    <message>
+        <source>串口激光器</source>
+        <translation>Serial laser</translation>
+    </message>
+    <message>
+        <source>USB转串口激光器</source>
+        <translation>USB-to-serial laser</translation>
+    </message>
+    <message>
+        <source>光谱仪内置激光器</source>
+        <translation>Spectrometer built-in laser</translation>
+    </message>
+    <message>
+        <source>光谱仪LED光源</source>
+        <translation>Spectrometer LED light source</translation>
+    </message>
+    <message>
+        <source>触发闪光光源</source>
+        <translation>Triggered flash light source</translation>
+    </message>
+    <message>
+        <source>手动激光器</source>
+        <translation>Manual laser</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>登陆服务器</source>
+        <translation>Log in to server</translation>
+    </message>
+    <message>
+        <source>登  陆</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>密  码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>服务器:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>关闭?</source>
@@ -761,228 +2809,1062 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>校准数据</source>
         <translation>Calibration data</translation>
     </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？</source>
+        <translation>Only cooled spectrometers are supported; with an uncooled spectrometer the software may stall. Continue?</translation>
+    </message>
+    <message>
+        <source>请选择TEC类型</source>
+        <translation>Choose the TEC type</translation>
+    </message>
+    <message>
+        <source>板载</source>
+        <translation>Onboard</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>The X axis is in wavelength mode; make sure the imported files hold [Wavelength] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>The X axis is in pixel mode; make sure the imported files hold [Raman shift] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？</source>
+        <translation>The X axis is in pixel mode; make sure the imported files hold [Pixel] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>The X axis is in Raman shift mode; make sure the imported files hold [Raman shift] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？</source>
+        <translation>The X axis is in wavenumber mode; make sure the imported files hold [Wavenumber] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件</source>
+        <translation>Wrong file type! Only JCAMP, CSV, TXT, SPC and MIC files can be imported</translation>
+    </message>
+    <message>
+        <source>参与矫正的标准峰: </source>
+        <translation>Reference peaks used: </translation>
+    </message>
+    <message>
+        <source>参与矫正的测试峰: </source>
+        <translation>Measured peaks used: </translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>The calibration takes effect after the software restarts.</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>Transmittance</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>Reflectance</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>浓度值</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>处理后图谱</source>
+        <translation>Processed spectra</translation>
+    </message>
 </context>
 <context>
-    <name>AutoIntegrationDialog</name>
+    <name>ManualInputItem</name>
     <message>
-        <source>自动曝光</source>
-        <translation>Automatic exposure</translation>
+        <source>型号</source>
+        <translation>Model</translation>
     </message>
     <message>
-        <source>期望光强</source>
-        <translation>Target intensity</translation>
+        <source>序列号</source>
+        <translation>Serial number</translation>
     </message>
     <message>
-        <source>开始自动曝光</source>
-        <translation>Start automatic exposure</translation>
+        <source>端口</source>
+        <translation>Port</translation>
     </message>
     <message>
-        <source>停止自动曝光</source>
-        <translation>Stop automatic exposure</translation>
+        <source>删除</source>
+        <translation>Delete</translation>
     </message>
     <message>
-        <source>正在停止</source>
-        <translation>Stopping</translation>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
+    <name>MicroscopeWidget</name>
+    <message>
+        <source>显微镜</source>
+        <translation>Microscope</translation>
+    </message>
+</context>
+<context>
+    <name>MotorComWidget</name>
+    <message>
+        <source>电机端口设置</source>
+        <translation>Motor port settings</translation>
+    </message>
+    <message>
+        <source>第一代</source>
+        <translation>First generation</translation>
+    </message>
+    <message>
+        <source>第二代</source>
+        <translation>Second generation</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度(mm)</source>
+        <translation>Motor lead screw length (mm)</translation>
+    </message>
+    <message>
+        <source>电机等级:</source>
+        <translation>Motor generation:</translation>
+    </message>
+    <message>
+        <source>电机通信端口号:</source>
+        <translation>Motor port:</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度必须大于0</source>
+        <translation>The motor lead screw length must be greater than 0</translation>
+    </message>
+</context>
+<context>
+    <name>MultiChannelTECItem</name>
+    <message>
+        <source>多通道TEC</source>
+        <translation>Multi-channel TEC</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>目标温度 (℃)</source>
+        <translation>Target temperature (℃)</translation>
+    </message>
+    <message>
+        <source>实时温度 (℃)</source>
+        <translation>Current temperature (℃)</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>On/off</translation>
+    </message>
+    <message>
+        <source>保存TEC设置</source>
+        <translation>Save TEC settings</translation>
+    </message>
+    <message>
+        <source>风扇</source>
+        <translation>Fan</translation>
+    </message>
+    <message>
+        <source>工作时长(10s)</source>
+        <translation>Run time (10 s)</translation>
+    </message>
+    <message>
+        <source>清洗时长(10s)</source>
+        <translation>Cleaning time (10 s)</translation>
+    </message>
+    <message>
+        <source>读取风扇配置</source>
+        <translation>Read fan settings</translation>
+    </message>
+    <message>
+        <source>保存风扇配置</source>
+        <translation>Save fan settings</translation>
+    </message>
+    <message>
+        <source>该模块不存在！</source>
+        <translation>This module does not exist!</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>固件版本:</source>
+        <translation>Firmware version:</translation>
+    </message>
+    <message>
+        <source>温度读取错误</source>
+        <translation>Reading the temperature failed</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <source>请先停止自动曝光</source>
-        <translation>Stop the automatic exposure first</translation>
+        <source>此项不支持修改</source>
+        <translation>This item cannot be changed</translation>
+    </message>
+    <message>
+        <source>通道 %1 目标温度输入无效！请检查您的输入。</source>
+        <translation>Channel %1: invalid target temperature! Please check your input.</translation>
+    </message>
+    <message>
+        <source>通道 %1 开关获取失败!</source>
+        <translation>Channel %1: reading the on/off state failed!</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>Settings applied</translation>
+    </message>
+    <message>
+        <source>正在检测风扇配置...</source>
+        <translation>Detecting the fan settings...</translation>
+    </message>
+    <message>
+        <source>风扇模块读取超时...</source>
+        <translation>Reading the fan module timed out...</translation>
+    </message>
+    <message>
+        <source>风扇配置读取失败</source>
+        <translation>Reading the fan settings failed</translation>
+    </message>
+    <message>
+        <source>未检测到风扇</source>
+        <translation>No fan detected</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>Settings done</translation>
     </message>
 </context>
 <context>
-    <name>CalibrateDialog</name>
+    <name>MultiChannelTECSettingWidget</name>
     <message>
-        <source>拉曼X轴校正</source>
-        <translation>Raman X-axis calibration</translation>
+        <source>多通道TEC设置</source>
+        <translation>Multi-channel TEC settings</translation>
     </message>
     <message>
-        <source>聚苯乙烯</source>
-        <translation>Polystyrene</translation>
+        <source>光谱仪:</source>
+        <translation>Spectrometer:</translation>
     </message>
     <message>
-        <source>硅片</source>
-        <translation>Silicon</translation>
+        <source>模块数量:</source>
+        <translation>Modules:</translation>
     </message>
     <message>
-        <source>乙腈</source>
-        <translation>Acetonitrile</translation>
+        <source>请先选择光谱仪</source>
+        <translation>Choose a spectrometer first</translation>
     </message>
     <message>
-        <source>乙醇</source>
-        <translation>Ethanol</translation>
+        <source>测量过程中,停止刷新温度</source>
+        <translation>Temperature updates pause during measurement</translation>
     </message>
     <message>
-        <source>校准介质:</source>
-        <translation>Reference substance:</translation>
+        <source>模块%1</source>
+        <translation>Module %1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSpectrometerProbeDialog</name>
+    <message>
+        <source>请输入正确的IP格式。</source>
+        <translation>Please enter a valid IP address.</translation>
     </message>
     <message>
-        <source>确定</source>
-        <translation>OK</translation>
+        <source>请输入端口号。</source>
+        <translation>Please enter a port number.</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
+        <source>网络连接超时。</source>
+        <translation>The network connection timed out.</translation>
+    </message>
+    <message>
+        <source>设备已连接</source>
+        <translation>Device connected</translation>
+    </message>
+    <message>
+        <source>设备打开超时</source>
+        <translation>Opening the device timed out</translation>
+    </message>
+    <message>
+        <source>设备打开失败</source>
+        <translation>Opening the device failed</translation>
+    </message>
+    <message>
+        <source>添加网络光谱仪</source>
+        <translation>Add network spectrometer</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>Add manually</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>自动搜索</source>
+        <translation>Automatic search</translation>
+    </message>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>Model: %1
+Serial number: %2
+IP: %3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadiaFileWidget</name>
+    <message>
+        <source>文件路径:</source>
+        <translation>File path:</translation>
+    </message>
+    <message>
+        <source>导入标定文件</source>
+        <translation>Import calibration file</translation>
+    </message>
+    <message>
+        <source>标准光源(一)[氘灯]</source>
+        <translation>Standard lamp (1) [deuterium]</translation>
+    </message>
+    <message>
+        <source>氘灯明光谱</source>
+        <translation>Deuterium bright spectrum</translation>
+    </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>Dark spectrum</translation>
+    </message>
+    <message>
+        <source>标准光源(二)[钨灯]</source>
+        <translation>Standard lamp (2) [tungsten]</translation>
+    </message>
+    <message>
+        <source>明光谱延时</source>
+        <translation>Bright spectrum delay</translation>
+    </message>
+    <message>
+        <source>未采集</source>
+        <translation>Not acquired</translation>
+    </message>
+    <message>
+        <source>钨灯明光谱</source>
+        <translation>Tungsten bright spectrum</translation>
+    </message>
+    <message>
+        <source>采光面积</source>
+        <translation>Collection area</translation>
+    </message>
+    <message>
+        <source>采光面积:</source>
+        <translation>Collection area:</translation>
+    </message>
+    <message>
+        <source>校准并生成文件</source>
+        <translation>Calibrate and write file</translation>
+    </message>
+    <message>
+        <source>当前校准文件未导入</source>
+        <translation>No calibration file imported</translation>
+    </message>
+    <message>
+        <source>删除当前校准文件</source>
+        <translation>Delete current calibration file</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>Import calibration file</translation>
+    </message>
+    <message>
+        <source>延时中</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>光谱采集超时</source>
+        <translation>Spectrum acquisition timed out</translation>
     </message>
     <message>
         <source>提示</source>
         <translation>Note</translation>
     </message>
     <message>
-        <source>校准只能在X轴为拉曼坐标下进行</source>
-        <translation>Calibration needs the Raman shift on the X axis</translation>
-    </message>
-</context>
-<context>
-    <name>DarkCalibrateDialog</name>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
+        <source>拉曼模式请先将激光器调整为关闭模式</source>
+        <translation>In Raman mode, set the laser to off first</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
+        <source>警告</source>
+        <translation>Warning</translation>
     </message>
     <message>
-        <source>最小积分时间(ms): </source>
-        <translation>Shortest integration time (ms): </translation>
+        <source>生成失败,拼接点修改后,请重新测量。</source>
+        <translation>Generation failed; the splice points changed, please measure again.</translation>
     </message>
     <message>
-        <source>最大积分时间(ms): </source>
-        <translation>Longest integration time (ms): </translation>
+        <source>请勾选要校准的光源</source>
+        <translation>Check the light sources to calibrate</translation>
     </message>
     <message>
-        <source>采集帧数: </source>
-        <translation>Frames: </translation>
+        <source>请先采集氘灯光源</source>
+        <translation>Acquire the deuterium lamp first</translation>
     </message>
     <message>
-        <source>平均次数: </source>
-        <translation>Averages: </translation>
+        <source>请先采集钨灯光源</source>
+        <translation>Acquire the tungsten lamp first</translation>
     </message>
     <message>
-        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
-        <translation>The shortest and longest integration times must be numbers with 0 &lt; shortest &lt; longest ≤ %1 ms; the frame count must be a whole number of at least 2, and the steps must give at least two different integration times.</translation>
+        <source>标定文件不存在或路径错误</source>
+        <translation>The calibration file does not exist or the path is wrong</translation>
     </message>
     <message>
-        <source>错误</source>
-        <translation>Error</translation>
+        <source>辐射标准文件生成失败！</source>
+        <translation>The irradiance reference file could not be generated!</translation>
     </message>
     <message>
-        <source>请先停止测量</source>
-        <translation>Stop the measurement first</translation>
+        <source>更改名称</source>
+        <translation>Rename</translation>
     </message>
     <message>
-        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
-        <translation>Dark noise is removed by the hardware now, so calibration is not possible; switch to software dark-noise removal in the advanced settings!!!</translation>
-    </message>
-    <message>
-        <source>暗光谱校准完成。</source>
-        <translation>Dark spectrum calibration finished.</translation>
-    </message>
-    <message>
-        <source>暗光谱校准结果无法写入文件 %1：%2</source>
-        <translation>The dark calibration cannot be written to the file %1: %2</translation>
-    </message>
-    <message>
-        <source>读取暗光谱失败，暗光谱校准已中止。</source>
-        <translation>Reading a dark spectrum failed; the dark calibration was stopped.</translation>
-    </message>
-    <message>
-        <source>暗光谱拟合结果无效，校准结果未保存。</source>
-        <translation>The dark spectrum fit is not valid; the calibration was not saved.</translation>
-    </message>
-</context>
-<context>
-    <name>ExternalTriggerSettingsDialog</name>
-    <message>
-        <source>外部触发高级设置</source>
-        <translation>External trigger settings</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
-        <translation>After an external trigger, the spectrometer waits this long before acquiring</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
-        <translation>After an external trigger, the spectrometer waits this long before sending its trigger</translation>
-    </message>
-    <message>
-        <source>确 定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取 消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>采集延迟设置失败: %1</source>
-        <translation>Setting the acquisition delay failed: %1</translation>
-    </message>
-    <message>
-        <source>触发输出延迟设置失败: %1</source>
-        <translation>Setting the trigger output delay failed: %1</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-</context>
-<context>
-    <name>FilterDialog</name>
-    <message>
-        <source>滤波器设置</source>
-        <translation>Filter settings</translation>
-    </message>
-    <message>
-        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
-        <translation>Kalman filter [for continuous acquisition, not for Raman mode]</translation>
-    </message>
-    <message>
-        <source>Dforg滤波 [适合拉曼采集]</source>
-        <translation>Dforg filter [for Raman acquisition]</translation>
-    </message>
-    <message>
-        <source>多元散射校正 [适合连续采集]</source>
-        <translation>Multiplicative scatter correction [for continuous acquisition]</translation>
-    </message>
-    <message>
-        <source>重置滤波参数</source>
-        <translation>Reset filter parameters</translation>
-    </message>
-    <message>
-        <source>被测物噪声 协方差(Counts)  </source>
-        <translation>Sample noise covariance (Counts)  </translation>
-    </message>
-    <message>
-        <source>光谱仪噪声 协方差(Counts)  </source>
-        <translation>Spectrometer noise covariance (Counts)  </translation>
-    </message>
-    <message>
-        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
-        <translation>Covariance (Counts) = square of ((Y max - Y min) / 2) after dark subtraction  </translation>
-    </message>
-    <message>
-        <source>低频保留度 [ N ]     </source>
-        <translation>Low-frequency retention [ N ]     </translation>
-    </message>
-    <message>
-        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
-        <translation>Gaussian peak width (low-frequency tolerance) [ Wg ] </translation>
-    </message>
-    <message>
-        <source>多元散射校正最大光谱帧数</source>
-        <translation>Most frames for scatter correction</translation>
+        <source>输入新名称：</source>
+        <translation>Enter the new name:</translation>
     </message>
     <message>
         <source>问题</source>
         <translation>Question</translation>
     </message>
     <message>
-        <source>正在采集光谱，请先停止采集后再进行操作</source>
-        <translation>A spectrum is being acquired. Stop the acquisition first.</translation>
+        <source>名称不合法</source>
+        <translation>Invalid name</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>辐射标准文件已生成！</source>
+        <translation>The irradiance reference file has been generated!</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>Deleting the calibration file failed</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>Import failed: no calibration file was generated</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功:</source>
+        <translation>Calibration file imported:</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>Acquired</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadioCalibration</name>
+    <message>
+        <source>校准模块</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>下载定标文件格式</source>
+        <translation>Download calibration file template</translation>
+    </message>
+    <message>
+        <source>文件路径:</source>
+        <translation>File path:</translation>
+    </message>
+    <message>
+        <source>导入定标文件</source>
+        <translation>Import calibration file</translation>
+    </message>
+    <message>
+        <source>标准灯源一：采集模块</source>
+        <translation>Standard lamp 1: acquisition</translation>
+    </message>
+    <message>
+        <source>灯源一明光谱</source>
+        <translation>Lamp 1 bright spectrum</translation>
+    </message>
+    <message>
+        <source>灯源一暗光谱</source>
+        <translation>Lamp 1 dark spectrum</translation>
+    </message>
+    <message>
+        <source>标准灯源二：采集模块</source>
+        <translation>Standard lamp 2: acquisition</translation>
+    </message>
+    <message>
+        <source>灯源二明光谱</source>
+        <translation>Lamp 2 bright spectrum</translation>
+    </message>
+    <message>
+        <source>灯源二暗光谱</source>
+        <translation>Lamp 2 dark spectrum</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>Generate calibration file</translation>
+    </message>
+    <message>
+        <source>导入模块</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>文件导入状态</source>
+        <translation>Import status</translation>
+    </message>
+    <message>
+        <source>未导入</source>
+        <translation>Not imported</translation>
+    </message>
+    <message>
+        <source>校准文件</source>
+        <translation>Calibration file</translation>
+    </message>
+    <message>
+        <source>删除校准文件</source>
+        <translation>Delete calibration files</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>Import calibration file</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>标定文件格式不对，请查看标定文件内部数据格式</source>
+        <translation>Wrong calibration file format; please check the data inside the calibration file</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>文件格式下载成功</source>
+        <translation>Template saved</translation>
+    </message>
+    <message>
+        <source>文件格式下载失败路径错误，请重试</source>
+        <translation>Saving the template failed: wrong path; please try again</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>光谱采集失败：</source>
+        <translation>Spectrum acquisition failed:</translation>
+    </message>
+    <message>
+        <source>测量完成</source>
+        <translation>Measurement finished</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>Enter the new name:</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>Invalid name</translation>
+    </message>
+    <message>
+        <source>当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件</source>
+        <translation>A calibration file already exists. Save to it anyway? The existing calibration may be overwritten</translation>
+    </message>
+    <message>
+        <source>确定覆盖</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>修改保存文件</source>
+        <translation>Choose another file</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>Saving cancelled</translation>
+    </message>
+    <message>
+        <source>校准文件写入失败：</source>
+        <translation>Writing the calibration file failed:</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>Calibration finished</translation>
+    </message>
+    <message>
+        <source>请先选择标准灯源</source>
+        <translation>Choose a standard lamp first</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>是否删除当前文件下的所有校准文件（不可逆）</source>
+        <translation>Delete all calibration files in this folder? (This cannot be undone)</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>Deleting the calibration file failed</translation>
+    </message>
+    <message>
+        <source>文件导入失败</source>
+        <translation>File import failed</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+</context>
+<context>
+    <name>NonlinearCalibrationDataManager</name>
+    <message>
+        <source>非线性校准</source>
+        <translation>Non-linearity calibration</translation>
+    </message>
+</context>
+<context>
+    <name>OperatePanel</name>
+    <message>
+        <source>透射反射[标准文件]</source>
+        <translation>Transmission/reflection [reference file]</translation>
+    </message>
+    <message>
+        <source>导入透射标准文件</source>
+        <translation>Import transmission reference file</translation>
+    </message>
+    <message>
+        <source>导入反射标准文件</source>
+        <translation>Import reflection reference file</translation>
+    </message>
+    <message>
+        <source>导入指定游标辐射标准文件</source>
+        <translation>Import irradiance reference file for the cursor</translation>
+    </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>Irradiance measurement</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>Display mode</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>Transmittance</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>标定文件间隔:</source>
+        <translation>Calibration file step:</translation>
+    </message>
+    <message>
+        <source>计算辐射测量</source>
+        <translation>Calculated irradiance</translation>
+    </message>
+    <message>
+        <source>预览计算辐射曲线</source>
+        <translation>Preview calculated irradiance curve</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>Generate calibration file</translation>
+    </message>
+    <message>
+        <source>导入计算校准文件</source>
+        <translation>Import calculated calibration file</translation>
+    </message>
+    <message>
+        <source>光源功率(μW)</source>
+        <translation>Source power (μW)</translation>
+    </message>
+    <message>
+        <source>光源温度(K)</source>
+        <translation>Source temperature (K)</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>停止采集后，再点击保存按钮</source>
+        <translation>Stop the acquisition, then press Save</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>Acquire a spectrum before saving the background</translation>
+    </message>
+    <message>
+        <source>无法读取文件：</source>
+        <translation>Cannot read the file:</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功</source>
+        <translation>Calibration file imported</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>Import failed: no calibration file was generated</translation>
+    </message>
+    <message>
+        <source>计算辐射校准文件导入成功</source>
+        <translation>Calculated irradiance calibration file imported</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>明光谱尚未保存!</source>
+        <translation>The bright spectrum has not been saved!</translation>
+    </message>
+    <message>
+        <source>暗光谱尚未保存!</source>
+        <translation>The dark spectrum has not been saved!</translation>
+    </message>
+    <message>
+        <source>波长获取错误!</source>
+        <translation>Reading the wavelengths failed!</translation>
+    </message>
+    <message>
+        <source>明光谱或暗光谱有误,请重新保存明光谱或暗光谱。</source>
+        <translation>The bright or dark spectrum is wrong; please save the bright or dark spectrum again.</translation>
+    </message>
+    <message>
+        <source>标准文件生成失败！</source>
+        <translation>The reference file could not be generated!</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>标准文件已生成！</source>
+        <translation>The reference file has been generated!</translation>
+    </message>
+</context>
+<context>
+    <name>PCAWidget</name>
+    <message>
+        <source>主成分</source>
+        <translation>PCA</translation>
+    </message>
+</context>
+<context>
+    <name>PeakDetWidget</name>
+    <message>
+        <source>谱峰检测</source>
+        <translation>Peak detection</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>Signal-to-noise ratio:</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>开始检测</source>
+        <translation>Start detection</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>Raman shift</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>The selected spectrum holds no data</translation>
+    </message>
+    <message>
+        <source>谱峰识别算法已经完成，耗时： </source>
+        <translation>Peak detection finished; time taken: </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>The file could not be saved: %1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PeakTableWidget</name>
+    <message>
+        <source>动态标峰</source>
+        <translation>Live peak marking</translation>
+    </message>
+    <message>
+        <source>峰值强度:</source>
+        <translation>Peak intensity:</translation>
+    </message>
+    <message>
+        <source>峰值波长:</source>
+        <translation>Peak wavelength:</translation>
+    </message>
+    <message>
+        <source>中心波长:</source>
+        <translation>Centre wavelength:</translation>
+    </message>
+    <message>
+        <source>半峰宽:</source>
+        <translation>FWHM:</translation>
+    </message>
+    <message>
+        <source>10%峰宽;</source>
+        <translation>Width at 10%;</translation>
+    </message>
+    <message>
+        <source>fs:</source>
+        <translation>fs:</translation>
+    </message>
+    <message>
+        <source>标峰</source>
+        <translation>Mark peaks</translation>
+    </message>
+    <message>
+        <source>信噪比</source>
+        <translation>Signal-to-noise ratio</translation>
+    </message>
+    <message>
+        <source>最小峰Y值</source>
+        <translation>Minimum peak Y</translation>
+    </message>
+    <message>
+        <source>信噪比:    </source>
+        <translation>Signal-to-noise ratio:    </translation>
+    </message>
+    <message>
+        <source>最小峰值:    </source>
+        <translation>Minimum peak:    </translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>重算</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>Raman shift (cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>半峰宽(cm-1)</source>
+        <translation>FWHM (cm-1)</translation>
+    </message>
+    <message>
+        <source>峰面积(cm-1)</source>
+        <translation>Peak area (cm-1)</translation>
+    </message>
+    <message>
+        <source>中心波长(cm-1)</source>
+        <translation>Centre (cm-1)</translation>
+    </message>
+    <message>
+        <source>质心波长(cm-1)</source>
+        <translation>Centroid (cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>Wavenumber (cm-1)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>半峰宽(像素)</source>
+        <translation>FWHM (pixels)</translation>
+    </message>
+    <message>
+        <source>半峰宽</source>
+        <translation>FWHM</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>Peak area</translation>
+    </message>
+    <message>
+        <source>中心波长(nm)</source>
+        <translation>Centre wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>质心波长(nm)</source>
+        <translation>Centroid wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>半峰宽(nm)</source>
+        <translation>FWHM (nm)</translation>
+    </message>
+    <message>
+        <source>峰面积(nm)</source>
+        <translation>Peak area (nm)</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(cm-1):</source>
+        <translation>Maximum FWHM (cm-1):</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(nm):</source>
+        <translation>Maximum FWHM (nm):</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>The selected spectrum holds no data</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>The file name is empty</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>无法写入文件：</source>
+        <translation>Cannot write the file:</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>图谱导出成功</source>
+        <translation>Spectrum exported</translation>
+    </message>
+    <message>
+        <source>当前未选择任何峰位</source>
+        <translation>No peak is selected</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +4037,815 @@ Click OK to start saving</translation>
         <source>保存完毕</source>
         <translation>Saved</translation>
     </message>
+    <message>
+        <source>波长</source>
+        <translation>wavelength</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>Wavenumber</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>Pixel</translation>
+    </message>
+</context>
+<context>
+    <name>PinControlWidget</name>
+    <message>
+        <source>控制面板</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>设备:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>当前光谱仪没有可配置的引脚</source>
+        <translation>This spectrometer has no configurable pins</translation>
+    </message>
+    <message>
+        <source>%1 %2 ADC%3:</source>
+        <translation>%1 %2 ADC%3:</translation>
+    </message>
+    <message>
+        <source>引脚</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>%1 %2 DAC%3:</source>
+        <translation>%1 %2 DAC%3:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>联控</source>
+        <translation>Joint control</translation>
+    </message>
+    <message>
+        <source>设备不支持此功能。</source>
+        <translation>The device does not support this function.</translation>
+    </message>
+    <message>
+        <source>%1 %2 GPIO%3:</source>
+        <translation>%1 %2 GPIO%3:</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>状态: %1</source>
+        <translation>State: %1</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>输入态不支持联控</source>
+        <translation>Pins set to input cannot take part in joint control</translation>
+    </message>
+    <message>
+        <source>设备不支持</source>
+        <translation>Not supported by the device</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>低电平</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>DAC 已开启</source>
+        <translation>DAC on</translation>
+    </message>
+    <message>
+        <source>DAC 开启失败, 设备可能不支持此功能。</source>
+        <translation>Switching the DAC on failed; the device may not support this function.</translation>
+    </message>
+</context>
+<context>
+    <name>PlotSettingWidget</name>
+    <message>
+        <source>固定</source>
+        <translation>Fixed</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>Auto scale</translation>
+    </message>
+    <message>
+        <source>视图范围</source>
+        <translation>View range</translation>
+    </message>
+    <message>
+        <source>X 轴范围</source>
+        <translation>X-axis range</translation>
+    </message>
+    <message>
+        <source>Y 轴范围</source>
+        <translation>Y-axis range</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>X轴数值异常!</source>
+        <translation>Invalid X-axis values!</translation>
+    </message>
+    <message>
+        <source>Y轴数值异常!</source>
+        <translation>Invalid Y-axis values!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnDlg</name>
+    <message>
+        <source>PLS建立模型</source>
+        <translation>Build PLS model</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>物质浓度(mg/kg)</source>
+        <translation>Concentration (mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>Data folder</translation>
+    </message>
+    <message>
+        <source>新增一行</source>
+        <translation>Add row</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>Build model</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>点击&apos;...&apos;选择该浓度的数据所在文件夹</source>
+        <translation>Click &apos;...&apos; to choose the data folder of this concentration</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>Please fill in all fields</translation>
+    </message>
+    <message>
+        <source>没有数据</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>保存PLS模型</source>
+        <translation>Save PLS model</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>Operation finished</translation>
+    </message>
+    <message>
+        <source>建模失败:%1</source>
+        <translation>Building the model failed: %1</translation>
+    </message>
+    <message>
+        <source>建模不可中断,请耐心等待完成!</source>
+        <translation>Model building cannot be interrupted; please wait until it finishes!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnThread</name>
+    <message>
+        <source>开始计算</source>
+        <translation>Calculating</translation>
+    </message>
+    <message>
+        <source>读取光谱文件:</source>
+        <translation>Reading spectrum files:</translation>
+    </message>
+    <message>
+        <source>光谱文件读取完成</source>
+        <translation>Spectrum files read</translation>
+    </message>
+    <message>
+        <source>解析光谱文件</source>
+        <translation>Parsing spectrum files</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>Build model</translation>
+    </message>
+</context>
+<context>
+    <name>PlsModelFile</name>
+    <message>
+        <source>PLS文件数组不完整，需要重新生成PLS学习文件！</source>
+        <translation>The PLS file is incomplete; the PLS model file must be built again!</translation>
+    </message>
+    <message>
+        <source>PLS文件数组越界，需要重新生成PLS学习文件！</source>
+        <translation>The PLS file holds values out of range; the PLS model file must be built again!</translation>
+    </message>
+    <message>
+        <source>头信息与实际数据不匹配</source>
+        <translation>The header does not match the data</translation>
+    </message>
+    <message>
+        <source>开始保存模型</source>
+        <translation>Saving the model</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation>Creating the model</translation>
+    </message>
+    <message>
+        <source>写入模型数据(%1/11)</source>
+        <translation>Writing model data (%1/11)</translation>
+    </message>
+    <message>
+        <source>模型建立完成</source>
+        <translation>Model built</translation>
+    </message>
+</context>
+<context>
+    <name>PlsPred</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS quantitative analysis</translation>
+    </message>
+    <message>
+        <source>加载PLS模型:</source>
+        <translation>Load PLS model:</translation>
+    </message>
+    <message>
+        <source>需预测的光谱数据文件夹: </source>
+        <translation>Folder of spectra to predict: </translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>分析结果(含量)</source>
+        <translation>Result (content)</translation>
+    </message>
+    <message>
+        <source>启动定量分析</source>
+        <translation>Start quantitative analysis</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>加载PLS模型</source>
+        <translation>Load PLS model</translation>
+    </message>
+    <message>
+        <source>文件夹为空！</source>
+        <translation>The folder is empty!</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先加载PLS模型</source>
+        <translation>Load a PLS model first</translation>
+    </message>
+    <message>
+        <source>数据点数不足</source>
+        <translation>Not enough data points</translation>
+    </message>
+</context>
+<context>
+    <name>PointTableWidget</name>
+    <message>
+        <source>峰位 [右键选择]</source>
+        <translation>Peaks [right-click to choose]</translation>
+    </message>
+    <message>
+        <source>波长:</source>
+        <translation>Wavelength:</translation>
+    </message>
+    <message>
+        <source>拉曼位移:</source>
+        <translation>Raman shift:</translation>
+    </message>
+    <message>
+        <source>半峰宽（nm）:</source>
+        <translation>FWHM (nm):</translation>
+    </message>
+    <message>
+        <source>半峰宽（cm-1）:</source>
+        <translation>FWHM (cm-1):</translation>
+    </message>
+    <message>
+        <source>计算峰面积</source>
+        <translation>Calculate peak area</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>Calculate</translation>
+    </message>
+    <message>
+        <source>起始拉曼</source>
+        <translation>Raman shift from</translation>
+    </message>
+    <message>
+        <source>结束拉曼</source>
+        <translation>Raman shift to</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>Peak area</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;-- 向左寻峰 </source>
+        <translation>&lt;&lt;-- Find peak to the left </translation>
+    </message>
+    <message>
+        <source> 向右寻峰 --&gt;&gt;</source>
+        <translation> Find peak to the right --&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>查看指定坐标数值</source>
+        <translation>Show values at a given position</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>Raman shift (cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>Wavenumber (cm-1)</translation>
+    </message>
+    <message>
+        <source>未找到峰信息</source>
+        <translation>No peak found</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>Peak search is not available on the pixel axis</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>The file could not be saved: %1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PowerControl</name>
+    <message>
+        <source>通道一：(30V)</source>
+        <translation>Channel 1: (30V)</translation>
+    </message>
+    <message>
+        <source>通道二：(30V)</source>
+        <translation>Channel 2: (30V)</translation>
+    </message>
+    <message>
+        <source>通道三：(5V)</source>
+        <translation>Channel 3: (5V)</translation>
+    </message>
+    <message>
+        <source>设置通道一</source>
+        <translation>Set channel 1</translation>
+    </message>
+    <message>
+        <source>设置通道二</source>
+        <translation>Set channel 2</translation>
+    </message>
+    <message>
+        <source>设置通道三</source>
+        <translation>Set channel 3</translation>
+    </message>
+    <message>
+        <source>电源控制</source>
+        <translation>Power supply control</translation>
+    </message>
+    <message>
+        <source>扫描串口</source>
+        <translation>Scan serial ports</translation>
+    </message>
+    <message>
+        <source>连接IT322A电源设备</source>
+        <translation>Connect IT322A power supply</translation>
+    </message>
+    <message>
+        <source>电压:</source>
+        <translation>Voltage:</translation>
+    </message>
+    <message>
+        <source>电流:</source>
+        <translation>Current:</translation>
+    </message>
+    <message>
+        <source>电压值:</source>
+        <translation>Voltage reading:</translation>
+    </message>
+    <message>
+        <source>电流值:</source>
+        <translation>Current reading:</translation>
+    </message>
+    <message>
+        <source>关闭IT6322A电源</source>
+        <translation>Disconnect IT6322A power supply</translation>
+    </message>
+    <message>
+        <source>连接IT6322A电源</source>
+        <translation>Connect IT6322A power supply</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>设备连接成功！！</source>
+        <translation>Device connected!!</translation>
+    </message>
+    <message>
+        <source>设备连接失败，请重试！！</source>
+        <translation>Connecting the device failed; please try again!!</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>1:测量标准：</source>
+        <translation>1: Measurement standard:</translation>
+    </message>
+    <message>
+        <source>2:测量光源：</source>
+        <translation>2: Illuminant:</translation>
+    </message>
+    <message>
+        <source>1:D65 光源</source>
+        <translation>1: D65 illuminant</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>最大积分时间为%1us</source>
+        <translation>The longest integration time is %1 us</translation>
+    </message>
+    <message>
+        <source>激光器中心波长异常,已恢复为默认</source>
+        <translation>Invalid laser centre wavelength; the default has been restored</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>No device found</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>No suitable spectrometer was found</translation>
+    </message>
+    <message>
+        <source>没有找到合适的激光器设备</source>
+        <translation>No suitable laser was found</translation>
+    </message>
+    <message>
+        <source>未发现激光器设备</source>
+        <translation>No laser found</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>采集数据还没有完成</source>
+        <translation>The acquisition has not finished yet</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>Save background</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>Save bright</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>外部手动连接</source>
+        <translation>Connected manually outside</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>图谱</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>图像编码失败</source>
+        <translation>Encoding the image failed</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>Transmittance</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>Reflectance</translation>
+    </message>
+    <message>
+        <source>辐照度</source>
+        <translation>Irradiance</translation>
+    </message>
+    <message>
+        <source>浓度</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>Raman shift (cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>Wavenumber (cm-1)</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1: not available in this version</translation>
+    </message>
+</context>
+<context>
+    <name>RadiationCoef</name>
+    <message>
+        <source>通量计算</source>
+        <translation>Flux</translation>
+    </message>
+    <message>
+        <source>辐射通量: </source>
+        <translation>Radiant flux: </translation>
+    </message>
+    <message>
+        <source>光通量: </source>
+        <translation>Luminous flux: </translation>
+    </message>
+</context>
+<context>
+    <name>RadiationDataRangeDialogClass</name>
+    <message>
+        <source>辐射测量数据范围</source>
+        <translation>Radiometric data range</translation>
+    </message>
+    <message>
+        <source>开始点:</source>
+        <translation>Start point:</translation>
+    </message>
+    <message>
+        <source>截至点:</source>
+        <translation>End point:</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPageHost</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1: not available in this version</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>Identify</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultWidget</name>
+    <message>
+        <source>物质名称</source>
+        <translation>Substance</translation>
+    </message>
+    <message>
+        <source>物质含量</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>算法模块</source>
+        <translation>Algorithm</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Automatic identification</translation>
+    </message>
+    <message>
+        <source>匹配阈值(%):</source>
+        <translation>Match threshold (%):</translation>
+    </message>
+    <message>
+        <source>容差范围(波数):</source>
+        <translation>Tolerance (wavenumber):</translation>
+    </message>
+    <message>
+        <source>混合物个数:</source>
+        <translation>Mixture components:</translation>
+    </message>
+    <message>
+        <source>最大匹配结果数量:</source>
+        <translation>Maximum number of matches:</translation>
+    </message>
+    <message>
+        <source>当前的算法:</source>
+        <translation>Current algorithm:</translation>
+    </message>
+    <message>
+        <source>匹配物质列表</source>
+        <translation>Matched substances</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>Match results</translation>
+    </message>
+    <message>
+        <source>HQI相似度</source>
+        <translation>HQI similarity</translation>
+    </message>
+    <message>
+        <source>逆检索峰位匹配</source>
+        <translation>Reverse search peak matching</translation>
+    </message>
+    <message>
+        <source>混合物谱析</source>
+        <translation>Mixture analysis</translation>
+    </message>
+    <message>
+        <source>CNN识别</source>
+        <translation>CNN identification</translation>
+    </message>
+    <message>
+        <source>混合物定量(Python)</source>
+        <translation>Mixture quantification (Python)</translation>
+    </message>
+    <message>
+        <source>余弦相似度</source>
+        <translation>Cosine similarity</translation>
+    </message>
+    <message>
+        <source>SVM</source>
+        <translation>SVM</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>没有找到任何标准库图谱</source>
+        <translation>No library spectra found</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>容差范围输入错误</source>
+        <translation>Invalid tolerance</translation>
+    </message>
+    <message>
+        <source>无匹配物质</source>
+        <translation>No matching substance</translation>
+    </message>
+    <message>
+        <source>注意，记录列表选中项非原始数据时会影响匹配度</source>
+        <translation>Note: matching is less reliable when the record selected in the list is not raw data</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>数据去基线处理请选择airpls,以保证和数据库数据一致</source>
+        <translation>For baseline removal choose airPLS, to stay consistent with the library data</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>The model does not match the library; please train the model again</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>[未入库]</source>
+        <translation>[not in library]</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>Mixture</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -1238,6 +4929,71 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>SerialPortThread</name>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>Operation failed</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>Opening the serial port failed</translation>
+    </message>
+    <message>
+        <source>设备无响应,请检查设备。</source>
+        <translation>The device does not respond; please check it.</translation>
+    </message>
+    <message>
+        <source>设备通讯异常</source>
+        <translation>Device communication error</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSpectrometerProbeDialog</name>
+    <message>
+        <source>添加串口光谱仪</source>
+        <translation>Add serial spectrometer</translation>
+    </message>
+    <message>
+        <source>串口号:</source>
+        <translation>Serial port:</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>The serial spectrometer could not be opened; please check the serial port</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeGraphWidget</name>
+    <message>
+        <source>浓度</source>
+        <translation>Concentration</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>
@@ -1278,6 +5034,156 @@ Click OK to start saving</translation>
     <message>
         <source>设置已保存</source>
         <translation>Settings saved</translation>
+    </message>
+</context>
+<context>
+    <name>StepperMotor</name>
+    <message>
+        <source>未找到电机</source>
+        <translation>No motor found</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidget</name>
+    <message>
+        <source>正在检测TEC模块...</source>
+        <translation>Detecting the TEC module...</translation>
+    </message>
+    <message>
+        <source>未连接光谱仪</source>
+        <translation>No spectrometer connected</translation>
+    </message>
+    <message>
+        <source>未检测到TEC模块</source>
+        <translation>No TEC module detected</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>TEC模块读取超时 </source>
+        <translation>Reading the TEC module timed out </translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>Settings done</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>目标温度只支持整数类型</source>
+        <translation>The target temperature must be a whole number</translation>
+    </message>
+    <message>
+        <source>设置目标温度失败</source>
+        <translation>Setting the target temperature failed</translation>
+    </message>
+    <message>
+        <source> 设置开关失败</source>
+        <translation> Switching on/off failed</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>Version:</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidgetUI</name>
+    <message>
+        <source>TEC设置界面</source>
+        <translation>TEC settings</translation>
+    </message>
+    <message>
+        <source>光谱仪名称:</source>
+        <translation>Spectrometer name:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>TEC设置</source>
+        <translation>TEC settings</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>Target temperature</translation>
+    </message>
+    <message>
+        <source>当前温度</source>
+        <translation>Current temperature</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>On/off</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>刷新温度</source>
+        <translation>Refresh temperature</translation>
+    </message>
+    <message>
+        <source>自动刷新温度</source>
+        <translation>Refresh temperature automatically</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServer</name>
+    <message>
+        <source>The listen address &quot;%1&quot; is not a valid address.</source>
+        <translation>The listen address &quot;%1&quot; is not a valid address.</translation>
+    </message>
+    <message>
+        <source>不存在有效的图谱</source>
+        <translation>No valid spectrum</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServerRadia</name>
+    <message>
+        <source>未连接.....</source>
+        <translation>Not connected.....</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>建立连接失败....</source>
+        <translation>Connection failed....</translation>
+    </message>
+    <message>
+        <source>建立连接成功....</source>
+        <translation>Connected....</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>连接已经断开....</source>
+        <translation>Disconnected....</translation>
+    </message>
+</context>
+<context>
+    <name>TecTargetLimits</name>
+    <message>
+        <source>目标温度超出范围（%1 ~ %2 ℃）</source>
+        <translation>Target temperature out of range (%1 ~ %2 ℃)</translation>
     </message>
 </context>
 <context>
@@ -1529,6 +5435,402 @@ Click OK to start saving</translation>
         <source>导出成功！是否打开所在文件夹？</source>
         <translation>Exported! Open the folder?</translation>
     </message>
+    <message>
+        <source>时序</source>
+        <translation>Time series</translation>
+    </message>
+    <message>
+        <source>时序
+</source>
+        <translation>Time series
+</translation>
+    </message>
+    <message>
+        <source>时间,</source>
+        <translation>Time,</translation>
+    </message>
+    <message>
+        <source>强度,</source>
+        <translation>Intensity,</translation>
+    </message>
+    <message>
+        <source>温度(℃)
+</source>
+        <translation>Temperature (℃)
+</translation>
+    </message>
+    <message>
+        <source>强度
+</source>
+        <translation>Intensity
+</translation>
+    </message>
+</context>
+<context>
+    <name>ToastClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
+<context>
+    <name>TrainTestThread</name>
+    <message>
+        <source>数据库为空</source>
+        <translation>The library is empty</translation>
+    </message>
+    <message>
+        <source>数据库有某个物质拉曼图谱点数少于1801个点</source>
+        <translation>A substance in the library has a Raman spectrum with fewer than 1801 points</translation>
+    </message>
+    <message>
+        <source>混合物模型类别数%1超过上限%2,请减少谱库物质</source>
+        <translation>The mixture model has %1 classes, more than the limit of %2; please reduce the substances in the library</translation>
+    </message>
+    <message>
+        <source>模型文件无法读取</source>
+        <translation>The model file cannot be read</translation>
+    </message>
+    <message>
+        <source>模型与输入不符: %1</source>
+        <translation>The model does not fit the input: %1</translation>
+    </message>
+    <message>
+        <source>输入的数据不符合格式要求</source>
+        <translation>The input data does not have the required format</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>The model does not match the library; please train the model again</translation>
+    </message>
+</context>
+<context>
+    <name>TrainWidget</name>
+    <message>
+        <source>模型训练（trian）</source>
+        <translation>Model training</translation>
+    </message>
+    <message>
+        <source>开始训练</source>
+        <translation>Start training</translation>
+    </message>
+    <message>
+        <source>纯净物</source>
+        <translation>Pure substances</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>Mixture</translation>
+    </message>
+    <message>
+        <source>学习率: </source>
+        <translation>Learning rate: </translation>
+    </message>
+    <message>
+        <source>最小学习率: </source>
+        <translation>Minimum learning rate: </translation>
+    </message>
+    <message>
+        <source>效果展示: </source>
+        <translation>Results: </translation>
+    </message>
+    <message>
+        <source>物质类型: </source>
+        <translation>Substance type: </translation>
+    </message>
+    <message>
+        <source>学习率衰减: </source>
+        <translation>Learning rate decay: </translation>
+    </message>
+    <message>
+        <source>训练批次: </source>
+        <translation>Batch size: </translation>
+    </message>
+    <message>
+        <source>训练轮数: </source>
+        <translation>Epochs: </translation>
+    </message>
+    <message>
+        <source>训练显示</source>
+        <translation>Training progress</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>训练参数无效</source>
+        <translation>Invalid training parameters</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidget</name>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>设备id: </source>
+        <translation>Device ID: </translation>
+    </message>
+    <message>
+        <source>序列号: </source>
+        <translation>Serial number: </translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>控制面板</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>触发源</source>
+        <translation>Trigger source</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Periodic</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>Channel 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>Channel 2</translation>
+    </message>
+    <message>
+        <source>Q_OUT 输出延时</source>
+        <translation>Q_OUT output delay</translation>
+    </message>
+    <message>
+        <source>CLK   输出延时</source>
+        <translation>CLK   output delay</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>断开成功</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>断开失败</source>
+        <translation>Disconnecting failed</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>继承关系存在循环</source>
+        <translation>The inheritance forms a loop</translation>
+    </message>
+    <message>
+        <source>触发时间超出范围</source>
+        <translation>Trigger time out of range</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidgetMgr</name>
+    <message>
+        <source>触发板管理器</source>
+        <translation>Trigger board manager</translation>
+    </message>
+    <message>
+        <source>扫描设备</source>
+        <translation>Scan for devices</translation>
+    </message>
+    <message>
+        <source>设备未找到</source>
+        <translation>No device found</translation>
+    </message>
+    <message>
+        <source>扫描设备中...</source>
+        <translation>Scanning for devices...</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+</context>
+<context>
+    <name>TwoLampCalibration</name>
+    <message>
+        <source>导入标定数据错误，请重新导入</source>
+        <translation>The imported calibration data is wrong; please import it again</translation>
+    </message>
+    <message>
+        <source>设备未采集明光谱，请重新采集</source>
+        <translation>The device has no bright spectrum; please acquire it again</translation>
+    </message>
+    <message>
+        <source>数据采集错误，请重新采集</source>
+        <translation>Acquisition error; please acquire again</translation>
+    </message>
+</context>
+<context>
+    <name>ViewDatabaseWidget</name>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>物质类别:      </source>
+        <translation>Category:      </translation>
+    </message>
+    <message>
+        <source>所有类别</source>
+        <translation>All categories</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualKeyboardDialog</name>
+    <message>
+        <source>输入值</source>
+        <translation>Enter value</translation>
+    </message>
+    <message>
+        <source>确   定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取   消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>VisualizePanel</name>
+    <message>
+        <source>像素(Pixel)</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>Wavenumber (cm-1)</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>Raman shift (cm-1)</translation>
+    </message>
+    <message>
+        <source>复制采集图谱数据</source>
+        <translation>Copy acquired spectrum data</translation>
+    </message>
+    <message>
+        <source>保存光谱图片</source>
+        <translation>Save spectrum image</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>Peak search is not available on the pixel axis</translation>
+    </message>
+</context>
+<context>
+    <name>VtFirmwareUpgradesThread</name>
+    <message>
+        <source>不是有效的升级文件。</source>
+        <translation>Not a valid upgrade file.</translation>
+    </message>
+    <message>
+        <source>版本异常,不是有效的升级文件。</source>
+        <translation>Unexpected version; not a valid upgrade file.</translation>
+    </message>
+    <message>
+        <source>文件校验失败。</source>
+        <translation>The file check failed.</translation>
+    </message>
+    <message>
+        <source>文件数据异常。</source>
+        <translation>The file data is invalid.</translation>
+    </message>
+    <message>
+        <source>开始升级...</source>
+        <translation>Starting the upgrade...</translation>
+    </message>
+    <message>
+        <source>升级文件不存在！</source>
+        <translation>The upgrade file does not exist!</translation>
+    </message>
+    <message>
+        <source>文件打开失败！</source>
+        <translation>Opening the file failed!</translation>
+    </message>
+    <message>
+        <source>文件解析失败:</source>
+        <translation>Parsing the file failed:</translation>
+    </message>
+    <message>
+        <source>未配置升级密码。</source>
+        <translation>No upgrade password is configured.</translation>
+    </message>
+    <message>
+        <source>校验文件</source>
+        <translation>Checking the file</translation>
+    </message>
+    <message>
+        <source>文件校验通过</source>
+        <translation>File check passed</translation>
+    </message>
+    <message>
+        <source>写入数据...</source>
+        <translation>Writing data...</translation>
+    </message>
+    <message>
+        <source>设备不支持升级</source>
+        <translation>The device does not support upgrades</translation>
+    </message>
+    <message>
+        <source>数据传输出错！</source>
+        <translation>Data transfer error!</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeDialog</name>
@@ -1574,33 +5876,83 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
-    <name>ToastClass</name>
+    <name>WidgetGray</name>
     <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
+        <source>高光谱</source>
+        <translation>Hyperspectral</translation>
     </message>
 </context>
 <context>
-    <name>DeviceSession</name>
+    <name>WidgetSemiQuantitative</name>
     <message>
-        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
-        <translation>The spectrometer did not accept the integration time %1 us (error code %2).</translation>
+        <source>半定量</source>
+        <translation>Semi-quantitative</translation>
+    </message>
+</context>
+<context>
+    <name>colorWidget</name>
+    <message>
+        <source>光谱名称:</source>
+        <translation>Spectrum name:</translation>
     </message>
     <message>
-        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
-        <translation>The spectrometer did not accept segmented integration mode %1 with slice time %2 us (error code %3).</translation>
+        <source>计算</source>
+        <translation>Calculate</translation>
     </message>
     <message>
-        <source>激光器未接受打开命令(错误码%1)。</source>
-        <translation>The laser did not accept the switch-on command (error code %1).</translation>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
     <message>
-        <source>激光器未接受关闭命令(错误码%1)。</source>
-        <translation>The laser did not accept the switch-off command (error code %1).</translation>
+        <source>|主波长:</source>
+        <translation>|Dominant wavelength:</translation>
+    </message>
+    <message>
+        <source>太阳光反射比:</source>
+        <translation>Solar reflectance:</translation>
+    </message>
+    <message>
+        <source>近红外反射比:</source>
+        <translation>Near-infrared reflectance:</translation>
+    </message>
+    <message>
+        <source>标准选择</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>标准观察者:</source>
+        <translation>Standard observer:</translation>
+    </message>
+    <message>
+        <source>测量光源:</source>
+        <translation>Illuminant:</translation>
+    </message>
+</context>
+<context>
+    <name>setBtnItem</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
     </message>
 </context>
 </TS>

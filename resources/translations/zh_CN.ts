@@ -2,6 +2,2054 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关于我们</source>
+        <translation>关于我们</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Copyright © %1 TarvexPLUS. All rights reserved.</source>
+        <translation>Copyright © %1 TarvexPLUS. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Copyright: </source>
+        <translation>Copyright: </translation>
+    </message>
+</context>
+<context>
+    <name>AddToBaseDialog</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入数据库</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationDialog</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自动曝光</translation>
+    </message>
+    <message>
+        <source>期望光强</source>
+        <translation>期望光强</translation>
+    </message>
+    <message>
+        <source>开始自动曝光</source>
+        <translation>开始自动曝光</translation>
+    </message>
+    <message>
+        <source>停止自动曝光</source>
+        <translation>停止自动曝光</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>正在停止</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先停止自动曝光</source>
+        <translation>请先停止自动曝光</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationThread</name>
+    <message>
+        <source>光谱仪%1积分时间调整完成。</source>
+        <translation>光谱仪%1积分时间调整完成。</translation>
+    </message>
+    <message>
+        <source>光谱仪%1自动调整积分时间失败!</source>
+        <translation>光谱仪%1自动调整积分时间失败!</translation>
+    </message>
+</context>
+<context>
+    <name>AutoProbeItem</name>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型号:%1
+序列号:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateDialog</name>
+    <message>
+        <source>拉曼X轴校正</source>
+        <translation>拉曼X轴校正</translation>
+    </message>
+    <message>
+        <source>聚苯乙烯</source>
+        <translation>聚苯乙烯</translation>
+    </message>
+    <message>
+        <source>硅片</source>
+        <translation>硅片</translation>
+    </message>
+    <message>
+        <source>乙腈</source>
+        <translation>乙腈</translation>
+    </message>
+    <message>
+        <source>乙醇</source>
+        <translation>乙醇</translation>
+    </message>
+    <message>
+        <source>校准介质:</source>
+        <translation>校准介质:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>校准只能在X轴为拉曼坐标下进行</source>
+        <translation>校准只能在X轴为拉曼坐标下进行</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsWidget</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自动曝光</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>手动曝光</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>自动白平衡</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>手动白平衡</translation>
+    </message>
+    <message>
+        <source>曝光设置</source>
+        <translation>曝光设置</translation>
+    </message>
+    <message>
+        <source>曝光时间(ms)</source>
+        <translation>曝光时间(ms)</translation>
+    </message>
+    <message>
+        <source>白平衡设置</source>
+        <translation>白平衡设置</translation>
+    </message>
+    <message>
+        <source>白平衡</source>
+        <translation>白平衡</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>色温</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>色调</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>对比</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>应  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>关  闭</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelItem</name>
+    <message>
+        <source>继承于:</source>
+        <translation>继承于:</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>通道 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>通道 2</translation>
+    </message>
+    <message>
+        <source>通道 3</source>
+        <translation>通道 3</translation>
+    </message>
+    <message>
+        <source>通道 4</source>
+        <translation>通道 4</translation>
+    </message>
+    <message>
+        <source>通道 5</source>
+        <translation>通道 5</translation>
+    </message>
+    <message>
+        <source>通道 6</source>
+        <translation>通道 6</translation>
+    </message>
+    <message>
+        <source>通道 7</source>
+        <translation>通道 7</translation>
+    </message>
+    <message>
+        <source>通道 8</source>
+        <translation>通道 8</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 Q_OUT</source>
+        <translation>激光器 通道 1 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 CLK</source>
+        <translation>激光器 通道 1 CLK</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 Q_OUT</source>
+        <translation>激光器 通道 2 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 CLK</source>
+        <translation>激光器 通道 2 CLK</translation>
+    </message>
+</context>
+<context>
+    <name>CollectEfficiencyPanel</name>
+    <message>
+        <source>索引(index)</source>
+        <translation>索引(index)</translation>
+    </message>
+    <message>
+        <source>时间(ms)</source>
+        <translation>时间(ms)</translation>
+    </message>
+</context>
+<context>
+    <name>CollectSettingWidget</name>
+    <message>
+        <source>数据处理[采集数据后自动数据处理]</source>
+        <translation>数据处理[采集数据后自动数据处理]</translation>
+    </message>
+    <message>
+        <source>3 - 平滑滤波</source>
+        <translation>3 - 平滑滤波</translation>
+    </message>
+    <message>
+        <source>2 - 基线处理(去包络)</source>
+        <translation>2 - 基线处理(去包络)</translation>
+    </message>
+    <message>
+        <source>5 - 光谱归一化</source>
+        <translation>5 - 光谱归一化</translation>
+    </message>
+    <message>
+        <source>4 - 光谱导数</source>
+        <translation>4 - 光谱导数</translation>
+    </message>
+    <message>
+        <source>1 - 插值和剪切</source>
+        <translation>1 - 插值和剪切</translation>
+    </message>
+    <message>
+        <source>阶数:</source>
+        <translation>阶数:</translation>
+    </message>
+    <message>
+        <source>预览选中光谱</source>
+        <translation>预览选中光谱</translation>
+    </message>
+    <message>
+        <source>预览所有光谱</source>
+        <translation>预览所有光谱</translation>
+    </message>
+    <message>
+        <source>重置数据处理</source>
+        <translation>重置数据处理</translation>
+    </message>
+    <message>
+        <source>线性插值</source>
+        <translation>线性插值</translation>
+    </message>
+    <message>
+        <source>样条插值</source>
+        <translation>样条插值</translation>
+    </message>
+    <message>
+        <source>Whatter平滑</source>
+        <translation>Whatter平滑</translation>
+    </message>
+    <message>
+        <source>SG平滑</source>
+        <translation>SG平滑</translation>
+    </message>
+    <message>
+        <source>多光谱平滑</source>
+        <translation>多光谱平滑</translation>
+    </message>
+    <message>
+        <source>Convolve平滑</source>
+        <translation>Convolve平滑</translation>
+    </message>
+    <message>
+        <source>最大值归一化</source>
+        <translation>最大值归一化</translation>
+    </message>
+    <message>
+        <source>单位向量归一化</source>
+        <translation>单位向量归一化</translation>
+    </message>
+    <message>
+        <source>标准正态变量变换</source>
+        <translation>标准正态变量变换</translation>
+    </message>
+    <message>
+        <source>LOG10</source>
+        <translation>LOG10</translation>
+    </message>
+    <message>
+        <source>指定峰位归一化</source>
+        <translation>指定峰位归一化</translation>
+    </message>
+    <message>
+        <source>一阶导数</source>
+        <translation>一阶导数</translation>
+    </message>
+    <message>
+        <source>二阶导数</source>
+        <translation>二阶导数</translation>
+    </message>
+    <message>
+        <source>lamdba:  </source>
+        <translation>lamdba:  </translation>
+    </message>
+    <message>
+        <source>拉曼峰位:</source>
+        <translation>拉曼峰位:</translation>
+    </message>
+    <message>
+        <source>左右冗余:</source>
+        <translation>左右冗余:</translation>
+    </message>
+    <message>
+        <source>插值算法:</source>
+        <translation>插值算法:</translation>
+    </message>
+    <message>
+        <source>插值间隔:</source>
+        <translation>插值间隔:</translation>
+    </message>
+    <message>
+        <source>插值起始:</source>
+        <translation>插值起始:</translation>
+    </message>
+    <message>
+        <source>插值终点:</source>
+        <translation>插值终点:</translation>
+    </message>
+    <message>
+        <source>处理算法:</source>
+        <translation>处理算法:</translation>
+    </message>
+    <message>
+        <source>平滑算法:</source>
+        <translation>平滑算法:</translation>
+    </message>
+    <message>
+        <source>处理方法:</source>
+        <translation>处理方法:</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>仅在拉曼模式下支持基线处理功能</source>
+        <translation>仅在拉曼模式下支持基线处理功能</translation>
+    </message>
+    <message>
+        <source>阶数order:</source>
+        <translation>阶数order:</translation>
+    </message>
+    <message>
+        <source>权重:</source>
+        <translation>权重:</translation>
+    </message>
+</context>
+<context>
+    <name>CollectThread</name>
+    <message>
+        <source>当前温度:</source>
+        <translation>当前温度:</translation>
+    </message>
+    <message>
+        <source>%1没有驱动，无法自动开关激光。</source>
+        <translation>%1没有驱动，无法自动开关激光。</translation>
+    </message>
+    <message>
+        <source>无法访问光谱仪[%1],请尝试重新连接。</source>
+        <translation>无法访问光谱仪[%1],请尝试重新连接。</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:</source>
+        <translation>获取光谱失败:</translation>
+    </message>
+    <message>
+        <source>[%1]设置DAC通道%2电压失败。</source>
+        <translation>[%1]设置DAC通道%2电压失败。</translation>
+    </message>
+    <message>
+        <source>[%1]设置GPIO %2失败。</source>
+        <translation>[%1]设置GPIO %2失败。</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:%1</source>
+        <translation>获取光谱失败:%1</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigManager</name>
+    <message>
+        <source>设置无法写入文件 %1</source>
+        <translation>设置无法写入文件 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConstantTempStationWidget</name>
+    <message>
+        <source>恒温台控制</source>
+        <translation>恒温台控制</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>目标温度</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>实际温度</source>
+        <translation>实际温度</translation>
+    </message>
+    <message>
+        <source>开启温度控制</source>
+        <translation>开启温度控制</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>关闭温度控制</source>
+        <translation>关闭温度控制</translation>
+    </message>
+</context>
+<context>
+    <name>DarkCalibrateDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>最小积分时间(ms): </source>
+        <translation>最小积分时间(ms): </translation>
+    </message>
+    <message>
+        <source>最大积分时间(ms): </source>
+        <translation>最大积分时间(ms): </translation>
+    </message>
+    <message>
+        <source>采集帧数: </source>
+        <translation>采集帧数: </translation>
+    </message>
+    <message>
+        <source>平均次数: </source>
+        <translation>平均次数: </translation>
+    </message>
+    <message>
+        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
+        <translation>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>请先停止测量</source>
+        <translation>请先停止测量</translation>
+    </message>
+    <message>
+        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
+        <translation>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</translation>
+    </message>
+    <message>
+        <source>暗光谱校准完成。</source>
+        <translation>暗光谱校准完成。</translation>
+    </message>
+    <message>
+        <source>暗光谱校准结果无法写入文件 %1：%2</source>
+        <translation>暗光谱校准结果无法写入文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>读取暗光谱失败，暗光谱校准已中止。</source>
+        <translation>读取暗光谱失败，暗光谱校准已中止。</translation>
+    </message>
+    <message>
+        <source>暗光谱拟合结果无效，校准结果未保存。</source>
+        <translation>暗光谱拟合结果无效，校准结果未保存。</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>参数写入成功</source>
+        <translation>参数写入成功</translation>
+    </message>
+    <message>
+        <source>暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。</source>
+        <translation>暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。</translation>
+    </message>
+    <message>
+        <source>参数传输错误，请重新连接设备</source>
+        <translation>参数传输错误，请重新连接设备</translation>
+    </message>
+</context>
+<context>
+    <name>DataSource</name>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>采集图谱-原始谱图</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>采集图谱-扣暗谱图</translation>
+    </message>
+</context>
+<context>
+    <name>DataSourcePanel</name>
+    <message>
+        <source>导出不插值透射率</source>
+        <translation>导出不插值透射率</translation>
+    </message>
+    <message>
+        <source>导出插值后透射率</source>
+        <translation>导出插值后透射率</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后透射率</source>
+        <translation>导出1nm间隔插值后透射率</translation>
+    </message>
+    <message>
+        <source>导出反射率</source>
+        <translation>导出反射率</translation>
+    </message>
+    <message>
+        <source>导出插值后反射率</source>
+        <translation>导出插值后反射率</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后反透射率</source>
+        <translation>导出1nm间隔插值后反透射率</translation>
+    </message>
+    <message>
+        <source>导出辐照度</source>
+        <translation>导出辐照度</translation>
+    </message>
+    <message>
+        <source>导出插值后辐照度</source>
+        <translation>导出插值后辐照度</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后辐照度</source>
+        <translation>导出1nm间隔插值后辐照度</translation>
+    </message>
+    <message>
+        <source>导出不插值吸光度</source>
+        <translation>导出不插值吸光度</translation>
+    </message>
+    <message>
+        <source>导出插值后吸光度</source>
+        <translation>导出插值后吸光度</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后吸光度</source>
+        <translation>导出1nm间隔插值后吸光度</translation>
+    </message>
+    <message>
+        <source>导出扣背景不进行插值且处理后数据</source>
+        <translation>导出扣背景不进行插值且处理后数据</translation>
+    </message>
+    <message>
+        <source>导出扣背景插值且处理后数据</source>
+        <translation>导出扣背景插值且处理后数据</translation>
+    </message>
+    <message>
+        <source>修改谱图名称</source>
+        <translation>修改谱图名称</translation>
+    </message>
+    <message>
+        <source>修改曲线颜色</source>
+        <translation>修改曲线颜色</translation>
+    </message>
+    <message>
+        <source>全选所有谱图</source>
+        <translation>全选所有谱图</translation>
+    </message>
+    <message>
+        <source>不选所有谱图</source>
+        <translation>不选所有谱图</translation>
+    </message>
+    <message>
+        <source>保存光谱为环境背景</source>
+        <translation>保存光谱为环境背景</translation>
+    </message>
+    <message>
+        <source>清除环境背景</source>
+        <translation>清除环境背景</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入数据库</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>检测识别</translation>
+    </message>
+    <message>
+        <source>移除当前数据(不删除磁盘上的数据)</source>
+        <translation>移除当前数据(不删除磁盘上的数据)</translation>
+    </message>
+    <message>
+        <source>导出不插值的原始数据</source>
+        <translation>导出不插值的原始数据</translation>
+    </message>
+    <message>
+        <source>导出扣背景后数据</source>
+        <translation>导出扣背景后数据</translation>
+    </message>
+    <message>
+        <source>导出1间隔插值后原始数据</source>
+        <translation>导出1间隔插值后原始数据</translation>
+    </message>
+    <message>
+        <source>批量使用数据处理算法</source>
+        <translation>批量使用数据处理算法</translation>
+    </message>
+    <message>
+        <source>仅对当前光谱使用数据处理算法</source>
+        <translation>仅对当前光谱使用数据处理算法</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>清空列表</translation>
+    </message>
+    <message>
+        <source>批量导出不插值的原始数据</source>
+        <translation>批量导出不插值的原始数据</translation>
+    </message>
+    <message>
+        <source>批量导出扣背景后数据</source>
+        <translation>批量导出扣背景后数据</translation>
+    </message>
+    <message>
+        <source>批量导出处理后数据</source>
+        <translation>批量导出处理后数据</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能修改</source>
+        <translation>置顶条目，不能修改</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名称</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>输入新名称：</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>名称不合法</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>修改名称失败!</source>
+        <translation>修改名称失败!</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>颜色修改失败</source>
+        <translation>颜色修改失败</translation>
+    </message>
+    <message>
+        <source>颜色已修改</source>
+        <translation>颜色已修改</translation>
+    </message>
+    <message>
+        <source>移除数据</source>
+        <translation>移除数据</translation>
+    </message>
+    <message>
+        <source>是否确认移除当前数据。移除操作并不会删除硬盘中的文件</source>
+        <translation>是否确认移除当前数据。移除操作并不会删除硬盘中的文件</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能删除</source>
+        <translation>置顶条目，不能删除</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据</source>
+        <translation>当前没有选中的光谱数据</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>数据为空</source>
+        <translation>数据为空</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>此数据不存在</source>
+        <translation>此数据不存在</translation>
+    </message>
+    <message>
+        <source>未知的文件类型</source>
+        <translation>未知的文件类型</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>文件未能保存：%1
+%2</translation>
+    </message>
+    <message>
+        <source>MIC File(*.mic);;</source>
+        <translation>MIC File(*.mic);;</translation>
+    </message>
+    <message>
+        <source>当前选中的光谱没有任何数据</source>
+        <translation>当前选中的光谱没有任何数据</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据或者当前视图没有任何数据</source>
+        <translation>当前没有选中的光谱数据或者当前视图没有任何数据</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>请勾选需要保存的数据。</source>
+        <translation>请勾选需要保存的数据。</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>选择保存的路径</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消保存</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据。</source>
+        <translation>末次采集，没有任何数据。</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据</source>
+        <translation>末次采集，没有任何数据</translation>
+    </message>
+    <message>
+        <source>快速保存失败</source>
+        <translation>快速保存失败</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请在记录栏选择要导出的数据</source>
+        <translation>请在记录栏选择要导出的数据</translation>
+    </message>
+    <message>
+        <source>数据为空请重新选择</source>
+        <translation>数据为空请重新选择</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？</source>
+        <translation>当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波长】，您将导出【波长】信息，确认继续导出？</source>
+        <translation>当前坐标轴是【波长】，您将导出【波长】信息，确认继续导出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【拉曼】，您将导出【拉曼】信息，确认继续导出？</source>
+        <translation>当前坐标轴是【拉曼】，您将导出【拉曼】信息，确认继续导出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波数】，您将导出【波数】信息，确认继续导出？</source>
+        <translation>当前坐标轴是【波数】，您将导出【波数】信息，确认继续导出？</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>导出 不插值数据</source>
+        <translation>导出 不插值数据</translation>
+    </message>
+    <message>
+        <source>导出 1nm插值后数据</source>
+        <translation>导出 1nm插值后数据</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>不自动保存图谱</source>
+        <translation>不自动保存图谱</translation>
+    </message>
+    <message>
+        <source>自动保存</source>
+        <translation>自动保存</translation>
+    </message>
+    <message>
+        <source>保存独立文件</source>
+        <translation>保存独立文件</translation>
+    </message>
+    <message>
+        <source>保存一个文件</source>
+        <translation>保存一个文件</translation>
+    </message>
+    <message>
+        <source>叠加显示</source>
+        <translation>叠加显示</translation>
+    </message>
+    <message>
+        <source>不叠加图谱</source>
+        <translation>不叠加图谱</translation>
+    </message>
+    <message>
+        <source>修改保存路径</source>
+        <translation>修改保存路径</translation>
+    </message>
+    <message>
+        <source>自动采集设置</source>
+        <translation>自动采集设置</translation>
+    </message>
+    <message>
+        <source>自动保存设置</source>
+        <translation>自动保存设置</translation>
+    </message>
+    <message>
+        <source>叠加显示设置</source>
+        <translation>叠加显示设置</translation>
+    </message>
+    <message>
+        <source>保存帧数:</source>
+        <translation>保存帧数:</translation>
+    </message>
+    <message>
+        <source>保存路径</source>
+        <translation>保存路径</translation>
+    </message>
+    <message>
+        <source>原始谱图</source>
+        <translation>原始谱图</translation>
+    </message>
+    <message>
+        <source>扣除背景</source>
+        <translation>扣除背景</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>激光功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>积分时间：</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>请选择保存路径...</source>
+        <translation>请选择保存路径...</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>文件名为空</translation>
+    </message>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>未知的中心波长,将使用&apos;785.0&apos;nm计算.</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>平滑功能被跳过，因为 lambda 必须为奇数</translation>
+    </message>
+    <message>
+        <source>尚未选中任何光谱</source>
+        <translation>尚未选中任何光谱</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>谱图处理完毕</source>
+        <translation>谱图处理完毕</translation>
+    </message>
+    <message>
+        <source>数据异常,请检查选中的光谱</source>
+        <translation>数据异常,请检查选中的光谱</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>全部谱图处理完毕</source>
+        <translation>全部谱图处理完毕</translation>
+    </message>
+</context>
+<context>
+    <name>DatabasePanel</name>
+    <message>
+        <source>数据库</source>
+        <translation>数据库</translation>
+    </message>
+</context>
+<context>
+    <name>DbNetworkHelper</name>
+    <message>
+        <source>连接服务器失败！</source>
+        <translation>连接服务器失败！</translation>
+    </message>
+    <message>
+        <source>用户名或密码错误！</source>
+        <translation>用户名或密码错误！</translation>
+    </message>
+    <message>
+        <source>连接服务器超时！</source>
+        <translation>连接服务器超时！</translation>
+    </message>
+    <message>
+        <source>用户名不存在！</source>
+        <translation>用户名不存在！</translation>
+    </message>
+    <message>
+        <source>用户设备被禁止登录！</source>
+        <translation>用户设备被禁止登录！</translation>
+    </message>
+    <message>
+        <source>未知的错误！</source>
+        <translation>未知的错误！</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePanel</name>
+    <message>
+        <source>图谱</source>
+        <translation>图谱</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>采集图谱</translation>
+    </message>
+    <message>
+        <source>温度(℃),</source>
+        <translation>温度(℃),</translation>
+    </message>
+    <message>
+        <source>拉曼位移,</source>
+        <translation>拉曼位移,</translation>
+    </message>
+    <message>
+        <source>像素,</source>
+        <translation>像素,</translation>
+    </message>
+    <message>
+        <source>波数,</source>
+        <translation>波数,</translation>
+    </message>
+    <message>
+        <source>波长,</source>
+        <translation>波长,</translation>
+    </message>
+    <message>
+        <source>序号,</source>
+        <translation>序号,</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>未发现设备</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>没有找到合适的光谱仪器设备</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>设备访问异常, 请检查设备!</source>
+        <translation>设备访问异常, 请检查设备!</translation>
+    </message>
+    <message>
+        <source>参考光谱文件保存失败：%1</source>
+        <translation>参考光谱文件保存失败：%1</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>导入失败 原因：未生成校准文件</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>最小积分时间为%1us</source>
+        <translation>最小积分时间为%1us</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>串口没有打开</source>
+        <translation>串口没有打开</translation>
+    </message>
+    <message>
+        <source>正在连续采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在连续采集光谱，请先停止采集后再进行操作</translation>
+    </message>
+    <message>
+        <source>正在周期采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在周期采集光谱，请先停止采集后再进行操作</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在采集光谱，请先停止采集后再进行操作</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>请先采集图谱后才能保存背景</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>串口光谱仪扫描</source>
+        <translation>串口光谱仪扫描</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>保存背景</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>单次</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>保存明光谱</translation>
+    </message>
+    <message>
+        <source>【标准文件】 数组不满足当前光谱仪设定</source>
+        <translation>【标准文件】 数组不满足当前光谱仪设定</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>平滑功能被跳过，因为 lambda 必须为奇数</translation>
+    </message>
+    <message>
+        <source>没有设备</source>
+        <translation>没有设备</translation>
+    </message>
+    <message>
+        <source>设备不支持暗光谱基线性校准</source>
+        <translation>设备不支持暗光谱基线性校准</translation>
+    </message>
+    <message>
+        <source>请先进行暗光谱校正。</source>
+        <translation>请先进行暗光谱校正。</translation>
+    </message>
+    <message>
+        <source>校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。</source>
+        <translation>校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。</translation>
+    </message>
+    <message>
+        <source>校正文件读取失败, 请重新进行暗光谱校正。</source>
+        <translation>校正文件读取失败, 请重新进行暗光谱校正。</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>设备不支持线性校准</source>
+        <translation>设备不支持线性校准</translation>
+    </message>
+    <message>
+        <source>未找到线性校准数据</source>
+        <translation>未找到线性校准数据</translation>
+    </message>
+    <message>
+        <source>打开串口光谱仪</source>
+        <translation>打开串口光谱仪</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>串口光谱仪打开失败，请检查串口</translation>
+    </message>
+    <message>
+        <source>关闭串口光谱仪</source>
+        <translation>关闭串口光谱仪</translation>
+    </message>
+    <message>
+        <source>参数错误</source>
+        <translation>参数错误</translation>
+    </message>
+    <message>
+        <source>激光器波长参数错误</source>
+        <translation>激光器波长参数错误</translation>
+    </message>
+    <message>
+        <source>激光常亮</source>
+        <translation>激光常亮</translation>
+    </message>
+    <message>
+        <source>激光关闭</source>
+        <translation>激光关闭</translation>
+    </message>
+    <message>
+        <source>激光自动</source>
+        <translation>激光自动</translation>
+    </message>
+    <message>
+        <source>开LED</source>
+        <translation>开LED</translation>
+    </message>
+    <message>
+        <source>关LED</source>
+        <translation>关LED</translation>
+    </message>
+    <message>
+        <source>LED自动</source>
+        <translation>LED自动</translation>
+    </message>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>采集图谱-原始谱图</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>采集图谱-扣暗谱图</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>仅网络设备支持高速外触发模式</source>
+        <translation>仅网络设备支持高速外触发模式</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>复位</translation>
+    </message>
+    <message>
+        <source>【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？</source>
+        <translation>【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？</translation>
+    </message>
+    <message>
+        <source>延迟时间不正确</source>
+        <translation>延迟时间不正确</translation>
+    </message>
+    <message>
+        <source>保持时间不正确</source>
+        <translation>保持时间不正确</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>激光器</translation>
+    </message>
+    <message>
+        <source>激 光 器:</source>
+        <translation>激 光 器:</translation>
+    </message>
+    <message>
+        <source>板载 激光器接口</source>
+        <translation>板载 激光器接口</translation>
+    </message>
+    <message>
+        <source>USB 激光器接口</source>
+        <translation>USB 激光器接口</translation>
+    </message>
+    <message>
+        <source>532串口 激光器接口</source>
+        <translation>532串口 激光器接口</translation>
+    </message>
+    <message>
+        <source>USB转串口 激光器接口</source>
+        <translation>USB转串口 激光器接口</translation>
+    </message>
+    <message>
+        <source>手动 激光器接口</source>
+        <translation>手动 激光器接口</translation>
+    </message>
+    <message>
+        <source>激光器类型:</source>
+        <translation>激光器类型:</translation>
+    </message>
+    <message>
+        <source>中心波长(nm):</source>
+        <translation>中心波长(nm):</translation>
+    </message>
+    <message>
+        <source>功率(mW):</source>
+        <translation>功率(mW):</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>状态:</translation>
+    </message>
+    <message>
+        <source>光谱仪</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>光 谱 仪:</source>
+        <translation>光 谱 仪:</translation>
+    </message>
+    <message>
+        <source>积分时间:</source>
+        <translation>积分时间:</translation>
+    </message>
+    <message>
+        <source>平均次数:</source>
+        <translation>平均次数:</translation>
+    </message>
+    <message>
+        <source>像素平滑:</source>
+        <translation>像素平滑:</translation>
+    </message>
+    <message>
+        <source>硬件</source>
+        <translation>硬件</translation>
+    </message>
+    <message>
+        <source>累计积分:</source>
+        <translation>累计积分:</translation>
+    </message>
+    <message>
+        <source>检测器曝光时间(ms):</source>
+        <translation>检测器曝光时间(ms):</translation>
+    </message>
+    <message>
+        <source>无光闸</source>
+        <translation>无光闸</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO1光闸</source>
+        <translation>光谱仪GPIO1光闸</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO2光闸</source>
+        <translation>光谱仪GPIO2光闸</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM1光闸</source>
+        <translation>光谱仪PWM1光闸</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM2光闸</source>
+        <translation>光谱仪PWM2光闸</translation>
+    </message>
+    <message>
+        <source>外部串口光闸</source>
+        <translation>外部串口光闸</translation>
+    </message>
+    <message>
+        <source>光闸采暗:</source>
+        <translation>光闸采暗:</translation>
+    </message>
+    <message>
+        <source>暗光谱基线校准:</source>
+        <translation>暗光谱基线校准:</translation>
+    </message>
+    <message>
+        <source>非线性校准:</source>
+        <translation>非线性校准:</translation>
+    </message>
+    <message>
+        <source>板载LED:</source>
+        <translation>板载LED:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>常量</source>
+        <translation>常量</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>自动积分时间</source>
+        <translation>自动积分时间</translation>
+    </message>
+    <message>
+        <source>期望最高强度</source>
+        <translation>期望最高强度</translation>
+    </message>
+    <message>
+        <source>高速帧信息</source>
+        <translation>高速帧信息</translation>
+    </message>
+    <message>
+        <source>帧号:</source>
+        <translation>帧号:</translation>
+    </message>
+    <message>
+        <source>帧间隔:</source>
+        <translation>帧间隔:</translation>
+    </message>
+    <message>
+        <source>清除计数</source>
+        <translation>清除计数</translation>
+    </message>
+    <message>
+        <source>光谱仪模式选择</source>
+        <translation>光谱仪模式选择</translation>
+    </message>
+    <message>
+        <source>普通模式</source>
+        <translation>普通模式</translation>
+    </message>
+    <message>
+        <source>高速连续模式</source>
+        <translation>高速连续模式</translation>
+    </message>
+    <message>
+        <source>外部触发模式</source>
+        <translation>外部触发模式</translation>
+    </message>
+    <message>
+        <source>异步复位外部触发模式</source>
+        <translation>异步复位外部触发模式</translation>
+    </message>
+    <message>
+        <source>高速连续外部触发模式</source>
+        <translation>高速连续外部触发模式</translation>
+    </message>
+    <message>
+        <source>采集模式:</source>
+        <translation>采集模式:</translation>
+    </message>
+    <message>
+        <source>外触发绘图间隔:</source>
+        <translation>外触发绘图间隔:</translation>
+    </message>
+    <message>
+        <source>每帧绘图</source>
+        <translation>每帧绘图</translation>
+    </message>
+    <message>
+        <source>不绘图</source>
+        <translation>不绘图</translation>
+    </message>
+    <message>
+        <source>外部触发延迟:</source>
+        <translation>外部触发延迟:</translation>
+    </message>
+    <message>
+        <source>连续采集间隔(ms):</source>
+        <translation>连续采集间隔(ms):</translation>
+    </message>
+    <message>
+        <source>每次采集
+氙灯闪烁次数</source>
+        <translation>每次采集
+氙灯闪烁次数</translation>
+    </message>
+    <message>
+        <source>USB 光谱仪接口</source>
+        <translation>USB 光谱仪接口</translation>
+    </message>
+    <message>
+        <source>串口 光谱仪接口</source>
+        <translation>串口 光谱仪接口</translation>
+    </message>
+    <message>
+        <source>软件 计算平均</source>
+        <translation>软件 计算平均</translation>
+    </message>
+    <message>
+        <source>钨灯开启</source>
+        <translation>钨灯开启</translation>
+    </message>
+    <message>
+        <source>钨灯关闭</source>
+        <translation>钨灯关闭</translation>
+    </message>
+    <message>
+        <source>钨灯开关</source>
+        <translation>钨灯开关</translation>
+    </message>
+    <message>
+        <source>在线采样光源:</source>
+        <translation>在线采样光源:</translation>
+    </message>
+    <message>
+        <source>离线采样光源:</source>
+        <translation>离线采样光源:</translation>
+    </message>
+    <message>
+        <source>周期保存文件名不正确</source>
+        <translation>周期保存文件名不正确</translation>
+    </message>
+    <message>
+        <source>保存文件失败: %1</source>
+        <translation>保存文件失败: %1</translation>
+    </message>
+    <message>
+        <source>辐射计算需要先保存暗光谱</source>
+        <translation>辐射计算需要先保存暗光谱</translation>
+    </message>
+    <message>
+        <source>信号太差,请检查探头。</source>
+        <translation>信号太差,请检查探头。</translation>
+    </message>
+    <message>
+        <source>信号太强, 降低积分时间。</source>
+        <translation>信号太强, 降低积分时间。</translation>
+    </message>
+    <message>
+        <source>信号较差,增加积分时间重新采集。</source>
+        <translation>信号较差,增加积分时间重新采集。</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>无法创建文件夹: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
+        <translation>光谱仪未接受积分时间%1us(错误码%2)。</translation>
+    </message>
+    <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受打开命令(错误码%1)。</source>
+        <translation>激光器未接受打开命令(错误码%1)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受关闭命令(错误码%1)。</source>
+        <translation>激光器未接受关闭命令(错误码%1)。</translation>
+    </message>
+    <message>
+        <source>快速保存路径为空</source>
+        <translation>快速保存路径为空</translation>
+    </message>
+</context>
+<context>
+    <name>DiscoverNetworkDeviceDialog</name>
+    <message>
+        <source>The timeout did not connect.</source>
+        <translation>The timeout did not connect.</translation>
+    </message>
+    <message>
+        <source>打开设备失败</source>
+        <translation>打开设备失败</translation>
+    </message>
+    <message>
+        <source>关闭设备失败</source>
+        <translation>关闭设备失败</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>断开连接中...</source>
+        <translation>断开连接中...</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>网络光谱仪管理</source>
+        <translation>网络光谱仪管理</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>设备IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>全部连接</source>
+        <translation>全部连接</translation>
+    </message>
+    <message>
+        <source>全部断开</source>
+        <translation>全部断开</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message>
+        <source>正在断开连接...</source>
+        <translation>正在断开连接...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</source>
+        <translation>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</translation>
+    </message>
+    <message>
+        <source>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</source>
+        <translation>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>修改网卡[%1]IP成功,新IP为[%2]。</source>
+        <translation>修改网卡[%1]IP成功,新IP为[%2]。</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlg</name>
+    <message>
+        <source>导出数据格式设置</source>
+        <translation>导出数据格式设置</translation>
+    </message>
+    <message>
+        <source>向上取整</source>
+        <translation>向上取整</translation>
+    </message>
+    <message>
+        <source>向下取整</source>
+        <translation>向下取整</translation>
+    </message>
+    <message>
+        <source>四舍五入</source>
+        <translation>四舍五入</translation>
+    </message>
+    <message>
+        <source>截断（朝零方向）</source>
+        <translation>截断（朝零方向）</translation>
+    </message>
+    <message>
+        <source>起始点大于截止点配置将不生效</source>
+        <translation>起始点大于截止点配置将不生效</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlgClass</name>
+    <message>
+        <source>ExportDataFotmatDlg</source>
+        <translation>ExportDataFotmatDlg</translation>
+    </message>
+    <message>
+        <source>X轴裁剪</source>
+        <translation>X轴裁剪</translation>
+    </message>
+    <message>
+        <source>起始点:</source>
+        <translation>起始点:</translation>
+    </message>
+    <message>
+        <source>截止点:</source>
+        <translation>截止点:</translation>
+    </message>
+    <message>
+        <source>Y轴数据取整</source>
+        <translation>Y轴数据取整</translation>
+    </message>
+    <message>
+        <source>取整模式:</source>
+        <translation>取整模式:</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalTriggerSettingsDialog</name>
+    <message>
+        <source>外部触发高级设置</source>
+        <translation>外部触发高级设置</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
+        <translation>收到外部触发后,光谱仪延迟指定时间后 再开始采集</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
+        <translation>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>确 定</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>采集延迟设置失败: %1</source>
+        <translation>采集延迟设置失败: %1</translation>
+    </message>
+    <message>
+        <source>触发输出延迟设置失败: %1</source>
+        <translation>触发输出延迟设置失败: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>Fastsave</name>
+    <message>
+        <source>快速保存缓存已满, 之后的帧未保存</source>
+        <translation>快速保存缓存已满, 之后的帧未保存</translation>
+    </message>
+    <message>
+        <source>快速保存: 写入%1帧, 丢失%2帧</source>
+        <translation>快速保存: 写入%1帧, 丢失%2帧</translation>
+    </message>
+    <message>
+        <source>保存文件名不正确</source>
+        <translation>保存文件名不正确</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>无法创建文件夹: %1</translation>
+    </message>
+    <message>
+        <source>快速保存失败: %1</source>
+        <translation>快速保存失败: %1</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>拉曼位移</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>波数</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>波长</translation>
+    </message>
+</context>
+<context>
+    <name>FileReaderManager</name>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>未知的中心波长,将使用&apos;785.0&apos;nm计算.</translation>
+    </message>
+    <message>
+        <source>no file chosen</source>
+        <translation>no file chosen</translation>
+    </message>
+    <message>
+        <source>the report could not be written completely</source>
+        <translation>the report could not be written completely</translation>
+    </message>
+    <message>
+        <source>the report cannot be laid out</source>
+        <translation>the report cannot be laid out</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>需要对导入的谱图进行‘数据处理’吗？</source>
+        <translation>需要对导入的谱图进行‘数据处理’吗？</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>以下文件无法导入：</source>
+        <translation>以下文件无法导入：</translation>
+    </message>
+    <message>
+        <source>no line holds an x and a y value</source>
+        <translation>no line holds an x and a y value</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>it holds %1 point(s), a spectrum needs at least 2</source>
+        <translation>it holds %1 point(s), a spectrum needs at least 2</translation>
+    </message>
+    <message>
+        <source>its values cannot be read</source>
+        <translation>its values cannot be read</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>not a regular file: %1</source>
+        <translation>not a regular file: %1</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no line of numbers</source>
+        <translation>%1 holds no line of numbers</translation>
+    </message>
+</context>
+<context>
+    <name>FilterDialog</name>
+    <message>
+        <source>滤波器设置</source>
+        <translation>滤波器设置</translation>
+    </message>
+    <message>
+        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
+        <translation>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</translation>
+    </message>
+    <message>
+        <source>Dforg滤波 [适合拉曼采集]</source>
+        <translation>Dforg滤波 [适合拉曼采集]</translation>
+    </message>
+    <message>
+        <source>多元散射校正 [适合连续采集]</source>
+        <translation>多元散射校正 [适合连续采集]</translation>
+    </message>
+    <message>
+        <source>重置滤波参数</source>
+        <translation>重置滤波参数</translation>
+    </message>
+    <message>
+        <source>被测物噪声 协方差(Counts)  </source>
+        <translation>被测物噪声 协方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>光谱仪噪声 协方差(Counts)  </source>
+        <translation>光谱仪噪声 协方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
+        <translation>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </translation>
+    </message>
+    <message>
+        <source>低频保留度 [ N ]     </source>
+        <translation>低频保留度 [ N ]     </translation>
+    </message>
+    <message>
+        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
+        <translation>高斯峰宽（低频容忍度）[ Wg ] </translation>
+    </message>
+    <message>
+        <source>多元散射校正最大光谱帧数</source>
+        <translation>多元散射校正最大光谱帧数</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在采集光谱，请先停止采集后再进行操作</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradesDialog</name>
+    <message>
+        <source>光谱仪固件升级</source>
+        <translation>光谱仪固件升级</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>光谱仪:</translation>
+    </message>
+    <message>
+        <source>升级文件:</source>
+        <translation>升级文件:</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>升级进度:</source>
+        <translation>升级进度:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>选择升级文件, 文件请小于4MB</source>
+        <translation>选择升级文件, 文件请小于4MB</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>文件需要小于4MB</source>
+        <translation>文件需要小于4MB</translation>
+    </message>
+    <message>
+        <source>错误:升级文件不存在，请检查所选路径。</source>
+        <translation>错误:升级文件不存在，请检查所选路径。</translation>
+    </message>
+    <message>
+        <source>升级成功, 新固件在设备断电重启后生效。</source>
+        <translation>升级成功, 新固件在设备断电重启后生效。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>升级失败</source>
+        <translation>升级失败</translation>
+    </message>
+    <message>
+        <source>升级不可中断!</source>
+        <translation>升级不可中断!</translation>
+    </message>
+</context>
+<context>
+    <name>GradeProgressBar</name>
+    <message>
+        <source>光谱质量：</source>
+        <translation>光谱质量：</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicItemColorDialog</name>
+    <message>
+        <source>当前颜色</source>
+        <translation>当前颜色</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>设置图例颜色</source>
+        <translation>设置图例颜色</translation>
+    </message>
+</context>
+<context>
+    <name>LightSource</name>
+    <message>
+        <source>USB激光器</source>
+        <translation>USB激光器</translation>
+    </message>
+    <message>
+        <source>串口激光器</source>
+        <translation>串口激光器</translation>
+    </message>
+    <message>
+        <source>USB转串口激光器</source>
+        <translation>USB转串口激光器</translation>
+    </message>
+    <message>
+        <source>光谱仪内置激光器</source>
+        <translation>光谱仪内置激光器</translation>
+    </message>
+    <message>
+        <source>光谱仪LED光源</source>
+        <translation>光谱仪LED光源</translation>
+    </message>
+    <message>
+        <source>触发闪光光源</source>
+        <translation>触发闪光光源</translation>
+    </message>
+    <message>
+        <source>手动激光器</source>
+        <translation>手动激光器</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>登陆服务器</source>
+        <translation>登陆服务器</translation>
+    </message>
+    <message>
+        <source>登  陆</source>
+        <translation>登  陆</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>密  码</source>
+        <translation>密  码</translation>
+    </message>
+    <message>
+        <source>服务器:</source>
+        <translation>服务器:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>关闭?</source>
@@ -761,228 +2809,1062 @@
         <source>校准数据</source>
         <translation>校准数据</translation>
     </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？</source>
+        <translation>仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？</translation>
+    </message>
+    <message>
+        <source>请选择TEC类型</source>
+        <translation>请选择TEC类型</translation>
+    </message>
+    <message>
+        <source>板载</source>
+        <translation>板载</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？</source>
+        <translation>当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？</source>
+        <translation>当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件</source>
+        <translation>当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件</translation>
+    </message>
+    <message>
+        <source>参与矫正的标准峰: </source>
+        <translation>参与矫正的标准峰: </translation>
+    </message>
+    <message>
+        <source>参与矫正的测试峰: </source>
+        <translation>参与矫正的测试峰: </translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>重启软件后，校准才生效。</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>浓度值</source>
+        <translation>浓度值</translation>
+    </message>
+    <message>
+        <source>处理后图谱</source>
+        <translation>处理后图谱</translation>
+    </message>
 </context>
 <context>
-    <name>AutoIntegrationDialog</name>
+    <name>ManualInputItem</name>
     <message>
-        <source>自动曝光</source>
-        <translation>自动曝光</translation>
+        <source>型号</source>
+        <translation>型号</translation>
     </message>
     <message>
-        <source>期望光强</source>
-        <translation>期望光强</translation>
+        <source>序列号</source>
+        <translation>序列号</translation>
     </message>
     <message>
-        <source>开始自动曝光</source>
-        <translation>开始自动曝光</translation>
+        <source>端口</source>
+        <translation>端口</translation>
     </message>
     <message>
-        <source>停止自动曝光</source>
-        <translation>停止自动曝光</translation>
+        <source>删除</source>
+        <translation>删除</translation>
     </message>
     <message>
-        <source>正在停止</source>
-        <translation>正在停止</translation>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
+    <name>MicroscopeWidget</name>
+    <message>
+        <source>显微镜</source>
+        <translation>显微镜</translation>
+    </message>
+</context>
+<context>
+    <name>MotorComWidget</name>
+    <message>
+        <source>电机端口设置</source>
+        <translation>电机端口设置</translation>
+    </message>
+    <message>
+        <source>第一代</source>
+        <translation>第一代</translation>
+    </message>
+    <message>
+        <source>第二代</source>
+        <translation>第二代</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度(mm)</source>
+        <translation>电机丝杆长度(mm)</translation>
+    </message>
+    <message>
+        <source>电机等级:</source>
+        <translation>电机等级:</translation>
+    </message>
+    <message>
+        <source>电机通信端口号:</source>
+        <translation>电机通信端口号:</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>应  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>关  闭</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度必须大于0</source>
+        <translation>电机丝杆长度必须大于0</translation>
+    </message>
+</context>
+<context>
+    <name>MultiChannelTECItem</name>
+    <message>
+        <source>多通道TEC</source>
+        <translation>多通道TEC</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>目标温度 (℃)</source>
+        <translation>目标温度 (℃)</translation>
+    </message>
+    <message>
+        <source>实时温度 (℃)</source>
+        <translation>实时温度 (℃)</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>开关</translation>
+    </message>
+    <message>
+        <source>保存TEC设置</source>
+        <translation>保存TEC设置</translation>
+    </message>
+    <message>
+        <source>风扇</source>
+        <translation>风扇</translation>
+    </message>
+    <message>
+        <source>工作时长(10s)</source>
+        <translation>工作时长(10s)</translation>
+    </message>
+    <message>
+        <source>清洗时长(10s)</source>
+        <translation>清洗时长(10s)</translation>
+    </message>
+    <message>
+        <source>读取风扇配置</source>
+        <translation>读取风扇配置</translation>
+    </message>
+    <message>
+        <source>保存风扇配置</source>
+        <translation>保存风扇配置</translation>
+    </message>
+    <message>
+        <source>该模块不存在！</source>
+        <translation>该模块不存在！</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>通道 %1</translation>
+    </message>
+    <message>
+        <source>固件版本:</source>
+        <translation>固件版本:</translation>
+    </message>
+    <message>
+        <source>温度读取错误</source>
+        <translation>温度读取错误</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
     </message>
     <message>
         <source>警告</source>
         <translation>警告</translation>
     </message>
     <message>
-        <source>请先停止自动曝光</source>
-        <translation>请先停止自动曝光</translation>
+        <source>此项不支持修改</source>
+        <translation>此项不支持修改</translation>
+    </message>
+    <message>
+        <source>通道 %1 目标温度输入无效！请检查您的输入。</source>
+        <translation>通道 %1 目标温度输入无效！请检查您的输入。</translation>
+    </message>
+    <message>
+        <source>通道 %1 开关获取失败!</source>
+        <translation>通道 %1 开关获取失败!</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>设置成功</translation>
+    </message>
+    <message>
+        <source>正在检测风扇配置...</source>
+        <translation>正在检测风扇配置...</translation>
+    </message>
+    <message>
+        <source>风扇模块读取超时...</source>
+        <translation>风扇模块读取超时...</translation>
+    </message>
+    <message>
+        <source>风扇配置读取失败</source>
+        <translation>风扇配置读取失败</translation>
+    </message>
+    <message>
+        <source>未检测到风扇</source>
+        <translation>未检测到风扇</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>设置完成</translation>
     </message>
 </context>
 <context>
-    <name>CalibrateDialog</name>
+    <name>MultiChannelTECSettingWidget</name>
     <message>
-        <source>拉曼X轴校正</source>
-        <translation>拉曼X轴校正</translation>
+        <source>多通道TEC设置</source>
+        <translation>多通道TEC设置</translation>
     </message>
     <message>
-        <source>聚苯乙烯</source>
-        <translation>聚苯乙烯</translation>
+        <source>光谱仪:</source>
+        <translation>光谱仪:</translation>
     </message>
     <message>
-        <source>硅片</source>
-        <translation>硅片</translation>
+        <source>模块数量:</source>
+        <translation>模块数量:</translation>
     </message>
     <message>
-        <source>乙腈</source>
-        <translation>乙腈</translation>
+        <source>请先选择光谱仪</source>
+        <translation>请先选择光谱仪</translation>
     </message>
     <message>
-        <source>乙醇</source>
-        <translation>乙醇</translation>
+        <source>测量过程中,停止刷新温度</source>
+        <translation>测量过程中,停止刷新温度</translation>
     </message>
     <message>
-        <source>校准介质:</source>
-        <translation>校准介质:</translation>
+        <source>模块%1</source>
+        <translation>模块%1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSpectrometerProbeDialog</name>
+    <message>
+        <source>请输入正确的IP格式。</source>
+        <translation>请输入正确的IP格式。</translation>
     </message>
     <message>
-        <source>确定</source>
-        <translation>确定</translation>
+        <source>请输入端口号。</source>
+        <translation>请输入端口号。</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>网络连接超时。</source>
+        <translation>网络连接超时。</translation>
+    </message>
+    <message>
+        <source>设备已连接</source>
+        <translation>设备已连接</translation>
+    </message>
+    <message>
+        <source>设备打开超时</source>
+        <translation>设备打开超时</translation>
+    </message>
+    <message>
+        <source>设备打开失败</source>
+        <translation>设备打开失败</translation>
+    </message>
+    <message>
+        <source>添加网络光谱仪</source>
+        <translation>添加网络光谱仪</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>自动搜索</source>
+        <translation>自动搜索</translation>
+    </message>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型号:%1
+序列号:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadiaFileWidget</name>
+    <message>
+        <source>文件路径:</source>
+        <translation>文件路径:</translation>
+    </message>
+    <message>
+        <source>导入标定文件</source>
+        <translation>导入标定文件</translation>
+    </message>
+    <message>
+        <source>标准光源(一)[氘灯]</source>
+        <translation>标准光源(一)[氘灯]</translation>
+    </message>
+    <message>
+        <source>氘灯明光谱</source>
+        <translation>氘灯明光谱</translation>
+    </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>暗光谱</translation>
+    </message>
+    <message>
+        <source>标准光源(二)[钨灯]</source>
+        <translation>标准光源(二)[钨灯]</translation>
+    </message>
+    <message>
+        <source>明光谱延时</source>
+        <translation>明光谱延时</translation>
+    </message>
+    <message>
+        <source>未采集</source>
+        <translation>未采集</translation>
+    </message>
+    <message>
+        <source>钨灯明光谱</source>
+        <translation>钨灯明光谱</translation>
+    </message>
+    <message>
+        <source>采光面积</source>
+        <translation>采光面积</translation>
+    </message>
+    <message>
+        <source>采光面积:</source>
+        <translation>采光面积:</translation>
+    </message>
+    <message>
+        <source>校准并生成文件</source>
+        <translation>校准并生成文件</translation>
+    </message>
+    <message>
+        <source>当前校准文件未导入</source>
+        <translation>当前校准文件未导入</translation>
+    </message>
+    <message>
+        <source>删除当前校准文件</source>
+        <translation>删除当前校准文件</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>导入校准文件</translation>
+    </message>
+    <message>
+        <source>延时中</source>
+        <translation>延时中</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>光谱采集超时</source>
+        <translation>光谱采集超时</translation>
     </message>
     <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
     <message>
-        <source>校准只能在X轴为拉曼坐标下进行</source>
-        <translation>校准只能在X轴为拉曼坐标下进行</translation>
-    </message>
-</context>
-<context>
-    <name>DarkCalibrateDialog</name>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
+        <source>拉曼模式请先将激光器调整为关闭模式</source>
+        <translation>拉曼模式请先将激光器调整为关闭模式</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>警告</source>
+        <translation>警告</translation>
     </message>
     <message>
-        <source>最小积分时间(ms): </source>
-        <translation>最小积分时间(ms): </translation>
+        <source>生成失败,拼接点修改后,请重新测量。</source>
+        <translation>生成失败,拼接点修改后,请重新测量。</translation>
     </message>
     <message>
-        <source>最大积分时间(ms): </source>
-        <translation>最大积分时间(ms): </translation>
+        <source>请勾选要校准的光源</source>
+        <translation>请勾选要校准的光源</translation>
     </message>
     <message>
-        <source>采集帧数: </source>
-        <translation>采集帧数: </translation>
+        <source>请先采集氘灯光源</source>
+        <translation>请先采集氘灯光源</translation>
     </message>
     <message>
-        <source>平均次数: </source>
-        <translation>平均次数: </translation>
+        <source>请先采集钨灯光源</source>
+        <translation>请先采集钨灯光源</translation>
     </message>
     <message>
-        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
-        <translation>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</translation>
+        <source>标定文件不存在或路径错误</source>
+        <translation>标定文件不存在或路径错误</translation>
     </message>
     <message>
-        <source>错误</source>
-        <translation>错误</translation>
+        <source>辐射标准文件生成失败！</source>
+        <translation>辐射标准文件生成失败！</translation>
     </message>
     <message>
-        <source>请先停止测量</source>
-        <translation>请先停止测量</translation>
+        <source>更改名称</source>
+        <translation>更改名称</translation>
     </message>
     <message>
-        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
-        <translation>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</translation>
-    </message>
-    <message>
-        <source>暗光谱校准完成。</source>
-        <translation>暗光谱校准完成。</translation>
-    </message>
-    <message>
-        <source>暗光谱校准结果无法写入文件 %1：%2</source>
-        <translation>暗光谱校准结果无法写入文件 %1：%2</translation>
-    </message>
-    <message>
-        <source>读取暗光谱失败，暗光谱校准已中止。</source>
-        <translation>读取暗光谱失败，暗光谱校准已中止。</translation>
-    </message>
-    <message>
-        <source>暗光谱拟合结果无效，校准结果未保存。</source>
-        <translation>暗光谱拟合结果无效，校准结果未保存。</translation>
-    </message>
-</context>
-<context>
-    <name>ExternalTriggerSettingsDialog</name>
-    <message>
-        <source>外部触发高级设置</source>
-        <translation>外部触发高级设置</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
-        <translation>收到外部触发后,光谱仪延迟指定时间后 再开始采集</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
-        <translation>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</translation>
-    </message>
-    <message>
-        <source>确 定</source>
-        <translation>确 定</translation>
-    </message>
-    <message>
-        <source>取 消</source>
-        <translation>取 消</translation>
-    </message>
-    <message>
-        <source>采集延迟设置失败: %1</source>
-        <translation>采集延迟设置失败: %1</translation>
-    </message>
-    <message>
-        <source>触发输出延迟设置失败: %1</source>
-        <translation>触发输出延迟设置失败: %1</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>错误</translation>
-    </message>
-</context>
-<context>
-    <name>FilterDialog</name>
-    <message>
-        <source>滤波器设置</source>
-        <translation>滤波器设置</translation>
-    </message>
-    <message>
-        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
-        <translation>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</translation>
-    </message>
-    <message>
-        <source>Dforg滤波 [适合拉曼采集]</source>
-        <translation>Dforg滤波 [适合拉曼采集]</translation>
-    </message>
-    <message>
-        <source>多元散射校正 [适合连续采集]</source>
-        <translation>多元散射校正 [适合连续采集]</translation>
-    </message>
-    <message>
-        <source>重置滤波参数</source>
-        <translation>重置滤波参数</translation>
-    </message>
-    <message>
-        <source>被测物噪声 协方差(Counts)  </source>
-        <translation>被测物噪声 协方差(Counts)  </translation>
-    </message>
-    <message>
-        <source>光谱仪噪声 协方差(Counts)  </source>
-        <translation>光谱仪噪声 协方差(Counts)  </translation>
-    </message>
-    <message>
-        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
-        <translation>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </translation>
-    </message>
-    <message>
-        <source>低频保留度 [ N ]     </source>
-        <translation>低频保留度 [ N ]     </translation>
-    </message>
-    <message>
-        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
-        <translation>高斯峰宽（低频容忍度）[ Wg ] </translation>
-    </message>
-    <message>
-        <source>多元散射校正最大光谱帧数</source>
-        <translation>多元散射校正最大光谱帧数</translation>
+        <source>输入新名称：</source>
+        <translation>输入新名称：</translation>
     </message>
     <message>
         <source>问题</source>
         <translation>问题</translation>
     </message>
     <message>
-        <source>正在采集光谱，请先停止采集后再进行操作</source>
-        <translation>正在采集光谱，请先停止采集后再进行操作</translation>
+        <source>名称不合法</source>
+        <translation>名称不合法</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>辐射标准文件已生成！</source>
+        <translation>辐射标准文件已生成！</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>删除校准文件失败</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>导入失败 原因：未生成校准文件</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功:</source>
+        <translation>校准文件导入成功:</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>采集完成</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadioCalibration</name>
+    <message>
+        <source>校准模块</source>
+        <translation>校准模块</translation>
+    </message>
+    <message>
+        <source>下载定标文件格式</source>
+        <translation>下载定标文件格式</translation>
+    </message>
+    <message>
+        <source>文件路径:</source>
+        <translation>文件路径:</translation>
+    </message>
+    <message>
+        <source>导入定标文件</source>
+        <translation>导入定标文件</translation>
+    </message>
+    <message>
+        <source>标准灯源一：采集模块</source>
+        <translation>标准灯源一：采集模块</translation>
+    </message>
+    <message>
+        <source>灯源一明光谱</source>
+        <translation>灯源一明光谱</translation>
+    </message>
+    <message>
+        <source>灯源一暗光谱</source>
+        <translation>灯源一暗光谱</translation>
+    </message>
+    <message>
+        <source>标准灯源二：采集模块</source>
+        <translation>标准灯源二：采集模块</translation>
+    </message>
+    <message>
+        <source>灯源二明光谱</source>
+        <translation>灯源二明光谱</translation>
+    </message>
+    <message>
+        <source>灯源二暗光谱</source>
+        <translation>灯源二暗光谱</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>生成校准文件</translation>
+    </message>
+    <message>
+        <source>导入模块</source>
+        <translation>导入模块</translation>
+    </message>
+    <message>
+        <source>文件导入状态</source>
+        <translation>文件导入状态</translation>
+    </message>
+    <message>
+        <source>未导入</source>
+        <translation>未导入</translation>
+    </message>
+    <message>
+        <source>校准文件</source>
+        <translation>校准文件</translation>
+    </message>
+    <message>
+        <source>删除校准文件</source>
+        <translation>删除校准文件</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>导入校准文件</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>标定文件格式不对，请查看标定文件内部数据格式</source>
+        <translation>标定文件格式不对，请查看标定文件内部数据格式</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>文件格式下载成功</source>
+        <translation>文件格式下载成功</translation>
+    </message>
+    <message>
+        <source>文件格式下载失败路径错误，请重试</source>
+        <translation>文件格式下载失败路径错误，请重试</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>光谱采集失败：</source>
+        <translation>光谱采集失败：</translation>
+    </message>
+    <message>
+        <source>测量完成</source>
+        <translation>测量完成</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名称</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>输入新名称：</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>名称不合法</translation>
+    </message>
+    <message>
+        <source>当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件</source>
+        <translation>当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件</translation>
+    </message>
+    <message>
+        <source>确定覆盖</source>
+        <translation>确定覆盖</translation>
+    </message>
+    <message>
+        <source>修改保存文件</source>
+        <translation>修改保存文件</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消保存</translation>
+    </message>
+    <message>
+        <source>校准文件写入失败：</source>
+        <translation>校准文件写入失败：</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>校准完成</translation>
+    </message>
+    <message>
+        <source>请先选择标准灯源</source>
+        <translation>请先选择标准灯源</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>提醒</translation>
+    </message>
+    <message>
+        <source>是否删除当前文件下的所有校准文件（不可逆）</source>
+        <translation>是否删除当前文件下的所有校准文件（不可逆）</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>删除校准文件失败</translation>
+    </message>
+    <message>
+        <source>文件导入失败</source>
+        <translation>文件导入失败</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>导入成功</translation>
+    </message>
+</context>
+<context>
+    <name>NonlinearCalibrationDataManager</name>
+    <message>
+        <source>非线性校准</source>
+        <translation>非线性校准</translation>
+    </message>
+</context>
+<context>
+    <name>OperatePanel</name>
+    <message>
+        <source>透射反射[标准文件]</source>
+        <translation>透射反射[标准文件]</translation>
+    </message>
+    <message>
+        <source>导入透射标准文件</source>
+        <translation>导入透射标准文件</translation>
+    </message>
+    <message>
+        <source>导入反射标准文件</source>
+        <translation>导入反射标准文件</translation>
+    </message>
+    <message>
+        <source>导入指定游标辐射标准文件</source>
+        <translation>导入指定游标辐射标准文件</translation>
+    </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>辐射测量</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>显示模式</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>高级设置</translation>
+    </message>
+    <message>
+        <source>标定文件间隔:</source>
+        <translation>标定文件间隔:</translation>
+    </message>
+    <message>
+        <source>计算辐射测量</source>
+        <translation>计算辐射测量</translation>
+    </message>
+    <message>
+        <source>预览计算辐射曲线</source>
+        <translation>预览计算辐射曲线</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>生成校准文件</translation>
+    </message>
+    <message>
+        <source>导入计算校准文件</source>
+        <translation>导入计算校准文件</translation>
+    </message>
+    <message>
+        <source>光源功率(μW)</source>
+        <translation>光源功率(μW)</translation>
+    </message>
+    <message>
+        <source>光源温度(K)</source>
+        <translation>光源温度(K)</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>停止采集后，再点击保存按钮</source>
+        <translation>停止采集后，再点击保存按钮</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>请先采集图谱后才能保存背景</translation>
+    </message>
+    <message>
+        <source>无法读取文件：</source>
+        <translation>无法读取文件：</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功</source>
+        <translation>校准文件导入成功</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>导入失败 原因：未生成校准文件</translation>
+    </message>
+    <message>
+        <source>计算辐射校准文件导入成功</source>
+        <translation>计算辐射校准文件导入成功</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>明光谱尚未保存!</source>
+        <translation>明光谱尚未保存!</translation>
+    </message>
+    <message>
+        <source>暗光谱尚未保存!</source>
+        <translation>暗光谱尚未保存!</translation>
+    </message>
+    <message>
+        <source>波长获取错误!</source>
+        <translation>波长获取错误!</translation>
+    </message>
+    <message>
+        <source>明光谱或暗光谱有误,请重新保存明光谱或暗光谱。</source>
+        <translation>明光谱或暗光谱有误,请重新保存明光谱或暗光谱。</translation>
+    </message>
+    <message>
+        <source>标准文件生成失败！</source>
+        <translation>标准文件生成失败！</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>标准文件已生成！</source>
+        <translation>标准文件已生成！</translation>
+    </message>
+</context>
+<context>
+    <name>PCAWidget</name>
+    <message>
+        <source>主成分</source>
+        <translation>主成分</translation>
+    </message>
+</context>
+<context>
+    <name>PeakDetWidget</name>
+    <message>
+        <source>谱峰检测</source>
+        <translation>谱峰检测</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>信噪比：</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>开始检测</source>
+        <translation>开始检测</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>点数</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>拉曼位移</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>强度</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>当前选择的光谱没有数据</translation>
+    </message>
+    <message>
+        <source>谱峰识别算法已经完成，耗时： </source>
+        <translation>谱峰识别算法已经完成，耗时： </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>文件未能保存：%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PeakTableWidget</name>
+    <message>
+        <source>动态标峰</source>
+        <translation>动态标峰</translation>
+    </message>
+    <message>
+        <source>峰值强度:</source>
+        <translation>峰值强度:</translation>
+    </message>
+    <message>
+        <source>峰值波长:</source>
+        <translation>峰值波长:</translation>
+    </message>
+    <message>
+        <source>中心波长:</source>
+        <translation>中心波长:</translation>
+    </message>
+    <message>
+        <source>半峰宽:</source>
+        <translation>半峰宽:</translation>
+    </message>
+    <message>
+        <source>10%峰宽;</source>
+        <translation>10%峰宽;</translation>
+    </message>
+    <message>
+        <source>fs:</source>
+        <translation>fs:</translation>
+    </message>
+    <message>
+        <source>标峰</source>
+        <translation>标峰</translation>
+    </message>
+    <message>
+        <source>信噪比</source>
+        <translation>信噪比</translation>
+    </message>
+    <message>
+        <source>最小峰Y值</source>
+        <translation>最小峰Y值</translation>
+    </message>
+    <message>
+        <source>信噪比:    </source>
+        <translation>信噪比:    </translation>
+    </message>
+    <message>
+        <source>最小峰值:    </source>
+        <translation>最小峰值:    </translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>重算</source>
+        <translation>重算</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰强</translation>
+    </message>
+    <message>
+        <source>半峰宽(cm-1)</source>
+        <translation>半峰宽(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰面积(cm-1)</source>
+        <translation>峰面积(cm-1)</translation>
+    </message>
+    <message>
+        <source>中心波长(cm-1)</source>
+        <translation>中心波长(cm-1)</translation>
+    </message>
+    <message>
+        <source>质心波长(cm-1)</source>
+        <translation>质心波长(cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波数(cm-1)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>半峰宽(像素)</source>
+        <translation>半峰宽(像素)</translation>
+    </message>
+    <message>
+        <source>半峰宽</source>
+        <translation>半峰宽</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>峰面积</translation>
+    </message>
+    <message>
+        <source>中心波长(nm)</source>
+        <translation>中心波长(nm)</translation>
+    </message>
+    <message>
+        <source>质心波长(nm)</source>
+        <translation>质心波长(nm)</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波长(nm)</translation>
+    </message>
+    <message>
+        <source>半峰宽(nm)</source>
+        <translation>半峰宽(nm)</translation>
+    </message>
+    <message>
+        <source>峰面积(nm)</source>
+        <translation>峰面积(nm)</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(cm-1):</source>
+        <translation>最大半峰宽(cm-1):</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(nm):</source>
+        <translation>最大半峰宽(nm):</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>当前选择的光谱没有数据</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>文件名为空</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>无法写入文件：</source>
+        <translation>无法写入文件：</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>图谱导出成功</source>
+        <translation>图谱导出成功</translation>
+    </message>
+    <message>
+        <source>当前未选择任何峰位</source>
+        <translation>当前未选择任何峰位</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +4037,815 @@
         <source>保存完毕</source>
         <translation>保存完毕</translation>
     </message>
+    <message>
+        <source>波长</source>
+        <translation>波长</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>波数</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+</context>
+<context>
+    <name>PinControlWidget</name>
+    <message>
+        <source>控制面板</source>
+        <translation>控制面板</translation>
+    </message>
+    <message>
+        <source>设备:</source>
+        <translation>设备:</translation>
+    </message>
+    <message>
+        <source>当前光谱仪没有可配置的引脚</source>
+        <translation>当前光谱仪没有可配置的引脚</translation>
+    </message>
+    <message>
+        <source>%1 %2 ADC%3:</source>
+        <translation>%1 %2 ADC%3:</translation>
+    </message>
+    <message>
+        <source>引脚</source>
+        <translation>引脚</translation>
+    </message>
+    <message>
+        <source>%1 %2 DAC%3:</source>
+        <translation>%1 %2 DAC%3:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>联控</source>
+        <translation>联控</translation>
+    </message>
+    <message>
+        <source>设备不支持此功能。</source>
+        <translation>设备不支持此功能。</translation>
+    </message>
+    <message>
+        <source>%1 %2 GPIO%3:</source>
+        <translation>%1 %2 GPIO%3:</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>状态: %1</source>
+        <translation>状态: %1</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>输入态不支持联控</source>
+        <translation>输入态不支持联控</translation>
+    </message>
+    <message>
+        <source>设备不支持</source>
+        <translation>设备不支持</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高电平</translation>
+    </message>
+    <message>
+        <source>低电平</source>
+        <translation>低电平</translation>
+    </message>
+    <message>
+        <source>DAC 已开启</source>
+        <translation>DAC 已开启</translation>
+    </message>
+    <message>
+        <source>DAC 开启失败, 设备可能不支持此功能。</source>
+        <translation>DAC 开启失败, 设备可能不支持此功能。</translation>
+    </message>
+</context>
+<context>
+    <name>PlotSettingWidget</name>
+    <message>
+        <source>固定</source>
+        <translation>固定</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>自动缩放</translation>
+    </message>
+    <message>
+        <source>视图范围</source>
+        <translation>视图范围</translation>
+    </message>
+    <message>
+        <source>X 轴范围</source>
+        <translation>X 轴范围</translation>
+    </message>
+    <message>
+        <source>Y 轴范围</source>
+        <translation>Y 轴范围</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>X轴数值异常!</source>
+        <translation>X轴数值异常!</translation>
+    </message>
+    <message>
+        <source>Y轴数值异常!</source>
+        <translation>Y轴数值异常!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnDlg</name>
+    <message>
+        <source>PLS建立模型</source>
+        <translation>PLS建立模型</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>物质浓度(mg/kg)</source>
+        <translation>物质浓度(mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>数据所在文件夹</translation>
+    </message>
+    <message>
+        <source>新增一行</source>
+        <translation>新增一行</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>点击&apos;...&apos;选择该浓度的数据所在文件夹</source>
+        <translation>点击&apos;...&apos;选择该浓度的数据所在文件夹</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>信息请输入完整</translation>
+    </message>
+    <message>
+        <source>没有数据</source>
+        <translation>没有数据</translation>
+    </message>
+    <message>
+        <source>保存PLS模型</source>
+        <translation>保存PLS模型</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>建模失败:%1</source>
+        <translation>建模失败:%1</translation>
+    </message>
+    <message>
+        <source>建模不可中断,请耐心等待完成!</source>
+        <translation>建模不可中断,请耐心等待完成!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnThread</name>
+    <message>
+        <source>开始计算</source>
+        <translation>开始计算</translation>
+    </message>
+    <message>
+        <source>读取光谱文件:</source>
+        <translation>读取光谱文件:</translation>
+    </message>
+    <message>
+        <source>光谱文件读取完成</source>
+        <translation>光谱文件读取完成</translation>
+    </message>
+    <message>
+        <source>解析光谱文件</source>
+        <translation>解析光谱文件</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+</context>
+<context>
+    <name>PlsModelFile</name>
+    <message>
+        <source>PLS文件数组不完整，需要重新生成PLS学习文件！</source>
+        <translation>PLS文件数组不完整，需要重新生成PLS学习文件！</translation>
+    </message>
+    <message>
+        <source>PLS文件数组越界，需要重新生成PLS学习文件！</source>
+        <translation>PLS文件数组越界，需要重新生成PLS学习文件！</translation>
+    </message>
+    <message>
+        <source>头信息与实际数据不匹配</source>
+        <translation>头信息与实际数据不匹配</translation>
+    </message>
+    <message>
+        <source>开始保存模型</source>
+        <translation>开始保存模型</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation>创建模型</translation>
+    </message>
+    <message>
+        <source>写入模型数据(%1/11)</source>
+        <translation>写入模型数据(%1/11)</translation>
+    </message>
+    <message>
+        <source>模型建立完成</source>
+        <translation>模型建立完成</translation>
+    </message>
+</context>
+<context>
+    <name>PlsPred</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS定量分析</translation>
+    </message>
+    <message>
+        <source>加载PLS模型:</source>
+        <translation>加载PLS模型:</translation>
+    </message>
+    <message>
+        <source>需预测的光谱数据文件夹: </source>
+        <translation>需预测的光谱数据文件夹: </translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>分析结果(含量)</source>
+        <translation>分析结果(含量)</translation>
+    </message>
+    <message>
+        <source>启动定量分析</source>
+        <translation>启动定量分析</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>加载PLS模型</source>
+        <translation>加载PLS模型</translation>
+    </message>
+    <message>
+        <source>文件夹为空！</source>
+        <translation>文件夹为空！</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>选择文件夹</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先加载PLS模型</source>
+        <translation>请先加载PLS模型</translation>
+    </message>
+    <message>
+        <source>数据点数不足</source>
+        <translation>数据点数不足</translation>
+    </message>
+</context>
+<context>
+    <name>PointTableWidget</name>
+    <message>
+        <source>峰位 [右键选择]</source>
+        <translation>峰位 [右键选择]</translation>
+    </message>
+    <message>
+        <source>波长:</source>
+        <translation>波长:</translation>
+    </message>
+    <message>
+        <source>拉曼位移:</source>
+        <translation>拉曼位移:</translation>
+    </message>
+    <message>
+        <source>半峰宽（nm）:</source>
+        <translation>半峰宽（nm）:</translation>
+    </message>
+    <message>
+        <source>半峰宽（cm-1）:</source>
+        <translation>半峰宽（cm-1）:</translation>
+    </message>
+    <message>
+        <source>计算峰面积</source>
+        <translation>计算峰面积</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <source>起始拉曼</source>
+        <translation>起始拉曼</translation>
+    </message>
+    <message>
+        <source>结束拉曼</source>
+        <translation>结束拉曼</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>峰面积</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;-- 向左寻峰 </source>
+        <translation>&lt;&lt;-- 向左寻峰 </translation>
+    </message>
+    <message>
+        <source> 向右寻峰 --&gt;&gt;</source>
+        <translation> 向右寻峰 --&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>查看指定坐标数值</source>
+        <translation>查看指定坐标数值</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>导出数据</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰强</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波长(nm)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波数(cm-1)</translation>
+    </message>
+    <message>
+        <source>未找到峰信息</source>
+        <translation>未找到峰信息</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>不支持在PIXEL坐标轴下进行寻峰</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>文件未能保存：%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PowerControl</name>
+    <message>
+        <source>通道一：(30V)</source>
+        <translation>通道一：(30V)</translation>
+    </message>
+    <message>
+        <source>通道二：(30V)</source>
+        <translation>通道二：(30V)</translation>
+    </message>
+    <message>
+        <source>通道三：(5V)</source>
+        <translation>通道三：(5V)</translation>
+    </message>
+    <message>
+        <source>设置通道一</source>
+        <translation>设置通道一</translation>
+    </message>
+    <message>
+        <source>设置通道二</source>
+        <translation>设置通道二</translation>
+    </message>
+    <message>
+        <source>设置通道三</source>
+        <translation>设置通道三</translation>
+    </message>
+    <message>
+        <source>电源控制</source>
+        <translation>电源控制</translation>
+    </message>
+    <message>
+        <source>扫描串口</source>
+        <translation>扫描串口</translation>
+    </message>
+    <message>
+        <source>连接IT322A电源设备</source>
+        <translation>连接IT322A电源设备</translation>
+    </message>
+    <message>
+        <source>电压:</source>
+        <translation>电压:</translation>
+    </message>
+    <message>
+        <source>电流:</source>
+        <translation>电流:</translation>
+    </message>
+    <message>
+        <source>电压值:</source>
+        <translation>电压值:</translation>
+    </message>
+    <message>
+        <source>电流值:</source>
+        <translation>电流值:</translation>
+    </message>
+    <message>
+        <source>关闭IT6322A电源</source>
+        <translation>关闭IT6322A电源</translation>
+    </message>
+    <message>
+        <source>连接IT6322A电源</source>
+        <translation>连接IT6322A电源</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备连接成功！！</source>
+        <translation>设备连接成功！！</translation>
+    </message>
+    <message>
+        <source>设备连接失败，请重试！！</source>
+        <translation>设备连接失败，请重试！！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>1:测量标准：</source>
+        <translation>1:测量标准：</translation>
+    </message>
+    <message>
+        <source>2:测量光源：</source>
+        <translation>2:测量光源：</translation>
+    </message>
+    <message>
+        <source>1:D65 光源</source>
+        <translation>1:D65 光源</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>激光器</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>最大积分时间为%1us</source>
+        <translation>最大积分时间为%1us</translation>
+    </message>
+    <message>
+        <source>激光器中心波长异常,已恢复为默认</source>
+        <translation>激光器中心波长异常,已恢复为默认</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>未发现设备</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>没有找到合适的光谱仪器设备</translation>
+    </message>
+    <message>
+        <source>没有找到合适的激光器设备</source>
+        <translation>没有找到合适的激光器设备</translation>
+    </message>
+    <message>
+        <source>未发现激光器设备</source>
+        <translation>未发现激光器设备</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>采集数据还没有完成</source>
+        <translation>采集数据还没有完成</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>保存背景</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>单次</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>保存明光谱</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>外部手动连接</source>
+        <translation>外部手动连接</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>数据库</translation>
+    </message>
+    <message>
+        <source>图谱</source>
+        <translation>图谱</translation>
+    </message>
+    <message>
+        <source>图像编码失败</source>
+        <translation>图像编码失败</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波长(nm)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰强</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>辐照度</source>
+        <translation>辐照度</translation>
+    </message>
+    <message>
+        <source>浓度</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波数(cm-1)</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1：本版本暂不可用</translation>
+    </message>
+</context>
+<context>
+    <name>RadiationCoef</name>
+    <message>
+        <source>通量计算</source>
+        <translation>通量计算</translation>
+    </message>
+    <message>
+        <source>辐射通量: </source>
+        <translation>辐射通量: </translation>
+    </message>
+    <message>
+        <source>光通量: </source>
+        <translation>光通量: </translation>
+    </message>
+</context>
+<context>
+    <name>RadiationDataRangeDialogClass</name>
+    <message>
+        <source>辐射测量数据范围</source>
+        <translation>辐射测量数据范围</translation>
+    </message>
+    <message>
+        <source>开始点:</source>
+        <translation>开始点:</translation>
+    </message>
+    <message>
+        <source>截至点:</source>
+        <translation>截至点:</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPageHost</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入数据库</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1：本版本暂不可用</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>检测识别</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultWidget</name>
+    <message>
+        <source>物质名称</source>
+        <translation>物质名称</translation>
+    </message>
+    <message>
+        <source>物质含量</source>
+        <translation>物质含量</translation>
+    </message>
+    <message>
+        <source>算法模块</source>
+        <translation>算法模块</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>自动检测</translation>
+    </message>
+    <message>
+        <source>匹配阈值(%):</source>
+        <translation>匹配阈值(%):</translation>
+    </message>
+    <message>
+        <source>容差范围(波数):</source>
+        <translation>容差范围(波数):</translation>
+    </message>
+    <message>
+        <source>混合物个数:</source>
+        <translation>混合物个数:</translation>
+    </message>
+    <message>
+        <source>最大匹配结果数量:</source>
+        <translation>最大匹配结果数量:</translation>
+    </message>
+    <message>
+        <source>当前的算法:</source>
+        <translation>当前的算法:</translation>
+    </message>
+    <message>
+        <source>匹配物质列表</source>
+        <translation>匹配物质列表</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配结果</translation>
+    </message>
+    <message>
+        <source>HQI相似度</source>
+        <translation>HQI相似度</translation>
+    </message>
+    <message>
+        <source>逆检索峰位匹配</source>
+        <translation>逆检索峰位匹配</translation>
+    </message>
+    <message>
+        <source>混合物谱析</source>
+        <translation>混合物谱析</translation>
+    </message>
+    <message>
+        <source>CNN识别</source>
+        <translation>CNN识别</translation>
+    </message>
+    <message>
+        <source>混合物定量(Python)</source>
+        <translation>混合物定量(Python)</translation>
+    </message>
+    <message>
+        <source>余弦相似度</source>
+        <translation>余弦相似度</translation>
+    </message>
+    <message>
+        <source>SVM</source>
+        <translation>SVM</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>没有找到任何标准库图谱</source>
+        <translation>没有找到任何标准库图谱</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>容差范围输入错误</source>
+        <translation>容差范围输入错误</translation>
+    </message>
+    <message>
+        <source>无匹配物质</source>
+        <translation>无匹配物质</translation>
+    </message>
+    <message>
+        <source>注意，记录列表选中项非原始数据时会影响匹配度</source>
+        <translation>注意，记录列表选中项非原始数据时会影响匹配度</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>数据去基线处理请选择airpls,以保证和数据库数据一致</source>
+        <translation>数据去基线处理请选择airpls,以保证和数据库数据一致</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>模型与谱库不一致,请重新训练模型</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>[未入库]</source>
+        <translation>[未入库]</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>混合物</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -1238,6 +4929,71 @@
     </message>
 </context>
 <context>
+    <name>SerialPortThread</name>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>串口打开失败</translation>
+    </message>
+    <message>
+        <source>设备无响应,请检查设备。</source>
+        <translation>设备无响应,请检查设备。</translation>
+    </message>
+    <message>
+        <source>设备通讯异常</source>
+        <translation>设备通讯异常</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSpectrometerProbeDialog</name>
+    <message>
+        <source>添加串口光谱仪</source>
+        <translation>添加串口光谱仪</translation>
+    </message>
+    <message>
+        <source>串口号:</source>
+        <translation>串口号:</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>波特率:</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>串口光谱仪打开失败，请检查串口</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeGraphWidget</name>
+    <message>
+        <source>浓度</source>
+        <translation>浓度</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>
@@ -1278,6 +5034,156 @@
     <message>
         <source>设置已保存</source>
         <translation>设置已保存</translation>
+    </message>
+</context>
+<context>
+    <name>StepperMotor</name>
+    <message>
+        <source>未找到电机</source>
+        <translation>未找到电机</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidget</name>
+    <message>
+        <source>正在检测TEC模块...</source>
+        <translation>正在检测TEC模块...</translation>
+    </message>
+    <message>
+        <source>未连接光谱仪</source>
+        <translation>未连接光谱仪</translation>
+    </message>
+    <message>
+        <source>未检测到TEC模块</source>
+        <translation>未检测到TEC模块</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>TEC模块读取超时 </source>
+        <translation>TEC模块读取超时 </translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>设置完成</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>目标温度只支持整数类型</source>
+        <translation>目标温度只支持整数类型</translation>
+    </message>
+    <message>
+        <source>设置目标温度失败</source>
+        <translation>设置目标温度失败</translation>
+    </message>
+    <message>
+        <source> 设置开关失败</source>
+        <translation> 设置开关失败</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>版本:</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidgetUI</name>
+    <message>
+        <source>TEC设置界面</source>
+        <translation>TEC设置界面</translation>
+    </message>
+    <message>
+        <source>光谱仪名称:</source>
+        <translation>光谱仪名称:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>TEC设置</source>
+        <translation>TEC设置</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>目标温度</translation>
+    </message>
+    <message>
+        <source>当前温度</source>
+        <translation>当前温度</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>开关</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>刷新温度</source>
+        <translation>刷新温度</translation>
+    </message>
+    <message>
+        <source>自动刷新温度</source>
+        <translation>自动刷新温度</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServer</name>
+    <message>
+        <source>The listen address &quot;%1&quot; is not a valid address.</source>
+        <translation>The listen address &quot;%1&quot; is not a valid address.</translation>
+    </message>
+    <message>
+        <source>不存在有效的图谱</source>
+        <translation>不存在有效的图谱</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServerRadia</name>
+    <message>
+        <source>未连接.....</source>
+        <translation>未连接.....</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>建立连接失败....</source>
+        <translation>建立连接失败....</translation>
+    </message>
+    <message>
+        <source>建立连接成功....</source>
+        <translation>建立连接成功....</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>连接已经断开....</source>
+        <translation>连接已经断开....</translation>
+    </message>
+</context>
+<context>
+    <name>TecTargetLimits</name>
+    <message>
+        <source>目标温度超出范围（%1 ~ %2 ℃）</source>
+        <translation>目标温度超出范围（%1 ~ %2 ℃）</translation>
     </message>
 </context>
 <context>
@@ -1529,6 +5435,402 @@
         <source>导出成功！是否打开所在文件夹？</source>
         <translation>导出成功！是否打开所在文件夹？</translation>
     </message>
+    <message>
+        <source>时序</source>
+        <translation>时序</translation>
+    </message>
+    <message>
+        <source>时序
+</source>
+        <translation>时序
+</translation>
+    </message>
+    <message>
+        <source>时间,</source>
+        <translation>时间,</translation>
+    </message>
+    <message>
+        <source>强度,</source>
+        <translation>强度,</translation>
+    </message>
+    <message>
+        <source>温度(℃)
+</source>
+        <translation>温度(℃)
+</translation>
+    </message>
+    <message>
+        <source>强度
+</source>
+        <translation>强度
+</translation>
+    </message>
+</context>
+<context>
+    <name>ToastClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
+<context>
+    <name>TrainTestThread</name>
+    <message>
+        <source>数据库为空</source>
+        <translation>数据库为空</translation>
+    </message>
+    <message>
+        <source>数据库有某个物质拉曼图谱点数少于1801个点</source>
+        <translation>数据库有某个物质拉曼图谱点数少于1801个点</translation>
+    </message>
+    <message>
+        <source>混合物模型类别数%1超过上限%2,请减少谱库物质</source>
+        <translation>混合物模型类别数%1超过上限%2,请减少谱库物质</translation>
+    </message>
+    <message>
+        <source>模型文件无法读取</source>
+        <translation>模型文件无法读取</translation>
+    </message>
+    <message>
+        <source>模型与输入不符: %1</source>
+        <translation>模型与输入不符: %1</translation>
+    </message>
+    <message>
+        <source>输入的数据不符合格式要求</source>
+        <translation>输入的数据不符合格式要求</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>模型与谱库不一致,请重新训练模型</translation>
+    </message>
+</context>
+<context>
+    <name>TrainWidget</name>
+    <message>
+        <source>模型训练（trian）</source>
+        <translation>模型训练（trian）</translation>
+    </message>
+    <message>
+        <source>开始训练</source>
+        <translation>开始训练</translation>
+    </message>
+    <message>
+        <source>纯净物</source>
+        <translation>纯净物</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>混合物</translation>
+    </message>
+    <message>
+        <source>学习率: </source>
+        <translation>学习率: </translation>
+    </message>
+    <message>
+        <source>最小学习率: </source>
+        <translation>最小学习率: </translation>
+    </message>
+    <message>
+        <source>效果展示: </source>
+        <translation>效果展示: </translation>
+    </message>
+    <message>
+        <source>物质类型: </source>
+        <translation>物质类型: </translation>
+    </message>
+    <message>
+        <source>学习率衰减: </source>
+        <translation>学习率衰减: </translation>
+    </message>
+    <message>
+        <source>训练批次: </source>
+        <translation>训练批次: </translation>
+    </message>
+    <message>
+        <source>训练轮数: </source>
+        <translation>训练轮数: </translation>
+    </message>
+    <message>
+        <source>训练显示</source>
+        <translation>训练显示</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>训练参数无效</source>
+        <translation>训练参数无效</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidget</name>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>设备id: </source>
+        <translation>设备id: </translation>
+    </message>
+    <message>
+        <source>序列号: </source>
+        <translation>序列号: </translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>控制面板</source>
+        <translation>控制面板</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>触发源</source>
+        <translation>触发源</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>周期</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高电平</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>激光器</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>通道 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>通道 2</translation>
+    </message>
+    <message>
+        <source>Q_OUT 输出延时</source>
+        <translation>Q_OUT 输出延时</translation>
+    </message>
+    <message>
+        <source>CLK   输出延时</source>
+        <translation>CLK   输出延时</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>连接成功</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>断开成功</source>
+        <translation>断开成功</translation>
+    </message>
+    <message>
+        <source>断开失败</source>
+        <translation>断开失败</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>继承关系存在循环</source>
+        <translation>继承关系存在循环</translation>
+    </message>
+    <message>
+        <source>触发时间超出范围</source>
+        <translation>触发时间超出范围</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidgetMgr</name>
+    <message>
+        <source>触发板管理器</source>
+        <translation>触发板管理器</translation>
+    </message>
+    <message>
+        <source>扫描设备</source>
+        <translation>扫描设备</translation>
+    </message>
+    <message>
+        <source>设备未找到</source>
+        <translation>设备未找到</translation>
+    </message>
+    <message>
+        <source>扫描设备中...</source>
+        <translation>扫描设备中...</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>设备</translation>
+    </message>
+</context>
+<context>
+    <name>TwoLampCalibration</name>
+    <message>
+        <source>导入标定数据错误，请重新导入</source>
+        <translation>导入标定数据错误，请重新导入</translation>
+    </message>
+    <message>
+        <source>设备未采集明光谱，请重新采集</source>
+        <translation>设备未采集明光谱，请重新采集</translation>
+    </message>
+    <message>
+        <source>数据采集错误，请重新采集</source>
+        <translation>数据采集错误，请重新采集</translation>
+    </message>
+</context>
+<context>
+    <name>ViewDatabaseWidget</name>
+    <message>
+        <source>数据库</source>
+        <translation>数据库</translation>
+    </message>
+    <message>
+        <source>物质类别:      </source>
+        <translation>物质类别:      </translation>
+    </message>
+    <message>
+        <source>所有类别</source>
+        <translation>所有类别</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualKeyboardDialog</name>
+    <message>
+        <source>输入值</source>
+        <translation>输入值</translation>
+    </message>
+    <message>
+        <source>确   定</source>
+        <translation>确   定</translation>
+    </message>
+    <message>
+        <source>取   消</source>
+        <translation>取   消</translation>
+    </message>
+</context>
+<context>
+    <name>VisualizePanel</name>
+    <message>
+        <source>像素(Pixel)</source>
+        <translation>像素(Pixel)</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波长(nm)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波数(cm-1)</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>复制采集图谱数据</source>
+        <translation>复制采集图谱数据</translation>
+    </message>
+    <message>
+        <source>保存光谱图片</source>
+        <translation>保存光谱图片</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>不支持在PIXEL坐标轴下进行寻峰</translation>
+    </message>
+</context>
+<context>
+    <name>VtFirmwareUpgradesThread</name>
+    <message>
+        <source>不是有效的升级文件。</source>
+        <translation>不是有效的升级文件。</translation>
+    </message>
+    <message>
+        <source>版本异常,不是有效的升级文件。</source>
+        <translation>版本异常,不是有效的升级文件。</translation>
+    </message>
+    <message>
+        <source>文件校验失败。</source>
+        <translation>文件校验失败。</translation>
+    </message>
+    <message>
+        <source>文件数据异常。</source>
+        <translation>文件数据异常。</translation>
+    </message>
+    <message>
+        <source>开始升级...</source>
+        <translation>开始升级...</translation>
+    </message>
+    <message>
+        <source>升级文件不存在！</source>
+        <translation>升级文件不存在！</translation>
+    </message>
+    <message>
+        <source>文件打开失败！</source>
+        <translation>文件打开失败！</translation>
+    </message>
+    <message>
+        <source>文件解析失败:</source>
+        <translation>文件解析失败:</translation>
+    </message>
+    <message>
+        <source>未配置升级密码。</source>
+        <translation>未配置升级密码。</translation>
+    </message>
+    <message>
+        <source>校验文件</source>
+        <translation>校验文件</translation>
+    </message>
+    <message>
+        <source>文件校验通过</source>
+        <translation>文件校验通过</translation>
+    </message>
+    <message>
+        <source>写入数据...</source>
+        <translation>写入数据...</translation>
+    </message>
+    <message>
+        <source>设备不支持升级</source>
+        <translation>设备不支持升级</translation>
+    </message>
+    <message>
+        <source>数据传输出错！</source>
+        <translation>数据传输出错！</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeDialog</name>
@@ -1574,33 +5876,83 @@
     </message>
 </context>
 <context>
-    <name>ToastClass</name>
+    <name>WidgetGray</name>
     <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
+        <source>高光谱</source>
+        <translation>高光谱</translation>
     </message>
 </context>
 <context>
-    <name>DeviceSession</name>
+    <name>WidgetSemiQuantitative</name>
     <message>
-        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
-        <translation>光谱仪未接受积分时间%1us(错误码%2)。</translation>
+        <source>半定量</source>
+        <translation>半定量</translation>
+    </message>
+</context>
+<context>
+    <name>colorWidget</name>
+    <message>
+        <source>光谱名称:</source>
+        <translation>光谱名称:</translation>
     </message>
     <message>
-        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
-        <translation>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</translation>
+        <source>计算</source>
+        <translation>计算</translation>
     </message>
     <message>
-        <source>激光器未接受打开命令(错误码%1)。</source>
-        <translation>激光器未接受打开命令(错误码%1)。</translation>
+        <source>保存</source>
+        <translation>保存</translation>
     </message>
     <message>
-        <source>激光器未接受关闭命令(错误码%1)。</source>
-        <translation>激光器未接受关闭命令(错误码%1)。</translation>
+        <source>|主波长:</source>
+        <translation>|主波长:</translation>
+    </message>
+    <message>
+        <source>太阳光反射比:</source>
+        <translation>太阳光反射比:</translation>
+    </message>
+    <message>
+        <source>近红外反射比:</source>
+        <translation>近红外反射比:</translation>
+    </message>
+    <message>
+        <source>标准选择</source>
+        <translation>标准选择</translation>
+    </message>
+    <message>
+        <source>标准观察者:</source>
+        <translation>标准观察者:</translation>
+    </message>
+    <message>
+        <source>测量光源:</source>
+        <translation>测量光源:</translation>
+    </message>
+</context>
+<context>
+    <name>setBtnItem</name>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>开启</translation>
     </message>
 </context>
 </TS>

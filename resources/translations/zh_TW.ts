@@ -2,6 +2,2054 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关于我们</source>
+        <translation>關於我們</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Copyright © %1 TarvexPLUS. All rights reserved.</source>
+        <translation>Copyright © %1 TarvexPLUS. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Copyright: </source>
+        <translation>Copyright: </translation>
+    </message>
+</context>
+<context>
+    <name>AddToBaseDialog</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationDialog</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自動曝光</translation>
+    </message>
+    <message>
+        <source>期望光强</source>
+        <translation>期望光強</translation>
+    </message>
+    <message>
+        <source>开始自动曝光</source>
+        <translation>開始自動曝光</translation>
+    </message>
+    <message>
+        <source>停止自动曝光</source>
+        <translation>停止自動曝光</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>正在停止</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先停止自动曝光</source>
+        <translation>請先停止自動曝光</translation>
+    </message>
+</context>
+<context>
+    <name>AutoIntegrationThread</name>
+    <message>
+        <source>光谱仪%1积分时间调整完成。</source>
+        <translation>光譜儀%1積分時間調整完成。</translation>
+    </message>
+    <message>
+        <source>光谱仪%1自动调整积分时间失败!</source>
+        <translation>光譜儀%1自動調整積分時間失敗!</translation>
+    </message>
+</context>
+<context>
+    <name>AutoProbeItem</name>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型號:%1
+序列號:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateDialog</name>
+    <message>
+        <source>拉曼X轴校正</source>
+        <translation>拉曼X軸校正</translation>
+    </message>
+    <message>
+        <source>聚苯乙烯</source>
+        <translation>聚苯乙烯</translation>
+    </message>
+    <message>
+        <source>硅片</source>
+        <translation>矽片</translation>
+    </message>
+    <message>
+        <source>乙腈</source>
+        <translation>乙腈</translation>
+    </message>
+    <message>
+        <source>乙醇</source>
+        <translation>乙醇</translation>
+    </message>
+    <message>
+        <source>校准介质:</source>
+        <translation>校準介質:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>校准只能在X轴为拉曼坐标下进行</source>
+        <translation>校準只能在X軸為拉曼座標下進行</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsWidget</name>
+    <message>
+        <source>自动曝光</source>
+        <translation>自動曝光</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>手動曝光</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>自動白平衡</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>手動白平衡</translation>
+    </message>
+    <message>
+        <source>曝光设置</source>
+        <translation>曝光設定</translation>
+    </message>
+    <message>
+        <source>曝光时间(ms)</source>
+        <translation>曝光時間(ms)</translation>
+    </message>
+    <message>
+        <source>白平衡设置</source>
+        <translation>白平衡設定</translation>
+    </message>
+    <message>
+        <source>白平衡</source>
+        <translation>白平衡</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>色溫</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>色調</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>對比</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>應  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>關  閉</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelItem</name>
+    <message>
+        <source>继承于:</source>
+        <translation>繼承於:</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>通道 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>通道 2</translation>
+    </message>
+    <message>
+        <source>通道 3</source>
+        <translation>通道 3</translation>
+    </message>
+    <message>
+        <source>通道 4</source>
+        <translation>通道 4</translation>
+    </message>
+    <message>
+        <source>通道 5</source>
+        <translation>通道 5</translation>
+    </message>
+    <message>
+        <source>通道 6</source>
+        <translation>通道 6</translation>
+    </message>
+    <message>
+        <source>通道 7</source>
+        <translation>通道 7</translation>
+    </message>
+    <message>
+        <source>通道 8</source>
+        <translation>通道 8</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 Q_OUT</source>
+        <translation>雷射器 通道 1 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 1 CLK</source>
+        <translation>雷射器 通道 1 CLK</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 Q_OUT</source>
+        <translation>雷射器 通道 2 Q_OUT</translation>
+    </message>
+    <message>
+        <source>激光器 通道 2 CLK</source>
+        <translation>雷射器 通道 2 CLK</translation>
+    </message>
+</context>
+<context>
+    <name>CollectEfficiencyPanel</name>
+    <message>
+        <source>索引(index)</source>
+        <translation>索引(index)</translation>
+    </message>
+    <message>
+        <source>时间(ms)</source>
+        <translation>時間(ms)</translation>
+    </message>
+</context>
+<context>
+    <name>CollectSettingWidget</name>
+    <message>
+        <source>数据处理[采集数据后自动数据处理]</source>
+        <translation>資料處理[採集資料後自動資料處理]</translation>
+    </message>
+    <message>
+        <source>3 - 平滑滤波</source>
+        <translation>3 - 平滑濾波</translation>
+    </message>
+    <message>
+        <source>2 - 基线处理(去包络)</source>
+        <translation>2 - 基線處理(去包絡)</translation>
+    </message>
+    <message>
+        <source>5 - 光谱归一化</source>
+        <translation>5 - 光譜歸一化</translation>
+    </message>
+    <message>
+        <source>4 - 光谱导数</source>
+        <translation>4 - 光譜導數</translation>
+    </message>
+    <message>
+        <source>1 - 插值和剪切</source>
+        <translation>1 - 插值和剪下</translation>
+    </message>
+    <message>
+        <source>阶数:</source>
+        <translation>階數:</translation>
+    </message>
+    <message>
+        <source>预览选中光谱</source>
+        <translation>預覽選中光譜</translation>
+    </message>
+    <message>
+        <source>预览所有光谱</source>
+        <translation>預覽所有光譜</translation>
+    </message>
+    <message>
+        <source>重置数据处理</source>
+        <translation>重置資料處理</translation>
+    </message>
+    <message>
+        <source>线性插值</source>
+        <translation>線性插值</translation>
+    </message>
+    <message>
+        <source>样条插值</source>
+        <translation>樣條插值</translation>
+    </message>
+    <message>
+        <source>Whatter平滑</source>
+        <translation>Whatter平滑</translation>
+    </message>
+    <message>
+        <source>SG平滑</source>
+        <translation>SG平滑</translation>
+    </message>
+    <message>
+        <source>多光谱平滑</source>
+        <translation>多光譜平滑</translation>
+    </message>
+    <message>
+        <source>Convolve平滑</source>
+        <translation>Convolve平滑</translation>
+    </message>
+    <message>
+        <source>最大值归一化</source>
+        <translation>最大值歸一化</translation>
+    </message>
+    <message>
+        <source>单位向量归一化</source>
+        <translation>單位向量歸一化</translation>
+    </message>
+    <message>
+        <source>标准正态变量变换</source>
+        <translation>標準正態變數變換</translation>
+    </message>
+    <message>
+        <source>LOG10</source>
+        <translation>LOG10</translation>
+    </message>
+    <message>
+        <source>指定峰位归一化</source>
+        <translation>指定峰位歸一化</translation>
+    </message>
+    <message>
+        <source>一阶导数</source>
+        <translation>一階導數</translation>
+    </message>
+    <message>
+        <source>二阶导数</source>
+        <translation>二階導數</translation>
+    </message>
+    <message>
+        <source>lamdba:  </source>
+        <translation>lamdba:  </translation>
+    </message>
+    <message>
+        <source>拉曼峰位:</source>
+        <translation>拉曼峰位:</translation>
+    </message>
+    <message>
+        <source>左右冗余:</source>
+        <translation>左右冗餘:</translation>
+    </message>
+    <message>
+        <source>插值算法:</source>
+        <translation>插值演算法:</translation>
+    </message>
+    <message>
+        <source>插值间隔:</source>
+        <translation>插值間隔:</translation>
+    </message>
+    <message>
+        <source>插值起始:</source>
+        <translation>插值起始:</translation>
+    </message>
+    <message>
+        <source>插值终点:</source>
+        <translation>插值終點:</translation>
+    </message>
+    <message>
+        <source>处理算法:</source>
+        <translation>處理演算法:</translation>
+    </message>
+    <message>
+        <source>平滑算法:</source>
+        <translation>平滑演算法:</translation>
+    </message>
+    <message>
+        <source>处理方法:</source>
+        <translation>處理方法:</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>仅在拉曼模式下支持基线处理功能</source>
+        <translation>僅在拉曼模式下支援基線處理功能</translation>
+    </message>
+    <message>
+        <source>阶数order:</source>
+        <translation>階數order:</translation>
+    </message>
+    <message>
+        <source>权重:</source>
+        <translation>權重:</translation>
+    </message>
+</context>
+<context>
+    <name>CollectThread</name>
+    <message>
+        <source>当前温度:</source>
+        <translation>當前溫度:</translation>
+    </message>
+    <message>
+        <source>%1没有驱动，无法自动开关激光。</source>
+        <translation>%1沒有驅動，無法自動開關雷射。</translation>
+    </message>
+    <message>
+        <source>无法访问光谱仪[%1],请尝试重新连接。</source>
+        <translation>無法訪問光譜儀[%1],請嘗試重新連線。</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:</source>
+        <translation>獲取光譜失敗:</translation>
+    </message>
+    <message>
+        <source>[%1]设置DAC通道%2电压失败。</source>
+        <translation>[%1]設定DAC通道%2電壓失敗。</translation>
+    </message>
+    <message>
+        <source>[%1]设置GPIO %2失败。</source>
+        <translation>[%1]設定GPIO %2失敗。</translation>
+    </message>
+    <message>
+        <source>获取光谱失败:%1</source>
+        <translation>獲取光譜失敗:%1</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigManager</name>
+    <message>
+        <source>设置无法写入文件 %1</source>
+        <translation>設定無法寫入檔案 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConstantTempStationWidget</name>
+    <message>
+        <source>恒温台控制</source>
+        <translation>恆溫臺控制</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>目標溫度</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>实际温度</source>
+        <translation>實際溫度</translation>
+    </message>
+    <message>
+        <source>开启温度控制</source>
+        <translation>開啟溫度控制</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>关闭温度控制</source>
+        <translation>關閉溫度控制</translation>
+    </message>
+</context>
+<context>
+    <name>DarkCalibrateDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>最小积分时间(ms): </source>
+        <translation>最小積分時間(ms): </translation>
+    </message>
+    <message>
+        <source>最大积分时间(ms): </source>
+        <translation>最大積分時間(ms): </translation>
+    </message>
+    <message>
+        <source>采集帧数: </source>
+        <translation>採集幀數: </translation>
+    </message>
+    <message>
+        <source>平均次数: </source>
+        <translation>平均次數: </translation>
+    </message>
+    <message>
+        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
+        <translation>最小、最大積分時間須為數字，且 0 &lt; 最小積分時間 &lt; 最大積分時間 ≤ %1 ms；採集幀數須為不小於 2 的整數，且各步積分時間至少有兩個不同的值。</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>请先停止测量</source>
+        <translation>請先停止量測</translation>
+    </message>
+    <message>
+        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
+        <translation>目前模式為硬體去暗噪模式，無法進行校準，需要再進階設定中設定為軟體去暗噪！！！</translation>
+    </message>
+    <message>
+        <source>暗光谱校准完成。</source>
+        <translation>暗光譜校準完成。</translation>
+    </message>
+    <message>
+        <source>暗光谱校准结果无法写入文件 %1：%2</source>
+        <translation>暗光譜校準結果無法寫入檔案 %1：%2</translation>
+    </message>
+    <message>
+        <source>读取暗光谱失败，暗光谱校准已中止。</source>
+        <translation>讀取暗光譜失敗，暗光譜校準已中止。</translation>
+    </message>
+    <message>
+        <source>暗光谱拟合结果无效，校准结果未保存。</source>
+        <translation>暗光譜擬合結果無效，校準結果未儲存。</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>参数写入成功</source>
+        <translation>參數寫入成功</translation>
+    </message>
+    <message>
+        <source>暗噪声参数无法写入设备：像素数须在 1 到 %1 之间。</source>
+        <translation>暗噪聲參數無法寫入裝置：像素數須在 1 到 %1 之間。</translation>
+    </message>
+    <message>
+        <source>参数传输错误，请重新连接设备</source>
+        <translation>參數傳輸錯誤，請重新連線裝置</translation>
+    </message>
+</context>
+<context>
+    <name>DataSource</name>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>採集圖譜-原始譜圖</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>採集圖譜-扣暗譜圖</translation>
+    </message>
+</context>
+<context>
+    <name>DataSourcePanel</name>
+    <message>
+        <source>导出不插值透射率</source>
+        <translation>匯出不插值透射率</translation>
+    </message>
+    <message>
+        <source>导出插值后透射率</source>
+        <translation>匯出插值後透射率</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后透射率</source>
+        <translation>匯出1nm間隔插值後透射率</translation>
+    </message>
+    <message>
+        <source>导出反射率</source>
+        <translation>匯出反射率</translation>
+    </message>
+    <message>
+        <source>导出插值后反射率</source>
+        <translation>匯出插值後反射率</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后反透射率</source>
+        <translation>匯出1nm間隔插值後反透射率</translation>
+    </message>
+    <message>
+        <source>导出辐照度</source>
+        <translation>匯出輻照度</translation>
+    </message>
+    <message>
+        <source>导出插值后辐照度</source>
+        <translation>匯出插值後輻照度</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后辐照度</source>
+        <translation>匯出1nm間隔插值後輻照度</translation>
+    </message>
+    <message>
+        <source>导出不插值吸光度</source>
+        <translation>匯出不插值吸光度</translation>
+    </message>
+    <message>
+        <source>导出插值后吸光度</source>
+        <translation>匯出插值後吸光度</translation>
+    </message>
+    <message>
+        <source>导出1nm间隔插值后吸光度</source>
+        <translation>匯出1nm間隔插值後吸光度</translation>
+    </message>
+    <message>
+        <source>导出扣背景不进行插值且处理后数据</source>
+        <translation>匯出扣背景不進行插值且處理後資料</translation>
+    </message>
+    <message>
+        <source>导出扣背景插值且处理后数据</source>
+        <translation>匯出扣背景插值且處理後資料</translation>
+    </message>
+    <message>
+        <source>修改谱图名称</source>
+        <translation>修改譜圖名稱</translation>
+    </message>
+    <message>
+        <source>修改曲线颜色</source>
+        <translation>修改曲線顏色</translation>
+    </message>
+    <message>
+        <source>全选所有谱图</source>
+        <translation>全選所有譜圖</translation>
+    </message>
+    <message>
+        <source>不选所有谱图</source>
+        <translation>不選所有譜圖</translation>
+    </message>
+    <message>
+        <source>保存光谱为环境背景</source>
+        <translation>儲存光譜為環境背景</translation>
+    </message>
+    <message>
+        <source>清除环境背景</source>
+        <translation>清除環境背景</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>檢測識別</translation>
+    </message>
+    <message>
+        <source>移除当前数据(不删除磁盘上的数据)</source>
+        <translation>移除當前資料(不刪除磁碟上的資料)</translation>
+    </message>
+    <message>
+        <source>导出不插值的原始数据</source>
+        <translation>匯出不插值的原始資料</translation>
+    </message>
+    <message>
+        <source>导出扣背景后数据</source>
+        <translation>匯出扣背景後資料</translation>
+    </message>
+    <message>
+        <source>导出1间隔插值后原始数据</source>
+        <translation>匯出1間隔插值後原始資料</translation>
+    </message>
+    <message>
+        <source>批量使用数据处理算法</source>
+        <translation>批次使用資料處理演算法</translation>
+    </message>
+    <message>
+        <source>仅对当前光谱使用数据处理算法</source>
+        <translation>僅對當前光譜使用資料處理演算法</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>清空列表</translation>
+    </message>
+    <message>
+        <source>批量导出不插值的原始数据</source>
+        <translation>批次匯出不插值的原始資料</translation>
+    </message>
+    <message>
+        <source>批量导出扣背景后数据</source>
+        <translation>批次匯出扣背景後資料</translation>
+    </message>
+    <message>
+        <source>批量导出处理后数据</source>
+        <translation>批次匯出處理後資料</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能修改</source>
+        <translation>置頂條目，不能修改</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名稱</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>輸入新名稱：</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>名稱不合法</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>修改名称失败!</source>
+        <translation>修改名稱失敗!</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>選擇顏色</translation>
+    </message>
+    <message>
+        <source>颜色修改失败</source>
+        <translation>顏色修改失敗</translation>
+    </message>
+    <message>
+        <source>颜色已修改</source>
+        <translation>顏色已修改</translation>
+    </message>
+    <message>
+        <source>移除数据</source>
+        <translation>移除資料</translation>
+    </message>
+    <message>
+        <source>是否确认移除当前数据。移除操作并不会删除硬盘中的文件</source>
+        <translation>是否確認移除當前資料。移除操作並不會刪除硬碟中的檔案</translation>
+    </message>
+    <message>
+        <source>置顶条目，不能删除</source>
+        <translation>置頂條目，不能刪除</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>匯出失敗</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据</source>
+        <translation>當前沒有選中的光譜資料</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>数据为空</source>
+        <translation>資料為空</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>儲存成功</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>此数据不存在</source>
+        <translation>此資料不存在</translation>
+    </message>
+    <message>
+        <source>未知的文件类型</source>
+        <translation>未知的檔案型別</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>檔案未能儲存：%1
+%2</translation>
+    </message>
+    <message>
+        <source>MIC File(*.mic);;</source>
+        <translation>MIC File(*.mic);;</translation>
+    </message>
+    <message>
+        <source>当前选中的光谱没有任何数据</source>
+        <translation>當前選中的光譜沒有任何資料</translation>
+    </message>
+    <message>
+        <source>当前没有选中的光谱数据或者当前视图没有任何数据</source>
+        <translation>當前沒有選中的光譜資料或者當前檢視沒有任何資料</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>请勾选需要保存的数据。</source>
+        <translation>請勾選需要儲存的資料。</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>選擇儲存的路徑</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消儲存</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据。</source>
+        <translation>末次採集，沒有任何資料。</translation>
+    </message>
+    <message>
+        <source>末次采集，没有任何数据</source>
+        <translation>末次採集，沒有任何資料</translation>
+    </message>
+    <message>
+        <source>快速保存失败</source>
+        <translation>快速儲存失敗</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请在记录栏选择要导出的数据</source>
+        <translation>請在記錄欄選擇要匯出的資料</translation>
+    </message>
+    <message>
+        <source>数据为空请重新选择</source>
+        <translation>資料為空請重新選擇</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【像素】，您将导出【像素】信息，确认继续导出？</source>
+        <translation>當前座標軸是【像素】，您將匯出【像素】資訊，確認繼續匯出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波长】，您将导出【波长】信息，确认继续导出？</source>
+        <translation>當前座標軸是【波長】，您將匯出【波長】資訊，確認繼續匯出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【拉曼】，您将导出【拉曼】信息，确认继续导出？</source>
+        <translation>當前座標軸是【拉曼】，您將匯出【拉曼】資訊，確認繼續匯出？</translation>
+    </message>
+    <message>
+        <source>当前坐标轴是【波数】，您将导出【波数】信息，确认继续导出？</source>
+        <translation>當前座標軸是【波數】，您將匯出【波數】資訊，確認繼續匯出？</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>导出 不插值数据</source>
+        <translation>匯出 不插值資料</translation>
+    </message>
+    <message>
+        <source>导出 1nm插值后数据</source>
+        <translation>匯出 1nm插值後資料</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>不自动保存图谱</source>
+        <translation>不自動儲存圖譜</translation>
+    </message>
+    <message>
+        <source>自动保存</source>
+        <translation>自動儲存</translation>
+    </message>
+    <message>
+        <source>保存独立文件</source>
+        <translation>儲存獨立檔案</translation>
+    </message>
+    <message>
+        <source>保存一个文件</source>
+        <translation>儲存一個檔案</translation>
+    </message>
+    <message>
+        <source>叠加显示</source>
+        <translation>疊加顯示</translation>
+    </message>
+    <message>
+        <source>不叠加图谱</source>
+        <translation>不疊加圖譜</translation>
+    </message>
+    <message>
+        <source>修改保存路径</source>
+        <translation>修改儲存路徑</translation>
+    </message>
+    <message>
+        <source>自动采集设置</source>
+        <translation>自動採集設定</translation>
+    </message>
+    <message>
+        <source>自动保存设置</source>
+        <translation>自動儲存設定</translation>
+    </message>
+    <message>
+        <source>叠加显示设置</source>
+        <translation>疊加顯示設定</translation>
+    </message>
+    <message>
+        <source>保存帧数:</source>
+        <translation>儲存幀數:</translation>
+    </message>
+    <message>
+        <source>保存路径</source>
+        <translation>儲存路徑</translation>
+    </message>
+    <message>
+        <source>原始谱图</source>
+        <translation>原始譜圖</translation>
+    </message>
+    <message>
+        <source>扣除背景</source>
+        <translation>扣除背景</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>雷射功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>積分時間：</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>请选择保存路径...</source>
+        <translation>請選擇儲存路徑...</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>檔名為空</translation>
+    </message>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>未知的中心波長,將使用&apos;785.0&apos;nm計算.</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>平滑功能被跳過，因為 lambda 必須為奇數</translation>
+    </message>
+    <message>
+        <source>尚未选中任何光谱</source>
+        <translation>尚未選中任何光譜</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>谱图处理完毕</source>
+        <translation>譜圖處理完畢</translation>
+    </message>
+    <message>
+        <source>数据异常,请检查选中的光谱</source>
+        <translation>資料異常,請檢查選中的光譜</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>全部谱图处理完毕</source>
+        <translation>全部譜圖處理完畢</translation>
+    </message>
+</context>
+<context>
+    <name>DatabasePanel</name>
+    <message>
+        <source>数据库</source>
+        <translation>資料庫</translation>
+    </message>
+</context>
+<context>
+    <name>DbNetworkHelper</name>
+    <message>
+        <source>连接服务器失败！</source>
+        <translation>連線伺服器失敗！</translation>
+    </message>
+    <message>
+        <source>用户名或密码错误！</source>
+        <translation>使用者名稱或密碼錯誤！</translation>
+    </message>
+    <message>
+        <source>连接服务器超时！</source>
+        <translation>連線伺服器超時！</translation>
+    </message>
+    <message>
+        <source>用户名不存在！</source>
+        <translation>使用者名稱不存在！</translation>
+    </message>
+    <message>
+        <source>用户设备被禁止登录！</source>
+        <translation>使用者裝置被禁止登入！</translation>
+    </message>
+    <message>
+        <source>未知的错误！</source>
+        <translation>未知的錯誤！</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePanel</name>
+    <message>
+        <source>图谱</source>
+        <translation>圖譜</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>採集圖譜</translation>
+    </message>
+    <message>
+        <source>温度(℃),</source>
+        <translation>溫度(℃),</translation>
+    </message>
+    <message>
+        <source>拉曼位移,</source>
+        <translation>拉曼位移,</translation>
+    </message>
+    <message>
+        <source>像素,</source>
+        <translation>像素,</translation>
+    </message>
+    <message>
+        <source>波数,</source>
+        <translation>波數,</translation>
+    </message>
+    <message>
+        <source>波长,</source>
+        <translation>波長,</translation>
+    </message>
+    <message>
+        <source>序号,</source>
+        <translation>序號,</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>未發現設備</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>沒有找到合適的光譜儀器設備</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>设备访问异常, 请检查设备!</source>
+        <translation>裝置訪問異常, 請檢查裝置!</translation>
+    </message>
+    <message>
+        <source>参考光谱文件保存失败：%1</source>
+        <translation>參考光譜檔案儲存失敗：%1</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>匯入失敗 原因：未生成校準檔案</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>匯入成功</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>最小积分时间为%1us</source>
+        <translation>最小積分時間為%1us</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>串口没有打开</source>
+        <translation>串列埠沒有開啟</translation>
+    </message>
+    <message>
+        <source>正在连续采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在連續採集光譜，請先停止採集後再進行操作</translation>
+    </message>
+    <message>
+        <source>正在周期采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在週期採集光譜，請先停止採集後再進行操作</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在採集光譜，請先停止採集後再進行操作</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>請先採集圖譜後才能儲存背景</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>串口光谱仪扫描</source>
+        <translation>串列埠光譜儀掃描</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>儲存背景</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>單次</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>儲存明光譜</translation>
+    </message>
+    <message>
+        <source>【标准文件】 数组不满足当前光谱仪设定</source>
+        <translation>【標準檔案】 陣列不滿足當前光譜儀設定</translation>
+    </message>
+    <message>
+        <source>平滑功能被跳过，因为 lambda 必须为奇数</source>
+        <translation>平滑功能被跳過，因為 lambda 必須為奇數</translation>
+    </message>
+    <message>
+        <source>没有设备</source>
+        <translation>沒有裝置</translation>
+    </message>
+    <message>
+        <source>设备不支持暗光谱基线性校准</source>
+        <translation>裝置不支援暗光譜基線性校準</translation>
+    </message>
+    <message>
+        <source>请先进行暗光谱校正。</source>
+        <translation>請先進行暗光譜校正。</translation>
+    </message>
+    <message>
+        <source>校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。</source>
+        <translation>校正檔案與當前光譜儀不匹配, 請重新進行暗光譜校正。</translation>
+    </message>
+    <message>
+        <source>校正文件读取失败, 请重新进行暗光谱校正。</source>
+        <translation>校正檔案讀取失敗, 請重新進行暗光譜校正。</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>设备不支持线性校准</source>
+        <translation>裝置不支援線性校準</translation>
+    </message>
+    <message>
+        <source>未找到线性校准数据</source>
+        <translation>未找到線性校準資料</translation>
+    </message>
+    <message>
+        <source>打开串口光谱仪</source>
+        <translation>開啟串列埠光譜儀</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>串列埠光譜儀開啟失敗，請檢查串列埠</translation>
+    </message>
+    <message>
+        <source>关闭串口光谱仪</source>
+        <translation>關閉串列埠光譜儀</translation>
+    </message>
+    <message>
+        <source>参数错误</source>
+        <translation>參數錯誤</translation>
+    </message>
+    <message>
+        <source>激光器波长参数错误</source>
+        <translation>雷射器波長參數錯誤</translation>
+    </message>
+    <message>
+        <source>激光常亮</source>
+        <translation>雷射常亮</translation>
+    </message>
+    <message>
+        <source>激光关闭</source>
+        <translation>雷射關閉</translation>
+    </message>
+    <message>
+        <source>激光自动</source>
+        <translation>雷射自動</translation>
+    </message>
+    <message>
+        <source>开LED</source>
+        <translation>開LED</translation>
+    </message>
+    <message>
+        <source>关LED</source>
+        <translation>關LED</translation>
+    </message>
+    <message>
+        <source>LED自动</source>
+        <translation>LED自動</translation>
+    </message>
+    <message>
+        <source>采集图谱-原始谱图</source>
+        <translation>採集圖譜-原始譜圖</translation>
+    </message>
+    <message>
+        <source>采集图谱-扣暗谱图</source>
+        <translation>採集圖譜-扣暗譜圖</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>仅网络设备支持高速外触发模式</source>
+        <translation>僅網路裝置支援高速外觸發模式</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>復位</translation>
+    </message>
+    <message>
+        <source>【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？</source>
+        <translation>【外部觸發模式】會造成光譜儀停滯，且持續等待外部觸發，確認繼續？</translation>
+    </message>
+    <message>
+        <source>延迟时间不正确</source>
+        <translation>延遲時間不正確</translation>
+    </message>
+    <message>
+        <source>保持时间不正确</source>
+        <translation>保持時間不正確</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>雷射器</translation>
+    </message>
+    <message>
+        <source>激 光 器:</source>
+        <translation>雷 射 器:</translation>
+    </message>
+    <message>
+        <source>板载 激光器接口</source>
+        <translation>板載 雷射器介面</translation>
+    </message>
+    <message>
+        <source>USB 激光器接口</source>
+        <translation>USB 雷射器介面</translation>
+    </message>
+    <message>
+        <source>532串口 激光器接口</source>
+        <translation>532串列埠 雷射器介面</translation>
+    </message>
+    <message>
+        <source>USB转串口 激光器接口</source>
+        <translation>USB轉串列埠 雷射器介面</translation>
+    </message>
+    <message>
+        <source>手动 激光器接口</source>
+        <translation>手動 雷射器介面</translation>
+    </message>
+    <message>
+        <source>激光器类型:</source>
+        <translation>雷射器型別:</translation>
+    </message>
+    <message>
+        <source>中心波长(nm):</source>
+        <translation>中心波長(nm):</translation>
+    </message>
+    <message>
+        <source>功率(mW):</source>
+        <translation>功率(mW):</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>狀態:</translation>
+    </message>
+    <message>
+        <source>光谱仪</source>
+        <translation>光譜儀</translation>
+    </message>
+    <message>
+        <source>光 谱 仪:</source>
+        <translation>光 譜 儀:</translation>
+    </message>
+    <message>
+        <source>积分时间:</source>
+        <translation>積分時間:</translation>
+    </message>
+    <message>
+        <source>平均次数:</source>
+        <translation>平均次數:</translation>
+    </message>
+    <message>
+        <source>像素平滑:</source>
+        <translation>像素平滑:</translation>
+    </message>
+    <message>
+        <source>硬件</source>
+        <translation>硬體</translation>
+    </message>
+    <message>
+        <source>累计积分:</source>
+        <translation>累計積分:</translation>
+    </message>
+    <message>
+        <source>检测器曝光时间(ms):</source>
+        <translation>檢測器曝光時間(ms):</translation>
+    </message>
+    <message>
+        <source>无光闸</source>
+        <translation>無光閘</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO1光闸</source>
+        <translation>光譜儀GPIO1光閘</translation>
+    </message>
+    <message>
+        <source>光谱仪GPIO2光闸</source>
+        <translation>光譜儀GPIO2光閘</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM1光闸</source>
+        <translation>光譜儀PWM1光閘</translation>
+    </message>
+    <message>
+        <source>光谱仪PWM2光闸</source>
+        <translation>光譜儀PWM2光閘</translation>
+    </message>
+    <message>
+        <source>外部串口光闸</source>
+        <translation>外部串列埠光閘</translation>
+    </message>
+    <message>
+        <source>光闸采暗:</source>
+        <translation>光閘採暗:</translation>
+    </message>
+    <message>
+        <source>暗光谱基线校准:</source>
+        <translation>暗光譜基線校準:</translation>
+    </message>
+    <message>
+        <source>非线性校准:</source>
+        <translation>非線性校準:</translation>
+    </message>
+    <message>
+        <source>板载LED:</source>
+        <translation>板載LED:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>常量</source>
+        <translation>常量</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>自动积分时间</source>
+        <translation>自動積分時間</translation>
+    </message>
+    <message>
+        <source>期望最高强度</source>
+        <translation>期望最高強度</translation>
+    </message>
+    <message>
+        <source>高速帧信息</source>
+        <translation>高速幀資訊</translation>
+    </message>
+    <message>
+        <source>帧号:</source>
+        <translation>幀號:</translation>
+    </message>
+    <message>
+        <source>帧间隔:</source>
+        <translation>幀間隔:</translation>
+    </message>
+    <message>
+        <source>清除计数</source>
+        <translation>清除計數</translation>
+    </message>
+    <message>
+        <source>光谱仪模式选择</source>
+        <translation>光譜儀模式選擇</translation>
+    </message>
+    <message>
+        <source>普通模式</source>
+        <translation>普通模式</translation>
+    </message>
+    <message>
+        <source>高速连续模式</source>
+        <translation>高速連續模式</translation>
+    </message>
+    <message>
+        <source>外部触发模式</source>
+        <translation>外部觸發模式</translation>
+    </message>
+    <message>
+        <source>异步复位外部触发模式</source>
+        <translation>非同步復位外部觸發模式</translation>
+    </message>
+    <message>
+        <source>高速连续外部触发模式</source>
+        <translation>高速連續外部觸發模式</translation>
+    </message>
+    <message>
+        <source>采集模式:</source>
+        <translation>採集模式:</translation>
+    </message>
+    <message>
+        <source>外触发绘图间隔:</source>
+        <translation>外觸發繪圖間隔:</translation>
+    </message>
+    <message>
+        <source>每帧绘图</source>
+        <translation>每幀繪圖</translation>
+    </message>
+    <message>
+        <source>不绘图</source>
+        <translation>不繪圖</translation>
+    </message>
+    <message>
+        <source>外部触发延迟:</source>
+        <translation>外部觸發延遲:</translation>
+    </message>
+    <message>
+        <source>连续采集间隔(ms):</source>
+        <translation>連續採集間隔(ms):</translation>
+    </message>
+    <message>
+        <source>每次采集
+氙灯闪烁次数</source>
+        <translation>每次採集
+氙燈閃爍次數</translation>
+    </message>
+    <message>
+        <source>USB 光谱仪接口</source>
+        <translation>USB 光譜儀介面</translation>
+    </message>
+    <message>
+        <source>串口 光谱仪接口</source>
+        <translation>串列埠 光譜儀介面</translation>
+    </message>
+    <message>
+        <source>软件 计算平均</source>
+        <translation>軟體 計算平均</translation>
+    </message>
+    <message>
+        <source>钨灯开启</source>
+        <translation>鎢燈開啟</translation>
+    </message>
+    <message>
+        <source>钨灯关闭</source>
+        <translation>鎢燈關閉</translation>
+    </message>
+    <message>
+        <source>钨灯开关</source>
+        <translation>鎢燈開關</translation>
+    </message>
+    <message>
+        <source>在线采样光源:</source>
+        <translation>線上取樣光源:</translation>
+    </message>
+    <message>
+        <source>离线采样光源:</source>
+        <translation>離線取樣光源:</translation>
+    </message>
+    <message>
+        <source>周期保存文件名不正确</source>
+        <translation>週期儲存檔名不正確</translation>
+    </message>
+    <message>
+        <source>保存文件失败: %1</source>
+        <translation>儲存檔案失敗: %1</translation>
+    </message>
+    <message>
+        <source>辐射计算需要先保存暗光谱</source>
+        <translation>輻射計算需要先儲存暗光譜</translation>
+    </message>
+    <message>
+        <source>信号太差,请检查探头。</source>
+        <translation>訊號太差,請檢查探頭。</translation>
+    </message>
+    <message>
+        <source>信号太强, 降低积分时间。</source>
+        <translation>訊號太強, 降低積分時間。</translation>
+    </message>
+    <message>
+        <source>信号较差,增加积分时间重新采集。</source>
+        <translation>訊號較差,增加積分時間重新採集。</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>無法建立資料夾: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
+        <translation>光譜儀未接受積分時間%1us(錯誤碼%2)。</translation>
+    </message>
+    <message>
+        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
+        <translation>光譜儀未接受累計積分模式%1、檢測器曝光時間%2us(錯誤碼%3)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受打开命令(错误码%1)。</source>
+        <translation>雷射器未接受開啟命令(錯誤碼%1)。</translation>
+    </message>
+    <message>
+        <source>激光器未接受关闭命令(错误码%1)。</source>
+        <translation>雷射器未接受關閉命令(錯誤碼%1)。</translation>
+    </message>
+    <message>
+        <source>快速保存路径为空</source>
+        <translation>快速儲存路徑為空</translation>
+    </message>
+</context>
+<context>
+    <name>DiscoverNetworkDeviceDialog</name>
+    <message>
+        <source>The timeout did not connect.</source>
+        <translation>The timeout did not connect.</translation>
+    </message>
+    <message>
+        <source>打开设备失败</source>
+        <translation>開啟裝置失敗</translation>
+    </message>
+    <message>
+        <source>关闭设备失败</source>
+        <translation>關閉裝置失敗</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>連線中...</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>断开连接中...</source>
+        <translation>斷開連線中...</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>斷開連線</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>网络光谱仪管理</source>
+        <translation>網路光譜儀管理</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列號</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>裝置IP</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>全部连接</source>
+        <translation>全部連線</translation>
+    </message>
+    <message>
+        <source>全部断开</source>
+        <translation>全部斷開</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>正在連線...</translation>
+    </message>
+    <message>
+        <source>正在断开连接...</source>
+        <translation>正在斷開連線...</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？</source>
+        <translation>裝置 IP[%1] 與網路卡[%2] IP[%3]不在同一子網下,無法正常連線,是否立即修改？</translation>
+    </message>
+    <message>
+        <source>设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP</source>
+        <translation>設定IP失敗，請使用管理員許可權執行軟體後重試。或者手動修改網路卡[%1]IP</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>修改网卡[%1]IP成功,新IP为[%2]。</source>
+        <translation>修改網路卡[%1]IP成功,新IP為[%2]。</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlg</name>
+    <message>
+        <source>导出数据格式设置</source>
+        <translation>匯出資料格式設定</translation>
+    </message>
+    <message>
+        <source>向上取整</source>
+        <translation>向上取整</translation>
+    </message>
+    <message>
+        <source>向下取整</source>
+        <translation>向下取整</translation>
+    </message>
+    <message>
+        <source>四舍五入</source>
+        <translation>四捨五入</translation>
+    </message>
+    <message>
+        <source>截断（朝零方向）</source>
+        <translation>截斷（朝零方向）</translation>
+    </message>
+    <message>
+        <source>起始点大于截止点配置将不生效</source>
+        <translation>起始點大於截止點配置將不生效</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDataFotmatDlgClass</name>
+    <message>
+        <source>ExportDataFotmatDlg</source>
+        <translation>ExportDataFotmatDlg</translation>
+    </message>
+    <message>
+        <source>X轴裁剪</source>
+        <translation>X軸裁剪</translation>
+    </message>
+    <message>
+        <source>起始点:</source>
+        <translation>起始點:</translation>
+    </message>
+    <message>
+        <source>截止点:</source>
+        <translation>截止點:</translation>
+    </message>
+    <message>
+        <source>Y轴数据取整</source>
+        <translation>Y軸資料取整</translation>
+    </message>
+    <message>
+        <source>取整模式:</source>
+        <translation>取整模式:</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalTriggerSettingsDialog</name>
+    <message>
+        <source>外部触发高级设置</source>
+        <translation>外部觸發進階設定</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
+        <translation>收到外部觸發後,光譜儀延遲指定時間後 再開始採集</translation>
+    </message>
+    <message>
+        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
+        <translation>收到外部觸發後,光譜儀延遲指定時間後 再對外部發出觸發訊號</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>確 定</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>采集延迟设置失败: %1</source>
+        <translation>採集延遲設定失敗: %1</translation>
+    </message>
+    <message>
+        <source>触发输出延迟设置失败: %1</source>
+        <translation>觸發輸出延遲設定失敗: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+</context>
+<context>
+    <name>Fastsave</name>
+    <message>
+        <source>快速保存缓存已满, 之后的帧未保存</source>
+        <translation>快速儲存快取已滿, 之後的幀未儲存</translation>
+    </message>
+    <message>
+        <source>快速保存: 写入%1帧, 丢失%2帧</source>
+        <translation>快速儲存: 寫入%1幀, 丟失%2幀</translation>
+    </message>
+    <message>
+        <source>保存文件名不正确</source>
+        <translation>儲存檔名不正確</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹: %1</source>
+        <translation>無法建立資料夾: %1</translation>
+    </message>
+    <message>
+        <source>快速保存失败: %1</source>
+        <translation>快速儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>拉曼位移</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>波數</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>波長</translation>
+    </message>
+</context>
+<context>
+    <name>FileReaderManager</name>
+    <message>
+        <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
+        <translation>未知的中心波長,將使用&apos;785.0&apos;nm計算.</translation>
+    </message>
+    <message>
+        <source>no file chosen</source>
+        <translation>no file chosen</translation>
+    </message>
+    <message>
+        <source>the report could not be written completely</source>
+        <translation>the report could not be written completely</translation>
+    </message>
+    <message>
+        <source>the report cannot be laid out</source>
+        <translation>the report cannot be laid out</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>需要对导入的谱图进行‘数据处理’吗？</source>
+        <translation>需要對匯入的譜圖進行‘資料處理’嗎？</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>以下文件无法导入：</source>
+        <translation>以下檔案無法匯入：</translation>
+    </message>
+    <message>
+        <source>no line holds an x and a y value</source>
+        <translation>no line holds an x and a y value</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>it holds %1 point(s), a spectrum needs at least 2</source>
+        <translation>it holds %1 point(s), a spectrum needs at least 2</translation>
+    </message>
+    <message>
+        <source>its values cannot be read</source>
+        <translation>its values cannot be read</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>not a regular file: %1</source>
+        <translation>not a regular file: %1</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no line of numbers</source>
+        <translation>%1 holds no line of numbers</translation>
+    </message>
+</context>
+<context>
+    <name>FilterDialog</name>
+    <message>
+        <source>滤波器设置</source>
+        <translation>濾波器設定</translation>
+    </message>
+    <message>
+        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
+        <translation>卡爾曼濾波 [適合連續採集，不適用拉曼模式]</translation>
+    </message>
+    <message>
+        <source>Dforg滤波 [适合拉曼采集]</source>
+        <translation>Dforg濾波 [適合拉曼採集]</translation>
+    </message>
+    <message>
+        <source>多元散射校正 [适合连续采集]</source>
+        <translation>多元散射校正 [適合連續採集]</translation>
+    </message>
+    <message>
+        <source>重置滤波参数</source>
+        <translation>重置濾波參數</translation>
+    </message>
+    <message>
+        <source>被测物噪声 协方差(Counts)  </source>
+        <translation>被測物噪聲 協方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>光谱仪噪声 协方差(Counts)  </source>
+        <translation>光譜儀噪聲 協方差(Counts)  </translation>
+    </message>
+    <message>
+        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
+        <translation>協方差(Counts) = 光譜儀扣暗後, ((Y最大 - Y最小) / 2 ) 的平方  </translation>
+    </message>
+    <message>
+        <source>低频保留度 [ N ]     </source>
+        <translation>低頻保留度 [ N ]     </translation>
+    </message>
+    <message>
+        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
+        <translation>高斯峰寬（低頻容忍度）[ Wg ] </translation>
+    </message>
+    <message>
+        <source>多元散射校正最大光谱帧数</source>
+        <translation>多元散射校正最大光譜幀數</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>正在採集光譜，請先停止採集後再進行操作</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradesDialog</name>
+    <message>
+        <source>光谱仪固件升级</source>
+        <translation>光譜儀韌體升級</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>光譜儀:</translation>
+    </message>
+    <message>
+        <source>升级文件:</source>
+        <translation>升級檔案:</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>瀏覽</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>升級</translation>
+    </message>
+    <message>
+        <source>升级进度:</source>
+        <translation>升級進度:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>选择升级文件, 文件请小于4MB</source>
+        <translation>選擇升級檔案, 檔案請小於4MB</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>文件需要小于4MB</source>
+        <translation>檔案需要小於4MB</translation>
+    </message>
+    <message>
+        <source>错误:升级文件不存在，请检查所选路径。</source>
+        <translation>錯誤:升級檔案不存在，請檢查所選路徑。</translation>
+    </message>
+    <message>
+        <source>升级成功, 新固件在设备断电重启后生效。</source>
+        <translation>升級成功, 新韌體在裝置斷電重啟後生效。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>升级失败</source>
+        <translation>升級失敗</translation>
+    </message>
+    <message>
+        <source>升级不可中断!</source>
+        <translation>升級不可中斷!</translation>
+    </message>
+</context>
+<context>
+    <name>GradeProgressBar</name>
+    <message>
+        <source>光谱质量：</source>
+        <translation>光譜品質：</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicItemColorDialog</name>
+    <message>
+        <source>当前颜色</source>
+        <translation>當前顏色</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>選擇顏色</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>设置图例颜色</source>
+        <translation>設定圖例顏色</translation>
+    </message>
+</context>
+<context>
+    <name>LightSource</name>
+    <message>
+        <source>USB激光器</source>
+        <translation>USB雷射器</translation>
+    </message>
+    <message>
+        <source>串口激光器</source>
+        <translation>串列埠雷射器</translation>
+    </message>
+    <message>
+        <source>USB转串口激光器</source>
+        <translation>USB轉串列埠雷射器</translation>
+    </message>
+    <message>
+        <source>光谱仪内置激光器</source>
+        <translation>光譜儀內建雷射器</translation>
+    </message>
+    <message>
+        <source>光谱仪LED光源</source>
+        <translation>光譜儀LED光源</translation>
+    </message>
+    <message>
+        <source>触发闪光光源</source>
+        <translation>觸發閃光光源</translation>
+    </message>
+    <message>
+        <source>手动激光器</source>
+        <translation>手動雷射器</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>登陆服务器</source>
+        <translation>登入伺服器</translation>
+    </message>
+    <message>
+        <source>登  陆</source>
+        <translation>登  陸</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>使用者名稱</translation>
+    </message>
+    <message>
+        <source>密  码</source>
+        <translation>密  碼</translation>
+    </message>
+    <message>
+        <source>服务器:</source>
+        <translation>伺服器:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>关闭?</source>
@@ -761,228 +2809,1062 @@
         <source>校准数据</source>
         <translation>校準資料</translation>
     </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>仅支持制冷型光谱仪，如果您的光谱仪不是制冷型光谱仪，会造成软件卡顿，确认继续？</source>
+        <translation>僅支援製冷型光譜儀，如果您的光譜儀不是製冷型光譜儀，會造成軟體卡頓，確認繼續？</translation>
+    </message>
+    <message>
+        <source>请选择TEC类型</source>
+        <translation>請選擇TEC型別</translation>
+    </message>
+    <message>
+        <source>板载</source>
+        <translation>板載</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於波長模式，請確認匯入檔案中包含【波長】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於像素模式，請確認匯入檔案中包含【拉曼位移】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【像素】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於像素模式，請確認匯入檔案中包含【像素】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于拉曼位移模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於拉曼位移模式，請確認匯入檔案中包含【拉曼位移】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於波數模式，請確認匯入檔案中包含【波數】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件</source>
+        <translation>當前匯入檔案型別錯誤！僅支援JCAMP、CSV、TXT、SPC、MIC型別的檔案</translation>
+    </message>
+    <message>
+        <source>参与矫正的标准峰: </source>
+        <translation>參與矯正的標準峰: </translation>
+    </message>
+    <message>
+        <source>参与矫正的测试峰: </source>
+        <translation>參與矯正的測試峰: </translation>
+    </message>
+    <message>
+        <source>重启软件后，校准才生效。</source>
+        <translation>重啟軟體後，校準才生效。</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>浓度值</source>
+        <translation>濃度值</translation>
+    </message>
+    <message>
+        <source>处理后图谱</source>
+        <translation>處理後圖譜</translation>
+    </message>
 </context>
 <context>
-    <name>AutoIntegrationDialog</name>
+    <name>ManualInputItem</name>
     <message>
-        <source>自动曝光</source>
-        <translation>自動曝光</translation>
+        <source>型号</source>
+        <translation>型號</translation>
     </message>
     <message>
-        <source>期望光强</source>
-        <translation>期望光強</translation>
+        <source>序列号</source>
+        <translation>序列號</translation>
     </message>
     <message>
-        <source>开始自动曝光</source>
-        <translation>開始自動曝光</translation>
+        <source>端口</source>
+        <translation>埠</translation>
     </message>
     <message>
-        <source>停止自动曝光</source>
-        <translation>停止自動曝光</translation>
+        <source>删除</source>
+        <translation>刪除</translation>
     </message>
     <message>
-        <source>正在停止</source>
-        <translation>正在停止</translation>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
+    <name>MicroscopeWidget</name>
+    <message>
+        <source>显微镜</source>
+        <translation>顯微鏡</translation>
+    </message>
+</context>
+<context>
+    <name>MotorComWidget</name>
+    <message>
+        <source>电机端口设置</source>
+        <translation>電機埠設定</translation>
+    </message>
+    <message>
+        <source>第一代</source>
+        <translation>第一代</translation>
+    </message>
+    <message>
+        <source>第二代</source>
+        <translation>第二代</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度(mm)</source>
+        <translation>電機絲桿長度(mm)</translation>
+    </message>
+    <message>
+        <source>电机等级:</source>
+        <translation>電機等級:</translation>
+    </message>
+    <message>
+        <source>电机通信端口号:</source>
+        <translation>電機通訊埠號:</translation>
+    </message>
+    <message>
+        <source>应  用</source>
+        <translation>應  用</translation>
+    </message>
+    <message>
+        <source>关  闭</source>
+        <translation>關  閉</translation>
+    </message>
+    <message>
+        <source>电机丝杆长度必须大于0</source>
+        <translation>電機絲桿長度必須大於0</translation>
+    </message>
+</context>
+<context>
+    <name>MultiChannelTECItem</name>
+    <message>
+        <source>多通道TEC</source>
+        <translation>多通道TEC</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>目标温度 (℃)</source>
+        <translation>目標溫度 (℃)</translation>
+    </message>
+    <message>
+        <source>实时温度 (℃)</source>
+        <translation>實時溫度 (℃)</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>開關</translation>
+    </message>
+    <message>
+        <source>保存TEC设置</source>
+        <translation>儲存TEC設定</translation>
+    </message>
+    <message>
+        <source>风扇</source>
+        <translation>風扇</translation>
+    </message>
+    <message>
+        <source>工作时长(10s)</source>
+        <translation>工作時長(10s)</translation>
+    </message>
+    <message>
+        <source>清洗时长(10s)</source>
+        <translation>清洗時長(10s)</translation>
+    </message>
+    <message>
+        <source>读取风扇配置</source>
+        <translation>讀取風扇配置</translation>
+    </message>
+    <message>
+        <source>保存风扇配置</source>
+        <translation>儲存風扇配置</translation>
+    </message>
+    <message>
+        <source>该模块不存在！</source>
+        <translation>該模組不存在！</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>通道 %1</translation>
+    </message>
+    <message>
+        <source>固件版本:</source>
+        <translation>韌體版本:</translation>
+    </message>
+    <message>
+        <source>温度读取错误</source>
+        <translation>溫度讀取錯誤</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
     </message>
     <message>
         <source>警告</source>
         <translation>警告</translation>
     </message>
     <message>
-        <source>请先停止自动曝光</source>
-        <translation>請先停止自動曝光</translation>
+        <source>此项不支持修改</source>
+        <translation>此項不支援修改</translation>
+    </message>
+    <message>
+        <source>通道 %1 目标温度输入无效！请检查您的输入。</source>
+        <translation>通道 %1 目標溫度輸入無效！請檢查您的輸入。</translation>
+    </message>
+    <message>
+        <source>通道 %1 开关获取失败!</source>
+        <translation>通道 %1 開關獲取失敗!</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>設定失敗</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>訊息</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>設定成功</translation>
+    </message>
+    <message>
+        <source>正在检测风扇配置...</source>
+        <translation>正在檢測風扇配置...</translation>
+    </message>
+    <message>
+        <source>风扇模块读取超时...</source>
+        <translation>風扇模組讀取超時...</translation>
+    </message>
+    <message>
+        <source>风扇配置读取失败</source>
+        <translation>風扇配置讀取失敗</translation>
+    </message>
+    <message>
+        <source>未检测到风扇</source>
+        <translation>未檢測到風扇</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>設定完成</translation>
     </message>
 </context>
 <context>
-    <name>CalibrateDialog</name>
+    <name>MultiChannelTECSettingWidget</name>
     <message>
-        <source>拉曼X轴校正</source>
-        <translation>拉曼X軸校正</translation>
+        <source>多通道TEC设置</source>
+        <translation>多通道TEC設定</translation>
     </message>
     <message>
-        <source>聚苯乙烯</source>
-        <translation>聚苯乙烯</translation>
+        <source>光谱仪:</source>
+        <translation>光譜儀:</translation>
     </message>
     <message>
-        <source>硅片</source>
-        <translation>矽片</translation>
+        <source>模块数量:</source>
+        <translation>模組數量:</translation>
     </message>
     <message>
-        <source>乙腈</source>
-        <translation>乙腈</translation>
+        <source>请先选择光谱仪</source>
+        <translation>請先選擇光譜儀</translation>
     </message>
     <message>
-        <source>乙醇</source>
-        <translation>乙醇</translation>
+        <source>测量过程中,停止刷新温度</source>
+        <translation>量測過程中,停止重新整理溫度</translation>
     </message>
     <message>
-        <source>校准介质:</source>
-        <translation>校準介質:</translation>
+        <source>模块%1</source>
+        <translation>模組%1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSpectrometerProbeDialog</name>
+    <message>
+        <source>请输入正确的IP格式。</source>
+        <translation>請輸入正確的IP格式。</translation>
     </message>
     <message>
-        <source>确定</source>
-        <translation>確定</translation>
+        <source>请输入端口号。</source>
+        <translation>請輸入埠號。</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>网络连接超时。</source>
+        <translation>網路連線超時。</translation>
+    </message>
+    <message>
+        <source>设备已连接</source>
+        <translation>裝置已連線</translation>
+    </message>
+    <message>
+        <source>设备打开超时</source>
+        <translation>裝置開啟超時</translation>
+    </message>
+    <message>
+        <source>设备打开失败</source>
+        <translation>裝置開啟失敗</translation>
+    </message>
+    <message>
+        <source>添加网络光谱仪</source>
+        <translation>新增網路光譜儀</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>手動新增</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>自动搜索</source>
+        <translation>自動搜尋</translation>
+    </message>
+    <message>
+        <source>型号:%1
+序列号:%2
+IP:%3</source>
+        <translation>型號:%1
+序列號:%2
+IP:%3</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型號</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列號</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadiaFileWidget</name>
+    <message>
+        <source>文件路径:</source>
+        <translation>檔案路徑:</translation>
+    </message>
+    <message>
+        <source>导入标定文件</source>
+        <translation>匯入標定檔案</translation>
+    </message>
+    <message>
+        <source>标准光源(一)[氘灯]</source>
+        <translation>標準光源(一)[氘燈]</translation>
+    </message>
+    <message>
+        <source>氘灯明光谱</source>
+        <translation>氘燈明光譜</translation>
+    </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>暗光譜</translation>
+    </message>
+    <message>
+        <source>标准光源(二)[钨灯]</source>
+        <translation>標準光源(二)[鎢燈]</translation>
+    </message>
+    <message>
+        <source>明光谱延时</source>
+        <translation>明光譜延時</translation>
+    </message>
+    <message>
+        <source>未采集</source>
+        <translation>未採集</translation>
+    </message>
+    <message>
+        <source>钨灯明光谱</source>
+        <translation>鎢燈明光譜</translation>
+    </message>
+    <message>
+        <source>采光面积</source>
+        <translation>採光面積</translation>
+    </message>
+    <message>
+        <source>采光面积:</source>
+        <translation>採光面積:</translation>
+    </message>
+    <message>
+        <source>校准并生成文件</source>
+        <translation>校準並生成檔案</translation>
+    </message>
+    <message>
+        <source>当前校准文件未导入</source>
+        <translation>當前校準檔案未匯入</translation>
+    </message>
+    <message>
+        <source>删除当前校准文件</source>
+        <translation>刪除當前校準檔案</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>匯入校準檔案</translation>
+    </message>
+    <message>
+        <source>延时中</source>
+        <translation>延時中</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>光谱采集超时</source>
+        <translation>光譜採集超時</translation>
     </message>
     <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
     <message>
-        <source>校准只能在X轴为拉曼坐标下进行</source>
-        <translation>校準只能在X軸為拉曼座標下進行</translation>
-    </message>
-</context>
-<context>
-    <name>DarkCalibrateDialog</name>
-    <message>
-        <source>确定</source>
-        <translation>確定</translation>
+        <source>拉曼模式请先将激光器调整为关闭模式</source>
+        <translation>拉曼模式請先將雷射器調整為關閉模式</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>警告</source>
+        <translation>警告</translation>
     </message>
     <message>
-        <source>最小积分时间(ms): </source>
-        <translation>最小積分時間(ms): </translation>
+        <source>生成失败,拼接点修改后,请重新测量。</source>
+        <translation>生成失敗,拼接點修改後,請重新量測。</translation>
     </message>
     <message>
-        <source>最大积分时间(ms): </source>
-        <translation>最大積分時間(ms): </translation>
+        <source>请勾选要校准的光源</source>
+        <translation>請勾選要校準的光源</translation>
     </message>
     <message>
-        <source>采集帧数: </source>
-        <translation>採集幀數: </translation>
+        <source>请先采集氘灯光源</source>
+        <translation>請先採集氘燈光源</translation>
     </message>
     <message>
-        <source>平均次数: </source>
-        <translation>平均次數: </translation>
+        <source>请先采集钨灯光源</source>
+        <translation>請先採集鎢燈光源</translation>
     </message>
     <message>
-        <source>最小、最大积分时间须为数字，且 0 &lt; 最小积分时间 &lt; 最大积分时间 ≤ %1 ms；采集帧数须为不小于 2 的整数，且各步积分时间至少有两个不同的值。</source>
-        <translation>最小、最大積分時間須為數字，且 0 &lt; 最小積分時間 &lt; 最大積分時間 ≤ %1 ms；採集幀數須為不小於 2 的整數，且各步積分時間至少有兩個不同的值。</translation>
+        <source>标定文件不存在或路径错误</source>
+        <translation>標定檔案不存在或路徑錯誤</translation>
     </message>
     <message>
-        <source>错误</source>
-        <translation>錯誤</translation>
+        <source>辐射标准文件生成失败！</source>
+        <translation>輻射標準檔案生成失敗！</translation>
     </message>
     <message>
-        <source>请先停止测量</source>
-        <translation>請先停止量測</translation>
+        <source>更改名称</source>
+        <translation>更改名稱</translation>
     </message>
     <message>
-        <source>当前模式为硬件去暗噪模式，无法进行校准，需要再高级设置中设置为软件去暗噪！！！</source>
-        <translation>目前模式為硬體去暗噪模式，無法進行校準，需要再進階設定中設定為軟體去暗噪！！！</translation>
-    </message>
-    <message>
-        <source>暗光谱校准完成。</source>
-        <translation>暗光譜校準完成。</translation>
-    </message>
-    <message>
-        <source>暗光谱校准结果无法写入文件 %1：%2</source>
-        <translation>暗光譜校準結果無法寫入檔案 %1：%2</translation>
-    </message>
-    <message>
-        <source>读取暗光谱失败，暗光谱校准已中止。</source>
-        <translation>讀取暗光譜失敗，暗光譜校準已中止。</translation>
-    </message>
-    <message>
-        <source>暗光谱拟合结果无效，校准结果未保存。</source>
-        <translation>暗光譜擬合結果無效，校準結果未儲存。</translation>
-    </message>
-</context>
-<context>
-    <name>ExternalTriggerSettingsDialog</name>
-    <message>
-        <source>外部触发高级设置</source>
-        <translation>外部觸發進階設定</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再开始采集</source>
-        <translation>收到外部觸發後,光譜儀延遲指定時間後 再開始採集</translation>
-    </message>
-    <message>
-        <source>收到外部触发后,光谱仪延迟指定时间后 再对外部发出触发信号</source>
-        <translation>收到外部觸發後,光譜儀延遲指定時間後 再對外部發出觸發訊號</translation>
-    </message>
-    <message>
-        <source>确 定</source>
-        <translation>確 定</translation>
-    </message>
-    <message>
-        <source>取 消</source>
-        <translation>取 消</translation>
-    </message>
-    <message>
-        <source>采集延迟设置失败: %1</source>
-        <translation>採集延遲設定失敗: %1</translation>
-    </message>
-    <message>
-        <source>触发输出延迟设置失败: %1</source>
-        <translation>觸發輸出延遲設定失敗: %1</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>錯誤</translation>
-    </message>
-</context>
-<context>
-    <name>FilterDialog</name>
-    <message>
-        <source>滤波器设置</source>
-        <translation>濾波器設定</translation>
-    </message>
-    <message>
-        <source>卡尔曼滤波 [适合连续采集，不适用拉曼模式]</source>
-        <translation>卡爾曼濾波 [適合連續採集，不適用拉曼模式]</translation>
-    </message>
-    <message>
-        <source>Dforg滤波 [适合拉曼采集]</source>
-        <translation>Dforg濾波 [適合拉曼採集]</translation>
-    </message>
-    <message>
-        <source>多元散射校正 [适合连续采集]</source>
-        <translation>多元散射校正 [適合連續採集]</translation>
-    </message>
-    <message>
-        <source>重置滤波参数</source>
-        <translation>重置濾波參數</translation>
-    </message>
-    <message>
-        <source>被测物噪声 协方差(Counts)  </source>
-        <translation>被測物噪聲 協方差(Counts)  </translation>
-    </message>
-    <message>
-        <source>光谱仪噪声 协方差(Counts)  </source>
-        <translation>光譜儀噪聲 協方差(Counts)  </translation>
-    </message>
-    <message>
-        <source>协方差(Counts) = 光谱仪扣暗后, ((Y最大 - Y最小) / 2 ) 的平方  </source>
-        <translation>協方差(Counts) = 光譜儀扣暗後, ((Y最大 - Y最小) / 2 ) 的平方  </translation>
-    </message>
-    <message>
-        <source>低频保留度 [ N ]     </source>
-        <translation>低頻保留度 [ N ]     </translation>
-    </message>
-    <message>
-        <source>高斯峰宽（低频容忍度）[ Wg ] </source>
-        <translation>高斯峰寬（低頻容忍度）[ Wg ] </translation>
-    </message>
-    <message>
-        <source>多元散射校正最大光谱帧数</source>
-        <translation>多元散射校正最大光譜幀數</translation>
+        <source>输入新名称：</source>
+        <translation>輸入新名稱：</translation>
     </message>
     <message>
         <source>问题</source>
         <translation>問題</translation>
     </message>
     <message>
-        <source>正在采集光谱，请先停止采集后再进行操作</source>
-        <translation>正在採集光譜，請先停止採集後再進行操作</translation>
+        <source>名称不合法</source>
+        <translation>名稱不合法</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>辐射标准文件已生成！</source>
+        <translation>輻射標準檔案已生成！</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>刪除校準檔案失敗</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>匯入失敗 原因：未生成校準檔案</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功:</source>
+        <translation>校準檔案匯入成功:</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>採集完成</translation>
+    </message>
+</context>
+<context>
+    <name>NewRadioCalibration</name>
+    <message>
+        <source>校准模块</source>
+        <translation>校準模組</translation>
+    </message>
+    <message>
+        <source>下载定标文件格式</source>
+        <translation>下載定標檔案格式</translation>
+    </message>
+    <message>
+        <source>文件路径:</source>
+        <translation>檔案路徑:</translation>
+    </message>
+    <message>
+        <source>导入定标文件</source>
+        <translation>匯入定標檔案</translation>
+    </message>
+    <message>
+        <source>标准灯源一：采集模块</source>
+        <translation>標準燈源一：採集模組</translation>
+    </message>
+    <message>
+        <source>灯源一明光谱</source>
+        <translation>燈源一明光譜</translation>
+    </message>
+    <message>
+        <source>灯源一暗光谱</source>
+        <translation>燈源一暗光譜</translation>
+    </message>
+    <message>
+        <source>标准灯源二：采集模块</source>
+        <translation>標準燈源二：採集模組</translation>
+    </message>
+    <message>
+        <source>灯源二明光谱</source>
+        <translation>燈源二明光譜</translation>
+    </message>
+    <message>
+        <source>灯源二暗光谱</source>
+        <translation>燈源二暗光譜</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>生成校準檔案</translation>
+    </message>
+    <message>
+        <source>导入模块</source>
+        <translation>匯入模組</translation>
+    </message>
+    <message>
+        <source>文件导入状态</source>
+        <translation>檔案匯入狀態</translation>
+    </message>
+    <message>
+        <source>未导入</source>
+        <translation>未匯入</translation>
+    </message>
+    <message>
+        <source>校准文件</source>
+        <translation>校準檔案</translation>
+    </message>
+    <message>
+        <source>删除校准文件</source>
+        <translation>刪除校準檔案</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>匯入校準檔案</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>标定文件格式不对，请查看标定文件内部数据格式</source>
+        <translation>標定檔案格式不對，請檢視標定檔案內部資料格式</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>文件格式下载成功</source>
+        <translation>檔案格式下載成功</translation>
+    </message>
+    <message>
+        <source>文件格式下载失败路径错误，请重试</source>
+        <translation>檔案格式下載失敗路徑錯誤，請重試</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>光谱采集失败：</source>
+        <translation>光譜採集失敗：</translation>
+    </message>
+    <message>
+        <source>测量完成</source>
+        <translation>量測完成</translation>
+    </message>
+    <message>
+        <source>更改名称</source>
+        <translation>更改名稱</translation>
+    </message>
+    <message>
+        <source>输入新名称：</source>
+        <translation>輸入新名稱：</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>名称不合法</source>
+        <translation>名稱不合法</translation>
+    </message>
+    <message>
+        <source>当前校准文件已经存在，是否确定在当前文件保存，可能覆盖已经校准的文件</source>
+        <translation>當前校準檔案已經存在，是否確定在當前檔案儲存，可能覆蓋已經校準的檔案</translation>
+    </message>
+    <message>
+        <source>确定覆盖</source>
+        <translation>確定覆蓋</translation>
+    </message>
+    <message>
+        <source>修改保存文件</source>
+        <translation>修改儲存檔案</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消儲存</translation>
+    </message>
+    <message>
+        <source>校准文件写入失败：</source>
+        <translation>校準檔案寫入失敗：</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>校准完成</source>
+        <translation>校準完成</translation>
+    </message>
+    <message>
+        <source>请先选择标准灯源</source>
+        <translation>請先選擇標準燈源</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>提醒</translation>
+    </message>
+    <message>
+        <source>是否删除当前文件下的所有校准文件（不可逆）</source>
+        <translation>是否刪除當前檔案下的所有校準檔案（不可逆）</translation>
+    </message>
+    <message>
+        <source>删除校准文件失败</source>
+        <translation>刪除校準檔案失敗</translation>
+    </message>
+    <message>
+        <source>文件导入失败</source>
+        <translation>檔案匯入失敗</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>匯入成功</translation>
+    </message>
+</context>
+<context>
+    <name>NonlinearCalibrationDataManager</name>
+    <message>
+        <source>非线性校准</source>
+        <translation>非線性校準</translation>
+    </message>
+</context>
+<context>
+    <name>OperatePanel</name>
+    <message>
+        <source>透射反射[标准文件]</source>
+        <translation>透射反射[標準檔案]</translation>
+    </message>
+    <message>
+        <source>导入透射标准文件</source>
+        <translation>匯入透射標準檔案</translation>
+    </message>
+    <message>
+        <source>导入反射标准文件</source>
+        <translation>匯入反射標準檔案</translation>
+    </message>
+    <message>
+        <source>导入指定游标辐射标准文件</source>
+        <translation>匯入指定遊標輻射標準檔案</translation>
+    </message>
+    <message>
+        <source>辐射测量</source>
+        <translation>輻射量測</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>顯示模式</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>進階設定</translation>
+    </message>
+    <message>
+        <source>标定文件间隔:</source>
+        <translation>標定檔案間隔:</translation>
+    </message>
+    <message>
+        <source>计算辐射测量</source>
+        <translation>計算輻射量測</translation>
+    </message>
+    <message>
+        <source>预览计算辐射曲线</source>
+        <translation>預覽計算輻射曲線</translation>
+    </message>
+    <message>
+        <source>生成校准文件</source>
+        <translation>生成校準檔案</translation>
+    </message>
+    <message>
+        <source>导入计算校准文件</source>
+        <translation>匯入計算校準檔案</translation>
+    </message>
+    <message>
+        <source>光源功率(μW)</source>
+        <translation>光源功率(μW)</translation>
+    </message>
+    <message>
+        <source>光源温度(K)</source>
+        <translation>光源溫度(K)</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>停止采集后，再点击保存按钮</source>
+        <translation>停止採集後，再點選儲存按鈕</translation>
+    </message>
+    <message>
+        <source>请先采集图谱后才能保存背景</source>
+        <translation>請先採集圖譜後才能儲存背景</translation>
+    </message>
+    <message>
+        <source>无法读取文件：</source>
+        <translation>無法讀取檔案：</translation>
+    </message>
+    <message>
+        <source>校准文件导入成功</source>
+        <translation>校準檔案匯入成功</translation>
+    </message>
+    <message>
+        <source>导入失败 原因：未生成校准文件</source>
+        <translation>匯入失敗 原因：未生成校準檔案</translation>
+    </message>
+    <message>
+        <source>计算辐射校准文件导入成功</source>
+        <translation>計算輻射校準檔案匯入成功</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>明光谱尚未保存!</source>
+        <translation>明光譜尚未儲存!</translation>
+    </message>
+    <message>
+        <source>暗光谱尚未保存!</source>
+        <translation>暗光譜尚未儲存!</translation>
+    </message>
+    <message>
+        <source>波长获取错误!</source>
+        <translation>波長獲取錯誤!</translation>
+    </message>
+    <message>
+        <source>明光谱或暗光谱有误,请重新保存明光谱或暗光谱。</source>
+        <translation>明光譜或暗光譜有誤,請重新儲存明光譜或暗光譜。</translation>
+    </message>
+    <message>
+        <source>标准文件生成失败！</source>
+        <translation>標準檔案生成失敗！</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>标准文件已生成！</source>
+        <translation>標準檔案已生成！</translation>
+    </message>
+</context>
+<context>
+    <name>PCAWidget</name>
+    <message>
+        <source>主成分</source>
+        <translation>主成分</translation>
+    </message>
+</context>
+<context>
+    <name>PeakDetWidget</name>
+    <message>
+        <source>谱峰检测</source>
+        <translation>譜峰檢測</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>訊雜比：</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>开始检测</source>
+        <translation>開始檢測</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>點數</translation>
+    </message>
+    <message>
+        <source>拉曼位移</source>
+        <translation>拉曼位移</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>強度</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>當前選擇的光譜沒有資料</translation>
+    </message>
+    <message>
+        <source>谱峰识别算法已经完成，耗时： </source>
+        <translation>譜峰識別演算法已經完成，耗時： </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>檔案未能儲存：%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PeakTableWidget</name>
+    <message>
+        <source>动态标峰</source>
+        <translation>動態標峰</translation>
+    </message>
+    <message>
+        <source>峰值强度:</source>
+        <translation>峰值強度:</translation>
+    </message>
+    <message>
+        <source>峰值波长:</source>
+        <translation>峰值波長:</translation>
+    </message>
+    <message>
+        <source>中心波长:</source>
+        <translation>中心波長:</translation>
+    </message>
+    <message>
+        <source>半峰宽:</source>
+        <translation>半峰寬:</translation>
+    </message>
+    <message>
+        <source>10%峰宽;</source>
+        <translation>10%峰寬;</translation>
+    </message>
+    <message>
+        <source>fs:</source>
+        <translation>fs:</translation>
+    </message>
+    <message>
+        <source>标峰</source>
+        <translation>標峰</translation>
+    </message>
+    <message>
+        <source>信噪比</source>
+        <translation>訊雜比</translation>
+    </message>
+    <message>
+        <source>最小峰Y值</source>
+        <translation>最小峰Y值</translation>
+    </message>
+    <message>
+        <source>信噪比:    </source>
+        <translation>訊雜比:    </translation>
+    </message>
+    <message>
+        <source>最小峰值:    </source>
+        <translation>最小峰值:    </translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>重算</source>
+        <translation>重算</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰強</translation>
+    </message>
+    <message>
+        <source>半峰宽(cm-1)</source>
+        <translation>半峰寬(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰面积(cm-1)</source>
+        <translation>峰面積(cm-1)</translation>
+    </message>
+    <message>
+        <source>中心波长(cm-1)</source>
+        <translation>中心波長(cm-1)</translation>
+    </message>
+    <message>
+        <source>质心波长(cm-1)</source>
+        <translation>質心波長(cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>半峰宽(像素)</source>
+        <translation>半峰寬(像素)</translation>
+    </message>
+    <message>
+        <source>半峰宽</source>
+        <translation>半峰寬</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>峰面積</translation>
+    </message>
+    <message>
+        <source>中心波长(nm)</source>
+        <translation>中心波長(nm)</translation>
+    </message>
+    <message>
+        <source>质心波长(nm)</source>
+        <translation>質心波長(nm)</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>半峰宽(nm)</source>
+        <translation>半峰寬(nm)</translation>
+    </message>
+    <message>
+        <source>峰面积(nm)</source>
+        <translation>峰面積(nm)</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(cm-1):</source>
+        <translation>最大半峰寬(cm-1):</translation>
+    </message>
+    <message>
+        <source>最大半峰宽(nm):</source>
+        <translation>最大半峰寬(nm):</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>当前选择的光谱没有数据</source>
+        <translation>當前選擇的光譜沒有資料</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>文件名为空</source>
+        <translation>檔名為空</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>无法写入文件：</source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>图谱导出成功</source>
+        <translation>圖譜匯出成功</translation>
+    </message>
+    <message>
+        <source>当前未选择任何峰位</source>
+        <translation>當前未選擇任何峰位</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +4037,815 @@
         <source>保存完毕</source>
         <translation>儲存完畢</translation>
     </message>
+    <message>
+        <source>波长</source>
+        <translation>波長</translation>
+    </message>
+    <message>
+        <source>波数</source>
+        <translation>波數</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+</context>
+<context>
+    <name>PinControlWidget</name>
+    <message>
+        <source>控制面板</source>
+        <translation>控制面板</translation>
+    </message>
+    <message>
+        <source>设备:</source>
+        <translation>裝置:</translation>
+    </message>
+    <message>
+        <source>当前光谱仪没有可配置的引脚</source>
+        <translation>當前光譜儀沒有可配置的引腳</translation>
+    </message>
+    <message>
+        <source>%1 %2 ADC%3:</source>
+        <translation>%1 %2 ADC%3:</translation>
+    </message>
+    <message>
+        <source>引脚</source>
+        <translation>引腳</translation>
+    </message>
+    <message>
+        <source>%1 %2 DAC%3:</source>
+        <translation>%1 %2 DAC%3:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>联控</source>
+        <translation>聯控</translation>
+    </message>
+    <message>
+        <source>设备不支持此功能。</source>
+        <translation>裝置不支援此功能。</translation>
+    </message>
+    <message>
+        <source>%1 %2 GPIO%3:</source>
+        <translation>%1 %2 GPIO%3:</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>輸出</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <source>状态: %1</source>
+        <translation>狀態: %1</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>输入态不支持联控</source>
+        <translation>輸入態不支援聯控</translation>
+    </message>
+    <message>
+        <source>设备不支持</source>
+        <translation>裝置不支援</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>低电平</source>
+        <translation>低電平</translation>
+    </message>
+    <message>
+        <source>DAC 已开启</source>
+        <translation>DAC 已開啟</translation>
+    </message>
+    <message>
+        <source>DAC 开启失败, 设备可能不支持此功能。</source>
+        <translation>DAC 開啟失敗, 裝置可能不支援此功能。</translation>
+    </message>
+</context>
+<context>
+    <name>PlotSettingWidget</name>
+    <message>
+        <source>固定</source>
+        <translation>固定</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>自動縮放</translation>
+    </message>
+    <message>
+        <source>视图范围</source>
+        <translation>檢視範圍</translation>
+    </message>
+    <message>
+        <source>X 轴范围</source>
+        <translation>X 軸範圍</translation>
+    </message>
+    <message>
+        <source>Y 轴范围</source>
+        <translation>Y 軸範圍</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>X轴数值异常!</source>
+        <translation>X軸數值異常!</translation>
+    </message>
+    <message>
+        <source>Y轴数值异常!</source>
+        <translation>Y軸數值異常!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnDlg</name>
+    <message>
+        <source>PLS建立模型</source>
+        <translation>PLS建立模型</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>物质浓度(mg/kg)</source>
+        <translation>物質濃度(mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>資料所在資料夾</translation>
+    </message>
+    <message>
+        <source>新增一行</source>
+        <translation>新增一行</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>点击&apos;...&apos;选择该浓度的数据所在文件夹</source>
+        <translation>點選&apos;...&apos;選擇該濃度的資料所在資料夾</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>資訊請輸入完整</translation>
+    </message>
+    <message>
+        <source>没有数据</source>
+        <translation>沒有資料</translation>
+    </message>
+    <message>
+        <source>保存PLS模型</source>
+        <translation>儲存PLS模型</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>建模失败:%1</source>
+        <translation>建模失敗:%1</translation>
+    </message>
+    <message>
+        <source>建模不可中断,请耐心等待完成!</source>
+        <translation>建模不可中斷,請耐心等待完成!</translation>
+    </message>
+</context>
+<context>
+    <name>PlsLearnThread</name>
+    <message>
+        <source>开始计算</source>
+        <translation>開始計算</translation>
+    </message>
+    <message>
+        <source>读取光谱文件:</source>
+        <translation>讀取光譜檔案:</translation>
+    </message>
+    <message>
+        <source>光谱文件读取完成</source>
+        <translation>光譜檔案讀取完成</translation>
+    </message>
+    <message>
+        <source>解析光谱文件</source>
+        <translation>解析光譜檔案</translation>
+    </message>
+    <message>
+        <source>建立模型</source>
+        <translation>建立模型</translation>
+    </message>
+</context>
+<context>
+    <name>PlsModelFile</name>
+    <message>
+        <source>PLS文件数组不完整，需要重新生成PLS学习文件！</source>
+        <translation>PLS檔案陣列不完整，需要重新生成PLS學習檔案！</translation>
+    </message>
+    <message>
+        <source>PLS文件数组越界，需要重新生成PLS学习文件！</source>
+        <translation>PLS檔案陣列越界，需要重新生成PLS學習檔案！</translation>
+    </message>
+    <message>
+        <source>头信息与实际数据不匹配</source>
+        <translation>頭資訊與實際資料不匹配</translation>
+    </message>
+    <message>
+        <source>开始保存模型</source>
+        <translation>開始儲存模型</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation>建立模型</translation>
+    </message>
+    <message>
+        <source>写入模型数据(%1/11)</source>
+        <translation>寫入模型資料(%1/11)</translation>
+    </message>
+    <message>
+        <source>模型建立完成</source>
+        <translation>模型建立完成</translation>
+    </message>
+</context>
+<context>
+    <name>PlsPred</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS定量分析</translation>
+    </message>
+    <message>
+        <source>加载PLS模型:</source>
+        <translation>載入PLS模型:</translation>
+    </message>
+    <message>
+        <source>需预测的光谱数据文件夹: </source>
+        <translation>需預測的光譜資料資料夾: </translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>檔名</translation>
+    </message>
+    <message>
+        <source>分析结果(含量)</source>
+        <translation>分析結果(含量)</translation>
+    </message>
+    <message>
+        <source>启动定量分析</source>
+        <translation>啟動定量分析</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>加载PLS模型</source>
+        <translation>載入PLS模型</translation>
+    </message>
+    <message>
+        <source>文件夹为空！</source>
+        <translation>資料夾為空！</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>選擇資料夾</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先加载PLS模型</source>
+        <translation>請先載入PLS模型</translation>
+    </message>
+    <message>
+        <source>数据点数不足</source>
+        <translation>資料點數不足</translation>
+    </message>
+</context>
+<context>
+    <name>PointTableWidget</name>
+    <message>
+        <source>峰位 [右键选择]</source>
+        <translation>峰位 [右鍵選擇]</translation>
+    </message>
+    <message>
+        <source>波长:</source>
+        <translation>波長:</translation>
+    </message>
+    <message>
+        <source>拉曼位移:</source>
+        <translation>拉曼位移:</translation>
+    </message>
+    <message>
+        <source>半峰宽（nm）:</source>
+        <translation>半峰寬（nm）:</translation>
+    </message>
+    <message>
+        <source>半峰宽（cm-1）:</source>
+        <translation>半峰寬（cm-1）:</translation>
+    </message>
+    <message>
+        <source>计算峰面积</source>
+        <translation>計算峰面積</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>計算</translation>
+    </message>
+    <message>
+        <source>起始拉曼</source>
+        <translation>起始拉曼</translation>
+    </message>
+    <message>
+        <source>结束拉曼</source>
+        <translation>結束拉曼</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>峰面積</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;-- 向左寻峰 </source>
+        <translation>&lt;&lt;-- 向左尋峰 </translation>
+    </message>
+    <message>
+        <source> 向右寻峰 --&gt;&gt;</source>
+        <translation> 向右尋峰 --&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>檢視</translation>
+    </message>
+    <message>
+        <source>查看指定坐标数值</source>
+        <translation>檢視指定座標數值</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>匯出資料</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰強</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
+    <message>
+        <source>未找到峰信息</source>
+        <translation>未找到峰資訊</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>不支援在PIXEL座標軸下進行尋峰</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>文件未能保存：%1
+%2</source>
+        <translation>檔案未能儲存：%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>PowerControl</name>
+    <message>
+        <source>通道一：(30V)</source>
+        <translation>通道一：(30V)</translation>
+    </message>
+    <message>
+        <source>通道二：(30V)</source>
+        <translation>通道二：(30V)</translation>
+    </message>
+    <message>
+        <source>通道三：(5V)</source>
+        <translation>通道三：(5V)</translation>
+    </message>
+    <message>
+        <source>设置通道一</source>
+        <translation>設定通道一</translation>
+    </message>
+    <message>
+        <source>设置通道二</source>
+        <translation>設定通道二</translation>
+    </message>
+    <message>
+        <source>设置通道三</source>
+        <translation>設定通道三</translation>
+    </message>
+    <message>
+        <source>电源控制</source>
+        <translation>電源控制</translation>
+    </message>
+    <message>
+        <source>扫描串口</source>
+        <translation>掃描串列埠</translation>
+    </message>
+    <message>
+        <source>连接IT322A电源设备</source>
+        <translation>連線IT322A電源裝置</translation>
+    </message>
+    <message>
+        <source>电压:</source>
+        <translation>電壓:</translation>
+    </message>
+    <message>
+        <source>电流:</source>
+        <translation>電流:</translation>
+    </message>
+    <message>
+        <source>电压值:</source>
+        <translation>電壓值:</translation>
+    </message>
+    <message>
+        <source>电流值:</source>
+        <translation>電流值:</translation>
+    </message>
+    <message>
+        <source>关闭IT6322A电源</source>
+        <translation>關閉IT6322A電源</translation>
+    </message>
+    <message>
+        <source>连接IT6322A电源</source>
+        <translation>連線IT6322A電源</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>设备连接成功！！</source>
+        <translation>裝置連線成功！！</translation>
+    </message>
+    <message>
+        <source>设备连接失败，请重试！！</source>
+        <translation>裝置連線失敗，請重試！！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>1:测量标准：</source>
+        <translation>1:量測標準：</translation>
+    </message>
+    <message>
+        <source>2:测量光源：</source>
+        <translation>2:量測光源：</translation>
+    </message>
+    <message>
+        <source>1:D65 光源</source>
+        <translation>1:D65 光源</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>雷射器</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>最大积分时间为%1us</source>
+        <translation>最大積分時間為%1us</translation>
+    </message>
+    <message>
+        <source>激光器中心波长异常,已恢复为默认</source>
+        <translation>雷射器中心波長異常,已恢復為預設</translation>
+    </message>
+    <message>
+        <source>未发现设备</source>
+        <translation>未發現設備</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>沒有找到合適的光譜儀器設備</translation>
+    </message>
+    <message>
+        <source>没有找到合适的激光器设备</source>
+        <translation>沒有找到合適的雷射器設備</translation>
+    </message>
+    <message>
+        <source>未发现激光器设备</source>
+        <translation>未發現雷射器裝置</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>采集数据还没有完成</source>
+        <translation>採集資料還沒有完成</translation>
+    </message>
+    <message>
+        <source>保存背景</source>
+        <translation>儲存背景</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>單次</translation>
+    </message>
+    <message>
+        <source>保存明光谱</source>
+        <translation>儲存明光譜</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>外部手动连接</source>
+        <translation>外部手動連線</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>图谱</source>
+        <translation>圖譜</translation>
+    </message>
+    <message>
+        <source>图像编码失败</source>
+        <translation>影象編碼失敗</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰強</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>透射率</source>
+        <translation>透射率</translation>
+    </message>
+    <message>
+        <source>反射率</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>辐照度</source>
+        <translation>輻照度</translation>
+    </message>
+    <message>
+        <source>浓度</source>
+        <translation>濃度</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1：本版本暫不可用</translation>
+    </message>
+</context>
+<context>
+    <name>RadiationCoef</name>
+    <message>
+        <source>通量计算</source>
+        <translation>通量計算</translation>
+    </message>
+    <message>
+        <source>辐射通量: </source>
+        <translation>輻射通量: </translation>
+    </message>
+    <message>
+        <source>光通量: </source>
+        <translation>光通量: </translation>
+    </message>
+</context>
+<context>
+    <name>RadiationDataRangeDialogClass</name>
+    <message>
+        <source>辐射测量数据范围</source>
+        <translation>輻射測量資料範圍</translation>
+    </message>
+    <message>
+        <source>开始点:</source>
+        <translation>開始點:</translation>
+    </message>
+    <message>
+        <source>截至点:</source>
+        <translation>截至點:</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPageHost</name>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
+    <message>
+        <source>%1：本版本暂不可用</source>
+        <translation>%1：本版本暫不可用</translation>
+    </message>
+    <message>
+        <source>检测识别</source>
+        <translation>檢測識別</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultWidget</name>
+    <message>
+        <source>物质名称</source>
+        <translation>物質名稱</translation>
+    </message>
+    <message>
+        <source>物质含量</source>
+        <translation>物質含量</translation>
+    </message>
+    <message>
+        <source>算法模块</source>
+        <translation>演算法模組</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>自動檢測</translation>
+    </message>
+    <message>
+        <source>匹配阈值(%):</source>
+        <translation>匹配閾值(%):</translation>
+    </message>
+    <message>
+        <source>容差范围(波数):</source>
+        <translation>容差範圍(波數):</translation>
+    </message>
+    <message>
+        <source>混合物个数:</source>
+        <translation>混合物個數:</translation>
+    </message>
+    <message>
+        <source>最大匹配结果数量:</source>
+        <translation>最大匹配結果數量:</translation>
+    </message>
+    <message>
+        <source>当前的算法:</source>
+        <translation>當前的演算法:</translation>
+    </message>
+    <message>
+        <source>匹配物质列表</source>
+        <translation>匹配物質列表</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配結果</translation>
+    </message>
+    <message>
+        <source>HQI相似度</source>
+        <translation>HQI相似度</translation>
+    </message>
+    <message>
+        <source>逆检索峰位匹配</source>
+        <translation>逆檢索峰位匹配</translation>
+    </message>
+    <message>
+        <source>混合物谱析</source>
+        <translation>混合物譜析</translation>
+    </message>
+    <message>
+        <source>CNN识别</source>
+        <translation>CNN識別</translation>
+    </message>
+    <message>
+        <source>混合物定量(Python)</source>
+        <translation>混合物定量(Python)</translation>
+    </message>
+    <message>
+        <source>余弦相似度</source>
+        <translation>餘弦相似度</translation>
+    </message>
+    <message>
+        <source>SVM</source>
+        <translation>SVM</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>没有找到任何标准库图谱</source>
+        <translation>沒有找到任何標準庫圖譜</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>容差范围输入错误</source>
+        <translation>容差範圍輸入錯誤</translation>
+    </message>
+    <message>
+        <source>无匹配物质</source>
+        <translation>無匹配物質</translation>
+    </message>
+    <message>
+        <source>注意，记录列表选中项非原始数据时会影响匹配度</source>
+        <translation>注意，記錄列表選中項非原始資料時會影響匹配度</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>数据去基线处理请选择airpls,以保证和数据库数据一致</source>
+        <translation>資料去基線處理請選擇airpls,以保證和資料庫資料一致</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>模型與譜庫不一致,請重新訓練模型</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>[未入库]</source>
+        <translation>[未入庫]</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>混合物</translation>
+    </message>
 </context>
 <context>
     <name>SequenceIntensityDialog</name>
@@ -1238,6 +4929,71 @@
     </message>
 </context>
 <context>
+    <name>SerialPortThread</name>
+    <message>
+        <source>设置失败</source>
+        <translation>設定失敗</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>串口打开失败</source>
+        <translation>串列埠開啟失敗</translation>
+    </message>
+    <message>
+        <source>设备无响应,请检查设备。</source>
+        <translation>裝置無響應,請檢查裝置。</translation>
+    </message>
+    <message>
+        <source>设备通讯异常</source>
+        <translation>裝置通訊異常</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSpectrometerProbeDialog</name>
+    <message>
+        <source>添加串口光谱仪</source>
+        <translation>新增串列埠光譜儀</translation>
+    </message>
+    <message>
+        <source>串口号:</source>
+        <translation>串列埠號:</translation>
+    </message>
+    <message>
+        <source>波特率:</source>
+        <translation>波特率:</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>斷開連線</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>串口光谱仪打开失败，请检查串口</source>
+        <translation>串列埠光譜儀開啟失敗，請檢查串列埠</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeGraphWidget</name>
+    <message>
+        <source>浓度</source>
+        <translation>濃度</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>
@@ -1278,6 +5034,156 @@
     <message>
         <source>设置已保存</source>
         <translation>設定已儲存</translation>
+    </message>
+</context>
+<context>
+    <name>StepperMotor</name>
+    <message>
+        <source>未找到电机</source>
+        <translation>未找到電機</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidget</name>
+    <message>
+        <source>正在检测TEC模块...</source>
+        <translation>正在檢測TEC模組...</translation>
+    </message>
+    <message>
+        <source>未连接光谱仪</source>
+        <translation>未連線光譜儀</translation>
+    </message>
+    <message>
+        <source>未检测到TEC模块</source>
+        <translation>未檢測到TEC模組</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連線</translation>
+    </message>
+    <message>
+        <source>TEC模块读取超时 </source>
+        <translation>TEC模組讀取超時 </translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>设置完成</source>
+        <translation>設定完成</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>目标温度只支持整数类型</source>
+        <translation>目標溫度只支援整數型別</translation>
+    </message>
+    <message>
+        <source>设置目标温度失败</source>
+        <translation>設定目標溫度失敗</translation>
+    </message>
+    <message>
+        <source> 设置开关失败</source>
+        <translation> 設定開關失敗</translation>
+    </message>
+    <message>
+        <source>版本:</source>
+        <translation>版本:</translation>
+    </message>
+</context>
+<context>
+    <name>TECSettingsWidgetUI</name>
+    <message>
+        <source>TEC设置界面</source>
+        <translation>TEC設定介面</translation>
+    </message>
+    <message>
+        <source>光谱仪名称:</source>
+        <translation>光譜儀名稱:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>TEC设置</source>
+        <translation>TEC設定</translation>
+    </message>
+    <message>
+        <source>目标温度</source>
+        <translation>目標溫度</translation>
+    </message>
+    <message>
+        <source>当前温度</source>
+        <translation>當前溫度</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>開關</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <translation>儲存設定</translation>
+    </message>
+    <message>
+        <source>刷新温度</source>
+        <translation>重新整理溫度</translation>
+    </message>
+    <message>
+        <source>自动刷新温度</source>
+        <translation>自動重新整理溫度</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServer</name>
+    <message>
+        <source>The listen address &quot;%1&quot; is not a valid address.</source>
+        <translation>The listen address &quot;%1&quot; is not a valid address.</translation>
+    </message>
+    <message>
+        <source>不存在有效的图谱</source>
+        <translation>不存在有效的圖譜</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServerRadia</name>
+    <message>
+        <source>未连接.....</source>
+        <translation>未連線.....</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>建立连接失败....</source>
+        <translation>建立連線失敗....</translation>
+    </message>
+    <message>
+        <source>建立连接成功....</source>
+        <translation>建立連線成功....</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>连接已经断开....</source>
+        <translation>連線已經斷開....</translation>
+    </message>
+</context>
+<context>
+    <name>TecTargetLimits</name>
+    <message>
+        <source>目标温度超出范围（%1 ~ %2 ℃）</source>
+        <translation>目標溫度超出範圍（%1 ~ %2 ℃）</translation>
     </message>
 </context>
 <context>
@@ -1529,6 +5435,402 @@
         <source>导出成功！是否打开所在文件夹？</source>
         <translation>匯出成功！是否開啟所在資料夾？</translation>
     </message>
+    <message>
+        <source>时序</source>
+        <translation>時序</translation>
+    </message>
+    <message>
+        <source>时序
+</source>
+        <translation>時序
+</translation>
+    </message>
+    <message>
+        <source>时间,</source>
+        <translation>時間,</translation>
+    </message>
+    <message>
+        <source>强度,</source>
+        <translation>強度,</translation>
+    </message>
+    <message>
+        <source>温度(℃)
+</source>
+        <translation>溫度(℃)
+</translation>
+    </message>
+    <message>
+        <source>强度
+</source>
+        <translation>強度
+</translation>
+    </message>
+</context>
+<context>
+    <name>ToastClass</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
+<context>
+    <name>TrainTestThread</name>
+    <message>
+        <source>数据库为空</source>
+        <translation>資料庫為空</translation>
+    </message>
+    <message>
+        <source>数据库有某个物质拉曼图谱点数少于1801个点</source>
+        <translation>資料庫有某個物質拉曼圖譜點數少於1801個點</translation>
+    </message>
+    <message>
+        <source>混合物模型类别数%1超过上限%2,请减少谱库物质</source>
+        <translation>混合物模型類別數%1超過上限%2,請減少譜庫物質</translation>
+    </message>
+    <message>
+        <source>模型文件无法读取</source>
+        <translation>模型檔案無法讀取</translation>
+    </message>
+    <message>
+        <source>模型与输入不符: %1</source>
+        <translation>模型與輸入不符: %1</translation>
+    </message>
+    <message>
+        <source>输入的数据不符合格式要求</source>
+        <translation>輸入的資料不符合格式要求</translation>
+    </message>
+    <message>
+        <source>模型与谱库不一致,请重新训练模型</source>
+        <translation>模型與譜庫不一致,請重新訓練模型</translation>
+    </message>
+</context>
+<context>
+    <name>TrainWidget</name>
+    <message>
+        <source>模型训练（trian）</source>
+        <translation>模型訓練（trian）</translation>
+    </message>
+    <message>
+        <source>开始训练</source>
+        <translation>開始訓練</translation>
+    </message>
+    <message>
+        <source>纯净物</source>
+        <translation>純淨物</translation>
+    </message>
+    <message>
+        <source>混合物</source>
+        <translation>混合物</translation>
+    </message>
+    <message>
+        <source>学习率: </source>
+        <translation>學習率: </translation>
+    </message>
+    <message>
+        <source>最小学习率: </source>
+        <translation>最小學習率: </translation>
+    </message>
+    <message>
+        <source>效果展示: </source>
+        <translation>效果展示: </translation>
+    </message>
+    <message>
+        <source>物质类型: </source>
+        <translation>物質型別: </translation>
+    </message>
+    <message>
+        <source>学习率衰减: </source>
+        <translation>學習率衰減: </translation>
+    </message>
+    <message>
+        <source>训练批次: </source>
+        <translation>訓練批次: </translation>
+    </message>
+    <message>
+        <source>训练轮数: </source>
+        <translation>訓練輪數: </translation>
+    </message>
+    <message>
+        <source>训练显示</source>
+        <translation>訓練顯示</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>训练参数无效</source>
+        <translation>訓練參數無效</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidget</name>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>设备id: </source>
+        <translation>裝置id: </translation>
+    </message>
+    <message>
+        <source>序列号: </source>
+        <translation>序列號: </translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>控制面板</source>
+        <translation>控制面板</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>触发源</source>
+        <translation>觸發源</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>週期</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>高電平</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>雷射器</translation>
+    </message>
+    <message>
+        <source>通道 1</source>
+        <translation>通道 1</translation>
+    </message>
+    <message>
+        <source>通道 2</source>
+        <translation>通道 2</translation>
+    </message>
+    <message>
+        <source>Q_OUT 输出延时</source>
+        <translation>Q_OUT 輸出延時</translation>
+    </message>
+    <message>
+        <source>CLK   输出延时</source>
+        <translation>CLK   輸出延時</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>連線成功</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>連線失敗</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>断开成功</source>
+        <translation>斷開成功</translation>
+    </message>
+    <message>
+        <source>断开失败</source>
+        <translation>斷開失敗</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>設定失敗</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>继承关系存在循环</source>
+        <translation>繼承關係存在迴圈</translation>
+    </message>
+    <message>
+        <source>触发时间超出范围</source>
+        <translation>觸發時間超出範圍</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerWidgetMgr</name>
+    <message>
+        <source>触发板管理器</source>
+        <translation>觸發板管理器</translation>
+    </message>
+    <message>
+        <source>扫描设备</source>
+        <translation>掃描裝置</translation>
+    </message>
+    <message>
+        <source>设备未找到</source>
+        <translation>裝置未找到</translation>
+    </message>
+    <message>
+        <source>扫描设备中...</source>
+        <translation>掃描裝置中...</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>設備</translation>
+    </message>
+</context>
+<context>
+    <name>TwoLampCalibration</name>
+    <message>
+        <source>导入标定数据错误，请重新导入</source>
+        <translation>匯入標定資料錯誤，請重新匯入</translation>
+    </message>
+    <message>
+        <source>设备未采集明光谱，请重新采集</source>
+        <translation>裝置未採集明光譜，請重新採集</translation>
+    </message>
+    <message>
+        <source>数据采集错误，请重新采集</source>
+        <translation>資料採集錯誤，請重新採集</translation>
+    </message>
+</context>
+<context>
+    <name>ViewDatabaseWidget</name>
+    <message>
+        <source>数据库</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>物质类别:      </source>
+        <translation>物質類別:      </translation>
+    </message>
+    <message>
+        <source>所有类别</source>
+        <translation>所有類別</translation>
+    </message>
+</context>
+<context>
+    <name>VirtualKeyboardDialog</name>
+    <message>
+        <source>输入值</source>
+        <translation>輸入值</translation>
+    </message>
+    <message>
+        <source>确   定</source>
+        <translation>確   定</translation>
+    </message>
+    <message>
+        <source>取   消</source>
+        <translation>取   消</translation>
+    </message>
+</context>
+<context>
+    <name>VisualizePanel</name>
+    <message>
+        <source>像素(Pixel)</source>
+        <translation>像素(Pixel)</translation>
+    </message>
+    <message>
+        <source>波长(nm)</source>
+        <translation>波長(nm)</translation>
+    </message>
+    <message>
+        <source>波数(cm-1)</source>
+        <translation>波數(cm-1)</translation>
+    </message>
+    <message>
+        <source>拉曼位移(cm-1)</source>
+        <translation>拉曼位移(cm-1)</translation>
+    </message>
+    <message>
+        <source>复制采集图谱数据</source>
+        <translation>複製採集圖譜資料</translation>
+    </message>
+    <message>
+        <source>保存光谱图片</source>
+        <translation>儲存光譜圖片</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>不支持在PIXEL坐标轴下进行寻峰</source>
+        <translation>不支援在PIXEL座標軸下進行尋峰</translation>
+    </message>
+</context>
+<context>
+    <name>VtFirmwareUpgradesThread</name>
+    <message>
+        <source>不是有效的升级文件。</source>
+        <translation>不是有效的升級檔案。</translation>
+    </message>
+    <message>
+        <source>版本异常,不是有效的升级文件。</source>
+        <translation>版本異常,不是有效的升級檔案。</translation>
+    </message>
+    <message>
+        <source>文件校验失败。</source>
+        <translation>檔案校驗失敗。</translation>
+    </message>
+    <message>
+        <source>文件数据异常。</source>
+        <translation>檔案資料異常。</translation>
+    </message>
+    <message>
+        <source>开始升级...</source>
+        <translation>開始升級...</translation>
+    </message>
+    <message>
+        <source>升级文件不存在！</source>
+        <translation>升級檔案不存在！</translation>
+    </message>
+    <message>
+        <source>文件打开失败！</source>
+        <translation>檔案開啟失敗！</translation>
+    </message>
+    <message>
+        <source>文件解析失败:</source>
+        <translation>檔案解析失敗:</translation>
+    </message>
+    <message>
+        <source>未配置升级密码。</source>
+        <translation>未配置升級密碼。</translation>
+    </message>
+    <message>
+        <source>校验文件</source>
+        <translation>校驗檔案</translation>
+    </message>
+    <message>
+        <source>文件校验通过</source>
+        <translation>檔案校驗透過</translation>
+    </message>
+    <message>
+        <source>写入数据...</source>
+        <translation>寫入資料...</translation>
+    </message>
+    <message>
+        <source>设备不支持升级</source>
+        <translation>裝置不支援升級</translation>
+    </message>
+    <message>
+        <source>数据传输出错！</source>
+        <translation>資料傳輸出錯！</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeDialog</name>
@@ -1574,33 +5876,83 @@
     </message>
 </context>
 <context>
-    <name>ToastClass</name>
+    <name>WidgetGray</name>
     <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
+        <source>高光谱</source>
+        <translation>高光譜</translation>
     </message>
 </context>
 <context>
-    <name>DeviceSession</name>
+    <name>WidgetSemiQuantitative</name>
     <message>
-        <source>光谱仪未接受积分时间%1us(错误码%2)。</source>
-        <translation>光譜儀未接受積分時間%1us(錯誤碼%2)。</translation>
+        <source>半定量</source>
+        <translation>半定量</translation>
+    </message>
+</context>
+<context>
+    <name>colorWidget</name>
+    <message>
+        <source>光谱名称:</source>
+        <translation>光譜名稱:</translation>
     </message>
     <message>
-        <source>光谱仪未接受累计积分模式%1、检测器曝光时间%2us(错误码%3)。</source>
-        <translation>光譜儀未接受累計積分模式%1、檢測器曝光時間%2us(錯誤碼%3)。</translation>
+        <source>计算</source>
+        <translation>計算</translation>
     </message>
     <message>
-        <source>激光器未接受打开命令(错误码%1)。</source>
-        <translation>雷射器未接受開啟命令(錯誤碼%1)。</translation>
+        <source>保存</source>
+        <translation>儲存</translation>
     </message>
     <message>
-        <source>激光器未接受关闭命令(错误码%1)。</source>
-        <translation>雷射器未接受關閉命令(錯誤碼%1)。</translation>
+        <source>|主波长:</source>
+        <translation>|主波長:</translation>
+    </message>
+    <message>
+        <source>太阳光反射比:</source>
+        <translation>太陽光反射比:</translation>
+    </message>
+    <message>
+        <source>近红外反射比:</source>
+        <translation>近紅外反射比:</translation>
+    </message>
+    <message>
+        <source>标准选择</source>
+        <translation>標準選擇</translation>
+    </message>
+    <message>
+        <source>标准观察者:</source>
+        <translation>標準觀察者:</translation>
+    </message>
+    <message>
+        <source>测量光源:</source>
+        <translation>量測光源:</translation>
+    </message>
+</context>
+<context>
+    <name>setBtnItem</name>
+    <message>
+        <source>打开</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>設定失敗</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>開啟</translation>
     </message>
 </context>
 </TS>

@@ -88,9 +88,9 @@ void SerialPortThread::sendTarget(QSerialPort &port, double celsius)
         port.waitForReadyRead(replyWait());
         readReply(port);
     } else if (confirmation < 0) {
-        emit errMsg(QStringLiteral("设置失败"));
+        emit errMsg(tr("设置失败"));
     } else {
-        emit errMsg(QStringLiteral("设置失败") + QChar::fromLatin1(char(confirmation)));
+        emit errMsg(tr("设置失败") + QChar::fromLatin1(char(confirmation)));
     }
 }
 
@@ -103,7 +103,7 @@ void SerialPortThread::sendSwitch(QSerialPort &port, bool on)
         port.waitForReadyRead(replyWait());
         readReply(port);
     } else {
-        emit errMsg(QStringLiteral("操作失败"));
+        emit errMsg(tr("操作失败"));
     }
 }
 
@@ -117,14 +117,14 @@ void SerialPortThread::run()
     port.setParity(QSerialPort::NoParity);
     port.setFlowControl(QSerialPort::NoFlowControl);
     if (!port.open(QIODevice::ReadWrite)) {
-        emit errMsg(QStringLiteral("串口打开失败"));
+        emit errMsg(tr("串口打开失败"));
         return;
     }
 
     QByteArray modelText;
     if (port.write(kModelQuery) != kModelQuery.size() || !port.waitForReadyRead(replyWait())
         || !StageReply::textAfterEquals(readReply(port), &modelText)) {
-        emit errMsg(QStringLiteral("设备无响应,请检查设备。"));
+        emit errMsg(tr("设备无响应,请检查设备。"));
         return;
     }
     model = QString::fromLatin1(modelText.replace("\r", ""));
@@ -145,15 +145,15 @@ void SerialPortThread::run()
         QByteArray reply;
         double value = 0.0;
         if (!exchange(port, kActualQuery, &reply))
-            message = QStringLiteral("设备通讯异常");
+            message = tr("设备通讯异常");
         else if (StageReply::numberAfterEquals(reply, &value))
             actual = float(value);
         if (!exchange(port, kSwitchQuery, &reply))
-            message = QStringLiteral("设备通讯异常");
+            message = tr("设备通讯异常");
         else if (StageReply::lastCharacter(reply) >= 0)
             on = StageReply::lastCharacter(reply) == '1';
         if (!exchange(port, kTargetQuery, &reply))
-            message = QStringLiteral("设备通讯异常");
+            message = tr("设备通讯异常");
         else if (StageReply::numberAfterEquals(reply, &value))
             target = float(value);
 

@@ -5,6 +5,7 @@
 #include "SafeNames.h"
 #include "SpectrometerManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -186,11 +187,11 @@ QString TwoLampCalibration::checkText(Check check)
 {
     switch (check) {
     case LampDataMissing:
-        return QString::fromUtf8("导入标定数据错误，请重新导入");
+        return QCoreApplication::translate("TwoLampCalibration", "导入标定数据错误，请重新导入");
     case LightSpectrumMissing:
-        return QString::fromUtf8("设备未采集明光谱，请重新采集");
+        return QCoreApplication::translate("TwoLampCalibration", "设备未采集明光谱，请重新采集");
     case SpectrumMismatch:
-        return QString::fromUtf8("数据采集错误，请重新采集");
+        return QCoreApplication::translate("TwoLampCalibration", "数据采集错误，请重新采集");
     case Passed:
         break;
     }

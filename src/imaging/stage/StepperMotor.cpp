@@ -481,7 +481,7 @@ StepperMotor::Outcome StepperMotor::reset()
 bool StepperMotor::stop()
 {
     if (!portUsable()) {
-        emit tipRequested(QStringLiteral("未找到电机"), 1000);
+        emit tipRequested(tr("未找到电机"), 1000);
         qDebug() << "StepperMotor::stop() without a port";
         return false;
     }

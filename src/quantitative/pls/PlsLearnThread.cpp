@@ -14,7 +14,7 @@ PlsLearnThread::PlsLearnThread(const PlsTrainingSet &set, const QString &path, Q
 void PlsLearnThread::run()
 {
     sortPlsTrainingSet(trainingSet);
-    emit stateChange(QStringLiteral("开始计算"));
+    emit stateChange(tr("开始计算"));
     learnPlsModel();
 }
 
@@ -37,7 +37,7 @@ void PlsLearnThread::learnPlsModel()
     QVector<QVector<double>> allSpectra;
     for (const auto &entry : qAsConst(trainingSet)) {
         const QString &folder = entry.second;
-        emit stateChange(QStringLiteral("读取光谱文件:") + folder);
+        emit stateChange(tr("读取光谱文件:") + folder);
         const QStringList names = SpectrumCsvText::listDirectoryFiles(folder, QStringList() << "*.csv");
         if (!checkPlsFolder(folder, names)) {
             fail(folder);
@@ -60,14 +60,14 @@ void PlsLearnThread::learnPlsModel()
             concentrations.append(entry.first);
         }
     }
-    emit stateChange(QStringLiteral("光谱文件读取完成"));
+    emit stateChange(tr("光谱文件读取完成"));
     const Eigen::VectorXd y = Eigen::Map<const Eigen::VectorXd>(concentrations.constData(), concentrations.size());
-    emit stateChange(QStringLiteral("解析光谱文件"));
+    emit stateChange(tr("解析光谱文件"));
     const Eigen::Index p = allSpectra.first().size();
     Eigen::MatrixXd X(allSpectra.size(), p);
     for (int i = 0; i < allSpectra.size(); ++i)
         X.row(i) = Eigen::Map<const Eigen::RowVectorXd>(allSpectra.at(i).constData(), p);
-    emit stateChange(QStringLiteral("建立模型"));
+    emit stateChange(tr("建立模型"));
     const PlsModel model = fitPlsModel(X, y, 20);
     if (!savePlsModel(model)) {
         fail(modelPath);

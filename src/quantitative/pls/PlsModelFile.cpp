@@ -2,6 +2,7 @@
 
 #include "ReplacementFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QTextStream>
@@ -94,11 +95,11 @@ QString readErrorText(ReadError error)
     case ReadError::None:
         return QString();
     case ReadError::Incomplete:
-        return QStringLiteral("PLS文件数组不完整，需要重新生成PLS学习文件！");
+        return QCoreApplication::translate("PlsModelFile", "PLS文件数组不完整，需要重新生成PLS学习文件！");
     case ReadError::OutOfRange:
-        return QStringLiteral("PLS文件数组越界，需要重新生成PLS学习文件！");
+        return QCoreApplication::translate("PlsModelFile", "PLS文件数组越界，需要重新生成PLS学习文件！");
     case ReadError::Mismatch:
-        return QStringLiteral("头信息与实际数据不匹配");
+        return QCoreApplication::translate("PlsModelFile", "头信息与实际数据不匹配");
     }
     return QString();
 }
@@ -206,7 +207,7 @@ bool savePlsModelFile(const PlsModel &model, const QString &path,
             *error = why;
         return false;
     };
-    report(QStringLiteral("开始保存模型"));
+    report(QCoreApplication::translate("PlsModelFile", "开始保存模型"));
     ReplacementFile replacement(QFile::encodeName(path).toStdString());
     if (!replacement.prepare())
         return failed(QString::fromStdString(replacement.errorString()));
@@ -214,7 +215,7 @@ bool savePlsModelFile(const PlsModel &model, const QString &path,
     QFile file(work);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(path + ": " + file.errorString());
-    report(QStringLiteral("创建模型"));
+    report(QCoreApplication::translate("PlsModelFile", "创建模型"));
     const QByteArray header = PlsModelFile::headerLine(model).toUtf8();
     const bool headerWritten = file.write(header) == header.size();
     file.close();
@@ -227,7 +228,7 @@ bool savePlsModelFile(const PlsModel &model, const QString &path,
     const Eigen::VectorXd *vectors[4] = {&model.yLoadings, &model.coefficients, &model.explainedX,
                                          &model.explainedY};
     for (int b = 1; b <= blockCount; ++b) {
-        report(QStringLiteral("写入模型数据(%1/11)").arg(b));
+        report(QCoreApplication::translate("PlsModelFile", "写入模型数据(%1/11)").arg(b));
         const Eigen::MatrixXd block = b <= 7 ? *matrices[b - 1] : Eigen::MatrixXd(*vectors[b - 8]);
         // The temporary file goes with the replacement when this returns early.
         if (!appendPlsBlock(block, work))
@@ -235,6 +236,6 @@ bool savePlsModelFile(const PlsModel &model, const QString &path,
     }
     if (!replacement.commit())
         return failed(QString::fromStdString(replacement.errorString()));
-    report(QStringLiteral("模型建立完成"));
+    report(QCoreApplication::translate("PlsModelFile", "模型建立完成"));
     return true;
 }

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const kTitle = "恒温台控制";
+const char *const kTitle = QT_TRANSLATE_NOOP("ConstantTempStationWidget", "恒温台控制");
 
 QFont withPointSize(QFont font, int points)
 {
@@ -23,7 +23,7 @@ QFont withPointSize(QFont font, int points)
 
 ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(tr(kTitle));
     auto *layout = new QVBoxLayout(this);
 
     portCombo = new QComboBox(this);
@@ -31,11 +31,11 @@ ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(
         portCombo->addItem(QStringLiteral("%1(%2)").arg(info.portName, info.description), info.portName);
     layout->addWidget(portCombo);
 
-    connectButton = new QPushButton(QStringLiteral("连接"), this);
+    connectButton = new QPushButton(tr("连接"), this);
     layout->addWidget(connectButton);
 
     auto *targetRow = new QHBoxLayout;
-    targetRow->addWidget(new QLabel(QStringLiteral("目标温度"), this));
+    targetRow->addWidget(new QLabel(tr("目标温度"), this));
     targetField = new QDoubleSpinBox(this);
     targetField->setLocale(QLocale::c());
     targetField->setDecimals(2);
@@ -43,12 +43,12 @@ ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(
     targetField->setSuffix(QStringLiteral("℃"));
     targetField->setFont(withPointSize(targetField->font(), 16));
     targetRow->addWidget(targetField, 1);
-    setButton = new QPushButton(QStringLiteral("设置"), this);
+    setButton = new QPushButton(tr("设置"), this);
     targetRow->addWidget(setButton);
     layout->addLayout(targetRow);
 
     auto *actualRow = new QHBoxLayout;
-    actualRow->addWidget(new QLabel(QStringLiteral("实际温度"), this));
+    actualRow->addWidget(new QLabel(tr("实际温度"), this));
     actualLabel = new QLabel(QStringLiteral("-"), this);
     actualLabel->setFont(withPointSize(actualLabel->font(), 24));
     actualRow->addWidget(actualLabel, 1);
@@ -57,7 +57,7 @@ ConstantTempStationWidget::ConstantTempStationWidget(QWidget *parent) : QWidget(
     statusLabel = new QLabel(this);
     layout->addWidget(statusLabel);
 
-    switchButton = new QPushButton(QStringLiteral("开启温度控制"), this);
+    switchButton = new QPushButton(tr("开启温度控制"), this);
     switchButton->setProperty("opened", false);
     switchButton->hide();
     layout->addWidget(switchButton);
@@ -83,17 +83,17 @@ void ConstantTempStationWidget::onConnectBtnClicked(bool)
 void ConstantTempStationWidget::onConnectBtnClicked()
 {
     if (thread) {
-        connectButton->setText(QStringLiteral("连接"));
+        connectButton->setText(tr("连接"));
         actualLabel->clear();
         statusLabel->clear();
         targetField->setValue(0.0);
-        setWindowTitle(QString::fromUtf8(kTitle));
+        setWindowTitle(tr(kTitle));
         switchButton->hide();
         stopWorker();
         return;
     }
     const QString port = portCombo->currentData().toString();
-    connectButton->setText(QStringLiteral("断开"));
+    connectButton->setText(tr("断开"));
     switchButton->show();
     thread = new SerialPortThread(port);
     link = new QObject(this);
@@ -143,11 +143,11 @@ void ConstantTempStationWidget::onChangeSwitchStateBtnClicked()
 
 void ConstantTempStationWidget::onStateUpdate(const QString &model, float target, float actual, bool on)
 {
-    setWindowTitle(QString::fromUtf8(kTitle) + QStringLiteral("(%1)").arg(model));
+    setWindowTitle(tr(kTitle) + QStringLiteral("(%1)").arg(model));
     // The operator may be typing a new target.
     if (!targetField->hasFocus() && !setButton->hasFocus())
         targetField->setValue(target);
     actualLabel->setText(QStringLiteral("%1 ℃").arg(QString::number(actual, 'g', 6)));
     switchButton->setProperty("opened", on);
-    switchButton->setText(on ? QStringLiteral("关闭温度控制") : QStringLiteral("开启温度控制"));
+    switchButton->setText(on ? tr("关闭温度控制") : tr("开启温度控制"));
 }

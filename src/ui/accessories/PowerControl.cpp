@@ -16,8 +16,10 @@
 
 namespace {
 constexpr int kPollMs = 1000;
-const char *kBoxTitles[3] = {"通道一：(30V)", "通道二：(30V)", "通道三：(5V)"};
-const char *kSetTexts[3] = {"设置通道一", "设置通道二", "设置通道三"};
+const char *kBoxTitles[3] = {QT_TRANSLATE_NOOP("PowerControl", "通道一：(30V)"), QT_TRANSLATE_NOOP("PowerControl", "通道二：(30V)"),
+                              QT_TRANSLATE_NOOP("PowerControl", "通道三：(5V)")};
+const char *kSetTexts[3] = {QT_TRANSLATE_NOOP("PowerControl", "设置通道一"), QT_TRANSLATE_NOOP("PowerControl", "设置通道二"),
+                             QT_TRANSLATE_NOOP("PowerControl", "设置通道三")};
 // The ratings in the group titles bound the voltage fields.
 const double kVoltLimits[3] = {30.0, 30.0, 5.0};
 } // namespace
@@ -26,13 +28,13 @@ PowerControl::PowerControl(SerialPort &port, QWidget *parent)
     : QWidget(parent), supply(std::make_unique<It6322aSupply>(port))
 {
     auto *outer = new QVBoxLayout(this);
-    auto *main = new QGroupBox(QStringLiteral("电源控制"), this);
+    auto *main = new QGroupBox(tr("电源控制"), this);
     main->setMinimumWidth(260);
     outer->addWidget(main);
     auto *layout = new QVBoxLayout(main);
-    scanButton = new QPushButton(QStringLiteral("扫描串口"), main);
+    scanButton = new QPushButton(tr("扫描串口"), main);
     portCombo = new QComboBox(main);
-    linkButton = new QPushButton(QStringLiteral("连接IT322A电源设备"), main);
+    linkButton = new QPushButton(tr("连接IT322A电源设备"), main);
     layout->addWidget(scanButton);
     layout->addWidget(portCombo);
     layout->addWidget(linkButton);
@@ -40,7 +42,7 @@ PowerControl::PowerControl(SerialPort &port, QWidget *parent)
     connect(linkButton, &QPushButton::clicked, this, &PowerControl::linkDevice);
     for (int i = 0; i < 3; ++i) {
         Channel &c = channels[i];
-        c.box = new QGroupBox(QString::fromUtf8(kBoxTitles[i]), main);
+        c.box = new QGroupBox(tr(kBoxTitles[i]), main);
         auto *form = new QFormLayout(c.box);
         c.voltage = new QDoubleSpinBox(c.box);
         c.voltage->setLocale(QLocale::c()); // the field text goes to the supply as typed
@@ -50,16 +52,16 @@ PowerControl::PowerControl(SerialPort &port, QWidget *parent)
         c.current->setLocale(QLocale::c());
         c.current->setDecimals(2);
         c.current->setRange(0.0, 99.99);
-        c.set = new QPushButton(QString::fromUtf8(kSetTexts[i]), c.box);
+        c.set = new QPushButton(tr(kSetTexts[i]), c.box);
         c.voltageLcd = new QLCDNumber(c.box);
         c.voltageLcd->setSegmentStyle(QLCDNumber::Flat);
         c.currentLcd = new QLCDNumber(c.box);
         c.currentLcd->setSegmentStyle(QLCDNumber::Flat);
-        form->addRow(QStringLiteral("电压:"), c.voltage);
-        form->addRow(QStringLiteral("电流:"), c.current);
+        form->addRow(tr("电压:"), c.voltage);
+        form->addRow(tr("电流:"), c.current);
         form->addRow(c.set);
-        form->addRow(QStringLiteral("电压值:"), c.voltageLcd);
-        form->addRow(QStringLiteral("电流值:"), c.currentLcd);
+        form->addRow(tr("电压值:"), c.voltageLcd);
+        form->addRow(tr("电流值:"), c.currentLcd);
         c.box->setEnabled(false);
         layout->addWidget(c.box);
         connect(c.set, &QPushButton::clicked, this, &PowerControl::setch);
@@ -84,7 +86,7 @@ void PowerControl::listPort()
 
 void PowerControl::showState()
 {
-    linkButton->setText(connected ? QStringLiteral("关闭IT6322A电源") : QStringLiteral("连接IT6322A电源"));
+    linkButton->setText(connected ? tr("关闭IT6322A电源") : tr("连接IT6322A电源"));
     for (Channel &c : channels)
         c.box->setEnabled(connected);
     scanButton->setEnabled(!connected);
@@ -97,7 +99,7 @@ void PowerControl::linkDevice()
         QString error;
         if (supply->connectTo(portCombo->currentText(), &error)) {
             connected = true;
-            Prompter::instance()->information(this, QStringLiteral("提示"), QStringLiteral("设备连接成功！！"),
+            Prompter::instance()->information(this, tr("提示"), tr("设备连接成功！！"),
                                                QMessageBox::Ok);
             showState();
             pollTimer = new QTimer(this);
@@ -105,7 +107,7 @@ void PowerControl::linkDevice()
             pollTimer->start(kPollMs);
         } else {
             qWarning() << "IT6322A connect failed:" << error;
-            Prompter::instance()->information(this, QStringLiteral("提示"), QStringLiteral("设备连接失败，请重试！！"),
+            Prompter::instance()->information(this, tr("提示"), tr("设备连接失败，请重试！！"),
                                               QMessageBox::Ok);
         }
         return;

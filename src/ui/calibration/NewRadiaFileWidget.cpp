@@ -269,7 +269,7 @@ void NewRadiaFileWidget::Collect()
         deuteriumDark = spectrum;
     } else if (button == tungstenBrightButton) {
         tungstenBright = spectrum;
-        tungstenStatusLabel->setText(QString::fromUtf8("采集完成"));
+        tungstenStatusLabel->setText(tr("采集完成"));
     } else if (button == tungstenDarkButton) {
         tungstenDark = spectrum;
     }

@@ -2,6 +2,7 @@
 
 #include "RadiantFluxMeter.h"
 
+#include <QCoreApplication>
 #include <QVector>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ class TcpServerRadia;
 // radiant flux Φ [W] and the luminous flux Φv [lm] of the latest radiometric spectrum.
 class RadiationCoef : public QWidget
 {
+    Q_DECLARE_TR_FUNCTIONS(RadiationCoef)
+
 public:
     explicit RadiationCoef(QWidget *parent = nullptr);
 

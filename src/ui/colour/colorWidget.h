@@ -3,6 +3,7 @@
 #include "ColourResultPanel.h"
 #include "ColourSelection.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -34,6 +35,8 @@ public:
 // and the diagram's locus always follow the two choosers.
 class colorWidget : public QWidget, public ColourResultPanel
 {
+    Q_DECLARE_TR_FUNCTIONS(colorWidget)
+
 public:
     // host must outlive the panel; without one the panel knows no current record.
     explicit colorWidget(const ColourPanelHost &host = noHost(), QWidget *parent = nullptr);

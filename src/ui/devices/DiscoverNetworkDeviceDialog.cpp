@@ -40,20 +40,20 @@ const char *const kNetworkModel = "LX8840";
 QString stateText(int state)
 {
     switch (state) {
-    case 1: return QStringLiteral("连接中...");
-    case 2: return QStringLiteral("已连接");
-    case 3: return QStringLiteral("断开连接中...");
-    default: return QStringLiteral("未连接");
+    case 1: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "连接中...");
+    case 2: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "已连接");
+    case 3: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "断开连接中...");
+    default: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "未连接");
     }
 }
 
 QString buttonText(int state)
 {
     switch (state) {
-    case 1: return QStringLiteral("连接中...");
-    case 2: return QStringLiteral("断开连接");
-    case 3: return QStringLiteral("断开连接中...");
-    default: return QStringLiteral("连接");
+    case 1: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "连接中...");
+    case 2: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "断开连接");
+    case 3: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "断开连接中...");
+    default: return QCoreApplication::translate("DiscoverNetworkDeviceDialog", "连接");
     }
 }
 
@@ -68,20 +68,20 @@ int firstOctet(const QString &address)
 DiscoverNetworkDeviceDialog::DiscoverNetworkDeviceDialog(QWidget *parent, quint16 udpPort)
     : QDialog(parent), udpPort(udpPort)
 {
-    setWindowTitle(QStringLiteral("网络光谱仪管理"));
+    setWindowTitle(tr("网络光谱仪管理"));
     setMinimumWidth(700);
     auto *layout = new QVBoxLayout(this);
     deviceTable = new QTableWidget(0, 6, this);
-    deviceTable->setHorizontalHeaderLabels({QStringLiteral("型号"), QStringLiteral("序列号"), QStringLiteral("设备IP"),
-                                            QStringLiteral("端口"), QStringLiteral("状态"), QString()});
+    deviceTable->setHorizontalHeaderLabels({tr("型号"), tr("序列号"), tr("设备IP"),
+                                            tr("端口"), tr("状态"), QString()});
     deviceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     deviceTable->setAlternatingRowColors(true);
     deviceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(deviceTable);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    connectAllButton = new QPushButton(QStringLiteral("全部连接"), this);
-    disconnectAllButton = new QPushButton(QStringLiteral("全部断开"), this);
+    connectAllButton = new QPushButton(tr("全部连接"), this);
+    disconnectAllButton = new QPushButton(tr("全部断开"), this);
     buttons->addWidget(connectAllButton);
     buttons->addWidget(disconnectAllButton);
     layout->addLayout(buttons);
@@ -271,7 +271,7 @@ bool DiscoverNetworkDeviceDialog::parseAnnouncement(const QString &body, const Q
 
 QPushButton *DiscoverNetworkDeviceDialog::makeRowButton(const QString &address)
 {
-    auto *button = new QPushButton(QStringLiteral("连接"));
+    auto *button = new QPushButton(tr("连接"));
     button->setProperty("ip", address);
     connect(button, &QPushButton::clicked, this, &DiscoverNetworkDeviceDialog::onConnectBtnClicked);
     return button;
@@ -429,7 +429,7 @@ void DiscoverNetworkDeviceDialog::onConnectBtnClicked(bool)
     tasks.removeOne(task);
     const QString message = task.result();
     if (!message.isEmpty())
-        Prompter::instance()->critical(this, QStringLiteral("错误"), message);
+        Prompter::instance()->critical(this, tr("错误"), message);
 }
 
 void DiscoverNetworkDeviceDialog::onAllConnectBtnClicked(bool)
@@ -449,7 +449,7 @@ void DiscoverNetworkDeviceDialog::runAll(bool connecting)
         return;
     QPushButton *button = connecting ? connectAllButton : disconnectAllButton;
     setEnabled(false);
-    button->setText(connecting ? QStringLiteral("正在连接...") : QStringLiteral("正在断开连接..."));
+    button->setText(connecting ? tr("正在连接...") : tr("正在断开连接..."));
     std::atomic<int> counter{int(addresses.size())};
     QEventLoop loop;
     auto holder = std::make_unique<QObject>();
@@ -471,7 +471,7 @@ void DiscoverNetworkDeviceDialog::runAll(bool connecting)
     if (counter.load() > 0)
         loop.exec();
     tasks.clear();
-    button->setText(connecting ? QStringLiteral("全部连接") : QStringLiteral("全部断开"));
+    button->setText(connecting ? tr("全部连接") : tr("全部断开"));
     setEnabled(true);
 }
 
@@ -510,19 +510,19 @@ bool DiscoverNetworkDeviceDialog::changeIP(QString deviceAddress)
     const QString cardName = card->first;
     const QString cardAddress = card->second.cardAddress;
     const auto answer = Prompter::instance()->question(
-        this, QStringLiteral("提示"),
-        QStringLiteral("设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？")
+        this, tr("提示"),
+        tr("设备 IP[%1] 与网卡[%2] IP[%3]不在同一子网下,无法正常连接,是否立即修改？")
             .arg(deviceAddress, cardName, cardAddress),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
 
-    const QString failure = QStringLiteral("设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP").arg(cardName);
+    const QString failure = tr("设置IP失败，请使用管理员权限运行软件后重试。或者手动修改网卡[%1]IP").arg(cardName);
     // The prefix comes from an outside sender: only a well-formed IPv4 address builds one.
     bool ipv4 = false;
     QHostAddress(deviceAddress).toIPv4Address(&ipv4);
     if (!ipv4 || deviceAddress.count('.') != 3) {
-        Prompter::instance()->critical(this, QStringLiteral("失败"), failure);
+        Prompter::instance()->critical(this, tr("失败"), failure);
         return false;
     }
     const QString prefix = deviceAddress.left(deviceAddress.lastIndexOf('.') + 1);
@@ -535,13 +535,13 @@ bool DiscoverNetworkDeviceDialog::changeIP(QString deviceAddress)
         runAddressTool({"-4", "route", "replace", "default", "via", gateway, "dev", cardName, "metric", "1024"},
                        budget - int(spent), &spent);
     if (!changed) {
-        Prompter::instance()->critical(this, QStringLiteral("失败"), failure);
+        Prompter::instance()->critical(this, tr("失败"), failure);
         return false;
     }
     mismatchMap.erase(cardName);
     waitProcessingEvents(FixedWaits::ms(kSettleMs));
-    Prompter::instance()->information(this, QStringLiteral("信息"),
-                                      QStringLiteral("修改网卡[%1]IP成功,新IP为[%2]。").arg(cardName, newAddress));
+    Prompter::instance()->information(this, tr("信息"),
+                                      tr("修改网卡[%1]IP成功,新IP为[%2]。").arg(cardName, newAddress));
     mismatchMap.clear();
     for (QUdpSocket *socket : cardSockets) {
         socket->close();

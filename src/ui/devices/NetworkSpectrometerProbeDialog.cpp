@@ -72,9 +72,9 @@ AutoProbeItem::AutoProbeItem(const QString &model, const QString &serialNumber, 
 {
     auto *outer = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("型号:%1\n序列号:%2\nIP:%3").arg(model, serialNumber, this->address), this));
+    row->addWidget(new QLabel(tr("型号:%1\n序列号:%2\nIP:%3").arg(model, serialNumber, this->address), this));
     row->addStretch();
-    auto *button = new QPushButton(QStringLiteral("连接"), this);
+    auto *button = new QPushButton(tr("连接"), this);
     row->addWidget(button);
     outer->addLayout(row);
     statusLabel = new QLabel(this);
@@ -106,16 +106,16 @@ ManualInputItem::ManualInputItem(QWidget *parent) : QGroupBox(parent)
     portBox = new QSpinBox(this);
     portBox->setRange(0, 65535);
     portBox->setValue(8888);
-    form->addRow(QStringLiteral("型号"), modelBox);
-    form->addRow(QStringLiteral("序列号"), serialField);
+    form->addRow(tr("型号"), modelBox);
+    form->addRow(tr("序列号"), serialField);
     form->addRow(QStringLiteral("IP"), addressField);
-    form->addRow(QStringLiteral("端口"), portBox);
+    form->addRow(tr("端口"), portBox);
     outer->addLayout(form);
     statusLabel = new QLabel(this);
     outer->addWidget(statusLabel);
     auto *buttons = new QHBoxLayout;
-    auto *deleteButton = new QPushButton(QStringLiteral("删除"), this);
-    auto *connectButton = new QPushButton(QStringLiteral("连接"), this);
+    auto *deleteButton = new QPushButton(tr("删除"), this);
+    auto *connectButton = new QPushButton(tr("连接"), this);
     buttons->addWidget(deleteButton);
     buttons->addWidget(connectButton);
     outer->addLayout(buttons);
@@ -139,15 +139,15 @@ void ManualInputItem::onTestNetworkBtnClicked()
 
 NetworkSpectrometerProbeDialog::NetworkSpectrometerProbeDialog(QWidget *, quint16 udpPort) : QDialog(nullptr)
 {
-    setWindowTitle(QStringLiteral("添加网络光谱仪"));
+    setWindowTitle(tr("添加网络光谱仪"));
     setMinimumWidth(240);
     auto *layout = new QVBoxLayout(this);
-    auto *manualGroup = new QGroupBox(QStringLiteral("手动添加"), this);
+    auto *manualGroup = new QGroupBox(tr("手动添加"), this);
     manualBox = new QVBoxLayout(manualGroup);
-    auto *addButton = new QPushButton(QStringLiteral("新增"), manualGroup);
+    auto *addButton = new QPushButton(tr("新增"), manualGroup);
     manualBox->addWidget(addButton);
     layout->addWidget(manualGroup);
-    auto *autoGroup = new QGroupBox(QStringLiteral("自动搜索"), this);
+    auto *autoGroup = new QGroupBox(tr("自动搜索"), this);
     autoBox = new QVBoxLayout(autoGroup);
     layout->addWidget(autoGroup);
     layout->addStretch();

@@ -15,21 +15,21 @@
 
 SerialSpectrometerProbeDialog::SerialSpectrometerProbeDialog(QWidget *) : QDialog(nullptr)
 {
-    setWindowTitle(QStringLiteral("添加串口光谱仪"));
+    setWindowTitle(tr("添加串口光谱仪"));
     setMinimumWidth(240);
     auto *form = new QFormLayout(this);
     portList = new QListWidget(this);
     portList->setAlternatingRowColors(true);
-    form->addRow(QStringLiteral("串口号:"), portList);
+    form->addRow(tr("串口号:"), portList);
     baudBox = new QComboBox(this);
     baudBox->setEditable(true);
     baudBox->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
                        QStringLiteral("115200")});
     baudBox->setCurrentText(QStringLiteral("115200"));
-    form->addRow(QStringLiteral("波特率:"), baudBox);
+    form->addRow(tr("波特率:"), baudBox);
     auto *buttons = new QHBoxLayout;
-    auto *refreshButton = new QPushButton(QStringLiteral("刷新"), this);
-    connectButton = new QPushButton(QStringLiteral("连接"), this);
+    auto *refreshButton = new QPushButton(tr("刷新"), this);
+    connectButton = new QPushButton(tr("连接"), this);
     buttons->addWidget(refreshButton);
     buttons->addWidget(connectButton);
     form->addRow(buttons);
@@ -57,7 +57,7 @@ void SerialSpectrometerProbeDialog::onSerialItemClicked(QListWidgetItem *item)
         return;
     const QString name = item->data(PortNameRole).toString();
     const bool connected = item->data(ConnectedRole).toBool();
-    connectButton->setText(connected ? QStringLiteral("断开连接") : QStringLiteral("连接"));
+    connectButton->setText(connected ? tr("断开连接") : tr("连接"));
     qDebug().noquote() << name + " " + (connected ? "true" : "false");
 }
 
@@ -77,5 +77,5 @@ void SerialSpectrometerProbeDialog::onConnectBtnClicked()
     const uint baud = baudBox->currentText().toUInt(&ok);
     const int baudRate = ok && baud <= uint(INT_MAX) ? int(baud) : 0;
     if (!SerialSpectrometer::getInstance()->open(item->data(PortNameRole).toString(), baudRate))
-        Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("串口光谱仪打开失败，请检查串口"));
+        Prompter::instance()->warning(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"));
 }

@@ -17,21 +17,21 @@
 MotorComWidget::MotorComWidget(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("电机端口设置"));
+    setWindowTitle(tr("电机端口设置"));
     setMinimumWidth(300);
     auto *form = new QFormLayout;
     generationBox = new QComboBox(this);
-    generationBox->addItems({QStringLiteral("第一代"), QStringLiteral("第二代")});
+    generationBox->addItems({tr("第一代"), tr("第二代")});
     portBox = new QComboBox(this);
     portBox->addItems(motorPortChoices());
     screwLengthEdit = new QLineEdit(this);
-    screwLengthLabel = new QLabel(QStringLiteral("电机丝杆长度(mm)"), this);
-    form->addRow(QStringLiteral("电机等级:"), generationBox);
-    form->addRow(QStringLiteral("电机通信端口号:"), portBox);
+    screwLengthLabel = new QLabel(tr("电机丝杆长度(mm)"), this);
+    form->addRow(tr("电机等级:"), generationBox);
+    form->addRow(tr("电机通信端口号:"), portBox);
     form->addRow(screwLengthLabel, screwLengthEdit);
 
-    auto *apply = new QPushButton(QStringLiteral("应  用"), this);
-    auto *close = new QPushButton(QStringLiteral("关  闭"), this);
+    auto *apply = new QPushButton(tr("应  用"), this);
+    auto *close = new QPushButton(tr("关  闭"), this);
     apply->setObjectName("applyButton");
     close->setObjectName("closeButton");
     auto *buttons = new QHBoxLayout;
@@ -74,8 +74,8 @@ void MotorComWidget::onApply()
         config->setMotorScrewRodLen(length);
     } else if (ok) {
         // Steps per millimetre are the travel divided by this length.
-        Prompter::instance()->warning(this, QStringLiteral("电机端口设置"),
-                                      QStringLiteral("电机丝杆长度必须大于0"));
+        Prompter::instance()->warning(this, tr("电机端口设置"),
+                                      tr("电机丝杆长度必须大于0"));
     }
     if (generationBox->currentIndex() >= 0)
         config->setMotorGeneration(quint16(generationBox->currentIndex() + 1));

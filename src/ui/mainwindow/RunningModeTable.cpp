@@ -10,43 +10,43 @@ RunningModeSettings runningModeSettings(int mode)
     s.known = true;
     switch (mode) {
     case RUNNING_MODE_SPECTROMETER:
-        s.processedText = "处理后谱图";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "处理后谱图");
         s.displayModeBox = s.radiationBox = s.radiationCalcBox = 0;
         break;
     case RUNNING_MODE_RAMAN:
-        s.processedText = "处理后谱图";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "处理后谱图");
         s.displayModeBox = 0;
         s.radiationBox = 1;
         s.radiationCalcBox = 0;
         s.referenceSwap = 1;
         break;
     case RUNNING_MODE_TRANSMISSION:
-        s.processedText = "透射率";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "透射率");
         s.displayModeBox = 1;
         s.radiationBox = s.radiationCalcBox = 0;
         s.whiteboardSaveShown = true;
         break;
     case RUNNING_MODE_REFLECTION:
-        s.processedText = "反射率";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "反射率");
         s.displayModeBox = s.radiationBox = s.radiationCalcBox = 0;
         s.whiteboardSaveShown = true;
         break;
     case RUNNING_MODE_RADIOMETRY:
-        s.processedText = "辐照度";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "辐照度");
         s.displayModeBox = 0;
         s.radiationBox = s.radiationCalcBox = 1;
         s.whiteboardSaveShown = true;
         break;
     case RUNNING_MODE_ABSORBANCE:
-        s.processedText = "吸光度";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "吸光度");
         s.displayModeBox = 0;
         break;
     case RUNNING_MODE_CONCENTRATION:
-        s.processedText = "浓度值";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "浓度值");
         s.displayModeBox = 1;
         break;
     case RUNNING_MODE_LASER_GAUGE:
-        s.processedText = "处理后图谱";
+        s.processedText = QT_TRANSLATE_NOOP("MainWindow", "处理后图谱");
         s.displayModeBox = 0;
         s.referenceSwap = 1;
         break;

@@ -5,6 +5,7 @@
 // shows that it is not available rather than pretending to work. Each class is replaced whole by
 // its subsystem's real one.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
@@ -59,18 +60,24 @@ public:
 
 class NonlinearCalibrationDataManager : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(NonlinearCalibrationDataManager)
+
 public:
     explicit NonlinearCalibrationDataManager(QWidget *parent = nullptr);
 };
 
 class AddToBaseDialog : public UnavailableDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(AddToBaseDialog)
+
 public:
     explicit AddToBaseDialog(QWidget *parent = nullptr);
 };
 
 class SlopeGraphWidget : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(SlopeGraphWidget)
+
 public:
     explicit SlopeGraphWidget(QWidget *parent = nullptr);
     void showSlopeAtWavelength(double wavelength);
@@ -78,6 +85,8 @@ public:
 
 class DatabasePanel : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(DatabasePanel)
+
 public:
     explicit DatabasePanel(QWidget *parent = nullptr);
 };
@@ -86,6 +95,8 @@ public:
 // so that it follows the library of the running mode.
 class ViewDatabaseWidget : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(ViewDatabaseWidget)
+
 public:
     // libraries must outlive the page; without them it knows no library.
     explicit ViewDatabaseWidget(const RunningModeLibrary &libraries, QWidget *parent = nullptr);
@@ -103,18 +114,24 @@ private:
 
 class PCAWidget : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(PCAWidget)
+
 public:
     explicit PCAWidget(QWidget *parent = nullptr);
 };
 
 class WidgetSemiQuantitative : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(WidgetSemiQuantitative)
+
 public:
     explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
 };
 
 class MicroscopeWidget : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)
+
 public:
     explicit MicroscopeWidget(QWidget *parent = nullptr);
     void initUi();
@@ -124,6 +141,8 @@ public:
 // The hyperspectral page "高光谱".
 class WidgetGray : public UnavailablePage
 {
+    Q_DECLARE_TR_FUNCTIONS(WidgetGray)
+
 public:
     explicit WidgetGray(QWidget *parent = nullptr);
     void buildGrayImage(double x);

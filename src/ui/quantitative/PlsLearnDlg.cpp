@@ -27,14 +27,14 @@ PlsLearnDlg::PlsLearnDlg(QWidget *parent, FileReaderManager *files)
 
 void PlsLearnDlg::initUi()
 {
-    setWindowTitle(QStringLiteral("PLS建立模型"));
+    setWindowTitle(tr("PLS建立模型"));
     setMinimumSize(600, 400);
 
     auto *header = new QHBoxLayout;
     const struct { const char *text; int width; } titles[] = {
-        {"序号", 30}, {"物质浓度(mg/kg)", 130}, {"数据所在文件夹", 200}};
+        {QT_TR_NOOP("序号"), 30}, {QT_TR_NOOP("物质浓度(mg/kg)"), 130}, {QT_TR_NOOP("数据所在文件夹"), 200}};
     for (const auto &title : titles) {
-        auto *label = new QLabel(QString::fromUtf8(title.text));
+        auto *label = new QLabel(tr(title.text));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setFixedWidth(title.width);
         header->addWidget(label);
@@ -50,9 +50,9 @@ void PlsLearnDlg::initUi()
     scroll->setWidget(inner);
     addRow(0, QString(), QString());
 
-    insertButton = new QPushButton(QStringLiteral("新增一行"));
-    buildButton = new QPushButton(QStringLiteral("建立模型"));
-    cancelButton = new QPushButton(QStringLiteral("取消"));
+    insertButton = new QPushButton(tr("新增一行"));
+    buildButton = new QPushButton(tr("建立模型"));
+    cancelButton = new QPushButton(tr("取消"));
     auto *buttons = new QGridLayout;
     buttons->addWidget(insertButton, 0, 0);
     buttons->addWidget(buildButton, 0, 1);
@@ -79,15 +79,15 @@ void PlsLearnDlg::addRow(int index, const QString &concentration, const QString 
     auto *validator = new QDoubleValidator(0, 100, 6, row.concentrationEdit);
     row.concentrationEdit->setValidator(validator);
     row.concentrationEdit->setMaximumWidth(100);
-    row.concentrationEdit->setPlaceholderText(QStringLiteral("物质浓度(mg/kg)"));
+    row.concentrationEdit->setPlaceholderText(tr("物质浓度(mg/kg)"));
     row.concentrationEdit->setAlignment(Qt::AlignCenter);
     row.folderEdit = new QLineEdit(folder);
     row.folderEdit->setReadOnly(true);
-    row.folderEdit->setPlaceholderText(QStringLiteral("点击'...'选择该浓度的数据所在文件夹"));
+    row.folderEdit->setPlaceholderText(tr("点击'...'选择该浓度的数据所在文件夹"));
     row.folderEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     row.folderButton = new QPushButton(QStringLiteral("..."));
     row.folderButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    row.deleteButton = new QPushButton(QStringLiteral("删除"));
+    row.deleteButton = new QPushButton(tr("删除"));
     row.deleteButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     connect(row.folderButton, &QPushButton::clicked, this, &PlsLearnDlg::clicked_pushButtonTestFolderName);
     connect(row.deleteButton, &QPushButton::clicked, this, &PlsLearnDlg::clicked_pushButtonDeletePLSTest);
@@ -158,16 +158,16 @@ void PlsLearnDlg::clicked_pushButtonOK()
         if (concentration.isEmpty() && folder.isEmpty())
             continue;
         if (concentration.isEmpty() || folder.isEmpty()) {
-            Prompter::instance()->warning(this, QStringLiteral("警告"), QStringLiteral("信息请输入完整"));
+            Prompter::instance()->warning(this, tr("警告"), tr("信息请输入完整"));
             return;
         }
         set.append(qMakePair(concentration.toDouble(), folder));
     }
     if (set.isEmpty()) {
-        Prompter::instance()->warning(this, QStringLiteral("警告"), QStringLiteral("没有数据"));
+        Prompter::instance()->warning(this, tr("警告"), tr("没有数据"));
         return;
     }
-    const QString path = Prompter::instance()->getSaveFileName(this, QStringLiteral("保存PLS模型"),
+    const QString path = Prompter::instance()->getSaveFileName(this, tr("保存PLS模型"),
                                                                ConfigManager::getInstance()->getLastExportPath(),
                                                                QStringLiteral("pls_dat File(*.dat)"));
     if (path.isEmpty())
@@ -197,11 +197,11 @@ void PlsLearnDlg::clicked_pushButtonOK()
     busy = false;
 
     if (thread.succeeded()) {
-        Prompter::instance()->information(this, QStringLiteral("通知"), QStringLiteral("操作完成"));
+        Prompter::instance()->information(this, tr("通知"), tr("操作完成"));
         statusLabel->setText(statusLabel->text() + "[" + path + "]");
     } else {
-        Prompter::instance()->warning(this, QStringLiteral("警告"),
-                                      QStringLiteral("建模失败:%1").arg(thread.failureSubject()));
+        Prompter::instance()->warning(this, tr("警告"),
+                                      tr("建模失败:%1").arg(thread.failureSubject()));
     }
 }
 
@@ -230,7 +230,7 @@ void PlsLearnDlg::timerEvent(QTimerEvent *event)
 void PlsLearnDlg::closeEvent(QCloseEvent *event)
 {
     if (busy) {
-        Prompter::instance()->warning(this, QStringLiteral("警告"), QStringLiteral("建模不可中断,请耐心等待完成!"));
+        Prompter::instance()->warning(this, tr("警告"), tr("建模不可中断,请耐心等待完成!"));
         event->ignore();
         return;
     }

@@ -46,11 +46,11 @@ PlsPred::PlsPred(QWidget *parent, FileReaderManager *files)
 
 void PlsPred::initUi()
 {
-    setWindowTitle(QStringLiteral("PLS定量分析"));
+    setWindowTitle(tr("PLS定量分析"));
     setFixedWidth(500);
 
     auto *modelRow = new QHBoxLayout;
-    modelRow->addWidget(new QLabel(QStringLiteral("加载PLS模型:")));
+    modelRow->addWidget(new QLabel(tr("加载PLS模型:")));
     modelEdit = new QLineEdit;
     modelEdit->setEnabled(false);
     modelRow->addWidget(modelEdit);
@@ -58,7 +58,7 @@ void PlsPred::initUi()
     modelRow->addWidget(modelButton);
 
     auto *folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("需预测的光谱数据文件夹: ")));
+    folderRow->addWidget(new QLabel(tr("需预测的光谱数据文件夹: ")));
     folderEdit = new QLineEdit;
     folderEdit->setEnabled(false);
     folderRow->addWidget(folderEdit);
@@ -74,9 +74,9 @@ void PlsPred::initUi()
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setColumnCount(2);
     table->setColumnWidth(0, 200);
-    table->setHorizontalHeaderLabels({QStringLiteral("文件名"), QStringLiteral("分析结果(含量)")});
+    table->setHorizontalHeaderLabels({tr("文件名"), tr("分析结果(含量)")});
 
-    startButton = new QPushButton(QStringLiteral("启动定量分析"));
+    startButton = new QPushButton(tr("启动定量分析"));
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(modelRow);
@@ -99,7 +99,7 @@ bool PlsPred::loadModelFile(const QString &path)
     PlsModel read;
     const PlsModelFile::ReadError error = PlsModelFile::read(path, &read);
     if (error != PlsModelFile::ReadError::None) {
-        Prompter::instance()->warning(this, QStringLiteral("错误"), PlsModelFile::readErrorText(error));
+        Prompter::instance()->warning(this, tr("错误"), PlsModelFile::readErrorText(error));
         return false;
     }
     model = read;
@@ -110,7 +110,7 @@ bool PlsPred::loadModelFile(const QString &path)
 void PlsPred::importLearnFile()
 {
     ConfigManager *config = ConfigManager::getInstance();
-    const QString path = Prompter::instance()->getOpenFileName(this, QStringLiteral("加载PLS模型"),
+    const QString path = Prompter::instance()->getOpenFileName(this, tr("加载PLS模型"),
                                                                config->getLastImportPath(),
                                                                QStringLiteral("dat File(*.dat)"));
     if (path.isEmpty())
@@ -124,7 +124,7 @@ void PlsPred::loadSpectraFolder(const QString &folder)
 {
     fileNames = files->listDirectoryFiles(folder, QStringList() << "*.csv");
     if (fileNames.isEmpty()) {
-        Prompter::instance()->warning(this, QStringLiteral("错误"), QStringLiteral("文件夹为空！"));
+        Prompter::instance()->warning(this, tr("错误"), tr("文件夹为空！"));
         return;
     }
     spectra.clear();
@@ -146,7 +146,7 @@ void PlsPred::importPredFile()
 {
     ConfigManager *config = ConfigManager::getInstance();
     const QString folder =
-        Prompter::instance()->getExistingDirectory(this, QStringLiteral("选择文件夹"), config->getLastImportPath());
+        Prompter::instance()->getExistingDirectory(this, tr("选择文件夹"), config->getLastImportPath());
     if (folder.isEmpty())
         return;
     config->setLastImportPath(folder);
@@ -157,11 +157,11 @@ void PlsPred::importPredFile()
 void PlsPred::calcPLSPred()
 {
     if (!modelLoaded) {
-        Prompter::instance()->warning(this, QStringLiteral("警告"), QStringLiteral("请先加载PLS模型"));
+        Prompter::instance()->warning(this, tr("警告"), tr("请先加载PLS模型"));
         return;
     }
     table->clear();
-    table->setHorizontalHeaderLabels({QStringLiteral("文件名"), QStringLiteral("分析结果(含量)")});
+    table->setHorizontalHeaderLabels({tr("文件名"), tr("分析结果(含量)")});
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setRowCount(fileNames.size());
     table->setColumnWidth(0, 200);
@@ -172,7 +172,7 @@ void PlsPred::calcPLSPred()
         const double c = predictPlsConcentration(coefficients, spectrum);
         table->setItem(i, 0, new QTableWidgetItem(fileNames.at(i)));
         table->setItem(i, 1, new QTableWidgetItem(std::isnan(c) && spectrum.size() < coefficients.size()
-                                                      ? QStringLiteral("数据点数不足")
+                                                      ? tr("数据点数不足")
                                                       : formatResult(c)));
     }
 }

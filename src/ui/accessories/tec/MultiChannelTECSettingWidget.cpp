@@ -104,7 +104,7 @@ void MultiChannelTECSettingWidget::rebuild(const QString &key, int count)
             old->deleteLater();
         }
         for (int i = 1; i <= count; ++i)
-            tabs->addTab(new MultiChannelTECItem(key, uint8_t(i), tabs), QString("模块%1").arg(i));
+            tabs->addTab(new MultiChannelTECItem(key, uint8_t(i), tabs), tr("模块%1").arg(i));
         tabs->setCurrentIndex(0);
     }
     pagesKey = key;

@@ -107,7 +107,7 @@ void TECSettingsWidget::buildWidgets()
     QFont statusFont = statusLabel->font();
     statusFont.setPointSize(kStatusFontPoints);
     statusLabel->setFont(statusFont);
-    versionLabel = new QLabel(QStringLiteral("版本:"), TEC_tab);
+    versionLabel = new QLabel(tr("版本:"), TEC_tab);
     versionLabel->setObjectName("versionLabel");
     versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *statusRow = new QHBoxLayout;
