@@ -435,6 +435,29 @@ IP: %3</translation>
     </message>
 </context>
 <context>
+    <name>CommandReport</name>
+    <message>
+        <source>%1：完成</source>
+        <translation>%1: done</translation>
+    </message>
+    <message>
+        <source>%1：采集中</source>
+        <translation>%1: acquiring</translation>
+    </message>
+    <message>
+        <source>%1：未完成</source>
+        <translation>%1: not completed</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>Operation finished</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>No suitable spectrometer was found</translation>
+    </message>
+</context>
+<context>
     <name>ConfigManager</name>
     <message>
         <source>设置无法写入文件 %1</source>
@@ -560,6 +583,10 @@ IP: %3</translation>
     <message>
         <source>采集图谱-扣暗谱图</source>
         <translation>Acquired spectrum - dark subtracted</translation>
+    </message>
+    <message>
+        <source>采集图谱-暗光谱</source>
+        <translation>Acquired spectrum - dark spectrum</translation>
     </message>
 </context>
 <context>

@@ -435,6 +435,29 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>CommandReport</name>
+    <message>
+        <source>%1：完成</source>
+        <translation>%1：完成</translation>
+    </message>
+    <message>
+        <source>%1：采集中</source>
+        <translation>%1：採集中</translation>
+    </message>
+    <message>
+        <source>%1：未完成</source>
+        <translation>%1：未完成</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>没有找到合适的光谱仪器设备</source>
+        <translation>沒有找到合適的光譜儀器設備</translation>
+    </message>
+</context>
+<context>
     <name>ConfigManager</name>
     <message>
         <source>设置无法写入文件 %1</source>
@@ -560,6 +583,10 @@ IP:%3</translation>
     <message>
         <source>采集图谱-扣暗谱图</source>
         <translation>採集圖譜-扣暗譜圖</translation>
+    </message>
+    <message>
+        <source>采集图谱-暗光谱</source>
+        <translation>採集圖譜-暗光譜</translation>
     </message>
 </context>
 <context>
