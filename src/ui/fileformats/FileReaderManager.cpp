@@ -140,20 +140,19 @@ void FileReaderManager::showTip(const QString &text, int ms)
 
 // ---- spectrum import --------------------------------------------------------------------
 
-void FileReaderManager::setSpectrumImport(SpectrumImport import)
+void FileReaderManager::setSpectrumImport(std::unique_ptr<SpectrumImportTarget> import)
 {
     spectrumImport = std::move(import);
 }
 
 void FileReaderManager::importSpectrumFiles(QString typeText, QStringList paths, int axisKind)
 {
-    const SpectrumImport import = spectrumImport;
-    if (!import) {
+    if (!spectrumImport) {
         failure = QStringLiteral("spectrum import: no record store to import into");
         qWarning() << failure;
         return;
     }
-    import(*this, typeText, paths, axisKind);
+    spectrumImport->importSpectrumFiles(*this, typeText, paths, axisKind);
 }
 
 QString FileReaderManager::fileNameWithExtension(const QString &path)

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QPixmap;
 class QWidget;
@@ -16,6 +17,18 @@ class TipSink;
 
 // What the file services need of the workbench around them. The window implements it;
 // the default knows no laser.
+class FileReaderManager;
+
+// What adds imported spectra to the records (the record page's FileReaderImport), so the readers
+// need nothing of the record store.
+class SpectrumImportTarget
+{
+public:
+    virtual ~SpectrumImportTarget() = default;
+    virtual void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
+                                     int axisKind) = 0;
+};
+
 class FileReaderHost
 {
 public:
@@ -50,11 +63,9 @@ public:
     // window) is used when there is one, else the text goes to the debug log.
     void setTipSink(TipSink *sink);
     // What adds imported spectra to the records: the record page's import (FileReaderImport)
-    // is set here by the owner, so the readers need nothing of the record store. Without one,
-    // importSpectrumFiles refuses with a warning and lastError says why.
-    using SpectrumImport = std::function<void(FileReaderManager &reader, const QString &typeText,
-                                              const QStringList &paths, int axisKind)>;
-    void setSpectrumImport(SpectrumImport import);
+    // is handed over here by the owner. Without one, importSpectrumFiles refuses with a warning
+    // and lastError says why.
+    void setSpectrumImport(std::unique_ptr<SpectrumImportTarget> import);
     // Why the last write, or the last CSV read, failed.
     QString lastError() const;
 
@@ -152,7 +163,7 @@ private:
     bool writeTextFile(const QString &path, const QString &text);
 
     const FileReaderHost &host;
-    SpectrumImport spectrumImport;
+    std::unique_ptr<SpectrumImportTarget> spectrumImport;
     QString failure;
     TipSink *tipSink = nullptr;
 };

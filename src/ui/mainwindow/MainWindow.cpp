@@ -625,9 +625,7 @@ void MainWindow::redrawSelectedWithRescaledAxes()
 void MainWindow::resetPointAndPlotSelection()
 {
     pointTableWidget->setCurrentPointIndex(-1);
-    VisualizePanel *panel = visualizePanel();
-    panel->selectedX = -1;
-    panel->selectedY = -1;
+    visualizePanel()->clearSelection();
 }
 
 void MainWindow::runParameterFileDialog()

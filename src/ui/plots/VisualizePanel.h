@@ -76,18 +76,15 @@ public:
     // on it; the window hands it to the plotter and to nobody else.
     QCustomPlot *plotterCanvas() { return customPlot; }
 
-    QCPItemStraightLine *markerLine = nullptr;
-    QCPLayer *tracerLayer = nullptr;
-    QCPItemTracer *tracer = nullptr;
-    QCPItemText *tracerLabel = nullptr;
-
-    double selectedX = -1.0;
-    double selectedY = -1.0;
-
-    bool dragging = false;
-    double dragStartY = 0.0;
-    QVector<double> dragKeys;
-    QVector<double> dragValues;
+    // The x of the point last picked on the plot or stepped to in the peak list; -1 when none.
+    double selectedPosition() const { return selectedX; }
+    void selectPosition(double x) { selectedX = x; }
+    // Forgets the picked point, as after the records change.
+    void clearSelection()
+    {
+        selectedX = -1.0;
+        selectedY = -1.0;
+    }
 
 Q_SIGNALS:
     void viewModeChange(int unit);
@@ -105,7 +102,22 @@ public Q_SLOTS:
     void savepicture();
 
 private:
+    // Tests look at the marker, tracer and drag state through this probe.
+    friend struct VisualizePanelProbe;
+
     QCustomPlot *customPlot = nullptr;
+    QCPItemStraightLine *markerLine = nullptr;
+    QCPLayer *tracerLayer = nullptr;
+    QCPItemTracer *tracer = nullptr;
+    QCPItemText *tracerLabel = nullptr;
+
+    double selectedX = -1.0;
+    double selectedY = -1.0;
+
+    bool dragging = false;
+    double dragStartY = 0.0;
+    QVector<double> dragKeys;
+    QVector<double> dragValues;
     // The unit buttons: "像素(Pixel)", "波长(nm)", "波数(cm-1)", "拉曼位移(cm-1)".
     QRadioButton *pixelButton = nullptr;
     QRadioButton *wavelengthButton = nullptr;

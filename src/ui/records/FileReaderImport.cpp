@@ -38,11 +38,22 @@ void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const Q
 
 } // namespace
 
-FileReaderManager::SpectrumImport FileReaderImport::into(RecordPageHost *host)
+std::unique_ptr<SpectrumImportTarget> FileReaderImport::into(RecordPageHost *host)
 {
-    return [host](FileReaderManager &reader, const QString &typeText, const QStringList &paths, int axisKind) {
-        importSpectrumFiles(reader, typeText, paths, axisKind, host);
+    class IntoHost final : public SpectrumImportTarget
+    {
+    public:
+        explicit IntoHost(RecordPageHost *host) : host(host) {}
+        void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,
+                                 int axisKind) override
+        {
+            FileReaderImport::importSpectrumFiles(reader, typeText, paths, axisKind, host);
+        }
+
+    private:
+        RecordPageHost *const host;
     };
+    return std::make_unique<IntoHost>(host);
 }
 
 QWidget *FileReaderImport::dialogParent(FileReaderManager &reader, RecordPageHost *host)

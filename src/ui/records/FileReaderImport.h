@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 class RecordPageHost;
 
@@ -15,7 +17,7 @@ class FileReaderImport
 {
 public:
     // An import into this host only, for FileReaderManager::setSpectrumImport.
-    static FileReaderManager::SpectrumImport into(RecordPageHost *host);
+    static std::unique_ptr<SpectrumImportTarget> into(RecordPageHost *host);
 
     // See FileReaderManager::importSpectrumFiles; without a host nothing is imported.
     static void importSpectrumFiles(FileReaderManager &reader, const QString &typeText, const QStringList &paths,

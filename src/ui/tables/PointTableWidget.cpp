@@ -277,13 +277,13 @@ void PointTableWidget::searchPeak(int direction)
     positions.reserve(peaks.size());
     for (const PeakRecord &peak : peaks)
         positions.append(peak.positionOn(unit));
-    const int taken = nextPeakIndex(positions, panel->selectedX, direction);
+    const int taken = nextPeakIndex(positions, panel->selectedPosition(), direction);
     if (taken < 0) {
         showTip(tr("未找到峰信息"));
         return;
     }
     const double p = positions.at(taken);
-    panel->selectedX = p;
+    panel->selectPosition(p);
     if (p <= 0)
         return;
     const PeakRecord &peak = peaks.at(taken);

@@ -1,6 +1,7 @@
 // The page "坐标" in the real window: peak stepping on the current plot panel with the peak
 // table's list, the value read-out, the axis switch, the peak area and the CSV export.
 #include "DataSource.h"
+#include "VisualizePanelProbe.h"
 #include "DataSourcePanel.h"
 #include "MainWindowFixture.h"
 #include "PeakTableWidget.h"
@@ -62,7 +63,11 @@ protected:
         window->spectrumPlotter().clearPlot(plotOf(*panel));
         window->spectrumPlotter().setOverlay(plotOf(*panel), name, x, y);
     }
-    double markerLineX() const { return panel->markerLine ? panel->markerLine->point1->coords().x() : -1; }
+    double markerLineX() const
+    {
+        const QCPItemStraightLine *line = VisualizePanelProbe::markerLine(*panel);
+        return line ? line->point1->coords().x() : -1;
+    }
 
     PointTableWidget *page = nullptr;
     VisualizePanel *panel = nullptr;
@@ -171,9 +176,9 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
     setPeaks({ramanPeak(500, 0.5, 17), ramanPeak(800, 0.75, 25), ramanPeak(1200, 1.25, 40)});
     showCurve({400, 500, 800, 1200, 1300}, {1, 10, 20, 30, 2}, "curve");
 
-    panel->selectedX = 800.4;
+    panel->selectPosition(800.4);
     childNamed<QPushButton>(*page, "leftButton")->click();
-    EXPECT_EQ(panel->selectedX, 500.0);
+    EXPECT_EQ(panel->selectedPosition(), 500.0);
     EXPECT_EQ(markerLineX(), 500.0);
     EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "500.000");
     EXPECT_EQ(childNamed<QLineEdit>(*page, "widthNmEdit")->text(), "0.500");
@@ -182,37 +187,37 @@ TEST_F(PointTablePageTest, PeakSearchStepsTheMarkerOfTheCurrentPlot)
     EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 0)->text(), "curve");
     EXPECT_EQ(childNamed<QTableWidget>(*page, "table")->item(0, 2)->text(), "10");
 
-    panel->selectedX = 800.4;
+    panel->selectPosition(800.4);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 1200.0);
-    panel->selectedX = 799.6;
+    EXPECT_EQ(panel->selectedPosition(), 1200.0);
+    panel->selectPosition(799.6);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 1200.0);
+    EXPECT_EQ(panel->selectedPosition(), 1200.0);
     EXPECT_EQ(childNamed<QLineEdit>(*page, "widthCmEdit")->text(), "40.000");
 
     // Successive searches continue from the peak reached.
-    panel->selectedX = 100;
+    panel->selectPosition(100);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 500.0);
+    EXPECT_EQ(panel->selectedPosition(), 500.0);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 800.0);
+    EXPECT_EQ(panel->selectedPosition(), 800.0);
     childNamed<QPushButton>(*page, "leftButton")->click();
-    EXPECT_EQ(panel->selectedX, 500.0);
+    EXPECT_EQ(panel->selectedPosition(), 500.0);
 
     // The point index the plot panel stores is not what the search reads.
     w->setCurrentPointIndex(3);
     EXPECT_EQ(page->currentIndex, 3);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 800.0);
+    EXPECT_EQ(panel->selectedPosition(), 800.0);
 }
 
 TEST_F(PointTablePageTest, APeakWithinOneUnitRightOfTheMarkerIsPassedOver)
 {
     openOnAxis(2);
     setPeaks({ramanPeak(800.5, 1, 1), ramanPeak(900, 1, 1)});
-    panel->selectedX = 800;
+    panel->selectPosition(800);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 900.0);
+    EXPECT_EQ(panel->selectedPosition(), 900.0);
 }
 
 TEST_F(PointTablePageTest, NoPeakThatWayMovesNothingAndTips)
@@ -220,10 +225,10 @@ TEST_F(PointTablePageTest, NoPeakThatWayMovesNothingAndTips)
     openOnAxis(2);
     setPeaks({ramanPeak(500, 1, 2), ramanPeak(800, 1, 2)});
     panel->setMarkerLine(850);
-    panel->selectedX = 850;
+    panel->selectPosition(850);
     childNamed<QLineEdit>(*page, "ramanEdit")->setText("keep");
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 850.0);
+    EXPECT_EQ(panel->selectedPosition(), 850.0);
     EXPECT_EQ(markerLineX(), 850.0);
     EXPECT_EQ(childNamed<QLineEdit>(*page, "ramanEdit")->text(), "keep");
     EXPECT_TRUE(tipTexts().contains("未找到峰信息"));
@@ -232,7 +237,7 @@ TEST_F(PointTablePageTest, NoPeakThatWayMovesNothingAndTips)
 TEST_F(PointTablePageTest, AnEmptyListTipsAndThePixelAxisIsRefused)
 {
     openOnAxis(2);
-    panel->selectedX = 800;
+    panel->selectPosition(800);
     childNamed<QPushButton>(*page, "leftButton")->click();
     EXPECT_TRUE(tipTexts().contains("未找到峰信息"));
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -244,16 +249,16 @@ TEST_F(PointTablePageTest, AnEmptyListTipsAndThePixelAxisIsRefused)
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");
     EXPECT_EQ(prompter.prompts.at(0).text, "不支持在PIXEL坐标轴下进行寻峰");
-    EXPECT_EQ(panel->selectedX, 800.0);
+    EXPECT_EQ(panel->selectedPosition(), 800.0);
 }
 
 TEST_F(PointTablePageTest, TheWavelengthAxisSearchesByWavelength)
 {
     openOnAxis(1);
     setPeaks({ramanPeak(500, 1, 2), ramanPeak(800, 1, 2)}); // at 537 and 540 nm
-    panel->selectedX = 538.5;
+    panel->selectPosition(538.5);
     childNamed<QPushButton>(*page, "rightButton")->click();
-    EXPECT_EQ(panel->selectedX, 540.0);
+    EXPECT_EQ(panel->selectedPosition(), 540.0);
     EXPECT_EQ(childNamed<QLineEdit>(*page, "wavelengthEdit")->text(), "540.000");
 }
 

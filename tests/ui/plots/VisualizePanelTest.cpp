@@ -1,4 +1,5 @@
 #include "ConfigManager.h"
+#include "VisualizePanelProbe.h"
 #include "PlotPanelHost.h"
 #include "Prompter.h"
 #include "SettingsSandbox.h"
@@ -159,8 +160,8 @@ TEST_F(VisualizePanelTest, ConstructionFollowsTheStoredUnit)
         EXPECT_EQ(plotOf(p)->yAxis->range().lower, -10000);
         EXPECT_EQ(plotOf(p)->yAxis->range().upper, 70000);
         EXPECT_EQ(plotOf(p)->yAxis->label(), QString("Intensity"));
-        EXPECT_FALSE(p.markerLine->visible());
-        EXPECT_FALSE(p.tracerLayer->visible());
+        EXPECT_FALSE(VisualizePanelProbe::markerLine(p)->visible());
+        EXPECT_FALSE(VisualizePanelProbe::tracerLayer(p)->visible());
     }
     // Button order under the plot.
     VisualizePanel p;
@@ -193,14 +194,14 @@ TEST_F(VisualizePanelTest, NoTracerWithoutASelectedCurve)
     make();
     addCurve("a", QUuid::createUuid());
     move(at(650, 0));
-    EXPECT_FALSE(panel->tracerLayer->visible());
+    EXPECT_FALSE(VisualizePanelProbe::tracerLayer(*panel)->visible());
 
     plotOf(*panel)->graph(0)->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
     move(at(650, 0));
-    EXPECT_TRUE(panel->tracerLayer->visible());
-    EXPECT_TRUE(panel->tracerLabel->text().startsWith("a\n["));
+    EXPECT_TRUE(VisualizePanelProbe::tracerLayer(*panel)->visible());
+    EXPECT_TRUE(VisualizePanelProbe::tracerLabel(*panel)->text().startsWith("a\n["));
     // Ten pixels right of the mouse.
-    EXPECT_NEAR(panel->tracerLabel->position->coords().x(), at(650, 0).x() + 10, 1e-9);
+    EXPECT_NEAR(VisualizePanelProbe::tracerLabel(*panel)->position->coords().x(), at(650, 0).x() + 10, 1e-9);
 }
 
 TEST_F(VisualizePanelTest, MiddleDragShiftsOnlyTheDisplayedCurve)
@@ -211,8 +212,8 @@ TEST_F(VisualizePanelTest, MiddleDragShiftsOnlyTheDisplayedCurve)
     graph->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
     const QPoint start = at(700, 0);
     press(Qt::MiddleButton, start);
-    ASSERT_TRUE(panel->dragging);
-    const double startY = panel->dragStartY;
+    ASSERT_TRUE(VisualizePanelProbe::dragging(*panel));
+    const double startY = VisualizePanelProbe::dragStartY(*panel);
     const QPoint end(start.x(), qRound(plotOf(*panel)->yAxis->coordToPixel(startY + 500)));
     move(end, Qt::MiddleButton);
     const double shift = plotOf(*panel)->yAxis->pixelToCoord(end.y()) - startY;
@@ -222,8 +223,8 @@ TEST_F(VisualizePanelTest, MiddleDragShiftsOnlyTheDisplayedCurve)
     // The other curve stays.
     EXPECT_EQ(plotOf(*panel)->graph(1)->data()->at(0)->value, 110);
     release(Qt::MiddleButton, end);
-    EXPECT_FALSE(panel->dragging);
-    EXPECT_TRUE(panel->dragKeys.isEmpty());
+    EXPECT_FALSE(VisualizePanelProbe::dragging(*panel));
+    EXPECT_TRUE(VisualizePanelProbe::dragKeys(*panel).isEmpty());
     EXPECT_NEAR(graph->data()->at(0)->value, 10 + shift, 1e-9);
 }
 
@@ -236,8 +237,8 @@ TEST_F(VisualizePanelTest, LeftClickPlacesTheMarkerAndListsValues)
     const QPoint pos = at(650, 5);
     release(Qt::LeftButton, pos);
     const double x = plotOf(*panel)->xAxis->pixelToCoord(pos.x());
-    EXPECT_TRUE(panel->markerLine->visible());
-    EXPECT_DOUBLE_EQ(panel->selectedX, x);
+    EXPECT_TRUE(VisualizePanelProbe::markerLine(*panel)->visible());
+    EXPECT_DOUBLE_EQ(panel->selectedPosition(), x);
     EXPECT_EQ(host.pointIndex, 1);
     EXPECT_EQ(host.names, QStringList{"a"});
     EXPECT_EQ(host.fillRequests, 1);
@@ -298,7 +299,7 @@ TEST_F(VisualizePanelTest, RightClickSnapsToTheNearestPeak)
     // The read-out scans every second key: 900 is the first above 700, and its left neighbour
     // 800 is taken since 700 - 800 is not larger than 900 - 700.
     EXPECT_EQ(host.keys, QVector<double>{800});
-    EXPECT_FALSE(panel->markerLine->visible());
+    EXPECT_FALSE(VisualizePanelProbe::markerLine(*panel)->visible());
 }
 
 TEST_F(VisualizePanelTest, SelectionPensAndAnnouncedId)
@@ -347,15 +348,15 @@ TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
     make();
     plotOf(*panel)->clearItems();
     panel->setMarkerLine(650);
-    ASSERT_NE(panel->markerLine, nullptr);
-    EXPECT_EQ(panel->markerLine->property("name").toString(), QString("line"));
-    EXPECT_TRUE(panel->markerLine->visible());
-    EXPECT_EQ(panel->markerLine->point1->coords(), QPointF(650, 10));
+    ASSERT_NE(VisualizePanelProbe::markerLine(*panel), nullptr);
+    EXPECT_EQ(VisualizePanelProbe::markerLine(*panel)->property("name").toString(), QString("line"));
+    EXPECT_TRUE(VisualizePanelProbe::markerLine(*panel)->visible());
+    EXPECT_EQ(VisualizePanelProbe::markerLine(*panel)->point1->coords(), QPointF(650, 10));
 
     panel->resetItems();
     EXPECT_EQ(plotOf(*panel)->itemCount(), 3); // marker line, tracer, label
-    EXPECT_FALSE(panel->markerLine->visible());
-    EXPECT_EQ(plotOf(*panel)->layer("TracerLayer"), panel->tracerLayer);
+    EXPECT_FALSE(VisualizePanelProbe::markerLine(*panel)->visible());
+    EXPECT_EQ(plotOf(*panel)->layer("TracerLayer"), VisualizePanelProbe::tracerLayer(*panel));
 }
 
 TEST_F(VisualizePanelTest, TheWindowsCommandsReachThePlot)
