@@ -3654,6 +3654,10 @@ IP: %3</translation>
         <source>标准文件已生成！</source>
         <translation>The reference file has been generated!</translation>
     </message>
+    <message>
+        <source>计算辐射曲线</source>
+        <translation>Calculated irradiance curve</translation>
+    </message>
 </context>
 <context>
     <name>PCAWidget</name>

@@ -3654,6 +3654,10 @@ IP:%3</translation>
         <source>标准文件已生成！</source>
         <translation>標準檔案已生成！</translation>
     </message>
+    <message>
+        <source>计算辐射曲线</source>
+        <translation>計算輻射曲線</translation>
+    </message>
 </context>
 <context>
     <name>PCAWidget</name>

@@ -38,7 +38,8 @@
 #include <limits>
 
 namespace {
-const QString PreviewGraphName = QStringLiteral("计算辐射曲线");
+// The legend shows it in the interface language; it names the preview curve for one run only.
+const char *const PreviewGraphName = QT_TRANSLATE_NOOP("OperatePanel", "计算辐射曲线");
 }
 
 OperatePanel::OperatePanel(MainWindow *mainWindow, const WorkbenchState &state)
@@ -284,7 +285,7 @@ void OperatePanel::onPreviewBlackbodyRadiationBtnClicked()
     const QVector<double> wavelengths = currentWavelengths();
     if (wavelengths.isEmpty())
         return;
-    window->visualizePanel()->showPreviewCurve(window->spectrumPlotter(), PreviewGraphName, wavelengths,
+    window->visualizePanel()->showPreviewCurve(window->spectrumPlotter(), tr(PreviewGraphName), wavelengths,
                                                planckCurve(wavelengths));
 }
 
