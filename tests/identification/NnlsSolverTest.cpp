@@ -90,7 +90,9 @@ TEST(NnlsSolverTest, RandomProblemsAgreeWithScipy)
         int m, n;
         unsigned seed;
     };
-    const Case cases[] = {{50, 5, 1}, {50, 5, 2}, {1801, 20, 3}, {1801, 200, 4}};
+    // The last case is nearly square: variables leave the passive set often, and
+    // columns leave from early positions of the factorisation.
+    const Case cases[] = {{50, 5, 1}, {50, 5, 2}, {1801, 20, 3}, {1801, 200, 4}, {320, 280, 5}};
     for (const Case &c : cases) {
         const Problem p = randomProblem(c.m, c.n, c.seed);
         NnlsSolver solver(p.A, 0, 1e-10);

@@ -1,29 +1,9 @@
 #include "NnlsSolver.h"
 
-#include <Eigen/Householder>
-#include <Eigen/QR>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
-
-namespace {
-
-// Applies reflector i of qrWork (essential part below the diagonal of column i,
-// coefficient tau) to the tail v[i … m−1]: v −= tau·h·(hᵀ·v), h = (1, essential).
-void applyReflector(const Eigen::MatrixXd &qrWork, int i, double tau, double *v, int m)
-{
-    if (tau == 0.0)
-        return;
-    const Eigen::Index tail = m - i - 1;
-    const Eigen::Map<const Eigen::VectorXd> h(qrWork.data() + qrWork.rows() * Eigen::Index(i) + i + 1, tail);
-    Eigen::Map<Eigen::VectorXd> rest(v + i + 1, tail);
-    const double f = tau * (v[i] + h.dot(rest));
-    v[i] -= f;
-    rest.noalias() -= f * h;
-}
-
-} // namespace
 
 NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double tolerance)
     : maxIterations(maxIterations), tolerance(tolerance), A(std::move(matrix))
@@ -40,11 +20,13 @@ NnlsSolver::NnlsSolver(Eigen::MatrixXd matrix, int maxIterations, double toleran
     gradient = Eigen::VectorXd::Zero(n);
     y = Eigen::VectorXd::Zero(n);
     indexSet.resize(n);
-    householderCoefficients = Eigen::VectorXd::Zero(n);
-    workspace = Eigen::VectorXd::Zero(n);
-    qrWork.resize(A.rows(), n);
+    const Eigen::Index rank = std::min(A.rows(), n);
+    R.resize(rank, rank);
+    reflectors.resize(A.rows(), rank);
+    steps.reserve(size_t(rank));
+    entering.resize(A.rows());
     qtb.resize(A.rows());
-    passiveSolution.resize(std::min(A.rows(), n));
+    passiveSolution.resize(rank);
 }
 
 bool NnlsSolver::solve(const Eigen::VectorXd &b)
@@ -56,8 +38,9 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
     for (int i = 0; i < n; ++i)
         indexSet[i] = i;
     passiveCount = 0;
+    reflectorCount = 0;
+    steps.clear();
     Atb.noalias() = A.transpose() * b;
-    rhs = &b;
     qtb = b;
 
     for (;;) {
@@ -75,7 +58,7 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
         }
         if (largest - tolerance < 0)
             return true;
-        // qrWork has m rows: no more than m columns can be factorised, so the
+        // R has at most m rows: no more than m columns can be factorised, so the
         // solve stops with the current x instead of writing past them.
         if (passiveCount >= m)
             return false;
@@ -130,10 +113,19 @@ bool NnlsSolver::solve(const Eigen::VectorXd &b)
 
 void NnlsSolver::updateGradient()
 {
-    // x is zero outside the passive set and the variables that just left it, so
-    // AᵀA·x takes only the columns of the non-zero entries.
-    gradient = Atb;
+    // Only the active entries are read (the entering choice). x is zero outside
+    // the passive set, so AᵀA·x takes either the columns of the passive entries
+    // or, when fewer variables are active than passive, one row of AᵀA (a column:
+    // it is symmetric) per active entry, whichever is less work.
     const int n = int(A.cols());
+    if (n - passiveCount < passiveCount) {
+        for (int p = passiveCount; p < n; ++p) {
+            const int i = indexSet[p];
+            gradient[i] = Atb[i] - AtA.col(i).dot(solution);
+        }
+        return;
+    }
+    gradient = Atb;
     for (int j = 0; j < n; ++j) {
         const double xj = solution[j];
         if (xj != 0.0)
@@ -149,7 +141,7 @@ void NnlsSolver::solvePassiveSet()
     double *t = passiveSolution.data();
     std::copy(qtb.data(), qtb.data() + k, t);
     for (int c = k - 1; c >= 0; --c) {
-        const double *column = qrWork.data() + qrWork.rows() * Eigen::Index(c);
+        const double *column = R.data() + R.rows() * Eigen::Index(c);
         t[c] /= column[c];
         const double tc = t[c];
         for (int r = 0; r < c; ++r)
@@ -161,80 +153,92 @@ void NnlsSolver::solvePassiveSet()
     ++iterations;
 }
 
-void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &householderCoefficients,
-                               const Eigen::Ref<const Eigen::VectorXd> &a, int k, Eigen::VectorXd &workspace)
+void NnlsSolver::apply(const Step &step, double *v) const
 {
-    Q_UNUSED(workspace);
-    const int m = int(qrWork.rows());
-    qrWork.col(k) = a;
-    double *column = qrWork.data() + Eigen::Index(m) * k;
-    for (int i = 0; i < k; ++i)
-        applyReflector(qrWork, i, householderCoefficients[i], column, m);
-    // The tail below row k becomes reflector k, as Eigen's makeHouseholderInPlace does.
-    const double c0 = column[k];
-    double tailSquares = 0.0;
-    for (int r = k + 1; r < m; ++r)
-        tailSquares += column[r] * column[r];
-    double tau, beta;
-    if (tailSquares <= std::numeric_limits<double>::min()) {
-        tau = 0.0;
-        beta = c0;
-        for (int r = k + 1; r < m; ++r)
-            column[r] = 0.0;
-    } else {
-        beta = std::sqrt(c0 * c0 + tailSquares);
-        if (c0 >= 0.0)
-            beta = -beta;
-        const double scale = 1.0 / (c0 - beta);
-        for (int r = k + 1; r < m; ++r)
-            column[r] *= scale;
-        tau = (beta - c0) / beta;
+    const int r = step.row;
+    if (step.reflector < 0) {
+        const double a = v[r], b = v[r + 1];
+        v[r] = step.c * a + step.s * b;
+        v[r + 1] = step.c * b - step.s * a;
+        return;
     }
-    householderCoefficients[k] = tau;
-    column[k] = beta;
+    if (step.c == 0.0)
+        return;
+    // v −= tau·h·(hᵀ·v) on rows r … m−1, h = (1, essential part).
+    const Eigen::Index tail = A.rows() - r - 1;
+    const Eigen::Map<const Eigen::VectorXd> h(reflectors.data() + reflectors.rows() * Eigen::Index(step.reflector) + r + 1,
+                                              tail);
+    Eigen::Map<Eigen::VectorXd> rest(v + r + 1, tail);
+    const double f = step.c * (v[r] + h.dot(rest));
+    v[r] -= f;
+    rest.noalias() -= f * h;
 }
 
 void NnlsSolver::moveToPassiveSet(int position)
 {
     std::swap(indexSet[position], indexSet[passiveCount]);
-    ++passiveCount;
-    const int k = passiveCount - 1;
-    householderQrColumnUpdate(qrWork, householderCoefficients, A.col(indexSet[k]), k, workspace);
-    applyReflector(qrWork, k, householderCoefficients[k], qtb.data(), int(A.rows()));
+    const int k = passiveCount++;
+    const int m = int(A.rows());
+    // Qᵀa: the column through every step so far.
+    entering = A.col(indexSet[k]);
+    double *column = entering.data();
+    for (const Step &step : steps)
+        apply(step, column);
+    // Its tail below row k becomes a new reflector, as Eigen's makeHouseholderInPlace does.
+    const double c0 = column[k];
+    const double tailSquares = entering.segment(k + 1, m - k - 1).squaredNorm();
+    double tau, beta;
+    if (tailSquares <= std::numeric_limits<double>::min()) {
+        tau = 0.0;
+        beta = c0;
+    } else {
+        beta = std::sqrt(c0 * c0 + tailSquares);
+        if (c0 >= 0.0)
+            beta = -beta;
+        tau = (beta - c0) / beta;
+    }
+    R.col(k).head(k) = entering.head(k);
+    R(k, k) = beta;
+    if (tau == 0.0)
+        return; // the identity: no step
+    if (reflectorCount == reflectors.cols())
+        reflectors.conservativeResize(Eigen::NoChange, std::max<Eigen::Index>(1, 2 * reflectors.cols()));
+    const double scale = 1.0 / (c0 - beta);
+    double *essential = reflectors.data() + reflectors.rows() * Eigen::Index(reflectorCount);
+    for (int r = k + 1; r < m; ++r)
+        essential[r] = column[r] * scale;
+    steps.push_back(Step{k, reflectorCount++, tau, 0.0});
+    apply(steps.back(), qtb.data());
 }
 
 void NnlsSolver::moveToActiveSet(int position)
 {
-    std::swap(indexSet[position], indexSet[passiveCount - 1]);
-    --passiveCount;
-    // The columns from the leaving position on are factorised again, together and
-    // blocked: the kept reflectors 0 … position−1 are applied to all of them (and
-    // to b) at once, then the rows below form a Householder QR of their own. This
-    // is the column-by-column update done as matrix products.
-    const Eigen::Index m = A.rows();
-    const int count = passiveCount - position;
-    if (refactorWork.cols() == 0)
-        refactorWork.resize(m, A.cols() + 1);
-    auto work = refactorWork.leftCols(count + 1);
-    for (int c = 0; c < count; ++c)
-        work.col(c) = A.col(indexSet[position + c]);
-    work.col(count) = *rhs;
-    if (position > 0) {
-        Eigen::HouseholderSequence<Eigen::MatrixXd, Eigen::VectorXd> kept(qrWork, householderCoefficients);
-        kept.setLength(position);
-        work.applyOnTheLeft(kept.transpose());
+    // The leaving variable takes the first active position; the passive ones
+    // after it move up one, so R loses a column and is upper Hessenberg from
+    // there on.
+    const int k = --passiveCount;
+    const int leaving = indexSet[position];
+    for (int q = position; q < k; ++q)
+        indexSet[q] = indexSet[q + 1];
+    indexSet[k] = leaving;
+    for (int c = position; c < k; ++c)
+        R.col(c).head(c + 2) = R.col(c + 1).head(c + 2);
+    // Givens rotations of rows (c, c+1) zero the subdiagonal; Qᵀb turns with them.
+    for (int c = position; c < k; ++c) {
+        const double a = R(c, c), b = R(c + 1, c);
+        if (b == 0.0)
+            continue;
+        const double r = std::hypot(a, b);
+        const Step step{c, -1, a / r, b / r};
+        for (int j = c; j < k; ++j) {
+            const double u = R(c, j), v = R(c + 1, j);
+            R(c, j) = step.c * u + step.s * v;
+            R(c + 1, j) = step.c * v - step.s * u;
+        }
+        R(c + 1, c) = 0.0;
+        apply(step, qtb.data());
+        steps.push_back(step);
     }
-    if (count > 0) {
-        auto trailing = work.bottomRows(m - position);
-        Eigen::Ref<Eigen::MatrixXd> columns(trailing.leftCols(count));
-        Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(columns); // in place
-        const Eigen::VectorXd &tau = qr.hCoeffs();
-        Eigen::Ref<Eigen::VectorXd> bTail = trailing.col(count);
-        bTail.applyOnTheLeft(qr.householderQ().transpose());
-        qrWork.middleCols(position, count) = work.leftCols(count);
-        householderCoefficients.segment(position, count) = tau;
-    }
-    qtb = work.col(count);
 }
 
 Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance)

@@ -4,15 +4,21 @@
 
 #include <QVector>
 
+#include <vector>
+
 // Non-negative least squares, min ‖A·x − b‖² subject to x ≥ 0, by the
 // Lawson–Hanson active-set method. Variables enter the passive (free) set one
 // at a time by the largest negative gradient Aᵀb − AᵀA·x; the unconstrained
-// problem on the passive columns is solved through a Householder QR that is
-// updated column by column; a step that would make a passive variable
-// non-positive is cut back at the first such variable, which leaves.
-// AᵀA is formed once per solver, Aᵀb once per solve; Qᵀb follows the
-// factorisation (one reflector per entering column), and every buffer is sized
-// once per solver.
+// problem on the passive columns is solved through a QR factorisation that is
+// updated, never redone: an entering column gets one Householder reflector, a
+// leaving column is cut out of R and the Hessenberg rest is made triangular
+// again by Givens rotations. Qᵀ is kept as the ordered list of those steps, so
+// an entering column is carried through every step taken so far; Qᵀb is
+// carried along as the steps are taken. A step that would make a passive
+// variable non-positive is cut back at the first such variable, which leaves.
+// AᵀA is formed once per solver, Aᵀb once per solve; every buffer is sized once
+// per solver (the reflectors grow only when leaving and re-entering outnumber
+// the columns).
 class NnlsSolver
 {
 public:
@@ -30,14 +36,27 @@ public:
     int iterationCount() const { return iterations; }
 
 private:
+    // One orthogonal step of Qᵀ: the Householder reflector in column `reflector`
+    // of `reflectors` acting on rows row … m−1 (coefficient c), or, when
+    // reflector < 0, the Givens rotation of rows row and row+1 by (c, s).
+    struct Step
+    {
+        int row;
+        int reflector;
+        double c;
+        double s;
+    };
+
     void updateGradient();
     void solvePassiveSet();
     void moveToPassiveSet(int position);
     void moveToActiveSet(int position);
+    void apply(const Step &step, double *v) const;
 
     int maxIterations;
     int iterations = 0;
     int passiveCount = 0;
+    int reflectorCount = 0;
     double tolerance;
     Eigen::MatrixXd A;
     Eigen::MatrixXd AtA;
@@ -46,20 +65,16 @@ private:
     Eigen::VectorXd y;
     Eigen::VectorXd Atb;
     Eigen::VectorXi indexSet;
-    Eigen::MatrixXd qrWork;
-    Eigen::VectorXd householderCoefficients;
-    Eigen::VectorXd workspace;
+    // R of the passive columns, in their passive order (top-left passiveCount square).
+    Eigen::MatrixXd R;
+    // Essential parts of the reflectors, each below its own row.
+    Eigen::MatrixXd reflectors;
+    std::vector<Step> steps;
+    Eigen::VectorXd entering; // the entering column carried through the steps
     // Qᵀb of the current factorisation, kept up to date as columns enter and leave.
     Eigen::VectorXd qtb;
     Eigen::VectorXd passiveSolution;
-    Eigen::MatrixXd refactorWork; // the columns factorised again when one leaves (m × (n+1), on first use)
-    const Eigen::VectorXd *rhs = nullptr; // the b of the running solve
 };
-
-// Factorises the column a into position k of qrWork: applies reflectors 0 … k−1
-// to it and turns its tail below row k into reflector k (coefficient in tau[k]).
-void householderQrColumnUpdate(Eigen::MatrixXd &qrWork, Eigen::VectorXd &householderCoefficients,
-                               const Eigen::Ref<const Eigen::VectorXd> &a, int k, Eigen::VectorXd &workspace);
 
 // x of min ‖A·x − b‖², x ≥ 0 (the convergence flag is not passed on).
 Eigen::VectorXd solveNnls(Eigen::MatrixXd A, const Eigen::VectorXd &b, int maxIterations, double tolerance);
