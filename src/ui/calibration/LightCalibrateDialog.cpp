@@ -39,6 +39,9 @@ LightCalibrateDialog::LightCalibrateDialog(LightCalibrationHost &host, QWidget *
     acquireButton->setObjectName("lightCalibrateAcquireButton");
     okButton->setObjectName("lightCalibrateOkButton");
     cancelButton->setObjectName("lightCalibrateCancelButton");
+    // Return after typing the time must not open a file dialog or start an acquisition.
+    for (QPushButton *button : {importButton, acquireButton, okButton, cancelButton})
+        button->setAutoDefault(false);
 
     auto *timeRow = new QHBoxLayout;
     timeRow->setSpacing(150);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -200,6 +201,11 @@ TEST_F(LightCalibrateDialogTest, Form)
     d.show();
     EXPECT_FALSE(d.progressBar->isVisible());
     EXPECT_TRUE(d.progressBar->sizePolicy().retainSizeWhenHidden());
+    // Return in the time field presses no button.
+    d.timeEdit->setFocus();
+    QTest::keyClick(d.timeEdit, Qt::Key_Return);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(d.isVisible());
     d.cancelButton->click();
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
     EXPECT_FALSE(d.isVisible());
