@@ -2,6 +2,7 @@
 // response factor of every pixel, and the dark model read back from "newdark.txt".
 #include "DarkCalibrationFile.h"
 #include "LightCalibration.h"
+#include "RadiometryTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,6 @@
 
 #include <cmath>
 #include <limits>
-
-namespace {
-void writeDarkText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
 
 TEST(LightCalibrationTest, StandardLines)
 {
@@ -110,7 +102,7 @@ TEST(LightCalibrationTest, DarkModelReadBack)
     EXPECT_EQ(readDarkModel(path, &model), DarkModelRead::Missing);
 
     // Three values a line, and four after an earlier light calibration: the fourth is dropped.
-    writeDarkText(path, "3\n0.5 100 0.99\n0.25 101 0.98 1.5\n0.125 102 0.97");
+    ASSERT_TRUE(LampModel::writeFile(path, "3\n0.5 100 0.99\n0.25 101 0.98 1.5\n0.125 102 0.97"));
     ASSERT_EQ(readDarkModel(path, &model), DarkModelRead::Read);
     EXPECT_EQ(model.pixelCount, 3);
     EXPECT_EQ(model.slope, QVector<double>({0.5, 0.25, 0.125}));
@@ -126,7 +118,7 @@ TEST(LightCalibrationTest, DarkModelReadBack)
         {"no count", "x\n1 2 3"},
     };
     for (const auto &c : incomplete) {
-        writeDarkText(path, c.text);
+        ASSERT_TRUE(LampModel::writeFile(path, c.text));
         EXPECT_EQ(readDarkModel(path, &model), DarkModelRead::Incomplete) << c.name;
         EXPECT_EQ(model.pixelCount, 0) << c.name;
     }

@@ -20,18 +20,6 @@
 
 namespace {
 
-QByteArray srmFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeSrmFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The certificate's curve, written out in Python for the oracles below.
 const char *const kPythonCurve = R"(
@@ -128,7 +116,7 @@ TEST(RamanIntensityCalibrationTest, FileBytesMatchPythonFormatting)
     ASSERT_EQ(calibration.calibrate(shifts, y, path), RamanIntensityCalibration::Done);
     QVector<double> factors;
     ASSERT_EQ(RamanIntensityCalibration::computeFactors(shifts, y, &factors), RamanIntensityCalibration::Done);
-    EXPECT_EQ(RamanIntensityCalibration::factorText(factors), srmFileBytes(path));
+    EXPECT_EQ(RamanIntensityCalibration::factorText(factors), LampModel::readFile(path));
 
     const QString numbers = TestSupport::writeNumbers(app.path() + "/factors.txt", asStd(factors));
     const QString oracle = app.path() + "/oracle.txt";
@@ -140,8 +128,8 @@ open(sys.argv[2], 'wb').write(''.join('%g\r\n' % f for f in values).encode())
 )",
                            {numbers, oracle}, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(srmFileBytes(path), srmFileBytes(oracle));
-    EXPECT_TRUE(srmFileBytes(path).contains("e+"));
+    EXPECT_EQ(LampModel::readFile(path), LampModel::readFile(oracle));
+    EXPECT_TRUE(LampModel::readFile(path).contains("e+"));
     EXPECT_TRUE(path.endsWith("/RamanCalibration/SRM-DEV.txt"));
 }
 
@@ -152,7 +140,7 @@ TEST(RamanIntensityCalibrationTest, AnEmptyDeviceNameWritesDefault)
     EXPECT_EQ(QFileInfo(path).absoluteFilePath(), QFileInfo(app.path() + "/RamanCalibration/default.txt").absoluteFilePath());
     RamanIntensityCalibration calibration;
     ASSERT_EQ(calibration.calibrate({500.0, 1000.0}, {0.0, 10.0}, path), RamanIntensityCalibration::Done);
-    EXPECT_EQ(srmFileBytes(path), QByteArray("0.871776\r\n0.396708\r\n"));
+    EXPECT_EQ(LampModel::readFile(path), QByteArray("0.871776\r\n0.396708\r\n"));
 }
 
 TEST(RamanIntensityCalibrationTest, RefusalsAndFailedWritesKeepTheOldFile)
@@ -173,10 +161,10 @@ TEST(RamanIntensityCalibrationTest, RefusalsAndFailedWritesKeepTheOldFile)
         {"axis of another length", {500, 600}, {1, 2, 3}, RamanIntensityCalibration::InvalidSpectrum},
     };
     for (const auto &c : cases) {
-        writeSrmFile(path, old);
+        ASSERT_TRUE(LampModel::writeFile(path, old));
         RamanIntensityCalibration calibration;
         EXPECT_EQ(calibration.calibrate(c.shifts, c.y, path), c.outcome) << c.name;
-        EXPECT_EQ(srmFileBytes(path), old) << c.name;
+        EXPECT_EQ(LampModel::readFile(path), old) << c.name;
     }
 
     // A folder in the file's place cannot be replaced.
@@ -212,11 +200,11 @@ TEST(RamanIntensityCalibrationTest, ImportTakesOneFactorForEveryPixel)
         {"not finite", "1\n2\ninf\n4\n", 4, RamanIntensityCalibration::Mismatch, old},
     };
     for (const auto &c : cases) {
-        writeSrmFile(target, old);
-        writeSrmFile(source, c.text);
+        ASSERT_TRUE(LampModel::writeFile(target, old));
+        ASSERT_TRUE(LampModel::writeFile(source, c.text));
         RamanIntensityCalibration calibration;
         EXPECT_EQ(calibration.importFactorFile(source, c.pixels, target), c.outcome) << c.name;
-        EXPECT_EQ(srmFileBytes(target), c.stored) << c.name;
+        EXPECT_EQ(LampModel::readFile(target), c.stored) << c.name;
     }
     RamanIntensityCalibration calibration;
     EXPECT_EQ(calibration.importFactorFile(app.path() + "/missing.txt", 4, target), RamanIntensityCalibration::Mismatch);

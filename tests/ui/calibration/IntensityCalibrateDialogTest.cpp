@@ -47,18 +47,6 @@ public:
     void forgetWavelengthOffsets() override { ++offsetsForgotten; }
 };
 
-QByteArray yFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeYFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 constexpr int kYDevicePixels = 16;
 
@@ -127,14 +115,14 @@ TEST_F(IntensityCalibrateDialogTest, Form)
 
 TEST_F(IntensityCalibrateDialogTest, CalibratesFromTheSelectedRecord)
 {
-    writeYFile(file(), "old\r\n");
+    ASSERT_TRUE(LampModel::writeFile(file(), "old\r\n"));
     IntensityCalibrateDialog d(host);
     d.show();
     d.okButton->click();
     QVector<double> factors;
     ASSERT_EQ(RamanIntensityCalibration::computeFactors(host.shifts, host.intensities, &factors),
               RamanIntensityCalibration::Done);
-    EXPECT_EQ(yFileBytes(file()), RamanIntensityCalibration::factorText(factors));
+    EXPECT_EQ(LampModel::readFile(file()), RamanIntensityCalibration::factorText(factors));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("校准完成"));
     EXPECT_EQ(prompter.prompts[0].text, QString("重启软件后，校准才生效。"));
@@ -169,7 +157,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
         {"a factor not finite", true, {500, inf, 700}, {1, 2, 3}, "提示", "光谱数据无效请重新选择"},
     };
     for (const auto &c : cases) {
-        writeYFile(file(), old);
+        ASSERT_TRUE(LampModel::writeFile(file(), old));
         host.selected = c.selected;
         host.shifts = c.shifts;
         host.intensities = c.y;
@@ -180,7 +168,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
-        EXPECT_EQ(yFileBytes(file()), old) << c.name;
+        EXPECT_EQ(LampModel::readFile(file()), old) << c.name;
         EXPECT_TRUE(d.isVisible()) << c.name;
         EXPECT_EQ(host.offsetsForgotten, 0) << c.name;
     }
@@ -206,7 +194,7 @@ TEST_F(IntensityCalibrateDialogTest, RefusalsKeepTheOldFileAndTheDialog)
 TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
 {
     const QByteArray old = "old\r\n";
-    writeYFile(file(), old);
+    ASSERT_TRUE(LampModel::writeFile(file(), old));
     const QString folder = TestSupport::makeTempDir("yimport");
     QByteArray column, table;
     QByteArray expected;
@@ -217,9 +205,9 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
     }
     for (int i = 0; i < kYDevicePixels / 2; ++i)
         table += "1 2\n";
-    writeYFile(folder + "/column.txt", column);
-    writeYFile(folder + "/table.txt", table);
-    writeYFile(folder + "/short.txt", "1\n2\n");
+    ASSERT_TRUE(LampModel::writeFile(folder + "/column.txt", column));
+    ASSERT_TRUE(LampModel::writeFile(folder + "/table.txt", table));
+    ASSERT_TRUE(LampModel::writeFile(folder + "/short.txt", "1\n2\n"));
 
     IntensityCalibrateDialog d(host);
     d.show();
@@ -234,7 +222,7 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
         EXPECT_EQ(prompter.prompts[1].kind, QString("warning"));
         EXPECT_EQ(prompter.prompts[1].title, QString("错误"));
         EXPECT_EQ(prompter.prompts[1].text, mismatch);
-        EXPECT_EQ(yFileBytes(file()), old) << name;
+        EXPECT_EQ(LampModel::readFile(file()), old) << name;
     }
     // The last folder is remembered and offered next time.
     EXPECT_EQ(QDir(ConfigManager::getInstance()->getLastExportPath()), QDir(folder));
@@ -247,25 +235,25 @@ TEST_F(IntensityCalibrateDialogTest, ImportsAFactorFileOfTheDevicesSize)
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, QString("完成"));
     EXPECT_EQ(prompter.prompts[1].text, QString("文件已导入,重启软件后,校准才生效。"));
-    EXPECT_EQ(yFileBytes(file()), expected);
+    EXPECT_EQ(LampModel::readFile(file()), expected);
     EXPECT_TRUE(d.isVisible());
 
     // Cancelled: nothing happens.
     prompter.prompts.clear();
     d.importButton->click();
     EXPECT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(yFileBytes(file()), expected);
+    EXPECT_EQ(LampModel::readFile(file()), expected);
 }
 
 TEST_F(IntensityCalibrateDialogTest, AnUnknownDeviceRefusesEveryImport)
 {
     host.key = "NOT-A-DEVICE";
-    writeYFile(file(), "old\r\n");
+    ASSERT_TRUE(LampModel::writeFile(file(), "old\r\n"));
     const QString folder = TestSupport::makeTempDir("yimport");
-    writeYFile(folder + "/one.txt", "1\n");
+    ASSERT_TRUE(LampModel::writeFile(folder + "/one.txt", "1\n"));
     IntensityCalibrateDialog d(host);
     prompter.pathAnswers = QStringList{folder + "/one.txt"};
     d.onImportFileFunc();
     EXPECT_EQ(prompter.prompts.last().text, QString("校准文件与设备[NOT-A-DEVICE]不匹配."));
-    EXPECT_EQ(yFileBytes(file()), QByteArray("old\r\n"));
+    EXPECT_EQ(LampModel::readFile(file()), QByteArray("old\r\n"));
 }

@@ -9,6 +9,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "RadiometryTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -86,18 +87,6 @@ private:
     std::thread reader;
 };
 
-QByteArray lightFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeLightFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -123,7 +112,7 @@ protected:
         QByteArray text;
         for (int k = 0; k < kLightPixels; ++k)
             text += QByteArray::number(199.25 + 0.5 * k) + "," + QByteArray::number(100 + k) + "\r\n";
-        writeLightFile(folder + "/standard.csv", text);
+        ASSERT_TRUE(LampModel::writeFile(folder + "/standard.csv", text));
         for (int i = 0; i < kLightPixels; ++i)
             brightFrame << 1000.0 + 50.0 * i;
     }
@@ -230,7 +219,7 @@ TEST_F(LightCalibrateDialogTest, ImportsAStandardAndKeepsTheFlag)
     d.importButton->click();
     EXPECT_TRUE(d.standardWavelengths().isEmpty());
     EXPECT_TRUE(d.isStandardImported());
-    writeLightFile(folder + "/none.txt", "500  1\n");
+    ASSERT_TRUE(LampModel::writeFile(folder + "/none.txt", "500  1\n"));
     prompter.pathAnswers = QStringList{folder + "/none.txt"};
     prompter.filterAnswers = QStringList{"TXT File(*.txt)"};
     d.importButton->click();
@@ -289,7 +278,7 @@ TEST_F(LightCalibrateDialogTest, NoSpectrumOrAnotherLengthLeavesNoBrightSpectrum
     EXPECT_TRUE(d.brightSpectrum().isEmpty());
 
     host.records = true;
-    writeLightFile(folder + "/five.csv", "300,1\n301,2\n302,3\n303,4\n304,5\n");
+    ASSERT_TRUE(LampModel::writeFile(folder + "/five.csv", "300,1\n301,2\n302,3\n303,4\n304,5\n"));
     importStandard(d, "five.csv");
     acquire(d, "10");
     EXPECT_EQ(last().text, QString("请先重新采集"));
@@ -299,7 +288,7 @@ TEST_F(LightCalibrateDialogTest, NoSpectrumOrAnotherLengthLeavesNoBrightSpectrum
 TEST_F(LightCalibrateDialogTest, FactorsJoinTheDarkModel)
 {
     writeDarkModel(kLightPixels);
-    const QList<QByteArray> before = lightFileBytes(darkFile()).split('\n');
+    const QList<QByteArray> before = LampModel::readFile(darkFile()).split('\n');
     LightCalibrateDialog d(host);
     d.okButton->click();
     EXPECT_EQ(last().text, QString("请导入光谱数据"));
@@ -327,7 +316,7 @@ TEST_F(LightCalibrateDialogTest, FactorsJoinTheDarkModel)
         for (int i = 0; i < kLightPixels; ++i)
             EXPECT_NEAR(factor[i], expected[i], 5e-6 * expected[i]) << "pixel " << i;
         // The count once, then four values a line whose first three are the model's own text.
-        const QList<QByteArray> after = lightFileBytes(darkFile()).split('\n');
+        const QList<QByteArray> after = LampModel::readFile(darkFile()).split('\n');
         ASSERT_EQ(after.size(), before.size());
         EXPECT_EQ(after[0], QByteArray::number(kLightPixels));
         for (int i = 1; i < after.size(); ++i) {
@@ -341,7 +330,7 @@ TEST_F(LightCalibrateDialogTest, FactorsJoinTheDarkModel)
         brightFrame[3] *= 2;
         acquire(d, "20");
     }
-    EXPECT_NEAR(QString(lightFileBytes(darkFile()).split('\n')[4].split(' ')[3]).toDouble(), 103.0 / brightFrame[3],
+    EXPECT_NEAR(QString(LampModel::readFile(darkFile()).split('\n')[4].split(' ')[3]).toDouble(), 103.0 / brightFrame[3],
                 1e-5);
 }
 
@@ -362,20 +351,20 @@ TEST_F(LightCalibrateDialogTest, RefusalsLeaveTheDarkFile)
 
     // A model made for another pixel count.
     writeDarkModel(kLightPixels + 1);
-    QByteArray kept = lightFileBytes(darkFile());
+    QByteArray kept = LampModel::readFile(darkFile());
     d.okButton->click();
     EXPECT_EQ(last().title, QString("错误"));
     EXPECT_EQ(last().text, QString("校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。"));
-    EXPECT_EQ(lightFileBytes(darkFile()), kept);
+    EXPECT_EQ(LampModel::readFile(darkFile()), kept);
 
     // The time field cleared after a good acquisition.
     writeDarkModel(kLightPixels);
-    kept = lightFileBytes(darkFile());
+    kept = LampModel::readFile(darkFile());
     d.timeEdit->clear();
     prompter.prompts.clear();
     d.okButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(last().title, QString("错误"));
     EXPECT_EQ(last().text, QString("请输入积分时间"));
-    EXPECT_EQ(lightFileBytes(darkFile()), kept);
+    EXPECT_EQ(LampModel::readFile(darkFile()), kept);
 }
