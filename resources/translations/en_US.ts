@@ -2019,6 +2019,168 @@ per acquisition</translation>
     </message>
 </context>
 <context>
+    <name>IntensityCalibrateDialog</name>
+    <message>
+        <source>拉曼Y轴校正</source>
+        <translation>Raman Y-axis calibration</translation>
+    </message>
+    <message>
+        <source>校准设备: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>校准介质:SRM2241</source>
+        <translation>Standard: SRM2241</translation>
+    </message>
+    <message>
+        <source>开始校准</source>
+        <translation>Start calibration</translation>
+    </message>
+    <message>
+        <source>导入校准文件</source>
+        <translation>Import calibration file</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>请在记录栏选择785nm下采集的SRM2241光谱</source>
+        <translation>Select an SRM2241 spectrum measured at 785 nm in the record list</translation>
+    </message>
+    <message>
+        <source>数据为空请重新选择</source>
+        <translation>The record holds no data; please select another</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>校准文件写入失败</source>
+        <translation>The calibration file could not be written</translation>
+    </message>
+    <message>
+        <source>光谱数据无效请重新选择</source>
+        <translation>The spectrum data are not valid; please select another</translation>
+    </message>
+    <message>
+        <source>选择校准文件</source>
+        <translation>Select calibration file</translation>
+    </message>
+    <message>
+        <source>校准文件与设备[%1]不匹配.</source>
+        <translation>The calibration file does not match the device [%1].</translation>
+    </message>
+</context>
+<context>
+    <name>LightCalibrateDialog</name>
+    <message>
+        <source>明光谱校正</source>
+        <translation>Bright spectrum calibration</translation>
+    </message>
+    <message>
+        <source>导入标准光谱数据</source>
+        <translation>Import standard spectrum</translation>
+    </message>
+    <message>
+        <source>采集标准明</source>
+        <translation>Acquire bright spectrum</translation>
+    </message>
+    <message>
+        <source>确定校准</source>
+        <translation>Calibrate</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>标准光谱数据对应积分时间(ms):</source>
+        <translation>Integration time of the standard spectrum (ms):</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>数据导入成功</source>
+        <translation>Data imported</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>请输入积分时间</source>
+        <translation>Enter the integration time</translation>
+    </message>
+    <message>
+        <source>请先导入标准光谱</source>
+        <translation>Import the standard spectrum first</translation>
+    </message>
+    <message>
+        <source>数据采集成功</source>
+        <translation>Spectrum acquired</translation>
+    </message>
+    <message>
+        <source>请先重新采集</source>
+        <translation>Acquire the spectrum again</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>请先进行暗光谱校正。</source>
+        <translation>Run the dark spectrum calibration first.</translation>
+    </message>
+    <message>
+        <source>校正文件与当前光谱仪不匹配, 请重新进行暗光谱校正。</source>
+        <translation>The calibration file does not match this spectrometer; please run the dark spectrum calibration again.</translation>
+    </message>
+    <message>
+        <source>请重新导入参数</source>
+        <translation>Import the parameters again</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>相邻像元相应校准失败</source>
+        <translation>Pixel response calibration failed</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>相邻像元相应校准成功</source>
+        <translation>Pixel response calibration succeeded</translation>
+    </message>
+    <message>
+        <source>请导入光谱数据</source>
+        <translation>Import the spectrum data</translation>
+    </message>
+    <message>
+        <source>请采集标准明光谱</source>
+        <translation>Acquire the bright standard spectrum</translation>
+    </message>
+    <message>
+        <source>校准文件写入失败</source>
+        <translation>The calibration file could not be written</translation>
+    </message>
+    <message>
+        <source>校准成功</source>
+        <translation>Calibration succeeded</translation>
+    </message>
+</context>
+<context>
     <name>LightSource</name>
     <message>
         <source>USB激光器</source>

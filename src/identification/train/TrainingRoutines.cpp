@@ -1,5 +1,6 @@
 #include "TrainingRoutines.h"
 
+#include "MinMaxNormalize.h"
 #include "ReplacementFile.h"
 
 #include <algorithm>
@@ -23,24 +24,11 @@ std::vector<double> tileSpectrum(const std::vector<double> &values, int copies)
 
 std::vector<float> minMaxNormalizeToFloat(const std::vector<double> &values)
 {
-    std::vector<float> out;
-    if (values.empty())
-        return out;
-    const auto [lowIt, highIt] = std::minmax_element(values.begin(), values.end());
-    const float hi = float(*highIt);
-    const float lo = float(*lowIt);
-    const double range = double(hi - lo);
-    const double low = double(lo);
-    out.reserve(values.size());
-    for (double x : values) {
-        if (!(range > 0.0)) {
-            // A constant row carries no shape; zeros rather than 0/0.
-            out.push_back(0.0f);
-            continue;
-        }
-        float t = float((x - low) / range);
-        t = std::round(t * 100000.0f);
-        out.push_back(float(double(t) / 100000.0));
+    // The network was trained on the shared single-precision scaling, snapped to a 0.00001 grid.
+    std::vector<float> out = ::minMaxNormalizeToFloat(values);
+    for (float &t : out) {
+        const float steps = std::round(t * 100000.0f);
+        t = float(double(steps) / 100000.0);
     }
     return out;
 }

@@ -3,28 +3,38 @@
 #include "Prompter.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 CalibrateDialog::CalibrateDialog(CalibrateDialogHost &host, QWidget *parent)
     : QDialog(parent)
     , host(host)
 {
     setWindowTitle(tr("拉曼X轴校正"));
-    auto *layout = new QFormLayout(this);
     mediumCombo = new QComboBox(this);
     mediumCombo->setObjectName("mediumCombo");
     mediumCombo->addItems({tr("聚苯乙烯"), tr("硅片"), tr("乙腈"), tr("乙醇")});
-    layout->addRow(tr("校准介质:"), mediumCombo);
-    auto *buttons = new QHBoxLayout;
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(tr("校准介质:"), this), 0, 0);
+    grid->addWidget(mediumCombo, 0, 1, 1, 3);
+
     okButton = new QPushButton(tr("确定"), this);
     cancelButton = new QPushButton(tr("取消"), this);
     okButton->setObjectName("okButton");
     cancelButton->setObjectName("cancelButton");
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(60);
+    buttons->setContentsMargins(0, 20, 0, 0);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
-    layout->addRow(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &CalibrateDialog::okFunc);
     connect(cancelButton, &QPushButton::clicked, this, &CalibrateDialog::cancelFunc);
 }

@@ -22,7 +22,7 @@ public:
     virtual bool startAcquisition() { return false; }
 };
 
-// The medium dialog "拉曼X轴校正" in its least form: the medium combo and the two buttons. OK
+// The medium dialog "拉曼X轴校正": the medium combo beside its label and the two buttons. OK
 // refuses unless the plot shows the Raman shift; otherwise it sets the pending substance, starts
 // one acquisition and closes. Cancel only closes.
 class CalibrateDialog : public QDialog

@@ -14,11 +14,14 @@
 #include "DevicePanel.h"
 #include "FileDialogFolders.h"
 #include "FileReaderManager.h"
+#include "IntensityCalibrateDialog.h"
+#include "LightCalibrateDialog.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
+#include "WindowRamanCalibrationHosts.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
 
@@ -135,8 +138,9 @@ void MainWindow::collectIntensityCalbrate()
     // The calibration measures unprocessed spectra.
     if (collectSettingWidget)
         collectSettingWidget->switchOffForRawMeasurement();
-    // The Raman intensity calibration dialog is not part of this build.
-    tellCommandNotAvailable(collectIntensityCalbrateAct);
+    WindowIntensityCalibrationHost host(*this);
+    IntensityCalibrateDialog dialog(host);
+    prompter->execDialog(&dialog);
 }
 
 void MainWindow::collectLightCalibrate()
@@ -145,8 +149,9 @@ void MainWindow::collectLightCalibrate()
         Prompter::instance()->information(this, tr("错误"), tr("请先开启去暗噪后，在进行光谱校准"), QMessageBox::Ok);
         return;
     }
-    // The pixel-response calibration dialog is not part of this build.
-    tellCommandNotAvailable(collectLightCalibrateAct);
+    WindowLightCalibrationHost host(*this);
+    LightCalibrateDialog dialog(host);
+    Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::IntensityCalibrationFunc()

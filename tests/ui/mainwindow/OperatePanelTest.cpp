@@ -406,7 +406,7 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     EXPECT_EQ(prompter.prompts.last().text, "模拟光谱仪不支持此功能");
     EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_TRUE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
-    // A real device: the boxes are unchecked and the (absent) dialog is told unavailable.
+    // A real device: the boxes are unchecked and the calibration dialog runs.
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItem("SN123");
     prompter.prompts.clear();
@@ -414,8 +414,8 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("autoProcessBox")->isChecked());
     EXPECT_FALSE(w->collectSettingWidget->findChild<QGroupBox *>("interpBox")->isChecked());
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts.last().text, w->collectIntensityCalbrateAct->text() + "：本版本暂不可用");
-    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts.last().text);
+    EXPECT_EQ(prompter.prompts.last().kind, "dialog");
+    EXPECT_EQ(prompter.prompts.last().title, "拉曼Y轴校正");
 
     // Light calibration needs the dark-noise removal switch.
     store->setSwitchAutobasing(false);
@@ -425,8 +425,8 @@ TEST_F(OperatePanelTest, OpenersCheckTheirPreconditions)
     prompter.prompts.clear();
     w->collectLightCalibrate();
     ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts.last().text, w->collectLightCalibrateAct->text() + "：本版本暂不可用");
-    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts.last().text);
+    EXPECT_EQ(prompter.prompts.last().kind, "dialog");
+    EXPECT_EQ(prompter.prompts.last().title, "明光谱校正");
 }
 
 TEST_F(OperatePanelTest, CalibrationTabs)

@@ -17,10 +17,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -94,6 +98,39 @@ protected:
     QByteArray previousAppDir;
     QString appDir;
 };
+
+TEST(CalibrateDialogLayout, MediumGridAndButtonRow)
+{
+    CalibrateDialogHost host;
+    CalibrateDialog dialog(host);
+    EXPECT_EQ(dialog.windowTitle(), QString("拉曼X轴校正"));
+    auto *layout = qobject_cast<QVBoxLayout *>(dialog.layout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(40, 40, 40, 40));
+    ASSERT_EQ(layout->count(), 2);
+    auto *grid = qobject_cast<QGridLayout *>(layout->itemAt(0)->layout());
+    ASSERT_NE(grid, nullptr);
+    auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(0, 0)->widget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString("校准介质:"));
+    auto *combo = dialog.findChild<QComboBox *>("mediumCombo");
+    ASSERT_NE(combo, nullptr);
+    int row, column, rows, columns;
+    grid->getItemPosition(grid->indexOf(combo), &row, &column, &rows, &columns);
+    EXPECT_EQ(QList<int>({row, column, rows, columns}), QList<int>({0, 1, 1, 3}));
+    QStringList media;
+    for (int i = 0; i < combo->count(); ++i)
+        media << combo->itemText(i);
+    EXPECT_EQ(media, QStringList({"聚苯乙烯", "硅片", "乙腈", "乙醇"}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    auto *buttons = qobject_cast<QHBoxLayout *>(layout->itemAt(1)->layout());
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->spacing(), 60);
+    EXPECT_EQ(buttons->contentsMargins(), QMargins(0, 20, 0, 0));
+    ASSERT_EQ(buttons->count(), 2);
+    EXPECT_EQ(qobject_cast<QPushButton *>(buttons->itemAt(0)->widget())->text(), QString("确定"));
+    EXPECT_EQ(qobject_cast<QPushButton *>(buttons->itemAt(1)->widget())->text(), QString("取消"));
+}
 
 TEST_F(RamanCalibrationWindowTest, WithoutASpectrometerNothingOpens)
 {

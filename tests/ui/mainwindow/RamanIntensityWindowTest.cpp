@@ -1,0 +1,207 @@
+// The Raman intensity and light calibrations run from the window on the simulated spectrometer:
+// a measured standard selected on the record page becomes the device's Raman calibration file,
+// which the device panel's Raman processing applies to the next spectrum; a bright spectrum
+// acquired through the window's single acquisition becomes the response factors of the device's
+// dark-noise calibration.
+#include "ChildWidget.h"
+#include "MainWindowFixture.h"
+
+#include "CalibrationFolders.h"
+#include "CollectThread.h"
+#include "DarkCalibrationFile.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "IntensityCalibrateDialog.h"
+#include "LightCalibrateDialog.h"
+#include "NoWheelComboBox.h"
+#include "RamanIntensityCalibration.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kCalibrationPixels = 256;
+
+// The scripted answers, and the calibration dialogs operated while they are shown.
+class CalibrationDrivingPrompter : public ScriptedPrompter
+{
+public:
+    int execDialog(QDialog *dialog) override
+    {
+        ScriptedPrompter::execDialog(dialog);
+        if (auto *intensity = qobject_cast<IntensityCalibrateDialog *>(dialog))
+            intensity->okButton->click();
+        if (auto *light = qobject_cast<LightCalibrateDialog *>(dialog); light && driveLight)
+            driveLight(*light);
+        return dialog->result();
+    }
+    std::function<void(LightCalibrateDialog &)> driveLight;
+};
+
+QByteArray calibrationFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RamanIntensityWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("ycalapp");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+        Prompter::setInstance(&driver);
+        ZelSimDeviceScript device;
+        device.pixelCount = kCalibrationPixels;
+        device.wavelengthPolynomial = {800.0, 0.5};
+        sdk->attachUsbDevice(0, device);
+    }
+    void TearDown() override
+    {
+        SimulatedSdkWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+    MainWindow *openListed(int mode)
+    {
+        store->setRunningMode(mode);
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        EXPECT_TRUE(waitFor([&] {
+            return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
+                   && !panel->session().collectThread->isRunning();
+        }));
+        w->workbenchState().setRunningMode(RUNNING_MODE(mode));
+        QObject::connect(w->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
+        driver.prompts.clear();
+        return w;
+    }
+
+    CalibrationDrivingPrompter driver;
+    QByteArray previousAppDir;
+    QString appDir;
+    int commits = 0;
+};
+
+} // namespace
+
+TEST_F(RamanIntensityWindowTest, AMeasuredStandardCalibratesTheNextRamanSpectrum)
+{
+    MainWindow *w = openListed(RUNNING_MODE_RAMAN);
+    childNamed<QLineEdit>(*w->devicePanel, "laserWavelengthEdit")->setText("785");
+    const QString key = w->devicePanel->selectedDeviceKey();
+    ASSERT_FALSE(key.isEmpty());
+
+    // The standard measured at 785 nm: its counts follow the certified curve times a response
+    // that falls off at both ends, the lowest pixel at 0.
+    QVector<double> nm, shifts, counts;
+    for (int i = 0; i < kCalibrationPixels; ++i) {
+        const double shift = 250.0 + 1700.0 * i / (kCalibrationPixels - 1);
+        shifts << shift;
+        nm << 1e7 / (1e7 / 785.0 - shift);
+    }
+    for (int i = 0; i < kCalibrationPixels; ++i)
+        counts << 30000.0 * srm2241RelativeIntensity(shifts[i])
+                      * (0.2 + std::exp(-std::pow((shifts[i] - 1100.0) / 600.0, 2.0)));
+    const double low = *std::min_element(counts.begin(), counts.end());
+    for (double &c : counts)
+        c -= low;
+    const QVector<double> zeros(kCalibrationPixels, 0.0);
+    w->devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    w->dataSourcePanel->setCurrentItemByName("采集图谱");
+    ASSERT_GE(w->dataSourcePanel->getCurrentIndex(), 0);
+    const QVector<double> measuredShifts = w->dataSource->ramanShifts.value(w->dataSourcePanel->getCurrentIndex());
+    const QVector<double> measured = w->dataSource->darkSubtractedSpectra.value(w->dataSourcePanel->getCurrentIndex());
+    ASSERT_EQ(measured.size(), kCalibrationPixels);
+
+    w->collectIntensityCalbrateAct->trigger();
+    ASSERT_FALSE(driver.prompts.isEmpty());
+    EXPECT_EQ(driver.prompts.first().title, QString("拉曼Y轴校正"));
+    EXPECT_EQ(driver.prompts.last().title, QString("校准完成"));
+    QVector<double> factors;
+    ASSERT_EQ(RamanIntensityCalibration::computeFactors(measuredShifts, measured, &factors),
+              RamanIntensityCalibration::Done);
+    EXPECT_EQ(calibrationFileBytes(ramanCalibrationFilePath(key)), RamanIntensityCalibration::factorText(factors));
+
+    // The same measurement again comes out as the curve where the standard was bright enough.
+    w->devicePanel->singleSpecFinished(nm, zeros, counts, CollectThread::TaskSingle);
+    const QVector<double> processed = w->dataSource->lastArrays.processedSpectra;
+    const QVector<double> axis = w->dataSource->lastArrays.ramanShifts;
+    ASSERT_EQ(processed.size(), kCalibrationPixels);
+    const QVector<double> normalised = minMaxNormalize(measured);
+    double ratio = 0.0;
+    int used = 0;
+    for (int i = 0; i < kCalibrationPixels; ++i) {
+        if (normalised[i] < 0.25)
+            continue;
+        const double r = processed[i] / srm2241RelativeIntensity(axis[i]);
+        if (used++ == 0)
+            ratio = r;
+        // 6 significant digits in the file (5e-6 relative each way), single precision in the scaling.
+        EXPECT_NEAR(r, ratio, 1.2e-5 * ratio) << "pixel " << i;
+    }
+    EXPECT_GT(used, kCalibrationPixels / 3);
+}
+
+TEST_F(RamanIntensityWindowTest, ABrightSpectrumBecomesTheResponseFactors)
+{
+    MainWindow *w = openListed(0);
+    const QString key = w->devicePanel->selectedDeviceKey();
+    store->setSwitchAutobasing(true);
+    QVector<double> slope, offset, r2;
+    for (int i = 0; i < kCalibrationPixels; ++i) {
+        slope << 0.01;
+        offset << 100.0 + i;
+        r2 << 0.99;
+    }
+    ASSERT_TRUE(writeDarkCalibrationTo(QFileInfo(darkCalibrationPath(key)).absolutePath(), slope, offset, r2));
+
+    // The standard: one point a pixel, a quarter step below each pixel's wavelength.
+    const QString standard = TestSupport::makeTempDir("lightstd") + "/standard.txt";
+    {
+        QFile f(standard);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kCalibrationPixels; ++i)
+            f.write(QByteArray::number(800.0 + 0.5 * i - 0.125) + " " + QByteArray::number(5000 + i) + "\n");
+    }
+    QVector<double> frame;
+    for (int i = 0; i < kCalibrationPixels; ++i)
+        frame << 2000.0 + 10.0 * i;
+    QVector<double> bright;
+    driver.pathAnswers = QStringList{standard};
+    driver.filterAnswers = QStringList{"TXT File(*.txt)"};
+    driver.driveLight = [&](LightCalibrateDialog &d) {
+        d.importButton->click();
+        d.timeEdit->setText("20");
+        sdk->queueFrames(0, QVector<QVector<double>>(2, frame));
+        d.acquireButton->click();
+        bright = d.brightSpectrum();
+        d.okButton->click();
+    };
+    w->collectLightCalibrateAct->trigger();
+    EXPECT_EQ(driver.prompts.first().title, QString("明光谱校正"));
+    EXPECT_TRUE(driver.texts().contains("数据采集成功"));
+    ASSERT_EQ(bright, w->dataSource->lastArrays.rawSpectra);
+    ASSERT_EQ(bright.size(), kCalibrationPixels);
+    EXPECT_EQ(driver.prompts.last().text, QString("校准成功"));
+
+    int count = 0;
+    QVector<double> s, o, r, factor;
+    ASSERT_TRUE(loadDarkCalibrationFile(key, count, s, o, r, factor));
+    EXPECT_EQ(count, kCalibrationPixels);
+    EXPECT_EQ(o, offset);
+    ASSERT_EQ(factor.size(), kCalibrationPixels);
+    // The last pixel lies past the last standard point: it keeps 1.
+    for (int i = 0; i < kCalibrationPixels; ++i) {
+        const double expected = i + 1 < kCalibrationPixels ? (5000.0 + i) / bright[i] : 1.0;
+        EXPECT_NEAR(factor[i], expected, 1e-5 * expected) << "pixel " << i;
+    }
+}
