@@ -57,9 +57,9 @@ protected:
     void runCheck(FeaturePeaksCheckThread &check)
     {
         PyMixtureDBHelper *db = PyMixtureDBHelper::instance();
-        check.setPageReader([this, db](int size, int page) {
-            const QList<FeaturePeak> rows = db->getFeaturePeaks(size, page);
-            reads << QString("%1:%2:%3").arg(size).arg(page).arg(rows.size());
+        check.setPageReader([this, db](int after, int size) {
+            const QList<FeaturePeak> rows = db->getFeaturePeaksAfter(after, size);
+            reads << QString("%1:%2:%3").arg(size).arg(after == std::numeric_limits<int>::min() ? QString("first") : QString::number(after)).arg(rows.size());
             readThreads << QThread::currentThread();
             return rows;
         });
@@ -186,7 +186,7 @@ TEST_F(FeatureCheckTest, ReadsPagesOfTenUntilAnEmptyPage)
     FeaturePeaksCheckThread check;
     check.setData({newFeature(FeatureDatabase::bell(12)), newFeature(FeatureDatabase::edges(30))}, {1, 2, 3});
     runCheck(check);
-    EXPECT_EQ(reads, (QStringList{"10:0:10", "10:1:10", "10:2:5", "10:3:0"}));
+    EXPECT_EQ(reads, (QStringList{"10:first:10", "10:10:10", "10:20:5", "10:25:0"}));
     EXPECT_EQ(check.pagesRead, 4);
     for (QThread *t : readThreads)
         EXPECT_EQ(t, &check);
@@ -209,6 +209,34 @@ TEST_F(FeatureCheckTest, ReadsPagesOfTenUntilAnEmptyPage)
     EXPECT_EQ(stored.startIndex, -1);
 }
 
+TEST_F(FeatureCheckTest, PagesByKeyAreThePagesByPosition)
+{
+    // Ids with gaps, inserted out of order.
+    QString rows;
+    for (int k = 0; k < 23; ++k) {
+        const int id = 3 + ((k * 7) % 23) * 4;
+        rows += FeatureDatabase::featureRow(id, id, id + 1.0, {double(id)}, QString("f%1").arg(id));
+    }
+    ASSERT_TRUE(FeatureDatabase::create(appDir, rows));
+    PyMixtureDBHelper *db = PyMixtureDBHelper::instance();
+    int after = std::numeric_limits<int>::min();
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        const QList<FeaturePeak> byPosition = db->getFeaturePeaks(10, page);
+        const QList<FeaturePeak> byKey = db->getFeaturePeaksAfter(after, 10);
+        ASSERT_EQ(byKey.size(), byPosition.size());
+        EXPECT_EQ(byKey.size(), page < 2 ? 10 : page == 2 ? 3 : 0);
+        for (int k = 0; k < byKey.size(); ++k) {
+            EXPECT_EQ(byKey[k].id, byPosition[k].id);
+            EXPECT_EQ(byKey[k].info, byPosition[k].info);
+            EXPECT_EQ(byKey[k].data, byPosition[k].data);
+            EXPECT_EQ(byKey[k].startShift, byPosition[k].startShift);
+        }
+        if (!byKey.isEmpty())
+            after = byKey.last().id;
+    }
+}
+
 TEST_F(FeatureCheckTest, EmptyAndMissingDatabasesEndAfterOneRead)
 {
     for (bool present : {true, false}) {
@@ -221,7 +249,7 @@ TEST_F(FeatureCheckTest, EmptyAndMissingDatabasesEndAfterOneRead)
         FeaturePeaksCheckThread check;
         check.setData({newFeature(FeatureDatabase::bell(12))}, {});
         runCheck(check);
-        EXPECT_EQ(reads, QStringList{"10:0:0"});
+        EXPECT_EQ(reads, QStringList{"10:first:0"});
         EXPECT_TRUE(check.similarFeatures.isEmpty());
         if (!present)
             EXPECT_FALSE(QFile::exists(FeatureDatabase::filePath(appDir)));
@@ -251,9 +279,9 @@ TEST_F(FeatureCheckTest, DestroyingARunningCheckStopsItBetweenPages)
     {
         FeaturePeaksCheckThread check;
         check.setData({newFeature({1, 2, 3})}, {});
-        check.setPageReader([&](int, int page) {
-            pages = page + 1;
-            if (page == 0) {
+        check.setPageReader([&](int, int) {
+            ++pages;
+            if (pages == 1) {
                 gate.lock(); // held until the owner is going away
                 gate.unlock();
             }

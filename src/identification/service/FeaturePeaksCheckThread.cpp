@@ -9,7 +9,7 @@ FeaturePeaksCheckThread::FeaturePeaksCheckThread(QObject *parent) : QThread(pare
 {
     // The database object is made here, on the owner's thread, never first on the check's.
     PyMixtureDBHelper *db = PyMixtureDBHelper::instance();
-    readPage = [db](int size, int page) { return db->getFeaturePeaks(size, page); };
+    readPage = [db](int afterId, int size) { return db->getFeaturePeaksAfter(afterId, size); };
 }
 
 FeaturePeaksCheckThread::~FeaturePeaksCheckThread()
@@ -81,8 +81,8 @@ void FeaturePeaksCheckThread::run()
     pagesRead = 0;
     if (!readPage)
         return;
-    int page = 0;
-    QList<FeaturePeak> stored = readPage(pageSize, page);
+    // Pages by key: each page starts after the last id read, so no page re-reads the rows before it.
+    QList<FeaturePeak> stored = readPage(std::numeric_limits<int>::min(), pageSize);
     ++pagesRead;
     while (!stored.isEmpty()) {
         for (const FeaturePeak &u : stored)
@@ -92,8 +92,7 @@ void FeaturePeaksCheckThread::run()
         // The owner may be going away: stop between pages.
         if (isInterruptionRequested())
             return;
-        ++page;
-        stored = readPage(pageSize, page);
+        stored = readPage(stored.last().id, pageSize);
         ++pagesRead;
     }
 }

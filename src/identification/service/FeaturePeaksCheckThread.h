@@ -17,8 +17,9 @@ class FeaturePeaksCheckThread : public QThread
 {
     Q_OBJECT
 public:
-    // One page of stored features (pageSize rows, pages counted from 0); an empty page ends the check.
-    using PageReader = std::function<QList<FeaturePeak>(int pageSize, int page)>;
+    // One page of stored features: up to pageSize rows with an id above afterId, ascending by id
+    // (the first page is asked with the lowest int). An empty page ends the check.
+    using PageReader = std::function<QList<FeaturePeak>(int afterId, int pageSize)>;
     static constexpr int pageSize = 10;
     // A pair is similar only strictly above this cosine.
     static constexpr double similarityThreshold = 0.9;

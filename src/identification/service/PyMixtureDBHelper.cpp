@@ -92,6 +92,23 @@ QVector<double> PyMixtureDBHelper::decodeFeatureBlob(const QByteArray &blob)
     return out;
 }
 
+namespace {
+QList<FeaturePeak> readFeatureRows(QSqlQuery &query)
+{
+    QList<FeaturePeak> peaks;
+    while (query.next()) {
+        FeaturePeak peak;
+        peak.id = query.value(0).toInt();
+        peak.startShift = query.value(1).toDouble();
+        peak.endShift = query.value(2).toDouble();
+        peak.data = PyMixtureDBHelper::decodeFeatureBlob(query.value(3).toByteArray());
+        peak.info = query.value(4).toString();
+        peaks << peak;
+    }
+    return peaks;
+}
+} // namespace
+
 QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaks(int pageSize, int page)
 {
     QList<FeaturePeak> peaks;
@@ -106,16 +123,31 @@ QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaks(int pageSize, int page)
             logFailure("getFeaturePeaks faild:", query, db);
         } else {
             qDebug() << query.size();
-            while (query.next()) {
-                FeaturePeak peak;
-                peak.id = query.value(0).toInt();
-                peak.startShift = query.value(1).toDouble();
-                peak.endShift = query.value(2).toDouble();
-                peak.data = decodeFeatureBlob(query.value(3).toByteArray());
-                peak.info = query.value(4).toString();
-                peaks << peak;
-            }
+            peaks = readFeatureRows(query);
         }
+    }
+    db.close();
+    return peaks;
+}
+
+QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaksAfter(int afterId, int pageSize)
+{
+    QList<FeaturePeak> peaks;
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        bool ok = query.prepare("SELECT id, featureStart, featureEnd, featureData, info FROM feature "
+                                "WHERE id > :after ORDER BY id LIMIT :size");
+        if (ok) {
+            query.bindValue(":after", afterId);
+            query.bindValue(":size", pageSize);
+            ok = query.exec();
+        }
+        if (!ok)
+            logFailure("getFeaturePeaks faild:", query, db);
+        else
+            peaks = readFeatureRows(query);
     }
     db.close();
     return peaks;

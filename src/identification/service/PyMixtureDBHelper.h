@@ -46,6 +46,9 @@ public:
     QString path() const { return databasePath; }
 
     QList<FeaturePeak> getFeaturePeaks(int pageSize, int page);
+    // The next page by key: up to pageSize features with an id above afterId, ascending by id
+    // (the pages getFeaturePeaks gives, without re-reading the rows before the page).
+    QList<FeaturePeak> getFeaturePeaksAfter(int afterId, int pageSize);
     QString getSubstanceNameFormDBID(int id);
     QStringList getSubstanceNameFormDBIDs(const QVector<int> &ids);
     // The new row's id, -1 on failure.
