@@ -1,18 +1,28 @@
 // Library search scoring: HQI and reverse peak matching of a 2,000-point
 // sample against in-memory libraries of 2,000-point records, as
 // DbManager::getAllSpectra returns them. Scoring only (no database, no display).
+// And the similar-feature check of the mixture feature database: 10,000 stored
+// features of 30 points read in pages from the SQLite file, against 10 new features.
+#include "BenchTeardown.h"
+#include "FeaturePeaksCheckThread.h"
 #include "HqiScorer.h"
+#include "PyMixtureDBHelper.h"
 #include "ReversePeakMatcher.h"
 #include "SamplePeaks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <QVector>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -120,3 +130,83 @@ BENCHMARK_CAPTURE(hqiScoring, fresh, true)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(reverseScoring)->Name("library_search/reverse")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A feature database of the given size in an application folder of its own, built once.
+struct FeatureDatabaseBench
+{
+    QTemporaryDir dir;
+    QVector<FeaturePeak> fresh;
+
+    explicit FeatureDatabaseBench(int stored)
+    {
+        qputenv("TARVEX_APP_DIR", dir.path().toLocal8Bit());
+        QDir().mkpath(dir.path() + "/PyService/db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "feature-bench");
+            db.setDatabaseName(dir.path() + "/PyService/db/speclib-feature-mix.db");
+            db.open();
+            QSqlQuery q(db);
+            q.exec("CREATE TABLE substance (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)");
+            q.exec("CREATE TABLE feature (id INTEGER PRIMARY KEY AUTOINCREMENT, laserLevel INTEGER, laserWave INTEGER,"
+                   " intgrTime INTEGER, featureStart REAL, featureEnd REAL, featureData BLOB, info TEXT)");
+            q.exec("CREATE TABLE featureCombination (id INTEGER PRIMARY KEY AUTOINCREMENT, substanceId INTEGER,"
+                   " featureId INTEGER)");
+            db.transaction();
+            q.prepare("INSERT INTO feature (laserLevel, laserWave, intgrTime, featureStart, featureEnd, featureData, info)"
+                      " VALUES (1, 785, 100, :start, :end, :data, '')");
+            for (int k = 0; k < stored; ++k) {
+                QVector<double> y(30);
+                for (int i = 0; i < 30; ++i) {
+                    const double d = (i - 10.0 - (k % 10)) / (2.0 + (k % 7));
+                    y[i] = 1000.0 / (1.0 + d * d);
+                }
+                q.bindValue(":start", 200.0 + (k % 1800));
+                q.bindValue(":end", 230.0 + (k % 1800));
+                q.bindValue(":data", PyMixtureDBHelper::featureBlob(y));
+                q.exec();
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("feature-bench");
+        PyMixtureDBHelper::resetInstance();
+        for (int j = 0; j < 10; ++j) {
+            FeaturePeak f;
+            for (int i = 0; i < 20 + j; ++i) {
+                const double d = (i - 10.0) / (2.0 + j);
+                f.data << 500.0 / (1.0 + d * d);
+            }
+            fresh << f;
+        }
+    }
+};
+
+void similarFeatureCheck(benchmark::State &state)
+{
+    static std::unique_ptr<FeatureDatabaseBench> made;
+    if (!made) {
+        made = std::make_unique<FeatureDatabaseBench>(int(state.range(0)));
+        atBenchTeardown([] {
+            PyMixtureDBHelper::resetInstance();
+            made.reset();
+        });
+    }
+    int matches = 0;
+    for (auto _ : state) {
+        FeaturePeaksCheckThread check;
+        check.setData(made->fresh, {});
+        check.start();
+        check.wait();
+        matches = 0;
+        for (const QVector<FeaturePeak> &list : check.similarFeatures)
+            matches += list.size();
+        benchmark::DoNotOptimize(matches);
+    }
+    state.counters["matches"] = matches;
+}
+
+} // namespace
+
+BENCHMARK(similarFeatureCheck)->Name("library_search/similar_feature_check")->Arg(10000)->Unit(benchmark::kMillisecond);

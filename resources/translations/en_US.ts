@@ -28,6 +28,91 @@
     </message>
 </context>
 <context>
+    <name>AddToPyMixtureDBDialog</name>
+    <message>
+        <source>起始位移</source>
+        <translation>Start shift</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>End shift</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>Feature note</translation>
+    </message>
+    <message>
+        <source>删除特征峰</source>
+        <translation>Delete feature peak</translation>
+    </message>
+    <message>
+        <source>谱图自适应</source>
+        <translation>Fit spectrum</translation>
+    </message>
+    <message>
+        <source>入库</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>物质名称</source>
+        <translation>Substance name</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>没有检索到任何特征峰,请检查谱图。</source>
+        <translation>No feature peak was found. Please check the spectrum.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>不能比结束位置还要大。</source>
+        <translation>Cannot be greater than the end position.</translation>
+    </message>
+    <message>
+        <source>不能比起始位置还要小。</source>
+        <translation>Cannot be less than the start position.</translation>
+    </message>
+    <message>
+        <source>位移必须为数字。</source>
+        <translation>The shift must be a number.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>Please enter the substance name!</translation>
+    </message>
+    <message>
+        <source>不存在任何特征峰,入库失败!</source>
+        <translation>There is no feature peak; nothing was stored!</translation>
+    </message>
+    <message>
+        <source>取消入库!</source>
+        <translation>Storing cancelled!</translation>
+    </message>
+    <message>
+        <source>[%1]入库失败!</source>
+        <translation>Storing [%1] failed!</translation>
+    </message>
+    <message>
+        <source>[%1]入库成功!</source>
+        <translation>[%1] stored!</translation>
+    </message>
+    <message>
+        <source>相似特征峰%1确认
+共找到[%3]个相似的特征峰,这是第[%2]个。</source>
+        <translation>Confirm similar feature peaks of row %1
+[%3] similar feature peaks found; this is number [%2].</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -3078,6 +3163,18 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>处理后图谱</source>
         <translation>Processed spectra</translation>
     </message>
+    <message>
+        <source>添加失败</source>
+        <translation>Adding failed</translation>
+    </message>
+    <message>
+        <source>当前程序没有选中的光谱数据</source>
+        <translation>No spectrum is selected</translation>
+    </message>
+    <message>
+        <source>请先进行采集。</source>
+        <translation>Please acquire a spectrum first.</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4915,6 +5012,49 @@ Click OK to start saving</translation>
     <message>
         <source>检测识别</source>
         <translation>Identify</translation>
+    </message>
+</context>
+<context>
+    <name>RepeatFeatureConfirmDialog</name>
+    <message>
+        <source>是同一个特征</source>
+        <translation>Same feature</translation>
+    </message>
+    <message>
+        <source>不是同一个特征</source>
+        <translation>Different feature</translation>
+    </message>
+    <message>
+        <source>当前的特征信息</source>
+        <translation>Current feature</translation>
+    </message>
+    <message>
+        <source>库中已存在的特征信息</source>
+        <translation>Feature in the database</translation>
+    </message>
+    <message>
+        <source>起始位移</source>
+        <translation>Start shift</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>End shift</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>Feature note</translation>
+    </message>
+    <message>
+        <source>自适应</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>当前特征峰</source>
+        <translation>Current feature peak</translation>
+    </message>
+    <message>
+        <source>库中相似特征峰</source>
+        <translation>Similar feature peak in the database</translation>
     </message>
 </context>
 <context>

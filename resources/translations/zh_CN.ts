@@ -28,6 +28,91 @@
     </message>
 </context>
 <context>
+    <name>AddToPyMixtureDBDialog</name>
+    <message>
+        <source>起始位移</source>
+        <translation>起始位移</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>截至位移</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>特征信息</translation>
+    </message>
+    <message>
+        <source>删除特征峰</source>
+        <translation>删除特征峰</translation>
+    </message>
+    <message>
+        <source>谱图自适应</source>
+        <translation>谱图自适应</translation>
+    </message>
+    <message>
+        <source>入库</source>
+        <translation>入库</translation>
+    </message>
+    <message>
+        <source>物质名称</source>
+        <translation>物质名称</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>没有检索到任何特征峰,请检查谱图。</source>
+        <translation>没有检索到任何特征峰,请检查谱图。</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>不能比结束位置还要大。</source>
+        <translation>不能比结束位置还要大。</translation>
+    </message>
+    <message>
+        <source>不能比起始位置还要小。</source>
+        <translation>不能比起始位置还要小。</translation>
+    </message>
+    <message>
+        <source>位移必须为数字。</source>
+        <translation>位移必须为数字。</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>请输入物质名称！</translation>
+    </message>
+    <message>
+        <source>不存在任何特征峰,入库失败!</source>
+        <translation>不存在任何特征峰,入库失败!</translation>
+    </message>
+    <message>
+        <source>取消入库!</source>
+        <translation>取消入库!</translation>
+    </message>
+    <message>
+        <source>[%1]入库失败!</source>
+        <translation>[%1]入库失败!</translation>
+    </message>
+    <message>
+        <source>[%1]入库成功!</source>
+        <translation>[%1]入库成功!</translation>
+    </message>
+    <message>
+        <source>相似特征峰%1确认
+共找到[%3]个相似的特征峰,这是第[%2]个。</source>
+        <translation>相似特征峰%1确认
+共找到[%3]个相似的特征峰,这是第[%2]个。</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -3078,6 +3163,18 @@ IP:%3</translation>
         <source>处理后图谱</source>
         <translation>处理后图谱</translation>
     </message>
+    <message>
+        <source>添加失败</source>
+        <translation>添加失败</translation>
+    </message>
+    <message>
+        <source>当前程序没有选中的光谱数据</source>
+        <translation>当前程序没有选中的光谱数据</translation>
+    </message>
+    <message>
+        <source>请先进行采集。</source>
+        <translation>请先进行采集。</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4915,6 +5012,49 @@ IP:%3</translation>
     <message>
         <source>检测识别</source>
         <translation>检测识别</translation>
+    </message>
+</context>
+<context>
+    <name>RepeatFeatureConfirmDialog</name>
+    <message>
+        <source>是同一个特征</source>
+        <translation>是同一个特征</translation>
+    </message>
+    <message>
+        <source>不是同一个特征</source>
+        <translation>不是同一个特征</translation>
+    </message>
+    <message>
+        <source>当前的特征信息</source>
+        <translation>当前的特征信息</translation>
+    </message>
+    <message>
+        <source>库中已存在的特征信息</source>
+        <translation>库中已存在的特征信息</translation>
+    </message>
+    <message>
+        <source>起始位移</source>
+        <translation>起始位移</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>截至位移</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>特征信息</translation>
+    </message>
+    <message>
+        <source>自适应</source>
+        <translation>自适应</translation>
+    </message>
+    <message>
+        <source>当前特征峰</source>
+        <translation>当前特征峰</translation>
+    </message>
+    <message>
+        <source>库中相似特征峰</source>
+        <translation>库中相似特征峰</translation>
     </message>
 </context>
 <context>

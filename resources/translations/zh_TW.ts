@@ -28,6 +28,91 @@
     </message>
 </context>
 <context>
+    <name>AddToPyMixtureDBDialog</name>
+    <message>
+        <source>起始位移</source>
+        <translation>起始位移</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>截至位移</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>特徵資訊</translation>
+    </message>
+    <message>
+        <source>删除特征峰</source>
+        <translation>刪除特徵峰</translation>
+    </message>
+    <message>
+        <source>谱图自适应</source>
+        <translation>譜圖自適應</translation>
+    </message>
+    <message>
+        <source>入库</source>
+        <translation>入庫</translation>
+    </message>
+    <message>
+        <source>物质名称</source>
+        <translation>物質名稱</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>没有检索到任何特征峰,请检查谱图。</source>
+        <translation>沒有檢索到任何特徵峰,請檢查譜圖。</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>不能比结束位置还要大。</source>
+        <translation>不能比結束位置還要大。</translation>
+    </message>
+    <message>
+        <source>不能比起始位置还要小。</source>
+        <translation>不能比起始位置還要小。</translation>
+    </message>
+    <message>
+        <source>位移必须为数字。</source>
+        <translation>位移必須為數字。</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请输入物质名称！</source>
+        <translation>請輸入物質名稱！</translation>
+    </message>
+    <message>
+        <source>不存在任何特征峰,入库失败!</source>
+        <translation>不存在任何特徵峰,入庫失敗!</translation>
+    </message>
+    <message>
+        <source>取消入库!</source>
+        <translation>取消入庫!</translation>
+    </message>
+    <message>
+        <source>[%1]入库失败!</source>
+        <translation>[%1]入庫失敗!</translation>
+    </message>
+    <message>
+        <source>[%1]入库成功!</source>
+        <translation>[%1]入庫成功!</translation>
+    </message>
+    <message>
+        <source>相似特征峰%1确认
+共找到[%3]个相似的特征峰,这是第[%2]个。</source>
+        <translation>相似特徵峰%1確認
+共找到[%3]個相似的特徵峰,這是第[%2]個。</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -3078,6 +3163,18 @@ IP:%3</translation>
         <source>处理后图谱</source>
         <translation>處理後圖譜</translation>
     </message>
+    <message>
+        <source>添加失败</source>
+        <translation>添加失敗</translation>
+    </message>
+    <message>
+        <source>当前程序没有选中的光谱数据</source>
+        <translation>當前程式沒有選中的光譜資料</translation>
+    </message>
+    <message>
+        <source>请先进行采集。</source>
+        <translation>請先進行採集。</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4915,6 +5012,49 @@ IP:%3</translation>
     <message>
         <source>检测识别</source>
         <translation>檢測識別</translation>
+    </message>
+</context>
+<context>
+    <name>RepeatFeatureConfirmDialog</name>
+    <message>
+        <source>是同一个特征</source>
+        <translation>是同一個特徵</translation>
+    </message>
+    <message>
+        <source>不是同一个特征</source>
+        <translation>不是同一個特徵</translation>
+    </message>
+    <message>
+        <source>当前的特征信息</source>
+        <translation>當前的特徵資訊</translation>
+    </message>
+    <message>
+        <source>库中已存在的特征信息</source>
+        <translation>庫中已存在的特徵資訊</translation>
+    </message>
+    <message>
+        <source>起始位移</source>
+        <translation>起始位移</translation>
+    </message>
+    <message>
+        <source>截至位移</source>
+        <translation>截至位移</translation>
+    </message>
+    <message>
+        <source>特征信息</source>
+        <translation>特徵資訊</translation>
+    </message>
+    <message>
+        <source>自适应</source>
+        <translation>自適應</translation>
+    </message>
+    <message>
+        <source>当前特征峰</source>
+        <translation>當前特徵峰</translation>
+    </message>
+    <message>
+        <source>库中相似特征峰</source>
+        <translation>庫中相似特徵峰</translation>
     </message>
 </context>
 <context>

@@ -92,6 +92,23 @@ QVector<double> PyMixtureDBHelper::decodeFeatureBlob(const QByteArray &blob)
     return out;
 }
 
+namespace {
+QList<FeaturePeak> readFeatureRows(QSqlQuery &query)
+{
+    QList<FeaturePeak> peaks;
+    while (query.next()) {
+        FeaturePeak peak;
+        peak.id = query.value(0).toInt();
+        peak.startShift = query.value(1).toDouble();
+        peak.endShift = query.value(2).toDouble();
+        peak.data = PyMixtureDBHelper::decodeFeatureBlob(query.value(3).toByteArray());
+        peak.info = query.value(4).toString();
+        peaks << peak;
+    }
+    return peaks;
+}
+} // namespace
+
 QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaks(int pageSize, int page)
 {
     QList<FeaturePeak> peaks;
@@ -106,16 +123,31 @@ QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaks(int pageSize, int page)
             logFailure("getFeaturePeaks faild:", query, db);
         } else {
             qDebug() << query.size();
-            while (query.next()) {
-                FeaturePeak peak;
-                peak.id = query.value(0).toInt();
-                peak.startShift = query.value(1).toDouble();
-                peak.endShift = query.value(2).toDouble();
-                peak.data = decodeFeatureBlob(query.value(3).toByteArray());
-                peak.info = query.value(4).toString();
-                peaks << peak;
-            }
+            peaks = readFeatureRows(query);
         }
+    }
+    db.close();
+    return peaks;
+}
+
+QList<FeaturePeak> PyMixtureDBHelper::getFeaturePeaksAfter(int afterId, int pageSize)
+{
+    QList<FeaturePeak> peaks;
+    QSqlDatabase db = connection();
+    db.open();
+    {
+        QSqlQuery query(db);
+        bool ok = query.prepare("SELECT id, featureStart, featureEnd, featureData, info FROM feature "
+                                "WHERE id > :after ORDER BY id LIMIT :size");
+        if (ok) {
+            query.bindValue(":after", afterId);
+            query.bindValue(":size", pageSize);
+            ok = query.exec();
+        }
+        if (!ok)
+            logFailure("getFeaturePeaks faild:", query, db);
+        else
+            peaks = readFeatureRows(query);
     }
     db.close();
     return peaks;
@@ -161,54 +193,102 @@ QStringList PyMixtureDBHelper::getSubstanceNameFormDBIDs(const QVector<int> &ids
     return names;
 }
 
+int PyMixtureDBHelper::insertOn(QSqlDatabase &db, const char *label, const QString &statement,
+                                const QList<QPair<QString, QVariant>> &values)
+{
+    QSqlQuery query(db);
+    bool ok = query.prepare(statement);
+    if (ok) {
+        for (const auto &value : values)
+            query.bindValue(value.first, value.second);
+        ok = query.exec();
+    }
+    if (!ok) {
+        logFailure(label, query, db);
+        return -1;
+    }
+    bool converted = false;
+    const int newId = query.lastInsertId().toInt(&converted);
+    return converted ? newId : -1;
+}
+
 int PyMixtureDBHelper::insert(const char *label, const QString &statement,
                               const QList<QPair<QString, QVariant>> &values)
 {
-    int id = -1;
     QSqlDatabase db = connection();
     db.open();
-    {
-        QSqlQuery query(db);
-        bool ok = query.prepare(statement);
-        if (ok) {
-            for (const auto &value : values)
-                query.bindValue(value.first, value.second);
-            ok = query.exec();
-        }
-        if (!ok) {
-            logFailure(label, query, db);
-        } else {
-            bool converted = false;
-            const int newId = query.lastInsertId().toInt(&converted);
-            id = converted ? newId : -1;
-        }
-    }
+    const int id = insertOn(db, label, statement, values);
     db.close();
     return id;
 }
 
+namespace {
+const char *const substanceStatement = "INSERT INTO substance (name) VALUES(:name)";
+const char *const featureStatement =
+    "INSERT INTO feature (laserLevel, laserWave, intgrTime, featureStart, featureEnd, featureData, info) "
+    "VALUES(:laserLevel, :laserWave, :intgrTime, :featureStart, :featureEnd, :featureData, :info)";
+const char *const combinationStatement =
+    "INSERT INTO featureCombination (substanceId, featureId) VALUES(:substanceId, :featureId)";
+
+QList<QPair<QString, QVariant>> featureValues(int laserLevel, int laserWave, int intgrTime, const FeaturePeak &feature)
+{
+    return {{":laserLevel", laserLevel},
+            {":laserWave", laserWave},
+            {":intgrTime", intgrTime},
+            {":featureStart", feature.startShift},
+            {":featureEnd", feature.endShift},
+            {":featureData", PyMixtureDBHelper::featureBlob(feature.data)},
+            {":info", feature.info}};
+}
+} // namespace
+
 int PyMixtureDBHelper::insertSubstance(const QString &name)
 {
-    return insert("insertSubstance faild:", "INSERT INTO substance (name) VALUES(:name)", {{":name", name}});
+    return insert("insertSubstance faild:", substanceStatement, {{":name", name}});
 }
 
 int PyMixtureDBHelper::insertFeaturePeak(int laserLevel, int laserWave, int intgrTime, const FeaturePeak &feature)
 {
-    return insert("insertFeaturePeak faild:",
-                  "INSERT INTO feature (laserLevel, laserWave, intgrTime, featureStart, featureEnd, featureData, info) "
-                  "VALUES(:laserLevel, :laserWave, :intgrTime, :featureStart, :featureEnd, :featureData, :info)",
-                  {{":laserLevel", laserLevel},
-                   {":laserWave", laserWave},
-                   {":intgrTime", intgrTime},
-                   {":featureStart", feature.startShift},
-                   {":featureEnd", feature.endShift},
-                   {":featureData", featureBlob(feature.data)},
-                   {":info", feature.info}});
+    return insert("insertFeaturePeak faild:", featureStatement, featureValues(laserLevel, laserWave, intgrTime, feature));
 }
 
 int PyMixtureDBHelper::insertFeatureCombination(int substanceId, int featureId)
 {
-    return insert("insertFeatureCombination faild:",
-                  "INSERT INTO featureCombination (substanceId, featureId) VALUES(:substanceId, :featureId)",
+    return insert("insertFeatureCombination faild:", combinationStatement,
                   {{":substanceId", substanceId}, {":featureId", featureId}});
+}
+
+int PyMixtureDBHelper::storeSubstance(const QString &name, int laserLevel, int laserWave, int intgrTime,
+                                      const QList<SubstanceFeature> &features)
+{
+    // A missing file would otherwise be created empty by the open.
+    if (!opened) {
+        qDebug().noquote() << "storeSubstance faild:" << QString::fromUtf8("混合物数据库不存在。");
+        return -1;
+    }
+    QSqlDatabase db = connection();
+    if (!db.open() || !db.transaction()) {
+        qDebug().noquote() << "storeSubstance faild:" << db.lastError().text();
+        db.close();
+        return -1;
+    }
+    const int substanceId = insertOn(db, "insertSubstance faild:", substanceStatement, {{":name", name}});
+    bool ok = substanceId >= 0;
+    for (int i = 0; ok && i < features.size(); ++i) {
+        const SubstanceFeature &item = features[i];
+        const int featureId = item.storedId >= 0
+                                  ? item.storedId
+                                  : insertOn(db, "insertFeaturePeak faild:", featureStatement,
+                                             featureValues(laserLevel, laserWave, intgrTime, item.feature));
+        ok = featureId >= 0 && insertOn(db, "insertFeatureCombination faild:", combinationStatement,
+                                        {{":substanceId", substanceId}, {":featureId", featureId}}) >= 0;
+    }
+    if (ok && !db.commit()) {
+        qDebug().noquote() << "storeSubstance faild:" << db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    db.close();
+    return ok ? substanceId : -1;
 }

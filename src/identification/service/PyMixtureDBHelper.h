@@ -12,6 +12,14 @@
 
 class QSqlQuery;
 
+// One feature of a substance being stored: a new feature to insert, or (storedId >= 0) the
+// stored feature the operator declared to be the same, which is only linked.
+struct SubstanceFeature
+{
+    FeaturePeak feature;
+    int storedId = -1;
+};
+
 // The mixture feature database that the workbench shares with the analysis
 // service: <application folder>/PyService/db/speclib-feature-mix.db with the
 // tables substance, feature and featureCombination. The workbench never creates
@@ -38,12 +46,20 @@ public:
     QString path() const { return databasePath; }
 
     QList<FeaturePeak> getFeaturePeaks(int pageSize, int page);
+    // The next page by key: up to pageSize features with an id above afterId, ascending by id
+    // (the pages getFeaturePeaks gives, without re-reading the rows before the page).
+    QList<FeaturePeak> getFeaturePeaksAfter(int afterId, int pageSize);
     QString getSubstanceNameFormDBID(int id);
     QStringList getSubstanceNameFormDBIDs(const QVector<int> &ids);
     // The new row's id, -1 on failure.
     int insertSubstance(const QString &name);
     int insertFeaturePeak(int laserLevel, int laserWave, int intgrTime, const FeaturePeak &feature);
     int insertFeatureCombination(int substanceId, int featureId);
+    // The substance, its new features and one link per feature, on one connection inside one
+    // transaction: the substance's id, or -1 with nothing written (the first failing statement
+    // rolls everything back; no link is ever written with an id of -1).
+    int storeSubstance(const QString &name, int laserLevel, int laserWave, int intgrTime,
+                       const QList<SubstanceFeature> &features);
 
     // Intensities as big-endian IEEE doubles, no header.
     static QByteArray featureBlob(const QVector<double> &data);
@@ -57,6 +73,9 @@ private:
     QSqlDatabase connection();
     void logFailure(const char *label, const QSqlQuery &query, const QSqlDatabase &db);
     int insert(const char *label, const QString &statement, const QList<QPair<QString, QVariant>> &values);
+    // One bound insert on an open connection: the new row's id, -1 on failure (logged).
+    int insertOn(QSqlDatabase &db, const char *label, const QString &statement,
+                 const QList<QPair<QString, QVariant>> &values);
 
     QSqlDatabase database;
     QString databasePath;

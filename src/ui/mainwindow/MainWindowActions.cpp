@@ -2,12 +2,16 @@
 // WindowCommandTable, their start states, and the menu commands that have no other home yet.
 #include "MainWindow.h"
 
+#include "AddToPyMixtureDBDialog.h"
 #include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
+#include "SearchResultWidget.h"
 #include "SplicePointsSettingDlg.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
@@ -279,5 +283,36 @@ void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
 void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }
 void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
-void MainWindow::addToDatabase() { tellCommandNotAvailable(addToDatabaseAct); }
 void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }
+
+void MainWindow::addToDatabase()
+{
+    // Only the feature entry of the service mixture search is built; the spectral library's own
+    // entry is not yet.
+    if (!searchResultWidget || searchResultWidget->currentAlgorithmId() != SearchServiceMixture) {
+        tellCommandNotAvailable(addToDatabaseAct);
+        return;
+    }
+    Prompter *prompter = Prompter::instance();
+    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
+    if (index == -1) {
+        prompter->information(this, tr("添加失败"), tr("当前程序没有选中的光谱数据"));
+        return;
+    }
+    const QVector<double> x = dataSource->getXAxisList(-1).value(index);
+    const QVector<double> y = dataSource->getYDataList(-1).value(index);
+    if (x.isEmpty()) {
+        prompter->warning(this, tr("警告"), tr("请先进行采集。"));
+        return;
+    }
+    if (!hasSelectedSpectrum(true))
+        return;
+    const int mode = workbench->runningMode();
+    if (mode != RUNNING_MODE_RAMAN && mode != RUNNING_MODE_REFLECTION)
+        return;
+    AddToPyMixtureDBDialog dialog;
+    dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
+                           int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
+    dialog.setModal(true);
+    prompter->execDialog(&dialog);
+}

@@ -1,0 +1,131 @@
+// "加入数据库" with the service mixture search chosen: the window hands the selected record and
+// the device panel's settings to the feature-peak entry and runs it.
+#include "MainWindowFixture.h"
+
+#include "AddToPyMixtureDBDialog.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "PyMixtureDBHelper.h"
+#include "SearchResultWidget.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+// Records what the entry dialog was given when the window ran it.
+class EntryCapturingPrompter : public ScriptedPrompter
+{
+public:
+    int execDialog(QDialog *dialog) override
+    {
+        if (auto *entry = qobject_cast<AddToPyMixtureDBDialog *>(dialog)) {
+            ++entries;
+            given = QString("%1|%2|%3").arg(entry->laserLevel).arg(entry->laserWave).arg(entry->intgrTime);
+            shifts = entry->shifts;
+            intensities = entry->intensities;
+            rows = entry->featureTable->rowCount();
+            modal = entry->isModal();
+        }
+        return ScriptedPrompter::execDialog(dialog);
+    }
+    int entries = 0;
+    QString given;
+    QVector<double> shifts, intensities;
+    int rows = 0;
+    bool modal = false;
+};
+
+SpectrumArraySet twoLinesRecord(QVector<double> *x, QVector<double> *y)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < 1001; ++i) {
+        const double shift = 500.0 + i;
+        double v = 0.0;
+        for (double c : {700.0, 1200.0}) {
+            const double d = (shift - c) / 6.0;
+            v += 20000.0 / (1.0 + d * d);
+        }
+        *x << shift;
+        *y << v;
+    }
+    a.wavelengths = a.processedWavelengths = a.ramanShifts = a.processedRamanShifts = *x;
+    a.wavenumbers = a.processedWavenumbers = *x;
+    a.rawSpectra = a.darkSubtractedSpectra = a.resampledSpectra = a.processedSpectra = *y;
+    a.darkSpectra = a.resampledDarkSpectra = QVector<double>(x->size(), 0.0);
+    return a;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSearch)
+{
+    // The feature database in the application folder, so the search offers the service mixture.
+    const QByteArray previousApp = qgetenv("TARVEX_APP_DIR");
+    const QString app = TestSupport::makeTempDir("featureapp");
+    qputenv("TARVEX_APP_DIR", app.toLocal8Bit());
+    QDir().mkpath(app + "/PyService/db");
+    QProcess sqlite;
+    sqlite.start("/usr/bin/sqlite3", {app + "/PyService/db/speclib-feature-mix.db",
+                                      "CREATE TABLE feature (id INTEGER PRIMARY KEY, featureStart REAL, featureEnd REAL,"
+                                      " featureData BLOB, info TEXT);"});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    PyMixtureDBHelper::resetInstance();
+
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    EntryCapturingPrompter capture;
+    Prompter::setInstance(&capture);
+    auto *combo = w->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+    ASSERT_GE(combo->findData(int(SearchServiceMixture)), 0);
+    combo->setCurrentIndex(combo->findData(int(SearchServiceMixture)));
+
+    // The fresh window's live record holds no acquisition yet.
+    w->addToDatabaseAct->setEnabled(true);
+    w->addToDatabaseAct->trigger();
+    ASSERT_EQ(capture.prompts.size(), 1);
+    EXPECT_EQ(capture.prompts[0].title + "/" + capture.prompts[0].text, QString::fromUtf8("警告/请先进行采集。"));
+    EXPECT_EQ(capture.entries, 0);
+
+    QVector<double> x, y;
+    SpectrumRecord record;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::Name] = "two lines";
+    record[RecordKey::PlotColor] = QColor(Qt::red);
+    w->dataSource->append(twoLinesRecord(&x, &y), record);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
+        ->setCurrentItem(w->dataSourcePanel->addSpectrumItem(record, true));
+    w->devicePanel->setIntegrationTimeUS(1500000);
+    const int index = w->dataSourcePanel->getCurrentIndex();
+    ASSERT_GE(index, 0);
+    capture.prompts.clear();
+    w->addToDatabaseAct->trigger();
+    ASSERT_EQ(capture.entries, 1);
+    ASSERT_EQ(w->devicePanel->getIntegrationTimeUs(), 1500000u);
+    EXPECT_EQ(capture.given, QString("%1|%2|1500")
+                                 .arg(w->devicePanel->getLaserPower())
+                                 .arg(int(w->devicePanel->laserWavelengthText().toDouble())));
+    EXPECT_TRUE(capture.modal);
+    EXPECT_EQ(capture.shifts, w->dataSource->getXAxisList(-1).value(index));
+    EXPECT_EQ(capture.intensities, w->dataSource->getYDataList(-1).value(index));
+    EXPECT_EQ(capture.rows, 2);
+    // The dialog was the one shown, and nothing else was asked.
+    ASSERT_EQ(capture.prompts.size(), 1);
+    EXPECT_EQ(capture.prompts[0].kind, "dialog");
+
+    // Another search chosen: the library's own entry is not yet available.
+    combo->setCurrentIndex(combo->findData(int(SearchHqi)));
+    capture.prompts.clear();
+    w->addToDatabaseAct->trigger();
+    ASSERT_EQ(capture.prompts.size(), 1);
+    EXPECT_TRUE(capture.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
+    EXPECT_EQ(capture.entries, 1);
+
+    MainWindow::resetInstance();
+    PyMixtureDBHelper::resetInstance();
+    qputenv("TARVEX_APP_DIR", previousApp);
+}

@@ -1,0 +1,270 @@
+// The feature-peak entry of the mixture feature database, reached from the window's "加入数据库"
+// with the service mixture search chosen: a Raman acquisition's features stored under a name,
+// then stored again, each feature confirmed as the one already stored.
+#include "../WalkDriver.h"
+
+#include "AddToPyMixtureDBDialog.h"
+#include "AppPaths.h"
+#include "PyMixtureDBHelper.h"
+#include "RepeatFeatureConfirmDialog.h"
+#include "SearchResultWidget.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+namespace {
+
+using Walk::Failure;
+
+// Answers as the session's prompter does, except that the entry dialog is handed to the walk to
+// drive in place of being run blind.
+class EntryDrivingPrompter : public Prompter
+{
+public:
+    EntryDrivingPrompter(Prompter &session, std::function<int(QDialog *)> drive) : to(session), drive(std::move(drive)) {}
+
+    QMessageBox::StandardButton information(QWidget *p, const QString &t, const QString &x, QMessageBox::StandardButtons b) override
+    {
+        return to.information(p, t, x, b);
+    }
+    QMessageBox::StandardButton warning(QWidget *p, const QString &t, const QString &x, QMessageBox::StandardButtons b) override
+    {
+        return to.warning(p, t, x, b);
+    }
+    QMessageBox::StandardButton critical(QWidget *p, const QString &t, const QString &x, QMessageBox::StandardButtons b) override
+    {
+        return to.critical(p, t, x, b);
+    }
+    QMessageBox::StandardButton question(QWidget *p, const QString &t, const QString &x, QMessageBox::StandardButtons b) override
+    {
+        return to.question(p, t, x, b);
+    }
+    QString getOpenFileName(QWidget *p, const QString &c, const QString &d, const QString &f) override
+    {
+        return to.getOpenFileName(p, c, d, f);
+    }
+    QStringList getOpenFileNames(QWidget *p, const QString &c, const QString &d, const QString &f) override
+    {
+        return to.getOpenFileNames(p, c, d, f);
+    }
+    QStringList getOpenFileNamesAndFilter(QWidget *p, const QString &c, const QString &d, const QString &f,
+                                          QString *s) override
+    {
+        return to.getOpenFileNamesAndFilter(p, c, d, f, s);
+    }
+    QString getSaveFileName(QWidget *p, const QString &c, const QString &d, const QString &f) override
+    {
+        return to.getSaveFileName(p, c, d, f);
+    }
+    QString getExistingDirectory(QWidget *p, const QString &c, const QString &d) override
+    {
+        return to.getExistingDirectory(p, c, d);
+    }
+    QString getText(QWidget *p, const QString &t, const QString &l, const QString &x, bool *ok) override
+    {
+        return to.getText(p, t, l, x, ok);
+    }
+    QString getItem(QWidget *p, const QString &t, const QString &l, const QStringList &i, int c, bool *ok) override
+    {
+        return to.getItem(p, t, l, i, c, ok);
+    }
+    int getInt(QWidget *p, const QString &t, const QString &l, int v, int lo, int hi, bool *ok) override
+    {
+        return to.getInt(p, t, l, v, lo, hi, ok);
+    }
+    double getDouble(QWidget *p, const QString &t, const QString &l, double v, double lo, double hi, int d, bool *ok) override
+    {
+        return to.getDouble(p, t, l, v, lo, hi, d, ok);
+    }
+    QColor getColor(QWidget *p, const QColor &i, const QString &t) override { return to.getColor(p, i, t); }
+    bool openUrl(const QUrl &u) override { return to.openUrl(u); }
+    QAction *execMenu(QMenu *m, const QPoint &at) override { return to.execMenu(m, at); }
+    int execDialog(QDialog *d) override
+    {
+        return qobject_cast<AddToPyMixtureDBDialog *>(d) ? drive(d) : to.execDialog(d);
+    }
+    int choose(QWidget *p, const QString &t, const QString &x, const QStringList &b, int def, int esc) override
+    {
+        return to.choose(p, t, x, b, def, esc);
+    }
+
+private:
+    Prompter &to;
+    std::function<int(QDialog *)> drive;
+};
+
+// The feature database as the analysis service ships it: three empty tables.
+bool createFeatureDatabase(const QString &file, QString *error)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "walk-feature-db");
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const char *statement :
+             {"CREATE TABLE substance (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)",
+              "CREATE TABLE feature (id INTEGER PRIMARY KEY AUTOINCREMENT, laserLevel INTEGER, laserWave INTEGER,"
+              " intgrTime INTEGER, featureStart REAL, featureEnd REAL, featureData BLOB, info TEXT)",
+              "CREATE TABLE featureCombination (id INTEGER PRIMARY KEY AUTOINCREMENT, substanceId INTEGER,"
+              " featureId INTEGER)"})
+            ok = ok && q.exec(statement);
+        if (!ok)
+            *error = q.lastError().text() + " " + db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("walk-feature-db");
+    return ok;
+}
+
+const char *const featureDbCheck = R"(
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+subs = db.execute('SELECT id, name FROM substance ORDER BY id').fetchall()
+feats = db.execute('SELECT id, length(featureData), featureStart, featureEnd FROM feature ORDER BY id').fetchall()
+links = db.execute('SELECT substanceId, featureId FROM featureCombination ORDER BY id').fetchall()
+want = int(sys.argv[2])
+bad = []
+if [s[1] for s in subs] != sys.argv[3].split('|'): bad.append('substances %s' % subs)
+if len(feats) != want: bad.append('%d features, %d rows in the table' % (len(feats), want))
+for f in feats:
+    if not f[1] or f[1] % 8 or f[3] <= f[2]: bad.append('feature %s malformed' % (f,))
+ids = set(f[0] for f in feats)
+for s in subs:
+    mine = sorted(l[1] for l in links if l[0] == s[0])
+    if len(mine) != want or set(mine) != ids: bad.append('substance %s linked to %s' % (s, mine))
+print(('ok ' if not bad else '') + '%d substances, %d features, %d links' % (len(subs), len(feats), len(links)) + ('; ' + '; '.join(bad) if bad else ''))
+)";
+
+} // namespace
+
+void walkFeaturePeaks(Walk::Driver &d)
+{
+    const QString dbFile = QDir(AppPaths::applicationDir()).filePath("PyService/db/speclib-feature-mix.db");
+
+    d.step("特征峰入库: the feature database found, the service mixture search chosen in Raman mode", [&](QJsonObject &s) {
+        QString error;
+        if (!createFeatureDatabase(dbFile, &error))
+            throw Failure("creating the feature database", "the file with its three tables", error);
+        // The file appears while the program runs: the search panel rereads its list when the
+        // mode changes the library it searches, here from the near-infrared one back to Raman.
+        PyMixtureDBHelper::resetInstance();
+        d.window->searchResultWidget->setSearchType(SearchTypeNir);
+        d.press(d.action("ramanRunningModeAct", "拉曼"));
+        Walk::expect("拉曼", "running mode 1 and the panel idle",
+                     [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
+        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        d.chooseText(d.widget<QComboBox>("algorithmCombo"), "Python", "the search algorithm");
+        // The entry takes the x values as Raman shifts: the operator shows them as such.
+        d.setChecked(d.widget<QRadioButton>("ramanShiftButton"), true, "拉曼位移(cm-1)");
+        d.single("a Raman spectrum for the feature entry");
+        s["algorithm"] = d.window->searchResultWidget->currentAlgorithmId();
+        if (d.window->searchResultWidget->currentAlgorithmId() != SearchServiceMixture)
+            throw Failure("choosing the service mixture search", "algorithm 3", QString::number(s["algorithm"].toInt()));
+    });
+
+    int storedFeatures = 0;
+    // Drives one entry dialog: waits for its check, names the substance and stores it, answering
+    // "是同一个特征" for a stored feature over the same range and "不是同一个特征" for any other.
+    // Failures are kept and thrown after the press.
+    auto storeFromWindow = [&](const QString &name, const QString &shot, QJsonObject &s) {
+        QString failure;
+        int features = 0;
+        QStringList ranges;
+        QStringList questions;
+        EntryDrivingPrompter driving(*d.prompter, [&](QDialog *dialog) {
+            auto *entry = qobject_cast<AddToPyMixtureDBDialog *>(dialog);
+            entry->show();
+            if (!Walk::waitFor([&] { return entry->storeButton->isEnabled(); })) {
+                failure = "the similar-feature check never ended";
+                return int(QDialog::Rejected);
+            }
+            features = entry->featureTable->rowCount();
+            for (const FeaturePeak &f : entry->features)
+                ranges << QString("%1..%2").arg(f.startShift, 0, 'f', 1).arg(f.endShift, 0, 'f', 1);
+            if (features == 0) {
+                failure = "no feature peaks found in the acquisition";
+                return int(QDialog::Rejected);
+            }
+            QTest::mouseClick(entry->featureTable->viewport(), Qt::LeftButton, {},
+                              entry->featureTable->visualItemRect(entry->featureTable->item(0, 0)).center());
+            d.screenshot(shot);
+            // Typed without Return: in a dialog that would press its default button.
+            entry->nameEdit->setFocus();
+            QTest::keyClicks(entry->nameEdit, name);
+            QTimer answering;
+            answering.setInterval(20);
+            QObject::connect(&answering, &QTimer::timeout, [&] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    auto *confirm = qobject_cast<RepeatFeatureConfirmDialog *>(w);
+                    if (!confirm || !confirm->isVisible() || confirm->choice != RepeatFeatureConfirmDialog::NoChoice)
+                        continue;
+                    questions << confirm->findChild<QLabel *>("titleLabel")->text();
+                    if (questions.size() == 1)
+                        d.screenshot(shot + "-confirmation");
+                    // The same feature is the one stored over the same range.
+                    auto field = [confirm](const char *name) { return confirm->findChild<QLineEdit *>(name)->text(); };
+                    const bool same = field("currentStartEdit") == field("similarStartEdit") &&
+                                      field("currentEndEdit") == field("similarEndEdit");
+                    QTest::mouseClick(confirm->findChild<QPushButton *>(same ? "sameButton" : "differentButton"),
+                                      Qt::LeftButton);
+                }
+            });
+            answering.start();
+            QTest::mouseClick(entry->storeButton, Qt::LeftButton);
+            answering.stop();
+            return entry->result();
+        });
+        Prompter::setInstance(&driving);
+        const int before = d.prompter->log.size();
+        try {
+            d.press(d.action("addToDatabaseAct", "加入数据库"));
+        } catch (...) {
+            Prompter::setInstance(d.prompter);
+            throw;
+        }
+        Prompter::setInstance(d.prompter);
+        if (!failure.isEmpty())
+            throw Failure("加入数据库 with the service mixture search", "the feature entry stored", failure);
+        QStringList boxes;
+        for (int i = before; i < d.prompter->log.size(); ++i)
+            boxes << d.prompter->log[i].toObject()["text"].toString();
+        s["features"] = features;
+        s["ranges"] = ranges.join(" ");
+        s["questions"] = questions.size();
+        s["boxes"] = boxes.join(" | ");
+        if (!boxes.contains("[" + name + "]入库成功!"))
+            throw Failure("入库", "\"[" + name + "]入库成功!\"", boxes.join(" | "));
+        return std::make_pair(features, questions.size());
+    };
+
+    d.step("加入数据库: the features of the acquisition stored under a name", [&](QJsonObject &s) {
+        const auto [features, questions] = storeFromWindow("walk-substance", "feature-entry", s);
+        if (questions != 0)
+            throw Failure("the first store", "no similar stored feature", QString("%1 questions").arg(questions));
+        storedFeatures = features;
+        // The polystyrene line the Raman step found strongest lies inside one feature.
+        bool ring = false;
+        for (const QString &r : s["ranges"].toString().split(' ')) {
+            const double from = r.section("..", 0, 0).toDouble(), to = r.section("..", 1, 1).toDouble();
+            ring = ring || (from <= 1001.0 && 1001.0 <= to);
+        }
+        if (!ring)
+            throw Failure("the features of the Raman acquisition", "one feature over 1001 cm-1", s["ranges"].toString());
+        s["check"] = d.pythonCheck("the first store", featureDbCheck, {dbFile, QString::number(features), "walk-substance"});
+    });
+
+    d.step("加入数据库 again: each feature confirmed as the stored one", [&](QJsonObject &s) {
+        const auto [features, questions] = storeFromWindow("walk-substance-2", "feature-entry-again", s);
+        if (features != storedFeatures || questions < features)
+            throw Failure("the second store", QString("%1 features, each asked about").arg(storedFeatures),
+                          QString("%1 features, %2 questions").arg(features).arg(questions));
+        s["check"] = d.pythonCheck("the second store", featureDbCheck,
+                                   {dbFile, QString::number(storedFeatures), "walk-substance|walk-substance-2"});
+    });
+}
+
+static Walk::WalkSteps registered("41-feature-peaks", &walkFeaturePeaks);
