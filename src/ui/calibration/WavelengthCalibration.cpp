@@ -79,6 +79,7 @@ void WavelengthCalibration::buildWidgets()
     auto *controls = new QHBoxLayout;
     thresholdEdit = new QLineEdit(QStringLiteral("1500"), this);
     thresholdEdit->setObjectName(QStringLiteral("thresholdEdit"));
+    thresholdEdit->setMinimumWidth(thresholdEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     controls->addWidget(thresholdEdit);
     controls->addWidget(new QLabel(tr("选择标准光源"), this));
     lampCombo = new QComboBox(this);
@@ -206,7 +207,7 @@ void WavelengthCalibration::plotMeasurement()
     // The labels stand above the apexes: the value axis leaves them an eighth of the span.
     const double span = std::max(1.0, high - low);
     plot->yAxis->setRange(low - span / 20.0, high + span / 8.0);
-    plotter->setOverlay(plot, LampOverlay, x, y);
+    plotter->setOverlay(plot, LampOverlay, x, y, QPen(QColor(0, 0, 255)), lampCombo->currentText());
     for (const PeakRecord &peak : peaks) {
         const double apexY = peak.peakIntensity;
         auto *label = new QCPItemText(plot);
