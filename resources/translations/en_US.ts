@@ -6166,6 +6166,125 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>WavelengthCalibration</name>
+    <message>
+        <source>谱峰识别信噪比(800-2000):</source>
+        <translation>Peak detection SNR (800-2000):</translation>
+    </message>
+    <message>
+        <source>选择标准光源</source>
+        <translation>Reference lamp</translation>
+    </message>
+    <message>
+        <source>汞氩灯</source>
+        <translation>Mercury-argon</translation>
+    </message>
+    <message>
+        <source>点击测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>生成校准参数</source>
+        <translation>Generate coefficients</translation>
+    </message>
+    <message>
+        <source>波长校准</source>
+        <translation>Wavelength calibration</translation>
+    </message>
+    <message>
+        <source>基线BASE:</source>
+        <translation>BASE:</translation>
+    </message>
+    <message>
+        <source>将参数写入设备</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>读取当前光谱仪系数</source>
+        <translation>Read device coefficients</translation>
+    </message>
+    <message>
+        <source>汞氩灯标准值nm</source>
+        <translation>Mercury-argon standard (nm)</translation>
+    </message>
+    <message>
+        <source>Argon标准值nm</source>
+        <translation>Argon standard (nm)</translation>
+    </message>
+    <message>
+        <source>Neon标准值nm</source>
+        <translation>Neon standard (nm)</translation>
+    </message>
+    <message>
+        <source>Xenon标准值nm</source>
+        <translation>Xenon standard (nm)</translation>
+    </message>
+    <message>
+        <source>Krypton标准值nm</source>
+        <translation>Krypton standard (nm)</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>请设置图谱X轴为像素</source>
+        <translation>Please set the plot&apos;s x axis to pixels</translation>
+    </message>
+    <message>
+        <source>谱峰序号</source>
+        <translation>Line no.</translation>
+    </message>
+    <message>
+        <source>预测峰值波长</source>
+        <translation>Predicted peak wavelength</translation>
+    </message>
+    <message>
+        <source>峰值像素(不参与计算写0，也可手动增加)</source>
+        <translation>Peak pixel (0 leaves the line out; may be typed)</translation>
+    </message>
+    <message>
+        <source>偏差nm</source>
+        <translation>Deviation (nm)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Can not find pixel.</source>
+        <translation>Can not find pixel.</translation>
+    </message>
+    <message>
+        <source>At least four pixels are needed.</source>
+        <translation>At least four pixels are needed.</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>计算完成</source>
+        <translation>Calculation finished</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>确定将新的校准参数写入光谱仪中？写入后将丢失以前的参数，请谨慎操作</source>
+        <translation>Write the new calibration coefficients into the spectrometer? Its previous coefficients will be lost; proceed with care.</translation>
+    </message>
+    <message>
+        <source>参数写入失败，请重新校准</source>
+        <translation>Writing the coefficients failed; please calibrate again.</translation>
+    </message>
+    <message>
+        <source>参数写入成功 请重启设备</source>
+        <translation>Coefficients written. Please restart the device.</translation>
+    </message>
+</context>
+<context>
     <name>WelcomeDialog</name>
     <message>
         <source>请选择运行模式</source>

@@ -6166,6 +6166,125 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>WavelengthCalibration</name>
+    <message>
+        <source>谱峰识别信噪比(800-2000):</source>
+        <translation>谱峰识别信噪比(800-2000):</translation>
+    </message>
+    <message>
+        <source>选择标准光源</source>
+        <translation>选择标准光源</translation>
+    </message>
+    <message>
+        <source>汞氩灯</source>
+        <translation>汞氩灯</translation>
+    </message>
+    <message>
+        <source>点击测量</source>
+        <translation>点击测量</translation>
+    </message>
+    <message>
+        <source>生成校准参数</source>
+        <translation>生成校准参数</translation>
+    </message>
+    <message>
+        <source>波长校准</source>
+        <translation>波长校准</translation>
+    </message>
+    <message>
+        <source>基线BASE:</source>
+        <translation>基线BASE:</translation>
+    </message>
+    <message>
+        <source>将参数写入设备</source>
+        <translation>将参数写入设备</translation>
+    </message>
+    <message>
+        <source>读取当前光谱仪系数</source>
+        <translation>读取当前光谱仪系数</translation>
+    </message>
+    <message>
+        <source>汞氩灯标准值nm</source>
+        <translation>汞氩灯标准值nm</translation>
+    </message>
+    <message>
+        <source>Argon标准值nm</source>
+        <translation>Argon标准值nm</translation>
+    </message>
+    <message>
+        <source>Neon标准值nm</source>
+        <translation>Neon标准值nm</translation>
+    </message>
+    <message>
+        <source>Xenon标准值nm</source>
+        <translation>Xenon标准值nm</translation>
+    </message>
+    <message>
+        <source>Krypton标准值nm</source>
+        <translation>Krypton标准值nm</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>请设置图谱X轴为像素</source>
+        <translation>请设置图谱X轴为像素</translation>
+    </message>
+    <message>
+        <source>谱峰序号</source>
+        <translation>谱峰序号</translation>
+    </message>
+    <message>
+        <source>预测峰值波长</source>
+        <translation>预测峰值波长</translation>
+    </message>
+    <message>
+        <source>峰值像素(不参与计算写0，也可手动增加)</source>
+        <translation>峰值像素(不参与计算写0，也可手动增加)</translation>
+    </message>
+    <message>
+        <source>偏差nm</source>
+        <translation>偏差nm</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Can not find pixel.</source>
+        <translation>Can not find pixel.</translation>
+    </message>
+    <message>
+        <source>At least four pixels are needed.</source>
+        <translation>At least four pixels are needed.</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>计算完成</source>
+        <translation>计算完成</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>确定将新的校准参数写入光谱仪中？写入后将丢失以前的参数，请谨慎操作</source>
+        <translation>确定将新的校准参数写入光谱仪中？写入后将丢失以前的参数，请谨慎操作</translation>
+    </message>
+    <message>
+        <source>参数写入失败，请重新校准</source>
+        <translation>参数写入失败，请重新校准</translation>
+    </message>
+    <message>
+        <source>参数写入成功 请重启设备</source>
+        <translation>参数写入成功 请重启设备</translation>
+    </message>
+</context>
+<context>
     <name>WelcomeDialog</name>
     <message>
         <source>请选择运行模式</source>

@@ -6166,6 +6166,125 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>WavelengthCalibration</name>
+    <message>
+        <source>谱峰识别信噪比(800-2000):</source>
+        <translation>譜峰識別信噪比(800-2000):</translation>
+    </message>
+    <message>
+        <source>选择标准光源</source>
+        <translation>選擇標準光源</translation>
+    </message>
+    <message>
+        <source>汞氩灯</source>
+        <translation>汞氬燈</translation>
+    </message>
+    <message>
+        <source>点击测量</source>
+        <translation>點擊測量</translation>
+    </message>
+    <message>
+        <source>生成校准参数</source>
+        <translation>生成校準參數</translation>
+    </message>
+    <message>
+        <source>波长校准</source>
+        <translation>波長校準</translation>
+    </message>
+    <message>
+        <source>基线BASE:</source>
+        <translation>基線BASE:</translation>
+    </message>
+    <message>
+        <source>将参数写入设备</source>
+        <translation>將參數寫入設備</translation>
+    </message>
+    <message>
+        <source>读取当前光谱仪系数</source>
+        <translation>讀取當前光譜儀係數</translation>
+    </message>
+    <message>
+        <source>汞氩灯标准值nm</source>
+        <translation>汞氬燈標準值nm</translation>
+    </message>
+    <message>
+        <source>Argon标准值nm</source>
+        <translation>Argon標準值nm</translation>
+    </message>
+    <message>
+        <source>Neon标准值nm</source>
+        <translation>Neon標準值nm</translation>
+    </message>
+    <message>
+        <source>Xenon标准值nm</source>
+        <translation>Xenon標準值nm</translation>
+    </message>
+    <message>
+        <source>Krypton标准值nm</source>
+        <translation>Krypton標準值nm</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>请设置图谱X轴为像素</source>
+        <translation>請設置圖譜X軸為像素</translation>
+    </message>
+    <message>
+        <source>谱峰序号</source>
+        <translation>譜峰序號</translation>
+    </message>
+    <message>
+        <source>预测峰值波长</source>
+        <translation>預測峰值波長</translation>
+    </message>
+    <message>
+        <source>峰值像素(不参与计算写0，也可手动增加)</source>
+        <translation>峰值像素(不參與計算寫0，也可手動增加)</translation>
+    </message>
+    <message>
+        <source>偏差nm</source>
+        <translation>偏差nm</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>Can not find pixel.</source>
+        <translation>找不到像素。</translation>
+    </message>
+    <message>
+        <source>At least four pixels are needed.</source>
+        <translation>至少需要四個像素。</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>计算完成</source>
+        <translation>計算完成</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>确定将新的校准参数写入光谱仪中？写入后将丢失以前的参数，请谨慎操作</source>
+        <translation>確定將新的校準參數寫入光譜儀中？寫入後將丟失以前的參數，請謹慎操作</translation>
+    </message>
+    <message>
+        <source>参数写入失败，请重新校准</source>
+        <translation>參數寫入失敗，請重新校準</translation>
+    </message>
+    <message>
+        <source>参数写入成功 请重启设备</source>
+        <translation>參數寫入成功 請重啟設備</translation>
+    </message>
+</context>
+<context>
     <name>WelcomeDialog</name>
     <message>
         <source>请选择运行模式</source>

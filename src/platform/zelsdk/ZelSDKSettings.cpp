@@ -820,7 +820,12 @@ int ZelSDKWrapper::readEEPROMSlot(int index, int *err, int slot, uint8_t *buffer
 int ZelSDKWrapper::writeEEPROMSlot(int index, int *err, int slot, const uint8_t *buffer, int length)
 {
     int answer = 0;
-    deviceCall("writeEEPROMSlot", index, err, args({ { "slot", slot }, { "length", length } }),
+    // The bytes offered are logged (hex) so tests see exactly what a caller sends.
+    const QByteArray offered = buffer && length > 0
+                                   ? QByteArray(reinterpret_cast<const char *>(buffer), std::min(length, 16)).toHex()
+                                   : QByteArray();
+    deviceCall("writeEEPROMSlot", index, err,
+               args({ { "slot", slot }, { "length", length }, { "bytes", QString::fromLatin1(offered) } }),
                [&](ZelSimDevice *device, int &code) {
                    if (code == 0 && (slot < 0 || slot > 255))
                        code = ErrBadArgument;

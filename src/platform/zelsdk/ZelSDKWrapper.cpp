@@ -227,6 +227,7 @@ int ZelSDKWrapper::openSpectrometer(int index, int *err)
     Call call(this, "openSpectrometer", index, err, QString(), Call::Exclusive);
     if (call.ok()) {
         call.device->open = true;
+        call.device->adoptStoredWavelengthPolynomial();
         return 0;
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "ZelSimDevice.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,23 @@ double ZelSimDevice::darkAt(int i, double tMs) const
     const double b = i < config.darkLevels.size() ? config.darkLevels[i] : config.darkLevel;
     const double k = i < config.darkSlopes.size() ? config.darkSlopes[i] : config.darkSlope;
     return b + k * tMs;
+}
+
+void ZelSimDevice::adoptStoredWavelengthPolynomial()
+{
+    QVector<double> polynomial;
+    for (int slot = 1; slot <= 4; ++slot) {
+        QByteArray text = config.eeprom.value(slot);
+        const int zero = text.indexOf('\0');
+        if (zero >= 0)
+            text.truncate(zero);
+        bool ok = false;
+        const double c = QLocale::c().toDouble(QString::fromLatin1(text).trimmed(), &ok);
+        if (!ok || !std::isfinite(c))
+            return;
+        polynomial << c;
+    }
+    config.wavelengthPolynomial = polynomial;
 }
 
 double ZelSimDevice::wavelength(int pixel) const

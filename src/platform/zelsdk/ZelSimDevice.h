@@ -40,6 +40,9 @@ public:
     int readFrame(double *out, int n, int *err);
     // Whether the device's laser is switched on; its Raman scene shows only then.
     bool laserOn() const;
+    // A device keeps its wavelength polynomial c0 .. c3 in memory slots 1 to 4 and reads them
+    // when it is opened: when all four hold numbers they become the polynomial.
+    void adoptStoredWavelengthPolynomial();
     // The wavelength of pixel i from the polynomial.
     double wavelength(int pixel) const;
     // Fills up to n wavelengths (flat when one was queued); answers the count.

@@ -40,7 +40,9 @@ struct ZelSimDeviceScript
 
     QVector<Channel> channels { Channel { "SIM2048", "SIB~SIM0001" } };
     int pixelCount = 2048;
-    QVector<double> wavelengthPolynomial { 200.0, 0.4 };  // ascending powers of the pixel index
+    // Ascending powers of the pixel index; replaced on each open by the numbers of memory slots
+    // 1 to 4 when all four hold one (what a wavelength calibration writes there).
+    QVector<double> wavelengthPolynomial { 200.0, 0.4 };
     uint8_t dataType = 0;                                 // 1: float format
     uint8_t frameNumberStatus = 0;                        // 1: frames carry two frame numbers
     double darkLevel = 1000.0;                            // b_i when darkLevels is empty

@@ -51,6 +51,8 @@
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
 #include "WindowSequenceHost.h"
+#include "WavelengthCalibration.h"
+#include "WindowWavelengthCalibrationHost.h"
 #include "WorkbenchState.h"
 
 #include <QAction>

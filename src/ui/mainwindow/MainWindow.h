@@ -64,6 +64,8 @@ class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowSearchHost;
 class WindowSequenceHost;
+class WindowWavelengthCalibrationHost;
+class WavelengthCalibration;
 class WorkbenchState;
 class WidgetSemiQuantitative;
 class colorWidget;
@@ -173,8 +175,10 @@ public:
     TrainWidget *trainWidget = nullptr;
     SequenceIntensityDialog *sequenceIntensityDialog = nullptr;
     SequenceXOffsetDialog *sequenceXOffsetDialog = nullptr;
-    // The wavelength calibration tool, made on first use without a parent.
-    QWidget *wavelengthCalibrationTool = nullptr;
+    // The wavelength calibration page, made on first use without a parent, and what it uses of
+    // the window.
+    WavelengthCalibration *wavelengthCalibrationTool = nullptr;
+    std::unique_ptr<WindowWavelengthCalibrationHost> wavelengthCalibrationHost;
     TimeSeriesSettingPanel *timeSeriesSettingPanel = nullptr;
     PeriodCollectWidget *periodCollectWidget = nullptr;
     // What the period page uses of the window and the device panel.

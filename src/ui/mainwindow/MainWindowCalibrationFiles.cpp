@@ -19,8 +19,9 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
-#include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
+#include "WavelengthCalibration.h"
+#include "WindowWavelengthCalibrationHost.h"
 #include "WindowRamanCalibrationHosts.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
@@ -172,8 +173,10 @@ void MainWindow::wavelengthCalibrationFunc()
 {
     if (!rightTabWidget)
         return;
-    if (!wavelengthCalibrationTool)
-        wavelengthCalibrationTool = new UnavailablePage(tr("波长校准"));
+    if (!wavelengthCalibrationTool) {
+        wavelengthCalibrationHost = std::make_unique<WindowWavelengthCalibrationHost>(this);
+        wavelengthCalibrationTool = new WavelengthCalibration(*wavelengthCalibrationHost);
+    }
     if (wavelengthCalibrationAct && wavelengthCalibrationAct->isChecked()) {
         rightTabWidget->addTab(wavelengthCalibrationTool, tr("校准"));
         rightTabWidget->setCurrentWidget(wavelengthCalibrationTool);

@@ -477,7 +477,7 @@ QVector<OperationRow> operationRows()
                            },
                            "answer=-2 text=", "answer=0 text=", "answer=16 text=V:1.2,L:785.5",
                            [](S *s, M *) { s->setEEPROMSlot(kIndex, 16, "V:1.2,L:785.5"); } };
-    rows << OperationRow { "writeEEPROMSlot", "writeEEPROMSlot", "slot=16 length=5",
+    rows << OperationRow { "writeEEPROMSlot", "writeEEPROMSlot", "slot=16 length=5 bytes=4c3a353332",
                            [](M *m, const QString &k) {
                                const QByteArray page("L:532");
                                const int answer = m->writeEEPROMSlot(k, 16, reinterpret_cast<const uint8_t *>(page.constData()), 5);

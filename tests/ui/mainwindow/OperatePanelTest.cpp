@@ -18,6 +18,7 @@
 #include "StandInPanels.h"
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
+#include "WavelengthCalibration.h"
 #include "WorkbenchCodes.h"
 #include "PlotOf.h"
 

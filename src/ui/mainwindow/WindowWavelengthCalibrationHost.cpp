@@ -1,0 +1,24 @@
+#include "WindowWavelengthCalibrationHost.h"
+
+#include "DevicePanel.h"
+#include "MainWindow.h"
+
+QString WindowWavelengthCalibrationHost::selectedDevice() const
+{
+    return window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
+}
+
+QCustomPlot *WindowWavelengthCalibrationHost::currentPlot()
+{
+    return window->currentPlot();
+}
+
+SpectrumPlotter *WindowWavelengthCalibrationHost::spectrumPlotter()
+{
+    return &window->spectrumPlotter();
+}
+
+void WindowWavelengthCalibrationHost::resetPlotItems()
+{
+    window->resetCurrentPlotItems();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "WavelengthCalibrationHost.h"
+
+class MainWindow;
+
+// The wavelength calibration page's view of the window: the device panel's selected
+// spectrometer, the plot of the current display mode and the window's spectrum plotter.
+class WindowWavelengthCalibrationHost : public WavelengthCalibrationHost
+{
+public:
+    explicit WindowWavelengthCalibrationHost(MainWindow *window) : window(window) {}
+
+    QString selectedDevice() const override;
+    QCustomPlot *currentPlot() override;
+    SpectrumPlotter *spectrumPlotter() override;
+    void resetPlotItems() override;
+
+private:
+    MainWindow *window;
+};

@@ -1,0 +1,71 @@
+// The window's "波长校准" command: the wavelength calibration page as the right tab "校准", kept
+// with its state between showings, measuring the spectrometer selected in the device panel and
+// drawing on the current plot.
+#include "ChildWidget.h"
+#include "MainWindowFixture.h"
+
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "VisualizePanel.h"
+#include "WavelengthCalibration.h"
+#include "ZelSimDeviceScript.h"
+
+#include <qcustomplot.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using WavelengthCalibrationWindowTest = SimulatedSdkWindowTest;
+
+TEST_F(WavelengthCalibrationWindowTest, TheCommandShowsTheRealPageAndKeepsIt)
+{
+    ZelSimDeviceScript script;
+    script.channels = {ZelSimDeviceScript::Channel{"SIM2048", "SIB~WCAL0001"}};
+    script.pixelCount = 2048;
+    script.wavelengthPolynomial = {200.0, 0.4};
+    script.darkSlope = 0.0;
+    for (double nm : {253.952, 303.65, 578.0, 696.343})
+        script.peaks << ZelSimDeviceScript::Peak{nm, 0.6, 400.0}; // 20000 counts at the panel's 50 ms
+    sdk->attachUsbDevice(0, script);
+    MainWindow *w = open();
+    auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+    ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));
+
+    QTabWidget *right = w->rightTabWidget;
+    const int before = right->count();
+    w->wavelengthCalibrationAct->setEnabled(true);
+    w->wavelengthCalibrationAct->trigger();
+    ASSERT_TRUE(w->wavelengthCalibrationAct->isChecked());
+    WavelengthCalibration *page = w->wavelengthCalibrationTool;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(right->currentWidget(), page);
+    EXPECT_EQ(right->tabText(right->currentIndex()), QString("校准"));
+
+    // The device panel's spectrometer is measured and its lamp drawn on the current plot.
+    page->measureButton->click();
+    ASSERT_EQ(page->calibrationTable->rowCount(), 29);
+    EXPECT_EQ(page->peaks.size(), 4);
+    EXPECT_EQ(page->measurement.pixels.size(), 2048);
+    QCustomPlot *plot = w->currentPlot();
+    ASSERT_TRUE(plot);
+    ASSERT_GE(plot->graphCount(), 1);
+    EXPECT_EQ(plot->graph(plot->graphCount() - 1)->dataCount(), 2048);
+    int labels = 0;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto *text = qobject_cast<QCPItemText *>(plot->item(i)))
+            labels += text->text().contains("->Pixel:") ? 1 : 0;
+    EXPECT_EQ(labels, 4);
+    page->thresholdEdit->setText("2500");
+
+    w->wavelengthCalibrationAct->trigger();
+    EXPECT_FALSE(w->wavelengthCalibrationAct->isChecked());
+    EXPECT_EQ(right->indexOf(page), -1);
+    EXPECT_EQ(right->count(), before);
+
+    w->wavelengthCalibrationAct->trigger();
+    EXPECT_EQ(w->wavelengthCalibrationTool, page);
+    EXPECT_EQ(right->currentWidget(), page);
+    EXPECT_EQ(page->thresholdEdit->text(), QString("2500"));
+    EXPECT_EQ(page->calibrationTable->rowCount(), 29);
+}
