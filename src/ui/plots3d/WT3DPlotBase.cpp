@@ -53,6 +53,9 @@ void WT3DPlotBase::replot()
 {
     ++replots;
     frame = data.frame();
+    // The scale and data setters each draw at once; one repaint at the end does for all of them.
+    const bool updating = updatesEnabled();
+    setUpdatesEnabled(false);
     // The grid gives the box; creating it recompiles the data display list, lines included.
     LineMapping mapping(*this);
     mapping.setMesh(WaterfallFrame::Mesh, WaterfallFrame::Mesh);
@@ -82,6 +85,7 @@ void WT3DPlotBase::replot()
         coordinates()->axes[a].setLabelString(data.xTitle);
     for (Qwt3D::AXIS a : IntensityAxes)
         coordinates()->axes[a].setLabelString(data.zTitle);
+    setUpdatesEnabled(updating);
     update();
 }
 
