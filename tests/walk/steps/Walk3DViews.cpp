@@ -121,4 +121,4 @@ void walk3DViews(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("46-3d-views", &walk3DViews);
+static Walk::WalkSteps registered3DViews("46-3d-views", &walk3DViews);
