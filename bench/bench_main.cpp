@@ -11,7 +11,9 @@ int main(int argc, char **argv)
     QTemporaryDir sandbox;
     qputenv("XDG_DATA_HOME", (sandbox.path() + "/data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (sandbox.path() + "/config").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a display is named (the 3-D drawing: xcb under xvfb-run).
+    const QByteArray platform = qgetenv("TARVEX_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

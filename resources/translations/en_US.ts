@@ -3175,6 +3175,10 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>请先进行采集。</source>
         <translation>Please acquire a spectrum first.</translation>
     </message>
+    <message>
+        <source>三维谱图</source>
+        <translation>3D spectra</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4824,6 +4828,41 @@ Click OK to start saving</translation>
     <message>
         <source>设备连接失败，请重试！！</source>
         <translation>Connecting the device failed; please try again!!</translation>
+    </message>
+</context>
+<context>
+    <name>Q3DVisualizePanel</name>
+    <message>
+        <source>三维谱图</source>
+        <translation>3D spectra</translation>
+    </message>
+    <message>
+        <source>正交</source>
+        <translation>Orthographic</translation>
+    </message>
+    <message>
+        <source>重置视图</source>
+        <translation>Reset view</translation>
+    </message>
+    <message>
+        <source>快速保存图像</source>
+        <translation>Quick save image</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>Choose where to save</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>Saving cancelled</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
     </message>
 </context>
 <context>

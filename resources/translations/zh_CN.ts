@@ -3175,6 +3175,10 @@ IP:%3</translation>
         <source>请先进行采集。</source>
         <translation>请先进行采集。</translation>
     </message>
+    <message>
+        <source>三维谱图</source>
+        <translation>三维谱图</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4824,6 +4828,41 @@ IP:%3</translation>
     <message>
         <source>设备连接失败，请重试！！</source>
         <translation>设备连接失败，请重试！！</translation>
+    </message>
+</context>
+<context>
+    <name>Q3DVisualizePanel</name>
+    <message>
+        <source>三维谱图</source>
+        <translation>三维谱图</translation>
+    </message>
+    <message>
+        <source>正交</source>
+        <translation>正交</translation>
+    </message>
+    <message>
+        <source>重置视图</source>
+        <translation>重置视图</translation>
+    </message>
+    <message>
+        <source>快速保存图像</source>
+        <translation>快速保存图像</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>选择保存的路径</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消保存</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>保存成功</translation>
     </message>
 </context>
 <context>

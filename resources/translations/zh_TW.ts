@@ -3175,6 +3175,10 @@ IP:%3</translation>
         <source>请先进行采集。</source>
         <translation>請先進行採集。</translation>
     </message>
+    <message>
+        <source>三维谱图</source>
+        <translation>三維譜圖</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4824,6 +4828,41 @@ IP:%3</translation>
     <message>
         <source>设备连接失败，请重试！！</source>
         <translation>裝置連線失敗，請重試！！</translation>
+    </message>
+</context>
+<context>
+    <name>Q3DVisualizePanel</name>
+    <message>
+        <source>三维谱图</source>
+        <translation>三維譜圖</translation>
+    </message>
+    <message>
+        <source>正交</source>
+        <translation>正交</translation>
+    </message>
+    <message>
+        <source>重置视图</source>
+        <translation>重置視圖</translation>
+    </message>
+    <message>
+        <source>快速保存图像</source>
+        <translation>快速儲存圖像</translation>
+    </message>
+    <message>
+        <source>选择保存的路径</source>
+        <translation>選擇儲存的路徑</translation>
+    </message>
+    <message>
+        <source>取消保存</source>
+        <translation>取消儲存</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>儲存成功</translation>
     </message>
 </context>
 <context>

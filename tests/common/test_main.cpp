@@ -30,7 +30,10 @@ int main(int argc, char **argv)
         QDir().mkpath(QString::fromLocal8Bit(root + "/app"));
         qputenv("TARVEX_APP_DIR", root + "/app");
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a program that needs a display names its platform (the OpenGL tests: xcb
+    // on a virtual display).
+    const QByteArray platform = qgetenv("TARVEX_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QDir().mkpath(QString::fromLocal8Bit(root + "/home"));
 
     QApplication app(argc, argv);

@@ -185,6 +185,10 @@ MainWindow::~MainWindow()
     }
     if (startupTimerId)
         killTimer(startupTimerId);
+    // The 3-D windows read the window's host: those still open go with the window.
+    for (const QPointer<QWidget> &view : visualize3DWindows)
+        delete view.data();
+    visualize3DWindows.clear();
     // The libraries are the window's; the record model and the panorama window
     // live until the process ends, without a window to draw into. The search panels lose their
     // way to the plotter first, so none makes it again.
@@ -495,6 +499,8 @@ void MainWindow::storeLaserTime()
 
 void MainWindow::shutdownDevices()
 {
+    // The 3-D windows stop taking acquisitions before the devices go.
+    close3DWindows();
     PythonProcess::getInstance()->stopPyExe();
 
     // The acquisition thread ends before the light source and the devices are
@@ -514,6 +520,17 @@ void MainWindow::shutdownDevices()
     spectrometers->closeSpectrometers(2);
 
     ToupCameraThread::getInstance()->closeCamera();
+}
+
+void MainWindow::close3DWindows()
+{
+    // Each stops its own worker as it closes; the list holds only those still open.
+    const QList<QPointer<QWidget>> open = visualize3DWindows;
+    visualize3DWindows.clear();
+    for (const QPointer<QWidget> &view : open) {
+        if (view)
+            view->close();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QMetaType>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
@@ -63,6 +64,7 @@ class WindowDeviceExportHost;
 class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowSearchHost;
+class WindowVisualize3DHost;
 class WindowSequenceHost;
 class WindowWavelengthCalibrationHost;
 class WavelengthCalibration;
@@ -301,6 +303,7 @@ public:
     QAction *saveDarkToDiskAct = nullptr;  // "保存暗光谱至磁盘文件"
     QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
+    QAction *visualize3DAct = nullptr;     // "三维谱图"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -409,6 +412,9 @@ public:
     double radiationRangeEnd = 0.0;
     // What the device panel's measurement processing reaches of the window.
     std::unique_ptr<WindowMeasurementHost> measurementHost;
+    // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
+    std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
+    QList<QPointer<QWidget>> visualize3DWindows;
     // Where the acquisition thread's temperature text and read times reach the window.
     std::unique_ptr<WindowAcquisitionSink> acquisitionSink;
     // The window's side of the device panel's neighbours.
@@ -499,6 +505,8 @@ public Q_SLOTS:
     void onRadiationDataRangeActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
+    // "三维谱图": another 3-D waterfall window on every trigger, parentless and deleted when closed.
+    void on3DVisualizeTriggered();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a
     // picked file, each only while a record with data is selected.
     void fastSaveSpec();
@@ -696,6 +704,8 @@ private:
     // Ends the analysis service, the acquisition, the light source, the
     // spectrometers and the camera, in this order.
     void shutdownDevices();
+    // Closes the 3-D windows that are still open.
+    void close3DWindows();
     void setLanguage(int language);
     void showChooserWhileNoticed();
     // The mode slot of a mode the chooser stored.

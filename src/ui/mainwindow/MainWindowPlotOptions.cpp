@@ -8,7 +8,9 @@
 #include "FilterDialog.h"
 #include "GraphicItemColorDialog.h"
 #include "Prompter.h"
+#include "Q3DVisualizePanel.h"
 #include "VisualizePanel.h"
+#include "WindowVisualize3DHost.h"
 
 
 #include <QAction>
@@ -119,4 +121,16 @@ void MainWindow::openFilterDialog()
     filterDialog->readKalmanNoise();
     filterDialog->setModal(true);
     filterDialog->show();
+}
+
+void MainWindow::on3DVisualizeTriggered()
+{
+    if (!visualize3DHost)
+        visualize3DHost = std::make_unique<WindowVisualize3DHost>(dataSource);
+    // Each window follows the record page and the plot page shown when it opens.
+    auto *view = new Q3DVisualizePanel(*visualize3DHost, dataSourcePanel, visualizePanel(), nullptr);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    visualize3DWindows.removeAll(QPointer<QWidget>());
+    visualize3DWindows.append(view);
+    view->show();
 }

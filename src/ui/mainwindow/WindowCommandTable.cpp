@@ -157,6 +157,7 @@ QVector<WindowActionSpec> buildActions()
         // Its mark is read from the settings as the last step of building the actions.
         unplaced(checkable(ACTION(usingNonLinearAct, "使用Y轴非线性校准参数", "", Triggered, "usingNonLinear()"))),
         unplaced(ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
+        unplaced(ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()")),
     };
 }
 

@@ -9,10 +9,12 @@
 #include "FirmwareUpgradesDialog.h"
 #include "MotorComWidget.h"
 #include "PowerControl.h"
+#include "Q3DVisualizePanel.h"
 #include "SerialPort.h"
 #include "SerialSpectrometerProbeDialog.h"
 #include "StandInPanels.h"
 #include "Translation.h"
+#include "Visualize3DHost.h"
 
 #include <qcustomplot.h>
 
@@ -311,10 +313,17 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
                                  << found.join('\n').toStdString();
 }
 
-// Windows of accessories and devices that no menu command opens yet.
+// Windows of accessories and devices that no menu command opens yet, and the 3-D view, whose
+// command is in no menu.
 TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
 {
     SerialPort port;
+    struct NoRecords : Visualize3DHost
+    {
+        bool latestSpectrum(QVector<double> &, QVector<double> &) const override { return false; }
+        QString fastSavePath() const override { return QString(); }
+        QString lastExportPath() const override { return QString(); }
+    } noRecords;
     const std::vector<std::pair<const char *, std::function<QWidget *()>>> windows = {
         {"serial spectrometer", [] { return new SerialSpectrometerProbeDialog; }},
         {"motor port", [] { return new MotorComWidget; }},
@@ -322,6 +331,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
         {"temperature stage", [] { return new ConstantTempStationWidget; }},
         {"power supply", [&port] { return new PowerControl(port); }},
         {"firmware upgrade", [] { return new FirmwareUpgradesDialog(QStringLiteral("simulated")); }},
+        {"3-D view", [&noRecords] { return new Q3DVisualizePanel(noRecords, nullptr, nullptr); }},
     };
     for (const auto &entry : windows) {
         std::unique_ptr<QWidget> window(entry.second());

@@ -692,6 +692,7 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithThei
         {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", nullptr, false},
         {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", nullptr, true},
         {&MainWindow::standardOffsetAct, "设置基准值", nullptr, false},
+        {&MainWindow::visualize3DAct, "三维谱图", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,158 @@
+#include "WaterfallLines.h"
+
+#include <algorithm>
+
+void WaterfallRanges::include(const WaterfallLine &line)
+{
+    if (line.x.isEmpty())
+        return;
+    // The spectral axis is ascending in wavelength and descending in wave number: the ends
+    // of the line bound it either way.
+    const double first = line.x.first();
+    const double last = line.x.last();
+    spectralMin = std::min({spectralMin, first, last});
+    spectralMax = std::max({spectralMax, first, last});
+    for (double v : line.y) {
+        intensityMax = std::max(intensityMax, v);
+        intensityMin = std::min(intensityMin, v);
+    }
+}
+
+void WaterfallRanges::include(const WaterfallRanges &other)
+{
+    spectralMin = std::min(spectralMin, other.spectralMin);
+    spectralMax = std::max(spectralMax, other.spectralMax);
+    intensityMin = std::min(intensityMin, other.intensityMin);
+    intensityMax = std::max(intensityMax, other.intensityMax);
+}
+
+namespace Waterfall {
+
+QColor lineColour(int i, int n)
+{
+    // One line has no spread of hues to divide: it takes the first line's blue.
+    const double hue = n > 1 ? 240.0 - double(i) * 240.0 / double(n - 1) : 240.0;
+    return QColor::fromHsvF(std::clamp(hue, 0.0, 359.999) / 360.0, 1.0, 0.95, 1.0);
+}
+
+WaterfallLine buildLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label)
+{
+    WaterfallLine line;
+    line.index = index;
+    line.label = label;
+    const int n = std::min(x.size(), y.size());
+    // Equal lengths share the caller's arrays; only a mismatch copies the common part.
+    line.x = x.size() == n ? x : x.mid(0, n);
+    line.y = y.size() == n ? y : y.mid(0, n);
+    return line;
+}
+
+WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount)
+{
+    WaterfallFrame f;
+    const double n = std::max(lineCount, 1);
+    f.lineFrom = 0;
+    f.lineTo = lineCount;
+    if (ranges.empty()) {
+        f.spectralFrom = 0;
+        f.spectralTo = 2048;
+        f.heightFrom = 0;
+        f.heightTo = 2048;
+        f.scaleX = 30;
+        f.scaleY = 1;
+        f.scaleZ = 1;
+        return f;
+    }
+    f.spectralFrom = ranges.spectralMin;
+    f.spectralTo = ranges.spectralMax;
+    f.heightFrom = ranges.intensityMin - 100;
+    f.heightTo = ranges.intensityMax + 100;
+    // A flat spectrum or a single point counts as width 1, so the box keeps a finite shape.
+    double s = ranges.spectralMax - ranges.spectralMin;
+    double h = ranges.intensityMax - ranges.intensityMin;
+    if (s <= 0)
+        s = 1;
+    if (h <= 0)
+        h = 1;
+    if (s > h) {
+        f.scaleX = s / n;
+        f.scaleY = 1;
+        f.scaleZ = s / h;
+    } else {
+        f.scaleX = h / n;
+        f.scaleY = h / s;
+        f.scaleZ = 1;
+    }
+    return f;
+}
+
+QString spectralTitle(int unit)
+{
+    switch (unit) {
+    case 0: return QStringLiteral("Pixel");
+    case 2: return QStringLiteral("Raman Shift(cm-1)");
+    case 3: return QStringLiteral("Wave Number(cm-1)");
+    default: return QStringLiteral("Wavelength(nm)");
+    }
+}
+
+QString timeTickLabel(const QStringList &labels, int k)
+{
+    return k > 0 && k < WaterfallModel::TimeLabelCount ? labels.value(k) : QString();
+}
+
+} // namespace Waterfall
+
+WaterfallModel::WaterfallModel(int lineCount)
+{
+    for (int i = 0; i < TimeLabelCount; ++i)
+        labels << QString();
+    setLineCount(lineCount);
+}
+
+void WaterfallModel::setLineCount(int n)
+{
+    count = std::max(n, 0);
+    lineColours.resize(count);
+    for (int i = 0; i < count; ++i)
+        lineColours[i] = Waterfall::lineColour(i, count);
+    extent.reset();
+    const int kept = std::min(drawn.size(), count);
+    drawn.resize(count);
+    for (int i = kept; i < count; ++i) {
+        drawn[i] = WaterfallLine();
+        drawn[i].index = i;
+    }
+}
+
+bool WaterfallModel::setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label)
+{
+    if (index < 0 || index >= count)
+        return false;
+    WaterfallLine line = Waterfall::buildLine(index, x, y, label);
+    extent.include(line);
+    store(std::move(line));
+    return true;
+}
+
+void WaterfallModel::adopt(const WaterfallBatch &batch)
+{
+    // The builder measured the ranges already: only the lines are taken over here.
+    for (const WaterfallLine &line : batch.lines) {
+        if (line.index >= 0 && line.index < count)
+            store(line);
+    }
+    extent.include(batch.ranges);
+}
+
+void WaterfallModel::store(WaterfallLine line)
+{
+    if (line.index < TimeLabelCount)
+        labels[line.index] = line.label;
+    drawn[line.index] = std::move(line);
+}
+
+QString WaterfallModel::timeTickLabel(int k) const
+{
+    return Waterfall::timeTickLabel(labels, k);
+}

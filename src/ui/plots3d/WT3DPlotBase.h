@@ -1,0 +1,81 @@
+#pragma once
+
+// QwtPlot3D and OpenGL headers: include this only where the plot itself is used.
+#include "WaterfallLines.h"
+
+#include <qwt3d_function.h>
+#include <qwt3d_scale.h>
+#include <qwt3d_surfaceplot.h>
+
+#include <QImage>
+
+// The grid function behind the plot's box: 2 x y on a 20 x 20 mesh. Only its extent matters; the
+// plot style draws no surface.
+class LineMapping : public Qwt3D::Function
+{
+public:
+    explicit LineMapping(Qwt3D::SurfacePlot &plot) : Qwt3D::Function(plot) {}
+    double operator()(double x, double y) override { return 2.0 * x * y; }
+};
+
+// The line axis in time mode: major tick k carries the time of line k (0 < k < 64), the rest
+// nothing. Holds its own copy of the plot's labels.
+class TimeItems : public Qwt3D::LinearScale
+{
+public:
+    explicit TimeItems(const QStringList &labels) : labels(labels) {}
+    QString ticLabel(unsigned int idx) const override;
+    Qwt3D::Scale *clone() const override { return new TimeItems(*this); }
+
+private:
+    QStringList labels;
+};
+
+// A reusable 3-D line plot: lineCount coloured lines side by side (line i at position i of the
+// X axes), the spectral values along the Y axes and the intensity along the Z axes, in a
+// rotatable frame. The lines are drawn by the plot itself as GL line strips; setting lines and
+// adopting built ones happen in the GUI thread only.
+class WT3DPlotBase : public Qwt3D::SurfacePlot
+{
+    Q_OBJECT
+public:
+    explicit WT3DPlotBase(QWidget *parent = nullptr);
+    ~WT3DPlotBase() override;
+
+    int lineCount() const { return data.lineCount(); }
+    void setLineCount(int n) { data.setLineCount(n); }
+    // Fills a line (width 1, smoothed, its colour); an index of lineCount or more is ignored.
+    void setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label);
+    // Takes over lines a worker built.
+    void adoptLines(const WaterfallBatch &batch) { data.adopt(batch); }
+    const WaterfallModel &model() const { return data; }
+
+    QString xTitle() const { return data.xTitle; }
+    void setXTitle(const QString &title) { data.xTitle = title; }
+    QString zTitle() const { return data.zTitle; }
+    void setZTitle(const QString &title) { data.zTitle = title; }
+    bool timeAxis() const { return data.timeAxis; }
+    void setTimeAxis(bool on) { data.timeAxis = on; }
+
+    // The box of the last replot.
+    const WaterfallFrame &shownFrame() const { return frame; }
+    int replotCount() const { return replots; }
+    // The plot as drawn now, read from its GL frame buffer (a widget grab of a GL widget is blank).
+    QImage frameImage();
+
+    // Rebuilds the box, the scales and the axis labels from the current lines and redraws.
+    Q_INVOKABLE void replot();
+
+public Q_SLOTS:
+    // Empties the ranges, turns the view back (rotation 30, 0, -100; zoom 0.65) and replots.
+    void resetView();
+
+protected:
+    // Draws the lines in place of a surface, inside the plot's data display list.
+    void createData() override;
+
+private:
+    WaterfallModel data;
+    WaterfallFrame frame;
+    int replots = 0;
+};

@@ -1,0 +1,228 @@
+// The waterfall's data without a window: colours, lines, ranges, the box and its scale, the
+// time labels and the axis titles.
+#include "TestSupport.h"
+#include "WaterfallLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QVector<double> ramp(double from, double step, int n)
+{
+    QVector<double> v;
+    for (int i = 0; i < n; ++i)
+        v << from + step * i;
+    return v;
+}
+
+TEST(WaterfallColours, SixtyFourLinesRunFromBlueToRedAsPythonsHsvGivesThem)
+{
+    const std::vector<double> expected = TestSupport::pythonNumbers(R"(
+import colorsys
+n = 64
+for i in range(n):
+    h = 240.0 - i * 240.0 / (n - 1)
+    print(*colorsys.hsv_to_rgb(h / 360.0, 1.0, 0.95))
+)");
+    ASSERT_EQ(expected.size(), 64u * 3u);
+    const WaterfallModel model;
+    ASSERT_EQ(model.lineCount(), 64);
+    ASSERT_EQ(model.colours().size(), 64);
+    for (int i = 0; i < 64; ++i) {
+        const QColor c = model.colours().at(i);
+        EXPECT_NEAR(c.redF(), expected[3 * i], 1e-4) << i;
+        EXPECT_NEAR(c.greenF(), expected[3 * i + 1], 1e-4) << i;
+        EXPECT_NEAR(c.blueF(), expected[3 * i + 2], 1e-4) << i;
+        EXPECT_DOUBLE_EQ(c.alphaF(), 1.0) << i;
+    }
+    // Line 0 blue, line 63 red.
+    EXPECT_NEAR(expected[0] + expected[1], 0.0, 1e-12);
+    EXPECT_NEAR(expected[2], 0.95, 1e-12);
+    EXPECT_NEAR(expected[189], 0.95, 1e-12);
+    EXPECT_NEAR(expected[190] + expected[191], 0.0, 1e-12);
+}
+
+TEST(WaterfallColours, OneLineIsBlueAndANewCountRebuildsTheTable)
+{
+    WaterfallModel model;
+    model.setLineCount(1);
+    ASSERT_EQ(model.colours().size(), 1);
+    EXPECT_NEAR(model.colours().first().hueF() * 360.0, 240.0, 0.01);
+    EXPECT_EQ(model.lines().size(), 1);
+    model.setLineCount(3);
+    ASSERT_EQ(model.colours().size(), 3);
+    const double hues[] = {240, 120, 0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(model.colours().at(i).hueF() * 360.0, hues[i], 0.01) << i;
+}
+
+TEST(WaterfallLines, AnIndexOutsideTheCountIsIgnored)
+{
+    WaterfallModel model;
+    for (int index : {64, 65, -1}) {
+        EXPECT_FALSE(model.setLine(index, ramp(400, 1, 5), ramp(10, 1, 5), "10:00:00")) << index;
+        EXPECT_TRUE(model.ranges().empty()) << index;
+    }
+    for (const WaterfallLine &line : model.lines())
+        EXPECT_TRUE(line.x.isEmpty());
+}
+
+TEST(WaterfallLines, RangesGrowWithEveryLineAndResetWithTheCount)
+{
+    WaterfallModel model;
+    ASSERT_TRUE(model.setLine(0, ramp(400, 1, 101), ramp(100, 2, 101), "a")); // 400..500, 100..300
+    ASSERT_TRUE(model.setLine(1, ramp(350, 1, 101), ramp(150, 1, 101), "b")); // 350..450, 150..250
+    ASSERT_TRUE(model.setLine(5, {600, 700}, {-20, 1000}, "c"));
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMin, 350);
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMax, 700);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMin, -20);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMax, 1000);
+    // A line filled again keeps what the ranges reached.
+    ASSERT_TRUE(model.setLine(5, {500, 510}, {200, 210}, "d"));
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMax, 700);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMax, 1000);
+    EXPECT_EQ(model.lines().at(5).x, QVector<double>({500, 510}));
+
+    model.setLineCount(8);
+    EXPECT_TRUE(model.ranges().empty());
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMin, 65535);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMin, 65535);
+    ASSERT_EQ(model.lines().size(), 8);
+    // The lines below the new count stay, those above are gone.
+    EXPECT_EQ(model.lines().at(5).x.size(), 2);
+    model.setLineCount(64);
+    EXPECT_EQ(model.lines().at(5).x.size(), 2);
+    EXPECT_TRUE(model.lines().at(20).x.isEmpty());
+}
+
+TEST(WaterfallLines, ALineTakesTheCommonPointsAndAnEmptyOneLeavesTheRanges)
+{
+    WaterfallModel model;
+    ASSERT_TRUE(model.setLine(2, ramp(400, 1, 10), ramp(5, 1, 4), "t")); // fewer y than x
+    EXPECT_EQ(model.lines().at(2).x, ramp(400, 1, 4));
+    EXPECT_EQ(model.lines().at(2).y, ramp(5, 1, 4));
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMax, 403);
+    ASSERT_TRUE(model.setLine(3, ramp(400, 1, 3), ramp(0, 1, 8), "u")); // fewer x than y
+    EXPECT_EQ(model.lines().at(3).y, ramp(0, 1, 3));
+
+    const WaterfallRanges before = model.ranges();
+    ASSERT_TRUE(model.setLine(4, {}, {}, "v"));
+    ASSERT_TRUE(model.setLine(6, ramp(900, 1, 5), {}, "w"));
+    EXPECT_TRUE(model.lines().at(4).x.isEmpty());
+    EXPECT_TRUE(model.lines().at(6).x.isEmpty());
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMin, before.spectralMin);
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMax, before.spectralMax);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMin, before.intensityMin);
+    EXPECT_DOUBLE_EQ(model.ranges().intensityMax, before.intensityMax);
+}
+
+TEST(WaterfallLines, ADescendingAxisIsBoundedByItsEnds)
+{
+    WaterfallModel model;
+    ASSERT_TRUE(model.setLine(0, {25000, 20000, 10000}, {1, 2, 3}, "t"));
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMin, 10000);
+    EXPECT_DOUBLE_EQ(model.ranges().spectralMax, 25000);
+}
+
+TEST(WaterfallFrame, TheEmptyBoxBeforeAnyLineAndAfterTheRangesAreReset)
+{
+    WaterfallModel model;
+    const auto expectEmptyBox = [](const WaterfallFrame &f) {
+        EXPECT_DOUBLE_EQ(f.lineFrom, 0);
+        EXPECT_DOUBLE_EQ(f.lineTo, 64);
+        EXPECT_DOUBLE_EQ(f.spectralFrom, 0);
+        EXPECT_DOUBLE_EQ(f.spectralTo, 2048);
+        EXPECT_DOUBLE_EQ(f.heightFrom, 0);
+        EXPECT_DOUBLE_EQ(f.heightTo, 2048);
+        EXPECT_DOUBLE_EQ(f.scaleX, 30);
+        EXPECT_DOUBLE_EQ(f.scaleY, 1);
+        EXPECT_DOUBLE_EQ(f.scaleZ, 1);
+    };
+    {
+        SCOPED_TRACE("before any line");
+        expectEmptyBox(model.frame());
+    }
+    ASSERT_TRUE(model.setLine(0, ramp(400, 1, 601), ramp(100, 0.5, 601), "t"));
+    EXPECT_FALSE(model.ranges().empty());
+    model.resetRanges();
+    {
+        SCOPED_TRACE("after the reset");
+        expectEmptyBox(model.frame());
+    }
+    // The lines themselves stay.
+    EXPECT_EQ(model.lines().at(0).x.size(), 601);
+}
+
+TEST(WaterfallFrame, TheScaleRuleMakesTheWiderRangeTheCubesSide)
+{
+    // Worked by hand: s and h the spectral and intensity widths, n the line count.
+    const struct
+    {
+        const char *name;
+        double sMin, sMax, iMin, iMax;
+        int n;
+        double sx, sy, sz;
+    } cases[] = {
+        // s = 600 > h = 300: (600/64, 1, 600/300)
+        {"spectral wider", 400, 1000, 100, 400, 64, 600.0 / 64, 1, 2},
+        // s = 500 <= h = 40000: (40000/64, 40000/500, 1)
+        {"intensity taller", 200, 700, 0, 40000, 64, 625, 80, 1},
+        // s = h = 1000: the second form
+        {"equal", 0, 1000, 500, 1500, 10, 100, 1, 1},
+        // a flat spectrum: h counts as 1, s = 100 > 1
+        {"flat intensity", 500, 600, 200, 200, 64, 100.0 / 64, 1, 100},
+        // one point: s counts as 1, h = 50
+        {"single wavelength", 532, 532, 0, 50, 64, 50.0 / 64, 50, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterfallRanges r;
+        r.spectralMin = c.sMin;
+        r.spectralMax = c.sMax;
+        r.intensityMin = c.iMin;
+        r.intensityMax = c.iMax;
+        const WaterfallFrame f = Waterfall::frameFor(r, c.n);
+        EXPECT_DOUBLE_EQ(f.scaleX, c.sx);
+        EXPECT_DOUBLE_EQ(f.scaleY, c.sy);
+        EXPECT_DOUBLE_EQ(f.scaleZ, c.sz);
+        EXPECT_DOUBLE_EQ(f.lineTo, c.n);
+        EXPECT_DOUBLE_EQ(f.spectralFrom, c.sMin);
+        EXPECT_DOUBLE_EQ(f.spectralTo, c.sMax);
+        EXPECT_DOUBLE_EQ(f.heightFrom, c.iMin - 100);
+        EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + 100);
+        EXPECT_TRUE(std::isfinite(f.scaleX) && std::isfinite(f.scaleY) && std::isfinite(f.scaleZ));
+    }
+}
+
+TEST(WaterfallTimeLabels, OnlyTicksOneToSixtyThreeAreLabelled)
+{
+    WaterfallModel model;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(model.setLine(i, {1, 2}, {1, 2}, QString("10:00:%1").arg(i, 2, 10, QChar('0'))));
+    EXPECT_EQ(model.timeTickLabel(0), QString());
+    EXPECT_EQ(model.timeTickLabel(1), QString("10:00:01"));
+    EXPECT_EQ(model.timeTickLabel(63), QString("10:00:63"));
+    EXPECT_EQ(model.timeTickLabel(64), QString());
+    EXPECT_EQ(model.timeTickLabel(100), QString());
+    EXPECT_EQ(model.timeTickLabel(-1), QString());
+    // Each model keeps its own labels.
+    WaterfallModel other;
+    EXPECT_EQ(other.timeTickLabel(1), QString());
+}
+
+TEST(WaterfallTitles, TheSpectralAxisFollowsThePlotPagesUnit)
+{
+    const struct { int unit; const char *title; } cases[] = {
+        {0, "Pixel"}, {2, "Raman Shift(cm-1)"}, {3, "Wave Number(cm-1)"}, {1, "Wavelength(nm)"}, {7, "Wavelength(nm)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Waterfall::spectralTitle(c.unit), QString(c.title)) << c.unit;
+    const WaterfallModel model;
+    EXPECT_EQ(model.xTitle, QString("wavelength(nm)"));
+    EXPECT_EQ(model.zTitle, QString("intensity"));
+    EXPECT_FALSE(model.timeAxis);
+}
+
+} // namespace

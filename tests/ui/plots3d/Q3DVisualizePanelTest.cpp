@@ -1,0 +1,311 @@
+// The window "三维谱图" on a scripted host: its controls, the axis titles of the plot page's
+// units, the queued spectra and the image save, under the virtual display.
+#include "Plot3DTestSupport.h"
+#include "Prompter.h"
+#include "Q3DVisualizePanel.h"
+#include "Update3DVisualizePanelThread.h"
+#include "WT3DPlotBase.h"
+#include "WaterfallFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+#include <QRegExp>
+#include <QSemaphore>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class Q3DVisualizePanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prompter::setInstance(&prompter);
+        host.fastFolder = TestSupport::makeTempDir("fast3d");
+        host.exportFolder = TestSupport::makeTempDir("export3d");
+        panel = std::make_unique<Q3DVisualizePanel>(host, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        for (Toast *t : TestSupport::liveWidgets<Toast>())
+            delete t;
+        Prompter::setInstance(nullptr);
+    }
+
+    // Spectrum k arrives as the live record.
+    void arrive(int k, int points = 512)
+    {
+        scriptedSpectrum(k, points, &host.liveX, &host.liveY);
+        panel->onLastDataChange();
+    }
+    // One tick and the drawing of what it handed over.
+    void drawNow()
+    {
+        const int before = panel->plot()->replotCount();
+        panel->tick();
+        ASSERT_TRUE(TestSupport::waitFor([&] { return panel->plot()->replotCount() > before; }));
+    }
+    void showPanel()
+    {
+        panel->resize(900, 700);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    ScriptedPrompter prompter;
+    ScriptedVisualize3DHost host;
+    std::unique_ptr<Q3DVisualizePanel> panel;
+};
+
+TEST_F(Q3DVisualizePanelTest, IsBuiltWithItsControlsAndView)
+{
+    EXPECT_EQ(panel->windowTitle(), u("三维谱图"));
+    EXPECT_EQ(panel->minimumSize(), QSize(800, 600));
+    auto *ortho = panel->findChild<QCheckBox *>("orthoCheckBox");
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_EQ(ortho->text(), u("正交"));
+    EXPECT_TRUE(ortho->isChecked());
+    EXPECT_EQ(panel->findChild<QPushButton *>("resetViewButton")->text(), u("重置视图"));
+    EXPECT_EQ(panel->findChild<QPushButton *>("saveImageButton")->text(), u("快速保存图像"));
+    WT3DPlotBase *plot = panel->plot();
+    EXPECT_EQ(plot->parentWidget(), panel.get());
+    EXPECT_EQ(plot->lineCount(), 64);
+    EXPECT_DOUBLE_EQ(plot->xRotation(), 30);
+    EXPECT_DOUBLE_EQ(plot->yRotation(), 0);
+    EXPECT_DOUBLE_EQ(plot->zRotation(), -100);
+    EXPECT_TRUE(plot->timeAxis());
+    EXPECT_TRUE(plot->ortho());
+    EXPECT_EQ(plot->replotCount(), 1);
+
+    ortho->click();
+    EXPECT_FALSE(plot->ortho());
+    ortho->click();
+    EXPECT_TRUE(plot->ortho());
+
+    arrive(1);
+    drawNow();
+    ASSERT_FALSE(plot->model().ranges().empty());
+    panel->findChild<QPushButton *>("resetViewButton")->click();
+    EXPECT_TRUE(plot->model().ranges().empty());
+    EXPECT_DOUBLE_EQ(plot->zRotation(), -100);
+}
+
+TEST_F(Q3DVisualizePanelTest, TheSpectralAxisIsTitledAfterThePlotPagesUnit)
+{
+    const struct { int mode; const char *title; } cases[] = {
+        {0, "Pixel"}, {2, "Raman Shift(cm-1)"}, {3, "Wave Number(cm-1)"}, {1, "Wavelength(nm)"},
+    };
+    for (const auto &c : cases) {
+        const int before = panel->plot()->replotCount();
+        panel->onViewModeChange(c.mode);
+        EXPECT_EQ(panel->plot()->xTitle(), QString(c.title)) << c.mode;
+        EXPECT_EQ(panel->plot()->replotCount(), before + 1) << c.mode;
+    }
+}
+
+TEST_F(Q3DVisualizePanelTest, SixtyFiveSpectraLeaveSixtyFourLinesTheNewestInFront)
+{
+    for (int k = 1; k <= 65; ++k)
+        arrive(k, 64);
+    EXPECT_EQ(panel->feed()->xQueue().size(), 64);
+    drawNow();
+    const WaterfallModel &m = panel->plot()->model();
+    for (int line = 0; line < 64; ++line) {
+        QVector<double> x;
+        QVector<double> y;
+        scriptedSpectrum(65 - line, 64, &x, &y);
+        EXPECT_EQ(m.lines().at(line).y, y) << line;
+    }
+    EXPECT_NEAR(m.colours().at(0).hueF() * 360.0, 240.0, 0.01);
+    EXPECT_EQ(panel->feed()->worker()->runs(), 1);
+    // The times are the arrival clock.
+    EXPECT_TRUE(QRegExp("\\d\\d:\\d\\d:\\d\\d").exactMatch(m.timeTickLabel(1))) << m.timeTickLabel(1).toStdString();
+}
+
+TEST_F(Q3DVisualizePanelTest, NothingIsQueuedWithoutALiveRecord)
+{
+    panel->onLastDataChange();
+    EXPECT_TRUE(panel->feed()->xQueue().isEmpty());
+    EXPECT_FALSE(panel->feed()->pendingUpdate());
+}
+
+TEST_F(Q3DVisualizePanelTest, TheSavedImageIsThePlotWithItsLinesOnTheBackground)
+{
+    showPanel();
+    for (int k = 1; k <= 64; ++k)
+        arrive(k, 1024);
+    drawNow();
+    QCoreApplication::processEvents();
+
+    const QString path = panel->onSaveImageBtnClicked();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(host.fastFolder).absolutePath());
+    EXPECT_TRUE(QRegExp("fastsave3DImg\\d\\d-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d\\d\\.png").exactMatch(QFileInfo(path).fileName()))
+        << path.toStdString();
+    EXPECT_TRUE(toastTexts().contains(u("保存成功") + "\n[" + path + "]")) << toastTexts().join('|').toStdString();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    // Read back by Qt: the plot's size, the background, the line colours.
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    const QSize plotSize = panel->plot()->size() * panel->plot()->devicePixelRatioF();
+    EXPECT_EQ(image.size(), plotSize);
+    int background = 0;
+    int bluish = 0;
+    int reddish = 0;
+    for (int yy = 0; yy < image.height(); ++yy) {
+        for (int xx = 0; xx < image.width(); ++xx) {
+            const QColor c = image.pixelColor(xx, yy);
+            if (c.red() == 0xe6 && c.green() == 0xe7 && c.blue() == 0xe8)
+                ++background;
+            else if (c.blue() > 150 && c.red() < 80 && c.green() < 80)
+                ++bluish;
+            else if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                ++reddish;
+        }
+    }
+    const int pixels = image.width() * image.height();
+    EXPECT_GT(background, pixels / 2);
+    EXPECT_LT(background, pixels);
+    EXPECT_GT(bluish, 50);
+    EXPECT_GT(reddish, 50);
+
+    // And by Python, from the PNG bytes themselves (zlib and the PNG filters, no image library).
+    bool ok = false;
+    const QString answer = TestSupport::runPython(R"(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, w, h, ctype = 8, b'', 0, 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h, depth, ctype, _, _, interlace = struct.unpack('>IIBBBBB', body)
+        assert depth == 8 and interlace == 0
+    elif kind == b'IDAT':
+        idat += body
+    pos += 12 + n
+bpp = {2: 3, 6: 4}[ctype]
+raw = zlib.decompress(idat)
+stride = w * bpp
+prev = bytearray(stride)
+colours = {}
+for row in range(h):
+    f = raw[row * (stride + 1)]
+    line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b = prev[i]
+        c = prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+            line[i] = (line[i] + pr) & 255
+    for i in range(0, stride, bpp):
+        key = tuple(line[i:i + 3])
+        colours[key] = colours.get(key, 0) + 1
+    prev = line
+bg = colours.get((0xe6, 0xe7, 0xe8), 0)
+blue = sum(n for (r, g, b), n in colours.items() if b > 150 and r < 80 and g < 80)
+red = sum(n for (r, g, b), n in colours.items() if r > 150 and g < 80 and b < 80)
+print('ok' if bg > w * h // 2 and len(colours) > 20 and blue > 50 and red > 50 else 'bad', w, h, bg, len(colours), blue, red)
+)", {path}, &ok);
+    ASSERT_TRUE(ok) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QString(" %1 %2 ").arg(plotSize.width()).arg(plotSize.height()))) << answer.toStdString();
+}
+
+TEST_F(Q3DVisualizePanelTest, WithoutAFastSaveFolderTheChooserServesOneSaveAndACancelWritesNothing)
+{
+    showPanel();
+    host.fastFolder = QDir(host.fastFolder).filePath("missing");
+    // Cancelled: nothing written.
+    EXPECT_TRUE(panel->onSaveImageBtnClicked().isEmpty());
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("dir"));
+    EXPECT_EQ(prompter.prompts[0].title, u("选择保存的路径"));
+    EXPECT_EQ(prompter.startFolders, QStringList{host.exportFolder});
+    EXPECT_TRUE(toastTexts().contains(u("取消保存")));
+    EXPECT_TRUE(QDir(host.exportFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(host.fastFolder).exists());
+
+    // A chosen folder takes this save; the next asks again.
+    const QString chosen = TestSupport::makeTempDir("chosen3d");
+    prompter.pathAnswers << chosen;
+    const QString path = panel->onSaveImageBtnClicked();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(chosen).absolutePath());
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(panel->onSaveImageBtnClicked().isEmpty());
+    EXPECT_EQ(prompter.prompts.size(), 3);
+}
+
+TEST_F(Q3DVisualizePanelTest, AnUnwritableFolderIsReportedWithTheWritersError)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    showPanel();
+    QFile::setPermissions(host.fastFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(panel->onSaveImageBtnClicked().isEmpty());
+    QFile::setPermissions(host.fastFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bool reported = false;
+    for (const QString &text : toastTexts())
+        reported = reported || (text.startsWith(u("保存失败") + " error[") && text.endsWith("]") && text.size() > 12);
+    EXPECT_TRUE(reported) << toastTexts().join('|').toStdString();
+    EXPECT_TRUE(QDir(host.fastFolder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Q3DVisualizePanelTest, ClosingDuringABuildWaitsForItAndStartsNoOther)
+{
+    showPanel();
+    QSemaphore entered;
+    QSemaphore gate;
+    panel->feed()->worker()->setRunGate([&] {
+        entered.release();
+        gate.acquire();
+    });
+    arrive(1);
+    panel->tick();
+    entered.acquire();
+    arrive(2);
+    std::unique_ptr<QThread> opener(QThread::create([&] {
+        QThread::msleep(50);
+        gate.release();
+    }));
+    opener->start();
+    panel->close();
+    opener->wait();
+    EXPECT_FALSE(panel->feed()->worker()->isRunning());
+    EXPECT_EQ(panel->feed()->worker()->runs(), 1);
+    const int replots = panel->plot()->replotCount();
+    arrive(3);
+    panel->tick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->feed()->worker()->runs(), 1);
+    // The build that ended during the close is not drawn.
+    EXPECT_EQ(panel->plot()->replotCount(), replots);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The 3-D line plot on Debian's QwtPlot3D, drawn by Mesa under the virtual display.
+#include "Plot3DTestSupport.h"
+#include "WT3DPlotBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+void expectHull(const WT3DPlotBase &plot, double x0, double x1, double y0, double y1, double z0, double z1)
+{
+    const Qwt3D::ParallelEpiped hull = plot.hull();
+    EXPECT_NEAR(hull.minVertex.x, x0, 1e-9);
+    EXPECT_NEAR(hull.maxVertex.x, x1, 1e-9);
+    EXPECT_NEAR(hull.minVertex.y, y0, 1e-9);
+    EXPECT_NEAR(hull.maxVertex.y, y1, 1e-9);
+    EXPECT_NEAR(hull.minVertex.z, z0, 1e-9);
+    EXPECT_NEAR(hull.maxVertex.z, z1, 1e-9);
+}
+
+void expectEmptyBox(const WT3DPlotBase &plot)
+{
+    // The grid 2xy over 0..64 x 0..2048, clamped to heights 0..2048.
+    expectHull(plot, 0, 64, 0, 2048, 0, 2048);
+    EXPECT_DOUBLE_EQ(plot.xScale(), 30);
+    EXPECT_DOUBLE_EQ(plot.yScale(), 1);
+    EXPECT_DOUBLE_EQ(plot.zScale(), 1);
+}
+
+TEST(WT3DPlotBaseTest, IsBuiltWithItsLinesFrameAndView)
+{
+    WT3DPlotBase plot;
+    EXPECT_EQ(plot.lineCount(), 64);
+    EXPECT_EQ(plot.model().colours().size(), 64);
+    EXPECT_EQ(plot.xTitle(), QString("wavelength(nm)"));
+    EXPECT_EQ(plot.zTitle(), QString("intensity"));
+    EXPECT_FALSE(plot.timeAxis());
+    EXPECT_EQ(plot.coordinates()->style(), Qwt3D::FRAME);
+    const Qwt3D::RGBA bg = plot.backgroundRGBAColor();
+    EXPECT_NEAR(bg.r, 0xe6 / 255.0, 1e-9);
+    EXPECT_NEAR(bg.g, 0xe7 / 255.0, 1e-9);
+    EXPECT_NEAR(bg.b, 0xe8 / 255.0, 1e-9);
+    EXPECT_EQ(plot.plotStyle(), Qwt3D::USER);
+    for (const Qwt3D::Axis &axis : plot.coordinates()->axes) {
+        EXPECT_EQ(axis.majors(), 5);
+        EXPECT_EQ(axis.minors(), 5);
+    }
+    EXPECT_TRUE(plot.ortho());
+    EXPECT_DOUBLE_EQ(plot.xRotation(), 30);
+    EXPECT_DOUBLE_EQ(plot.yRotation(), 0);
+    EXPECT_DOUBLE_EQ(plot.zRotation(), 60);
+    EXPECT_DOUBLE_EQ(plot.zoom(), 0.65);
+}
+
+TEST(WT3DPlotBaseTest, ShowsTheEmptyBoxBeforeAnyLineAndAfterTheViewIsReset)
+{
+    WT3DPlotBase plot;
+    plot.resize(640, 480);
+    plot.show();
+    plot.replot();
+    {
+        SCOPED_TRACE("before any line");
+        expectEmptyBox(plot);
+    }
+    QVector<double> x;
+    QVector<double> y;
+    scriptedSpectrum(0, 601, &x, &y); // 400..1000 nm, 200..575
+    plot.setLine(0, x, y, "10:00:00");
+    plot.replot();
+    // s = 600 > h = 375: scale (600/64, 1, 600/375); heights clamped to 100..675.
+    expectHull(plot, 0, 64, 400, 1000, 100, 675);
+    EXPECT_DOUBLE_EQ(plot.xScale(), 600.0 / 64);
+    EXPECT_DOUBLE_EQ(plot.yScale(), 1);
+    EXPECT_DOUBLE_EQ(plot.zScale(), 1.6);
+    for (const Qwt3D::Axis &axis : plot.coordinates()->axes) {
+        EXPECT_EQ(axis.majors(), 5);
+        EXPECT_EQ(axis.minors(), 5);
+    }
+
+    plot.setRotation(10, 20, 30);
+    plot.setZoom(2);
+    plot.resetView();
+    EXPECT_TRUE(plot.model().ranges().empty());
+    EXPECT_DOUBLE_EQ(plot.xRotation(), 30);
+    EXPECT_DOUBLE_EQ(plot.yRotation(), 0);
+    EXPECT_DOUBLE_EQ(plot.zRotation(), -100);
+    EXPECT_DOUBLE_EQ(plot.zoom(), 0.65);
+    {
+        SCOPED_TRACE("after the reset");
+        expectEmptyBox(plot);
+    }
+}
+
+TEST(WT3DPlotBaseTest, IgnoresALineAboveTheCount)
+{
+    WT3DPlotBase plot;
+    plot.setLine(64, {400, 500}, {1000, 2000}, "x");
+    EXPECT_TRUE(plot.model().ranges().empty());
+    plot.setLineCount(2);
+    plot.setLine(1, {400, 500}, {1000, 2000}, "x");
+    plot.setLine(2, {100, 900}, {0, 9000}, "y");
+    EXPECT_DOUBLE_EQ(plot.model().ranges().spectralMin, 400);
+    EXPECT_DOUBLE_EQ(plot.model().ranges().intensityMax, 2000);
+}
+
+TEST(TimeItemsTest, LabelsMajorTicksOneToSixtyThreeWithTheLinesTimes)
+{
+    QStringList labels;
+    for (int i = 0; i < 70; ++i)
+        labels << QString("t%1").arg(i);
+    TimeItems items(labels);
+    EXPECT_EQ(items.ticLabel(0), QString());
+    EXPECT_EQ(items.ticLabel(1), QString("t1"));
+    EXPECT_EQ(items.ticLabel(63), QString("t63"));
+    EXPECT_EQ(items.ticLabel(64), QString());
+    std::unique_ptr<TimeItems> copy(static_cast<TimeItems *>(items.clone()));
+    EXPECT_EQ(copy->ticLabel(5), QString("t5"));
+}
+
+TEST(LineMappingTest, GivesTwiceTheProduct)
+{
+    WT3DPlotBase plot;
+    LineMapping mapping(plot);
+    const double cases[][3] = {{0, 500, 0}, {1, 1, 2}, {3, 400, 2400}, {64, 2048, 262144}, {-2, 5, -20}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(mapping(c[0], c[1]), c[2]);
+}
+
+} // namespace
