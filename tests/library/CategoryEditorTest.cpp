@@ -5,6 +5,7 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
+#include "LocalLibraryDialogTest.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
 
@@ -30,22 +31,13 @@ QString categoryText(const char *text)
     return QString::fromUtf8(text);
 }
 
-class CategoryEditorTest : public ::testing::Test
+class CategoryEditorTest : public LocalLibraryDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        Prompter::setInstance(&prompter);
-        LibraryTestSupport::freshApplicationDir();
-        library = std::make_unique<DbManager>("speclib.db");
-        library->open(1);
-        ASSERT_TRUE(library->login(QString(), QString(), QString()));
-    }
     void TearDown() override
     {
         delete dialog.data();
-        library.reset();
-        Prompter::setInstance(nullptr);
+        LocalLibraryDialogTest::TearDown();
     }
 
     AddCategoryDialog *openDialog()
@@ -54,8 +46,6 @@ protected:
         dialog->show();
         return dialog;
     }
-    QString file() const { return library->localStore()->filePath(); }
-    QString cli(const QString &sql) { return LibraryTestSupport::sqlite3(file(), sql).trimmed(); }
     QStringList column(int c) const
     {
         QStringList texts;
@@ -75,14 +65,6 @@ protected:
                 dialog->table->selectRow(r);
     }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<DbManager> library;
-    struct FixtureLibrary : RunningModeLibrary
-    {
-        explicit FixtureLibrary(const std::unique_ptr<DbManager> &library) : library(library) {}
-        DbManager *runningModeLibrary() const override { return library.get(); }
-        const std::unique_ptr<DbManager> &library;
-    } libraries{library};
     QPointer<AddCategoryDialog> dialog;
 };
 
@@ -221,14 +203,8 @@ TEST_F(CategoryEditorTest, ANetworkLibraryShowsTheServersCategoriesAndChangesNot
 {
     FakeLibraryServer server;
     ASSERT_TRUE(server.isRunning());
-    server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok"}});
-    server.answer("/api/categorysync",
-                  QJsonObject{{"resultCode", 1},
-                              {"data", QJsonArray{QJsonObject{{"id", 12}, {"name", categoryText("云类别")}, {"description", "cloud"}},
-                                                  QJsonObject{{"id", -1}, {"name", categoryText("未知")}, {"description", ""}}}}});
-    server.answer("/api/getyunsearchlist", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
-    library->open(2);
-    ASSERT_TRUE(library->login(server.address(), "operator", "pw"));
+    ASSERT_TRUE(logInToServer(server, QJsonArray{QJsonObject{{"id", 12}, {"name", categoryText("云类别")}, {"description", "cloud"}},
+                                                 QJsonObject{{"id", -1}, {"name", categoryText("未知")}, {"description", ""}}}));
     server.clearRequests();
 
     openDialog();

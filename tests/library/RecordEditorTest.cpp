@@ -5,6 +5,7 @@
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
+#include "LocalLibraryDialogTest.h"
 #include "ModifyBaseDialog.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
@@ -53,22 +54,13 @@ StoredPeaks sixPeaks()
             {100, 250, 401, 622, 801, 1300}};
 }
 
-class RecordEditorTest : public ::testing::Test
+class RecordEditorTest : public LocalLibraryDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        Prompter::setInstance(&prompter);
-        LibraryTestSupport::freshApplicationDir();
-        library = std::make_unique<DbManager>("speclib.db");
-        library->open(1);
-        ASSERT_TRUE(library->login(QString(), QString(), QString()));
-    }
     void TearDown() override
     {
         dialog.reset();
-        library.reset();
-        Prompter::setInstance(nullptr);
+        LocalLibraryDialogTest::TearDown();
     }
 
     // Stores a spectrum (arrays in the file's order) with the extra fields; answers its id.
@@ -100,7 +92,6 @@ protected:
         dialog->show();
         return dialog.get();
     }
-    QString cli(const QString &sql) { return LibraryTestSupport::sqlite3(library->localStore()->filePath(), sql).trimmed(); }
     static QStringList toasts()
     {
         QStringList texts;
@@ -128,14 +119,6 @@ protected:
         dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<DbManager> library;
-    struct FixtureLibrary : RunningModeLibrary
-    {
-        explicit FixtureLibrary(const std::unique_ptr<DbManager> &library) : library(library) {}
-        DbManager *runningModeLibrary() const override { return library.get(); }
-        const std::unique_ptr<DbManager> &library;
-    } libraries{library};
     std::unique_ptr<ModifyBaseDialog> dialog;
 };
 
@@ -464,14 +447,8 @@ TEST_F(RecordEditorTest, TheNetworkLibraryGetsTheServersKeys)
 {
     FakeLibraryServer server;
     ASSERT_TRUE(server.isRunning());
-    server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok"}});
-    server.answer("/api/categorysync",
-                  QJsonObject{{"resultCode", 1},
-                              {"data", QJsonArray{QJsonObject{{"id", -1}, {"name", editorText("未知")}},
-                                                  QJsonObject{{"id", 5}, {"name", editorText("有机物")}}}}});
-    server.answer("/api/getyunsearchlist", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
-    library->open(2);
-    ASSERT_TRUE(library->login(server.address(), "operator", "pw"));
+    ASSERT_TRUE(logInToServer(server, QJsonArray{QJsonObject{{"id", -1}, {"name", editorText("未知")}},
+                                                 QJsonObject{{"id", 5}, {"name", editorText("有机物")}}}));
 
     QVariantMap r;
     r["id"] = 77;
