@@ -21,6 +21,81 @@
     </message>
 </context>
 <context>
+    <name>AddCategoryDialog</name>
+    <message>
+        <source>增加类别信息</source>
+        <translation>Add Category</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>类别名称</source>
+        <translation>Category name</translation>
+    </message>
+    <message>
+        <source>类别描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>网络数据库模式下无法新增类别</source>
+        <translation>Categories cannot be added to the network library</translation>
+    </message>
+    <message>
+        <source>类别名称不能为空，请输入类别名称</source>
+        <translation>The category name is empty; please enter a category name</translation>
+    </message>
+    <message>
+        <source>添加失败。</source>
+        <translation>Adding the category failed.</translation>
+    </message>
+    <message>
+        <source>网络数据库同步类别无法删除</source>
+        <translation>Categories of the network library cannot be deleted</translation>
+    </message>
+    <message>
+        <source>默认项不可删除</source>
+        <translation>Default categories cannot be deleted</translation>
+    </message>
+    <message>
+        <source>删除类别</source>
+        <translation>Delete category</translation>
+    </message>
+    <message>
+        <source>删除类别后，此类别中的数据将归入“未知”类别，是否继续？</source>
+        <translation>The spectra of the deleted category will move to the category &quot;Unknown&quot;. Continue?</translation>
+    </message>
+</context>
+<context>
     <name>AddToBaseDialog</name>
     <message>
         <source>加入数据库</source>
@@ -3208,6 +3283,113 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>显微镜</source>
         <translation>Microscope</translation>
+    </message>
+</context>
+<context>
+    <name>ModifyBaseDialog</name>
+    <message>
+        <source>修改谱库数据</source>
+        <translation>Edit Library Spectrum</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>Product name</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>化学名称</source>
+        <translation>Chemical name</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integration time</translation>
+    </message>
+    <message>
+        <source>CAS号</source>
+        <translation>CAS No.</translation>
+    </message>
+    <message>
+        <source>激光能量</source>
+        <translation>Laser power</translation>
+    </message>
+    <message>
+        <source>InChI Key</source>
+        <translation>InChI Key</translation>
+    </message>
+    <message>
+        <source>分子结构</source>
+        <translation>Formula</translation>
+    </message>
+    <message>
+        <source>提供商</source>
+        <translation>Provider</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>Molecular weight</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>谱峰检测</source>
+        <translation>Detect Peaks</translation>
+    </message>
+    <message>
+        <source>删除谱峰</source>
+        <translation>Delete Peaks</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>SNR:</translation>
+    </message>
+    <message>
+        <source>峰位置</source>
+        <translation>Peak position</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>权重</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>原始数据</source>
+        <translation>Raw data </translation>
+    </message>
+    <message>
+        <source>未选择谱峰数据</source>
+        <translation>No peak selected</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，重新检测即可恢复</source>
+        <translation>Delete the selected peaks? Detecting the peaks again restores them.</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>Modifying failed</translation>
     </message>
 </context>
 <context>

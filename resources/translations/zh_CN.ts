@@ -21,6 +21,81 @@
     </message>
 </context>
 <context>
+    <name>AddCategoryDialog</name>
+    <message>
+        <source>增加类别信息</source>
+        <translation>增加类别信息</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>创建时间</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>增加</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>类别名称</source>
+        <translation>类别名称</translation>
+    </message>
+    <message>
+        <source>类别描述</source>
+        <translation>类别描述</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>网络数据库模式下无法新增类别</source>
+        <translation>网络数据库模式下无法新增类别</translation>
+    </message>
+    <message>
+        <source>类别名称不能为空，请输入类别名称</source>
+        <translation>类别名称不能为空，请输入类别名称</translation>
+    </message>
+    <message>
+        <source>添加失败。</source>
+        <translation>添加失败。</translation>
+    </message>
+    <message>
+        <source>网络数据库同步类别无法删除</source>
+        <translation>网络数据库同步类别无法删除</translation>
+    </message>
+    <message>
+        <source>默认项不可删除</source>
+        <translation>默认项不可删除</translation>
+    </message>
+    <message>
+        <source>删除类别</source>
+        <translation>删除类别</translation>
+    </message>
+    <message>
+        <source>删除类别后，此类别中的数据将归入“未知”类别，是否继续？</source>
+        <translation>删除类别后，此类别中的数据将归入“未知”类别，是否继续？</translation>
+    </message>
+</context>
+<context>
     <name>AddToBaseDialog</name>
     <message>
         <source>加入数据库</source>
@@ -3208,6 +3283,113 @@ IP:%3</translation>
     <message>
         <source>显微镜</source>
         <translation>显微镜</translation>
+    </message>
+</context>
+<context>
+    <name>ModifyBaseDialog</name>
+    <message>
+        <source>修改谱库数据</source>
+        <translation>修改谱库数据</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名称</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>类别</translation>
+    </message>
+    <message>
+        <source>化学名称</source>
+        <translation>化学名称</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>积分时间</translation>
+    </message>
+    <message>
+        <source>CAS号</source>
+        <translation>CAS号</translation>
+    </message>
+    <message>
+        <source>激光能量</source>
+        <translation>激光能量</translation>
+    </message>
+    <message>
+        <source>InChI Key</source>
+        <translation>InChI Key</translation>
+    </message>
+    <message>
+        <source>分子结构</source>
+        <translation>分子结构</translation>
+    </message>
+    <message>
+        <source>提供商</source>
+        <translation>提供商</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>分子量</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <source>谱峰检测</source>
+        <translation>谱峰检测</translation>
+    </message>
+    <message>
+        <source>删除谱峰</source>
+        <translation>删除谱峰</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>信噪比：</translation>
+    </message>
+    <message>
+        <source>峰位置</source>
+        <translation>峰位置</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰强</translation>
+    </message>
+    <message>
+        <source>权重</source>
+        <translation>权重</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>原始数据</source>
+        <translation>原始数据</translation>
+    </message>
+    <message>
+        <source>未选择谱峰数据</source>
+        <translation>未选择谱峰数据</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，重新检测即可恢复</source>
+        <translation>是否确认删除当前数据，重新检测即可恢复</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>修改成功</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>修改失败</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,81 @@
     </message>
 </context>
 <context>
+    <name>AddCategoryDialog</name>
+    <message>
+        <source>增加类别信息</source>
+        <translation>增加類別資訊</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>數量</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>建立時間</translation>
+    </message>
+    <message>
+        <source>增加</source>
+        <translation>增加</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>类别名称</source>
+        <translation>類別名稱</translation>
+    </message>
+    <message>
+        <source>类别描述</source>
+        <translation>類別描述</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>网络数据库模式下无法新增类别</source>
+        <translation>網路資料庫模式下無法新增類別</translation>
+    </message>
+    <message>
+        <source>类别名称不能为空，请输入类别名称</source>
+        <translation>類別名稱不能為空，請輸入類別名稱</translation>
+    </message>
+    <message>
+        <source>添加失败。</source>
+        <translation>新增失敗。</translation>
+    </message>
+    <message>
+        <source>网络数据库同步类别无法删除</source>
+        <translation>網路資料庫同步類別無法刪除</translation>
+    </message>
+    <message>
+        <source>默认项不可删除</source>
+        <translation>預設項不可刪除</translation>
+    </message>
+    <message>
+        <source>删除类别</source>
+        <translation>刪除類別</translation>
+    </message>
+    <message>
+        <source>删除类别后，此类别中的数据将归入“未知”类别，是否继续？</source>
+        <translation>刪除類別後，此類別中的資料將歸入「未知」類別，是否繼續？</translation>
+    </message>
+</context>
+<context>
     <name>AddToBaseDialog</name>
     <message>
         <source>加入数据库</source>
@@ -3208,6 +3283,113 @@ IP:%3</translation>
     <message>
         <source>显微镜</source>
         <translation>顯微鏡</translation>
+    </message>
+</context>
+<context>
+    <name>ModifyBaseDialog</name>
+    <message>
+        <source>修改谱库数据</source>
+        <translation>修改譜庫資料</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>類別</translation>
+    </message>
+    <message>
+        <source>化学名称</source>
+        <translation>化學名稱</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>積分時間</translation>
+    </message>
+    <message>
+        <source>CAS号</source>
+        <translation>CAS號</translation>
+    </message>
+    <message>
+        <source>激光能量</source>
+        <translation>雷射能量</translation>
+    </message>
+    <message>
+        <source>InChI Key</source>
+        <translation>InChI Key</translation>
+    </message>
+    <message>
+        <source>分子结构</source>
+        <translation>分子結構</translation>
+    </message>
+    <message>
+        <source>提供商</source>
+        <translation>提供商</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>分子量</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>谱峰检测</source>
+        <translation>譜峰檢測</translation>
+    </message>
+    <message>
+        <source>删除谱峰</source>
+        <translation>刪除譜峰</translation>
+    </message>
+    <message>
+        <source>信噪比：</source>
+        <translation>信噪比：</translation>
+    </message>
+    <message>
+        <source>峰位置</source>
+        <translation>峰位置</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰強</translation>
+    </message>
+    <message>
+        <source>权重</source>
+        <translation>權重</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>原始数据</source>
+        <translation>原始資料</translation>
+    </message>
+    <message>
+        <source>未选择谱峰数据</source>
+        <translation>未選擇譜峰資料</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，重新检测即可恢复</source>
+        <translation>是否確認刪除目前資料，重新檢測即可恢復</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>修改成功</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>修改失敗</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // WindowCommandTable, their start states, and the menu commands that have no other home yet.
 #include "MainWindow.h"
 
+#include "AddCategoryDialog.h"
 #include "AddToPyMixtureDBDialog.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -231,6 +232,14 @@ void MainWindow::tellCommandNotAvailable(QAction *action)
     Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
 }
 
+void MainWindow::addCategory()
+{
+    // Made for each opening, without a parent; it deletes itself when it closes.
+    auto *dialog = new AddCategoryDialog(*this, nullptr);
+    dialog->setModal(true);
+    dialog->exec();
+}
+
 void MainWindow::tecSettingsFunc()
 {
     TecWindows::openTecSettings(this, devicePanel->selectedDeviceKey(), workbench->collectState() != COLLECT_IDLE);
@@ -280,7 +289,6 @@ void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct)
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
 void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
-void MainWindow::addCategory() { tellCommandNotAvailable(addCategoryAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }
 void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
 void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }

@@ -8,6 +8,7 @@
 #include "FixedWaits.h"
 #include "LibraryBrowserView.h"
 #include "LibraryTestSupport.h"
+#include "LocalLibraryDialogTest.h"
 #include "LoginDialog.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
@@ -57,12 +58,7 @@ protected:
     ScriptedPrompter prompter;
     std::unique_ptr<DbManager> library;
     // The window's answer: the fixture's library is the running mode's.
-    struct FixtureLibrary : RunningModeLibrary
-    {
-        explicit FixtureLibrary(const std::unique_ptr<DbManager> &library) : library(library) {}
-        DbManager *runningModeLibrary() const override { return library.get(); }
-        const std::unique_ptr<DbManager> &library;
-    } libraries{library};
+    HeldLibrary libraries{library};
     int browserCalls = 0;
     // Counts what the network library shows in the browser.
     struct CountingBrowser : LibraryBrowserView
