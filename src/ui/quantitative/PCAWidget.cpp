@@ -26,7 +26,7 @@ constexpr int RunLabelOffset = 20;
 constexpr int PlotLabelOffset = 10;
 constexpr int NoticeMs = 2000;
 constexpr int ScatterSize = 6;
-// The key of the scatter among the plot's overlays.
+// The key of the scatter among the plot's overlays, and its legend entry.
 const char *const ScatterName = "PCA";
 
 QComboBox *componentBox(QWidget *parent, const QString &name, int initial)
@@ -168,7 +168,6 @@ void PCAWidget::plotPoints(const QVector<double> &x, const QVector<double> &y, i
     QCPGraph *graph = plotter.setOverlay(plot, QString::fromLatin1(ScatterName), x, y);
     graph->setLineStyle(QCPGraph::lsNone);
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, ScatterSize));
-    graph->removeFromLegend();
 
     for (int i = 0; i < x.size(); ++i) {
         const int px = int(plot->xAxis->coordToPixel(x[i]));
