@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 Q_LOGGING_CATEGORY(pcaLog, "tarvex.quantitative.pca", QtInfoMsg)
@@ -45,6 +47,16 @@ QVector<double> column(const Eigen::MatrixXd &m, int c)
     for (int r = 0; r < values.size(); ++r)
         values[r] = m(r, c);
     return values;
+}
+
+// A pixel position truncated to an integer; a point far outside the axis range lies at the
+// nearest representable pixel instead of overflowing the conversion.
+int truncatedPixel(double pixel)
+{
+    constexpr double limit = double(std::numeric_limits<int>::max());
+    if (std::isnan(pixel))
+        return 0;
+    return int(std::max(-limit, std::min(limit, pixel)));
 }
 
 QString axisLabel(int component)
@@ -170,12 +182,12 @@ void PCAWidget::plotPoints(const QVector<double> &x, const QVector<double> &y, i
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, ScatterSize));
 
     for (int i = 0; i < x.size(); ++i) {
-        const int px = int(plot->xAxis->coordToPixel(x[i]));
+        const int px = truncatedPixel(plot->xAxis->coordToPixel(x[i]));
         auto *label = new QCPItemText(plot);
         label->setText(QString::number(i + 1));
-        label->position->setCoords(plot->xAxis->pixelToCoord(px + labelOffset), y[i]);
+        label->position->setCoords(plot->xAxis->pixelToCoord(double(px) + labelOffset), y[i]);
         if (logPoints) {
-            const int py = int(plot->yAxis->coordToPixel(y[i]));
+            const int py = truncatedPixel(plot->yAxis->coordToPixel(y[i]));
             qCDebug(pcaLog).noquote() << QStringLiteral("%1- X:%2, Y:%3").arg(i).arg(px).arg(py);
         }
     }

@@ -392,3 +392,26 @@ TEST_F(PcaPageTest, AnalysesTheShownKindOfSpectrum)
         EXPECT_NEAR(std::abs(page->result()->loadings(c.varyingPoint, 0)), 1.0, 1e-12) << "display mode " << c.displayMode;
     }
 }
+
+// Points millions of pixels outside a narrow axis range are labelled at the nearest pixel the
+// conversion holds, not by an overflowing one.
+TEST_F(PcaPageTest, PointsFarOutsideTheAxisRangeAreStillLabelled)
+{
+    addSpectrum({1, 2, 3, 4});
+    addSpectrum({4, 6, 3, 4});
+    host->plot.xAxis->setRange(0, 1e-12);
+    host->plot.yAxis->setRange(0, 1e-12);
+    CategoryLog log("tarvex.quantitative.pca", true);
+    click("runButton");
+    ASSERT_EQ(labels().size(), 2);
+    for (QCPItemText *label : labels())
+        EXPECT_TRUE(std::isfinite(label->position->coords().x()));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2);
+    // The record at −2.5 lies left of the range, the one at +2.5 right of it, both far beyond int.
+    const int left = page->result()->scores(0, 0) < 0 ? 0 : 1;
+    EXPECT_TRUE(lines[left].startsWith(QString("%1- X:%2,").arg(left).arg(std::numeric_limits<int>::min() + 1)))
+        << lines[left].toStdString();
+    EXPECT_TRUE(lines[1 - left].startsWith(QString("%1- X:%2,").arg(1 - left).arg(std::numeric_limits<int>::max())))
+        << lines[1 - left].toStdString();
+}
