@@ -1,3 +1,4 @@
+#include "PcaResult.h"
 #include "PlsModel.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,37 @@ while count == 0 or time.perf_counter() - start < 0.3:
     count += 1
 print((time.perf_counter() - start) / count)
 )PY";
+
+// The matrix row after row (or the vector) as raw doubles, as NumPy's fromfile reads them.
+template <typename Derived>
+bool writeDoubles(const QString &path, const Eigen::MatrixBase<Derived> &m)
+{
+    const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> rowMajor = m;
+    QFile f(path);
+    const qint64 bytes = qint64(rowMajor.size() * sizeof(double));
+    return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char *>(rowMajor.data()), bytes) == bytes;
+}
+
+// Runs a peer script that prints its own mean time per operation in seconds; null when it did,
+// else why not.
+const char *runTimedPeer(const char *script, const QStringList &args, double *seconds)
+{
+    QProcess python;
+    // The machine's OpenBLAS overrides slow a current numpy down: the peer runs as its users run it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("OPENBLAS_CORETYPE");
+    env.remove("OPENBLAS_L2_SIZE");
+    // Our computations run on one thread: so does the peer's BLAS.
+    for (const char *threads : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
+        env.insert(threads, "1");
+    python.setProcessEnvironment(env);
+    python.start("/usr/bin/python3", QStringList{"-c", script} + args);
+    if (!python.waitForFinished(600000) || python.exitCode() != 0)
+        return "the Python peer did not run";
+    bool ok = false;
+    *seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? nullptr : "the Python peer printed no time";
+}
 } // namespace
 
 // The fit of the building thread: 200 spectra of 2048 points, 20 latent variables.
@@ -66,35 +98,15 @@ static void BM_QuantitativePlsFitScikitLearnPeer(benchmark::State &state)
 {
     const Eigen::MatrixXd X = trainingSpectra(200, 2048);
     const Eigen::VectorXd y = trainingConcentrations(200);
-    const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> rowMajor = X;
     QTemporaryDir dir;
-    QFile xf(dir.filePath("X.bin")), yf(dir.filePath("y.bin"));
-    if (!xf.open(QIODevice::WriteOnly) || !yf.open(QIODevice::WriteOnly)) {
+    const QString xPath = dir.filePath("X.bin"), yPath = dir.filePath("y.bin");
+    if (!writeDoubles(xPath, X) || !writeDoubles(yPath, y)) {
         state.SkipWithError("cannot write the peer's input");
         return;
     }
-    xf.write(reinterpret_cast<const char *>(rowMajor.data()), qint64(rowMajor.size() * sizeof(double)));
-    yf.write(reinterpret_cast<const char *>(y.data()), qint64(y.size() * sizeof(double)));
-    xf.close();
-    yf.close();
-    QProcess python;
-    // The machine's OpenBLAS overrides slow a current numpy down: the peer runs as its users run it.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("OPENBLAS_CORETYPE");
-    env.remove("OPENBLAS_L2_SIZE");
-    // Our fit runs on one thread: so does the peer's BLAS.
-    for (const char *threads : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
-        env.insert(threads, "1");
-    python.setProcessEnvironment(env);
-    python.start("/usr/bin/python3", {"-c", peerScript, xf.fileName(), yf.fileName(), "200", "2048"});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        state.SkipWithError("the scikit-learn peer did not run");
-        return;
-    }
-    bool ok = false;
-    const double seconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    if (!ok) {
-        state.SkipWithError("the scikit-learn peer printed no time");
+    double seconds = 0.0;
+    if (const char *why = runTimedPeer(peerScript, {xPath, yPath, "200", "2048"}, &seconds)) {
+        state.SkipWithError(why);
         return;
     }
     for (auto _ : state)
@@ -117,3 +129,49 @@ static void BM_QuantitativePlsPredictPerSpectrum(benchmark::State &state)
     }
 }
 BENCHMARK(BM_QuantitativePlsPredictPerSpectrum)->Unit(benchmark::kMicrosecond);
+
+// NumPy's decomposition of the centred matrix the analysis decomposes, timed by the script itself
+// as the PLS peer is.
+const char *pcaPeerScript = R"PY(
+import sys, time, numpy as np
+n, p = int(sys.argv[2]), int(sys.argv[3])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+Xc = X - X.mean(axis=0)
+np.linalg.svd(Xc, full_matrices=False)
+count, start = 0, time.perf_counter()
+while count == 0 or time.perf_counter() - start < 0.3:
+    np.linalg.svd(Xc, full_matrices=False)
+    count += 1
+print((time.perf_counter() - start) / count)
+)PY";
+
+// The analysis of the PCA page over 500 records of 2,000 points.
+static void BM_QuantitativePcaCompute(benchmark::State &state)
+{
+    const Eigen::MatrixXd X = trainingSpectra(500, 2000);
+    for (auto _ : state) {
+        PcaResult r = computePca(X);
+        benchmark::DoNotOptimize(r.scores.data());
+    }
+}
+BENCHMARK(BM_QuantitativePcaCompute)->Unit(benchmark::kMillisecond);
+
+// numpy.linalg.svd(full_matrices=False) of the same centred matrix, in the same run.
+static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
+{
+    const Eigen::MatrixXd X = trainingSpectra(500, 2000);
+    QTemporaryDir dir;
+    const QString xPath = dir.filePath("X.bin");
+    if (!writeDoubles(xPath, X)) {
+        state.SkipWithError("cannot write the peer's input");
+        return;
+    }
+    double seconds = 0.0;
+    if (const char *why = runTimedPeer(pcaPeerScript, {xPath, "500", "2000"}, &seconds)) {
+        state.SkipWithError(why);
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+}
+BENCHMARK(BM_QuantitativePcaNumPyPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -188,6 +188,65 @@
     </message>
 </context>
 <context>
+    <name>AreaDialog</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS quantitative analysis</translation>
+    </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>Quantification by peak position</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>Quantification by peak area</translation>
+    </message>
+    <message>
+        <source>加载已知浓度配置文件</source>
+        <translation>Load the file of known concentrations</translation>
+    </message>
+    <message>
+        <source>加载配置文件</source>
+        <translation>Load file</translation>
+    </message>
+    <message>
+        <source>定量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>分析定量数据</source>
+        <translation>Analyse quantitative data</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>Clear data</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>The X axis is in wavelength mode; make sure the imported files hold [Wavelength] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>The X axis is in pixel mode; make sure the imported files hold [Raman shift] values. Continue importing?</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -4107,8 +4166,32 @@ IP: %3</translation>
 <context>
     <name>PCAWidget</name>
     <message>
-        <source>主成分</source>
-        <translation>PCA</translation>
+        <source>主成分分析(PCA)</source>
+        <translation>Principal component analysis (PCA)</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>得分矩阵</source>
+        <translation>Scores</translation>
+    </message>
+    <message>
+        <source>绘图</source>
+        <translation>Plot</translation>
+    </message>
+    <message>
+        <source>载荷矩阵</source>
+        <translation>Loadings</translation>
+    </message>
+    <message>
+        <source>谱图中有无效数值，无法计算主成分</source>
+        <translation>A spectrum holds a value that is not a number; no principal components can be computed</translation>
+    </message>
+    <message>
+        <source>所选主成分不存在</source>
+        <translation>The chosen principal component does not exist</translation>
     </message>
 </context>
 <context>
@@ -4170,6 +4253,65 @@ IP: %3</translation>
 %2</source>
         <translation>The file could not be saved: %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PeakDialog</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS quantitative analysis</translation>
+    </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>Quantification by peak position</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>Quantification by peak area</translation>
+    </message>
+    <message>
+        <source>加载已知浓度配置文件</source>
+        <translation>Load the file of known concentrations</translation>
+    </message>
+    <message>
+        <source>加载配置文件</source>
+        <translation>Load file</translation>
+    </message>
+    <message>
+        <source>定量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>分析定量数据</source>
+        <translation>Analyse quantitative data</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>Clear data</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>The X axis is in wavelength mode; make sure the imported files hold [Wavelength] values. Continue importing?</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>The X axis is in pixel mode; make sure the imported files hold [Raman shift] values. Continue importing?</translation>
     </message>
 </context>
 <context>

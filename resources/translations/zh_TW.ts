@@ -188,6 +188,65 @@
     </message>
 </context>
 <context>
+    <name>AreaDialog</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS定量分析</translation>
+    </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>峰位定量分析</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>面積定量分析</translation>
+    </message>
+    <message>
+        <source>加载已知浓度配置文件</source>
+        <translation>載入已知濃度設定檔</translation>
+    </message>
+    <message>
+        <source>加载配置文件</source>
+        <translation>載入設定檔</translation>
+    </message>
+    <message>
+        <source>定量</source>
+        <translation>定量</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>分析定量数据</source>
+        <translation>分析定量資料</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>清空資料</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於波長模式，請確認匯入檔案中包含【波長】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於像素模式，請確認匯入檔案中包含【拉曼位移】資訊，確認繼續匯入嗎？</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -4107,8 +4166,32 @@ IP:%3</translation>
 <context>
     <name>PCAWidget</name>
     <message>
-        <source>主成分</source>
-        <translation>主成分</translation>
+        <source>主成分分析(PCA)</source>
+        <translation>主成分分析(PCA)</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>得分矩阵</source>
+        <translation>得分矩陣</translation>
+    </message>
+    <message>
+        <source>绘图</source>
+        <translation>繪圖</translation>
+    </message>
+    <message>
+        <source>载荷矩阵</source>
+        <translation>載荷矩陣</translation>
+    </message>
+    <message>
+        <source>谱图中有无效数值，无法计算主成分</source>
+        <translation>譜圖中有無效數值，無法計算主成分</translation>
+    </message>
+    <message>
+        <source>所选主成分不存在</source>
+        <translation>所選主成分不存在</translation>
     </message>
 </context>
 <context>
@@ -4170,6 +4253,65 @@ IP:%3</translation>
 %2</source>
         <translation>檔案未能儲存：%1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>PeakDialog</name>
+    <message>
+        <source>PLS定量分析</source>
+        <translation>PLS定量分析</translation>
+    </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>峰位定量分析</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>面積定量分析</translation>
+    </message>
+    <message>
+        <source>加载已知浓度配置文件</source>
+        <translation>載入已知濃度設定檔</translation>
+    </message>
+    <message>
+        <source>加载配置文件</source>
+        <translation>載入設定檔</translation>
+    </message>
+    <message>
+        <source>定量</source>
+        <translation>定量</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>分析定量数据</source>
+        <translation>分析定量資料</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>清空資料</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>当前X轴处于波长模式，请确认导入文件中包含【波长】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於波長模式，請確認匯入檔案中包含【波長】資訊，確認繼續匯入嗎？</translation>
+    </message>
+    <message>
+        <source>当前X轴处于像素模式，请确认导入文件中包含【拉曼位移】信息，确认继续导入吗？</source>
+        <translation>當前X軸處於像素模式，請確認匯入檔案中包含【拉曼位移】資訊，確認繼續匯入嗎？</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@
 #include "SequencePlot.h"
 #include "SpectrumNormalization.h"
 #include "OperatePanel.h"
+#include "PCAWidget.h"
 #include "PageScrollArea.h"
 #include "StandInPanels.h"
 #include "TcpServerRadia.h"
@@ -143,7 +144,7 @@ void MainWindow::initWidgets()
     operatePanel = new OperatePanel(this, *workbench);
     operatePanel->setMinimumWidth(260);
     newRadioCalibration = operatePanel->radioCalibration;
-    pcaWidget = new PCAWidget(this);
+    pcaWidget = new PCAWidget(this, this);
     pcaWidget->setMinimumWidth(260);
     trainWidget = new TrainWidget(searchPanelHost(), this, this);
     trainWidget->setMinimumWidth(260);

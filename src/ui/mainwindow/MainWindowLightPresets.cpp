@@ -9,6 +9,7 @@
 #include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "PCAWidget.h"
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"

@@ -7,6 +7,7 @@
 #include "colorWidget.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "PCAWidget.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"

@@ -110,11 +110,6 @@ void ViewDatabaseWidget::search()
     observer().librarySearched();
 }
 
-PCAWidget::PCAWidget(QWidget *parent)
-    : UnavailablePage(tr("主成分"), parent)
-{
-}
-
 WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
     : UnavailablePage(tr("半定量"), parent)
 {

@@ -112,14 +112,6 @@ private:
     const RunningModeLibrary &libraries;
 };
 
-class PCAWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(PCAWidget)
-
-public:
-    explicit PCAWidget(QWidget *parent = nullptr);
-};
-
 class WidgetSemiQuantitative : public UnavailablePage
 {
     Q_DECLARE_TR_FUNCTIONS(WidgetSemiQuantitative)

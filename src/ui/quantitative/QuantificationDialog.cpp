@@ -1,0 +1,137 @@
+#include "QuantificationDialog.h"
+
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "FileReaderManager.h"
+#include "Prompter.h"
+#include "RecordPageHost.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const char *const CsvFilter = "CSV File(*.csv)";
+constexpr int FormSpacing = 7;
+constexpr int NarrowColumnWidth = 70;
+} // namespace
+
+QuantificationDialog::QuantificationDialog(const char *context, Texts &texts, RecordPageHost &records,
+                                           FileReaderManager &reader, QWidget *parent)
+    : QDialog(parent)
+    , context(context)
+    , texts(texts)
+    , records(records)
+    , reader(reader)
+{
+    setObjectName(QString::fromLatin1(context));
+    plsGroup = new QGroupBox(text(PlsGroupText), this);
+    plsGroup->setObjectName(QStringLiteral("plsGroup"));
+    // The two other methods have no controls yet: their groups exist empty and stay hidden.
+    peakGroup = new QGroupBox(text(PeakGroupText), this);
+    peakGroup->setObjectName(QStringLiteral("peakGroup"));
+    peakGroup->hide();
+    areaGroup = new QGroupBox(text(AreaGroupText), this);
+    areaGroup->setObjectName(QStringLiteral("areaGroup"));
+    areaGroup->hide();
+
+    loadButton = new QPushButton(text(LoadButtonText), plsGroup);
+    loadButton->setObjectName(QStringLiteral("loadButton"));
+    auto *form = new QFormLayout;
+    form->setVerticalSpacing(FormSpacing);
+    form->addRow(new QLabel(text(ListLabelText), plsGroup), loadButton);
+
+    analyseButton = new QPushButton(text(AnalyseButtonText), plsGroup);
+    analyseButton->setObjectName(QStringLiteral("analyseButton"));
+    clearButton = new QPushButton(text(ClearButtonText), plsGroup);
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    cancelButton = new QPushButton(text(CancelButtonText), plsGroup);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(analyseButton);
+    buttons->addWidget(clearButton);
+    buttons->addWidget(cancelButton);
+
+    auto *groupLayout = new QVBoxLayout(plsGroup);
+    groupLayout->addLayout(form);
+    groupLayout->addLayout(buttons);
+
+    table = new QTableWidget(0, 3, this);
+    table->setObjectName(QStringLiteral("fileTable"));
+    table->setHorizontalHeaderLabels({text(QuantityHeaderText), text(FileHeaderText), text(StateHeaderText)});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setCascadingSectionResizes(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setColumnWidth(0, NarrowColumnWidth);
+    table->setColumnWidth(1, NarrowColumnWidth);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(plsGroup);
+    layout->addWidget(table);
+
+    connect(loadButton, &QPushButton::clicked, this, &QuantificationDialog::selectFunc);
+    connect(clearButton, &QPushButton::clicked, this, &QuantificationDialog::clearFunc);
+    connect(cancelButton, &QPushButton::clicked, this, &QuantificationDialog::cancel);
+    connect(analyseButton, &QPushButton::clicked, this, &QuantificationDialog::nipalsPls);
+}
+
+QString QuantificationDialog::text(Text which) const
+{
+    return QCoreApplication::translate(context, texts[which]);
+}
+
+void QuantificationDialog::selectFunc()
+{
+    QString filter;
+    const QStringList files = Prompter::instance()->getOpenFileNamesAndFilter(
+        this, QString(), QString(), QString::fromLatin1(CsvFilter), &filter);
+    if (files.isEmpty())
+        return;
+    chosenFilter = filter.isEmpty() ? QString::fromLatin1(CsvFilter) : filter;
+    fileImport.run(ConfigManager::getInstance()->getXAxisType(), files, *this);
+}
+
+void QuantificationDialog::clearFunc()
+{
+    table->clear();
+}
+
+void QuantificationDialog::cancel()
+{
+    close();
+}
+
+void QuantificationDialog::nipalsPls()
+{
+}
+
+bool QuantificationDialog::confirmAxis(int xAxisType)
+{
+    const QString question = text(xAxisType == 1 ? WavelengthQuestionText : PixelQuestionText);
+    return Prompter::instance()->question(this, text(QuestionTitleText), question,
+                                          QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void QuantificationDialog::clearRecords()
+{
+    // Through the record page when there is one, so its tree loses the items with the records.
+    if (DataSourcePanel *page = records.recordPanel())
+        page->deleteAllSpectrum(true, false);
+    records.recordStore()->clear();
+}
+
+void QuantificationDialog::importFiles(const QStringList &files, int axisKind)
+{
+    reader.importSpectrumFiles(chosenFilter, files, axisKind);
+}
