@@ -8,6 +8,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "PeakTableWidget.h"
+#include "RemoteManager.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
 #include "OperatePanel.h"
