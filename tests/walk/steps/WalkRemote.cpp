@@ -66,23 +66,23 @@ QString remoteStatusOf(Walk::Driver &d)
 void walkRemote(Walk::Driver &d)
 {
     using namespace Walk;
-    d.step("remote: a remoteController connects to the listening workbench", [&](QJsonObject &s) {
+    d.step("remote: a controller connects to the listening workbench", [&](QJsonObject &s) {
         RemoteManager *remote = RemoteManager::getInstance();
         if (!remote->startListen(0))
-            throw Failure("listening for a remoteController", "a listening server on 127.0.0.1",
+            throw Failure("listening for a controller", "a listening server on 127.0.0.1",
                           remote->tcpServer() ? remote->tcpServer()->listenError() : QString("no server"));
         const quint16 port = remote->tcpServer()->serverPort();
         remoteController = std::make_unique<RemoteWalkController>(port);
-        expect("the remoteController's connection", "the status bar shows \"连接成功:127.0.0.1:…\"",
+        expect("the controller's connection", "the status bar shows \"连接成功:127.0.0.1:…\"",
                [&] { return remoteController->connected() && remoteStatusOf(d).startsWith(QString::fromUtf8("连接成功:127.0.0.1:")); },
                [&] { return "\"" + remoteStatusOf(d) + "\""; });
         s["remoteStatus"] = remoteStatusOf(d);
         s["port"] = int(port);
     });
 
-    d.step("remote: the remoteController sets the integration time and reads the spectrometer", [&](QJsonObject &s) {
+    d.step("remote: the controller sets the integration time and reads the spectrometer", [&](QJsonObject &s) {
         if (!remoteController || !remoteController->connected())
-            throw Failure("the remote requests", "a connected remoteController", "none");
+            throw Failure("the remote requests", "a connected controller", "none");
         Veltra::SetIntegralTimeReq time;
         time.set_time(30000);
         remoteController->send(1, time);
@@ -123,10 +123,10 @@ void walkRemote(Walk::Driver &d)
         s["remoteStatus"] = remoteStatusOf(d);
     });
 
-    d.step("remote: the remoteController leaves", [&](QJsonObject &s) {
+    d.step("remote: the controller leaves", [&](QJsonObject &s) {
         if (remoteController)
             remoteController->close();
-        expect("the remoteController's disconnection", "the status bar shows \"连接中断\"",
+        expect("the controller's disconnection", "the status bar shows \"连接中断\"",
                [&] { return remoteStatusOf(d) == QString::fromUtf8("连接中断"); }, [&] { return "\"" + remoteStatusOf(d) + "\""; });
         s["remoteStatus"] = remoteStatusOf(d);
         remoteController.reset();
