@@ -203,8 +203,10 @@ void RemoteManager::handleDatabaseSearchSpectrum(const VELTRA_HEAD &head, const 
     TcpServer *reply = server ? server.data() : unsentReplies();
     const auto req = parseRequest<Veltra::DatabaseSearchSpectrumReq>(head, payload);
     DbManager *library = workbench->runningModeLibrary();
-    QVector<Veltra::DatabaseSpectrumData> rows;
-    uint total = 0;
+    // The answer is built in place: a page of whole spectra is large, and each copy of it costs
+    // as much as reading it.
+    Veltra::DatabaseSearchSpectrumRsp answer;
+    setText(answer.mutable_head()->mutable_msg(), RemoteAnswer::success());
     if (library) {
         // The array column under an alias of its own: it arrives as stored, big-endian.
         QString statement = QStringLiteral(
@@ -220,11 +222,11 @@ void RemoteManager::handleDatabaseSearchSpectrum(const VELTRA_HEAD &head, const 
             statement += " LIMIT ? OFFSET ?";
             values << qint64(req.pagesize()) << qint64(req.pageindex());
         }
-        const QList<QVariantMap> found = library->query(statement, values);
-        rows.reserve(found.size());
-        for (const QVariantMap &row : found) {
-            Veltra::DatabaseSpectrumData data;
-            Veltra::DatabaseSpectrumInfo *info = data.mutable_info();
+        QList<QVariantMap> found = library->query(statement, values);
+        answer.mutable_databasespectrumdatas()->Reserve(found.size());
+        for (QVariantMap &row : found) {
+            Veltra::DatabaseSpectrumData *data = answer.add_databasespectrumdatas();
+            Veltra::DatabaseSpectrumInfo *info = data->mutable_info();
             setText(info->mutable_name(), row.value("name").toString());
             info->set_categoryid(row.value("cateid").toInt());
             info->set_integraltime(row.value("intgrtime").toUInt());
@@ -233,16 +235,17 @@ void RemoteManager::handleDatabaseSearchSpectrum(const VELTRA_HEAD &head, const 
             setText(info->mutable_formula(), row.value("formula").toString());
             setText(info->mutable_casno(), row.value("casno").toString());
             info->set_molecularweight(row.value("weight").toFloat());
-            data.set_spectrumid(row.value("id").toInt());
-            data.set_createtime(rowTime(row.value("createdate")));
-            data.set_modifytime(rowTime(row.value("modifydate")));
+            data->set_spectrumid(row.value("id").toInt());
+            data->set_createtime(rowTime(row.value("createdate")));
+            data->set_modifytime(rowTime(row.value("modifydate")));
             decodeSpectrum(row.value("storedintensity").toByteArray(), row.value("prelength").toInt(),
-                           data.mutable_spectrum());
-            rows.append(std::move(data));
+                           data->mutable_spectrum());
+            // The row's copy of the stored values goes as soon as they are decoded.
+            row.clear();
         }
-        total = uint(qMax(0, library->countRows("spectra")));
+        answer.set_totalsize(uint(qMax(0, library->countRows("spectra"))));
     }
-    reply->replyDatabaseSearchSpectrum(total, rows);
+    reply->sendReply(answer, commandNumber(RemoteCommandId::DatabaseSearchSpectrum));
 }
 
 void RemoteManager::handleDatabaseAddCategory(const VELTRA_HEAD &head, const QByteArray &payload)
