@@ -1,15 +1,23 @@
-// Remote control: request/reply round trips over loopback, and reassembly of
-// one large frame and of many small frames.
+// Remote control: request/reply round trips over loopback, reassembly of one
+// large frame and of many small frames, and the library searches a controller asks for.
+#include "DbManager.h"
 #include "FrameCodec.h"
+#include "RemoteHost.h"
+#include "RemoteManager.h"
 #include "TcpClient.h"
 #include "TcpServer.h"
 #include "veltraRemote.pb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -125,3 +133,116 @@ static void BM_RemoteFreshCopyBaseline(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(source.size()));
 }
 BENCHMARK(BM_RemoteFreshCopyBaseline)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A library of 10,000 spectra of 2,048 points in 1,000 categories, made once in a folder of its
+// own, and the workbench that hands it to the remote manager.
+class BenchLibraryHost : public RemoteHost
+{
+public:
+    DbManager *library = nullptr;
+    DbManager *runningModeLibrary() override { return library; }
+};
+
+struct RemoteLibraryRig
+{
+    QTemporaryDir folder;
+    std::unique_ptr<DbManager> library;
+    BenchLibraryHost host;
+    std::unique_ptr<TcpClient> client;
+    qint64 replies = 0;
+    qint64 lastSize = 0;
+    bool ready = false;
+
+    RemoteLibraryRig()
+    {
+        quietRemoteLog();
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        qputenv("TARVEX_APP_DIR", QDir(folder.path()).absolutePath().toLocal8Bit());
+        library = std::make_unique<DbManager>("speclib.db");
+        library->open(1);
+        if (!library->login("", "", ""))
+            return;
+        library->execSql("BEGIN TRANSACTION");
+        for (int c = 1; c <= 1000; ++c)
+            library->insertCategory({{"id", c}, {"name", QString("category %1").arg(c)}, {"desc", "d"},
+                                     {"modifydate", "2024-03-05 10:20:30 Tue"}, {"createdate", "2024-03-05 10:20:30 Tue"}});
+        QVector<double> values(2048);
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = 1000.0 + i * 0.5;
+        QByteArray blob(values.size() * 8, '\0');
+        for (int i = 0; i < values.size(); ++i) {
+            quint64 bits;
+            std::memcpy(&bits, &values[i], 8);
+            qToBigEndian(bits, blob.data() + 8 * i);
+        }
+        for (int n = 0; n < 10000; ++n)
+            library->insertSpectrum({{"name", QString("spectrum %1").arg(n)}, {"cateid", 1 + n % 1000},
+                                     {"intgrtime", 1000}, {"laserlevel", 350}, {"prelength", 2048},
+                                     {"preintensity", blob}, {"createdate", "2023-11-14 22:13:20"},
+                                     {"modifydate", "2023-11-14 22:13:20"}});
+        library->execSql("COMMIT");
+        if (library->countRows("spectra") != 10000)
+            return;
+        host.library = library.get();
+        RemoteManager *manager = RemoteManager::getInstance();
+        manager->setHost(&host);
+        if (!manager->startListen(0))
+            return;
+        client = std::make_unique<TcpClient>("127.0.0.1", manager->tcpServer()->serverPort());
+        QObject::connect(client.get(), &TcpClient::serverRsp, [this](VELTRA_HEAD, QByteArray payload) {
+            replies += 1;
+            lastSize = payload.size();
+        });
+        client->connectToServer();
+        while (!(client->isConnected() && manager->isConnected()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ready = true;
+    }
+    // Sends the request and waits for its answer.
+    void roundTrip(const std::function<void()> &request)
+    {
+        const qint64 before = replies;
+        request();
+        while (replies == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+};
+
+RemoteLibraryRig &libraryRig()
+{
+    static RemoteLibraryRig rig;
+    return rig;
+}
+
+} // namespace
+
+// DatabaseSearchSpectrumReq over 10,000 spectra of 2,048 points: pagesize range(0) (0: all).
+static void BM_RemoteSpectrumSearchReply(benchmark::State &state)
+{
+    RemoteLibraryRig &rig = libraryRig();
+    if (!rig.ready) {
+        state.SkipWithError("the library or the link could not be made");
+        return;
+    }
+    const uint pagesize = uint(state.range(0));
+    for (auto _ : state)
+        rig.roundTrip([&] { rig.client->sendDatabaseSearchSpectrum(pagesize, 0); });
+    state.counters["reply_bytes"] = double(rig.lastSize);
+}
+BENCHMARK(BM_RemoteSpectrumSearchReply)->Arg(0)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// DatabaseSearchCategoryReq over 1,000 categories and 10,000 spectra, all rows.
+static void BM_RemoteCategorySearchReply(benchmark::State &state)
+{
+    RemoteLibraryRig &rig = libraryRig();
+    if (!rig.ready) {
+        state.SkipWithError("the library or the link could not be made");
+        return;
+    }
+    for (auto _ : state)
+        rig.roundTrip([&] { rig.client->sendDatabaseSearchCategory(0, 0); });
+    state.counters["reply_bytes"] = double(rig.lastSize);
+}
+BENCHMARK(BM_RemoteCategorySearchReply)->UseRealTime()->Unit(benchmark::kMillisecond);

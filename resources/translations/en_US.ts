@@ -5378,6 +5378,45 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>RemoteManager</name>
+    <message>
+        <source>请先采集数据</source>
+        <translation>Please acquire data first</translation>
+    </message>
+    <message>
+        <source>名称不能为空</source>
+        <translation>The name cannot be empty</translation>
+    </message>
+    <message>
+        <source>至少有一个光谱id</source>
+        <translation>At least one spectrum id is needed</translation>
+    </message>
+    <message>
+        <source>连接成功:</source>
+        <translation>Connected:</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>连接中断</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>当前模式不支持该操作。</source>
+        <translation>The current mode does not support this operation.</translation>
+    </message>
+    <message>
+        <source>仅支持反射模式</source>
+        <translation>Only supported in reflection mode</translation>
+    </message>
+</context>
+<context>
     <name>RepeatFeatureConfirmDialog</name>
     <message>
         <source>是同一个特征</source>

@@ -5378,6 +5378,45 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>RemoteManager</name>
+    <message>
+        <source>请先采集数据</source>
+        <translation>请先采集数据</translation>
+    </message>
+    <message>
+        <source>名称不能为空</source>
+        <translation>名称不能为空</translation>
+    </message>
+    <message>
+        <source>至少有一个光谱id</source>
+        <translation>至少有一个光谱id</translation>
+    </message>
+    <message>
+        <source>连接成功:</source>
+        <translation>连接成功:</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>连接中断</source>
+        <translation>连接中断</translation>
+    </message>
+    <message>
+        <source>当前模式不支持该操作。</source>
+        <translation>当前模式不支持该操作。</translation>
+    </message>
+    <message>
+        <source>仅支持反射模式</source>
+        <translation>仅支持反射模式</translation>
+    </message>
+</context>
+<context>
     <name>RepeatFeatureConfirmDialog</name>
     <message>
         <source>是同一个特征</source>

@@ -5378,6 +5378,45 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>RemoteManager</name>
+    <message>
+        <source>请先采集数据</source>
+        <translation>請先採集資料</translation>
+    </message>
+    <message>
+        <source>名称不能为空</source>
+        <translation>名稱不能為空</translation>
+    </message>
+    <message>
+        <source>至少有一个光谱id</source>
+        <translation>至少需要一個光譜id</translation>
+    </message>
+    <message>
+        <source>连接成功:</source>
+        <translation>連線成功:</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>連線失敗</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接中断</source>
+        <translation>連線中斷</translation>
+    </message>
+    <message>
+        <source>当前模式不支持该操作。</source>
+        <translation>目前模式不支援該操作。</translation>
+    </message>
+    <message>
+        <source>仅支持反射模式</source>
+        <translation>僅支援反射模式</translation>
+    </message>
+</context>
+<context>
     <name>RepeatFeatureConfirmDialog</name>
     <message>
         <source>是同一个特征</source>

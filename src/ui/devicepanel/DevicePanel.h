@@ -111,6 +111,17 @@ public:
     int chosenLaserInterface() const;
     int laserPowerSetting() const;
     bool laserSwitchedOff() const;
+    // What a remote controller sets, as the operator would: the power box (clamped to its
+    // range), a click on "激光常亮" (1), "激光自动" (2) or "激光关闭" (other), the averaging and
+    // boxcar boxes, a toggle of "钨灯开启" or "钨灯关闭", and "累计积分" with, when on, the
+    // exposure box "检测器曝光时间(ms):" (the value as it comes).
+    void setLaserPowerSetting(int power);
+    void pressLaserSwitch(int mode);
+    void setHardwareAverageSetting(int count);
+    void setSoftwareAverageSetting(int count);
+    void setBoxcarSetting(int width);
+    void toggleTungstenLamp(bool open);
+    void setSegmentedIntegrationSetting(bool on, int slice);
     // The spectrometer keys listed in the selector, in its order.
     QStringList listedDeviceKeys() const;
     // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).

@@ -713,3 +713,16 @@ void SearchResultWidget::selectFirstAlgorithm()
 {
     algorithmCombo->setCurrentIndex(0);
 }
+
+void SearchResultWidget::setSearchParameters(int algorithmRow, uint threshold, uint maxResults, uint tolerance,
+                                             uint mixtureCount)
+{
+    if (algorithmRow >= 0 && algorithmRow < algorithmCombo->count())
+        algorithmCombo->setCurrentIndex(algorithmRow);
+    thresholdEdit->setText(QString::number(threshold));
+    maxResultsEdit->setText(QString::number(maxResults));
+    toleranceEdit->setText(QString::number(tolerance));
+    const int mixtureRow = mixtureCountCombo->findText(QString::number(mixtureCount));
+    if (mixtureRow >= 0)
+        mixtureCountCombo->setCurrentIndex(mixtureRow);
+}

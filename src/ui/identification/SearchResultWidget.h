@@ -92,6 +92,9 @@ public:
     void setAutoDetect(bool on) override;
     void selectFirstAlgorithm() override;
 
+    // The page's controls as a remote controller sets them: the algorithm row, and the threshold,
+    // result-count and tolerance fields and the mixture count (as decimal text).
+    void setSearchParameters(int algorithmRow, uint threshold, uint maxResults, uint tolerance, uint mixtureCount);
     // The item data of the current algorithm (SearchAlgorithmId); 0 when none.
     int currentAlgorithmId() const;
     // Whether every finished acquisition is identified at once ("自动检测").

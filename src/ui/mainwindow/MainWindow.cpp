@@ -4,6 +4,7 @@
 #include "WindowDeviceHosts.h"
 #include "WindowMeasurementHost.h"
 #include "WindowPeriodHost.h"
+#include "WindowRemoteHost.h"
 #include "WindowSearchHost.h"
 
 #include "NetworkDeviceIndexCache.h"
@@ -38,6 +39,7 @@
 #include "PythonProcess.h"
 #include "RadiationDataRangeDialog.h"
 #include "RadiometryHost.h"
+#include "RemoteManager.h"
 #include "SearchResultWidget.h"
 #include "SequencePlot.h"
 #include "SpectrometerControl.h"
@@ -194,6 +196,11 @@ MainWindow::~MainWindow()
     // way to the plotter first, so none makes it again.
     if (searchHost)
         searchHost->detach();
+    // A controller's requests find no window from here on.
+    if (remoteHost) {
+        RemoteManager::getInstance()->setHost(nullptr);
+        remoteHost->detach();
+    }
     releaseSpectrumPlotter();
     delete loginDialog;
     loginDialog = nullptr;

@@ -63,6 +63,7 @@ class WindowDeviceRecordHost;
 class WindowDeviceExportHost;
 class WindowDevicePeriodHost;
 class WindowPeriodHost;
+class WindowRemoteHost;
 class WindowSearchHost;
 class WindowVisualize3DHost;
 class WindowSequenceHost;
@@ -426,6 +427,10 @@ public:
     std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
+    // What a remote controller's requests reach of the window and its pages.
+    std::unique_ptr<WindowRemoteHost> remoteHost;
+    // Why the last acquisition command was refused (empty: it was not), as a controller is told.
+    QString lastCommandRefusal;
     // What the time-sequence dialogs and the time-series page reach of the window, the device panel
     // and the period page.
     std::unique_ptr<WindowSequenceHost> sequenceHost;

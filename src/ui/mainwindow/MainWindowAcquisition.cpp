@@ -16,6 +16,8 @@
 #include "KarlmanFilter.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
+#include "RemoteManager.h"
+#include "WindowRemoteHost.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
 #include "OperatePanel.h"
@@ -103,6 +105,9 @@ void MainWindow::initAcquisitionCommands()
     // A controlled instance's continuous run that stopped ends the run shown here.
     connect(RemoteManager::getInstance(), &RemoteManager::continueCollectStoped, this,
             &MainWindow::onRemoteContinueCollectStoped);
+    // A controller's requests reach the window, its pages and the stage through this host.
+    remoteHost = std::make_unique<WindowRemoteHost>(this);
+    RemoteManager::getInstance()->setHost(remoteHost.get());
 
     DevicePanel *panel = devicePanel;
     deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);
@@ -181,6 +186,7 @@ void MainWindow::singleCollect()
     }
     Prompter *prompter = Prompter::instance();
     auto refuse = [&](const QString &text) {
+        lastCommandRefusal = text;
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
@@ -265,6 +271,7 @@ void MainWindow::continueCollect()
         return;
     }
     auto refuse = [&](const QString &title, const QString &text) {
+        lastCommandRefusal = text;
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, title, text, QMessageBox::Ok);
     };

@@ -9,6 +9,7 @@
 #include "DevicePanel.h"
 #include "PCAWidget.h"
 #include "PeakTableWidget.h"
+#include "RemoteManager.h"
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
 #include "OperatePanel.h"

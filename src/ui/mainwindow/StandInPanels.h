@@ -30,16 +30,6 @@ public:
     virtual void microscopeUiBuilt() {}
     virtual void microscopePlatformInitStarted() {}
     virtual void grayImageBuilt(double /*x*/) {}
-    // The remote link: what it would have sent to the controlled instance or to the controller.
-    virtual void runModeForwarded(int /*mode*/) {}
-    virtual void collectForwarded() {}
-    virtual void continueCollectForwarded() {}
-    virtual void stopContinueCollectForwarded() {}
-    virtual void backgroundForwarded(const QVector<double> & /*spectrum*/) {}
-    virtual void darkSaveReplied(int /*code*/, const QString & /*text*/) {}
-    virtual void lightSaveReplied(int /*code*/, const QString & /*text*/) {}
-    virtual void spectrumForwarded(const QVector<double> & /*wavelengths*/, const QVector<double> & /*dark*/,
-                                   const QVector<double> & /*spectrum*/) {}
 };
 
 // nullptr puts the do-nothing observer back.
@@ -138,36 +128,4 @@ class WidgetGray : public UnavailablePage
 public:
     explicit WidgetGray(QWidget *parent = nullptr);
     void buildGrayImage(double x);
-};
-
-// The remote-control link: whether this instance controls another one, and the mode forward.
-class RemoteManager : public QObject
-{
-    Q_OBJECT
-public:
-    static RemoteManager *getInstance();
-    bool isClient() const { return client; }
-    bool isConnected() const { return connected; }
-    // Forwards the running mode to the controlled instance; false: not available here.
-    bool setRunMode(int mode);
-
-    bool client = false;
-    bool connected = false;
-
-    // Server role: a controller is connected to this instance.
-    bool isServer() const { return server; }
-    bool server = false;
-    // Client commands and server replies; none reaches a peer here (false: not available).
-    bool collectSpectrum();
-    bool continueCollectSpectrum();
-    bool stopContinueCollectSpectrum();
-    bool setBackgroundSpectrum(const QVector<double> &spectrum);
-    bool replySaveDarkSpectrum(int code, const QString &text);
-    bool replySaveLightSpectrum(int code, const QString &text);
-    // Server role: a finished spectrum for the controller (wavelengths, dark, spectrum).
-    bool onSingleCollectFinish(const QVector<double> &wavelengths, const QVector<double> &dark,
-                               const QVector<double> &spectrum);
-Q_SIGNALS:
-    // The controlled instance reports that its continuous run stopped.
-    void continueCollectStoped();
 };

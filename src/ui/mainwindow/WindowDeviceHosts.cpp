@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "OperatePanel.h"
 #include "PeriodCollectWidget.h"
+#include "RemoteManager.h"
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 

@@ -5,6 +5,7 @@
 #include "OperatePanel.h"
 #include "PeakTableWidget.h"
 #include "PeriodCollectWidget.h"
+#include "RemoteManager.h"
 #include "SequencePlot.h"
 #include "SpectrumPlotter.h"
 #include "StandInPanels.h"

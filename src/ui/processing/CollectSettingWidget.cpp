@@ -515,3 +515,18 @@ QString CollectSettingWidget::smoothOrderText() const
 {
     return smoothOrderBox ? smoothOrderBox->text() : QString();
 }
+
+void CollectSettingWidget::setChainControls(bool interpOn, int interpBegin, int interpEnd, bool baselineOn,
+                                            int baselineLambda, double baselineOrder, bool smoothOn,
+                                            int smoothLambda, double smoothOrder)
+{
+    interpBox->setChecked(interpOn);
+    interpStartEdit->setText(QString::number(interpBegin));
+    interpEndEdit->setText(QString::number(interpEnd));
+    baselineBox->setChecked(baselineOn);
+    baselineLambdaEdit->setText(QString::number(baselineLambda));
+    baselineOrderBox->setValue(baselineOrder);
+    smoothBox->setChecked(smoothOn);
+    smoothLambdaEdit->setText(QString::number(smoothLambda));
+    smoothOrderBox->setValue(smoothOrder);
+}

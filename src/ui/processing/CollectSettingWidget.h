@@ -43,6 +43,10 @@ public:
     void setSmoothLambdaText(const QString &text);
     // Ticks or unticks the master switch (as the operator would; the choice is stored).
     void setAutoProcessingChecked(bool on);
+    // The interpolation, baseline and smoothing groups as a remote controller sets them (the
+    // master switch is left as it is); the fields take the numbers as decimal text.
+    void setChainControls(bool interpOn, int interpBegin, int interpEnd, bool baselineOn, int baselineLambda,
+                          double baselineOrder, bool smoothOn, int smoothLambda, double smoothOrder);
     // A reference measured as it comes from the device: the master switch and the chain
     // interpolation go off.
     void switchOffForRawMeasurement();

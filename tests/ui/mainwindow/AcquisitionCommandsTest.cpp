@@ -37,10 +37,6 @@ class AcquisitionCommandsTest : public MainWindowTest
 protected:
     void TearDown() override
     {
-        RemoteManager *remote = RemoteManager::getInstance();
-        remote->client = false;
-        remote->server = false;
-        remote->connected = false;
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
             window->devicePanel->session().collectThread->wait(20000);
@@ -356,8 +352,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 {
     MainWindow *w = ready();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->server = true;
-    remote->connected = true;
+    remote->simulateConnectedPeer(RemoteRoleServer, &standIns);
     w->dataSource->lastArrays.rawSpectra.clear();
 
     standIns.calls.clear();
@@ -391,8 +386,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
 {
     MainWindow *w = ready();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->client = true;
-    remote->connected = true;
+    remote->simulateConnectedPeer(RemoteRoleClient, &standIns);
 
     standIns.calls.clear();
     w->singleCollect();

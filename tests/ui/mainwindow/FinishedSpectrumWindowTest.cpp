@@ -14,17 +14,7 @@
 #include <QSignalSpy>
 
 namespace {
-class FinishedSpectrumWindowTest : public MainWindowTest
-{
-protected:
-    void TearDown() override
-    {
-        RemoteManager *remote = RemoteManager::getInstance();
-        remote->server = false;
-        remote->connected = false;
-        MainWindowTest::TearDown();
-    }
-};
+using FinishedSpectrumWindowTest = MainWindowTest;
 
 TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersApply)
 {
@@ -32,8 +22,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->server = true;
-    remote->connected = true;
+    remote->simulateConnectedPeer(RemoteRoleServer, &standIns);
     w->exportYRoundingEnabled = true;
     w->exportYRoundingMode = 1; // down
     w->filterDialog->kalmanBox->setChecked(true);
@@ -48,7 +37,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     EXPECT_FALSE(panel->session().view->spectrumInProcessing());
 
     // A client or an unconnected link sends nothing.
-    remote->connected = false;
+    remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
     standIns.calls.clear();
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
     for (const QString &call : standIns.calls)

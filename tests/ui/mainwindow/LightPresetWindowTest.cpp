@@ -172,11 +172,9 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     p->chromeHost().setActionEnabled("保存明光谱", false);
     EXPECT_FALSE(w->lightCollectAct->isEnabled());
-    RemoteManager::getInstance()->client = true;
-    RemoteManager::getInstance()->connected = true;
+    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleClient, &standIns);
     EXPECT_TRUE(p->remoteHost().clientConnected());
-    RemoteManager::getInstance()->client = false;
-    RemoteManager::getInstance()->connected = false;
+    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
     EXPECT_FALSE(p->remoteHost().clientConnected());
 
     // The panel's own requests take the same way: an acquisition's locked controls take the

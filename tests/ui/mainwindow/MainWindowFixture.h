@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "PythonProcess.h"
+#include "RemoteManager.h"
 #include "SpectrometerControl.h"
 #include "SpectrometerManager.h"
 #include "StandInRecorder.h"
@@ -101,6 +102,8 @@ protected:
     {
         spectrometers.probe = nullptr;
         MainWindow::resetInstance();
+        // A link a test stood for, or started, ends with the window.
+        RemoteManager::resetInstance();
         PythonProcess::resetInstance();
         ToupCameraThread::resetInstance();
         Prompter::setInstance(nullptr);

@@ -133,16 +133,7 @@ QString checkedModeAction(MainWindow *w)
     return checked.join(',');
 }
 
-class RunningModeTest : public MainWindowTest
-{
-protected:
-    void TearDown() override
-    {
-        RemoteManager::getInstance()->client = false;
-        RemoteManager::getInstance()->connected = false;
-        MainWindowTest::TearDown();
-    }
-};
+using RunningModeTest = MainWindowTest;
 }
 
 TEST_F(RunningModeTest, CentralAreaIsBuiltOnceInItsOrder)
@@ -322,8 +313,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     store->setRunningMode(11);
     MainWindow *w = open();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->client = true;
-    remote->connected = true;
+    remote->simulateConnectedPeer(RemoteRoleClient, &standIns);
     // The remote instance is told while the window and the device panel still show the old mode.
     QList<int> seenByRemote;
     QList<bool> panelFollowedFirst;
@@ -343,7 +333,7 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     EXPECT_EQ(standIns.calls.count("RemoteManager::setRunMode(21)"), 2);
 
     // Not connected: no forward, the local switch goes on.
-    remote->connected = false;
+    remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
     markPanel(w->devicePanel);
     standIns.calls.clear();
     w->transRunningModeAct->trigger();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraStandardization.h"
+#include "RemoteManager.h"
 #include "StandInPanels.h"
 
 #include <QStringList>
@@ -9,7 +10,7 @@
 
 // Writes down what the stand-ins were asked, in order, as "Class::method(arguments)", so a test
 // compares a whole sequence at once.
-class StandInRecorder : public StandInObserver, public CameraStandardizationObserver
+class StandInRecorder : public StandInObserver, public CameraStandardizationObserver, public RemoteLinkProbe
 {
 public:
     QStringList calls;

@@ -1,0 +1,713 @@
+#include "RemoteManager.h"
+
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "RemoteHost.h"
+#include "RemoteLog.h"
+#include "RemoteRequestParsing.h"
+#include "TcpClient.h"
+#include "TcpServer.h"
+#include "WorkbenchCodes.h"
+#include "veltraRemote.pb.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QThread>
+
+#include <cmath>
+#include <cstdlib>
+
+RemoteHost::~RemoteHost() = default;
+
+RemoteHost *RemoteHost::none()
+{
+    static RemoteHost absent;
+    return &absent;
+}
+
+RemoteLinkProbe::~RemoteLinkProbe() = default;
+
+namespace {
+
+RemoteManager *&instanceSlot()
+{
+    static RemoteManager *instance = nullptr;
+    return instance;
+}
+
+QString orFailed(const QString &text)
+{
+    return text.isEmpty() ? RemoteAnswer::failed() : text;
+}
+
+} // namespace
+
+RemoteManager *RemoteManager::getInstance()
+{
+    RemoteManager *&instance = instanceSlot();
+    if (!instance)
+        instance = new RemoteManager;
+    return instance;
+}
+
+void RemoteManager::resetInstance()
+{
+    RemoteManager *&instance = instanceSlot();
+    delete instance;
+    instance = nullptr;
+}
+
+RemoteManager::RemoteManager()
+    : workbench(RemoteHost::none())
+{
+    registerRemoteMetaTypes();
+}
+
+RemoteManager::~RemoteManager()
+{
+    dropClient();
+    dropServer();
+    if (instanceSlot() == this)
+        instanceSlot() = nullptr;
+}
+
+void RemoteManager::setHost(RemoteHost *host)
+{
+    workbench = host ? host : RemoteHost::none();
+}
+
+TcpServer *RemoteManager::tcpServer() const
+{
+    return server.data();
+}
+
+TcpClient *RemoteManager::tcpClient() const
+{
+    return client.data();
+}
+
+bool RemoteManager::isServer() const
+{
+    return remoteRole == RemoteRoleServer;
+}
+
+bool RemoteManager::isClient() const
+{
+    return remoteRole == RemoteRoleClient;
+}
+
+bool RemoteManager::isConnected() const
+{
+    if (simulatedRole != RemoteRoleNone)
+        return true;
+    if (remoteRole == RemoteRoleServer)
+        return server && server->isConnected();
+    if (remoteRole == RemoteRoleClient)
+        return client && client->isConnected();
+    return false;
+}
+
+bool RemoteManager::servingController() const
+{
+    return remoteRole == RemoteRoleServer && server && server->isConnected();
+}
+
+void RemoteManager::simulateConnectedPeer(ERemoteType role, RemoteLinkProbe *linkProbe)
+{
+    simulatedRole = role;
+    probe = role == RemoteRoleNone ? nullptr : linkProbe;
+    remoteRole = role;
+}
+
+// ---- starting and ending the link ---------------------------------------------------------
+
+bool RemoteManager::startListen(int port)
+{
+    workbench->showRemoteStatus(QString());
+    dropServer();
+    server = new TcpServer(port);
+    connect(server.data(), &TcpServer::newClientCommand, this, &RemoteManager::onNewClientCommand);
+    connect(server.data(), &TcpServer::connectStateChange, this, &RemoteManager::onConnectStateChange);
+    remoteRole = RemoteRoleServer;
+    return server->startListen();
+}
+
+void RemoteManager::connectToServer(const QString &ip, int port)
+{
+    workbench->showRemoteStatus(QString());
+    dropClient();
+    client = new TcpClient(ip, ushort(port));
+    connect(client.data(), &TcpClient::serverRsp, this, &RemoteManager::onServerRsp);
+    connect(client.data(), &TcpClient::connectStateChange, this, &RemoteManager::onConnectStateChange);
+    client->connectToServer();
+}
+
+void RemoteManager::dropServer()
+{
+    if (!server)
+        return;
+    TcpServer *gone = server;
+    disconnect(gone, nullptr, this, nullptr);
+    server = nullptr;
+    delete gone;
+}
+
+void RemoteManager::dropClient()
+{
+    if (!client)
+        return;
+    TcpClient *gone = client;
+    disconnect(gone, nullptr, this, nullptr);
+    client = nullptr;
+    delete gone;
+}
+
+void RemoteManager::onConnectStateChange(ERemoteType type, QAbstractSocket::SocketState state)
+{
+    const bool unconnected = state == QAbstractSocket::UnconnectedState;
+    if (type == RemoteRoleClient) {
+        remoteRole = RemoteRoleClient;
+        if (!unconnected) {
+            const QString address = client ? client->serverAddress() : QString();
+            const int port = client ? client->serverPort() : 0;
+            workbench->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
+            workbench->startStageInit();
+        } else {
+            remoteRole = RemoteRoleNone;
+            workbench->showRemoteStatus(tr("连接失败"));
+            Q_EMIT connectServerFiald();
+            workbench->showCritical(tr("错误"), tr("连接失败"));
+        }
+        qCDebug(remoteLog).noquote() << QString("客户端连接状态:%1").arg(int(state));
+    } else if (type == RemoteRoleServer) {
+        remoteRole = RemoteRoleServer;
+        if (!unconnected) {
+            const QString address = server ? server->peerAddress() : QString();
+            const int port = server ? server->peerPort() : 0;
+            workbench->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
+        } else {
+            remoteRole = RemoteRoleNone;
+            workbench->showRemoteStatus(tr("连接中断"));
+        }
+        qCDebug(remoteLog).noquote() << QString("服务器连接状态:%1").arg(int(state));
+    } else {
+        qCDebug(remoteLog).noquote() << "未知的类型";
+    }
+}
+
+void RemoteManager::onServerRsp(VELTRA_HEAD head, QByteArray payload)
+{
+    Q_UNUSED(payload);
+    qCDebug(remoteLog).noquote() << QString::asprintf("reply 0x%x not handled in this build", head.commandId);
+}
+
+// ---- the client role's operations the window reaches ------------------------------------------
+
+bool RemoteManager::setRunMode(int mode)
+{
+    if (probe)
+        probe->runModeForwarded(mode);
+    return false;
+}
+
+bool RemoteManager::collectSpectrum()
+{
+    if (probe)
+        probe->collectForwarded();
+    return false;
+}
+
+bool RemoteManager::continueCollectSpectrum()
+{
+    if (probe)
+        probe->continueCollectForwarded();
+    return false;
+}
+
+bool RemoteManager::stopContinueCollectSpectrum()
+{
+    if (probe)
+        probe->stopContinueCollectForwarded();
+    return false;
+}
+
+bool RemoteManager::setBackgroundSpectrum(const QVector<double> &spectrum)
+{
+    background = spectrum;
+    if (probe)
+        probe->backgroundForwarded(spectrum);
+    return true;
+}
+
+// ---- answers the workbench gives when its work is done ---------------------------------------
+
+bool RemoteManager::replySaveDarkSpectrum(int code, const QString &text)
+{
+    if (probe) {
+        probe->darkSaveReplied(code, text);
+        return true;
+    }
+    if (!servingController())
+        return false;
+    server->replySaveDarkSpectrum(code, text);
+    return true;
+}
+
+bool RemoteManager::replySaveLightSpectrum(int code, const QString &text)
+{
+    if (probe) {
+        probe->lightSaveReplied(code, text);
+        return true;
+    }
+    if (!servingController())
+        return false;
+    server->replySaveLightSpectrum(code, text);
+    return true;
+}
+
+bool RemoteManager::replyDetectionResult(const QList<QVariantMap> &results)
+{
+    if (server)
+        server->replyDetectionSpectrum(results);
+    return false;
+}
+
+void RemoteManager::onSingleCollectFinish(QVector<double> x, QVector<double> dark, QVector<double> light)
+{
+    wavelengths = x;
+    background = dark;
+    if (probe) {
+        probe->spectrumForwarded(x, dark, light);
+        return;
+    }
+    if (!servingController())
+        return;
+    switch (workbench->collectState()) {
+    case COLLECT_SINGLE:
+        server->replyCollectSpectrum(0, RemoteAnswer::success(), x, dark, light);
+        break;
+    case COLLECT_CONTINUOUS:
+        server->replyContinueCollectSpectrum(0, RemoteAnswer::success(), x, dark, light);
+        break;
+    case COLLECT_SCAN_POINT: {
+        int indexX = 0;
+        int indexY = 0;
+        workbench->scanPointIndices(&indexX, &indexY);
+        server->replyHyperspectralCollectPoint(indexX, indexY, light, dark);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RemoteManager::hyperSpectrumCollectFinish()
+{
+    scanServing = false;
+    if (servingController())
+        server->replyHyperspectralCollectFinished(true);
+}
+
+void RemoteManager::hyperSpectrumCollectInterrupt()
+{
+    scanServing = false;
+    if (servingController())
+        server->replyStopHyperspectralCollect();
+}
+
+// ---- the server dispatch --------------------------------------------------------------------
+
+void RemoteManager::onNewClientCommand(VELTRA_HEAD head, QByteArray payload)
+{
+    const int id = head.commandId;
+    qCDebug(remoteLog).noquote() << QString::asprintf("onNewClientCommand enter 0x%x", id);
+    // Replies go through the server; a request from elsewhere (none here) is still acted on.
+    TcpServer *reply = server ? server.data() : unsentReplies();
+    RemoteHost &host = *workbench;
+
+    switch (id) {
+    case int(RemoteCommandId::SetIntegralTime): {
+        const auto req = parseRequest<Veltra::SetIntegralTimeReq>(head, payload);
+        host.setIntegrationTimeUs(req.time());
+        qCDebug(remoteLog).noquote() << "设置积分时间 " << req.time();
+        reply->replySetIntegralTime(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::SetLaserPower): {
+        const auto req = parseRequest<Veltra::SetLaserPowerReq>(head, payload);
+        host.setLaserPower(req.power());
+        qCDebug(remoteLog).noquote() << "设置激光功率 " << req.power();
+        reply->replySetLaserPower(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::SetLaserMode): {
+        const auto req = parseRequest<Veltra::SetLaserModeReq>(head, payload);
+        const int mode = int(req.mode());
+        qCDebug(remoteLog).noquote() << (mode == 1 ? "激光开启" : mode == 2 ? "激光自动" : "激光关闭");
+        host.pressLaserButton(mode == 1 || mode == 2 ? mode : 0);
+        reply->replySetLaserMode(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::SetHardAverageCount): {
+        const auto req = parseRequest<Veltra::SetHardAverageCountReq>(head, payload);
+        host.setHardwareAverage(req.avg());
+        qCDebug(remoteLog).noquote() << "硬件平均次数" << req.avg();
+        reply->replySetHardAverageCount(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::SetSoftAverageCount): {
+        const auto req = parseRequest<Veltra::SetSoftAverageCountReq>(head, payload);
+        host.setSoftwareAverage(req.avg());
+        qCDebug(remoteLog).noquote() << "软件件平均次数" << req.avg();
+        reply->replySetSoftAverageCount(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::CollectSpectrum):
+    case int(RemoteCommandId::ContinueCollectSpectrum):
+        handleCollectStart(id);
+        break;
+    case int(RemoteCommandId::SetBoxcar): {
+        const auto req = parseRequest<Veltra::SetBoxcarReq>(head, payload);
+        host.setBoxcar(req.boxcar());
+        qCDebug(remoteLog).noquote() << "平滑次数" << req.boxcar();
+        reply->replySetBoxcar(0, RemoteAnswer::settingsApplied());
+        break;
+    }
+    case int(RemoteCommandId::SetRunMode): {
+        const auto req = parseRequest<Veltra::SetRunModeReq>(head, payload);
+        host.changeRunningMode(int(req.mode()));
+        qCDebug(remoteLog).noquote() << "运行模式 " << int(req.mode());
+        reply->replySetRunMode(0, RemoteAnswer::success());
+        break;
+    }
+    case int(RemoteCommandId::SaveDarkSpectrum):
+        // Shown, the window's save answers when it knows the outcome.
+        if (host.lightSaveShown())
+            host.saveDarkReference();
+        else
+            reply->replySaveDarkSpectrum(1, tr("当前模式不支持该操作。"));
+        break;
+    case int(RemoteCommandId::SaveLightSpectrum):
+        if (host.lightSaveShown())
+            host.saveLightReference();
+        else
+            reply->replySaveLightSpectrum(1, tr("当前模式不支持该操作。"));
+        break;
+    case int(RemoteCommandId::DatabaseAddLastCollectedSpectrum):
+        handleDatabaseAddLastCollectedSpectrum(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseDeleteSpectrum):
+        handleDatabaseDeleteSpectrum(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseModifySpectrumInfo):
+        handleDatabaseModifySpectrumInfo(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseSearchSpectrum):
+        handleDatabaseSearchSpectrum(head, payload);
+        break;
+    case int(RemoteCommandId::GetSpectrumPixel):
+        reply->replyGetSpectrumPixel(uint(qMax(0, host.pixelCount())));
+        break;
+    case int(RemoteCommandId::GetSpectrumStatus):
+        reply->replyGetSpectrumStatus(host.spectrometerReady());
+        break;
+    case int(RemoteCommandId::MotorResetToZero):
+        handleStageAxis(head, payload, true);
+        break;
+    case int(RemoteCommandId::MotorStop):
+        handleStageAxis(head, payload, false);
+        break;
+    case int(RemoteCommandId::MotorMoveDistance):
+        if (stageReady && moveStageDistance(head, payload))
+            reply->replyMotorMoveDistance(0, RemoteAnswer::success());
+        else
+            reply->replyMotorMoveDistance(1, RemoteAnswer::failed());
+        break;
+    case int(RemoteCommandId::GetMotorStatus):
+        reply->replyGetMotorStatus(stageReady);
+        break;
+    case int(RemoteCommandId::SetPrehandling): {
+        const auto req = parseRequest<Veltra::SetPrehandlingReq>(head, payload);
+        RemotePrehandling settings;
+        settings.interpEnable = req.interpenable();
+        settings.interpBegin = req.interpbegin();
+        settings.interpEnd = req.interpend();
+        settings.baselineEnable = req.baselineenable();
+        settings.baselineLamda = req.baselinelamda();
+        settings.baselineOrder = req.baselineorder();
+        settings.smoothEnable = req.smoothenable();
+        settings.smoothLamda = req.smoothlamda();
+        settings.smoothOrder = req.smoothorder();
+        host.applyPrehandling(settings);
+        reply->replySetPrehandling(0, RemoteAnswer::success());
+        break;
+    }
+    case int(RemoteCommandId::CollectWavelengths):
+        reply->replyCollectWavelengths(currentWavelengths());
+        break;
+    case int(RemoteCommandId::CollectRamanShift): {
+        // Computed from the axis and the excitation in force at this request: a device or laser
+        // change since the last one gives the new shift.
+        bool ok = false;
+        double excitation = host.laserWavelengthText().trimmed().toDouble(&ok);
+        if (!ok)
+            excitation = 0.0;
+        ramanShift.clear();
+        if (excitation > 0.0) {
+            const QVector<double> axis = currentWavelengths();
+            ramanShift.reserve(axis.size());
+            for (double lambda : axis)
+                ramanShift.append(1e7 / excitation - 1e7 / lambda);
+        }
+        reply->replyCollectRamanShift(ramanShift);
+        break;
+    }
+    case int(RemoteCommandId::DetectionSpectrum):
+        handleDetectionSpectrum(head, payload);
+        break;
+    case int(RemoteCommandId::StopContinueCollectSpectrum):
+        if (host.collectState() == COLLECT_CONTINUOUS) {
+            host.stopContinueCollect();
+            QThread::msleep(ulong(FixedWaits::ms(500)));
+        }
+        reply->replyStopContinueCollectSpectrum(0, QString());
+        break;
+    case int(RemoteCommandId::HyperspectralCollect):
+        handleHyperspectralCollect(head, payload);
+        break;
+    case int(RemoteCommandId::StopHyperspectralCollect):
+        // The answer comes with hyperSpectrumCollectInterrupt once the scan has stopped.
+        if (scanServing)
+            host.stopHyperScan();
+        break;
+    case int(RemoteCommandId::GetHyperspectralImg):
+        handleGetHyperspectralImg(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseAddCategory):
+        handleDatabaseAddCategory(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseDeleteCategory):
+        handleDatabaseDeleteCategory(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseModifyCategory):
+        handleDatabaseModifyCategory(head, payload);
+        break;
+    case int(RemoteCommandId::DatabaseSearchCategory):
+        handleDatabaseSearchCategory(head, payload);
+        break;
+    case int(RemoteCommandId::SetLampSwitch):
+        handleSetLampSwitch(head, payload);
+        break;
+    case int(RemoteCommandId::HeartBeat):
+        handleHeartBeat(head, payload);
+        break;
+    case int(RemoteCommandId::SubsectionIntegral):
+        handleSubsectionIntegral(head, payload);
+        break;
+    case int(RemoteCommandId::GetTheProcessedSpectrum):
+        reply->replyGetTheProcessedSpectrum(host.lastProcessedSpectrum());
+        break;
+    case int(RemoteCommandId::GetLaserChannel):
+    case int(RemoteCommandId::SwitchedLaserChannel):
+    case int(RemoteCommandId::GetLaserStatus):
+    case int(RemoteCommandId::GetMotorPosition):
+    case int(RemoteCommandId::MotorMoveToPosition):
+    case int(RemoteCommandId::Reserved25):
+    case int(RemoteCommandId::Reserved26):
+    case int(RemoteCommandId::Reserved27):
+    case int(RemoteCommandId::GetPhotoSwitchStatus):
+        break;
+    default:
+        reply->replyUndefinedCommand();
+        break;
+    }
+    qCDebug(remoteLog).noquote() << "onNewClientCommand leave";
+}
+
+void RemoteManager::handleCollectStart(int commandId)
+{
+    RemoteHost &host = *workbench;
+    const bool single = commandId == int(RemoteCommandId::CollectSpectrum);
+    RemoteStart start;
+    if (single || host.collectState() == COLLECT_IDLE)
+        start = single ? host.singleCollect() : host.continueCollect();
+    if (start.started || !server)
+        return;
+    // A refused start is answered now: no spectrum will come to answer it later.
+    if (single)
+        server->replyCollectSpectrum(1, orFailed(start.refusal), {}, {}, {});
+    else
+        server->replyContinueCollectSpectrum(1, orFailed(start.refusal), {}, {}, {});
+}
+
+TcpServer *RemoteManager::unsentReplies()
+{
+    // Holds no client, so what is sent through it goes nowhere.
+    if (!detached)
+        detached = std::make_unique<TcpServer>(0);
+    return detached.get();
+}
+
+QVector<double> RemoteManager::currentWavelengths()
+{
+    const QVector<double> axis = workbench->readWavelengths();
+    if (!axis.isEmpty())
+        wavelengths = axis;
+    return wavelengths;
+}
+
+void RemoteManager::handleStageAxis(const VELTRA_HEAD &head, const QByteArray &payload, bool home)
+{
+    // Both requests carry the platform and the axis in the same fields.
+    const auto req = parseRequest<Veltra::MotorStopReq>(head, payload);
+    bool ok = stageReady;
+    if (ok && req.platform() == Veltra::e_microscopeScan) {
+        const int axis = int(req.operatingaxis());
+        if (axis >= 1 && axis <= 3)
+            ok = home ? workbench->homeStageAxis(axis - 1) : workbench->stopStageAxis(axis - 1);
+        else
+            ok = false;
+    }
+    if (!server)
+        return;
+    if (home)
+        server->replyMotorResetToZero(ok ? 0 : 1, ok ? RemoteAnswer::success() : RemoteAnswer::failed());
+    else
+        server->replyMotorStop(ok ? 0 : 1, ok ? RemoteAnswer::success() : RemoteAnswer::failed());
+}
+
+bool RemoteManager::moveStageDistance(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    const auto req = parseRequest<Veltra::MotorMoveDistanceReq>(head, payload);
+    if (req.platform() != Veltra::e_microscopeScan)
+        return true;
+    const qint64 distance = req.distance();
+    const QString button = [&]() -> QString {
+        switch (int(req.operatingaxis())) {
+        case 1:
+            return distance > 0 ? QStringLiteral("X左") : QStringLiteral("X右");
+        case 2:
+            return distance > 0 ? QStringLiteral("Y前") : QStringLiteral("Y后");
+        case 3:
+            return distance > 0 ? QStringLiteral("Z上") : QStringLiteral("Z下");
+        default:
+            return QString();
+        }
+    }();
+    if (button.isEmpty())
+        return false;
+    workbench->setStageFixedDistance(QString::number(std::llabs(distance)));
+    return workbench->pressStageJog(button);
+}
+
+void RemoteManager::handleDetectionSpectrum(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    RemoteHost &host = *workbench;
+    const int unit = ConfigManager::getInstance()->getXAxisType();
+    const int mode = host.runningMode();
+    if (mode == RUNNING_MODE_RAMAN) {
+        if (unit != 2)
+            host.switchPlotAxis(2);
+    } else if (mode == RUNNING_MODE_REFLECTION) {
+        if (unit != 1)
+            host.switchPlotAxis(1);
+    } else {
+        qCDebug(remoteLog).noquote() << "running mode error";
+        if (server)
+            server->replyDetectionSpectrum({});
+        return;
+    }
+    const auto req = parseRequest<Veltra::DetectionSpectrumReq>(head, payload);
+    RemoteDetectionParameters parameters;
+    parameters.algorithm = int(req.algorithm());
+    parameters.thresholdValue = req.thresholdvalue();
+    parameters.maxResultCount = req.maxresultcount();
+    parameters.toleranceRange = req.tolerancerange();
+    parameters.mixtureCount = req.mixturecount();
+    host.setDetectionParameters(parameters);
+    host.selectFirstRecordOnly();
+    host.showProcessedSpectra();
+    // The results come through replyDetectionResult; an identification that did not start
+    // would leave the controller waiting, so it hears "no result" now.
+    if (!host.startDetection() && server)
+        server->replyDetectionSpectrum({});
+}
+
+void RemoteManager::handleHyperspectralCollect(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    if (scanServing)
+        return;
+    RemoteHost &host = *workbench;
+    const auto req = parseRequest<Veltra::HyperspectralCollectReq>(head, payload);
+    host.setHyperScanParams(req.scanareax(), req.scanareay(), req.scanpointx(), req.scanpointy());
+    host.removeRecordsAsking();
+    const RemoteStart start = host.startHyperScan();
+    if (start.started) {
+        scanServing = true;
+        return;
+    }
+    if (server)
+        server->replyHeadOnly(commandNumber(RemoteCommandId::StopHyperspectralCollect), 1, orFailed(start.refusal));
+}
+
+void RemoteManager::handleGetHyperspectralImg(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    const auto req = parseRequest<Veltra::GetHyperspectralImgReq>(head, payload);
+    RemoteHost &host = *workbench;
+    host.makeNewestScanCurrent();
+    RemoteMapRequest request;
+    request.calcMode = int(req.calcmode());
+    request.startPos = req.startpos();
+    request.endPos = req.endpos();
+    request.colorRange = int(req.colorrange());
+    request.display = int(req.display());
+    request.customMinColorValue = req.custommincolorvalue();
+    request.customMaxColorValue = req.custommaxcolorvalue();
+    request.smoothRange = req.smoothrange();
+    request.smoothLevel = req.smoothlevel();
+    const QImage image = host.renderMap(request);
+    QByteArray bytes;
+    if (!image.isNull()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, req.imgtype() == Veltra::e_JPEG ? "JPG" : "PNG");
+        if (!writer.write(image))
+            bytes.clear();
+    }
+    if (server) {
+        if (bytes.isEmpty())
+            server->replyGetHyperspectralImg(0, 0, QByteArray());
+        else
+            server->replyGetHyperspectralImg(uint(image.width()), uint(image.height()), bytes);
+    }
+}
+
+void RemoteManager::handleHeartBeat(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    const auto req = parseRequest<Veltra::HeartBeatReq>(head, payload);
+    if (!server)
+        return;
+    server->setHeartBeat(req.active());
+    server->replyHeartBeat(0, RemoteAnswer::success());
+}
+
+void RemoteManager::handleSetLampSwitch(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    if (workbench->runningMode() != RUNNING_MODE_REFLECTION) {
+        if (server)
+            server->replySetLampSwitch(1, tr("仅支持反射模式"));
+        return;
+    }
+    const auto req = parseRequest<Veltra::SetLampSwitchReq>(head, payload);
+    workbench->switchLamp(req.open());
+    if (server)
+        server->replySetLampSwitch(0, RemoteAnswer::success());
+}
+
+void RemoteManager::handleSubsectionIntegral(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    const auto req = parseRequest<Veltra::SubsectionIntegralReq>(head, payload);
+    workbench->setSegmentedIntegration(req.open(), req.max_slice_us());
+    if (server)
+        server->replySubsectionIntegral(0, RemoteAnswer::success());
+}

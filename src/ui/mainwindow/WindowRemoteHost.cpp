@@ -1,0 +1,283 @@
+#include "WindowRemoteHost.h"
+
+#include "CollectSettingWidget.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "MainWindow.h"
+#include "MovingPlatform.h"
+#include "Prompter.h"
+#include "SearchResultWidget.h"
+#include "SpectrometerManager.h"
+#include "StandInPanels.h"
+#include "VisualizePanel.h"
+#include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QLabel>
+
+#include <climits>
+
+WindowRemoteHost::WindowRemoteHost(MainWindow *window)
+    : window(window)
+{
+}
+
+void WindowRemoteHost::showRemoteStatus(const QString &text)
+{
+    if (window && window->remoteStatusLabel)
+        window->remoteStatusLabel->setText(text);
+}
+
+void WindowRemoteHost::showCritical(const QString &title, const QString &text)
+{
+    Prompter::instance()->critical(nullptr, title, text, QMessageBox::Ok);
+}
+
+int WindowRemoteHost::collectState() const
+{
+    return window ? window->workbenchState().collectState() : int(COLLECT_IDLE);
+}
+
+int WindowRemoteHost::runningMode() const
+{
+    return window ? window->workbenchState().runningMode() : int(RUNNING_MODE_RAMAN);
+}
+
+bool WindowRemoteHost::lightSaveShown() const
+{
+    return window && window->lightCollectAct && window->lightCollectAct->isVisible();
+}
+
+RemoteStart WindowRemoteHost::singleCollect()
+{
+    RemoteStart start;
+    if (!window)
+        return start;
+    window->lastCommandRefusal.clear();
+    window->singleCollect();
+    start.started = window->workbenchState().collectState() == COLLECT_SINGLE;
+    start.refusal = window->lastCommandRefusal;
+    return start;
+}
+
+RemoteStart WindowRemoteHost::continueCollect()
+{
+    RemoteStart start;
+    if (!window)
+        return start;
+    window->lastCommandRefusal.clear();
+    window->continueCollect();
+    start.started = window->workbenchState().collectState() == COLLECT_CONTINUOUS;
+    start.refusal = window->lastCommandRefusal;
+    return start;
+}
+
+void WindowRemoteHost::stopContinueCollect()
+{
+    if (window)
+        window->continueCollect();
+}
+
+void WindowRemoteHost::changeRunningMode(int mode)
+{
+    if (!window)
+        return;
+    window->resetRunningModeMenu(RUNNING_MODE(mode));
+    if (window->devicePanel)
+        window->devicePanel->changeRunningMode(mode);
+}
+
+void WindowRemoteHost::saveDarkReference()
+{
+    if (window)
+        window->signalDarkCollect();
+}
+
+void WindowRemoteHost::saveLightReference()
+{
+    if (window)
+        window->lightCollect();
+}
+
+void WindowRemoteHost::setIntegrationTimeUs(quint64 us)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setIntegrationTimeUS(us);
+}
+
+void WindowRemoteHost::setLaserPower(int power)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setLaserPowerSetting(power);
+}
+
+void WindowRemoteHost::pressLaserButton(int mode)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->pressLaserSwitch(mode);
+}
+
+void WindowRemoteHost::setHardwareAverage(int count)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setHardwareAverageSetting(count);
+}
+
+void WindowRemoteHost::setSoftwareAverage(int count)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setSoftwareAverageSetting(count);
+}
+
+void WindowRemoteHost::setBoxcar(int width)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setBoxcarSetting(width);
+}
+
+void WindowRemoteHost::switchLamp(bool open)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->toggleTungstenLamp(open);
+}
+
+void WindowRemoteHost::setSegmentedIntegration(bool open, uint slice)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setSegmentedIntegrationSetting(open, int(qMin<uint>(slice, uint(INT_MAX))));
+}
+
+QString WindowRemoteHost::laserWavelengthText() const
+{
+    return window && window->devicePanel ? window->devicePanel->laserWavelengthText() : QString();
+}
+
+int WindowRemoteHost::pixelCount() const
+{
+    if (!window || !window->devicePanel || window->devicePanel->listedDeviceCount() == 0)
+        return 0;
+    const QString key = window->devicePanel->selectedDeviceKey();
+    if (key.isEmpty())
+        return 0;
+    return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(key));
+}
+
+bool WindowRemoteHost::spectrometerReady() const
+{
+    return pixelCount() > 0;
+}
+
+QVector<double> WindowRemoteHost::readWavelengths()
+{
+    QVector<double> axis;
+    if (pixelCount() > 0)
+        SpectrometerManager::getInstance()->getWavelengths(window->devicePanel->selectedDeviceKey(), axis);
+    return axis;
+}
+
+void WindowRemoteHost::applyPrehandling(const RemotePrehandling &s)
+{
+    if (window && window->collectSettingWidget)
+        window->collectSettingWidget->setChainControls(s.interpEnable, s.interpBegin, s.interpEnd, s.baselineEnable,
+                                                       s.baselineLamda, s.baselineOrder, s.smoothEnable,
+                                                       s.smoothLamda, s.smoothOrder);
+}
+
+RemoteAcquisition WindowRemoteHost::newestAcquisition() const
+{
+    RemoteAcquisition newest;
+    DataSource *records = window ? window->dataSource : nullptr;
+    if (!records || records->count() == 0)
+        return newest;
+    const QList<QVector<double>> axes = records->getXAxisList();
+    if (!axes.isEmpty())
+        newest.shownAxis = axes.first();
+    const SpectrumArraySet arrays = records->arraysAt(0);
+    newest.wavelengths = arrays.wavelengths;
+    newest.rawIntensity = arrays.rawSpectra;
+    newest.ramanShift = arrays.processedRamanShifts;
+    newest.processedIntensity = arrays.processedSpectra;
+    return newest;
+}
+
+QVector<double> WindowRemoteHost::lastProcessedSpectrum() const
+{
+    return window && window->dataSource ? window->dataSource->lastArrays.processedSpectra : QVector<double>();
+}
+
+void WindowRemoteHost::selectFirstRecordOnly()
+{
+    if (window && window->dataSourcePanel)
+        window->dataSourcePanel->selectFirstOnly();
+}
+
+void WindowRemoteHost::removeRecordsAsking()
+{
+    if (window && window->dataSourcePanel)
+        window->dataSourcePanel->deleteAllSpectrum(false, true);
+}
+
+void WindowRemoteHost::makeNewestScanCurrent()
+{
+    if (!window || !window->dataSource || !window->dataSourcePanel)
+        return;
+    // A scan group's name carries its start time after the prefix.
+    QString newest;
+    for (const SpectrumRecord &record : window->dataSource->records) {
+        const QString name = record.value("name").toString();
+        if (name.startsWith(QStringLiteral("显微图谱")))
+            newest = name;
+    }
+    if (!newest.isEmpty())
+        window->dataSourcePanel->setCurrentItemByName(newest);
+}
+
+DbManager *WindowRemoteHost::runningModeLibrary()
+{
+    return window ? window->dbManager(2) : nullptr;
+}
+
+void WindowRemoteHost::switchPlotAxis(int unit)
+{
+    if (window)
+        if (VisualizePanel *panel = window->visualizePanel())
+            panel->chooseUnit(unit);
+}
+
+void WindowRemoteHost::setDetectionParameters(const RemoteDetectionParameters &p)
+{
+    if (window && window->searchResultWidget)
+        window->searchResultWidget->setSearchParameters(p.algorithm, p.thresholdValue, p.maxResultCount,
+                                                        p.toleranceRange, p.mixtureCount);
+}
+
+void WindowRemoteHost::showProcessedSpectra()
+{
+    if (window && window->currentReduceDarkModeAct)
+        Q_EMIT window->currentReduceDarkModeAct->triggered(false);
+}
+
+bool WindowRemoteHost::startDetection()
+{
+    // The window's identification command is not part of this build: nothing starts.
+    return false;
+}
+
+void WindowRemoteHost::startStageInit()
+{
+    if (window && window->microscopeWidget)
+        window->microscopeWidget->startPlatformInit();
+}
+
+bool WindowRemoteHost::homeStageAxis(int axis)
+{
+    return MovingPlatform::getInstance()->home(axis) == StageOk;
+}
+
+bool WindowRemoteHost::stopStageAxis(int axis)
+{
+    return MovingPlatform::getInstance()->cancelAxis(axis) == StageOk;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "RemoteHost.h"
+
+class MainWindow;
+
+// The window, its pages and the stage as a remote controller's requests reach them. What has no
+// page in this build (the stage panel's jog buttons and scan, the hyperspectral map) keeps the
+// host's defaults: refused, nothing drawn.
+class WindowRemoteHost : public RemoteHost
+{
+public:
+    explicit WindowRemoteHost(MainWindow *window);
+    // From here on every request finds an absent workbench (the window is going away).
+    void detach() { window = nullptr; }
+
+    void showRemoteStatus(const QString &text) override;
+    void showCritical(const QString &title, const QString &text) override;
+    int collectState() const override;
+    int runningMode() const override;
+    bool lightSaveShown() const override;
+    RemoteStart singleCollect() override;
+    RemoteStart continueCollect() override;
+    void stopContinueCollect() override;
+    void changeRunningMode(int mode) override;
+    void saveDarkReference() override;
+    void saveLightReference() override;
+
+    void setIntegrationTimeUs(quint64 us) override;
+    void setLaserPower(int power) override;
+    void pressLaserButton(int mode) override;
+    void setHardwareAverage(int count) override;
+    void setSoftwareAverage(int count) override;
+    void setBoxcar(int width) override;
+    void switchLamp(bool open) override;
+    void setSegmentedIntegration(bool open, uint slice) override;
+    QString laserWavelengthText() const override;
+    int pixelCount() const override;
+    bool spectrometerReady() const override;
+    QVector<double> readWavelengths() override;
+
+    void applyPrehandling(const RemotePrehandling &settings) override;
+
+    RemoteAcquisition newestAcquisition() const override;
+    QVector<double> lastProcessedSpectrum() const override;
+    void selectFirstRecordOnly() override;
+    void removeRecordsAsking() override;
+    void makeNewestScanCurrent() override;
+    DbManager *runningModeLibrary() override;
+
+    void switchPlotAxis(int unit) override;
+    void setDetectionParameters(const RemoteDetectionParameters &parameters) override;
+    void showProcessedSpectra() override;
+    bool startDetection() override;
+
+    void startStageInit() override;
+    bool homeStageAxis(int axis) override;
+    bool stopStageAxis(int axis) override;
+
+private:
+    MainWindow *window;
+};
