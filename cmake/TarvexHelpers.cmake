@@ -112,7 +112,12 @@ function(tarvex_subsystem name)
 endfunction()
 
 # Processes each test program of a sanitizer build is split into (see tarvex_test).
-set(TARVEX_TEST_SHARDS 4 CACHE STRING "Processes per test program in the sanitizer builds")
+set(TARVEX_TEST_SHARDS 4 CACHE STRING "Processes per test program when its tests run in shares")
+# Starting a test process (Qt's libraries, the offscreen application, private folders)
+# costs more processor time than most tests take: the test script runs each program's
+# tests in TARVEX_TEST_SHARDS processes. Off, every test is a CTest test of its own
+# (ctest -R picks single tests).
+option(TARVEX_TEST_IN_SHARES "Run each test program's tests in a few processes" OFF)
 
 # One GoogleTest program per subsystem: every .cpp of the test folder, with the
 # shared main that creates the offscreen Qt application and private HOME/XDG folders.
@@ -121,7 +126,7 @@ set(TARVEX_TEST_SHARDS 4 CACHE STRING "Processes per test program in the sanitiz
 # tests/ui/<subsystem> share its fixtures and cost no link of their own. Their
 # sources include this folder's fixtures by name.
 function(tarvex_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
+  cmake_parse_arguments(ARG "PER_TEST" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir ${ARG_JOIN})
     list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -138,9 +143,10 @@ function(tarvex_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread")
-    # A sanitized process takes about half a processor second to start, more than
-    # most tests take to run: the sanitizer builds run each program's tests in a few
+  # PER_TEST: a program whose tests need a process each keeps one outside the sanitizer builds.
+  if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread" OR (TARVEX_TEST_IN_SHARES AND NOT ARG_PER_TEST))
+    # A test process costs a tenth of a processor second to start, a sanitized one about
+    # half a second, more than most tests take to run: each program's tests run in a few
     # processes (every test still runs; tests/gtest-shard.sh prints gtest's count).
     math(EXPR last "${TARVEX_TEST_SHARDS} - 1")
     foreach(share RANGE ${last})

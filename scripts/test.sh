@@ -55,6 +55,21 @@ report() {
   echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $cpu_now cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
   rm -f "$times_file"
 }
+# Sums what the GoogleTest programs of the last ctest run in a build folder say they ran
+# (the last summary of each test's output: a test may start its program again as a child).
+gtest_count() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  awk -v what="$2" '
+    / Testing: / { ran += r; passed += p; skipped += k; r = 0; p = 0; k = 0 }
+    /^\[==========\] [0-9]+ tests? from .* ran/ { r = $2 }
+    /^\[  PASSED  \] [0-9]+ test/ { p = $4 }
+    /^\[  SKIPPED \] [0-9]+ test/ { k = $4 }
+    END {
+      ran += r; passed += p; skipped += k
+      if (ran) printf "== %s: %d GoogleTest tests ran, %d passed, %d skipped\n", what, ran, passed, skipped
+    }' "$log"
+}
 disk_at_start="$(free_disk)"
 echo "== free disk at the start: $disk_at_start"
 trap report EXIT
@@ -62,10 +77,16 @@ trap report EXIT
 begin install; "$top/scripts/install-deps.sh"; finish install
 # File and line tables only (see TARVEX_DEBUG_INFO): a third of the disk and quicker links.
 lean=(-DTARVEX_DEBUG_INFO=lines)
-begin build; "$top/scripts/build.sh" "${lean[@]}"; finish build
+# Each test program's tests run in a few processes (TARVEX_TEST_IN_SHARES): starting a
+# process per test cost more processor time than the tests themselves. TARVEX_SHARES=0
+# registers every test with CTest on its own again.
+shares=(-DTARVEX_TEST_IN_SHARES=$([ "${TARVEX_SHARES:-1}" = 0 ] && echo OFF || echo ON))
+begin build; "$top/scripts/build.sh" "${lean[@]}" "${shares[@]}"; finish build
 export QT_QPA_PLATFORM=offscreen
 begin tests
 ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600
+# The GoogleTest count behind the shares (each share prints its own).
+gtest_count "$build" "tests"
 finish tests
 
 # The end-to-end walk of the window under a virtual display (scripts/walk.sh; TARVEX_WALK=0 skips it).
@@ -101,6 +122,7 @@ if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
     regex="$(IFS='|'; echo "${targets[*]}")"
     begin "$kind sanitizer tests"
     ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
+    gtest_count "$sbuild" "$kind sanitizer tests"
     finish "$kind sanitizer tests"
   done
   # The network-library reply limits run with the leak detector on: a refused
