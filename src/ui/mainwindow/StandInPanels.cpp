@@ -115,11 +115,6 @@ PCAWidget::PCAWidget(QWidget *parent)
 {
 }
 
-WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
-    : UnavailablePage(tr("半定量"), parent)
-{
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

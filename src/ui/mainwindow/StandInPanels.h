@@ -120,14 +120,6 @@ public:
     explicit PCAWidget(QWidget *parent = nullptr);
 };
 
-class WidgetSemiQuantitative : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(WidgetSemiQuantitative)
-
-public:
-    explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
-};
-
 class MicroscopeWidget : public UnavailablePage
 {
     Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)
