@@ -259,6 +259,17 @@ TEST_F(SemiQuantitativeModel, ASpectrumWithoutPointsAtTheMarkerIsNotDetected)
     EXPECT_EQ(sqFileText(appDir + "/Test/lot2.csv"), "1001,900,\n");
 }
 
+TEST_F(SemiQuantitativeModel, AModelSpectrumWithoutPointsAtTheMarkerFailsTheRun)
+{
+    const QVector<double> x = sqRamanAxis();
+    const QString model = sqFolder(root, "model", x, {sqSpectrum(x, 100, {{1001, 500}})});
+    sqWriteSpectrum(model + "/s01.csv", sqAxis(200, 1, 100), QVector<double>(100, 900));
+    const QString test = sqFolder(root, "lot", x, {sqSpectrum(x, 100)});
+    EXPECT_FALSE(run("A", {{1001, true}}, model, {{1, test}}));
+    EXPECT_EQ(signalsSeen, (QStringList{"progress 20", "finish false"}));
+    EXPECT_FALSE(QFileInfo::exists(podPath));
+}
+
 TEST_F(SemiQuantitativeModel, ScoreWeighsTheLastSetAgainstTheOthers)
 {
     EXPECT_EQ(QString::number(DataSemiQuantitative::markerScore({0.2, 0.6, 1.0}), 'g', 6), "57.4349");

@@ -246,12 +246,17 @@ TEST_F(SemiQuantitativePanel, AMissingScriptIsPassedOverInSilence)
 TEST_F(SemiQuantitativePanel, AScriptThatRunsTooLongIsEnded)
 {
     fillRun();
-    writeScript(appDir + "/pdf.sh", "exec sleep 600\n");
+    const QString pidFile = root + "/script-pid";
+    writeScript(appDir + "/pdf.sh", "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
     FixedWaits::setScale(0.002); // only the wait that must run out is shortened
     panel->startButton->click();
     EXPECT_EQ(promptTexts(prompter), QStringList{"information: 提示 / 模型计算完成"});
     EXPECT_EQ(host.events.last(), "progress 100");
     EXPECT_TRUE(host.controlsEnabled);
+    // The script's own process is gone, not left behind.
+    const QString pid = sqFileText(pidFile).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + pid));
 }
 
 TEST_F(SemiQuantitativePanel, AFailedRunWarnsAndStillLeavesInfo)
@@ -363,6 +368,52 @@ TEST_F(SemiQuantitativePanel, AnUnwritableTableIsReported)
 }
 
 // ---- the editors -------------------------------------------------------------------------
+
+TEST_F(SemiQuantitativePanel, EditorRowsHaveTheirWidthsAndInputRules)
+{
+    panel->testButton->click();
+    auto *tests = panel->findChild<DialogSemiQuantitativeDataTest *>();
+    ASSERT_TRUE(tests);
+    panel->markerButton->click();
+    auto *peaks = panel->findChild<DialogSemiQuantitativePeak *>();
+    ASSERT_TRUE(peaks);
+    const SemiQuantitativeTestRow &t = tests->testRows().at(0);
+    const SemiQuantitativePeakRow &p = peaks->peakRows().at(0);
+    const struct
+    {
+        QWidget *widget;
+        int width;
+    } widths[] = {{t.indexLabel, 50}, {t.concentrationEdit, 150}, {t.folderEdit, 150}, {t.folderButton, 50},
+                  {t.deleteButton, 50}, {p.mustBox, 50},          {p.indexLabel, 50}, {p.positionEdit, 120},
+                  {p.deleteButton, 50}};
+    for (const auto &w : widths) {
+        EXPECT_EQ(w.widget->minimumWidth(), w.width);
+        EXPECT_EQ(w.widget->maximumWidth(), w.width);
+    }
+    EXPECT_EQ(t.indexLabel->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(p.indexLabel->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(t.indexLabel->text(), "1");
+    const struct
+    {
+        QLineEdit *edit;
+        QString text;
+        bool acceptable;
+    } inputs[] = {{t.concentrationEdit, "100", true}, {t.concentrationEdit, "100.5", false},
+                  {t.concentrationEdit, "2.123456", true}, {p.positionEdit, "4000", true},
+                  {p.positionEdit, "4001", false}, {p.positionEdit, "1001.5", false}};
+    for (const auto &c : inputs) {
+        QString text = c.text;
+        int pos = 0;
+        EXPECT_EQ(c.edit->validator()->validate(text, pos) == QValidator::Acceptable, c.acceptable)
+            << c.text.toStdString();
+    }
+    EXPECT_EQ(t.concentrationEdit->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(p.positionEdit->alignment(), Qt::AlignCenter);
+    EXPECT_FALSE(p.mustBox->isChecked());
+    EXPECT_EQ(peaks->insertButton->text(), "新增一行");
+    EXPECT_EQ(peaks->okButton->text(), "确定");
+    EXPECT_EQ(tests->cancelButton->text(), "取消");
+}
 
 TEST_F(SemiQuantitativePanel, TestSetsAreHandedOverAndShownAscending)
 {
