@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QValidator>
 
 #include <cmath>
 #include <functional>
@@ -177,7 +178,8 @@ TEST_F(SemiQuantitativePanel, StartsWithItsRowsAndTexts)
     for (const auto &c : inputs) {
         QString text = c.text;
         int pos = 0;
-        EXPECT_EQ(c.edit->validator()->validate(text, pos) == QValidator::Acceptable, c.acceptable) << c.text.toStdString();
+        EXPECT_EQ(c.edit->validator()->validate(text, pos) == QValidator::Acceptable, c.acceptable)
+            << c.text.toStdString();
     }
     const WaitingSpinner *spinner = panel->waitingSpinner();
     EXPECT_EQ(spinner->parent(), nullptr);
