@@ -134,6 +134,15 @@ void WidgetSemiQuantitative::initUi()
     connect(judgeButton, &QPushButton::clicked, this, &WidgetSemiQuantitative::clicked_semiQCalc);
 }
 
+void WidgetSemiQuantitative::startSpinner()
+{
+    // Over the middle of the panel; the one pass of events lets it appear before the work blocks.
+    if (isVisible())
+        spinner->move(mapToGlobal(rect().center()) - QPoint(spinner->width() / 2, spinner->height() / 2));
+    spinner->start();
+    QCoreApplication::processEvents();
+}
+
 void WidgetSemiQuantitative::setMarkerPeaks(const MarkerPeakMap &map)
 {
     markers = map;
@@ -226,8 +235,7 @@ void WidgetSemiQuantitative::clicked_pushButtonStart()
     connect(model.get(), &DataSemiQuantitative::signalExportPdf, this, &WidgetSemiQuantitative::exportPeakPdf);
 
     host.disableCollectControls();
-    spinner->start();
-    QCoreApplication::processEvents();
+    startSpinner();
     accumulator = 0;
     updateStatusProgressBar(0);
 
@@ -272,8 +280,7 @@ void WidgetSemiQuantitative::clicked_semiQCalc()
         peakSettings.axisType == XAXIS_RAMAN_SHIFT ? settings->getFwhmShift() : settings->getFwhmWavelength();
 
     host.disableCollectControls();
-    spinner->start();
-    QCoreApplication::processEvents();
+    startSpinner();
 
     QVector<DetectionRow> rows;
     const bool judged = judgeTestSets(testSets, markers, tolerance, peakSettings,

@@ -74,6 +74,7 @@ public Q_SLOTS:
 
 private:
     void initUi();
+    void startSpinner();
 
     SemiQuantitativeHost &host;
     FileReaderManager *files = nullptr;
