@@ -1784,6 +1784,71 @@ per acquisition</translation>
     </message>
 </context>
 <context>
+    <name>DialogSemiQuantitative</name>
+    <message>
+        <source>新增一行</source>
+        <translation>Add row</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSemiQuantitativeDataTest</name>
+    <message>
+        <source>Test所需数据及其对应的浓度</source>
+        <translation>Test data and their concentrations</translation>
+    </message>
+    <message>
+        <source>Test物质浓度(mg/kg)</source>
+        <translation>Test concentration (mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>Data folder</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>Please complete the information</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSemiQuantitativePeak</name>
+    <message>
+        <source>标志峰位</source>
+        <translation>Marker peaks</translation>
+    </message>
+    <message>
+        <source>必需检出</source>
+        <translation>Required</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>标志峰位(cm-1)</source>
+        <translation>Marker peak (cm-1)</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
     <name>DiscoverNetworkDeviceDialog</name>
     <message>
         <source>The timeout did not connect.</source>
@@ -6739,8 +6804,80 @@ Click OK to start saving</translation>
 <context>
     <name>WidgetSemiQuantitative</name>
     <message>
-        <source>半定量</source>
-        <translation>Semi-quantitative</translation>
+        <source>POD 半定量分析</source>
+        <translation>POD semi-quantitative analysis</translation>
+    </message>
+    <message>
+        <source>拉曼半定量验证</source>
+        <translation>Raman semi-quantitative validation</translation>
+    </message>
+    <message>
+        <source>物质名称:  </source>
+        <translation>Substance:  </translation>
+    </message>
+    <message>
+        <source>学习模型中物质已知的浓度(mg/kg):  </source>
+        <translation>Known concentration in the model spectra (mg/kg):  </translation>
+    </message>
+    <message>
+        <source>物质特征峰位(cm-1):  </source>
+        <translation>Marker peaks (cm-1):  </translation>
+    </message>
+    <message>
+        <source>Model 学习模型文件夹:  </source>
+        <translation>Model spectra folder:  </translation>
+    </message>
+    <message>
+        <source>Test 验证模型文件夹:  </source>
+        <translation>Test data sets:  </translation>
+    </message>
+    <message>
+        <source>模型输出保存路径:  </source>
+        <translation>Output folder:  </translation>
+    </message>
+    <message>
+        <source>峰位计算时 峰位偏移最大冗余值(波数):  </source>
+        <translation>Largest peak shift allowed (cm-1):  </translation>
+    </message>
+    <message>
+        <source>峰位计算时 寻峰信噪比:  </source>
+        <translation>Peak search signal-to-noise ratio:  </translation>
+    </message>
+    <message>
+        <source>生成半定量判定模型</source>
+        <translation>Build semi-quantitative model</translation>
+    </message>
+    <message>
+        <source>使用半定量模型对 [未知目标样本] 进行判定计算</source>
+        <translation>Judge [unknown samples] with the semi-quantitative model</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>模型计算完成</source>
+        <translation>Model computed</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>计算出错</source>
+        <translation>The computation failed</translation>
+    </message>
+    <message>
+        <source>物质浓度</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>检出数量</source>
+        <translation>Detected</translation>
+    </message>
+    <message>
+        <source>样品总数</source>
+        <translation>Samples</translation>
     </message>
 </context>
 <context>

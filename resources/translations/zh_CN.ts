@@ -1784,6 +1784,71 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>DialogSemiQuantitative</name>
+    <message>
+        <source>新增一行</source>
+        <translation>新增一行</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSemiQuantitativeDataTest</name>
+    <message>
+        <source>Test所需数据及其对应的浓度</source>
+        <translation>Test所需数据及其对应的浓度</translation>
+    </message>
+    <message>
+        <source>Test物质浓度(mg/kg)</source>
+        <translation>Test物质浓度(mg/kg)</translation>
+    </message>
+    <message>
+        <source>数据所在文件夹</source>
+        <translation>数据所在文件夹</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>信息请输入完整</source>
+        <translation>信息请输入完整</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSemiQuantitativePeak</name>
+    <message>
+        <source>标志峰位</source>
+        <translation>标志峰位</translation>
+    </message>
+    <message>
+        <source>必需检出</source>
+        <translation>必需检出</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>标志峰位(cm-1)</source>
+        <translation>标志峰位(cm-1)</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
     <name>DiscoverNetworkDeviceDialog</name>
     <message>
         <source>The timeout did not connect.</source>
@@ -6739,8 +6804,80 @@ IP:%3</translation>
 <context>
     <name>WidgetSemiQuantitative</name>
     <message>
-        <source>半定量</source>
-        <translation>半定量</translation>
+        <source>POD 半定量分析</source>
+        <translation>POD 半定量分析</translation>
+    </message>
+    <message>
+        <source>拉曼半定量验证</source>
+        <translation>拉曼半定量验证</translation>
+    </message>
+    <message>
+        <source>物质名称:  </source>
+        <translation>物质名称:  </translation>
+    </message>
+    <message>
+        <source>学习模型中物质已知的浓度(mg/kg):  </source>
+        <translation>学习模型中物质已知的浓度(mg/kg):  </translation>
+    </message>
+    <message>
+        <source>物质特征峰位(cm-1):  </source>
+        <translation>物质特征峰位(cm-1):  </translation>
+    </message>
+    <message>
+        <source>Model 学习模型文件夹:  </source>
+        <translation>Model 学习模型文件夹:  </translation>
+    </message>
+    <message>
+        <source>Test 验证模型文件夹:  </source>
+        <translation>Test 验证模型文件夹:  </translation>
+    </message>
+    <message>
+        <source>模型输出保存路径:  </source>
+        <translation>模型输出保存路径:  </translation>
+    </message>
+    <message>
+        <source>峰位计算时 峰位偏移最大冗余值(波数):  </source>
+        <translation>峰位计算时 峰位偏移最大冗余值(波数):  </translation>
+    </message>
+    <message>
+        <source>峰位计算时 寻峰信噪比:  </source>
+        <translation>峰位计算时 寻峰信噪比:  </translation>
+    </message>
+    <message>
+        <source>生成半定量判定模型</source>
+        <translation>生成半定量判定模型</translation>
+    </message>
+    <message>
+        <source>使用半定量模型对 [未知目标样本] 进行判定计算</source>
+        <translation>使用半定量模型对 [未知目标样本] 进行判定计算</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>模型计算完成</source>
+        <translation>模型计算完成</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>计算出错</source>
+        <translation>计算出错</translation>
+    </message>
+    <message>
+        <source>物质浓度</source>
+        <translation>物质浓度</translation>
+    </message>
+    <message>
+        <source>检出数量</source>
+        <translation>检出数量</translation>
+    </message>
+    <message>
+        <source>样品总数</source>
+        <translation>样品总数</translation>
     </message>
 </context>
 <context>

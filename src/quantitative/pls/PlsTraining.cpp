@@ -1,13 +1,7 @@
 #include "PlsTraining.h"
 
 #include "SpectrumCsvText.h"
-
-namespace {
-QString joinPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + "/" + name;
-}
-}
+#include "SpectrumFolderReading.h"
 
 void sortPlsTrainingSet(PlsTrainingSet &set)
 {
@@ -27,7 +21,7 @@ bool checkPlsFolder(const QString &folder, const QStringList &names)
     if (names.isEmpty())
         return false;
     QVector<QVector<double>> columns;
-    if (!SpectrumCsvText::readCsvFile(joinPath(folder, names.first()), columns, 1))
+    if (!SpectrumCsvText::readCsvFile(SpectrumFolderReading::joinPath(folder, names.first()), columns, 1))
         return true;
     return !columns.isEmpty();
 }
@@ -35,17 +29,6 @@ bool checkPlsFolder(const QString &folder, const QStringList &names)
 bool readPlsFolderSpectra(const QString &folder, const QStringList &names, QVector<QVector<double>> &spectra,
                           QString *failedPath)
 {
-    spectra.clear();
-    spectra.resize(names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        const QString path = joinPath(folder, names.at(i));
-        QVector<QVector<double>> columns;
-        if (!SpectrumCsvText::readCsvFile(path, columns, 1) || columns.size() < 2) {
-            if (failedPath)
-                *failedPath = path;
-            return false;
-        }
-        spectra[i] = columns.at(1);
-    }
-    return true;
+    return SpectrumFolderReading::readFolderColumn(folder, names, 1, spectra, SpectrumFolderReading::OnFailure::Stop,
+                                                   failedPath);
 }

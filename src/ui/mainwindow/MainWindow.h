@@ -71,6 +71,7 @@ class WindowWavelengthCalibrationHost;
 class WavelengthCalibration;
 class WorkbenchState;
 class WidgetSemiQuantitative;
+class WindowSemiQuantitativeHost;
 class colorWidget;
 class FileReaderHost;
 class FileReaderManager;
@@ -434,6 +435,8 @@ public:
     // What the time-sequence dialogs and the time-series page reach of the window, the device panel
     // and the period page.
     std::unique_ptr<WindowSequenceHost> sequenceHost;
+    // What the semi-quantitative panel reaches of the window.
+    std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
@@ -467,6 +470,8 @@ public Q_SLOTS:
     void viewEnglish();
     // Sets the tool-bar progress bar; at its maximum the status text says "操作完成".
     void updateProgress(int value);
+    // Runs the semi-quantitative panel made at start, modally.
+    void podPredFunc();
     // Renames the radiometric unit (soft.ini [Radio] radia_unit).
     void editRadiaUnit();
     // Shows or hides the test-function menus (the tools menu among them).

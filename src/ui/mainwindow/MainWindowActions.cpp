@@ -14,6 +14,7 @@
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SplicePointsSettingDlg.h"
+#include "WidgetSemiQuantitative.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
 #include "WorkbenchState.h"
@@ -279,6 +280,15 @@ void MainWindow::externalTriggerAdvSettingsFunc()
     // The dialog is made once with the window and keeps its entries between showings.
     if (externalTriggerSettingsDialog)
         Prompter::instance()->execDialog(externalTriggerSettingsDialog);
+}
+
+void MainWindow::podPredFunc()
+{
+    // The panel is made once with the window and keeps its inputs between showings.
+    if (!widgetSemiQuantitative)
+        return;
+    widgetSemiQuantitative->setModal(true);
+    Prompter::instance()->execDialog(widgetSemiQuantitative);
 }
 
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }

@@ -53,6 +53,8 @@
 #include "WindowPeriodHost.h"
 #include "WindowRadiometryHost.h"
 #include "WindowSequenceHost.h"
+#include "WindowSemiQuantitativeHost.h"
+#include "WidgetSemiQuantitative.h"
 #include "WorkbenchState.h"
 
 #include <qcustomplot.h>
@@ -235,7 +237,9 @@ void MainWindow::initWidgets()
     periodCollectWidget = new PeriodCollectWidget(*periodHost, *periodHost, this);
     periodCollectWidget->setMinimumWidth(260);
     installPeriodPage();
-    widgetSemiQuantitative = new WidgetSemiQuantitative(this);
+    semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
+    widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
+    widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
 

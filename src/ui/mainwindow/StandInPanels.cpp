@@ -110,11 +110,6 @@ void ViewDatabaseWidget::search()
     observer().librarySearched();
 }
 
-WidgetSemiQuantitative::WidgetSemiQuantitative(QWidget *parent)
-    : UnavailablePage(tr("半定量"), parent)
-{
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

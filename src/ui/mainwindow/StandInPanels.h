@@ -102,14 +102,6 @@ private:
     const RunningModeLibrary &libraries;
 };
 
-class WidgetSemiQuantitative : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(WidgetSemiQuantitative)
-
-public:
-    explicit WidgetSemiQuantitative(QWidget *parent = nullptr);
-};
-
 class MicroscopeWidget : public UnavailablePage
 {
     Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)

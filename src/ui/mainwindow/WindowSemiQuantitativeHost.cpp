@@ -1,0 +1,46 @@
+#include "WindowSemiQuantitativeHost.h"
+
+#include "ConfigManager.h"
+#include "MainWindow.h"
+#include "PeakMarkingControls.h"
+#include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
+
+WindowSemiQuantitativeHost::WindowSemiQuantitativeHost(MainWindow *window)
+    : window(window)
+{
+}
+
+void WindowSemiQuantitativeHost::disableCollectControls()
+{
+    window->disableCollectControls();
+}
+
+void WindowSemiQuantitativeHost::enableCollectControls()
+{
+    window->enableCollectControls();
+}
+
+void WindowSemiQuantitativeHost::updateProgress(int value)
+{
+    window->updateProgress(value);
+}
+
+SamplePeakSettings WindowSemiQuantitativeHost::peakSettings() const
+{
+    SamplePeakSettings settings;
+    PeakMarkingControls *controls = window->peakControls();
+    if (!controls)
+        return settings;
+    settings.markingOn = controls->isPeakMarkingChecked();
+    settings.snrSelected = controls->isSnrSelected();
+    settings.snr = controls->snrText().toDouble();
+    settings.minimumHeight = controls->minPeakText().toDouble();
+    // The processed view of these modes shows no peaks, so none are judged either.
+    const int mode = ConfigManager::getInstance()->getRunningMode();
+    settings.processedView =
+        window->workbenchState().displayMode() == DISPLAY_PROCESSED
+        && (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY
+            || mode == RUNNING_MODE_CONCENTRATION);
+    return settings;
+}
