@@ -3378,6 +3378,10 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>三维谱图</source>
         <translation>3D spectra</translation>
     </message>
+    <message>
+        <source>POD 半定量分析</source>
+        <translation>POD semi-quantitative analysis</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

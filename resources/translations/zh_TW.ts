@@ -3378,6 +3378,10 @@ IP:%3</translation>
         <source>三维谱图</source>
         <translation>三維譜圖</translation>
     </message>
+    <message>
+        <source>POD 半定量分析</source>
+        <translation>POD 半定量分析</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

@@ -306,6 +306,7 @@ public:
     QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
+    QAction *podPredAct = nullptr;         // "POD 半定量分析"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"

@@ -158,6 +158,7 @@ QVector<WindowActionSpec> buildActions()
         unplaced(checkable(ACTION(usingNonLinearAct, "使用Y轴非线性校准参数", "", Triggered, "usingNonLinear()"))),
         unplaced(ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
         unplaced(ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()")),
+        unplaced(ACTION(podPredAct, "POD 半定量分析", "", Triggered, "podPredFunc()")),
     };
 }
 

@@ -693,6 +693,7 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithThei
         {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", nullptr, true},
         {&MainWindow::standardOffsetAct, "设置基准值", nullptr, false},
         {&MainWindow::visualize3DAct, "三维谱图", nullptr, false},
+        {&MainWindow::podPredAct, "POD 半定量分析", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
