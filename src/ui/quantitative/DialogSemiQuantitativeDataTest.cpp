@@ -1,5 +1,6 @@
 #include "DialogSemiQuantitativeDataTest.h"
 
+#include "NumberedRows.h"
 #include "SemiQuantitativeEditorFrame.h"
 #include "WidgetSemiQuantitative.h"
 
@@ -66,12 +67,7 @@ void DialogSemiQuantitativeDataTest::addRow(const QString &concentration, const 
 
 int DialogSemiQuantitativeDataTest::rowOfSender(QPushButton *SemiQuantitativeTestRow::*button) const
 {
-    const QObject *from = sender();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).*button == from)
-            return i;
-    }
-    return -1;
+    return rowHoldingButton(rows, button, sender());
 }
 
 void DialogSemiQuantitativeDataTest::clicked_pushButtonTestFolderName()
@@ -92,11 +88,7 @@ void DialogSemiQuantitativeDataTest::clicked_pushButtonDeleteUITest()
     const int i = rowOfSender(&SemiQuantitativeTestRow::deleteButton);
     if (i < 0)
         return;
-    rowsLayout->removeWidget(rows.at(i).widget);
-    rows.at(i).widget->deleteLater();
-    rows.remove(i);
-    for (int r = 0; r < rows.size(); ++r)
-        rows.at(r).indexLabel->setText(QString::number(r + 1));
+    removeNumberedRow(rows, i, rowsLayout);
 }
 
 void DialogSemiQuantitativeDataTest::clicked_pushButtonOK()

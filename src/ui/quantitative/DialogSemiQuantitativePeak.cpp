@@ -1,5 +1,6 @@
 #include "DialogSemiQuantitativePeak.h"
 
+#include "NumberedRows.h"
 #include "SemiQuantitativeEditorFrame.h"
 #include "WidgetSemiQuantitative.h"
 
@@ -62,17 +63,9 @@ void DialogSemiQuantitativePeak::clicked_pushButtonInsert()
 
 void DialogSemiQuantitativePeak::clicked_pushButtonDeleteUIPeak()
 {
-    const QObject *from = sender();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).deleteButton != from)
-            continue;
-        rowsLayout->removeWidget(rows.at(i).widget);
-        rows.at(i).widget->deleteLater();
-        rows.remove(i);
-        for (int r = 0; r < rows.size(); ++r)
-            rows.at(r).indexLabel->setText(QString::number(r + 1));
-        return;
-    }
+    const int i = rowHoldingButton(rows, &SemiQuantitativePeakRow::deleteButton, sender());
+    if (i >= 0)
+        removeNumberedRow(rows, i, rowsLayout);
 }
 
 void DialogSemiQuantitativePeak::clicked_pushButtonOK()

@@ -1,5 +1,6 @@
 #include "PlsLearnDlg.h"
 
+#include "NumberedRows.h"
 #include "PlsLearnThread.h"
 
 #include "ConfigManager.h"
@@ -102,12 +103,7 @@ void PlsLearnDlg::addRow(int index, const QString &concentration, const QString 
 
 int PlsLearnDlg::rowOfSender(QPushButton *PlsLearnRow::*button) const
 {
-    QObject *from = sender();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).*button == from)
-            return i;
-    }
-    return -1;
+    return rowHoldingButton(rows, button, sender());
 }
 
 void PlsLearnDlg::clicked_pushButtonInsert()
@@ -137,11 +133,7 @@ void PlsLearnDlg::clicked_pushButtonDeletePLSTest()
     const int i = rowOfSender(&PlsLearnRow::deleteButton);
     if (i < 0)
         return;
-    rowsLayout->removeWidget(rows.at(i).widget);
-    rows.at(i).widget->deleteLater();
-    rows.remove(i);
-    for (int r = 0; r < rows.size(); ++r)
-        rows.at(r).indexLabel->setText(QString::number(r + 1));
+    removeNumberedRow(rows, i, rowsLayout);
 }
 
 void PlsLearnDlg::onLearnThreadStateChange(QString text)
