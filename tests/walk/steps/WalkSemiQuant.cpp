@@ -68,9 +68,9 @@ void walkSemiQuant(Walk::Driver &d)
     QDir().mkpath(saveFolder);
     WidgetSemiQuantitative *panel = nullptr;
 
-    d.step("semi-quantitative panel from the window", [&](QJsonObject &s) {
+    d.step("POD 半定量分析: the semi-quantitative panel from the window", [&](QJsonObject &s) {
         const int before = d.prompter->prompts.size();
-        d.window->podPredFunc();
+        d.press(d.action("podPredAct", "POD 半定量分析"));
         const bool ran = d.prompter->prompts.size() > before && d.prompter->prompts.last().kind == "dialog";
         if (!ran)
             throw Walk::Failure("running the semi-quantitative command", "the panel run as a modal dialog",
