@@ -16,6 +16,7 @@
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QDebug>

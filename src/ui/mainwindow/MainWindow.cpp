@@ -6,6 +6,8 @@
 #include "WindowPeriodHost.h"
 #include "WindowRemoteHost.h"
 #include "WindowSearchHost.h"
+#include "WindowSemiQuantitativeHost.h"
+#include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 

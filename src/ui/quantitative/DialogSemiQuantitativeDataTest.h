@@ -2,27 +2,15 @@
 
 #include "SemiQuantitativeData.h"
 
+#include "NumberedRows.h"
+
 #include <QDialog>
 #include <QVector>
 
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 class WidgetSemiQuantitative;
 
-// One row of the test data editor; the widgets are owned by the row widget.
-struct SemiQuantitativeTestRow
-{
-    QWidget *widget = nullptr;
-    QHBoxLayout *layout = nullptr;
-    QLabel *indexLabel = nullptr;
-    QLineEdit *concentrationEdit = nullptr;
-    QLineEdit *folderEdit = nullptr;
-    QPushButton *folderButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-};
+using SemiQuantitativeTestRow = ConcentrationFolderRow;
 
 // Edits the test data sets of the semi-quantitative panel, a concentration and a folder per row.
 // "确定" hands the rows to the panel that opened it; the dialog then deletes itself.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QVector>
@@ -9,6 +11,19 @@
 
 // The editors whose rows carry a number (their indexLabel, counted from 1), a widget of
 // their own and a button that removes them.
+
+// A row of a concentration and the folder of its spectra (the PLS model and the
+// semi-quantitative test sets); the widgets are owned by the row widget.
+struct ConcentrationFolderRow
+{
+    QWidget *widget = nullptr;
+    QHBoxLayout *layout = nullptr;
+    QLabel *indexLabel = nullptr;
+    QLineEdit *concentrationEdit = nullptr;
+    QLineEdit *folderEdit = nullptr;
+    QPushButton *folderButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+};
 
 // The row whose button is `from`; -1 when none is.
 template <typename Row>

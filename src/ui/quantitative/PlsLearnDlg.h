@@ -1,28 +1,15 @@
 #pragma once
 
+#include "NumberedRows.h"
 #include "PlsTraining.h"
 
 #include <QDialog>
 #include <QVector>
 
 class FileReaderManager;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
-// One row of the building dialog: the widgets are owned by the row widget.
-struct PlsLearnRow
-{
-    QWidget *widget = nullptr;
-    QHBoxLayout *layout = nullptr;
-    QLabel *indexLabel = nullptr;
-    QLineEdit *concentrationEdit = nullptr;
-    QLineEdit *folderEdit = nullptr;
-    QPushButton *folderButton = nullptr;
-    QPushButton *deleteButton = nullptr;
-};
+using PlsLearnRow = ConcentrationFolderRow;
 
 // Builds a PLS model from rows of (concentration, folder): checks the rows, asks
 // for the model file and waits in a local event loop for the learning thread,

@@ -3,6 +3,7 @@
 #include "AddCategoryDialog.h"
 #include "DbManager.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
