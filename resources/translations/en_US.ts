@@ -4097,8 +4097,152 @@ IP: %3</translation>
 <context>
     <name>NonlinearCalibrationDataManager</name>
     <message>
-        <source>非线性校准</source>
-        <translation>Non-linearity calibration</translation>
+        <source>分割波长nm:</source>
+        <translation>Split wavelength nm:</translation>
+    </message>
+    <message>
+        <source>起始积分时间ms:</source>
+        <translation>Start integration time ms:</translation>
+    </message>
+    <message>
+        <source>结束积分时间ms:</source>
+        <translation>End integration time ms:</translation>
+    </message>
+    <message>
+        <source>时间增量ms:</source>
+        <translation>Time step ms:</translation>
+    </message>
+    <message>
+        <source>平均次数:</source>
+        <translation>Averages:</translation>
+    </message>
+    <message>
+        <source>采集氘灯光谱数据</source>
+        <translation>Collect deuterium lamp spectra</translation>
+    </message>
+    <message>
+        <source>采集钨灯灯光谱数据</source>
+        <translation>Collect tungsten lamp spectra</translation>
+    </message>
+    <message>
+        <source>生成校准数据</source>
+        <translation>Generate calibration</translation>
+    </message>
+    <message>
+        <source>保存数据</source>
+        <translation>Save data</translation>
+    </message>
+    <message>
+        <source>验证</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>清理数据</source>
+        <translation>Clear data</translation>
+    </message>
+    <message>
+        <source>波长</source>
+        <translation>Wavelength</translation>
+    </message>
+    <message>
+        <source>原始线性度</source>
+        <translation>Linearity before</translation>
+    </message>
+    <message>
+        <source>校准后线性度</source>
+        <translation>Linearity after</translation>
+    </message>
+    <message>
+        <source>输入波长:</source>
+        <translation>Wavelength:</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>未输入数据或 数据输入错误</source>
+        <translation>No data entered or the data are wrong</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>氘灯数据采集成功</source>
+        <translation>Deuterium lamp data collected</translation>
+    </message>
+    <message>
+        <source>钨灯数据采集成功</source>
+        <translation>Tungsten lamp data collected</translation>
+    </message>
+    <message>
+        <source>错误！</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>请重新采集光谱</source>
+        <translation>Please collect the spectra again</translation>
+    </message>
+    <message>
+        <source>没有校准数据</source>
+        <translation>No calibration data</translation>
+    </message>
+    <message>
+        <source>请先采集光谱数据</source>
+        <translation>Please collect spectra first</translation>
+    </message>
+    <message>
+        <source>校准后</source>
+        <translation>Calibrated</translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>请输入波长！！</source>
+        <translation>Please enter a wavelength!!</translation>
+    </message>
+    <message>
+        <source>缺少校准数据请重新校准</source>
+        <translation>Calibration data missing, please calibrate again</translation>
+    </message>
+    <message>
+        <source>校准数据与当前光谱仪不匹配</source>
+        <translation>The calibration data do not match the current spectrometer</translation>
+    </message>
+    <message>
+        <source>校准文件生成失败！</source>
+        <translation>The calibration file could not be written!</translation>
+    </message>
+    <message>
+        <source>校准文件已生成！</source>
+        <translation>Calibration file generated!</translation>
+    </message>
+    <message>
+        <source>写入设备</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>写入失败！</source>
+        <translation>Writing failed!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>写入成功！</source>
+        <translation>Written successfully!</translation>
     </message>
 </context>
 <context>

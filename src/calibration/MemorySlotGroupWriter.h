@@ -34,8 +34,14 @@ public:
     // Writes buffers[i] into slot firstSlot + i (each with its own length), pausing between two
     // slots.
     Result write(const QString &key, int firstSlot, const QList<QByteArray> &buffers);
+    // Writes buffers[i] into slots[i] in the order given, pausing pauseMs (nominal) after every
+    // write, the last one included, for devices that want the pause before any next command.
+    Result writeEach(const QString &key, const QList<int> &slotNumbers, const QList<QByteArray> &buffers, int pauseMs);
 
 private:
+    Result writeSlots(const QString &key, const QList<int> &slotNumbers, const QList<QByteArray> &buffers, int pauseMs,
+                      bool pauseAfterLast);
+
     SpectrometerManager &manager;
     std::function<void(int)> pause;
 };

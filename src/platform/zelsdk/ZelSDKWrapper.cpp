@@ -607,6 +607,18 @@ void ZelSDKWrapper::setReadLatencyFactor(int index, double factor)
     withDevice(*state, index, [&](ZelSimDevice &d) { d.script().readLatencyFactor = factor; });
 }
 
+void ZelSDKWrapper::setPeaks(int index, const QVector<ZelSimDeviceScript::Peak> &peaks)
+{
+    withDevice(*state, index, [&](ZelSimDevice &d) { d.script().peaks = peaks; });
+}
+
+QVector<ZelSimDeviceScript::Peak> ZelSDKWrapper::peaks(int index) const
+{
+    QVector<ZelSimDeviceScript::Peak> out;
+    withDevice(*state, index, [&](ZelSimDevice &d) { out = d.script().peaks; });
+    return out;
+}
+
 void ZelSDKWrapper::setCallDwellMicroseconds(int us)
 {
     std::lock_guard<std::mutex> guard(state->mutex);

@@ -228,6 +228,9 @@ public:
     void setEEPROMSlot(int index, int slot, const QByteArray &bytes);
     QByteArray eepromSlot(int index, int slot) const;
     void setReadLatencyFactor(int index, double factor);
+    // The lamp in front of the device: its next frames are made from these peaks.
+    void setPeaks(int index, const QVector<ZelSimDeviceScript::Peak> &peaks);
+    QVector<ZelSimDeviceScript::Peak> peaks(int index) const;
     // Every call stays inside its device this long (microseconds), so overlapping
     // calls from two threads are seen even with fast reads.
     void setCallDwellMicroseconds(int us);

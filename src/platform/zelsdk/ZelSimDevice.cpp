@@ -82,7 +82,10 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
                 }
             }
         }
-        double v = darkAt(i, tMs) + signal * tMs;
+        double exposed = signal * tMs;
+        if (config.responseScale > 0.0)
+            exposed = config.responseScale * -std::expm1(-exposed / config.responseScale);
+        double v = darkAt(i, tMs) + exposed;
         if (config.noiseSigma > 0.0)
             v += config.noiseSigma * noise(rng);
         v = std::clamp(v, 0.0, ceiling);

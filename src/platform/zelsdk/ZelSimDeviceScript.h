@@ -57,6 +57,10 @@ struct ZelSimDeviceScript
     uint32_t seed = 1;
     float temperature = 25.0f;
     double readLatencyFactor = 0.0;  // a read sleeps integration time × factor
+    // A detector whose counts fall behind its exposure: when positive, the lit part E of a pixel
+    // (peaks, Raman scene) is recorded as s · (1 − e^(−E/s)) with s this value, a smooth and known
+    // non-linearity; 0 keeps the response proportional.
+    double responseScale = 0.0;
     QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
 
     double saturation() const { return dataType == 1 ? 262144.0 : 65535.0; }

@@ -111,6 +111,9 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
         script.seed = uint32_t(o.value("seed").toInt(int(script.seed)));
         script.temperature = float(o.value("temperature").toDouble(script.temperature));
         script.readLatencyFactor = o.value("readLatencyFactor").toDouble(script.readLatencyFactor);
+        script.responseScale = o.value("responseScale").toDouble(script.responseScale);
+        if (script.responseScale < 0)
+            return fail(error, QString("device %1: responseScale must not be negative").arg(position));
         for (const QJsonValue &p : o.value("peaks").toArray()) {
             const QJsonObject po = p.toObject();
             ZelSimDeviceScript::Peak peak;

@@ -49,6 +49,7 @@
 #include "PlotSettingWidget.h"
 #include "PointTableWidget.h"
 #include "RadiationCoef.h"
+#include "NonlinearCalibrationDataManager.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -56,6 +57,7 @@
 #include "WelcomeDialog.h"
 #include "WindowSequenceHost.h"
 #include "WavelengthCalibration.h"
+#include "WindowNonlinearCalibrationHost.h"
 #include "WindowWavelengthCalibrationHost.h"
 #include "WorkbenchState.h"
 

@@ -68,6 +68,7 @@ class WindowSearchHost;
 class WindowVisualize3DHost;
 class WindowSequenceHost;
 class WindowWavelengthCalibrationHost;
+class WindowNonlinearCalibrationHost;
 class WavelengthCalibration;
 class WorkbenchState;
 class WidgetSemiQuantitative;
@@ -159,6 +160,8 @@ public:
     CollectEfficiencyPanel *collectEfficiencyPanel = nullptr;
     SequencePlot *sequencePlot = nullptr;
     NonlinearCalibrationDataManager *nonlinearCalibrationDataManager = nullptr;
+    // What the non-linearity calibration page uses of the window.
+    std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
     AddToBaseDialog *addToBaseDialog = nullptr;
     SlopeGraphWidget *slopeGraphWidget = nullptr;
     PointTableWidget *pointTableWidget = nullptr;

@@ -19,6 +19,7 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "NonlinearCalibrationDataManager.h"
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 #include "WavelengthCalibration.h"

@@ -23,6 +23,8 @@
 #include "FilterDialog.h"
 #include "PanelAcquisitionHost.h"
 #include "NewRadioCalibration.h"
+#include "NonlinearCalibrationDataManager.h"
+#include "WindowNonlinearCalibrationHost.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PeakTableWidget.h"
@@ -125,7 +127,9 @@ void MainWindow::initWidgets()
     preparePlotPage(collectEfficiencyPanel, tr("谱图采集效率"), PLOT_PANEL_EFFICIENCY);
     sequencePlot = new SequencePlot(nullptr);
     preparePlotPage(sequencePlot, tr("时序图"), PLOT_PANEL_TIME_SERIES);
-    nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(nullptr);
+    if (!nonlinearCalibrationHost)
+        nonlinearCalibrationHost = std::make_unique<WindowNonlinearCalibrationHost>(this);
+    nonlinearCalibrationDataManager = new NonlinearCalibrationDataManager(*nonlinearCalibrationHost, nullptr);
     preparePlotPage(nonlinearCalibrationDataManager, tr("非线性校准"), PLOT_PANEL_NONLINEAR);
 
     // 3. The side pages; a page that already exists keeps its object.

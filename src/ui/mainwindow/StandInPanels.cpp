@@ -56,11 +56,6 @@ UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
-    : UnavailablePage(tr("非线性校准"), parent)
-{
-}
-
 AddToBaseDialog::AddToBaseDialog(QWidget *parent)
     : UnavailableDialog(tr("加入数据库"), parent)
 {

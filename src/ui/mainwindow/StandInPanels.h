@@ -48,14 +48,6 @@ public:
     explicit UnavailableDialog(const QString &title, QWidget *parent = nullptr);
 };
 
-class NonlinearCalibrationDataManager : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(NonlinearCalibrationDataManager)
-
-public:
-    explicit NonlinearCalibrationDataManager(QWidget *parent = nullptr);
-};
-
 class AddToBaseDialog : public UnavailableDialog
 {
     Q_DECLARE_TR_FUNCTIONS(AddToBaseDialog)

@@ -14,6 +14,7 @@
 #include "NewRadiaFileWidget.h"
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
+#include "NonlinearCalibrationDataManager.h"
 #include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "StdFileReader.h"

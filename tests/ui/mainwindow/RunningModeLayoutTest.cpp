@@ -10,6 +10,7 @@
 #include "DeviceControlTables.h"
 #include "DevicePanel.h"
 #include "Fastsave.h"
+#include "NonlinearCalibrationDataManager.h"
 #include "PeakTableWidget.h"
 #include "RunningModeTable.h"
 #include "SequencePlot.h"

@@ -1,0 +1,451 @@
+#include "NonlinearCalibrationDataManager.h"
+
+#include "ConfigManager.h"
+#include "MemorySlotGroupWriter.h"
+#include "NonlinearCalibrationHost.h"
+#include "NonlinearCalibrationStore.h"
+#include "Prompter.h"
+#include "SpectrometerManager.h"
+#include "WaitingSpinner.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+namespace {
+const QString WriteActionName = QStringLiteral("writeToDeviceAction");
+
+QDoubleSpinBox *numberField(const QString &name, QWidget *parent)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(0, INT_MAX);
+    return spin;
+}
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QCustomPlot *plot(const QString &name, const QString &xLabel, QWidget *parent)
+{
+    auto *p = new QCustomPlot(parent);
+    p->setObjectName(name);
+    p->xAxis->setLabel(xLabel);
+    p->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
+    return p;
+}
+
+// From min(0, lowest) to max(0, highest), widened by an eighth of that span on both sides.
+QCPRange widenedRange(const QVector<double> &values)
+{
+    double low = 0.0;
+    double high = 0.0;
+    for (double v : values) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const double margin = (high - low) / 8.0;
+    return QCPRange(low - margin, high + margin);
+}
+
+QCPRange firstToLast(const QVector<double> &values)
+{
+    return values.isEmpty() ? QCPRange(0, 1) : QCPRange(values.first(), values.last());
+}
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+} // namespace
+
+NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(NonlinearCalibrationHost &host, QWidget *parent)
+    : QWidget(parent), host(host)
+{
+    buildWidgets();
+    // Both lamps run the one sweep; it tells them apart by the button that sent the click.
+    connect(deuteriumButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::dataCollect);
+    connect(tungstenButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::dataCollect);
+    connect(calibrateButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::Calibrations);
+    connect(saveButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::SaveDataTotxt);
+    connect(verifyButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::Verification);
+    connect(clearButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::clearDataF);
+    connect(queryButton, &QPushButton::clicked, this, &NonlinearCalibrationDataManager::checkWaveforData);
+    connect(coefficientTable, &QWidget::customContextMenuRequested, this,
+            &NonlinearCalibrationDataManager::ondataCablibContextMenuRequested);
+}
+
+NonlinearCalibrationDataManager::~NonlinearCalibrationDataManager() = default;
+
+void NonlinearCalibrationDataManager::buildWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *fields = new QHBoxLayout;
+    splitSpin = numberField(QStringLiteral("splitSpin"), this);
+    startSpin = numberField(QStringLiteral("startSpin"), this);
+    endSpin = numberField(QStringLiteral("endSpin"), this);
+    stepSpin = numberField(QStringLiteral("stepSpin"), this);
+    averageSpin = new QSpinBox(this);
+    averageSpin->setObjectName(QStringLiteral("averageSpin"));
+    averageSpin->setRange(1, INT_MAX);
+    const QList<QPair<QString, QWidget *>> row = {
+        {tr("分割波长nm:"), splitSpin}, {tr("起始积分时间ms:"), startSpin}, {tr("结束积分时间ms:"), endSpin},
+        {tr("时间增量ms:"), stepSpin},  {tr("平均次数:"), averageSpin},
+    };
+    for (const auto &field : row) {
+        fields->addWidget(new QLabel(field.first, this));
+        fields->addWidget(field.second, 1);
+    }
+    layout->addLayout(fields);
+
+    auto *buttons = new QHBoxLayout;
+    deuteriumButton = button(tr("采集氘灯光谱数据"), QStringLiteral("deuteriumButton"), this);
+    tungstenButton = button(tr("采集钨灯灯光谱数据"), QStringLiteral("tungstenButton"), this);
+    calibrateButton = button(tr("生成校准数据"), QStringLiteral("calibrateButton"), this);
+    saveButton = button(tr("保存数据"), QStringLiteral("saveButton"), this);
+    verifyButton = button(tr("验证"), QStringLiteral("verifyButton"), this);
+    clearButton = button(tr("清理数据"), QStringLiteral("clearButton"), this);
+    for (QPushButton *b : {deuteriumButton, tungstenButton, calibrateButton, saveButton, verifyButton, clearButton})
+        buttons->addWidget(b);
+    // Verifying needs a fit.
+    verifyButton->setEnabled(false);
+    layout->addLayout(buttons);
+
+    coefficientTable = new QTableWidget(0, ColumnCount, this);
+    coefficientTable->setObjectName(QStringLiteral("coefficientTable"));
+    coefficientTable->setHorizontalHeaderLabels({tr("波长"), QStringLiteral("X^7"), QStringLiteral("X^6"),
+                                                 QStringLiteral("X^5"), QStringLiteral("X^4"), QStringLiteral("X^3"),
+                                                 QStringLiteral("X^2"), QStringLiteral("X^1"), QStringLiteral("X^0"),
+                                                 tr("原始线性度"), tr("校准后线性度")});
+    coefficientTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    coefficientTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    coefficientTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    coefficientTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    coefficientTable->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    verificationPlot = plot(QStringLiteral("verificationPlot"), QStringLiteral("Wave"), this);
+    linearityPlot = plot(QStringLiteral("linearityPlot"), QStringLiteral("Wave"), this);
+    linearityPlot->legend->setVisible(true);
+    responsePlot = plot(QStringLiteral("responsePlot"), QStringLiteral("Int"), this);
+
+    auto *queryPane = new QWidget(this);
+    auto *queryLayout = new QVBoxLayout(queryPane);
+    queryLayout->setContentsMargins(0, 0, 0, 0);
+    auto *queryRow = new QHBoxLayout;
+    queryRow->addWidget(new QLabel(tr("输入波长:"), queryPane));
+    querySpin = numberField(QStringLiteral("querySpin"), queryPane);
+    queryRow->addWidget(querySpin, 1);
+    queryButton = button(tr("查询"), QStringLiteral("queryButton"), queryPane);
+    queryRow->addWidget(queryButton);
+    queryLayout->addLayout(queryRow);
+    queryLayout->addWidget(responsePlot, 1);
+
+    lowerSplitter = new QSplitter(Qt::Horizontal, this);
+    lowerSplitter->setObjectName(QStringLiteral("lowerSplitter"));
+    lowerSplitter->addWidget(linearityPlot);
+    lowerSplitter->addWidget(queryPane);
+    lowerSplitter->setStretchFactor(0, 85);
+    lowerSplitter->setStretchFactor(1, 15);
+
+    mainSplitter = new QSplitter(Qt::Vertical, this);
+    mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    mainSplitter->addWidget(coefficientTable);
+    mainSplitter->addWidget(verificationPlot);
+    mainSplitter->addWidget(lowerSplitter);
+    mainSplitter->setStretchFactor(0, 10);
+    mainSplitter->setStretchFactor(1, 50);
+    mainSplitter->setStretchFactor(2, 40);
+    layout->addWidget(mainSplitter, 1);
+
+    spinner = new WaitingSpinner(this);
+    spinner->setObjectName(QStringLiteral("sweepSpinner"));
+    spinner->numberOfLines = 12;
+    spinner->color = QColor(81, 4, 71);
+}
+
+void NonlinearCalibrationDataManager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSpinner();
+}
+
+void NonlinearCalibrationDataManager::placeSpinner()
+{
+    if (!spinner)
+        return;
+    spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
+    spinner->raise();
+}
+
+void NonlinearCalibrationDataManager::dataCollect()
+{
+    NonlinearCalibration::SweepParameters parameters;
+    parameters.splitNm = splitSpin->value();
+    parameters.startMs = startSpin->value();
+    parameters.endMs = endSpin->value();
+    parameters.stepMs = stepSpin->value();
+    parameters.average = averageSpin->value();
+    Prompter *prompter = Prompter::instance();
+    if (!NonlinearCalibration::parametersValid(parameters)) {
+        prompter->warning(this, tr("警告"), tr("未输入数据或 数据输入错误"), QMessageBox::Ok);
+        return;
+    }
+    const NonlinearCalibration::Lamp lamp =
+        sender() == tungstenButton ? NonlinearCalibration::Tungsten : NonlinearCalibration::Deuterium;
+    placeSpinner();
+    spinner->start();
+    setEnabled(false);
+    const NonlinearCalibration::SweepEnd end =
+        data.sweep(*SpectrometerManager::getInstance(), host.selectedDevice(), lamp, parameters);
+    spinner->stop();
+    switch (end) {
+    case NonlinearCalibration::DeuteriumCollected:
+        prompter->information(this, tr("成功"), tr("氘灯数据采集成功"), QMessageBox::Ok);
+        break;
+    case NonlinearCalibration::TungstenCollected:
+        prompter->information(this, tr("成功"), tr("钨灯数据采集成功"), QMessageBox::Ok);
+        break;
+    case NonlinearCalibration::Refused:
+        prompter->warning(this, tr("警告"), tr("未输入数据或 数据输入错误"), QMessageBox::Ok);
+        break;
+    case NonlinearCalibration::Recollect:
+    case NonlinearCalibration::NoDevice:
+        prompter->warning(this, tr("错误！"), tr("请重新采集光谱"), QMessageBox::Ok);
+        break;
+    }
+    setEnabled(true);
+}
+
+void NonlinearCalibrationDataManager::clearDataF()
+{
+    data.clear();
+    for (QCustomPlot *p : {verificationPlot, linearityPlot, responsePlot}) {
+        p->clearGraphs();
+        p->replot();
+    }
+    for (QAbstractSpinBox *spin : std::initializer_list<QAbstractSpinBox *>{splitSpin, startSpin, endSpin, stepSpin,
+                                                                            averageSpin, querySpin})
+        spin->clear();
+    verifyButton->setEnabled(false);
+    if (coefficientTable->rowCount() > 0) {
+        coefficientTable->clearContents();
+        coefficientTable->setRowCount(0);
+    } else {
+        Prompter::instance()->warning(this, tr("错误！"), tr("没有校准数据"), QMessageBox::Ok);
+    }
+}
+
+void NonlinearCalibrationDataManager::Calibrations()
+{
+    if (!data.calibrate()) {
+        Prompter::instance()->warning(this, tr("错误！"), tr("请先采集光谱数据"), QMessageBox::Ok);
+        return;
+    }
+    coefficientTable->setUpdatesEnabled(false);
+    coefficientTable->clearContents();
+    coefficientTable->setRowCount(data.pixelCount);
+    for (int p = 0; p < data.pixelCount; ++p) {
+        coefficientTable->setItem(p, WavelengthColumn,
+                                  new QTableWidgetItem(NonlinearCalibration::number(data.wavelengths.value(p))));
+        const QVector<double> &c = data.coefficients[p];
+        for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
+            coefficientTable->setItem(p, column,
+                                      new QTableWidgetItem(NonlinearCalibration::number(c.value(LastCoefficientColumn - column))));
+    }
+    coefficientTable->setUpdatesEnabled(true);
+    verifyButton->setEnabled(true);
+}
+
+void NonlinearCalibrationDataManager::Verification()
+{
+    if (!data.verify())
+        return;
+    drawVerification();
+    coefficientTable->setUpdatesEnabled(false);
+    for (int p = 0; p < data.pixelCount && p < coefficientTable->rowCount(); ++p) {
+        coefficientTable->setItem(p, UncorrectedColumn,
+                                  new QTableWidgetItem(NonlinearCalibration::number(data.uncorrectedLinearities[p])));
+        coefficientTable->setItem(p, CorrectedColumn,
+                                  new QTableWidgetItem(NonlinearCalibration::number(data.correctedLinearities[p])));
+    }
+    coefficientTable->setUpdatesEnabled(true);
+    drawLinearity();
+}
+
+void NonlinearCalibrationDataManager::drawVerification()
+{
+    verificationPlot->clearGraphs();
+    // Only the steps that were verified have ratios; later entries of the time list have none.
+    const int steps = std::min({int(data.integrationTimes.size()), int(data.correctedRatiosByStep.size()),
+                                int(data.uncorrectedRatiosByStep.size())});
+    for (int r = 0; r < steps; ++r) {
+        const QVector<double> x = data.stepWavelengths.value(r);
+        const QVector<double> *series[] = {&data.correctedRatiosByStep[r], &data.uncorrectedRatiosByStep[r]};
+        const QColor colours[] = {Qt::blue, Qt::red};
+        const QString names[] = {tr("校准后"), tr("原始")};
+        for (int k = 0; k < 2; ++k) {
+            const int n = std::min(x.size(), series[k]->size());
+            QCPGraph *graph = verificationPlot->addGraph();
+            graph->setPen(QPen(colours[k]));
+            graph->setLineStyle(QCPGraph::lsNone);
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, 1));
+            graph->setData(x.mid(0, n), series[k]->mid(0, n), true);
+            if (r == 0)
+                graph->setName(names[k]);
+            else
+                graph->removeFromLegend();
+        }
+    }
+    verificationPlot->yAxis->setRange(widenedRange(data.uncorrectedRatiosByStep.value(0)));
+    verificationPlot->xAxis->setRange(firstToLast(data.wavelengths));
+    verificationPlot->replot();
+}
+
+void NonlinearCalibrationDataManager::drawLinearity()
+{
+    linearityPlot->clearGraphs();
+    QCPGraph *corrected = linearityPlot->addGraph();
+    corrected->setName(tr("校准后"));
+    corrected->setPen(QPen(Qt::blue));
+    corrected->setData(data.wavelengths.mid(0, data.correctedLinearities.size()), data.correctedLinearities, true);
+    QCPGraph *uncorrected = linearityPlot->addGraph();
+    uncorrected->setName(tr("原始"));
+    uncorrected->setPen(QPen(Qt::red));
+    uncorrected->setData(data.wavelengths.mid(0, data.uncorrectedLinearities.size()), data.uncorrectedLinearities,
+                         true);
+    linearityPlot->yAxis->setRange(widenedRange(data.correctedLinearities));
+    linearityPlot->xAxis->setRange(firstToLast(data.wavelengths));
+    linearityPlot->replot();
+}
+
+void NonlinearCalibrationDataManager::drawResponse(int pixel)
+{
+    responsePlot->clearGraphs();
+    const QVector<double> x = data.pointIntensities.value(pixel);
+    const QVector<double> rates = data.pointRates.value(pixel);
+    const double mean = data.meanRates.value(pixel);
+    QVector<double> y;
+    for (double rate : rates)
+        y << (mean != 0.0 ? rate / mean * 100.0 : 0.0);
+    QCPGraph *graph = responsePlot->addGraph();
+    graph->setPen(QPen(Qt::blue));
+    graph->setData(x, y.mid(0, x.size()));
+    responsePlot->yAxis->setRange(95, 105);
+    responsePlot->xAxis->setRange(firstToLast(x));
+    responsePlot->replot();
+}
+
+void NonlinearCalibrationDataManager::checkWaveforData()
+{
+    Prompter *prompter = Prompter::instance();
+    if (querySpin->text().isEmpty()) {
+        prompter->warning(this, tr("错误"), tr("请输入波长！！"), QMessageBox::Ok);
+        return;
+    }
+    if (data.meanRates.isEmpty()) {
+        prompter->warning(this, tr("错误"), tr("缺少校准数据请重新校准"), QMessageBox::Ok);
+        return;
+    }
+    const int pixel = data.nearestPixel(querySpin->value());
+    if (pixel >= 0)
+        drawResponse(pixel);
+}
+
+void NonlinearCalibrationDataManager::SaveDataTotxt()
+{
+    Prompter *prompter = Prompter::instance();
+    const int rows = coefficientTable->rowCount();
+    if (rows == 0) {
+        prompter->warning(this, tr("错误！"), tr("没有校准数据"), QMessageBox::Ok);
+        return;
+    }
+    // A sweep on another spectrometer after the fit leaves a table that does not fit the device.
+    if (rows != data.pixelCount) {
+        prompter->warning(this, tr("错误！"), tr("校准数据与当前光谱仪不匹配"), QMessageBox::Ok);
+        return;
+    }
+    QList<QStringList> lines;
+    for (int p = 0; p < rows; ++p) {
+        QStringList cells;
+        for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
+            cells << cellText(coefficientTable, p, column);
+        lines << cells;
+    }
+    QString why;
+    if (!NonlinearCalibrationStore::writeFile(ConfigManager::getInstance()->getDeviceDir(QString()),
+                                              NonlinearCalibrationStore::fileText(lines), &why)) {
+        qWarning().noquote() << "IntensityCalibration.txt not written:" << why;
+        prompter->warning(this, tr("错误！"), tr("校准文件生成失败！"), QMessageBox::Ok);
+        return;
+    }
+    prompter->information(this, tr("成功"), tr("校准文件已生成！"), QMessageBox::Ok);
+}
+
+QMenu *NonlinearCalibrationDataManager::makeWriteMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *write = menu->addAction(tr("写入设备"));
+    write->setObjectName(WriteActionName);
+    return menu;
+}
+
+void NonlinearCalibrationDataManager::ondataCablibContextMenuRequested(const QPoint &point)
+{
+    const QTableWidgetItem *item = coefficientTable->itemAt(point);
+    if (!item)
+        return;
+    const int row = item->row();
+    const QString key = host.selectedDevice();
+    QMenu *menu = makeWriteMenu(this);
+    QAction *chosen = Prompter::instance()->execMenu(menu, coefficientTable->viewport()->mapToGlobal(point));
+    const bool write = chosen && chosen->objectName() == WriteActionName;
+    menu->deleteLater();
+    if (write)
+        writeRowToDevice(row, key);
+}
+
+bool NonlinearCalibrationDataManager::writeRowToDevice(int row, const QString &key)
+{
+    Prompter *prompter = Prompter::instance();
+    QStringList cells;
+    for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
+        cells << cellText(coefficientTable, row, column);
+    QList<QByteArray> buffers;
+    // A block of new and old coefficients would be a polynomial nobody fitted: all eight or none.
+    if (row < 0 || row >= coefficientTable->rowCount() || !NonlinearCalibrationStore::slotBuffers(cells, &buffers)) {
+        prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
+        return false;
+    }
+    MemorySlotGroupWriter writer(*SpectrometerManager::getInstance());
+    if (slotPause)
+        writer.setPause(slotPause);
+    if (writer.writeEach(key, NonlinearCalibrationStore::coefficientSlots(), buffers,
+                         NonlinearCalibrationStore::SlotPauseMs)
+        != MemorySlotGroupWriter::Written) {
+        prompter->warning(this, tr("错误！"), tr("写入失败！"), QMessageBox::Ok);
+        return false;
+    }
+    prompter->information(this, tr("提示"), tr("写入成功！"), QMessageBox::Ok);
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "NonlinearCalibrationHost.h"
+
+class MainWindow;
+
+// The non-linearity calibration page's view of the window: the device panel's selected
+// spectrometer.
+class WindowNonlinearCalibrationHost : public NonlinearCalibrationHost
+{
+public:
+    explicit WindowNonlinearCalibrationHost(MainWindow *window) : window(window) {}
+
+    QString selectedDevice() const override;
+
+private:
+    MainWindow *window;
+};

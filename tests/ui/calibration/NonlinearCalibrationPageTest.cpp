@@ -1,0 +1,480 @@
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "IdleAcquisitionHost.h"
+#include "NonlinearCalibrationDataManager.h"
+#include "NonlinearCalibrationHost.h"
+#include "NonlinearCalibrationStore.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+#include "WaitingSpinner.h"
+#include "ZelSimDeviceScript.h"
+
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeNonlinearHost : public NonlinearCalibrationHost
+{
+public:
+    QString selectedDevice() const override { return device; }
+    QString device;
+};
+
+double hornerFileOrder(const QVector<double> &row, double v)
+{
+    double sum = 0.0;
+    for (double c : row)
+        sum = sum * v + c;
+    return sum;
+}
+
+} // namespace
+
+// A simulated spectrometer whose counts fall behind the exposure as s · (1 − e^(−E/s)), private
+// settings and a scripted prompter; the page's pauses are recorded.
+class NonlinearPageTest : public SimulatedSdkFixture
+{
+protected:
+    static constexpr double ResponseScale = 200000.0;
+    static constexpr int Pixels = 256;
+
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        settings = std::make_unique<SettingsSandbox>("nonlincal");
+        Prompter::setInstance(&prompter);
+        page = std::make_unique<NonlinearCalibrationDataManager>(host);
+        page->resize(1400, 900);
+        page->data.setPause([this](int nominal) { sweepPauses << nominal; });
+        page->setSlotPause([this](int nominal) {
+            slotPauses << nominal;
+            if (onSlotPause)
+                onSlotPause(slotPauses.size());
+        });
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        Prompter::setInstance(nullptr);
+        SimulatedSdkFixture::TearDown();
+        settings.reset();
+    }
+
+    // 200 … 1092.5 nm, no dark, no noise, old coefficients in slots 6 to 13.
+    QString openDevice(bool curved = true)
+    {
+        ZelSimDeviceScript s;
+        s.channels = {ZelSimDeviceScript::Channel{"SIM256", "SIB~NLC0001"}};
+        s.pixelCount = Pixels;
+        s.wavelengthPolynomial = {200.0, 3.5};
+        s.darkLevel = 0;
+        s.darkSlope = 0;
+        s.responseScale = curved ? ResponseScale : 0.0;
+        s.peaks = deuteriumLamp();
+        for (int slot = 6; slot <= 13; ++slot)
+            s.eeprom.insert(slot, QByteArray("0.5") + QByteArray::number(slot));
+        host.device = openUsb(0, s);
+        return host.device;
+    }
+    static QVector<ZelSimDeviceScript::Peak> deuteriumLamp() { return {{260.0, 90.0, 400.0}}; }
+    static QVector<ZelSimDeviceScript::Peak> tungstenLamp() { return {{800.0, 350.0, 300.0}}; }
+
+    void fields(double split, double start, double end, double step, int average = 1)
+    {
+        page->splitSpin->setValue(split);
+        page->startSpin->setValue(start);
+        page->endSpin->setValue(end);
+        page->stepSpin->setValue(step);
+        page->averageSpin->setValue(average);
+    }
+
+    // Both lamps, split at 450 nm, 4 … 200 ms by 4 ms.
+    void sweepBoth()
+    {
+        fields(450, 4, 200, 4);
+        page->deuteriumButton->click();
+        sdk->setPeaks(0, tungstenLamp());
+        page->tungstenButton->click();
+    }
+
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem *item = page->coefficientTable->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+
+    QStringList slotCalls() const
+    {
+        QStringList out;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method.contains("EEPROM"))
+                out << call.method + " " + call.args;
+        return out;
+    }
+
+    // Opens the context menu over a cell and answers it.
+    void menuAt(int row, int column, const QStringList &answers)
+    {
+        QTableWidgetItem *item = page->coefficientTable->item(row, column);
+        ASSERT_NE(item, nullptr);
+        page->coefficientTable->scrollToItem(item);
+        prompter.menuAnswers = answers;
+        page->ondataCablibContextMenuRequested(page->coefficientTable->visualItemRect(item).center());
+    }
+
+    std::unique_ptr<SettingsSandbox> settings;
+    ScriptedPrompter prompter;
+    FakeNonlinearHost host;
+    std::unique_ptr<NonlinearCalibrationDataManager> page;
+    QList<int> sweepPauses;
+    QList<int> slotPauses;
+    std::function<void(int)> onSlotPause;
+};
+
+TEST_F(NonlinearPageTest, ThePageOffersItsFieldsButtonsTableAndPlots)
+{
+    for (const char *text : {"分割波长nm:", "起始积分时间ms:", "结束积分时间ms:", "时间增量ms:", "平均次数:", "输入波长:"}) {
+        bool found = false;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            found = found || label->text() == QString::fromUtf8(text);
+        EXPECT_TRUE(found) << text;
+    }
+    for (QDoubleSpinBox *spin : {page->splitSpin, page->startSpin, page->endSpin, page->stepSpin, page->querySpin}) {
+        EXPECT_EQ(spin->minimum(), 0.0);
+        EXPECT_EQ(spin->maximum(), 2147483647.0);
+        EXPECT_EQ(spin->decimals(), 2);
+    }
+    EXPECT_EQ(page->averageSpin->minimum(), 1);
+    EXPECT_EQ(page->averageSpin->maximum(), 2147483647);
+    const QStringList texts{"采集氘灯光谱数据", "采集钨灯灯光谱数据", "生成校准数据", "保存数据", "验证", "清理数据", "查询"};
+    QStringList shown;
+    for (QPushButton *b : {page->deuteriumButton, page->tungstenButton, page->calibrateButton, page->saveButton,
+                           page->verifyButton, page->clearButton, page->queryButton})
+        shown << b->text();
+    EXPECT_EQ(shown, texts);
+    EXPECT_FALSE(page->verifyButton->isEnabled()) << "verifying needs a fit";
+
+    QStringList headers;
+    for (int c = 0; c < page->coefficientTable->columnCount(); ++c)
+        headers << page->coefficientTable->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"波长", "X^7", "X^6", "X^5", "X^4", "X^3", "X^2", "X^1", "X^0", "原始线性度", "校准后线性度"}));
+    EXPECT_EQ(page->coefficientTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(page->coefficientTable->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(page->coefficientTable->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(page->coefficientTable->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    EXPECT_EQ(page->mainSplitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(page->mainSplitter->widget(0), page->coefficientTable);
+    EXPECT_EQ(page->mainSplitter->widget(1), page->verificationPlot);
+    EXPECT_EQ(page->mainSplitter->widget(2), page->lowerSplitter);
+    EXPECT_EQ(page->lowerSplitter->widget(0), page->linearityPlot);
+    EXPECT_TRUE(page->lowerSplitter->widget(1)->isAncestorOf(page->responsePlot));
+    EXPECT_EQ(page->verificationPlot->xAxis->label(), "Wave");
+    EXPECT_EQ(page->linearityPlot->xAxis->label(), "Wave");
+    EXPECT_EQ(page->responsePlot->xAxis->label(), "Int");
+    EXPECT_TRUE(page->linearityPlot->legend->visible());
+    for (QCustomPlot *plot : {page->verificationPlot, page->linearityPlot, page->responsePlot})
+        EXPECT_EQ(plot->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
+    EXPECT_EQ(page->spinner->numberOfLines, 12);
+    EXPECT_EQ(page->spinner->color, QColor(81, 4, 71));
+}
+
+TEST_F(NonlinearPageTest, UnusableFieldsAreRefusedBeforeTheDeviceIsAsked)
+{
+    openDevice();
+    sdk->clearCallLog();
+    const struct { double start, end, step; } rows[] = {{50, 50, 10}, {10, 50, 0}, {60, 50, 10}};
+    for (const auto &row : rows) {
+        prompter.prompts.clear();
+        fields(0, row.start, row.end, row.step);
+        page->deuteriumButton->click();
+        EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+        EXPECT_EQ(prompter.texts(), QStringList{"未输入数据或 数据输入错误"});
+    }
+    EXPECT_TRUE(sdk->callLog().isEmpty());
+    EXPECT_TRUE(page->isEnabled());
+}
+
+TEST_F(NonlinearPageTest, TheTabIsDisabledWhileTheSweepRuns)
+{
+    openDevice();
+    QList<bool> enabled;
+    QList<bool> spinning;
+    page->data.setPause([&](int) {
+        enabled << page->isEnabled();
+        spinning << page->spinner->isSpinning();
+    });
+    fields(450, 10, 30, 10);
+    page->deuteriumButton->click();
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false}));
+    EXPECT_EQ(spinning, (QList<bool>{true, true, true}));
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_FALSE(page->spinner->isSpinning());
+    EXPECT_EQ(prompter.titles(), QStringList{"成功"});
+    EXPECT_EQ(prompter.texts(), QStringList{"氘灯数据采集成功"});
+}
+
+TEST_F(NonlinearPageTest, AFailedReadEndsTheSweepWithAWarningAndKeepsTheRows)
+{
+    openDevice();
+    fields(450, 10, 50, 10);
+    sdk->failNext(0, "getFormattedSpectrum", 11);
+    page->deuteriumButton->click();
+    EXPECT_EQ(prompter.titles(), QStringList{"错误！"});
+    EXPECT_EQ(prompter.texts(), QStringList{"请重新采集光谱"});
+    EXPECT_EQ(page->data.stepIntensities.size(), 5);
+}
+
+TEST_F(NonlinearPageTest, MessagesWithoutData)
+{
+    page->Calibrations();
+    page->Verification();
+    page->querySpin->clear();
+    page->checkWaveforData();
+    page->querySpin->setValue(500);
+    page->checkWaveforData();
+    page->SaveDataTotxt();
+    page->clearDataF();
+    EXPECT_EQ(prompter.titles(), (QStringList{"错误！", "错误", "错误", "错误！", "错误！"}));
+    EXPECT_EQ(prompter.texts(), (QStringList{"请先采集光谱数据", "请输入波长！！", "缺少校准数据请重新校准", "没有校准数据",
+                                             "没有校准数据"}));
+    // A right-click where there is no row opens no menu.
+    page->ondataCablibContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(prompter.prompts.size(), 5);
+}
+
+// The whole calibration on the simulated detector: both lamps, the fit, the verification, the file
+// read back by an independent reader and by the acquisition thread's correction.
+TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
+{
+    openDevice();
+    sweepBoth();
+    EXPECT_EQ(prompter.texts(), (QStringList{"氘灯数据采集成功", "钨灯数据采集成功"}));
+    const NonlinearCalibration &d = page->data;
+    ASSERT_EQ(d.pixelCount, Pixels);
+    EXPECT_EQ(d.mergedStepCount, 50);
+    page->calibrateButton->click();
+    ASSERT_EQ(page->coefficientTable->rowCount(), Pixels);
+    EXPECT_TRUE(page->verifyButton->isEnabled());
+    EXPECT_EQ(cell(0, 0), "200");
+    EXPECT_EQ(cell(3, 8), NonlinearCalibration::number(d.coefficients[3][0]));
+    EXPECT_EQ(cell(3, 1), NonlinearCalibration::number(d.coefficients[3][7]));
+    page->verifyButton->click();
+
+    int fitted = 0;
+    double lowestUncorrected = 100.0;
+    for (int p = 0; p < Pixels; ++p) {
+        if (d.pointIntensities[p].size() < 8)
+            continue;
+        ++fitted;
+        lowestUncorrected = std::min(lowestUncorrected, d.uncorrectedLinearities[p]);
+        EXPECT_GE(d.correctedLinearities[p], 99.9) << p;
+        EXPECT_GT(d.correctedLinearities[p], d.uncorrectedLinearities[p]) << p;
+        EXPECT_EQ(cell(p, 10), NonlinearCalibration::number(d.correctedLinearities[p]));
+    }
+    EXPECT_GT(fitted, Pixels / 2);
+    EXPECT_LT(lowestUncorrected, 97.0) << "the detector is clearly non-linear";
+    EXPECT_EQ(page->verificationPlot->graphCount(), 2 * 50);
+    EXPECT_EQ(page->linearityPlot->graphCount(), 2);
+    EXPECT_EQ(page->linearityPlot->graph(0)->name(), "校准后");
+
+    page->querySpin->setValue(600);
+    page->queryButton->click();
+    ASSERT_EQ(page->responsePlot->graphCount(), 1);
+    EXPECT_EQ(page->responsePlot->graph(0)->dataCount(), d.pointIntensities[d.nearestPixel(600)].size());
+
+    prompter.prompts.clear();
+    page->saveButton->click();
+    EXPECT_EQ(prompter.titles(), QStringList{"成功"});
+    EXPECT_EQ(prompter.texts(), QStringList{"校准文件已生成！"});
+    const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    EXPECT_EQ(bytes.count("\r\n"), Pixels);
+
+    // An independent reader: list[0] is X^7; it corrects every recorded count and measures the
+    // linearity of the pixels with a fit.
+    std::vector<double> table;
+    for (int p = 0; p < Pixels; ++p)
+        for (int r = 0; r < d.mergedStepCount; ++r)
+            if (d.stepIntensities[r][p] != 0.0)
+                table.insert(table.end(), {double(p), d.stepIntensities[r][p], d.stepTimes[r][p]});
+    const QString counts = TestSupport::writeNumbers(TestSupport::makeTempDir("nlcounts") + "/counts.txt", table);
+    const std::vector<double> out = TestSupport::pythonNumbers(
+        "import sys, math\n"
+        "rows = [[float(v) for v in line.split(',') if v.strip()] for line in open(sys.argv[1], newline='').read().splitlines() if line.strip()]\n"
+        "vals = [float(v) for v in open(sys.argv[2]).read().split()]\n"
+        "pts = {}\n"
+        "for i in range(0, len(vals), 3):\n"
+        "    p, v, t = int(vals[i]), vals[i + 1], vals[i + 2]\n"
+        "    c = sum(rows[p][k] * v ** (7 - k) for k in range(8))\n"
+        "    print(repr(c))\n"
+        "    pts.setdefault(p, []).append((c, t))\n"
+        "low = 100.0\n"
+        "for p, l in pts.items():\n"
+        "    if len(l) < 8: continue\n"
+        "    m = sum(c / t for c, t in l) / len(l)\n"
+        "    q = [c / (m * t) for c, t in l]\n"
+        "    low = min(low, (1 - math.sqrt(sum((x - 1) ** 2 for x in q) / len(q))) * 100)\n"
+        "print(len(rows), low)\n",
+        {path, counts});
+    ASSERT_EQ(out.size(), table.size() / 3 + 2);
+    EXPECT_EQ(out[out.size() - 2], Pixels);
+    EXPECT_GE(out.back(), 99.9);
+    size_t i = 0;
+    for (int p = 0; p < Pixels; ++p)
+        for (int r = 0; r < d.mergedStepCount; ++r)
+            if (d.stepIntensities[r][p] != 0.0) {
+                const double page = d.correctedIntensities[r][p];
+                EXPECT_NEAR(out[i], page, 1e-4 * std::abs(page)) << p << " " << r;
+                ++i;
+            }
+
+    // The acquisition thread with the parsed rows corrects as the reader does, inside its window.
+    QList<QVector<double>> parsed;
+    ASSERT_TRUE(NonlinearCalibrationStore::parseFile(bytes, &parsed));
+    IdleAcquisitionHost idle;
+    CollectThread thread(&idle, CollectThread::LaserDrivers());
+    thread.setLinearityCoefficients(QVector<QVector<double>>(parsed.begin(), parsed.end()));
+    for (int r : {0, 10, 30, 49}) {
+        QVector<double> spectrum(Pixels);
+        for (int p = 0; p < Pixels; ++p)
+            spectrum[p] = d.stepIntensities[r][p] != 0.0 ? d.stepIntensities[r][p] : 3000.0 + p;
+        QVector<double> corrected = spectrum;
+        thread.correctNonlinearity(corrected);
+        for (int p = 0; p < Pixels; ++p) {
+            const double v = spectrum[p];
+            const double expected = v > 5000.0 && v < 54000.0 ? std::min(60000.0, hornerFileOrder(parsed[p], v)) : v;
+            EXPECT_NEAR(corrected[p], expected, 1e-9 * std::abs(expected)) << r << " " << p;
+        }
+    }
+}
+
+TEST_F(NonlinearPageTest, ASweepOnAnotherDeviceAfterTheFitIsNotSaved)
+{
+    openDevice(false);
+    sweepBoth();
+    page->Calibrations();
+    page->data.pixelCount = 100; // as after a sweep of a smaller spectrometer
+    prompter.prompts.clear();
+    page->SaveDataTotxt();
+    EXPECT_EQ(prompter.texts(), QStringList{"校准数据与当前光谱仪不匹配"});
+    EXPECT_FALSE(QFile::exists(ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt"));
+}
+
+TEST_F(NonlinearPageTest, ClearingEmptiesDataTableFieldsAndPlots)
+{
+    openDevice();
+    sweepBoth();
+    page->Calibrations();
+    page->Verification();
+    prompter.prompts.clear();
+    page->clearButton->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty()) << "rows existed: no warning";
+    EXPECT_EQ(page->coefficientTable->rowCount(), 0);
+    EXPECT_EQ(page->data.pixelCount, 0);
+    EXPECT_EQ(page->data.mergedStepCount, 0);
+    EXPECT_TRUE(page->data.stepIntensities.isEmpty());
+    EXPECT_EQ(page->verificationPlot->graphCount(), 0);
+    EXPECT_EQ(page->linearityPlot->graphCount(), 0);
+    EXPECT_TRUE(page->startSpin->text().isEmpty());
+    EXPECT_TRUE(page->querySpin->text().isEmpty());
+    EXPECT_FALSE(page->verifyButton->isEnabled());
+}
+
+TEST_F(NonlinearPageTest, ARowGoesIntoSlotsThirteenToSixAndTheDeviceReadsItBack)
+{
+    const QString key = openDevice();
+    sweepBoth();
+    page->Calibrations();
+    sdk->clearCallLog();
+    prompter.prompts.clear();
+    menuAt(100, 3, {"写入设备"});
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts[0].kind, "menu");
+    EXPECT_EQ(prompter.prompts[0].text, "写入设备");
+    EXPECT_EQ(prompter.titles().mid(1), QStringList{"提示"});
+    EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入成功！"});
+
+    QStringList expected;
+    for (int slot = 13; slot >= 6; --slot)
+        expected << QString("readEEPROMSlot slot=%1 length=16").arg(slot);
+    QVector<double> c(8);
+    for (int column = 1; column <= 8; ++column) {
+        const QByteArray text = cell(100, column).toLatin1();
+        expected << QString("writeEEPROMSlot slot=%1 length=15 bytes=%2")
+                        .arg(14 - column)
+                        .arg(QString::fromLatin1(text.leftJustified(15, '\0').toHex()));
+        c[8 - column] = text.toDouble();
+    }
+    EXPECT_EQ(slotCalls(), expected);
+    EXPECT_EQ(slotPauses, (QList<int>{200, 200, 200, 200, 200, 200, 200, 200}));
+
+    ASSERT_EQ(manager->readNonlinearCoefficients(key), 0);
+    ASSERT_TRUE(manager->setNonlinearCorrectionEnabled(key, true));
+    const QVector<double> x{6000.0, 20000.0, 41000.0};
+    QVector<double> frame = x;
+    manager->nonlinearCorrection(key, manager->getDeviceInfo(key), frame);
+    for (int i = 0; i < x.size(); ++i) {
+        double expect = 0.0;
+        for (int k = 7; k >= 0; --k)
+            expect = expect * x[i] + c[k];
+        EXPECT_NEAR(frame[i], std::min(expect, 65535.0), 1e-9 * std::abs(expect)) << x[i];
+    }
+}
+
+TEST_F(NonlinearPageTest, AFailedSlotWriteRestoresTheWrittenSlots)
+{
+    openDevice();
+    sweepBoth();
+    page->Calibrations();
+    QList<QByteArray> before;
+    for (int slot = 6; slot <= 13; ++slot)
+        before << sdk->eepromSlot(0, slot);
+    // Slots 13, 12, 11 are written; slot 10 fails.
+    onSlotPause = [this](int n) {
+        if (n == 3)
+            sdk->failNext(0, "writeEEPROMSlot", 9);
+    };
+    prompter.prompts.clear();
+    menuAt(100, 1, {"写入设备"});
+    EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入失败！"});
+    EXPECT_EQ(prompter.titles().mid(1), QStringList{"错误！"});
+    for (int slot = 6; slot <= 13; ++slot)
+        EXPECT_EQ(sdk->eepromSlot(0, slot).left(before[slot - 6].size()), before[slot - 6]) << slot;
+}
+
+TEST_F(NonlinearPageTest, ARowWithAnEmptyCellOrADismissedMenuWritesNothing)
+{
+    openDevice();
+    sweepBoth();
+    page->Calibrations();
+    sdk->clearCallLog();
+    menuAt(100, 1, {});
+    EXPECT_EQ(prompter.prompts.size(), 3) << "the menu was shown and dismissed";
+    page->coefficientTable->item(100, 4)->setText(QString());
+    prompter.prompts.clear();
+    menuAt(100, 1, {"写入设备"});
+    EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入失败！"});
+    EXPECT_TRUE(slotCalls().isEmpty());
+}

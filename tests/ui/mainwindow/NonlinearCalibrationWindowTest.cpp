@@ -1,0 +1,57 @@
+// The window's "非线性校正" command: the non-linearity calibration page as the plot tab
+// "非线性校准", sweeping the spectrometer selected in the device panel.
+#include "ChildWidget.h"
+#include "MainWindowFixture.h"
+
+#include "DevicePanel.h"
+#include "NoWheelComboBox.h"
+#include "NonlinearCalibrationDataManager.h"
+#include "ZelSimDeviceScript.h"
+
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+using NonlinearCalibrationWindowTest = SimulatedSdkWindowTest;
+
+TEST_F(NonlinearCalibrationWindowTest, TheCommandShowsTheRealPageThatSweepsTheSelectedDevice)
+{
+    ZelSimDeviceScript script;
+    script.channels = {ZelSimDeviceScript::Channel{"SIM512", "SIB~NLW0001"}};
+    script.pixelCount = 512;
+    script.wavelengthPolynomial = {200.0, 1.5};
+    script.darkLevel = 0.0;
+    script.darkSlope = 0.0;
+    script.peaks = {ZelSimDeviceScript::Peak{500.0, 300.0, 200.0}};
+    sdk->attachUsbDevice(0, script);
+    MainWindow *w = open();
+    auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+    ASSERT_TRUE(waitFor([&] { return combo->count() == 1; }));
+
+    NonlinearCalibrationDataManager *page = w->nonlinearCalibrationDataManager;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("poltPanelType").toInt(), 7);
+    EXPECT_EQ(page->windowTitle(), QString("非线性校准"));
+    QTabWidget *tabs = w->plotTabWidget;
+    EXPECT_LT(tabs->indexOf(page), 0) << "shown only on request";
+    w->intensityCalibrationAct->setEnabled(true);
+    w->intensityCalibrationAct->trigger();
+    ASSERT_TRUE(w->intensityCalibrationAct->isChecked());
+    EXPECT_EQ(tabs->currentWidget(), page);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString("非线性校准"));
+
+    page->splitSpin->setValue(0);
+    page->startSpin->setValue(10);
+    page->endSpin->setValue(50);
+    page->stepSpin->setValue(10);
+    page->averageSpin->setValue(1);
+    page->data.setPause([](int) {});
+    page->deuteriumButton->click();
+    EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), QString("氘灯数据采集成功"));
+    EXPECT_EQ(page->data.pixelCount, 512);
+    EXPECT_EQ(page->data.stepIntensities.size(), 5);
+    EXPECT_EQ(sdk->deviceIntegrationTime(0), 50000u) << "the device panel's spectrometer was swept";
+
+    w->intensityCalibrationAct->trigger();
+    EXPECT_LT(tabs->indexOf(page), 0);
+}

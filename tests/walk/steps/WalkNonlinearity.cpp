@@ -1,0 +1,169 @@
+// The intensity non-linearity calibration walked as an operator does it: the page from the
+// calibration command as a plot tab, a refused sweep, the deuterium sweep on the scenario's lamp,
+// the tungsten sweep on a broad lamp put in front of the device, the fit, the verification, the
+// file read back by an independent reader, one row written into the spectrometer's memory.
+#include "WalkDriver.h"
+
+#include "ConfigManager.h"
+#include "NonlinearCalibrationDataManager.h"
+#include "ZelSDKWrapper.h"
+#include "ZelSimDeviceScript.h"
+
+#include <qcustomplot.h>
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace Walk {
+
+namespace {
+
+void expectNotice(Driver &d, const QString &after, int before, const QString &text)
+{
+    expect(after, "the notice " + text, [&] {
+        return d.prompter->prompts.size() > before && d.prompter->prompts.last().text == text;
+    }, [&] { return d.prompter->prompts.size() > before ? d.prompter->prompts.last().text : QString("no notice"); });
+}
+
+} // namespace
+
+void walkNonlinearity(Driver &d)
+{
+    NonlinearCalibrationDataManager *page = nullptr;
+    ZelSDKWrapper *sdk = ZelSDKWrapper::getInstance();
+    const QVector<ZelSimDeviceScript::Peak> scenarioLamp = sdk->peaks(0);
+    QList<QByteArray> slotsBefore;
+
+    d.step("非线性校正: the page as the plot tab 非线性校准", [&](QJsonObject &s) {
+        d.press(d.action("intensityCalibrationAct", "非线性校正"));
+        expect("非线性校正", "the page shown as the current plot tab 非线性校准", [&] {
+            page = d.window->nonlinearCalibrationDataManager;
+            QTabWidget *tabs = d.window->plotTabWidget;
+            return page && page->isVisible() && tabs->currentWidget() == page
+                   && tabs->tabText(tabs->currentIndex()) == QString("非线性校准");
+        }, [&] { return QString(page ? "the page is not the visible current tab" : "no page"); });
+        s["columns"] = page->coefficientTable->columnCount();
+    });
+
+    d.step("采集氘灯光谱数据 with the end before the start: refused", [&](QJsonObject &s) {
+        d.typeInto(page->startSpin, "40");
+        d.typeInto(page->endSpin, "20");
+        d.typeInto(page->stepSpin, "2");
+        const int before = d.prompter->prompts.size();
+        QTest::mouseClick(page->deuteriumButton, Qt::LeftButton);
+        expectNotice(d, "采集氘灯光谱数据", before, "未输入数据或 数据输入错误");
+        s["notice"] = d.prompter->prompts.last().text;
+    });
+
+    d.step("采集氘灯光谱数据: 2 … 40 ms on the scenario's lamp, split at 500 nm", [&](QJsonObject &s) {
+        d.typeInto(page->splitSpin, "500");
+        d.typeInto(page->startSpin, "2");
+        d.typeInto(page->endSpin, "40");
+        d.typeInto(page->averageSpin, "1");
+        const int before = d.prompter->prompts.size();
+        QTest::mouseClick(page->deuteriumButton, Qt::LeftButton);
+        expectNotice(d, "采集氘灯光谱数据", before, "氘灯数据采集成功");
+        s["steps"] = page->data.integrationTimes.size();
+        s["pixels"] = page->data.pixelCount;
+    });
+
+    d.step("采集钨灯灯光谱数据: a broad lamp in front of the device", [&](QJsonObject &s) {
+        sdk->setPeaks(0, {ZelSimDeviceScript::Peak{700.0, 250.0, 150.0}});
+        const int before = d.prompter->prompts.size();
+        QTest::mouseClick(page->tungstenButton, Qt::LeftButton);
+        sdk->setPeaks(0, scenarioLamp);
+        expectNotice(d, "采集钨灯灯光谱数据", before, "钨灯数据采集成功");
+        const NonlinearCalibration &data = page->data;
+        expect("采集钨灯灯光谱数据", "one value per pixel in every step row", [&] {
+            return std::all_of(data.stepIntensities.begin(), data.stepIntensities.end(),
+                               [&](const QVector<double> &row) { return row.size() == data.pixelCount; });
+        }, [&] { return QString("%1 rows").arg(data.stepIntensities.size()); });
+        s["rows"] = data.stepIntensities.size();
+    });
+
+    d.step("生成校准数据 and 验证: one row per pixel, the linearity better after correction", [&](QJsonObject &s) {
+        QTest::mouseClick(page->calibrateButton, Qt::LeftButton);
+        const NonlinearCalibration &data = page->data;
+        expect("生成校准数据", "one table row per pixel and 验证 enabled", [&] {
+            return page->coefficientTable->rowCount() == data.pixelCount && page->verifyButton->isEnabled();
+        }, [&] { return QString("%1 rows").arg(page->coefficientTable->rowCount()); });
+        QTest::mouseClick(page->verifyButton, Qt::LeftButton);
+        double before = 0.0, after = 0.0;
+        int fitted = 0;
+        for (int p = 0; p < data.pixelCount; ++p) {
+            if (data.pointIntensities.value(p).size() < 8)
+                continue;
+            ++fitted;
+            before += data.uncorrectedLinearities.value(p);
+            after += data.correctedLinearities.value(p);
+        }
+        const QString seen = QString("%1 fitted pixels, mean linearity %2 % before and %3 % after")
+                                 .arg(fitted).arg(fitted ? before / fitted : 0).arg(fitted ? after / fitted : 0);
+        s["linearity"] = seen;
+        expect("验证", "most pixels fitted and their mean linearity at least 99 %, above the uncorrected one", [&] {
+            return fitted > data.pixelCount / 2 && after / fitted >= 99.0 && after > before;
+        }, [&] { return seen; });
+        expect("验证", "the verification and linearity plots drawn", [&] {
+            return page->verificationPlot->graphCount() == 2 * data.mergedStepCount && page->linearityPlot->graphCount() == 2;
+        }, [&] { return QString("%1 and %2 graphs").arg(page->verificationPlot->graphCount()).arg(page->linearityPlot->graphCount()); });
+        d.typeInto(page->querySpin, "600");
+        QTest::mouseClick(page->queryButton, Qt::LeftButton);
+        d.screenshot("nonlinearity-verified");
+    });
+
+    d.step("保存数据: IntensityCalibration.txt read back by an independent reader", [&](QJsonObject &s) {
+        const int before = d.prompter->prompts.size();
+        QTest::mouseClick(page->saveButton, Qt::LeftButton);
+        expectNotice(d, "保存数据", before, "校准文件已生成！");
+        const QString path = ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt";
+        s["file"] = path;
+        s["check"] = d.pythonCheck("保存数据", R"(
+import sys
+text = open(sys.argv[1], newline='').read()
+lines = text.split('\r\n')
+rows = [[float(v) for v in l.split(',')] for l in lines[:-1]]
+ok = lines[-1] == '' and len(rows) == int(sys.argv[2]) and all(len(r) == 8 for r in rows) and '\n' not in text.replace('\r\n', '')
+print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows), sorted(set(len(r) for r in rows))))
+)", {path, QString::number(page->data.pixelCount)});
+    });
+
+    d.step("写入设备: row 100 in memory slots 13 … 6", [&](QJsonObject &s) {
+        for (int slot = 6; slot <= 13; ++slot)
+            slotsBefore << sdk->eepromSlot(0, slot);
+        QTableWidget *table = page->coefficientTable;
+        QTableWidgetItem *item = table->item(100, 1);
+        table->scrollToItem(item);
+        d.prompter->menuAnswers = QStringList{"写入设备"};
+        const int before = d.prompter->prompts.size();
+        // The context menu of the row, as a right-click over it asks for it.
+        Q_EMIT table->customContextMenuRequested(table->visualItemRect(item).center());
+        expectNotice(d, "写入设备", before, "写入成功！");
+        QStringList held;
+        for (int slot = 13; slot >= 6; --slot)
+            held << QString::fromLatin1(sdk->eepromSlot(0, slot).constData());
+        QStringList shown;
+        for (int column = 1; column <= 8; ++column)
+            shown << table->item(100, column)->text();
+        s["slots"] = held.join(' ');
+        if (held != shown)
+            throw Failure("写入设备", "slots 13 … 6 holding " + shown.join(' '), held.join(' '));
+        // The scenario's device goes on without a coefficient block for the later steps.
+        for (int slot = 6; slot <= 13; ++slot)
+            sdk->setEEPROMSlot(0, slot, slotsBefore.value(slot - 6));
+    });
+
+    d.step("非线性校正 off: the tab gone", [&](QJsonObject &) {
+        d.press(d.action("intensityCalibrationAct", "非线性校正"));
+        expect("非线性校正", "the tab 非线性校准 removed", [&] { return d.window->plotTabWidget->indexOf(page) < 0; },
+               [] { return QString("still shown"); });
+    });
+}
+
+static WalkSteps registered("51-nonlinearity", &walkNonlinearity);
+
+} // namespace Walk
