@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPair>
+#include <QPen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -25,7 +27,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
+#include <initializer_list>
 
 namespace {
 const QString WriteActionName = QStringLiteral("writeToDeviceAction");

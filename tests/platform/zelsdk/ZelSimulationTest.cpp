@@ -143,6 +143,30 @@ TEST_F(ZelSimulationTest, PeaksSitOnTheWavelengthAxis)
     }
 }
 
+TEST_F(ZelSimulationTest, AResponseScaleBendsTheLitCountsAndAnotherLampTakesOver)
+{
+    ZelSimDeviceScript s = flatDarkScript(3, 500.0, 0.0);
+    s.wavelengthPolynomial = { 500.0, 10.0 };
+    s.peaks = { { 510.0, 5.0, 300.0 } };
+    s.dataType = 1;
+    s.responseScale = 200000.0;
+    sdk->attachUsbDevice(0, s);
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    QVector<double> counts(3);
+    for (double ms : { 10.0, 100.0, 180.0 }) {
+        sdk->setIntegrationTimeMicrosec(0, &err, uint32_t(ms * 1000));
+        ASSERT_EQ(sdk->getFloatFormattedSpectrum(0, &err, counts.data(), 3), 3);
+        // The dark level stays linear; only the light falls behind its exposure.
+        const double exposure = 300.0 * ms; // pixel 1 sits on the peak
+        EXPECT_NEAR(counts[1], 500.0 + 200000.0 * (1.0 - std::exp(-exposure / 200000.0)), 1e-6) << ms;
+    }
+    sdk->setPeaks(0, {});
+    EXPECT_TRUE(sdk->peaks(0).isEmpty());
+    ASSERT_EQ(sdk->getFloatFormattedSpectrum(0, &err, counts.data(), 3), 3);
+    EXPECT_DOUBLE_EQ(counts[1], 500.0);
+}
+
 TEST_F(ZelSimulationTest, SeededNoiseRepeatsAndHasTheScriptedSpread)
 {
     ZelSimDeviceScript s = flatDarkScript(4096, 5000.0, 0.0);
@@ -331,6 +355,8 @@ TEST_F(ZelSimulationTest, ScenarioFilesAttachDevices)
         { "{\"devices\":[{\"pixelCount\":16}]}", false },
         { "{\"devices\":[{\"usb\":1,\"eeprom\":{\"x\":\"1\"}}]}", false },
         { "{\"devices\":[{\"usb\":1,\"peaks\":[{\"nm\":500,\"width\":0}]}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"responseScale\":200000}]}", true },
+        { "{\"devices\":[{\"usb\":1,\"responseScale\":-1}]}", false },
     };
     for (const Case &c : cases) {
         QString why;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -193,6 +194,9 @@ TEST_F(NonlinearPageTest, ThePageOffersItsFieldsButtonsTableAndPlots)
     EXPECT_TRUE(page->linearityPlot->legend->visible());
     for (QCustomPlot *plot : {page->verificationPlot, page->linearityPlot, page->responsePlot})
         EXPECT_EQ(plot->interactions(), QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
+    std::unique_ptr<QMenu> menu(NonlinearCalibrationDataManager::makeWriteMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "写入设备");
     EXPECT_EQ(page->spinner->numberOfLines, 12);
     EXPECT_EQ(page->spinner->color, QColor(81, 4, 71));
 }
@@ -368,6 +372,22 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
             EXPECT_NEAR(corrected[p], expected, 1e-9 * std::abs(expected)) << r << " " << p;
         }
     }
+}
+
+TEST_F(NonlinearPageTest, AfterADeuteriumSweepWithoutSplitNoStepIsVerifiedOrDrawn)
+{
+    openDevice();
+    fields(0, 10, 50, 10);
+    page->deuteriumButton->click();
+    EXPECT_EQ(page->data.mergedStepCount, -1);
+    page->Calibrations();
+    ASSERT_EQ(page->coefficientTable->rowCount(), Pixels);
+    EXPECT_EQ(cell(7, 7), "1") << "no fitted rows: the identity";
+    EXPECT_EQ(cell(7, 8), "0");
+    page->Verification();
+    EXPECT_EQ(page->data.integrationTimes.size(), 5);
+    EXPECT_EQ(page->verificationPlot->graphCount(), 0);
+    EXPECT_EQ(cell(7, 10), "100");
 }
 
 TEST_F(NonlinearPageTest, ASweepOnAnotherDeviceAfterTheFitIsNotSaved)

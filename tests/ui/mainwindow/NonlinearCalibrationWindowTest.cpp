@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 
 using NonlinearCalibrationWindowTest = SimulatedSdkWindowTest;
 

@@ -12,9 +12,9 @@
 #include <qcustomplot.h>
 
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -132,11 +132,16 @@ print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows),
 )", {path, QString::number(page->data.pixelCount)});
     });
 
-    d.step("写入设备: row 100 in memory slots 13 … 6", [&](QJsonObject &s) {
+    d.step("写入设备: the row of 560 nm in memory slots 13 … 6", [&](QJsonObject &s) {
         for (int slot = 6; slot <= 13; ++slot)
             slotsBefore << sdk->eepromSlot(0, slot);
+        // A pixel on the lamp's broad band, fitted from many steps.
+        const int row = page->data.nearestPixel(560.0);
+        if (row < 0 || page->data.pointIntensities.value(row).size() < 8)
+            throw Failure("写入设备", "a fitted pixel at 560 nm", QString("pixel %1").arg(row));
+        s["row"] = row;
         QTableWidget *table = page->coefficientTable;
-        QTableWidgetItem *item = table->item(100, 1);
+        QTableWidgetItem *item = table->item(row, 1);
         table->scrollToItem(item);
         d.prompter->menuAnswers = QStringList{"写入设备"};
         const int before = d.prompter->prompts.size();
@@ -148,7 +153,7 @@ print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows),
             held << QString::fromLatin1(sdk->eepromSlot(0, slot).constData());
         QStringList shown;
         for (int column = 1; column <= 8; ++column)
-            shown << table->item(100, column)->text();
+            shown << table->item(row, column)->text();
         s["slots"] = held.join(' ');
         if (held != shown)
             throw Failure("写入设备", "slots 13 … 6 holding " + shown.join(' '), held.join(' '));
