@@ -1,5 +1,6 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "DeviceControlTables.h"
 #include "IdleAcquisitionHost.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "NonlinearCalibrationHost.h"
@@ -354,12 +355,19 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
                 ++i;
             }
 
-    // The acquisition thread with the parsed rows corrects as the reader does, inside its window.
-    QList<QVector<double>> parsed;
-    ASSERT_TRUE(NonlinearCalibrationStore::parseFile(bytes, &parsed));
+    // The device panel's reader of the file, then the acquisition thread with its rows: they
+    // correct as the independent reader does, inside the thread's window.
+    QVector<QVector<double>> parsed;
+    int ignored = -1;
+    ASSERT_TRUE(readIntensityCalibration(path, Pixels, &parsed, &ignored));
+    EXPECT_EQ(ignored, 0);
+    ASSERT_EQ(parsed.size(), Pixels);
+    QList<QVector<double>> own;
+    ASSERT_TRUE(NonlinearCalibrationStore::parseFile(bytes, &own));
+    EXPECT_EQ(QVector<QVector<double>>(own.begin(), own.end()), parsed);
     IdleAcquisitionHost idle;
     CollectThread thread(&idle, CollectThread::LaserDrivers());
-    thread.setLinearityCoefficients(QVector<QVector<double>>(parsed.begin(), parsed.end()));
+    thread.setLinearityCoefficients(parsed);
     for (int r : {0, 10, 30, 49}) {
         QVector<double> spectrum(Pixels);
         for (int p = 0; p < Pixels; ++p)
