@@ -19,19 +19,6 @@
 
 namespace {
 
-// Runs a scripted hand on the modal dialog instead of an event loop.
-class DialogHandPrompter : public ScriptedPrompter
-{
-public:
-    std::function<void(QDialog *)> hand;
-    int execDialog(QDialog *dialog) override
-    {
-        if (hand)
-            hand(dialog);
-        return ScriptedPrompter::execDialog(dialog);
-    }
-};
-
 class DeviceMaintenanceWindowTest : public SimulatedSdkWindowTest
 {
 protected:

@@ -2,6 +2,7 @@
 // temperature, the advanced settings read from the spectrometer and one applied change, and the
 // parameter file that F1 imports and writes into the spectrometer's EEPROM pages.
 #include "../WalkDriver.h"
+#include "../WalkDialogPrompter.h"
 
 #include "CompensationDriftSetting.h"
 #include "SpectrometerManager.h"
@@ -11,73 +12,6 @@
 #include <functional>
 
 namespace {
-
-// Answers as the session's prompter does, but says yes to the maintenance questions, shows
-// each dialog and operates it while it is open, and offers the parameter file.
-class MaintenancePrompter : public ScriptedPrompter
-{
-public:
-    explicit MaintenancePrompter(Walk::WalkPrompter *session) : session(session) {}
-    QMessageBox::StandardButton information(QWidget *p, const QString &title, const QString &text,
-                                            QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->information(p, title, text, b);
-    }
-    QMessageBox::StandardButton warning(QWidget *p, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->warning(p, title, text, b);
-    }
-    QMessageBox::StandardButton critical(QWidget *p, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->critical(p, title, text, b);
-    }
-    QMessageBox::StandardButton question(QWidget *, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons) override
-    {
-        seen << title + " / " + text;
-        return QMessageBox::Yes;
-    }
-    int choose(QWidget *, const QString &title, const QString &text, const QStringList &, int defaultButton,
-               int) override
-    {
-        seen << title + " / " + text;
-        return defaultButton;
-    }
-    QStringList getOpenFileNamesAndFilter(QWidget *, const QString &, const QString &, const QString &,
-                                          QString *) override
-    {
-        return parameterFile.isEmpty() ? QStringList() : QStringList{parameterFile};
-    }
-    int execDialog(QDialog *dialog) override
-    {
-        dialogs << dialog->windowTitle();
-        dialog->show();
-        QApplication::processEvents();
-        if (drive)
-            drive(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-        return dialog->result();
-    }
-
-    Walk::WalkPrompter *session;
-    QStringList seen;
-    QStringList dialogs;
-    QString parameterFile;
-    std::function<void(QDialog *)> drive;
-};
-
-struct PrompterSwap
-{
-    PrompterSwap(Prompter *step, Prompter *session) : session(session) { Prompter::setInstance(step); }
-    ~PrompterSwap() { Prompter::setInstance(session); }
-    Prompter *session;
-};
 
 void click(QAbstractButton *button)
 {
@@ -117,9 +51,10 @@ void walkDeviceMaintenance(Walk::Driver &d)
     using Walk::Failure;
 
     d.step("设置温度偏移补偿: the drift coefficient and the live temperature", [&](QJsonObject &s) {
-        MaintenancePrompter dialogs(d.prompter);
-        PrompterSwap swap(&dialogs, d.prompter);
+        Walk::DialogDrivingPrompter dialogs(d.prompter);
+        Walk::PrompterSwap swap(&dialogs, d.prompter);
         const QString key = d.panel()->selectedDeviceKey();
+        d.prompter->answer(QString::fromUtf8("如果您的光谱仪不支持温漂设置"), QMessageBox::Yes);
         dialogs.drive = [&](QDialog *dialog) {
             auto *drift = qobject_cast<CompensationDriftSetting *>(dialog);
             if (!drift)
@@ -147,8 +82,8 @@ void walkDeviceMaintenance(Walk::Driver &d)
     });
 
     d.step("高级设置: the spectrometer's settings read and one change applied", [&](QJsonObject &s) {
-        MaintenancePrompter dialogs(d.prompter);
-        PrompterSwap swap(&dialogs, d.prompter);
+        Walk::DialogDrivingPrompter dialogs(d.prompter);
+        Walk::PrompterSwap swap(&dialogs, d.prompter);
         const QString key = d.panel()->selectedDeviceKey();
         SpectrometerManager *manager = SpectrometerManager::getInstance();
         const uint8_t lowpassBefore = manager->getLowpassFilterEnable(key);
@@ -179,12 +114,12 @@ void walkDeviceMaintenance(Walk::Driver &d)
     });
 
     d.step("F1: a parameter file written into the spectrometer's EEPROM pages", [&](QJsonObject &s) {
-        MaintenancePrompter dialogs(d.prompter);
-        PrompterSwap swap(&dialogs, d.prompter);
+        Walk::DialogDrivingPrompter dialogs(d.prompter);
+        Walk::PrompterSwap swap(&dialogs, d.prompter);
         const QString key = d.panel()->selectedDeviceKey();
-        dialogs.parameterFile = d.file("walk-parameters.usp");
+        dialogs.offeredFile = d.file("walk-parameters.usp");
         {
-            QFile file(dialogs.parameterFile);
+            QFile file(dialogs.offeredFile);
             if (!file.open(QIODevice::WriteOnly) || file.write(parameterFileContent()) < 0)
                 throw Failure("writing the parameter file", "a file in the walk's folder", file.errorString());
         }
@@ -193,7 +128,7 @@ void walkDeviceMaintenance(Walk::Driver &d)
             if (!parameters)
                 return;
             click(parameters->importButton);
-            expect("导入文件", "the file's path shown", [&] { return parameters->pathLabel->text() == dialogs.parameterFile; },
+            expect("导入文件", "the file's path shown", [&] { return parameters->pathLabel->text() == dialogs.offeredFile; },
                    [&] { return "\"" + parameters->pathLabel->text() + "\""; });
             click(parameters->writeButton);
             d.screenshot("parameter-file");
