@@ -6,6 +6,7 @@
 #include "WaitProcessingEvents.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +57,8 @@ bool updateInterface::readUSP()
     int line = 0;
     const UspParameterFile::Error error = file.read(path, &line);
     if (error != UspParameterFile::Error::None) {
+        if (error == UspParameterFile::Error::CannotOpen)
+            qDebug() << "Can't open the file!";
         Prompter::instance()->warning(this, tr("错误"), importError(error, line));
         return true;
     }
