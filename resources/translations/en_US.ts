@@ -7344,11 +7344,11 @@ Click OK to start saving</translation>
     </message>
     <message>
         <source>参数文件第%1行缺少“=”</source>
-        <translation>Line %1 of the parameter file has no "="</translation>
+        <translation>Line %1 of the parameter file has no &quot;=&quot;</translation>
     </message>
     <message>
         <source>参数文件第%1行应有4个以“,”分隔的值</source>
-        <translation>Line %1 of the parameter file must hold 4 values separated by ","</translation>
+        <translation>Line %1 of the parameter file must hold 4 values separated by &quot;,&quot;</translation>
     </message>
     <message>
         <source>参数文件第%1行的文本超过%2字节</source>
