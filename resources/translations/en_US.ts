@@ -677,6 +677,69 @@ IP: %3</translation>
     </message>
 </context>
 <context>
+    <name>CompensationDriftSetting</name>
+    <message>
+        <source>温漂控制</source>
+        <translation>Drift compensation</translation>
+    </message>
+    <message>
+        <source>设备:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>实时获取温度:</source>
+        <translation>Live temperature:</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>温漂系数;</source>
+        <translation>Drift coefficient:</translation>
+    </message>
+    <message>
+        <source>获取温漂系数</source>
+        <translation>Read coefficient</translation>
+    </message>
+    <message>
+        <source>设置温漂系数</source>
+        <translation>Write coefficient</translation>
+    </message>
+    <message>
+        <source>当前温度:%1℃</source>
+        <translation>Temperature: %1 °C</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>正在采集光谱，请先停止采集后再进行操作</source>
+        <translation>A spectrum is being acquired. Stop the acquisition first.</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>参数设置失败[%1]</source>
+        <translation>Setting the parameter failed [%1]</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>参数设置成功！！！</source>
+        <translation>Parameter set!</translation>
+    </message>
+</context>
+<context>
     <name>ConfigManager</name>
     <message>
         <source>设置无法写入文件 %1</source>
@@ -3382,6 +3445,22 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>POD 半定量分析</source>
         <translation>POD semi-quantitative analysis</translation>
     </message>
+    <message>
+        <source>如果您的光谱仪不支持温漂设置，会造成软件卡顿，确认继续？</source>
+        <translation>If your spectrometer does not support drift compensation, the software may stall. Continue?</translation>
+    </message>
+    <message>
+        <source>请确认设备支持高级设置,否则会造成卡顿,是否继续操作?</source>
+        <translation>Make sure the device supports advanced settings, otherwise the software may stall. Continue?</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -5942,6 +6021,277 @@ Click OK to start saving</translation>
     </message>
 </context>
 <context>
+    <name>SpectrumAdvancedSettingDialog</name>
+    <message>
+        <source>读取当前设置</source>
+        <translation>Read current settings</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>不合并</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>二合一</source>
+        <translation>2 in 1</translation>
+    </message>
+    <message>
+        <source>四合一</source>
+        <translation>4 in 1</translation>
+    </message>
+    <message>
+        <source>光谱仪高级设置</source>
+        <translation>Spectrometer advanced settings</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>硬件</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>软件</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>禁用</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>去暗噪</source>
+        <translation>Dark-noise removal</translation>
+    </message>
+    <message>
+        <source>拉伸</source>
+        <translation>Stretching</translation>
+    </message>
+    <message>
+        <source>像素平滑</source>
+        <translation>Pixel smoothing</translation>
+    </message>
+    <message>
+        <source>电路模拟增益</source>
+        <translation>Circuit analog gain</translation>
+    </message>
+    <message>
+        <source>一档</source>
+        <translation>Level 1</translation>
+    </message>
+    <message>
+        <source>二档</source>
+        <translation>Level 2</translation>
+    </message>
+    <message>
+        <source>三档</source>
+        <translation>Level 3</translation>
+    </message>
+    <message>
+        <source>四档</source>
+        <translation>Level 4</translation>
+    </message>
+    <message>
+        <source>内部模拟增益</source>
+        <translation>Internal analog gain</translation>
+    </message>
+    <message>
+        <source>增益1: 16nV/e</source>
+        <translation>Gain 1: 16nV/e</translation>
+    </message>
+    <message>
+        <source>增益2: 160nV/e</source>
+        <translation>Gain 2: 160nV/e</translation>
+    </message>
+    <message>
+        <source>增益3: 320nV/e</source>
+        <translation>Gain 3: 320nV/e</translation>
+    </message>
+    <message>
+        <source>增益4: 930nV/e</source>
+        <translation>Gain 4: 930nV/e</translation>
+    </message>
+    <message>
+        <source>奇偶通道效应调整</source>
+        <translation>Odd/even channel correction</translation>
+    </message>
+    <message>
+        <source>奇效应开关</source>
+        <translation>Odd correction</translation>
+    </message>
+    <message>
+        <source>奇效应参数:</source>
+        <translation>Odd value:</translation>
+    </message>
+    <message>
+        <source>偶效应开关</source>
+        <translation>Even correction</translation>
+    </message>
+    <message>
+        <source>偶效应参数:</source>
+        <translation>Even value:</translation>
+    </message>
+    <message>
+        <source>24PIN串口</source>
+        <translation>24-pin serial port</translation>
+    </message>
+    <message>
+        <source>串口类型</source>
+        <translation>Port type</translation>
+    </message>
+    <message>
+        <source>TTL</source>
+        <translation>TTL</translation>
+    </message>
+    <message>
+        <source>RS232</source>
+        <translation>RS232</translation>
+    </message>
+    <message>
+        <source>串口编号</source>
+        <translation>Port number</translation>
+    </message>
+    <message>
+        <source>光谱像元遮挡</source>
+        <translation>Pixel masking</translation>
+    </message>
+    <message>
+        <source>左侧遮挡</source>
+        <translation>Mask left</translation>
+    </message>
+    <message>
+        <source>右侧遮挡</source>
+        <translation>Mask right</translation>
+    </message>
+    <message>
+        <source>卓镭激光</source>
+        <translation>External laser</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>卓镭激光时钟控制</source>
+        <translation>External laser clock</translation>
+    </message>
+    <message>
+        <source>平均模式</source>
+        <translation>Averaging mode</translation>
+    </message>
+    <message>
+        <source>滑动模式</source>
+        <translation>Sliding</translation>
+    </message>
+    <message>
+        <source>适合实时或连续数据流的平滑处理。使用一个固定长度的队列来维持最近的 N 次数据，每次新数据到来就淘汰最旧数据然后计算平均</source>
+        <translation>Suits smoothing of live or continuous data: a fixed-length queue keeps the last N frames; each new frame replaces the oldest and the average is computed</translation>
+    </message>
+    <message>
+        <source>重新采样模式</source>
+        <translation>Resampling</translation>
+    </message>
+    <message>
+        <source>适合需要精确控制采样次数的场景。每次都重新采集固定次数的数据然后计算平均</source>
+        <translation>Suits measurements that need an exact number of frames: each time a fixed number of frames is acquired anew and averaged</translation>
+    </message>
+    <message>
+        <source>Binning模式</source>
+        <translation>Binning mode</translation>
+    </message>
+    <message>
+        <source>时间Binning</source>
+        <translation>Time binning</translation>
+    </message>
+    <message>
+        <source>互联网光谱仪RTC时间</source>
+        <translation>Network spectrometer clock</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>与当前电脑时间校对</source>
+        <translation>Set to computer time</translation>
+    </message>
+    <message>
+        <source>硬件减暗电平</source>
+        <translation>Hardware dark level</translation>
+    </message>
+    <message>
+        <source>相邻像元校准</source>
+        <translation>Adjacent pixel calibration</translation>
+    </message>
+    <message>
+        <source>浮点型数据</source>
+        <translation>Float data</translation>
+    </message>
+    <message>
+        <source>低通滤波</source>
+        <translation>Low-pass filter</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>以下设置写入设备失败：</source>
+        <translation>The device refused these settings: </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>像素Binning修改失败!</source>
+        <translation>Changing the pixel binning failed!</translation>
+    </message>
+    <message>
+        <source>时间Binning修改失败!</source>
+        <translation>Changing the time binning failed!</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>修改未保存是否立即保存！</source>
+        <translation>The changes are not saved. Save them now?</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>校准失败</source>
+        <translation>Calibration failed</translation>
+    </message>
+</context>
+<context>
     <name>SplicePointsSettingDlg</name>
     <message>
         <source>光谱拼接点设置</source>
@@ -7092,6 +7442,81 @@ Click OK to start saving</translation>
     <message>
         <source>开启</source>
         <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>updateInterface</name>
+    <message>
+        <source>设备：</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>导入文件</source>
+        <translation>Import file</translation>
+    </message>
+    <message>
+        <source>写入文件</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>导入完成</source>
+        <translation>Import finished</translation>
+    </message>
+    <message>
+        <source>无法打开参数文件</source>
+        <translation>The parameter file cannot be opened</translation>
+    </message>
+    <message>
+        <source>参数文件只有%1行，至少需要%2行</source>
+        <translation>The parameter file has only %1 lines; at least %2 are needed</translation>
+    </message>
+    <message>
+        <source>参数文件第%1行缺少“=”</source>
+        <translation>Line %1 of the parameter file has no &quot;=&quot;</translation>
+    </message>
+    <message>
+        <source>参数文件第%1行应有4个以“,”分隔的值</source>
+        <translation>Line %1 of the parameter file must hold 4 values separated by &quot;,&quot;</translation>
+    </message>
+    <message>
+        <source>参数文件第%1行的文本超过%2字节</source>
+        <translation>The text of line %1 of the parameter file is longer than %2 bytes</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>请先导入文件</source>
+        <translation>Import a file first</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>第%1页写入设备失败</source>
+        <translation>Writing page %1 to the device failed</translation>
+    </message>
+    <message>
+        <source>写入设备成功</source>
+        <translation>Written to the device</translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,7 @@
 #include "Toast.h"
 #include "ToupCameraThread.h"
 #include "WelcomeDialog.h"
+#include "updateInterface.h"
 #include "WindowSequenceHost.h"
 #include "WavelengthCalibration.h"
 #include "WindowNonlinearCalibrationHost.h"
@@ -660,7 +661,10 @@ void MainWindow::resetPointAndPlotSelection()
 
 void MainWindow::runParameterFileDialog()
 {
-    // The parameter-file writer runs here, modally, once the device layer offers it.
+    // A service dialog of its own, without a parent, over the spectrometers the device panel lists.
+    updateInterface dialog(devicePanel->listedDeviceKeys());
+    dialog.setModal(true);
+    Prompter::instance()->execDialog(&dialog);
 }
 
 void MainWindow::setProcessedAxisUnit(const QString &unit)

@@ -5,6 +5,7 @@
 #include "PointTableHost.h"
 #include "RecordPageHost.h"
 #include "RunningModeLibrary.h"
+#include "SpectrumAdvancedSetting.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
 
@@ -350,6 +351,9 @@ public:
     std::atomic<bool> showDeviceTemperature{false};
     std::atomic<bool> timeSeriesTemperatureEnabled{false};
     std::atomic<float> deviceTemperature{0.0f};
+    // The record the advanced-settings dialog last announced (its device modes differed
+    // from the stored ones).
+    SPECTRUM_ADVANCED_SETTING advancedSetting;
     bool testFunctionsShown = false;
 
     // ---- acquisition commands ---------------------------------------------------------

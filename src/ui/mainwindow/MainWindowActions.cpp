@@ -4,6 +4,7 @@
 
 #include "AddCategoryDialog.h"
 #include "AddToPyMixtureDBDialog.h"
+#include "CompensationDriftSetting.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -13,9 +14,11 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "SearchResultWidget.h"
+#include "SpectrumAdvancedSettingDialog.h"
 #include "SplicePointsSettingDlg.h"
 #include "WidgetSemiQuantitative.h"
 #include "WindowCommandTable.h"
+#include "WindowCompensationDriftHost.h"
 #include "tec/TecWindows.h"
 #include "WorkbenchState.h"
 
@@ -275,6 +278,37 @@ void MainWindow::onSplicePointsSettingTriggered()
     prompter->execDialog(&dialog);
 }
 
+void MainWindow::TemDriftSetting()
+{
+    if (Prompter::instance()->question(this, tr("确定"), tr("如果您的光谱仪不支持温漂设置，会造成软件卡顿，确认继续？"),
+                                       QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+    WindowCompensationDriftHost host(this);
+    CompensationDriftSetting dialog(host, this);
+    dialog.setModal(true);
+    Prompter::instance()->execDialog(&dialog);
+}
+
+void MainWindow::spectrumAdvancedSettingFunc()
+{
+    Prompter *prompter = Prompter::instance();
+    if (devicePanel->listedDeviceCount() == 0) {
+        prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"));
+        return;
+    }
+    if (prompter->choose(this, tr("问题"), tr("请确认设备支持高级设置,否则会造成卡顿,是否继续操作?"),
+                         {tr("是"), tr("否")}, 0, -1)
+        == 1)
+        return;
+    auto *dialog = new SpectrumAdvancedSettingDialog(devicePanel->selectedDeviceKey(), this);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SpectrumAdvancedSettingDialog::SettingApply, this,
+            [this](SPECTRUM_ADVANCED_SETTING setting) { advancedSetting = setting; }, Qt::DirectConnection);
+    prompter->execDialog(dialog);
+}
+
 void MainWindow::externalTriggerAdvSettingsFunc()
 {
     // The dialog is made once with the window and keeps its entries between showings.
@@ -295,9 +329,7 @@ void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeA
 void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
 void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
 void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAct); }
-void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
-void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
 void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }
 void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }

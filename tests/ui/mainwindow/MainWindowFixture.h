@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QRadioButton>
 #include <QTest>
 
@@ -163,6 +164,19 @@ protected:
     RecordingSpectrometerControl spectrometers;
     StandInRecorder standIns;
     MainWindow *window = nullptr;
+};
+
+// A prompter that runs a scripted hand on each modal dialog instead of an event loop.
+class DialogHandPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void(QDialog *)> hand;
+    int execDialog(QDialog *dialog) override
+    {
+        if (hand)
+            hand(dialog);
+        return ScriptedPrompter::execDialog(dialog);
+    }
 };
 
 // The window on the simulated spectrometer SDK: fixed waits shortened, the SDK and the device

@@ -487,7 +487,9 @@ TEST_F(MainWindowTest, EscapeAndF1AreHandledByTheWindow)
     EXPECT_TRUE(w->axisRescalePending);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w, &f1);
-    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // F1 runs the parameter-file dialog.
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("dialog"));
 }
 
 namespace {

@@ -22,19 +22,6 @@
 
 namespace {
 
-// Runs a scripted hand on the modal dialog instead of an event loop.
-class DialogHandPrompter : public ScriptedPrompter
-{
-public:
-    std::function<void(QDialog *)> hand;
-    int execDialog(QDialog *dialog) override
-    {
-        if (hand)
-            hand(dialog);
-        return ScriptedPrompter::execDialog(dialog);
-    }
-};
-
 class SplicePointsWindowTest : public SimulatedSdkWindowTest
 {
 protected:

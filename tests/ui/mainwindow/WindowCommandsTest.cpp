@@ -580,8 +580,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
     QAction *MainWindow::*const pending[] = {
         &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
-        &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::spectrumAdvancedSettingAct,
+        &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::viewDatabaseAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };

@@ -3,6 +3,7 @@
 // against a NumPy single-precision oracle; a bright spectrum acquired from the light calibration
 // dialog joins the dark model in "newdark.txt" as the response factor of every pixel.
 #include "../WalkDriver.h"
+#include "../WalkDialogPrompter.h"
 
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
@@ -18,70 +19,6 @@
 #include <functional>
 
 namespace {
-
-// Answers as the session's prompter does (its log and rules), but shows the calibration dialogs
-// and operates them while they are open, and offers the standard spectrum's file.
-class CalibrationDialogPrompter : public ScriptedPrompter
-{
-public:
-    explicit CalibrationDialogPrompter(Walk::WalkPrompter *session) : session(session) {}
-    QMessageBox::StandardButton information(QWidget *p, const QString &title, const QString &text,
-                                            QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->information(p, title, text, b);
-    }
-    QMessageBox::StandardButton warning(QWidget *p, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->warning(p, title, text, b);
-    }
-    QMessageBox::StandardButton critical(QWidget *p, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->critical(p, title, text, b);
-    }
-    QMessageBox::StandardButton question(QWidget *p, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons b) override
-    {
-        seen << title + " / " + text;
-        return session->question(p, title, text, b);
-    }
-    QStringList getOpenFileNamesAndFilter(QWidget *, const QString &, const QString &, const QString &filter,
-                                          QString *selectedFilter) override
-    {
-        if (selectedFilter)
-            *selectedFilter = filter.split(";;").value(1).simplified(); // "TXT File(*.txt)"
-        return standardFile.isEmpty() ? QStringList() : QStringList{standardFile};
-    }
-    int execDialog(QDialog *dialog) override
-    {
-        dialogs << dialog->windowTitle();
-        dialog->show();
-        QApplication::processEvents();
-        if (drive)
-            drive(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-        return dialog->result();
-    }
-
-    Walk::WalkPrompter *session;
-    QStringList seen;
-    QStringList dialogs;
-    QString standardFile;
-    std::function<void(QDialog *)> drive;
-};
-
-// Installs the dialog prompter for one step and puts the session's back afterwards.
-struct PrompterSwap
-{
-    PrompterSwap(Prompter *step, Prompter *session) : session(session) { Prompter::setInstance(step); }
-    ~PrompterSwap() { Prompter::setInstance(session); }
-    Prompter *session;
-};
 
 template <typename T>
 T *childOf(QDialog *dialog, const char *name)
@@ -139,7 +76,7 @@ void walkRamanCalibration(Walk::Driver &d)
         const QString path = ramanCalibrationFilePath(key);
         QFile::remove(path);
 
-        CalibrationDialogPrompter dialogs(d.prompter);
+        Walk::DialogDrivingPrompter dialogs(d.prompter);
         QString shot;
         dialogs.drive = [&](QDialog *dialog) {
             if (!qobject_cast<IntensityCalibrateDialog *>(dialog))
@@ -148,7 +85,7 @@ void walkRamanCalibration(Walk::Driver &d)
             QTest::mouseClick(childOf<QPushButton>(dialog, "intensityCalibrateOkButton"), Qt::LeftButton);
         };
         {
-            PrompterSwap swap(&dialogs, d.prompter);
+            Walk::PrompterSwap swap(&dialogs, d.prompter);
             d.press(d.action("collectIntensityCalbrateAct", "拉曼Y轴校正"));
         }
         s["dialogs"] = dialogs.dialogs.join(", ");
@@ -196,8 +133,9 @@ void walkRamanCalibration(Walk::Driver &d)
                 f.write(QByteArray::number(w - 0.01, 'g', 10) + " 1000\n");
         }
 
-        CalibrationDialogPrompter dialogs(d.prompter);
-        dialogs.standardFile = standard;
+        Walk::DialogDrivingPrompter dialogs(d.prompter);
+        dialogs.offeredFile = standard;
+        dialogs.offeredFilterIndex = 1; // "TXT File(*.txt)"
         QVector<double> bright;
         QString shot;
         dialogs.drive = [&](QDialog *dialog) {
@@ -213,7 +151,7 @@ void walkRamanCalibration(Walk::Driver &d)
             QTest::mouseClick(childOf<QPushButton>(dialog, "lightCalibrateCancelButton"), Qt::LeftButton);
         };
         {
-            PrompterSwap swap(&dialogs, d.prompter);
+            Walk::PrompterSwap swap(&dialogs, d.prompter);
             d.press(d.action("collectLightCalibrateAct", "设备间像元相应校准"));
         }
         s["dialogs"] = dialogs.dialogs.join(", ");

@@ -1,0 +1,186 @@
+// The drift-compensation dialog on a simulated spectrometer: reading and writing the
+// coefficient, the refusal while an acquisition runs, and the once-a-second temperature
+// that "开" starts and "关" stops.
+#include "CompensationDriftHost.h"
+#include "CompensationDriftSetting.h"
+#include "Prompter.h"
+#include "SimulatedSdkFixture.h"
+#include "TestSupport.h"
+#include "ZelSimDeviceScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The workbench as the dialog sees it, with the values a test sets.
+class RecordingDriftHost : public CompensationDriftHost
+{
+public:
+    QString key;
+    bool running = false;
+    bool live = false;
+    float shownCelsius = 0.0f;
+    QStringList shownTexts;
+
+    QString currentDeviceKey() const override { return key; }
+    bool acquisitionRunning() const override { return running; }
+    bool liveTemperatureEnabled() const override { return live; }
+    void setLiveTemperatureEnabled(bool on) override { live = on; }
+    void showTemperature(float celsius, const QString &text) override
+    {
+        shownCelsius = celsius;
+        shownTexts << text;
+    }
+};
+
+class CompensationDriftSettingTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        Prompter::setInstance(&prompter);
+        ZelSimDeviceScript script;
+        script.channels = {ZelSimDeviceScript::Channel{"SIM512", "SIB~D001"}};
+        script.pixelCount = 512;
+        host.key = openUsb(0, script);
+        ASSERT_FALSE(host.key.isEmpty());
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        SimulatedSdkFixture::TearDown();
+    }
+
+    ScriptedPrompter prompter;
+    RecordingDriftHost host;
+};
+
+TEST_F(CompensationDriftSettingTest, ShowsTheDeviceAndItsRows)
+{
+    CompensationDriftSetting dialog(host);
+    EXPECT_EQ(dialog.windowTitle(), QString("温漂控制"));
+    EXPECT_EQ(dialog.deviceKey(), host.key);
+    QStringList labels;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        labels << label->text();
+    for (const char *text : {"设备:", "实时获取温度:", "温漂系数;"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(labels.contains(host.key));
+    EXPECT_EQ(dialog.getButton->text(), QString("获取温漂系数"));
+    EXPECT_EQ(dialog.setButton->text(), QString("设置温漂系数"));
+    EXPECT_TRUE(dialog.offRadio->isChecked());
+}
+
+TEST_F(CompensationDriftSettingTest, GetShowsTheCoefficientWithSixSignificantDigits)
+{
+    struct Row
+    {
+        double stored;
+        const char *shown; // printf's %g
+    };
+    for (const Row &row : {Row{1.5, "1.5"}, Row{0.000123456789, "0.000123457"}, Row{-2.25e-5, "-2.25e-05"},
+                           Row{123456789.0, "1.23457e+08"}}) {
+        sdk->presetSetting(0, 0, "TemperatureCompensatedDrift", row.stored);
+        CompensationDriftSetting dialog(host);
+        dialog.coefficientEdit->setText("old");
+        dialog.getButton->click();
+        EXPECT_EQ(dialog.coefficientEdit->text(), QString(row.shown));
+    }
+    // A device error reads as 0.
+    sdk->failNext(0, "getTemperatureCompensatedDrift", 9);
+    CompensationDriftSetting dialog(host);
+    dialog.getButton->click();
+    EXPECT_EQ(dialog.coefficientEdit->text(), QString("0"));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(CompensationDriftSettingTest, SetSendsTheTypedNumberAndReportsTheDevicesAnswer)
+{
+    struct Row
+    {
+        const char *typed;
+        const char *sent;
+    };
+    for (const Row &row : {Row{"0.5", "drift=0.5"}, Row{"-1e-3", "drift=-0.001"}, Row{"abc", "drift=0"}, Row{"", "drift=0"}}) {
+        CompensationDriftSetting dialog(host);
+        dialog.coefficientEdit->setText(row.typed);
+        sdk->clearCallLog();
+        prompter.prompts.clear();
+        dialog.setButton->click();
+        ASSERT_EQ(sdk->callCount("setTemperatureCompensatedDrift", 0), 1);
+        EXPECT_EQ(sdk->callLog().last().args, QString(row.sent));
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, QString("成功"));
+        EXPECT_EQ(prompter.prompts[0].text, QString("参数设置成功！！！"));
+    }
+
+    sdk->failNext(0, "setTemperatureCompensatedDrift", 9);
+    CompensationDriftSetting dialog(host);
+    dialog.coefficientEdit->setText("2");
+    prompter.prompts.clear();
+    dialog.setButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("失败"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("参数设置失败[9]"));
+    EXPECT_FALSE(prompter.texts().contains("参数设置成功！！！"));
+}
+
+TEST_F(CompensationDriftSettingTest, GetAndSetAreRefusedWhileAnAcquisitionRuns)
+{
+    host.running = true;
+    CompensationDriftSetting dialog(host);
+    dialog.coefficientEdit->setText("0.7");
+    sdk->clearCallLog();
+    for (QPushButton *button : {dialog.getButton, dialog.setButton}) {
+        prompter.prompts.clear();
+        button->click();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, QString("information"));
+        EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
+        EXPECT_EQ(prompter.prompts[0].text, QString("正在采集光谱，请先停止采集后再进行操作"));
+    }
+    EXPECT_TRUE(sdk->callLog().isEmpty());
+    EXPECT_EQ(dialog.coefficientEdit->text(), QString("0.7"));
+}
+
+TEST_F(CompensationDriftSettingTest, TheLiveSwitchStartsAndStopsTheTemperature)
+{
+    sdk->setTemperature(0, 36.5f);
+    host.live = true;
+    CompensationDriftSetting dialog(host);
+    // Opened with the switch on: "开" is shown, but nothing is read until it is clicked.
+    EXPECT_TRUE(dialog.onRadio->isChecked());
+    EXPECT_EQ(dialog.temperatureTimerId(), 0);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.temperatureLabel->text().isEmpty());
+
+    dialog.onRadio->click();
+    EXPECT_TRUE(host.live);
+    EXPECT_NE(dialog.temperatureTimerId(), 0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !dialog.temperatureLabel->text().isEmpty(); }));
+    EXPECT_EQ(dialog.temperatureLabel->text(), QString("当前温度:36.5℃"));
+    ASSERT_FALSE(host.shownTexts.isEmpty());
+    EXPECT_EQ(host.shownTexts.last(), QString("当前温度:36.5℃"));
+    EXPECT_FLOAT_EQ(host.shownCelsius, 36.5f);
+
+    dialog.offRadio->click();
+    EXPECT_FALSE(host.live);
+    EXPECT_EQ(dialog.temperatureTimerId(), 0);
+    const int reads = host.shownTexts.size();
+    sdk->setTemperature(0, 20.0f);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(host.shownTexts.size(), reads);
+    EXPECT_EQ(dialog.temperatureLabel->text(), QString("当前温度:36.5℃"));
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
+// a load from the device, what its widgets put into the pending record, the changes that
+// reach the device at once, the bottom buttons and the device clock.
+#include "ConfigManager.h"
+#include "Prompter.h"
+#include "SettingsSandbox.h"
+#include "SimulatedSdkFixture.h"
+#include "SpectrumAdvancedSettingDialog.h"
+#include "ZelSimDeviceScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTime>
+
+#include <memory>
+
+namespace {
+
+class SpectrumAdvancedSettingDialogTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        sandbox = std::make_unique<SettingsSandbox>("advanced-dialog");
+        Prompter::setInstance(&prompter);
+        key = open(0, "SIB~A001");
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        SimulatedSdkFixture::TearDown();
+        sandbox.reset();
+    }
+
+    QString open(int index, const QByteArray &serial)
+    {
+        ZelSimDeviceScript script;
+        script.channels = {ZelSimDeviceScript::Channel{"SIM512", serial}};
+        script.pixelCount = 512;
+        return openUsb(index, script);
+    }
+
+    QStringList sentSettings() const
+    {
+        QStringList sent;
+        for (const SdkCall &call : sdk->callLog())
+            if (call.method.startsWith("set"))
+                sent << (call.method + " " + call.args).trimmed();
+        return sent;
+    }
+
+    QString deviceIni() const { return sandbox->store()->getDeviceDir(key) + "/device.ini"; }
+
+    std::unique_ptr<SettingsSandbox> sandbox;
+    ScriptedPrompter prompter;
+    QString key;
+};
+
+TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTheDefaults)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    EXPECT_EQ(dialog.windowTitle(), QString("光谱仪高级设置"));
+    EXPECT_EQ(dialog.size(), QSize(450, 800));
+    EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked()); // 软件
+    EXPECT_EQ(dialog.autobasingRadios[1]->text(), QString("软件"));
+    EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());    // 硬件
+    EXPECT_TRUE(dialog.boxcarRadios[0]->isChecked());
+    for (QSpinBox *spin : {dialog.leftMaskSpin, dialog.rightMaskSpin}) {
+        EXPECT_EQ(spin->value(), 10);
+        EXPECT_FALSE(spin->isEnabled());
+    }
+    EXPECT_FALSE(dialog.leftMaskCheck->isChecked());
+    EXPECT_FALSE(dialog.rightMaskCheck->isChecked());
+    for (QSpinBox *spin : {dialog.oddSpin, dialog.evenSpin}) {
+        EXPECT_EQ(spin->value(), 1024);
+        EXPECT_FALSE(spin->isEnabled());
+    }
+    EXPECT_FALSE(dialog.oddCheck->isChecked());
+    EXPECT_FALSE(dialog.evenCheck->isChecked());
+    EXPECT_TRUE(dialog.laserOffRadio->isChecked());
+    EXPECT_FALSE(dialog.laserOnRadio->isChecked());
+    EXPECT_FALSE(dialog.laserClockSpin->isEnabled());
+    EXPECT_EQ(dialog.portCombo->currentText(), QString("1"));
+    EXPECT_EQ(dialog.baudCombo->currentText(), QString("115200"));
+    EXPECT_FALSE(dialog.baudCombo->isEditable());
+    for (QRadioButton *radio : {dialog.analogGainRadios[0], dialog.analogGainRadios[1], dialog.analogGainRadios[2],
+                                dialog.analogGainRadios[3], dialog.balanceGainRadios[0], dialog.balanceGainRadios[1],
+                                dialog.ttlRadio, dialog.rs232Radio})
+        EXPECT_FALSE(radio->isChecked()) << radio->text().toStdString();
+    EXPECT_FALSE(dialog.isModified());
+    // Only the KM7085 sensor has the upper two internal gains; the pixel binning box is hidden.
+    EXPECT_TRUE(dialog.balanceGainRadios[2]->isHidden());
+    EXPECT_TRUE(dialog.balanceGainRadios[3]->isHidden());
+    EXPECT_FALSE(dialog.balanceGainRadios[1]->isHidden());
+    EXPECT_TRUE(dialog.pixelBinningCombo->isHidden());
+    EXPECT_EQ(dialog.slidingRadio->toolTip(),
+              QString("适合实时或连续数据流的平滑处理。使用一个固定长度的队列来维持最近的 N 次数据，每次新数据到来就淘汰最旧数据然后计算平均"));
+
+    const QString km7085 = open(1, "SII~A002");
+    SpectrumAdvancedSettingDialog upper(km7085);
+    EXPECT_FALSE(upper.balanceGainRadios[2]->isHidden());
+    EXPECT_FALSE(upper.balanceGainRadios[3]->isHidden());
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouchedApply)
+{
+    SPECTRUM_ADVANCED_SETTING stored;
+    sandbox->store()->getAdvancedSetting(stored, key);
+    stored.grace_laser_enable = true;
+    stored.grace_laser_clock_Hz = 250;
+    sandbox->store()->setAdvancedSetting(stored, key);
+
+    SpectrumAdvancedSettingDialog dialog(key);
+    EXPECT_TRUE(dialog.laserOnRadio->isChecked());
+    EXPECT_TRUE(dialog.laserClockSpin->isEnabled());
+    EXPECT_EQ(dialog.laserClockSpin->value(), 250);
+    EXPECT_EQ(dialog.pendingSetting().grace_laser_clock_Hz, 250);
+    dialog.oddCheck->setChecked(true);
+    sdk->clearCallLog();
+    dialog.applyButton->click();
+    EXPECT_EQ(sentSettings(), QStringList{"setOddEvenAdjustConfig a=1024 b=1024 c=1 d=0"});
+    SPECTRUM_ADVANCED_SETTING after;
+    sandbox->restart()->getAdvancedSetting(after, key);
+    EXPECT_EQ(after.grace_laser_clock_Hz, 250);
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, ALoadFromTheDeviceFillsThePageAndAnnouncesDifferingModes)
+{
+    sdk->presetSetting(0, 0, "BoxcarMode", 2);
+    sdk->presetSetting(0, 0, "DataStretchMode", 1);
+    sdk->presetSetting(0, 0, "AnalogGain", 2);
+    sdk->presetSetting(0, 0, "4402Balance", 1);
+    sdk->presetSetting(0, 0, "SpectralPixelOcclusion", QVariantList{4, 6, 1, 1});
+    sdk->presetSetting(0, 0, "OddEvenAdjustConfig", QVariantList{900, 1100, 1, 0});
+    sdk->presetSetting(0, 0, "24PinSerialType", 1);
+    sdk->presetSetting(0, 0, "SerialPortBaudrate/1", 57600u);
+    sdk->presetSetting(0, 0, "LowpassFilterEnable", 1);
+    sdk->presetSetting(0, 0, "AverageMode", 1);
+    sdk->presetSetting(0, 0, "TimeBinningMode", 2);
+    ASSERT_EQ(manager->setAutoBasingStatus(key, 2), 0);
+
+    SpectrumAdvancedSettingDialog dialog(key);
+    QSignalSpy announced(&dialog, &SpectrumAdvancedSettingDialog::SettingApply);
+    dialog.readButton->click();
+    ASSERT_EQ(announced.count(), 1);
+    const auto record = announced.takeFirst().at(0).value<SPECTRUM_ADVANCED_SETTING>();
+    EXPECT_EQ(record.op_boxcar, 2);
+    EXPECT_EQ(record.analog_gain, 2);
+
+    EXPECT_TRUE(dialog.boxcarRadios[1]->isChecked());
+    EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());
+    EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked());
+    EXPECT_TRUE(dialog.analogGainRadios[2]->isChecked());
+    EXPECT_TRUE(dialog.balanceGainRadios[1]->isChecked());
+    EXPECT_TRUE(dialog.leftMaskCheck->isChecked());
+    EXPECT_EQ(dialog.leftMaskSpin->value(), 4);
+    EXPECT_TRUE(dialog.rightMaskSpin->isEnabled());
+    EXPECT_EQ(dialog.rightMaskSpin->value(), 6);
+    EXPECT_TRUE(dialog.oddCheck->isChecked());
+    EXPECT_EQ(dialog.oddSpin->value(), 900);
+    EXPECT_FALSE(dialog.evenCheck->isChecked());
+    EXPECT_EQ(dialog.evenSpin->value(), 1100);
+    EXPECT_TRUE(dialog.ttlRadio->isChecked());
+    EXPECT_EQ(dialog.baudCombo->currentText(), QString("57600"));
+    EXPECT_TRUE(dialog.lowpassCheck->isChecked());
+    EXPECT_TRUE(dialog.resamplingRadio->isChecked());
+    EXPECT_EQ(dialog.timeBinningCombo->currentIndex(), 1);
+    EXPECT_TRUE(AdvancedDeviceSettings::sameSettings(dialog.pendingSetting(), dialog.loadedSetting()));
+    // The switches the load made are the operator's to save.
+    EXPECT_TRUE(dialog.isModified());
+    // The averaging and binning shown were not sent back.
+    EXPECT_EQ(sdk->callCount("setAverageMode", 0), 0);
+    EXPECT_EQ(sdk->callCount("setTimeBinningMode", 0), 0);
+
+    // A device whose modes are the stored ones: nothing to announce.
+    sdk->presetSetting(0, 0, "BoxcarMode", 1);
+    dialog.readButton->click();
+    EXPECT_EQ(announced.count(), 0);
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, WidgetsFillThePendingRecordThatApplySends)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    dialog.boxcarRadios[2]->click();           // 禁用
+    dialog.analogGainRadios[3]->click();       // 四档
+    dialog.rs232Radio->click();
+    dialog.portCombo->setCurrentText("7");
+    dialog.laserOnRadio->click();
+    EXPECT_TRUE(dialog.laserClockSpin->isEnabled());
+    dialog.laserClockSpin->setValue(1000);
+    dialog.rightMaskCheck->setChecked(true);
+    EXPECT_TRUE(dialog.rightMaskSpin->isEnabled());
+    dialog.rightMaskSpin->setValue(33);
+    dialog.floatDataCheck->setChecked(true);
+    EXPECT_TRUE(dialog.isModified());
+    sdk->clearCallLog();
+    dialog.applyButton->click();
+    EXPECT_EQ(sentSettings(), (QStringList{"setBoxcarMode mode=0", "setAnalogGain gain=3", "set24PinSerialType type=2",
+                                           "setSerialPortBaudrate port=7 baud=115200", "setGraceLaserEnable on=1",
+                                           "setGraceLaserClockHz hz=1000", "setDataType type=1",
+                                           "setSpectralPixelOcclusion left=10 right=33 a=0 b=1"}));
+    EXPECT_FALSE(dialog.isModified());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // Applied: a second apply has nothing to send.
+    sdk->clearCallLog();
+    dialog.applyButton->click();
+    EXPECT_TRUE(sentSettings().isEmpty());
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, LowestGainsAfterAStoredLoadSendNothing)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    dialog.analogGainRadios[0]->click();
+    dialog.balanceGainRadios[0]->click();
+    sdk->clearCallLog();
+    dialog.applyButton->click();
+    EXPECT_TRUE(sentSettings().isEmpty());
+    EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, ARefusedSettingIsReportedAndSentAgain)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    dialog.stretchRadios[1]->click();
+    dialog.oddCheck->setChecked(true);
+    sdk->failNext(0, "setDataStretchMode", 9);
+    sdk->failNext(0, "setOddEvenAdjustConfig", 9);
+    dialog.applyButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("warning"));
+    EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("以下设置写入设备失败：拉伸、奇偶通道效应调整"));
+    EXPECT_EQ(dialog.loadedSetting().op_stretch, 1);
+    EXPECT_EQ(dialog.pendingSetting().op_stretch, 2);
+    sdk->clearCallLog();
+    dialog.applyButton->click();
+    EXPECT_EQ(sentSettings(), (QStringList{"setDataStretchMode mode=2", "setOddEvenAdjustConfig a=1024 b=1024 c=1 d=0"}));
+    EXPECT_EQ(prompter.prompts.size(), 1);
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, PortAndBaudTextsThatAreNoNumbersAreReplaced)
+{
+    QSettings(sandbox->dataDir() + "/soft.ini", QSettings::IniFormat).setValue("baudrate_editable", true);
+    sandbox->restart();
+    SpectrumAdvancedSettingDialog dialog(key);
+    ASSERT_TRUE(dialog.baudCombo->isEditable());
+    dialog.portCombo->setEditText("x");
+    EXPECT_EQ(dialog.portCombo->currentText(), QString("1"));
+    EXPECT_EQ(dialog.pendingSetting().serial_port, 1);
+    dialog.portCombo->setEditText("260"); // only the low 8 bits are exchanged
+    EXPECT_EQ(dialog.pendingSetting().serial_port, 4);
+    dialog.baudCombo->setEditText("fast");
+    EXPECT_EQ(dialog.baudCombo->currentText(), QString("115200"));
+    dialog.baudCombo->setEditText("921600");
+    EXPECT_EQ(dialog.pendingSetting().baudrate, 921600u);
+    EXPECT_TRUE(dialog.isModified());
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, AveragingAndBinningReachTheDeviceAtOnce)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    sdk->clearCallLog();
+    dialog.resamplingRadio->click();
+    EXPECT_EQ(sentSettings(), QStringList{"setAverageMode mode=1"});
+    dialog.timeBinningCombo->setCurrentIndex(1);
+    EXPECT_EQ(sentSettings().last(), QString("setTimeBinningMode mode=2"));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    struct Row
+    {
+        QComboBox *combo;
+        const char *method;
+        const char *warning;
+    };
+    for (const Row &row : {Row{dialog.timeBinningCombo, "setTimeBinningMode", "时间Binning修改失败!"},
+                           Row{dialog.pixelBinningCombo, "setPixelBinningMode", "像素Binning修改失败!"}}) {
+        row.combo->setCurrentIndex(0);
+        prompter.prompts.clear();
+        sdk->clearCallLog();
+        sdk->failNext(0, row.method, 9);
+        row.combo->setCurrentIndex(1);
+        EXPECT_EQ(row.combo->currentIndex(), 0);
+        EXPECT_EQ(sdk->callCount(row.method, 0), 1);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, QString("警告"));
+        EXPECT_EQ(prompter.prompts[0].text, QString(row.warning));
+    }
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, OkAsksOnlyWhenSomethingChanged)
+{
+    {
+        SpectrumAdvancedSettingDialog dialog(key);
+        dialog.okButton->click();
+        EXPECT_TRUE(prompter.prompts.isEmpty());
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(QFile::exists(deviceIni()) && QSettings(deviceIni(), QSettings::IniFormat).childGroups().contains("advanced"));
+    }
+    for (const int answer : {1, 0}) { // 否, then 是
+        SpectrumAdvancedSettingDialog dialog(key);
+        dialog.lowpassCheck->setChecked(true);
+        prompter.prompts.clear();
+        prompter.choiceAnswers = {answer};
+        sdk->clearCallLog();
+        dialog.okButton->click();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, QString("问题"));
+        EXPECT_EQ(prompter.prompts[0].text, QString("修改未保存是否立即保存！"));
+        EXPECT_EQ(prompter.choiceButtons, (QStringList{"是", "否"}));
+        EXPECT_EQ(sentSettings(), answer == 0 ? QStringList{"setLowpassFilterEnable on=1"} : QStringList());
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    }
+    SpectrumAdvancedSettingDialog dialog(key);
+    dialog.lowpassCheck->setChecked(true);
+    prompter.prompts.clear();
+    sdk->clearCallLog();
+    dialog.cancelButton->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_TRUE(sentSettings().isEmpty());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+}
+
+TEST_F(SpectrumAdvancedSettingDialogTest, TheDeviceClockIsReadAndSet)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    sdk->presetSetting(0, 0, "DeviceRTCtime", QVariantList{2024, 3, 5, 9, 7, 2});
+    dialog.readClockButton->click();
+    EXPECT_EQ(dialog.clockLabel->text(), QString::fromUtf8("2024/03/05\u201409:07.02"));
+    sdk->failNext(0, "getDeviceRTCtime", 9);
+    dialog.readClockButton->click();
+    EXPECT_EQ(dialog.clockLabel->text(), QString("No Supprot"));
+
+    dialog.setLocalClock([] { return QDateTime(QDate(2026, 12, 18), QTime(14, 5, 9)); });
+    sdk->clearCallLog();
+    dialog.setClockButton->click();
+    EXPECT_EQ(sentSettings(), QStringList{"setDeviceRTCtime year=2026 month=12 day=18 hour=14 minute=5 second=9"});
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    sdk->failNext(0, "setDeviceRTCtime", 9);
+    dialog.setClockButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
+    EXPECT_EQ(prompter.prompts[0].text, QString("校准失败"));
+}
+
+} // namespace
