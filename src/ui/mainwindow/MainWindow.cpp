@@ -56,6 +56,7 @@
 #include "WelcomeDialog.h"
 #include "WindowSequenceHost.h"
 #include "WavelengthCalibration.h"
+#include "WindowHyperspectralMapHost.h"
 #include "WindowWavelengthCalibrationHost.h"
 #include "WorkbenchState.h"
 
