@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -146,6 +147,9 @@ void WidgetGray::buildForm()
     auto *barGrid = new QGridLayout;
     colourBarLabel = named(new QLabel(this), "colourBarLabel");
     colourBarLabel->setMaximumHeight(20);
+    // The bar follows the page's width: its pixmap neither widens the side page nor gets cut off.
+    colourBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    colourBarLabel->setScaledContents(true);
     colourCombo = named(new QComboBox(this), "colourCombo");
     colourCombo->addItems({tr("彩色"), tr("红色"), tr("黄色"), tr("蓝色"), tr("黑色")});
     barGrid->addWidget(colourBarLabel, 0, 0);

@@ -119,8 +119,10 @@ void walkHyperspectralMap(Driver &d)
         d.displayed(d.window->dataSource->indexOfId(scan.group) + 1, &x, &y);
         if (x.size() < 3)
             throw Failure("reading the first point", "its displayed axis", "none");
-        position = x[x.size() / 2];
-        d.typeInto(page->findChild<QLineEdit *>("positionEdit"), QString::number(position, 'g', 6));
+        // The position as typed, so the walk reads the same sample as the page.
+        const QString typed = QString::number(x[x.size() / 2], 'g', 6);
+        position = typed.toDouble();
+        d.typeInto(page->findChild<QLineEdit *>("positionEdit"), typed);
         QTest::mouseClick(page->findChild<QPushButton *>("shiftButton"), Qt::LeftButton);
         WidgetGrayPreview *preview = page->previewLabel();
         expect("显示灰度图", "a 3 x 4 map at the preview's size and aspect",
