@@ -318,7 +318,8 @@ void WidgetGray::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QRect area = preview->geometry();
+    // The window puts the page's contents in a scroll area: the preview is placed in page coordinates.
+    const QRect area(preview->mapTo(this, QPoint(0, 0)), preview->size());
     int row = 0;
     int column = 0;
     if (!cellAt(event->x() - area.x(), event->y() - area.y(), area.width(), area.height(), imageHeight, imageWidth,

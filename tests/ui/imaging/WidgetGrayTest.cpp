@@ -105,7 +105,7 @@ protected:
     // A left-button release at a point of the preview, as it reaches the page.
     void releaseOnPreview(double fx, double fy, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QRect r = page->previewLabel()->geometry();
+        const QRect r(page->previewLabel()->mapTo(page, QPoint(0, 0)), page->previewLabel()->size());
         const QPointF at(r.x() + fx * r.width(), r.y() + fy * r.height());
         QMouseEvent release(QEvent::MouseButtonRelease, at, button, button, Qt::NoModifier);
         page->mouseReleaseEvent(&release);

@@ -14,11 +14,14 @@
 #include "WidgetGrayPreview.h"
 #include "WorkbenchCodes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <qcustomplot.h>
 #include <QTreeWidgetItem>
 
 #include <iterator>
@@ -142,6 +145,19 @@ TEST_F(HyperspectralMapWindowTest, ThePlotSelectionBuildsTheMapOfTheCurrentScan)
     w->widgetGray->gotoShiftFunc();
     EXPECT_EQ(w->widgetGray->lastMap().values[0], 10.0 + 3);
     EXPECT_EQ(w->visualizePanel()->selectedPosition(), 135.0);
+
+    // A release over the preview reaches the page through the window's scroll area: row 2,
+    // column 3 holds 10 · (4 + 3) + 3 at 135.
+    w->rightTabWidget->setCurrentWidget(w->widgetGray);
+    WidgetGrayPreview *preview = w->widgetGray->previewLabel();
+    const QPointF cell(preview->width() * 2.5 / columns, preview->height() * 1.5 / rows);
+    QMouseEvent release(QEvent::MouseButtonRelease, cell, preview->mapToGlobal(cell.toPoint()), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &release);
+    EXPECT_EQ(w->widgetGray->findChild<QLineEdit *>("valueEdit")->text(), "73");
+    QCustomPlot *plot = w->visualizePanel()->plotterCanvas();
+    ASSERT_EQ(plot->graphCount(), 1);
+    EXPECT_EQ(plot->graph(0)->name(), "DATA-X2-Y2");
 }
 
 TEST_F(HyperspectralMapWindowTest, AControllerReceivesTheMapImage)
