@@ -1,12 +1,14 @@
 // The grid of a hyperspectral scan and its sequence: the steps and their bounds, the visiting
 // order, the progress, the stops; over a recording stage and over the real stage on the simulated
 // motion controller.
+#include "GridScanFiles.h"
 #include "GridScanPlan.h"
 #include "GridScanRun.h"
 #include "PlatformScanStage.h"
 #include "StageFixture.h"
 #include "WorkbenchCodes.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointF>
 #include <QSignalSpy>
@@ -258,4 +260,20 @@ TEST_F(GridScanStageTest, AWholeScanOverTheMotionController)
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(0), 500.0);
     EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(1), 800.0);
     ASSERT_TRUE(waitIdle(platform));
+}
+
+TEST(GridScanFilesTest, GroupRecordScanFileAndRemoteFolder)
+{
+    const QUuid id = QUuid::createUuid();
+    const SpectrumRecord g = groupRecord("显微图谱", "134501", 250, 120999, id);
+    EXPECT_EQ(g.value(RecordKey::Name).toString(), "显微图谱134501");
+    EXPECT_EQ(g.value(RecordKey::LaserLevel).toString(), "250");
+    EXPECT_EQ(g.value(RecordKey::IntgrTime).toString(), "120");
+    EXPECT_EQ(g.value(RecordKey::GroupId).toUuid(), id);
+    EXPECT_EQ(g.value(RecordKey::Id).toUuid(), id);
+    EXPECT_EQ(scanFilePath("/data/scan", "134501"), "/data/scan/ALL_134501.mic");
+    EXPECT_EQ(scanFileHeader("3", "2", 2), "##ROW:3\n##COLUMN:2\n##X_AXIS:RAMAN\n##BEGIN\n");
+    EXPECT_EQ(scanFileHeader("03", "2", 1), "##ROW:03\n##COLUMN:2\n##X_AXIS:WAVELENGTH\n##BEGIN\n");
+    EXPECT_EQ(remoteScanFolder("/opt/tarvex", QDateTime(QDate(2026, 12, 18), QTime(9, 5, 7))),
+              "/opt/tarvex/remoteScan/20261218-090507");
 }
