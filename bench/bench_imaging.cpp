@@ -1,8 +1,17 @@
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "HyperspectralMap.h"
+#include "SpectrumArraySet.h"
+#include "SpectrumRecord.h"
 #include "ToupCameraThread.h"
 #include "ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QUuid>
+
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -71,3 +80,81 @@ static void BM_CameraFramePlainCopy(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 BENCHMARK(BM_CameraFramePlainCopy)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A finished 100 × 100 grid scan of 2048-pixel spectra in a record store: the group record and
+// its points in visiting order, each a Gaussian peak whose height varies over the grid.
+struct MapScan
+{
+    DataSource store;
+    QUuid group = QUuid::createUuid();
+
+    MapScan(int rows, int columns, int pixels)
+    {
+        ConfigManager::getInstance()->setXAxisType(1);
+        SpectrumArraySet a;
+        for (int i = 0; i < pixels; ++i)
+            a.processedWavelengths.append(400.0 + 0.2 * i);
+        a.wavelengths = a.processedWavelengths;
+        a.processedSpectra.resize(pixels);
+        SpectrumRecord g;
+        g[RecordKey::Id] = group;
+        g[RecordKey::GroupId] = group;
+        store.append(a, g);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c) {
+                const double height = 1000.0 + 50.0 * r + 20.0 * c;
+                for (int i = 0; i < pixels; ++i) {
+                    const double d = (a.processedWavelengths[i] - 600.0) / 4.0;
+                    a.processedSpectra[i] = 100.0 + height * std::exp(-0.5 * d * d);
+                }
+                SpectrumRecord p;
+                p[RecordKey::Id] = QUuid::createUuid();
+                p[RecordKey::GroupId] = group;
+                p[RecordKey::Row] = QString::number(r);
+                p[RecordKey::Column] = QString::number(c);
+                store.append(a, p);
+            }
+    }
+};
+
+MapScan &mapScan()
+{
+    static MapScan scan(100, 100, 2048);
+    return scan;
+}
+
+} // namespace
+
+// One map build over a 100 × 100 scan of 2048-pixel spectra (argument 0 peak intensity with the
+// default one-pixel smoothing, 1 peak area): member lookup, values, scaling, image and the ×10
+// enlargement. Target ≤ 150 ms per build.
+static void BM_HyperspectralMapBuild(benchmark::State &state)
+{
+    MapScan &scan = mapScan();
+    HyperspectralMap::MapSettings s;
+    s.quantity = state.range(0) == 0 ? HyperspectralMap::Quantity::PeakIntensity : HyperspectralMap::Quantity::PeakArea;
+    s.position = 600.0;
+    s.start = 590.0;
+    s.end = 610.0;
+    for (auto _ : state) {
+        const HyperspectralMap::MapResult map = HyperspectralMap::buildMap(scan.store, scan.group, s);
+        benchmark::DoNotOptimize(map.image.constBits());
+    }
+}
+BENCHMARK(BM_HyperspectralMapBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The smoothing alone on the 100 × 100 map (range 3, level 2).
+static void BM_HyperspectralMapSmoothing(benchmark::State &state)
+{
+    QImage map(100, 100, QImage::Format_RGB888);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            map.setPixel(x, y, HyperspectralMap::colourTable(0)[(x + y) % 256]);
+    for (auto _ : state) {
+        const QImage out = HyperspectralMap::smoothImage(map, 3, 2, int(state.range(0)));
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+BENCHMARK(BM_HyperspectralMapSmoothing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -7295,8 +7295,135 @@ Click OK to start saving</translation>
 <context>
     <name>WidgetGray</name>
     <message>
-        <source>高光谱</source>
-        <translation>Hyperspectral</translation>
+        <source>高光谱计算方式</source>
+        <translation>Map quantity</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>Peak area</translation>
+    </message>
+    <message>
+        <source>按峰强计算</source>
+        <translation>By peak intensity</translation>
+    </message>
+    <message>
+        <source>显示灰度图</source>
+        <translation>Show map</translation>
+    </message>
+    <message>
+        <source>峰强X坐标</source>
+        <translation>Peak X</translation>
+    </message>
+    <message>
+        <source> 峰强Y坐标</source>
+        <translation> Peak Y</translation>
+    </message>
+    <message>
+        <source>按峰面积计算</source>
+        <translation>By peak area</translation>
+    </message>
+    <message>
+        <source>起始坐标</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束坐标</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>显示计量单位</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>自适应</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>色块最大值</source>
+        <translation>Colour maximum</translation>
+    </message>
+    <message>
+        <source>色块最小值</source>
+        <translation>Colour minimum</translation>
+    </message>
+    <message>
+        <source>平滑范围</source>
+        <translation>Smoothing range</translation>
+    </message>
+    <message>
+        <source>平滑程度</source>
+        <translation>Smoothing level</translation>
+    </message>
+    <message>
+        <source>保存高光谱</source>
+        <translation>Save map</translation>
+    </message>
+    <message>
+        <source>彩色</source>
+        <translation>Multicolour</translation>
+    </message>
+    <message>
+        <source>红色</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>黄色</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>当前选中的光谱不是高光谱</source>
+        <translation>The selected spectrum is not a hyperspectral scan</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>保存成功！</source>
+        <translation>Saved!</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetGrayPreview</name>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>PNG File(*.png);;JPG File(*.jpg)</source>
+        <translation>PNG File(*.png);;JPG File(*.jpg)</translation>
     </message>
 </context>
 <context>

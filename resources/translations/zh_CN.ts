@@ -7295,8 +7295,135 @@ IP:%3</translation>
 <context>
     <name>WidgetGray</name>
     <message>
-        <source>高光谱</source>
-        <translation>高光谱</translation>
+        <source>高光谱计算方式</source>
+        <translation>高光谱计算方式</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>峰强</translation>
+    </message>
+    <message>
+        <source>峰面积</source>
+        <translation>峰面积</translation>
+    </message>
+    <message>
+        <source>按峰强计算</source>
+        <translation>按峰强计算</translation>
+    </message>
+    <message>
+        <source>显示灰度图</source>
+        <translation>显示灰度图</translation>
+    </message>
+    <message>
+        <source>峰强X坐标</source>
+        <translation>峰强X坐标</translation>
+    </message>
+    <message>
+        <source> 峰强Y坐标</source>
+        <translation> 峰强Y坐标</translation>
+    </message>
+    <message>
+        <source>按峰面积计算</source>
+        <translation>按峰面积计算</translation>
+    </message>
+    <message>
+        <source>起始坐标</source>
+        <translation>起始坐标</translation>
+    </message>
+    <message>
+        <source>结束坐标</source>
+        <translation>结束坐标</translation>
+    </message>
+    <message>
+        <source>显示计量单位</source>
+        <translation>显示计量单位</translation>
+    </message>
+    <message>
+        <source>自适应</source>
+        <translation>自适应</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>色块最大值</source>
+        <translation>色块最大值</translation>
+    </message>
+    <message>
+        <source>色块最小值</source>
+        <translation>色块最小值</translation>
+    </message>
+    <message>
+        <source>平滑范围</source>
+        <translation>平滑范围</translation>
+    </message>
+    <message>
+        <source>平滑程度</source>
+        <translation>平滑程度</translation>
+    </message>
+    <message>
+        <source>保存高光谱</source>
+        <translation>保存高光谱</translation>
+    </message>
+    <message>
+        <source>彩色</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>红色</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>黄色</source>
+        <translation>黄色</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>黑色</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>当前选中的光谱不是高光谱</source>
+        <translation>当前选中的光谱不是高光谱</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>保存成功！</source>
+        <translation>保存成功！</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetGrayPreview</name>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>PNG File(*.png);;JPG File(*.jpg)</source>
+        <translation>PNG File(*.png);;JPG File(*.jpg)</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,7 @@
 #include "WindowSequenceHost.h"
 #include "WavelengthCalibration.h"
 #include "WindowNonlinearCalibrationHost.h"
+#include "WindowHyperspectralMapHost.h"
 #include "WindowWavelengthCalibrationHost.h"
 #include "WorkbenchState.h"
 

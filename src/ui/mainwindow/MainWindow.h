@@ -58,6 +58,7 @@ class WidgetGray;
 class WindowAcquisitionSink;
 class WindowMeasurementHost;
 class WindowDeviceChromeHost;
+class WindowHyperspectralMapHost;
 class WindowDeviceModeHost;
 class WindowDeviceRemoteHost;
 class WindowDeviceRecordHost;
@@ -197,7 +198,9 @@ public:
     WidgetSemiQuantitative *widgetSemiQuantitative = nullptr;
     FilterDialog *filterDialog = nullptr;
     MicroscopeWidget *microscopeWidget = nullptr;
+    // The hyperspectral map page "高光谱" and what it uses of the window.
     WidgetGray *widgetGray = nullptr;
+    std::unique_ptr<WindowHyperspectralMapHost> hyperspectralMapHost;
     PlotSettingWidget *plotSettingWidget = nullptr;
     RadiationCoef *radiationCoef = nullptr;
     // The identification panel every library search runs on (page "检测").

@@ -45,6 +45,8 @@
 #include "PCAWidget.h"
 #include "PageScrollArea.h"
 #include "StandInPanels.h"
+#include "WidgetGray.h"
+#include "WindowHyperspectralMapHost.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
@@ -273,7 +275,8 @@ void MainWindow::initWidgets()
             new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
         searchResultWidget->registerForCloudSearch();
     }
-    widgetGray = new WidgetGray(this);
+    hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);
+    widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
 
     // 6. Right tabs.
     rightTabWidget = new QTabWidget(this);

@@ -119,13 +119,3 @@ void MicroscopeWidget::startPlatformInit()
 {
     observer().microscopePlatformInitStarted();
 }
-
-WidgetGray::WidgetGray(QWidget *parent)
-    : UnavailablePage(tr("高光谱"), parent)
-{
-}
-
-void WidgetGray::buildGrayImage(double x)
-{
-    observer().grayImageBuilt(x);
-}

@@ -29,7 +29,6 @@ public:
     virtual void librarySearched() {}
     virtual void microscopeUiBuilt() {}
     virtual void microscopePlatformInitStarted() {}
-    virtual void grayImageBuilt(double /*x*/) {}
 };
 
 // nullptr puts the do-nothing observer back.
@@ -102,14 +101,4 @@ public:
     explicit MicroscopeWidget(QWidget *parent = nullptr);
     void initUi();
     void startPlatformInit();
-};
-
-// The hyperspectral page "高光谱".
-class WidgetGray : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(WidgetGray)
-
-public:
-    explicit WidgetGray(QWidget *parent = nullptr);
-    void buildGrayImage(double x);
 };

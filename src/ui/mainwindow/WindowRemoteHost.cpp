@@ -12,6 +12,7 @@
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "WorkbenchCodes.h"
+#include "WidgetGray.h"
 #include "WorkbenchState.h"
 
 #include <QAction>
@@ -280,4 +281,21 @@ bool WindowRemoteHost::homeStageAxis(int axis)
 bool WindowRemoteHost::stopStageAxis(int axis)
 {
     return MovingPlatform::getInstance()->cancelAxis(axis) == StageOk;
+}
+
+QImage WindowRemoteHost::renderMap(const RemoteMapRequest &r)
+{
+    if (!window || !window->widgetGray)
+        return QImage();
+    HyperspectralMap::MapRenderRequest request;
+    request.calcMode = r.calcMode;
+    request.startPos = r.startPos;
+    request.endPos = r.endPos;
+    request.colorRange = r.colorRange;
+    request.display = r.display;
+    request.customMinColorValue = r.customMinColorValue;
+    request.customMaxColorValue = r.customMaxColorValue;
+    request.smoothRange = r.smoothRange;
+    request.smoothLevel = r.smoothLevel;
+    return window->widgetGray->renderWithSettings(request);
 }

@@ -5,8 +5,7 @@
 class MainWindow;
 
 // The window, its pages and the stage as a remote controller's requests reach them. What has no
-// page in this build (the stage panel's jog buttons and scan, the hyperspectral map) keeps the
-// host's defaults: refused, nothing drawn.
+// page in this build (the stage panel's jog buttons and scan) keeps the host's defaults: refused.
 class WindowRemoteHost : public RemoteHost
 {
 public:
@@ -56,6 +55,7 @@ public:
     void startStageInit() override;
     bool homeStageAxis(int axis) override;
     bool stopStageAxis(int axis) override;
+    QImage renderMap(const RemoteMapRequest &request) override;
 
 private:
     MainWindow *window;

@@ -22,7 +22,6 @@ public:
     void librarySearched() override { calls << "ViewDatabaseWidget::search()"; }
     void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
     void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
-    void grayImageBuilt(double x) override { calls << QString("WidgetGray::buildGrayImage(%1)").arg(x); }
     void runModeForwarded(int mode) override
     {
         calls << QString("RemoteManager::setRunMode(%1)").arg(mode);

@@ -1,0 +1,3 @@
+#include "HyperspectralMapHost.h"
+
+HyperspectralMapHost::~HyperspectralMapHost() = default;

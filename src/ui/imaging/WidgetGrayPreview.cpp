@@ -1,0 +1,78 @@
+#include "WidgetGrayPreview.h"
+
+#include "AppPaths.h"
+#include "HyperspectralMap.h"
+#include "Prompter.h"
+
+#include <QImageWriter>
+#include <QPalette>
+#include <QPixmap>
+#include <QResizeEvent>
+
+namespace {
+double aspectRatio = 1.0;
+} // namespace
+
+WidgetGrayPreview::WidgetGrayPreview(const QImage &image, QWidget *parent) : QLabel(parent), source(image)
+{
+    setObjectName(QStringLiteral("preview"));
+}
+
+double WidgetGrayPreview::mapAspectRatio()
+{
+    return aspectRatio;
+}
+
+void WidgetGrayPreview::setMapAspectRatio(double ratio)
+{
+    if (ratio > 0)
+        aspectRatio = ratio;
+}
+
+void WidgetGrayPreview::setbackground(QImage image)
+{
+    source = image;
+    showScaled();
+}
+
+void WidgetGrayPreview::clearBackground(QColor colour)
+{
+    clear();
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 0, 255));
+    setPalette(p);
+    repaint();
+    source = QImage(5, 5, QImage::Format_RGB888);
+    source.fill(colour);
+    shown = source;
+}
+
+bool WidgetGrayPreview::saveBackground()
+{
+    path.clear();
+    path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+                                                 tr("PNG File(*.png);;JPG File(*.jpg)"));
+    if (path.isEmpty())
+        return false;
+    QImageWriter writer(path, HyperspectralMap::imageFormatFor(path));
+    return writer.write(shown);
+}
+
+void WidgetGrayPreview::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const int h = int(width() / aspectRatio);
+    setMaximumHeight(h);
+    resize(width(), h);
+    if (!shown.isNull())
+        showScaled();
+}
+
+void WidgetGrayPreview::showScaled()
+{
+    if (source.isNull())
+        return;
+    shown = source.scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    setPixmap(QPixmap::fromImage(shown));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HyperspectralMapHost.h"
+
+class MainWindow;
+
+// The hyperspectral map page's view of the window: the record store and the record page's current
+// item, the plot panel of the current display and the window's spectrum plotter.
+class WindowHyperspectralMapHost : public HyperspectralMapHost
+{
+public:
+    explicit WindowHyperspectralMapHost(MainWindow *window) : window(window) {}
+
+    DataSource *recordStore() override;
+    int currentItemChildCount() const override;
+    QUuid currentItemId() const override;
+    VisualizePanel *currentPlotPanel() override;
+    SpectrumPlotter *spectrumPlotter() override;
+    void selectPlotPosition(double x) override;
+
+private:
+    MainWindow *window;
+};
