@@ -129,6 +129,8 @@ public:
             QTcpSocket *s = listener.nextPendingConnection();
             if (!s)
                 return;
+            // One request per connection (the answer closes it): the last one is kept.
+            received.clear();
             QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
                 received += s->readAll();
                 const int end = received.indexOf("\r\n\r\n");
@@ -243,7 +245,8 @@ void walkLimsUpload(Walk::Driver &d)
         dialog->move(160, 160);
         const QString address =
             QString("http://127.0.0.1:%1/LIMS/autoEqApi/UploadHkedResult").arg(lims.listener.serverPort());
-        d.typeInto(dialog->addressEdit, address);
+        // Set rather than typed: a Return in the dialog would send by itself.
+        dialog->addressEdit->setText(address);
         const int prompts = d.prompter->log.size();
         QTest::mouseClick(dialog->sendButton, Qt::LeftButton);
         expect("发送信息", "the box \"发送数据成功\"", [&] {
