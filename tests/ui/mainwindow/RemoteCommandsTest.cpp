@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "RemoteSettingWidget.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 
