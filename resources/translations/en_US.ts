@@ -2366,6 +2366,81 @@ per acquisition</translation>
     </message>
 </context>
 <context>
+    <name>HttpConnectSetting</name>
+    <message>
+        <source>LIMS上传</source>
+        <translation>LIMS upload</translation>
+    </message>
+    <message>
+        <source>分析人: </source>
+        <translation>Analyst: </translation>
+    </message>
+    <message>
+        <source>任务id: </source>
+        <translation>Task ID: </translation>
+    </message>
+    <message>
+        <source>样品类型: </source>
+        <translation>Sample type: </translation>
+    </message>
+    <message>
+        <source>样品编号: </source>
+        <translation>Sample No.: </translation>
+    </message>
+    <message>
+        <source>开始时间: </source>
+        <translation>Start time: </translation>
+    </message>
+    <message>
+        <source>测试次数: </source>
+        <translation>Test count: </translation>
+    </message>
+    <message>
+        <source>地址: </source>
+        <translation>Address: </translation>
+    </message>
+    <message>
+        <source>设备位号: </source>
+        <translation>Equipment No.: </translation>
+    </message>
+    <message>
+        <source>分析项目: </source>
+        <translation>Analysis item: </translation>
+    </message>
+    <message>
+        <source>分析结果: </source>
+        <translation>Analysis result: </translation>
+    </message>
+    <message>
+        <source>单位: </source>
+        <translation>Unit: </translation>
+    </message>
+    <message>
+        <source>结束时间: </source>
+        <translation>End time: </translation>
+    </message>
+    <message>
+        <source>发送信息</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>发送地址为空</source>
+        <translation>The send address is empty</translation>
+    </message>
+    <message>
+        <source>发送数据失败,请核对网络地址</source>
+        <translation>Sending failed, please check the network address</translation>
+    </message>
+    <message>
+        <source>发送数据成功</source>
+        <translation>Data sent</translation>
+    </message>
+</context>
+<context>
     <name>IntensityCalibrateDialog</name>
     <message>
         <source>拉曼Y轴校正</source>
@@ -3460,6 +3535,18 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>否</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>TCP 我控制其他设备</source>
+        <translation>TCP: I control another device</translation>
+    </message>
+    <message>
+        <source>TCP 其他设备控制我</source>
+        <translation>TCP: another device controls me</translation>
+    </message>
+    <message>
+        <source>LIMS上传</source>
+        <translation>LIMS upload</translation>
     </message>
 </context>
 <context>
@@ -5706,6 +5793,69 @@ Click OK to start saving</translation>
     <message>
         <source>仅支持反射模式</source>
         <translation>Only supported in reflection mode</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Problem</translation>
+    </message>
+    <message>
+        <source>光谱仪未连接</source>
+        <translation>Spectrometer not connected</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteSettingWidget</name>
+    <message>
+        <source>我控制其他设备</source>
+        <translation>I control another device</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>连接服务器</source>
+        <translation>Connect to server</translation>
+    </message>
+    <message>
+        <source>服务器IP:</source>
+        <translation>Server IP:</translation>
+    </message>
+    <message>
+        <source>服务器端口</source>
+        <translation>Server port</translation>
+    </message>
+    <message>
+        <source>其他设备控制我</source>
+        <translation>Another device controls me</translation>
+    </message>
+    <message>
+        <source>其他设备要控制本机时，请在设置中把 [Remote] listen_address 和 allowed_peers 改为本机网卡地址和允许的对端地址</source>
+        <translation>For another device to control this one, set [Remote] listen_address and allowed_peers in the settings to this machine&apos;s network address and the allowed peer addresses</translation>
+    </message>
+    <message>
+        <source>等待连接中</source>
+        <translation>Waiting for connection</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>本机IP:</source>
+        <translation>Local IP:</translation>
+    </message>
+    <message>
+        <source>监听端口</source>
+        <translation>Listen port</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>Connecting</translation>
     </message>
 </context>
 <context>

@@ -2366,6 +2366,81 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>HttpConnectSetting</name>
+    <message>
+        <source>LIMS上传</source>
+        <translation>LIMS上傳</translation>
+    </message>
+    <message>
+        <source>分析人: </source>
+        <translation>分析人: </translation>
+    </message>
+    <message>
+        <source>任务id: </source>
+        <translation>任務id: </translation>
+    </message>
+    <message>
+        <source>样品类型: </source>
+        <translation>樣品類型: </translation>
+    </message>
+    <message>
+        <source>样品编号: </source>
+        <translation>樣品編號: </translation>
+    </message>
+    <message>
+        <source>开始时间: </source>
+        <translation>開始時間: </translation>
+    </message>
+    <message>
+        <source>测试次数: </source>
+        <translation>測試次數: </translation>
+    </message>
+    <message>
+        <source>地址: </source>
+        <translation>地址: </translation>
+    </message>
+    <message>
+        <source>设备位号: </source>
+        <translation>設備位號: </translation>
+    </message>
+    <message>
+        <source>分析项目: </source>
+        <translation>分析項目: </translation>
+    </message>
+    <message>
+        <source>分析结果: </source>
+        <translation>分析結果: </translation>
+    </message>
+    <message>
+        <source>单位: </source>
+        <translation>單位: </translation>
+    </message>
+    <message>
+        <source>结束时间: </source>
+        <translation>結束時間: </translation>
+    </message>
+    <message>
+        <source>发送信息</source>
+        <translation>發送信息</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>发送地址为空</source>
+        <translation>發送地址為空</translation>
+    </message>
+    <message>
+        <source>发送数据失败,请核对网络地址</source>
+        <translation>發送數據失敗,請核對網絡地址</translation>
+    </message>
+    <message>
+        <source>发送数据成功</source>
+        <translation>發送數據成功</translation>
+    </message>
+</context>
+<context>
     <name>IntensityCalibrateDialog</name>
     <message>
         <source>拉曼Y轴校正</source>
@@ -3460,6 +3535,18 @@ IP:%3</translation>
     <message>
         <source>否</source>
         <translation>否</translation>
+    </message>
+    <message>
+        <source>TCP 我控制其他设备</source>
+        <translation>TCP 我控制其他設備</translation>
+    </message>
+    <message>
+        <source>TCP 其他设备控制我</source>
+        <translation>TCP 其他設備控制我</translation>
+    </message>
+    <message>
+        <source>LIMS上传</source>
+        <translation>LIMS上傳</translation>
     </message>
 </context>
 <context>
@@ -5706,6 +5793,69 @@ IP:%3</translation>
     <message>
         <source>仅支持反射模式</source>
         <translation>僅支援反射模式</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>光谱仪未连接</source>
+        <translation>光譜儀未連接</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteSettingWidget</name>
+    <message>
+        <source>我控制其他设备</source>
+        <translation>我控制其他設備</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>已連線</translation>
+    </message>
+    <message>
+        <source>连接服务器</source>
+        <translation>連接服務器</translation>
+    </message>
+    <message>
+        <source>服务器IP:</source>
+        <translation>服務器IP:</translation>
+    </message>
+    <message>
+        <source>服务器端口</source>
+        <translation>服務器端口</translation>
+    </message>
+    <message>
+        <source>其他设备控制我</source>
+        <translation>其他設備控制我</translation>
+    </message>
+    <message>
+        <source>其他设备要控制本机时，请在设置中把 [Remote] listen_address 和 allowed_peers 改为本机网卡地址和允许的对端地址</source>
+        <translation>其他設備要控制本機時，請在設置中把 [Remote] listen_address 和 allowed_peers 改為本機網卡地址和允許的對端地址</translation>
+    </message>
+    <message>
+        <source>等待连接中</source>
+        <translation>等待連接中</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>啟動</translation>
+    </message>
+    <message>
+        <source>本机IP:</source>
+        <translation>本機IP:</translation>
+    </message>
+    <message>
+        <source>监听端口</source>
+        <translation>監聽端口</translation>
+    </message>
+    <message>
+        <source>连接中...</source>
+        <translation>連線中...</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>連線中</translation>
     </message>
 </context>
 <context>

@@ -814,6 +814,10 @@ SOFT_TEXT(ControllerAddress, "Motor", "controller_address", "192.168.0.11")
 SOFT_TEXT(CalibrationFilesFolder, "Dialogs", "calibration_files_folder", FileDialogFolders::documentsFolder())
 SOFT_TEXT(ReportsFolder, "Dialogs", "reports_folder", FileDialogFolders::documentsFolder())
 
+// ---- soft.ini, "Lims" -------------------------------------------------------------
+
+SOFT_TEXT(LimsHost, "Lims", "host", "127.0.0.1")
+
 // ---- soft.ini, "Remote" -----------------------------------------------------------
 
 SOFT_TEXT(RemoteListenAddress, "Remote", "listen_address", "127.0.0.1")

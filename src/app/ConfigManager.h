@@ -242,6 +242,12 @@ public:
     QString getReportsFolder();
     void setReportsFolder(const QString &folder);
 
+    // ---- soft.ini, group "Lims" ----------------------------------------------
+    // The host of the laboratory information system the result upload posts to (default
+    // "127.0.0.1").
+    QString getLimsHost();
+    void setLimsHost(const QString &host);
+
     // ---- soft.ini, group "Remote" --------------------------------------------
     // The address the remote-control server listens on (default "127.0.0.1").
     QString getRemoteListenAddress();

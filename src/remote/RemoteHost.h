@@ -45,6 +45,31 @@ struct RemoteMapRequest
     uint smoothLevel = 0;
 };
 
+// Where each setting the client role keeps in step with the controlled instance is read on this
+// workbench, as the controls show it: the spin boxes' and fields' texts are read as integers by the
+// remote manager (0 when a text holds none).
+struct RemoteSettingSources
+{
+    quint64 integrationTimeUs = 0;
+    bool laserAutoOn = true;
+    bool laserOpenOn = false;
+    int laserPower = 0;
+    QString softwareAverageText;
+    QString hardwareAverageText;
+    QString boxcarText;
+    // The processing panel's master switch "数据处理[采集数据后自动数据处理]" and its groups.
+    bool autoProcessing = false;
+    bool interpGroupOn = false;
+    QString interpBeginText;
+    QString interpEndText;
+    bool baselineGroupOn = false;
+    QString baselineLambdaText;
+    double baselineOrder = 0.0;
+    bool smoothGroupOn = false;
+    QString smoothLambdaText;
+    double smoothOrder = 0.0;
+};
+
 // What a command of the workbench did when a controller asked for it: started (the answer comes
 // when the work is done), or refused with the text the workbench gives (may be empty).
 struct RemoteStart
@@ -144,6 +169,35 @@ public:
     virtual void showProcessedSpectra() {}
     // Starts the identification; false when it did not start (its answer will never come).
     virtual bool startDetection() { return false; }
+
+    // ---- the client role: this workbench drives another instance ------------------------------
+    // The settings to keep in step, read now.
+    virtual RemoteSettingSources settingSources() const { return {}; }
+    // The periodic-collection page's start button "开始周期采集".
+    virtual void enablePeriodicCollectStart() {}
+    // The controlled spectrometer is ready: the actions "单次", "连续", "保存明光谱", "保存背景", the
+    // device panel's laser group "激光器", and its laser-auto button switched on.
+    virtual void enableRemoteAcquisition() {}
+    // An information box over the main window.
+    virtual void showInformation(const QString &title, const QString &text)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+    }
+    // A passing note over the window.
+    virtual void showToast(const QString &text) { Q_UNUSED(text); }
+    // The window's CollectState.
+    virtual void setCollectState(int state) { Q_UNUSED(state); }
+    // The window's end of a single acquisition that will bring no spectrum.
+    virtual void collectFinished() {}
+    // The stage panel's scan: a point collected by the controlled instance (its indices, one more
+    // point counted), and the end of the scan.
+    virtual void scanPointCollected(int indexX, int indexY)
+    {
+        Q_UNUSED(indexX);
+        Q_UNUSED(indexY);
+    }
+    virtual void finishHyperCollect() {}
 
     // ---- stage, scan and map ---------------------------------------------------------------
     // The stage panel's initialisation of a controlled instance's stage (client role).

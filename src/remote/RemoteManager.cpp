@@ -129,7 +129,15 @@ bool RemoteManager::startListen(int port)
     connect(server.data(), &TcpServer::newClientCommand, this, &RemoteManager::onNewClientCommand);
     connect(server.data(), &TcpServer::connectStateChange, this, &RemoteManager::onConnectStateChange);
     remoteRole = RemoteRoleServer;
-    return server->startListen();
+    if (server->startListen()) {
+        listenError.clear();
+        return true;
+    }
+    // Nothing listens: the instance is not a server, and a later attempt may start one.
+    listenError = server->listenError();
+    dropServer();
+    remoteRole = RemoteRoleNone;
+    return false;
 }
 
 void RemoteManager::connectToServer(const QString &ip, int port)
@@ -171,6 +179,7 @@ void RemoteManager::onConnectStateChange(ERemoteType type, QAbstractSocket::Sock
             const QString address = client ? client->serverAddress() : QString();
             const int port = client ? client->serverPort() : 0;
             workbench->showRemoteStatus(tr("连接成功:") + address + ":" + QString::number(port));
+            onClientConnected();
             workbench->startStageInit();
         } else {
             remoteRole = RemoteRoleNone;
@@ -195,47 +204,288 @@ void RemoteManager::onConnectStateChange(ERemoteType type, QAbstractSocket::Sock
     }
 }
 
-void RemoteManager::onServerRsp(VELTRA_HEAD head, QByteArray payload)
+// ---- the client role --------------------------------------------------------------------------
+
+namespace {
+
+int integerText(const QString &text)
 {
-    Q_UNUSED(payload);
-    qCDebug(remoteLog).noquote() << QString::asprintf("reply 0x%x not handled in this build", head.commandId);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
 }
 
-// ---- the client role's operations the window reaches ------------------------------------------
+QVector<double> toVector(const google::protobuf::RepeatedField<double> &values)
+{
+    return QVector<double>(values.begin(), values.end());
+}
+
+} // namespace
+
+bool operator==(const RemotePrehandling &a, const RemotePrehandling &b)
+{
+    // The doubles are compared exactly: any change the operator made is sent.
+    return a.interpEnable == b.interpEnable && a.interpBegin == b.interpBegin && a.interpEnd == b.interpEnd
+        && a.baselineEnable == b.baselineEnable && a.baselineLamda == b.baselineLamda
+        && a.baselineOrder == b.baselineOrder && a.smoothEnable == b.smoothEnable
+        && a.smoothLamda == b.smoothLamda && a.smoothOrder == b.smoothOrder;
+}
+
+RemoteSentSettings RemoteSentSettings::fromSources(const RemoteSettingSources &sources)
+{
+    RemoteSentSettings now;
+    now.integrationTimeUs = sources.integrationTimeUs;
+    now.laserMode = sources.laserAutoOn ? 2 : sources.laserOpenOn ? 1 : 0;
+    now.laserPower = sources.laserPower;
+    now.softwareAverage = integerText(sources.softwareAverageText);
+    now.hardwareAverage = integerText(sources.hardwareAverageText);
+    now.boxcar = integerText(sources.boxcarText);
+    RemotePrehandling &p = now.prehandling;
+    p.interpEnable = sources.autoProcessing && sources.interpGroupOn;
+    p.interpBegin = integerText(sources.interpBeginText);
+    p.interpEnd = integerText(sources.interpEndText);
+    p.baselineEnable = sources.autoProcessing && sources.baselineGroupOn;
+    p.baselineLamda = integerText(sources.baselineLambdaText);
+    p.baselineOrder = sources.baselineOrder;
+    p.smoothEnable = sources.autoProcessing && sources.smoothGroupOn;
+    p.smoothLamda = integerText(sources.smoothLambdaText);
+    p.smoothOrder = sources.smoothOrder;
+    return now;
+}
+
+bool RemoteManager::clientReady() const
+{
+    return remoteRole == RemoteRoleClient && client;
+}
+
+void RemoteManager::onClientConnected()
+{
+    if (!client)
+        return;
+    client->sendGetSpectrumStatus();
+    workbench->enablePeriodicCollectStart();
+    client->sendGetSpectrumPixel();
+    client->sendSetRunMode(Veltra::ERunningMode(workbench->runningMode()));
+    client->sendCollectWavelengths();
+    client->sendCollectRamanShift();
+    client->sendGetMotorStatus(Veltra::e_microscopeScan);
+}
+
+void RemoteManager::syncSettingsToServer()
+{
+    if (!clientReady())
+        return;
+    const RemoteSentSettings now = RemoteSentSettings::fromSources(workbench->settingSources());
+    if (now.integrationTimeUs != sent.integrationTimeUs) {
+        sent.integrationTimeUs = now.integrationTimeUs;
+        client->sendSetIntegralTime(now.integrationTimeUs);
+    }
+    if (now.laserMode != sent.laserMode) {
+        sent.laserMode = now.laserMode;
+        client->sendSetLaserMode(Veltra::ELaserMode(now.laserMode));
+    }
+    if (now.laserPower != sent.laserPower) {
+        sent.laserPower = now.laserPower;
+        client->sendSetLaserPower(now.laserPower);
+    }
+    if (now.softwareAverage != sent.softwareAverage) {
+        sent.softwareAverage = now.softwareAverage;
+        client->sendSetSoftAverageCount(now.softwareAverage);
+    }
+    if (now.hardwareAverage != sent.hardwareAverage) {
+        sent.hardwareAverage = now.hardwareAverage;
+        client->sendSetHardAverageCount(now.hardwareAverage);
+    }
+    if (now.boxcar != sent.boxcar) {
+        sent.boxcar = now.boxcar;
+        client->sendSetBoxcar(now.boxcar);
+    }
+    if (!(now.prehandling == sent.prehandling)) {
+        sent.prehandling = now.prehandling;
+        const RemotePrehandling &p = now.prehandling;
+        client->sendSetPrehandling(p.interpEnable, p.interpBegin, p.interpEnd, p.baselineEnable, p.baselineLamda,
+                                   p.baselineOrder, p.smoothEnable, p.smoothLamda, p.smoothOrder);
+    }
+}
+
+template <typename Reply>
+void RemoteManager::handleSpectrumReply(const VELTRA_HEAD &head, const QByteArray &payload, int code)
+{
+    const auto rsp = parseRequest<Reply>(head, payload);
+    const QVector<double> x = toVector(rsp.wavelength());
+    QVector<double> dark = toVector(rsp.darkspectrum());
+    const QVector<double> light = toVector(rsp.lightspectrum());
+    if (rsp.head().code() != 0 && light.isEmpty()) {
+        // A refused acquisition brings no spectrum: the local acquisition it started ends here
+        // rather than waiting for one, or taking an empty one as measured.
+        const QString text = QString::fromUtf8(rsp.head().msg().data(), int(rsp.head().msg().size()));
+        if (code == 1)
+            workbench->collectFinished();
+        else
+            Q_EMIT continueCollectStoped();
+        if (!text.isEmpty())
+            workbench->showToast(text);
+        return;
+    }
+    // A dark spectrum starting with 0.0 counts as absent, as does an empty one: the background
+    // saved here stands in. With none saved the hub takes an empty dark spectrum as zeros.
+    if (!background.isEmpty() && (dark.isEmpty() || dark.first() == 0.0))
+        dark = background;
+    Q_EMIT remoteSingleCollectFinish(x, dark, light, code);
+}
+
+void RemoteManager::handleHyperspectralReply(const VELTRA_HEAD &head, const QByteArray &payload)
+{
+    const auto rsp = parseRequest<Veltra::HyperspectralCollectRsp>(head, payload);
+    if (rsp.isfinished()) {
+        workbench->finishHyperCollect();
+        return;
+    }
+    const QVector<double> dark = toVector(rsp.darkspectrum());
+    const QVector<double> light = toVector(rsp.lightspectrum());
+    workbench->scanPointCollected(rsp.indexx(), rsp.indexy());
+    workbench->setCollectState(COLLECT_SCAN_POINT);
+    Q_EMIT remoteSingleCollectFinish(wavelengths, dark, light, 1);
+}
+
+void RemoteManager::onServerRsp(VELTRA_HEAD head, QByteArray payload)
+{
+    const int id = head.commandId;
+    qCDebug(remoteLog).noquote() << QString::asprintf("onServerRsp enter 0x%x", id);
+    switch (id) {
+    case int(RemoteCommandId::CollectSpectrum):
+        handleSpectrumReply<Veltra::CollectSpectrumRsp>(head, payload, 1);
+        break;
+    case int(RemoteCommandId::ContinueCollectSpectrum):
+        handleSpectrumReply<Veltra::ContinueCollectSpectrumRsp>(head, payload, 2);
+        break;
+    case int(RemoteCommandId::GetSpectrumPixel):
+        peerPixelCount = parseRequest<Veltra::GetSpectrumPixelRsp>(head, payload).pixel();
+        break;
+    case int(RemoteCommandId::GetSpectrumStatus):
+        if (parseRequest<Veltra::GetSpectrumStatusRsp>(head, payload).ready())
+            workbench->enableRemoteAcquisition();
+        else
+            workbench->showInformation(tr("问题"), tr("光谱仪未连接"));
+        break;
+    case int(RemoteCommandId::GetMotorStatus):
+        stageReady = parseRequest<Veltra::GetMotorStatusRsp>(head, payload).ready();
+        break;
+    case int(RemoteCommandId::CollectWavelengths):
+        wavelengths = toVector(parseRequest<Veltra::CollectWavelengthsRsp>(head, payload).wavelengths());
+        break;
+    case int(RemoteCommandId::CollectRamanShift):
+        ramanShift = toVector(parseRequest<Veltra::CollectRamanShiftRsp>(head, payload).ramanshift());
+        break;
+    case int(RemoteCommandId::DetectionSpectrum): {
+        const auto rsp = parseRequest<Veltra::DetectionSpectrumRsp>(head, payload);
+        QList<QMap<QString, QVariant>> results;
+        for (const Veltra::DetectionResult &r : rsp.results()) {
+            QMap<QString, QVariant> item;
+            item.insert("name", QString::fromUtf8(r.name().data(), int(r.name().size())));
+            item.insert("purity", r.purity());
+            item.insert("fcorr", r.fcorr());
+            results.append(item);
+        }
+        Q_EMIT detectionSpecFinish(results);
+        break;
+    }
+    case int(RemoteCommandId::StopContinueCollectSpectrum):
+        Q_EMIT continueCollectStoped();
+        break;
+    case int(RemoteCommandId::HyperspectralCollect):
+        handleHyperspectralReply(head, payload);
+        break;
+    case int(RemoteCommandId::StopHyperspectralCollect):
+        Q_EMIT hyperspectralCollectStoped();
+        break;
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+    case 15: case 16: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28:
+    case 30: case 39: case 40: case 41: case 42:
+        break;
+    default:
+        qCDebug(remoteLog).noquote() << "Undefined command";
+        break;
+    }
+    qCDebug(remoteLog).noquote() << "onServerRsp leave";
+}
 
 bool RemoteManager::setRunMode(int mode)
 {
     if (probe)
         probe->runModeForwarded(mode);
-    return false;
+    if (!clientReady())
+        return false;
+    return client->sendSetRunMode(Veltra::ERunningMode(mode));
 }
 
 bool RemoteManager::collectSpectrum()
 {
     if (probe)
         probe->collectForwarded();
-    return false;
+    if (!clientReady())
+        return false;
+    syncSettingsToServer();
+    client->sendCollectSpectrum();
+    return true;
 }
 
 bool RemoteManager::continueCollectSpectrum()
 {
     if (probe)
         probe->continueCollectForwarded();
-    return false;
+    if (!clientReady())
+        return false;
+    syncSettingsToServer();
+    return client->sendContinueCollectSpectrum();
 }
 
 bool RemoteManager::stopContinueCollectSpectrum()
 {
     if (probe)
         probe->stopContinueCollectForwarded();
-    return false;
+    if (!clientReady())
+        return false;
+    return client->sendStopContinueCollectSpectrum();
+}
+
+bool RemoteManager::detectionSpectrum(uint algorithm, uint threshold, uint maxResults, uint tolerance,
+                                      uint mixtureCount)
+{
+    if (!clientReady())
+        return false;
+    switch (algorithm) {
+    case 0:
+        return client->sendDetectionSpectrumHQI(threshold, maxResults);
+    case 1:
+        return client->sendDetectionSpectrumReverse(tolerance, maxResults);
+    case 2:
+        return client->sendDetectionSpectrumMixture(mixtureCount);
+    case 3:
+        return client->sendDetectionSpectrumCNN(threshold);
+    default:
+        return false;
+    }
+}
+
+bool RemoteManager::hyperspectralCollect(float areaX, float areaY, uint pointsX, uint pointsY)
+{
+    if (!clientReady())
+        return false;
+    syncSettingsToServer();
+    return client->sendHyperspectralCollect(areaX, areaY, pointsX, pointsY);
 }
 
 bool RemoteManager::setBackgroundSpectrum(const QVector<double> &spectrum)
 {
-    background = spectrum;
-    if (probe)
+    if (probe) {
+        background = spectrum;
         probe->backgroundForwarded(spectrum);
+        return true;
+    }
+    if (!clientReady())
+        return false;
+    background = spectrum;
     return true;
 }
 

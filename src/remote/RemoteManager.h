@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RemoteHost.h"
 #include "RemoteProtocol.h"
 
 #include <QAbstractSocket>
@@ -15,7 +16,6 @@
 
 #include <memory>
 
-class RemoteHost;
 class TcpClient;
 class TcpServer;
 
@@ -49,12 +49,33 @@ public:
     }
 };
 
+// The last value of each setting the client role sent to the controlled instance. Its start values
+// stand for what an instance has before anyone set it (laser mode 2: automatic).
+struct RemoteSentSettings
+{
+    quint64 integrationTimeUs = 0;
+    int laserMode = 2;
+    int laserPower = 0;
+    int softwareAverage = 0;
+    int hardwareAverage = 0;
+    int boxcar = 0;
+    RemotePrehandling prehandling;
+
+    // The values the sources stand for now: texts read as decimal integers (0 when not one), the
+    // laser mode from its buttons, the processing enables false while automatic processing is off.
+    static RemoteSentSettings fromSources(const RemoteSettingSources &sources);
+};
+
+bool operator==(const RemotePrehandling &a, const RemotePrehandling &b);
+
 // The process-wide owner of the remote-control link: the role of this workbench (none, server,
 // client), the one TcpServer or TcpClient of that role, and what both roles share with the rest
 // of the workbench. In the server role every request frame arrives at onNewClientCommand, which
 // carries it out through the RemoteHost (the operator's own entry points) and answers through the
-// server's reply of the same id. The client role's forwarding is not part of this build: its
-// operations answer false (not sent).
+// server's reply of the same id. In the client role it forwards the operator's acquisition,
+// identification and scan commands, keeps the controlled instance's settings in step with this
+// workbench's before each acquisition, and hands the answers on as if the local instrument had
+// produced them.
 //
 // GUI thread only: the transports emit there, and the workbench calls in from there.
 class RemoteManager : public QObject
@@ -75,7 +96,7 @@ Q_SIGNALS:
     void detectionSpecFinish(QList<QMap<QString, QVariant>> results);
 
 public Q_SLOTS:
-    // Client role: the replies of the controlled instance (not handled in this build).
+    // Client role: the replies of the controlled instance, each handled by its id alone.
     void onServerRsp(VELTRA_HEAD head, QByteArray payload);
     // Server role: one request of the controller.
     void onNewClientCommand(VELTRA_HEAD head, QByteArray payload);
@@ -97,7 +118,9 @@ public:
     int role() const { return remoteRole; }
 
     // Listens for a controller on the port (0: one the system picks); the transport's result.
+    // A listen that fails leaves no server and no role (its reason: lastListenError).
     bool startListen(int port);
+    QString lastListenError() const { return listenError; }
     void connectToServer(const QString &ip, int port);
     void dropServer();
     void dropClient();
@@ -110,13 +133,27 @@ public:
     bool replySaveDarkSpectrum(int code, const QString &text);
     bool replySaveLightSpectrum(int code, const QString &text);
 
-    // Client role. The forwarding is not in this build: nothing is sent and each answers false.
+    // Client role. Each answers false and sends nothing unless this is the client role with a
+    // transport; otherwise the transport's answer.
     bool setRunMode(int mode);
     bool collectSpectrum();
     bool continueCollectSpectrum();
     bool stopContinueCollectSpectrum();
-    // Keeps the spectrum the operator saved as background while connected as a client.
+    // Algorithm 0 HQI, 1 reverse peak match, 2 mixture, 3 CNN; any other sends nothing.
+    bool detectionSpectrum(uint algorithm, uint threshold, uint maxResults, uint tolerance, uint mixtureCount);
+    bool hyperspectralCollect(float areaX, float areaY, uint pointsX, uint pointsY);
+    // Sends each setting whose value differs from the one last sent, in the order the controlled
+    // instance must apply them before an acquisition.
+    void syncSettingsToServer();
+    // The connection came up: the controlled instance's status, pixel count, running mode, axes
+    // and stage status are asked for.
+    void onClientConnected();
+    // Keeps the spectrum the operator saved as background while connected as a client; it
+    // stands in for a dark spectrum the controlled instance sends as absent.
     bool setBackgroundSpectrum(const QVector<double> &spectrum);
+    const RemoteSentSettings &sentSettings() const { return sent; }
+    int serverPixelCount() const { return int(peerPixelCount); }
+    QVector<double> serverRamanShift() const { return ramanShift; }
 
     // ---- shared state --------------------------------------------------------------------------
     // Set by the stage panel once its stage is initialised; gates the stage requests.
@@ -169,6 +206,15 @@ private:
     QVector<double> wavelengths;
     QVector<double> ramanShift;
     QVector<double> background;
+    // The client role with a transport to send through.
+    bool clientReady() const;
+    // Replies 6 and 34: a spectrum, or the end of a refused acquisition.
+    template <typename Reply>
+    void handleSpectrumReply(const VELTRA_HEAD &head, const QByteArray &payload, int code);
+    void handleHyperspectralReply(const VELTRA_HEAD &head, const QByteArray &payload);
+
+    RemoteSentSettings sent;
+    QString listenError;
     // simulateConnectedPeer
     ERemoteType simulatedRole = RemoteRoleNone;
     RemoteLinkProbe *probe = nullptr;

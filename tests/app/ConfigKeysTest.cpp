@@ -116,6 +116,8 @@ std::vector<KeyCase> allKeys()
               "/tmp/lamps", toString),
         PLAIN(ReportsFolder, Soft, "Dialogs", "reports_folder", QDir::homePath() + "/Documents", "/tmp/reports",
               toString),
+        // Lims
+        PLAIN(LimsHost, Soft, "Lims", "host", "127.0.0.1", "10.0.0.8", toString),
         // Remote
         PLAIN(RemoteListenAddress, Soft, "Remote", "listen_address", "127.0.0.1", "0.0.0.0", toString),
         PLAIN(RemoteAllowedPeers, Soft, "Remote", "allowed_peers", "", "192.168.1.20,192.168.1.21", toString),

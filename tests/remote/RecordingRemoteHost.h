@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A workbench of the tests: writes down every call as "name(arguments)" and answers with the
 // state a test sets.
 class RecordingRemoteHost : public RemoteHost
@@ -31,6 +33,9 @@ public:
     int scanX = 0;
     int scanY = 0;
     QImage map;
+    RemoteSettingSources sources;
+    // Called when the periodic start button is enabled (a test marks the moment on the wire).
+    std::function<void()> onPeriodicStart;
 
     void showRemoteStatus(const QString &text) override { statusTexts << text; }
     void showCritical(const QString &title, const QString &text) override { criticalBoxes << title + "|" + text; }
@@ -133,6 +138,23 @@ public:
         *x = scanX;
         *y = scanY;
     }
+    RemoteSettingSources settingSources() const override { return sources; }
+    void enablePeriodicCollectStart() override
+    {
+        calls << "enablePeriodicCollectStart()";
+        if (onPeriodicStart)
+            onPeriodicStart();
+    }
+    void enableRemoteAcquisition() override { calls << "enableRemoteAcquisition()"; }
+    void showInformation(const QString &title, const QString &text) override
+    {
+        calls << QString("showInformation(%1,%2)").arg(title, text);
+    }
+    void showToast(const QString &text) override { calls << QString("showToast(%1)").arg(text); }
+    void setCollectState(int s) override { calls << QString("setCollectState(%1)").arg(s); }
+    void collectFinished() override { calls << "collectFinished()"; }
+    void scanPointCollected(int x, int y) override { calls << QString("scanPointCollected(%1,%2)").arg(x).arg(y); }
+    void finishHyperCollect() override { calls << "finishHyperCollect()"; }
     QImage renderMap(const RemoteMapRequest &r) override
     {
         calls << QString("renderMap(%1,%2,%3,%4,%5,%6,%7,%8,%9)")

@@ -527,10 +527,9 @@ TEST(RemoteClientState, AFailedConnectionIsToldAndAnEstablishedOneStartsTheStage
     manager->connectToServer("127.0.0.1", peer.serverPort());
     ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
     EXPECT_EQ(host.statusTexts.last(), QString::fromUtf8("连接成功:127.0.0.1:") + QString::number(peer.serverPort()));
-    EXPECT_EQ(host.calls, QStringList{"startStageInit()"});
-    // Forwarding is not part of this build: nothing is reported as sent.
-    EXPECT_FALSE(manager->collectSpectrum());
-    EXPECT_FALSE(manager->setRunMode(21));
+    EXPECT_EQ(host.calls, QStringList({"enablePeriodicCollectStart()", "startStageInit()"}));
+    EXPECT_TRUE(manager->collectSpectrum());
+    EXPECT_TRUE(manager->setRunMode(21));
     RemoteManager::resetInstance();
 }
 

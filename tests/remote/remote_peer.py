@@ -296,6 +296,9 @@ def run_server(steps):
             sys.stdin.read()
         elif op == 'sleep':
             time.sleep(step['s'])
+        elif op == 'wait_go':
+            # Holds still (requests queue up unread) until the test has set the client up.
+            sys.stdin.readline()
     emit({'event': 'done'})
 
 

@@ -122,6 +122,15 @@ public:
     void setBoxcarSetting(int width);
     void toggleTungstenLamp(bool open);
     void setSegmentedIntegrationSetting(bool on, int slice);
+    // What a controlled instance is kept in step with: the laser buttons (2 "激光自动", 1
+    // "激光常亮", 0 neither) and the texts the averaging and boxcar boxes show.
+    int laserButtonMode() const;
+    QString softwareAverageText() const;
+    QString hardwareAverageText() const;
+    QString boxcarText() const;
+    // The controlled instance's spectrometer is ready: the laser group "激光器" is enabled and
+    // "激光自动" switched on.
+    void enableRemoteLaser();
     // The spectrometer keys listed in the selector, in its order.
     QStringList listedDeviceKeys() const;
     // Selects a listed spectrometer by its key (its settings follow as for the operator's choice).

@@ -2,6 +2,7 @@
 // handlers run as for the operator's change.
 #include "DevicePanel.h"
 
+#include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 
 #include <QCheckBox>
@@ -43,4 +44,34 @@ void DevicePanel::setSegmentedIntegrationSetting(bool on, int slice)
     subsectionIntegralCheck->setChecked(on);
     if (on)
         exposureSpin->setValue(slice);
+}
+
+int DevicePanel::laserButtonMode() const
+{
+    if (laserAutoRadio->isChecked())
+        return 2;
+    return laserOnRadio->isChecked() ? 1 : 0;
+}
+
+QString DevicePanel::softwareAverageText() const
+{
+    return softAverageSpin->text();
+}
+
+QString DevicePanel::hardwareAverageText() const
+{
+    return hardAverageSpin->text();
+}
+
+QString DevicePanel::boxcarText() const
+{
+    return boxcarSpin->text();
+}
+
+void DevicePanel::enableRemoteLaser()
+{
+    // The group holds every laser control; the device combo is one of its children.
+    if (QWidget *group = laserDeviceCombo->parentWidget())
+        group->setEnabled(true);
+    laserAutoRadio->setChecked(true);
 }

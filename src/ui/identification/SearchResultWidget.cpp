@@ -253,6 +253,11 @@ void SearchResultWidget::setSearchHandler(int runningMode, int algorithmId, std:
         m_handlers[key] = std::move(handler);
 }
 
+QString SearchResultWidget::resultText() const
+{
+    return resultLabel ? resultLabel->text() : QString();
+}
+
 bool SearchResultWidget::search(int runningMode)
 {
     SearchPanelHost &h = host();

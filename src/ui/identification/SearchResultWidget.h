@@ -97,6 +97,8 @@ public:
     void setSearchParameters(int algorithmRow, uint threshold, uint maxResults, uint tolerance, uint mixtureCount);
     // The item data of the current algorithm (SearchAlgorithmId); 0 when none.
     int currentAlgorithmId() const;
+    // The result line as shown (empty before any result).
+    QString resultText() const;
     // Whether every finished acquisition is identified at once ("自动检测").
     bool isAutoDetectChecked() const;
 

@@ -269,6 +269,10 @@ public:
     QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
     QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
     QAction *radiationDataRangeAct = nullptr;  // "辐射测量数据范围"
+    // "远程控制"
+    QAction *tcpClientRemoteAct = nullptr;     // "TCP 我控制其他设备"
+    QAction *tcpServerRemoteAct = nullptr;     // "TCP 其他设备控制我"
+    QAction *limsUploadAct = nullptr;          // "LIMS上传"
     // "帮助"
     QAction *helpAct = nullptr;        // "设备版本号"
     QAction *temperatureAct = nullptr; // "当前环境温度"
@@ -526,6 +530,12 @@ public Q_SLOTS:
     void onRadiationDataRangeActTriggered();
     // "电机通信端口设置": a new motor port dialog, not modal, deleted when closed.
     void openMotorComWidget();
+    // "TCP 我控制其他设备" (client role) and "TCP 其他设备控制我" (server role): a new remote
+    // set-up window of the role of the action that fired, parentless, not modal, deleted when
+    // closed. Any other sender is only logged.
+    void onTcpRemoteSetting();
+    // "LIMS上传": a new result-upload dialog, parentless, not modal, deleted when closed.
+    void httpControlFunc();
     // "三维谱图": another 3-D waterfall window on every trigger, parentless and deleted when closed.
     void on3DVisualizeTriggered();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a

@@ -108,6 +108,15 @@ void MainWindow::initAcquisitionCommands()
     // A controller's requests reach the window, its pages and the stage through this host.
     remoteHost = std::make_unique<WindowRemoteHost>(this);
     RemoteManager::getInstance()->setHost(remoteHost.get());
+    // The controlled instance's spectra and identification results arrive as the local
+    // instrument's and the local search's would.
+    connect(RemoteManager::getInstance(), &RemoteManager::remoteSingleCollectFinish, devicePanel,
+            &DevicePanel::singleSpecFinished);
+    connect(RemoteManager::getInstance(), &RemoteManager::detectionSpecFinish, this,
+            [this](const QList<QMap<QString, QVariant>> &results) {
+                if (searchResultWidget)
+                    searchResultWidget->showSearchResults(results);
+            });
 
     DevicePanel *panel = devicePanel;
     deviceChromeHost = std::make_unique<WindowDeviceChromeHost>(this);

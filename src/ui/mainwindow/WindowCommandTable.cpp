@@ -125,6 +125,10 @@ QVector<WindowActionSpec> buildActions()
         ACTION(splicePointsSettingAct, "修改光谱拼接点", "", Triggered, "onSplicePointsSettingTriggered()"),
         ACTION(exportDataFotmatAct, "导出数据格式", "", TriggeredBool, "onExportDataFotmatActTriggered()"),
         ACTION(radiationDataRangeAct, "辐射测量数据范围", "", TriggeredBool, "onRadiationDataRangeActTriggered()"),
+        // "远程控制"
+        ACTION(tcpClientRemoteAct, "TCP 我控制其他设备", "", Triggered, "onTcpRemoteSetting()"),
+        ACTION(tcpServerRemoteAct, "TCP 其他设备控制我", "", Triggered, "onTcpRemoteSetting()"),
+        ACTION(limsUploadAct, "LIMS上传", "", Triggered, "httpControlFunc()"),
         // Tool-bar entries that are in no menu.
         ACTION(singleCollectAct, "单次", "single_collect.png", Triggered, "singleCollect()"),
         ACTION(continueCollectAct, "连续", "multi_collect.png", TriggeredBool, "continueCollect()"),
@@ -192,7 +196,8 @@ QVector<WindowMenuSpec> buildMenus()
         {&MainWindow::languageMenu, "languageMenu", QT_TRANSLATE_NOOP("MainWindow", "系统语言"), true,
          {"simplifiedChineseAct", "englishAct"}},
         // The test-function menus come onto the bar only with their switch; the other two never do.
-        {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false, {}},
+        {&MainWindow::remoteControlMenu, "remoteControlMenu", QT_TRANSLATE_NOOP("MainWindow", "远程控制"), false,
+         {"tcpClientRemoteAct", "tcpServerRemoteAct", "limsUploadAct"}},
         {&MainWindow::multiSpectrometerMenu, "multiSpectrometerMenu", QT_TRANSLATE_NOOP("MainWindow", "多台光谱仪"), false, {}},
         {&MainWindow::settingsMenu, "settingsMenu", QT_TRANSLATE_NOOP("MainWindow", "设置"), false,
          {"splicePointsSettingAct", "exportDataFotmatAct", "radiationDataRangeAct"}},

@@ -11,6 +11,7 @@
 #include "OperatePanel.h"
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
+#include "TcpClient.h"
 #include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 
@@ -125,6 +126,20 @@ bool WindowDeviceRemoteHost::clientConnected() const
 {
     RemoteManager *remote = RemoteManager::getInstance();
     return remote->isClient() && remote->isConnected();
+}
+
+void WindowDeviceRemoteHost::sendLampSwitch(bool open)
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    if (remote->isClient() && remote->tcpClient())
+        remote->tcpClient()->sendSetLampSwitch(open);
+}
+
+void WindowDeviceRemoteHost::sendSubsectionIntegral(bool open, uint sliceUs)
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    if (remote->isClient() && remote->tcpClient())
+        remote->tcpClient()->sendSubsectionIntegral(open, sliceUs);
 }
 
 // ---- records -----------------------------------------------------------------------------------

@@ -46,6 +46,8 @@ public:
     void sendSpectrum(const QVector<double> &wavelengths, const QVector<double> &dark,
                       const QVector<double> &spectrum) override;
     bool clientConnected() const override;
+    void sendLampSwitch(bool open) override;
+    void sendSubsectionIntegral(bool open, uint sliceUs) override;
 };
 
 // The record panel's saving choices and the record store's last acquisition.

@@ -6,10 +6,12 @@
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "MovingPlatform.h"
+#include "PeriodCollectWidget.h"
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
 #include "StandInPanels.h"
+#include "Toast.h"
 #include "VisualizePanel.h"
 #include "WorkbenchCodes.h"
 #include "WidgetGray.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <climits>
 
@@ -265,6 +268,81 @@ bool WindowRemoteHost::startDetection()
 {
     // The window's identification command is not part of this build: nothing starts.
     return false;
+}
+
+RemoteSettingSources WindowRemoteHost::settingSources() const
+{
+    RemoteSettingSources s;
+    if (!window)
+        return s;
+    if (const DevicePanel *panel = window->devicePanel) {
+        s.integrationTimeUs = panel->getIntegrationTimeUs();
+        const int laser = panel->laserButtonMode();
+        s.laserAutoOn = laser == 2;
+        s.laserOpenOn = laser == 1;
+        s.laserPower = panel->getLaserPower();
+        s.softwareAverageText = panel->softwareAverageText();
+        s.hardwareAverageText = panel->hardwareAverageText();
+        s.boxcarText = panel->boxcarText();
+    }
+    if (const CollectSettingWidget *processing = window->collectSettingWidget) {
+        const ProcessingChainSettings chain = processing->processingSettings();
+        s.autoProcessing = chain.autoProcess;
+        s.interpGroupOn = chain.interpolate;
+        s.interpBeginText = processing->interpStartText();
+        s.interpEndText = processing->interpEndText();
+        s.baselineGroupOn = chain.baseline;
+        s.baselineLambdaText = processing->baselineLambdaText();
+        s.baselineOrder = chain.baselineOrder;
+        s.smoothGroupOn = chain.smooth;
+        s.smoothLambdaText = processing->smoothLambdaText();
+        s.smoothOrder = chain.smoothOrder;
+    }
+    return s;
+}
+
+void WindowRemoteHost::enablePeriodicCollectStart()
+{
+    if (window && window->periodCollectWidget && window->periodCollectWidget->periodButton)
+        window->periodCollectWidget->periodButton->setEnabled(true);
+}
+
+void WindowRemoteHost::enableRemoteAcquisition()
+{
+    if (!window)
+        return;
+    for (QAction *a : {window->singleCollectAct, window->continueCollectAct, window->lightCollectAct,
+                       window->darkCollectAct})
+        if (a)
+            a->setEnabled(true);
+    if (window->devicePanel)
+        window->devicePanel->enableRemoteLaser();
+}
+
+void WindowRemoteHost::showInformation(const QString &title, const QString &text)
+{
+    Prompter::instance()->information(window, title, text, QMessageBox::Ok);
+}
+
+void WindowRemoteHost::showToast(const QString &text)
+{
+    if (window)
+        Toast::showTip(text, 2000, window);
+}
+
+void WindowRemoteHost::setCollectState(int state)
+{
+    if (window)
+        window->workbenchState().setCollectState(state);
+}
+
+void WindowRemoteHost::collectFinished()
+{
+    if (!window)
+        return;
+    if (window->devicePanel)
+        window->devicePanel->setBusyIndicatorShown(false);
+    window->collectFinished();
 }
 
 void WindowRemoteHost::startStageInit()

@@ -4,8 +4,9 @@
 
 class MainWindow;
 
-// The window, its pages and the stage as a remote controller's requests reach them. What has no
-// page in this build (the stage panel's jog buttons and scan) keeps the host's defaults: refused.
+// The window, its pages and the stage as a remote controller's requests reach them, and as the
+// client role reads and drives them. What has no page in this build (the stage panel's jog
+// buttons and scan) keeps the host's defaults: refused.
 class WindowRemoteHost : public RemoteHost
 {
 public:
@@ -51,6 +52,14 @@ public:
     void setDetectionParameters(const RemoteDetectionParameters &parameters) override;
     void showProcessedSpectra() override;
     bool startDetection() override;
+
+    RemoteSettingSources settingSources() const override;
+    void enablePeriodicCollectStart() override;
+    void enableRemoteAcquisition() override;
+    void showInformation(const QString &title, const QString &text) override;
+    void showToast(const QString &text) override;
+    void setCollectState(int state) override;
+    void collectFinished() override;
 
     void startStageInit() override;
     bool homeStageAxis(int axis) override;

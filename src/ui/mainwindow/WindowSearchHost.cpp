@@ -7,6 +7,7 @@
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "NoWheelSpinBox.h"
+#include "RemoteManager.h"
 #include "Toast.h"
 
 WindowSearchHost::WindowSearchHost(MainWindow *window)
@@ -90,4 +91,20 @@ void WindowSearchHost::showToast(const QString &text, int ms)
 {
     if (window)
         Toast::showTip(text, ms, window);
+}
+
+bool WindowSearchHost::remoteIsClient() const
+{
+    return RemoteManager::getInstance()->isClient();
+}
+
+bool WindowSearchHost::remoteIsConnected() const
+{
+    return RemoteManager::getInstance()->isConnected();
+}
+
+bool WindowSearchHost::detectionSpectrum(unsigned algorithm, unsigned threshold, unsigned maxResults,
+                                         unsigned tolerance, unsigned mixtureCount)
+{
+    return RemoteManager::getInstance()->detectionSpectrum(algorithm, threshold, maxResults, tolerance, mixtureCount);
 }

@@ -5,7 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the search and training panels reach them. What has no
-// page yet (the display sample, the remote link) keeps the defaults: nothing there.
+// page yet (the display sample, the server role of the remote link) keeps the defaults: nothing there.
 class WindowSearchHost : public SearchPanelHost
 {
 public:
@@ -28,6 +28,11 @@ public:
     quint64 integrationTimeUs() const override;
     void updateProgress(int value) override;
     void showToast(const QString &text, int ms) override;
+    // The client role: the search goes to the controlled instance.
+    bool remoteIsClient() const override;
+    bool remoteIsConnected() const override;
+    bool detectionSpectrum(unsigned algorithm, unsigned threshold, unsigned maxResults, unsigned tolerance,
+                           unsigned mixtureCount) override;
 
 private:
     MainWindow *window;

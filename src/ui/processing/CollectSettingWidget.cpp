@@ -506,6 +506,21 @@ bool CollectSettingWidget::isBaselineChecked() const
     return baselineBox && baselineBox->isChecked();
 }
 
+QString CollectSettingWidget::interpStartText() const
+{
+    return interpStartEdit ? interpStartEdit->text() : QString();
+}
+
+QString CollectSettingWidget::interpEndText() const
+{
+    return interpEndEdit ? interpEndEdit->text() : QString();
+}
+
+QString CollectSettingWidget::baselineLambdaText() const
+{
+    return baselineLambdaEdit ? baselineLambdaEdit->text() : QString();
+}
+
 QString CollectSettingWidget::smoothLambdaText() const
 {
     return smoothLambdaEdit ? smoothLambdaEdit->text() : QString();

@@ -37,6 +37,11 @@ public:
     bool isBaselineChecked() const;
     QString smoothLambdaText() const;
     QString smoothOrderText() const;
+    // The texts of the interpolation start and end fields and of the baseline λ field, as shown
+    // (a controlled instance takes them as integers).
+    QString interpStartText() const;
+    QString interpEndText() const;
+    QString baselineLambdaText() const;
     // The settings as the controls show them (what processingSettingsChanged sends).
     ProcessingChainSettings processingSettings() const;
     // The smoothing λ field (an even Savitzky-Golay window corrected by a run).

@@ -687,6 +687,9 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithThei
         bool checkable;
     } cases[] = {
         {&MainWindow::radiationDataRangeAct, "辐射测量数据范围", &MainWindow::settingsMenu, false},
+        {&MainWindow::tcpClientRemoteAct, "TCP 我控制其他设备", &MainWindow::remoteControlMenu, false},
+        {&MainWindow::tcpServerRemoteAct, "TCP 其他设备控制我", &MainWindow::remoteControlMenu, false},
+        {&MainWindow::limsUploadAct, "LIMS上传", &MainWindow::remoteControlMenu, false},
         {&MainWindow::printFileAct, "打印", nullptr, false},
         {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", nullptr, false},
         {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", nullptr, true},

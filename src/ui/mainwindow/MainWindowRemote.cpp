@@ -1,0 +1,63 @@
+// The "远程控制" commands: the remote set-up windows of the two roles and the LIMS upload.
+#include "MainWindow.h"
+
+#include "DevicePanel.h"
+#include "HttpConnectSetting.h"
+#include "RemoteLog.h"
+#include "RemoteProtocol.h"
+#include "RemoteSettingWidget.h"
+#include "SearchResultWidget.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace {
+
+// The identification page's result and the selected spectrometer as the upload reads them; a
+// dialog that outlives the window reads an absent workbench.
+class WindowLimsHost : public LimsHost
+{
+public:
+    explicit WindowLimsHost(MainWindow *window)
+        : window(window)
+    {
+    }
+    QString identificationResultText() const override
+    {
+        return window && window->searchResultWidget ? window->searchResultWidget->resultText() : QString();
+    }
+    QString spectrometerName() const override
+    {
+        return window && window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
+    }
+
+private:
+    QPointer<MainWindow> window;
+};
+
+} // namespace
+
+void MainWindow::onTcpRemoteSetting()
+{
+    const QObject *from = sender();
+    int role = RemoteRoleNone;
+    if (from && from == tcpClientRemoteAct)
+        role = RemoteRoleClient;
+    else if (from && from == tcpServerRemoteAct)
+        role = RemoteRoleServer;
+    if (role == RemoteRoleNone) {
+        qCDebug(remoteLog).noquote() << "MainWindow::onTcpRemoteSetting -> Where did it come from ?";
+        return;
+    }
+    auto *panel = new RemoteSettingWidget(role, nullptr);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->show();
+}
+
+void MainWindow::httpControlFunc()
+{
+    auto *dialog = new HttpConnectSetting(std::make_unique<WindowLimsHost>(this), nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimerEvent;
+
+// The small window in which the operator gives this instance its remote-control role: it
+// controls another instance (role 2, the client form: server address and port, "连接服务器"),
+// or another instance controls it (any other role, the server form: listening port, "启动").
+// It starts the role through the remote manager, which owns the transports, and shows the
+// connection state on its button. Closing it changes neither the role nor the connection.
+class RemoteSettingWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RemoteSettingWidget(int role, QWidget *parent = nullptr);
+
+    QLineEdit *serverAddressEdit = nullptr; // "服务器IP:"
+    QLineEdit *serverPortEdit = nullptr;    // "服务器端口"
+    QPushButton *connectButton = nullptr;
+    QLabel *localAddressLabel = nullptr;    // "本机IP:"
+    QLineEdit *listenPortEdit = nullptr;    // "监听端口"
+    QPushButton *listenButton = nullptr;
+
+public Q_SLOTS:
+    // The flag of a button's clicked signal is not used.
+    void onListenBtn(bool checked = false);
+    void onConnectServerBtn(bool checked = false);
+    void onConnectServerFaild();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void buildClientForm();
+    void buildServerForm();
+
+    int pollTimer = 0;
+};

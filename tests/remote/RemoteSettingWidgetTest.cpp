@@ -1,0 +1,232 @@
+// The remote set-up window of both roles, offscreen, with a scripted prompter: its forms, the
+// address rule, a connection to an unreachable and to a listening peer on 127.0.0.1, listening
+// on a free, a bad and a taken port.
+#include "ConfigManager.h"
+#include "FixedWaits.h"
+#include "Prompter.h"
+#include "RecordingRemoteHost.h"
+#include "RemoteManager.h"
+#include "RemoteSettingWidget.h"
+#include "RemoteTestSupport.h"
+#include "TcpClient.h"
+#include "TcpServer.h"
+#include "TestSupport.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString zh(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A port nobody listens on: the one a closed listener just had.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QString labelOf(QWidget *field)
+{
+    auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout());
+    if (!form)
+        return QString();
+    auto *label = qobject_cast<QLabel *>(form->labelForField(field));
+    return label ? label->text() : QString();
+}
+
+class RemoteSettingPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ConfigManager::getInstance()->setRemoteListenAddress("127.0.0.1");
+        ConfigManager::getInstance()->setRemoteAllowedPeers(QString());
+        FixedWaits::setScale(0.01);
+        previous = Prompter::instance();
+        Prompter::setInstance(&prompter);
+        manager = RemoteManager::getInstance();
+        manager->setHost(&host);
+    }
+    void TearDown() override
+    {
+        RemoteManager::resetInstance();
+        Prompter::setInstance(previous);
+        FixedWaits::setScale(1.0);
+    }
+
+    ScriptedPrompter prompter;
+    Prompter *previous = nullptr;
+    RecordingRemoteHost host;
+    RemoteManager *manager = nullptr;
+};
+
+} // namespace
+
+TEST_F(RemoteSettingPanel, TheTwoFormsWithTheirWordsAndDefaults)
+{
+    RemoteSettingWidget client(2);
+    EXPECT_EQ(client.windowTitle(), zh("我控制其他设备"));
+    EXPECT_EQ(client.serverAddressEdit->text(), "127.0.0.1");
+    EXPECT_EQ(client.serverPortEdit->text(), "9235");
+    EXPECT_EQ(labelOf(client.serverAddressEdit), zh("服务器IP:"));
+    EXPECT_EQ(labelOf(client.serverPortEdit), zh("服务器端口"));
+    EXPECT_EQ(client.connectButton->text(), zh("连接服务器"));
+    EXPECT_EQ(client.listenButton, nullptr);
+
+    ConfigManager::getInstance()->setRemoteListenAddress("10.1.2.3");
+    for (int role : {1, 0, 7}) {
+        SCOPED_TRACE(role);
+        RemoteSettingWidget server(role);
+        EXPECT_EQ(server.windowTitle(), zh("其他设备控制我"));
+        EXPECT_EQ(server.localAddressLabel->text(), "10.1.2.3");
+        EXPECT_EQ(labelOf(server.localAddressLabel), zh("本机IP:"));
+        EXPECT_FALSE(server.localAddressLabel->toolTip().isEmpty());
+        EXPECT_EQ(server.listenPortEdit->text(), "9235");
+        EXPECT_EQ(labelOf(server.listenPortEdit), zh("监听端口"));
+        EXPECT_EQ(server.listenButton->text(), zh("启动"));
+        EXPECT_EQ(server.connectButton, nullptr);
+    }
+    // The slots of both buttons, each with the flag of the clicked signal and without it.
+    const QMetaObject *meta = client.metaObject();
+    for (const char *slot : {"onListenBtn(bool)", "onListenBtn()", "onConnectServerBtn(bool)", "onConnectServerBtn()",
+                             "onConnectServerFaild()"})
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+}
+
+TEST_F(RemoteSettingPanel, AnAddressOrPortOutsideTheRuleIsRefusedWithNothingStarted)
+{
+    const struct
+    {
+        const char *address;
+        const char *port;
+        const char *text;
+    } cases[] = {
+        {"256.0.0.1", "9235", "Wrong IP Address."}, {"1.2.3", "9235", "Wrong IP Address."},
+        {"1.2.3.4.5", "9235", "Wrong IP Address."}, {"a.b.c.d", "9235", "Wrong IP Address."},
+        {"127.0.0.1", "0", "Wrong Port Number."},   {"127.0.0.1", "65536", "Wrong Port Number."},
+        {"127.0.0.1", "x", "Wrong Port Number."},
+    };
+    RemoteSettingWidget panel(2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address + std::string(":") + c.port);
+        prompter.prompts.clear();
+        panel.serverAddressEdit->setText(c.address);
+        panel.serverPortEdit->setText(c.port);
+        panel.connectButton->click();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "critical");
+        EXPECT_EQ(prompter.prompts[0].title, zh("我控制其他设备"));
+        EXPECT_EQ(prompter.prompts[0].text, c.text);
+        EXPECT_EQ(panel.connectButton->text(), zh("连接服务器"));
+        EXPECT_EQ(manager->tcpClient(), nullptr);
+    }
+}
+
+TEST_F(RemoteSettingPanel, AnUnreachableServerShowsConnectingUntilTheFailure)
+{
+    RemoteSettingWidget panel(2);
+    panel.serverPortEdit->setText(QString::number(freePort()));
+    panel.connectButton->click();
+    EXPECT_EQ(panel.connectButton->text(), zh("连接中..."));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("连接服务器"); }));
+    EXPECT_EQ(host.criticalBoxes, QStringList{zh("错误|连接失败")});
+    EXPECT_FALSE(manager->isConnected());
+}
+
+TEST_F(RemoteSettingPanel, AConnectedServerIsShownAndAFurtherClickDoesNothing)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    RemoteSettingWidget panel(2);
+    panel.serverPortEdit->setText(QString::number(peer.serverPort()));
+    panel.connectButton->click();
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
+    // The poll shows it at its next tick.
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("已连接"); }));
+    TcpClient *first = manager->tcpClient();
+    panel.connectButton->click();
+    EXPECT_EQ(manager->tcpClient(), first);
+    EXPECT_EQ(panel.connectButton->text(), zh("已连接"));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // A panel opened later shows the connection at once.
+    RemoteSettingWidget later(2);
+    EXPECT_EQ(later.connectButton->text(), zh("已连接"));
+    // The link ends: the next tick offers the connection again.
+    manager->tcpClient()->disconnectFromServer();
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("连接服务器"); }));
+}
+
+TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPanelDoesNothing)
+{
+    RemoteSettingWidget panel(1);
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    panel.listenPortEdit->setText(QString::number(port));
+    panel.listenButton->click();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(panel.listenButton->text(), zh("等待连接中"));
+    ASSERT_FALSE(host.statusTexts.isEmpty());
+    EXPECT_EQ(host.statusTexts.last(), zh("等待连接中"));
+    ASSERT_TRUE(manager->isServer());
+    TcpServer *listening = manager->tcpServer();
+    EXPECT_EQ(listening->serverPort(), port);
+
+    RemoteSettingWidget second(1);
+    EXPECT_EQ(second.listenButton->text(), zh("等待连接中"));
+    second.listenPortEdit->setText(QString::number(freePort()));
+    host.statusTexts.clear();
+    second.listenButton->click();
+    EXPECT_EQ(manager->tcpServer(), listening);
+    EXPECT_TRUE(host.statusTexts.isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(RemoteSettingPanel, ABadOrTakenListenPortStartsNothing)
+{
+    RemoteSettingWidget panel(1);
+    for (const char *port : {"x", "0", "65536", ""}) {
+        SCOPED_TRACE(port);
+        prompter.prompts.clear();
+        panel.listenPortEdit->setText(port);
+        panel.listenButton->click();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "critical");
+        EXPECT_EQ(prompter.prompts[0].text, "Wrong Port Number.");
+        EXPECT_EQ(panel.listenButton->text(), zh("启动"));
+        EXPECT_FALSE(manager->isServer());
+        EXPECT_EQ(manager->tcpServer(), nullptr);
+    }
+
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    prompter.prompts.clear();
+    panel.listenPortEdit->setText(QString::number(taken.serverPort()));
+    panel.listenButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "critical");
+    EXPECT_EQ(prompter.prompts[0].title, zh("其他设备控制我"));
+    EXPECT_FALSE(prompter.prompts[0].text.isEmpty());
+    EXPECT_EQ(panel.listenButton->text(), zh("启动"));
+    EXPECT_FALSE(host.statusTexts.contains(zh("等待连接中")));
+    EXPECT_FALSE(manager->isServer());
+    // Once the port is free the same panel starts.
+    const quint16 port = taken.serverPort();
+    taken.close();
+    panel.listenButton->click();
+    EXPECT_EQ(panel.listenButton->text(), zh("等待连接中"));
+    ASSERT_TRUE(manager->isServer());
+    EXPECT_EQ(manager->tcpServer()->serverPort(), port);
+}
