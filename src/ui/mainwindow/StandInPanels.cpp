@@ -48,21 +48,8 @@ UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(unavailableLabel(title, this));
-}
-
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(QWidget *parent)
     : UnavailablePage(tr("非线性校准"), parent)
-{
-}
-
-AddToBaseDialog::AddToBaseDialog(QWidget *parent)
-    : UnavailableDialog(tr("加入数据库"), parent)
 {
 }
 

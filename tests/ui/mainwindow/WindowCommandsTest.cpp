@@ -583,7 +583,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::spectrumAdvancedSettingAct,
         &MainWindow::viewDatabaseAct,
-        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
+        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)
         expectNotAvailable(w, prompter, member);

@@ -1,0 +1,23 @@
+#include "PeakTableCells.h"
+
+#include <QFont>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+namespace PeakTableCells {
+
+QTableWidgetItem *cell(const QString &text, int pointSize)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFont(QFont(QStringLiteral("Tahoma"), pointSize));
+    return item;
+}
+
+double number(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text().toDouble() : 0.0;
+}
+
+} // namespace PeakTableCells
