@@ -212,18 +212,6 @@ protected:
     {
         return watch.prompts.isEmpty() ? QString() : watch.prompts.last().title + "/" + watch.prompts.last().text;
     }
-    static QStringList toasts()
-    {
-        QStringList texts;
-        for (Toast *t : TestSupport::liveWidgets<Toast>())
-            texts << t->label()->text();
-        return texts;
-    }
-    static void dropToasts()
-    {
-        for (Toast *t : TestSupport::liveWidgets<Toast>())
-            delete t;
-    }
     // Five peak rows with indices 10, 20, 30, 40, 50 and shifts 100 … 500.
     void fiveRows()
     {

@@ -277,13 +277,7 @@ void AddToBaseDialog::deletePeak()
                                           QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    for (QModelIndexList selected = peakTable->selectionModel()->selectedRows(); !selected.isEmpty();
-         selected = peakTable->selectionModel()->selectedRows()) {
-        const int row = selected.last().row();
-        peakTable->removeRow(row);
-        if (row < m_peakIndices.size())
-            m_peakIndices.remove(row);
-    }
+    PeakTableCells::removeSelectedRows(peakTable, m_peakIndices);
 }
 
 void AddToBaseDialog::openCateDialog()

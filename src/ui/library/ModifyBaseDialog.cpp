@@ -254,13 +254,7 @@ void ModifyBaseDialog::deletePeak()
         this, tr("确认"), tr("是否确认删除当前数据，重新检测即可恢复"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    for (QModelIndexList selected = peakTable->selectionModel()->selectedRows(); !selected.isEmpty();
-         selected = peakTable->selectionModel()->selectedRows()) {
-        const int row = selected.last().row();
-        peakTable->removeRow(row);
-        if (row < m_peakIndices.size())
-            m_peakIndices.remove(row);
-    }
+    PeakTableCells::removeSelectedRows(peakTable, m_peakIndices);
     qDebug() << "library record peaks left:" << peakTable->rowCount();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -10,4 +11,7 @@ class QTableWidgetItem;
 namespace PeakTableCells {
 QTableWidgetItem *cell(const QString &text, int pointSize);
 double number(const QTableWidget *table, int row, int column);
+// Removes every selected row, the last selected first, and the entry at the same position of the
+// list kept parallel to the rows.
+void removeSelectedRows(QTableWidget *table, QVector<int> &parallel);
 }

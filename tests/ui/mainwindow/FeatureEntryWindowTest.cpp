@@ -11,8 +11,11 @@
 #include "PyMixtureDBHelper.h"
 #include "SearchResultWidget.h"
 
+#include <qcustomplot.h>
+
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTreeWidget>
