@@ -77,7 +77,7 @@ void walkLibraryAdd(Driver &d)
                                  : QString("no dialog");
                });
         peaks = dialog->peakTable->rowCount();
-        s["name"] = dialog->nameEdit->text();
+        s["record"] = dialog->nameEdit->text();
         s["peaks"] = shiftColumn(dialog->peakTable).join(" ");
         d.screenshot("add-to-library");
     });
