@@ -98,8 +98,136 @@
 <context>
     <name>AddToBaseDialog</name>
     <message>
-        <source>加入数据库</source>
-        <translation>Add to library</translation>
+        <source>原始光谱</source>
+        <translation>Raw spectrum</translation>
+    </message>
+    <message>
+        <source>数据处理光谱</source>
+        <translation>Processed spectrum</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>删除所选谱峰</source>
+        <translation>Delete selected peaks</translation>
+    </message>
+    <message>
+        <source>保留所选谱峰</source>
+        <translation>Keep selected peaks</translation>
+    </message>
+    <message>
+        <source>新建类别</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>激光能量</source>
+        <translation>Laser power</translation>
+    </message>
+    <message>
+        <source>其他拉曼特性</source>
+        <translation>Other Raman properties</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integration time</translation>
+    </message>
+    <message>
+        <source>化学名称</source>
+        <translation>Chemical name</translation>
+    </message>
+    <message>
+        <source>CAS号</source>
+        <translation>CAS No.</translation>
+    </message>
+    <message>
+        <source>化学式</source>
+        <translation>Formula</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>Molecular weight</translation>
+    </message>
+    <message>
+        <source>易燃烧</source>
+        <translation>Flammable</translation>
+    </message>
+    <message>
+        <source>光漂白</source>
+        <translation>Photobleaching</translation>
+    </message>
+    <message>
+        <source>检测条件</source>
+        <translation>Test conditions</translation>
+    </message>
+    <message>
+        <source>拉曼（cm-1)</source>
+        <translation>Raman (cm-1)</translation>
+    </message>
+    <message>
+        <source>波长（nm)</source>
+        <translation>Wavelength (nm)</translation>
+    </message>
+    <message>
+        <source>峰强</source>
+        <translation>Peak intensity</translation>
+    </message>
+    <message>
+        <source>保留数据</source>
+        <translation>Keep data</translation>
+    </message>
+    <message>
+        <source>是否保留当前已选择的数据，同时删除其他未选择的数据？</source>
+        <translation>Keep the selected data and delete the data not selected?</translation>
+    </message>
+    <message>
+        <source>未选择谱峰数据</source>
+        <translation>No peak selected</translation>
+    </message>
+    <message>
+        <source>是否删除当前数据？</source>
+        <translation>Delete the current data?</translation>
+    </message>
+    <message>
+        <source>请输入正确的名称</source>
+        <translation>Please enter a valid name</translation>
+    </message>
+    <message>
+        <source>请输入正确的积分时间</source>
+        <translation>Please enter a valid integration time</translation>
+    </message>
+    <message>
+        <source>请输入正确的激光能量</source>
+        <translation>Please enter a valid laser power</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>添加数据</source>
+        <translation>Add data</translation>
+    </message>
+    <message>
+        <source>成功加入数据库当中</source>
+        <translation>Added to the library</translation>
+    </message>
+    <message>
+        <source>数据库添加失败</source>
+        <translation>Adding to the library failed</translation>
     </message>
 </context>
 <context>
@@ -2497,6 +2625,33 @@ per acquisition</translation>
     <message>
         <source>校准文件与设备[%1]不匹配.</source>
         <translation>The calibration file does not match the device [%1].</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryEntryDraft</name>
+    <message>
+        <source>可燃烧:是</source>
+        <translation>Flammable:yes</translation>
+    </message>
+    <message>
+        <source>可燃烧:否</source>
+        <translation>Flammable:no</translation>
+    </message>
+    <message>
+        <source>光漂白:是</source>
+        <translation>Photobleaching:yes</translation>
+    </message>
+    <message>
+        <source>光漂白:否</source>
+        <translation>Photobleaching:no</translation>
+    </message>
+    <message>
+        <source>测试条件:</source>
+        <translation>Test conditions:</translation>
+    </message>
+    <message>
+        <source>拉曼特性:</source>
+        <translation>Raman properties:</translation>
     </message>
 </context>
 <context>

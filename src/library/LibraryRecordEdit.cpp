@@ -2,6 +2,7 @@
 
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
+#include "LibraryRecords.h"
 #include "RamanShiftGrid.h"
 #include "VectorText.h"
 
@@ -11,19 +12,6 @@
 #include <cstring>
 
 namespace {
-
-QByteArray bytesOf(const QVector<double> &values)
-{
-    return QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double))));
-}
-
-QByteArray bytesOf(const QVector<int> &values)
-{
-    QVector<qint32> wide(values.size());
-    for (int i = 0; i < values.size(); ++i)
-        wide[i] = qint32(values[i]);
-    return QByteArray(reinterpret_cast<const char *>(wide.constData()), int(wide.size() * int(sizeof(qint32))));
-}
 
 struct FieldKeys
 {
@@ -150,9 +138,9 @@ QVariantMap LibraryRecordEdit::applyEdits(const LibraryRecordForm &form, int cat
     m_record["cateid"] = cateid;
     m_record["modifydate"] = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 
-    m_record["peakintensity"] = DbSQLiteHelper::swapDoubleBytes(bytesOf(intensities));
-    m_record["peakshift"] = DbSQLiteHelper::swapDoubleBytes(bytesOf(shifts));
-    m_record["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(bytesOf(indices));
+    m_record["peakintensity"] = DbSQLiteHelper::swapDoubleBytes(LibraryRecords::arrayBytes(intensities));
+    m_record["peakshift"] = DbSQLiteHelper::swapDoubleBytes(LibraryRecords::arrayBytes(shifts));
+    m_record["peakrshitidx"] = DbSQLiteHelper::swapInt32Bytes(LibraryRecords::arrayBytes(indices));
 
     m_record["wavelength"] = vectorDoubleToString(orgWavelength);
     m_record["intensity"] = vectorDoubleToString(orgIntensity);

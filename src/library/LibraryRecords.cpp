@@ -25,6 +25,19 @@ const QStringList &arrayKeys()
     return keys;
 }
 
+QByteArray arrayBytes(const QVector<double> &values)
+{
+    return QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double))));
+}
+
+QByteArray arrayBytes(const QVector<int> &values)
+{
+    QVector<qint32> wide(values.size());
+    for (int i = 0; i < values.size(); ++i)
+        wide[i] = qint32(values[i]);
+    return QByteArray(reinterpret_cast<const char *>(wide.constData()), int(wide.size() * int(sizeof(qint32))));
+}
+
 QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysInfo::Endian host)
 {
     if (elementSize <= 0 || bytes <= 0 || bytes % elementSize != 0)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QVariantMap>
+#include <QVector>
 
 // The library's records travel as key-value maps keyed by the column names of
 // the library tables ("serrialnumber" and "peakrshitidx" are spelt as the file
@@ -22,4 +23,7 @@ const QStringList &arrayKeys();
 // order of a host of the given byte order; an empty array when the length is
 // not a positive multiple of elementSize.
 QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysInfo::Endian host = QSysInfo::ByteOrder);
+// The values as a record's array: host-order doubles, or 32-bit ints for peak indices.
+QByteArray arrayBytes(const QVector<double> &values);
+QByteArray arrayBytes(const QVector<int> &values);
 }

@@ -6,11 +6,14 @@
 #include "LibraryTestSupport.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
+#include "Toast.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +48,20 @@ protected:
     QString cli(const QString &sql)
     {
         return LibraryTestSupport::sqlite3(library->localStore()->filePath(), sql).trimmed();
+    }
+
+    // The texts of the toasts shown and not yet gone, and their removal.
+    static QStringList toasts()
+    {
+        QStringList texts;
+        for (Toast *t : TestSupport::liveWidgets<Toast>())
+            texts << t->label()->text();
+        return texts;
+    }
+    static void dropToasts()
+    {
+        for (Toast *t : TestSupport::liveWidgets<Toast>())
+            delete t;
     }
 
     // Switches the library to the network library of the server, which knows these categories;

@@ -92,18 +92,6 @@ protected:
         dialog->show();
         return dialog.get();
     }
-    static QStringList toasts()
-    {
-        QStringList texts;
-        for (Toast *t : TestSupport::liveWidgets<Toast>())
-            texts << t->label()->text();
-        return texts;
-    }
-    static void dropToasts()
-    {
-        for (Toast *t : TestSupport::liveWidgets<Toast>())
-            delete t;
-    }
     QStringList column(int c) const
     {
         QStringList texts;

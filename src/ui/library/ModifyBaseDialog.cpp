@@ -1,6 +1,7 @@
 #include "ModifyBaseDialog.h"
 
 #include "DbManager.h"
+#include "PeakTableCells.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
 #include "SnrPeakDetection.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDialogButtonBox>
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,20 +33,6 @@ namespace {
 // The overlay names of the two curves.
 const QString processedCurve = QStringLiteral("library spectrum");
 const QString rawCurve = QStringLiteral("library raw spectrum");
-
-QTableWidgetItem *peakCell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setFont(QFont(QStringLiteral("Tahoma"), 9));
-    return item;
-}
-
-double cellNumber(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text().toDouble() : 0.0;
-}
 
 } // namespace
 
@@ -191,10 +177,10 @@ void ModifyBaseDialog::setRecord(QVariantMap record)
 
 void ModifyBaseDialog::setPeakRow(int row, double shift, double intensity, const QString &third)
 {
-    peakTable->setItem(row, 0, peakCell(QString::number(shift, 'g', 6)));
-    peakTable->setItem(row, 1, peakCell(QString::number(intensity, 'g', 6)));
+    peakTable->setItem(row, 0, PeakTableCells::cell(QString::number(shift, 'g', 6), 9));
+    peakTable->setItem(row, 1, PeakTableCells::cell(QString::number(intensity, 'g', 6), 9));
     if (!third.isEmpty())
-        peakTable->setItem(row, 2, peakCell(third));
+        peakTable->setItem(row, 2, PeakTableCells::cell(third, 9));
 }
 
 void ModifyBaseDialog::peakDetect()
@@ -268,13 +254,7 @@ void ModifyBaseDialog::deletePeak()
         this, tr("确认"), tr("是否确认删除当前数据，重新检测即可恢复"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    for (QModelIndexList selected = peakTable->selectionModel()->selectedRows(); !selected.isEmpty();
-         selected = peakTable->selectionModel()->selectedRows()) {
-        const int row = selected.last().row();
-        peakTable->removeRow(row);
-        if (row < m_peakIndices.size())
-            m_peakIndices.remove(row);
-    }
+    PeakTableCells::removeSelectedRows(peakTable, m_peakIndices);
     qDebug() << "library record peaks left:" << peakTable->rowCount();
 }
 
@@ -307,8 +287,8 @@ void ModifyBaseDialog::modify()
         LibraryRecordEdit::categoryIdAt(library ? library->getCategoryIds() : QList<int>(), categoryCombo->currentIndex());
     QVector<double> shifts, intensities;
     for (int row = 0; row < peakTable->rowCount(); ++row) {
-        shifts << cellNumber(peakTable, row, 0);
-        intensities << cellNumber(peakTable, row, 1);
+        shifts << PeakTableCells::number(peakTable, row, 0);
+        intensities << PeakTableCells::number(peakTable, row, 1);
     }
     const QVariantMap record =
         m_edit.applyEdits(form, cateid, shifts, intensities, m_peakIndices, QDateTime::currentDateTime());

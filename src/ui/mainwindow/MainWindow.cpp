@@ -6,12 +6,14 @@
 #include "WindowPeriodHost.h"
 #include "WindowRemoteHost.h"
 #include "WindowSearchHost.h"
+#include "WindowAddToLibraryHost.h"
 #include "WindowSemiQuantitativeHost.h"
 #include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"
 
 #include "AboutDialog.h"
+#include "AddToBaseDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
 #include "CameraSettingsWidget.h"
@@ -208,6 +210,9 @@ MainWindow::~MainWindow()
         remoteHost->detach();
     }
     releaseSpectrumPlotter();
+    // It reads its host to the end, and the host goes before the window's children.
+    delete addToBaseDialog;
+    addToBaseDialog = nullptr;
     delete loginDialog;
     loginDialog = nullptr;
     delete chooser;

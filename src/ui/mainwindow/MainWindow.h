@@ -56,6 +56,7 @@ class ViewDatabaseWidget;
 class VisualizePanel;
 class WidgetGray;
 class WindowAcquisitionSink;
+class WindowAddToLibraryHost;
 class WindowMeasurementHost;
 class WindowDeviceChromeHost;
 class WindowHyperspectralMapHost;
@@ -443,6 +444,8 @@ public:
     std::unique_ptr<WindowDevicePeriodHost> devicePeriodHost;
     // What the search and training panels reach of the window.
     std::unique_ptr<WindowSearchHost> searchHost;
+    // What the add-to-library dialog reaches of the window.
+    std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
     // What a remote controller's requests reach of the window and its pages.
     std::unique_ptr<WindowRemoteHost> remoteHost;
     // Why the last acquisition command was refused (empty: it was not), as a controller is told.

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AddCategoryDialog.h"
+#include "AddToBaseDialog.h"
 #include "AddToPyMixtureDBDialog.h"
 #include "CompensationDriftSetting.h"
 #include "ConfigManager.h"
@@ -337,12 +338,6 @@ void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }
 
 void MainWindow::addToDatabase()
 {
-    // Only the feature entry of the service mixture search is built; the spectral library's own
-    // entry is not yet.
-    if (!searchResultWidget || searchResultWidget->currentAlgorithmId() != SearchServiceMixture) {
-        tellCommandNotAvailable(addToDatabaseAct);
-        return;
-    }
     Prompter *prompter = Prompter::instance();
     const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
     if (index == -1) {
@@ -360,9 +355,22 @@ void MainWindow::addToDatabase()
     const int mode = workbench->runningMode();
     if (mode != RUNNING_MODE_RAMAN && mode != RUNNING_MODE_REFLECTION)
         return;
-    AddToPyMixtureDBDialog dialog;
-    dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
-                           int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
-    dialog.setModal(true);
-    prompter->execDialog(&dialog);
+    if (searchResultWidget && searchResultWidget->currentAlgorithmId() == SearchServiceMixture) {
+        AddToPyMixtureDBDialog dialog;
+        dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
+                               int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
+        dialog.setModal(true);
+        prompter->execDialog(&dialog);
+        return;
+    }
+    // Prepared only when it is shown: its peak detection would otherwise run on the spectrum of
+    // its last opening (and fill the peak page with it) while the feature entry is open.
+    addToBaseDialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
+    addToBaseDialog->setModal(true);
+    const SpectrumArraySet a = dataSource->arraysAt(index);
+    addToBaseDialog->setSpectrum(a.wavelengths, a.ramanShifts, a.darkSpectra, a.rawSpectra, a.darkSubtractedSpectra,
+                                 a.processedWavelengths, a.processedRamanShifts, a.resampledDarkSpectra,
+                                 a.resampledSpectra, a.processedSpectra, dataSource->records.value(index));
+    addToBaseDialog->setSpectrumName(dataSource->records.value(index).value(RecordKey::Name).toString());
+    addToBaseDialog->show();
 }

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "RadiometryResultHook.h"
 
+#include "AddToBaseDialog.h"
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
@@ -47,6 +48,7 @@
 #include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "WindowHyperspectralMapHost.h"
+#include "WindowAddToLibraryHost.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
@@ -113,7 +115,8 @@ private:
 void MainWindow::initWidgets()
 {
     // 1. The library dialog and the slope page.
-    addToBaseDialog = new AddToBaseDialog(this);
+    addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
+    addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
     slopeGraphWidget = new SlopeGraphWidget(this);
 
     // 2. The plot pages.

@@ -48,19 +48,6 @@ UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-UnavailableDialog::UnavailableDialog(const QString &title, QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(unavailableLabel(title, this));
-}
-
-AddToBaseDialog::AddToBaseDialog(QWidget *parent)
-    : UnavailableDialog(tr("加入数据库"), parent)
-{
-}
-
 SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
     : UnavailablePage(tr("浓度"), parent)
 {

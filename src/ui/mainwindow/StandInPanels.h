@@ -6,7 +6,6 @@
 // its subsystem's real one.
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -39,20 +38,6 @@ class UnavailablePage : public QWidget
 {
 public:
     explicit UnavailablePage(const QString &title, QWidget *parent = nullptr);
-};
-
-class UnavailableDialog : public QDialog
-{
-public:
-    explicit UnavailableDialog(const QString &title, QWidget *parent = nullptr);
-};
-
-class AddToBaseDialog : public UnavailableDialog
-{
-    Q_DECLARE_TR_FUNCTIONS(AddToBaseDialog)
-
-public:
-    explicit AddToBaseDialog(QWidget *parent = nullptr);
 };
 
 class SlopeGraphWidget : public UnavailablePage

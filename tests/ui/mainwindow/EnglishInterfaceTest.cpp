@@ -4,6 +4,7 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
+#include "AddToBaseDialog.h"
 #include "CameraSettingsWidget.h"
 #include "ConstantTempStationWidget.h"
 #include "FirmwareUpgradesDialog.h"
@@ -71,7 +72,8 @@ bool showsLibraryRecords(QWidget *w)
     for (QWidget *p = w; p; p = p->parentWidget())
         if (dynamic_cast<ViewDatabaseWidget *>(p))
             return true;
-    return false;
+    auto *addition = qobject_cast<AddToBaseDialog *>(w->parentWidget());
+    return addition && w == addition->categoryCombo;
 }
 
 // Collects every visible text of a widget tree that still holds a Han character.

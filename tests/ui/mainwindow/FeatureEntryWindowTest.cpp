@@ -1,7 +1,9 @@
 // "加入数据库" with the service mixture search chosen: the window hands the selected record and
-// the device panel's settings to the feature-peak entry and runs it.
+// the device panel's settings to the feature-peak entry and runs it; with another search, the
+// record goes to the library's own add dialog.
 #include "MainWindowFixture.h"
 
+#include "AddToBaseDialog.h"
 #include "AddToPyMixtureDBDialog.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -9,8 +11,11 @@
 #include "PyMixtureDBHelper.h"
 #include "SearchResultWidget.h"
 
+#include <qcustomplot.h>
+
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -117,13 +122,29 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     ASSERT_EQ(capture.prompts.size(), 1);
     EXPECT_EQ(capture.prompts[0].kind, "dialog");
 
-    // Another search chosen: the library's own entry is not yet available.
+    // Another search chosen: the library's own dialog, prepared for Raman mode, with the record's
+    // ten arrays and name, modal and shown (not run: the command returns at once).
     combo->setCurrentIndex(combo->findData(int(SearchHqi)));
     capture.prompts.clear();
     w->addToDatabaseAct->trigger();
-    ASSERT_EQ(capture.prompts.size(), 1);
-    EXPECT_TRUE(capture.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
+    EXPECT_TRUE(capture.prompts.isEmpty());
     EXPECT_EQ(capture.entries, 1);
+    AddToBaseDialog *library = w->addToBaseDialog;
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_TRUE(library->isModal());
+    EXPECT_FALSE(library->reflectionMode());
+    EXPECT_NE(library->detectionTimerId(), 0);
+    EXPECT_EQ(library->nameEdit->text(), "two lines");
+    const SpectrumArraySet a = w->dataSource->arraysAt(index);
+    EXPECT_EQ(library->spectrum().wavelengths, a.wavelengths);
+    EXPECT_EQ(library->spectrum().ramanShifts, a.ramanShifts);
+    EXPECT_EQ(library->spectrum().rawSpectrum, a.rawSpectra);
+    EXPECT_EQ(library->spectrum().processedWavelengths, a.processedWavelengths);
+    EXPECT_EQ(library->spectrum().processedRamanShifts, a.processedRamanShifts);
+    EXPECT_EQ(library->spectrum().processedSpectrum, a.processedSpectra);
+    ASSERT_EQ(library->plot->graphCount(), 2);
+    library->hide();
 
     MainWindow::resetInstance();
     PyMixtureDBHelper::resetInstance();

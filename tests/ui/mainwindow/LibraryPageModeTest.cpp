@@ -1,12 +1,18 @@
 // The library page's category filter follows the library of the running mode: Raman mode uses the
-// Raman library, every other mode the near-infrared one.
+// Raman library, every other mode the near-infrared one; so does the add-to-library dialog.
 #include "MainWindowFixture.h"
 
+#include "AddToBaseDialog.h"
 #include "DbManager.h"
+#include "DevicePanel.h"
 #include "StandInPanels.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVariantMap>
+#include <QVector>
 
 namespace {
 
@@ -79,3 +85,34 @@ TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
 }
 
 } // namespace
+
+// The add-to-library dialog the window made stores into the library of the running mode (here the
+// near-infrared one), with the device panel's excitation wavelength, and the library page searches
+// again afterwards.
+TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearchesAgain)
+{
+    store->setRunningMode(21);
+    MainWindow *w = open();
+    ASSERT_EQ(w->dbManager(2), w->nirLibrary);
+    w->devicePanel->findChild<QLineEdit *>("laserWavelengthEdit")->setText("531");
+    AddToBaseDialog *dialog = w->addToBaseDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->prepareForMode(true);
+    const QVector<double> nm{900.0, 901.0, 902.0}, y{10.0, 20.0, 15.0}, zeros(3, 0.0);
+    dialog->setSpectrum(nm, zeros, zeros, y, y, nm, zeros, zeros, y, y, QVariantMap{{"intgrtime", "100"}});
+    dialog->setSpectrumName("nir entry");
+    dialog->show();
+    standIns.calls.clear();
+    prompter.prompts.clear();
+    dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("成功加入数据库当中"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(standIns.calls, QStringList{"ViewDatabaseWidget::search()"});
+    const QList<QVariantMap> rows =
+        w->nirLibrary->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("laserlength").toDouble(), 532.0);
+    EXPECT_EQ(rows[0].value("intgrtime").toDouble(), 100.0);
+    EXPECT_TRUE(w->ramanLibrary->query("select id from spectra where name = ?", {"nir entry"}).isEmpty());
+}

@@ -1,3 +1,4 @@
+#include "AddToBaseDialog.h"
 #include "MainWindowFixture.h"
 
 #include "CollectSettingWidget.h"
@@ -141,13 +142,19 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_TRUE(w->absorbanceDisplayed());
 
-    // The library commands tell that they are not available rather than doing nothing.
+    // The record goes to the library dialog in the modes that have a library (silently nowhere in
+    // the others); the search tells that it is not available rather than doing nothing.
     prompter.prompts.clear();
     panel->addToDatabase();
+    const int mode = w->workbenchState().runningMode();
+    const bool libraryMode = mode == RUNNING_MODE_RAMAN || mode == RUNNING_MODE_REFLECTION;
+    EXPECT_EQ(w->addToBaseDialog->isVisible(), libraryMode);
+    if (libraryMode)
+        EXPECT_EQ(w->addToBaseDialog->nameEdit->text(), "r");
+    w->addToBaseDialog->hide();
     panel->librarySearch();
-    ASSERT_EQ(prompter.prompts.size(), 2);
-    EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
-    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("检测识别"));
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("检测识别"));
 }
 
 TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)

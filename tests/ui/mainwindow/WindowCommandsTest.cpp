@@ -582,7 +582,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
         &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::viewDatabaseAct,
-        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
+        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)
         expectNotAvailable(w, prompter, member);

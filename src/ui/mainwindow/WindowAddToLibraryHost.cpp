@@ -1,0 +1,38 @@
+#include "WindowAddToLibraryHost.h"
+
+#include "DevicePanel.h"
+#include "FileReaderManager.h"
+#include "MainWindow.h"
+#include "StandInPanels.h"
+
+WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
+    : window(window)
+{
+}
+
+DbManager *WindowAddToLibraryHost::runningModeLibrary() const
+{
+    return window->dbManager(2);
+}
+
+double WindowAddToLibraryHost::laserWavelength() const
+{
+    // As the window's file services read it.
+    return window->fileReaderHost ? window->fileReaderHost->laserWavelength() : 0.0;
+}
+
+double WindowAddToLibraryHost::averagingCount() const
+{
+    return window->devicePanel ? double(window->devicePanel->softwareAverageCount()) : 0.0;
+}
+
+DataSource *WindowAddToLibraryHost::recordStore() const
+{
+    return window->dataSource;
+}
+
+void WindowAddToLibraryHost::refreshLibraryBrowser()
+{
+    if (window->viewDatabaseWidget)
+        window->viewDatabaseWidget->search();
+}
