@@ -6515,16 +6515,164 @@ Click OK to start saving</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
-        <source>数据库</source>
-        <translation>Database</translation>
-    </message>
-    <message>
         <source>物质类别:      </source>
         <translation>Category:      </translation>
     </message>
     <message>
         <source>所有类别</source>
         <translation>All categories</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integration time</translation>
+    </message>
+    <message>
+        <source>激光功率</source>
+        <translation>Laser power</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>相似值</source>
+        <translation>Similarity</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>Detected</translation>
+    </message>
+    <message>
+        <source>查看选择数据</source>
+        <translation>View selected data</translation>
+    </message>
+    <message>
+        <source>添加至数据列表</source>
+        <translation>Add to data list</translation>
+    </message>
+    <message>
+        <source>删除当前数据</source>
+        <translation>Delete current data</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>同步标准谱库</source>
+        <translation>Synchronise standard library</translation>
+    </message>
+    <message>
+        <source>连接类型： </source>
+        <translation>Connection type: </translation>
+    </message>
+    <message>
+        <source>数据库视图:</source>
+        <translation>Library view:</translation>
+    </message>
+    <message>
+        <source>搜索内容：    </source>
+        <translation>Search text:    </translation>
+    </message>
+    <message>
+        <source>搜索字段名称:      </source>
+        <translation>Search field:      </translation>
+    </message>
+    <message>
+        <source>本地 数据库</source>
+        <translation>Local library</translation>
+    </message>
+    <message>
+        <source>云端 数据库</source>
+        <translation>Cloud library</translation>
+    </message>
+    <message>
+        <source>标准谱库</source>
+        <translation>Standard library</translation>
+    </message>
+    <message>
+        <source>检测记录</source>
+        <translation>Detection records</translation>
+    </message>
+    <message>
+        <source>搜索物质名称</source>
+        <translation>Search substance name</translation>
+    </message>
+    <message>
+        <source>搜索物质CAS</source>
+        <translation>Search substance CAS</translation>
+    </message>
+    <message>
+        <source>云端检测</source>
+        <translation>Cloud detection</translation>
+    </message>
+    <message>
+        <source>加入云数据库</source>
+        <translation>Add to cloud library</translation>
+    </message>
+    <message>
+        <source>识别检测</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
+    <message>
+        <source>同步检测记录</source>
+        <translation>Synchronise detection records</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>重复下载</source>
+        <translation>Already downloaded</translation>
+    </message>
+    <message>
+        <source>双击下载图谱</source>
+        <translation>Double-click to download the spectrum</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>Delete data</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</source>
+        <translation>Delete the current data? It cannot be restored afterwards; please take care.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>同步操作会覆盖本地数据库内容，是否继续？</source>
+        <translation>Synchronising overwrites the local library. Continue?</translation>
+    </message>
+    <message>
+        <source>正在同步</source>
+        <translation>Synchronising</translation>
+    </message>
+    <message>
+        <source>同步谱库结束</source>
+        <translation>Library synchronisation finished</translation>
+    </message>
+    <message>
+        <source>同步谱库结束，%1 条数据未能同步</source>
+        <translation>Library synchronisation finished; %1 records could not be synchronised</translation>
     </message>
 </context>
 <context>

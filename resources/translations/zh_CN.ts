@@ -6515,16 +6515,164 @@ IP:%3</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
-        <source>数据库</source>
-        <translation>数据库</translation>
-    </message>
-    <message>
         <source>物质类别:      </source>
         <translation>物质类别:      </translation>
     </message>
     <message>
         <source>所有类别</source>
         <translation>所有类别</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>类别</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>积分时间</translation>
+    </message>
+    <message>
+        <source>激光功率</source>
+        <translation>激光功率</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>创建时间</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>相似值</source>
+        <translation>相似值</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>检测时间</translation>
+    </message>
+    <message>
+        <source>查看选择数据</source>
+        <translation>查看选择数据</translation>
+    </message>
+    <message>
+        <source>添加至数据列表</source>
+        <translation>添加至数据列表</translation>
+    </message>
+    <message>
+        <source>删除当前数据</source>
+        <translation>删除当前数据</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>同步标准谱库</source>
+        <translation>同步标准谱库</translation>
+    </message>
+    <message>
+        <source>连接类型： </source>
+        <translation>连接类型： </translation>
+    </message>
+    <message>
+        <source>数据库视图:</source>
+        <translation>数据库视图:</translation>
+    </message>
+    <message>
+        <source>搜索内容：    </source>
+        <translation>搜索内容：    </translation>
+    </message>
+    <message>
+        <source>搜索字段名称:      </source>
+        <translation>搜索字段名称:      </translation>
+    </message>
+    <message>
+        <source>本地 数据库</source>
+        <translation>本地 数据库</translation>
+    </message>
+    <message>
+        <source>云端 数据库</source>
+        <translation>云端 数据库</translation>
+    </message>
+    <message>
+        <source>标准谱库</source>
+        <translation>标准谱库</translation>
+    </message>
+    <message>
+        <source>检测记录</source>
+        <translation>检测记录</translation>
+    </message>
+    <message>
+        <source>搜索物质名称</source>
+        <translation>搜索物质名称</translation>
+    </message>
+    <message>
+        <source>搜索物质CAS</source>
+        <translation>搜索物质CAS</translation>
+    </message>
+    <message>
+        <source>云端检测</source>
+        <translation>云端检测</translation>
+    </message>
+    <message>
+        <source>加入云数据库</source>
+        <translation>加入云数据库</translation>
+    </message>
+    <message>
+        <source>识别检测</source>
+        <translation>识别检测</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入数据库</translation>
+    </message>
+    <message>
+        <source>同步检测记录</source>
+        <translation>同步检测记录</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>重复下载</source>
+        <translation>重复下载</translation>
+    </message>
+    <message>
+        <source>双击下载图谱</source>
+        <translation>双击下载图谱</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>删除数据</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</source>
+        <translation>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>同步操作会覆盖本地数据库内容，是否继续？</source>
+        <translation>同步操作会覆盖本地数据库内容，是否继续？</translation>
+    </message>
+    <message>
+        <source>正在同步</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>同步谱库结束</source>
+        <translation>同步谱库结束</translation>
+    </message>
+    <message>
+        <source>同步谱库结束，%1 条数据未能同步</source>
+        <translation>同步谱库结束，%1 条数据未能同步</translation>
     </message>
 </context>
 <context>

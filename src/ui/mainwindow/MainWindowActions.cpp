@@ -7,6 +7,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DbManager.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "NewRadioCalibration.h"
@@ -14,6 +15,7 @@
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SplicePointsSettingDlg.h"
+#include "ViewDatabaseWidget.h"
 #include "WidgetSemiQuantitative.h"
 #include "WindowCommandTable.h"
 #include "tec/TecWindows.h"
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <cstring>
@@ -298,7 +301,24 @@ void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAc
 void MainWindow::TemDriftSetting() { tellCommandNotAvailable(temDriftSettingAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::spectrumAdvancedSettingFunc() { tellCommandNotAvailable(spectrumAdvancedSettingAct); }
-void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
+void MainWindow::viewDatabase()
+{
+    if (!viewDatabaseWidget)
+        return;
+    // The page's own tab: the running modes place it at different positions.
+    const int tab = rightTabWidget->indexOf(viewDatabaseWidget);
+    if (tab >= 0)
+        rightTabWidget->setCurrentIndex(tab);
+    devicePanel->setBusyIndicatorShown(true);
+    viewDatabaseWidget->search();
+    devicePanel->setBusyIndicatorShown(false);
+}
+
+void MainWindow::importNetDB()
+{
+    if (ramanLibrary)
+        ramanLibrary->updateSpectraView();
+}
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }
 void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
 void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }

@@ -9,11 +9,15 @@
 #include "WindowAcquisitionSink.h"
 #include "WindowMeasurementHost.h"
 #include "WindowSearchHost.h"
+#include "WindowLibraryBrowserHost.h"
+#include "ViewDatabaseWidget.h"
 #include "CollectSettingWidget.h"
 #include "colorWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
@@ -152,7 +156,9 @@ void MainWindow::initWidgets()
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
-    viewDatabaseWidget = new ViewDatabaseWidget(*this, this);
+    if (!libraryBrowserHost)
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+    viewDatabaseWidget = new ViewDatabaseWidget(*libraryBrowserHost, *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
@@ -684,4 +690,19 @@ void MainWindow::installPeriodPage()
     devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
     panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
+}
+
+void MainWindow::connectLibraryPage()
+{
+    DbNetworkHelper::setLibraryBrowser(viewDatabaseWidget);
+    if (!searchRequestSource)
+        searchRequestSource = std::make_unique<WindowSearchRequestSource>(this);
+    DbNetworkHelper::setSearchRequestSource(searchRequestSource.get());
+    for (DbManager *library : {ramanLibrary, nirLibrary})
+        if (library)
+            connect(library, &DbManager::networkSearchRequested, viewDatabaseWidget,
+                    &ViewDatabaseWidget::startCloudSearch);
+    // The second pass must be recorded before the 99 % handler returns: direct.
+    connect(this, &MainWindow::synEnd, viewDatabaseWidget, &ViewDatabaseWidget::synNetworkAddToSqlite,
+            Qt::DirectConnection);
 }

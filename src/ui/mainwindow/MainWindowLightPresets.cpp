@@ -13,6 +13,7 @@
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
+#include "ViewDatabaseWidget.h"
 #include "WorkbenchState.h"
 #include "WindowDeviceHosts.h"
 

@@ -14,6 +14,7 @@
 #include "SearchResultWidget.h"
 #include "OperatePanel.h"
 #include "StandInPanels.h"
+#include "ViewDatabaseWidget.h"
 #include "RadiationCoef.h"
 #include "VisualizePanel.h"
 #include "WorkbenchState.h"

@@ -19,7 +19,6 @@ public:
     {
         calls << QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength);
     }
-    void librarySearched() override { calls << "ViewDatabaseWidget::search()"; }
     void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
     void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
     void grayImageBuilt(double x) override { calls << QString("WidgetGray::buildGrayImage(%1)").arg(x); }

@@ -582,7 +582,6 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
         &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::spectrumAdvancedSettingAct,
-        &MainWindow::viewDatabaseAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)
