@@ -6674,6 +6674,44 @@ Click OK to start saving</translation>
         <source>同步谱库结束，%1 条数据未能同步</source>
         <translation>Library synchronisation finished; %1 records could not be synchronised</translation>
     </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>Choose the export folder...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>Only your own categories can be exported</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>%1 files could not be exported</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>Status code: </translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+The file could not be uploaded to the handheld device; please check that your computer is connected to it</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>Upload succeeded</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>The file was uploaded to the handheld device; the new library can be used for analysis</translation>
+    </message>
 </context>
 <context>
     <name>VirtualKeyboardDialog</name>

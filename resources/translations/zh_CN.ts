@@ -6674,6 +6674,44 @@ IP:%3</translation>
         <source>同步谱库结束，%1 条数据未能同步</source>
         <translation>同步谱库结束，%1 条数据未能同步</translation>
     </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>请选择模板保存路径...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>只能导出自建库</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>有 %1 个文件未能导出</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>状态码：</translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>上传成功</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>文件成功上传到手持式设备，可以使用新的数据库进行分析</translation>
+    </message>
 </context>
 <context>
     <name>VirtualKeyboardDialog</name>

@@ -6674,6 +6674,44 @@ IP:%3</translation>
         <source>同步谱库结束，%1 条数据未能同步</source>
         <translation>同步譜庫結束，%1 條資料未能同步</translation>
     </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>請選擇範本儲存路徑...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>只能匯出自建庫</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>有 %1 個檔案未能匯出</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>上傳失敗</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>狀態碼：</translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+檔案上傳到手持式裝置失敗，請您確認一下您的電腦是否連接上手持裝置</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>上傳成功</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>檔案成功上傳到手持式裝置，可以使用新的資料庫進行分析</translation>
+    </message>
 </context>
 <context>
     <name>VirtualKeyboardDialog</name>

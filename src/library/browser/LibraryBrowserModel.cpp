@@ -3,9 +3,12 @@
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
 #include "DbSQLiteHelper.h"
+#include "LibraryExport.h"
 #include "RunningModeLibrary.h"
 
 #include <QtGlobal>
+
+#include <QDir>
 
 #include <cstddef>
 
@@ -281,4 +284,102 @@ void LibraryBrowserModel::reopenLocal()
     lib->open(1);
     lib->login(QString(), QString(), QString());
     lib->updateSpectraView();
+}
+
+namespace {
+
+// A downloaded entry carries its arrays; a summary (a download that did not arrive) does not.
+bool holdsSpectrum(const QVariantMap &entry)
+{
+    return entry.contains("prewavelength") && entry.contains("prelength");
+}
+
+} // namespace
+
+bool LibraryBrowserModel::cloudSpectrum(int row, QVector<double> *x, QVector<double> *y)
+{
+    DbManager *lib = library();
+    DbNetworkHelper *client = lib && lib->mode() == 2 ? lib->networkClient() : nullptr;
+    const bool detection = m_view == DetectionView;
+    const QList<QVariantMap> &list = detection ? searchRecords : records;
+    if (!client || row < 0 || row >= list.size())
+        return false;
+    const int id = list.at(row).value("id").toInt();
+    if (detection) {
+        client->syncSearchResult(id, nullptr);
+    } else {
+        if (!downloadedIds.contains(id))
+            downloadedIds << id;
+        client->syncSpectrum(id, nullptr);
+    }
+    const QList<QVariantMap> entries = detection ? client->searchRecordWorkingList() : client->spectraWorkingList();
+    for (const QVariantMap &entry : entries) {
+        if (entry.value("id").toInt() == id && holdsSpectrum(entry)) {
+            LibraryExport::processedPoints(entry, x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+LibraryBrowserModel::ExportOutcome LibraryBrowserModel::exportAll(const QString &folder, const QString &categoryText,
+                                                                  const std::function<void(int)> &progress)
+{
+    ExportOutcome outcome;
+    DbManager *lib = library();
+    if (!lib)
+        return outcome;
+    const QDir dir(folder);
+    if (lib->mode() == 2) {
+        DbNetworkHelper *client = lib->networkClient();
+        if (!client)
+            return outcome;
+        const bool detection = m_view == DetectionView;
+        // The detection records as received; the spectra as listed.
+        const QList<QVariantMap> list = detection ? client->searchRecords() : records;
+        for (int i = 0; i < list.size(); ++i) {
+            const int id = list.at(i).value("id").toInt();
+            if (detection)
+                client->syncSearchResult(id, nullptr);
+            else
+                client->syncSpectrum(id, nullptr);
+            bool found = false;
+            const QList<QVariantMap> entries = detection ? client->searchRecordWorkingList() : client->spectraWorkingList();
+            for (const QVariantMap &entry : entries) {
+                if (entry.value("id").toInt() != id || !holdsSpectrum(entry))
+                    continue;
+                found = true;
+                QVector<double> x, y;
+                LibraryExport::processedPoints(entry, &x, &y);
+                if (LibraryExport::writeFile(dir.filePath(QString::number(id) + ".csv"), LibraryExport::csvText(x, y, false)))
+                    ++outcome.written;
+                else
+                    ++outcome.failed;
+                break;
+            }
+            if (!found)
+                ++outcome.failed;
+            if (progress)
+                progress(100 * (i + 1) / list.size());
+        }
+        return outcome;
+    }
+    if (!categoryText.contains(QString::fromUtf8("用户")) && !categoryText.contains(QString::fromUtf8("其他"))) {
+        outcome.refused = true;
+        return outcome;
+    }
+    LibraryExport::FileNames names(folder);
+    for (int i = 0; i < records.size(); ++i) {
+        QVector<double> x, y;
+        if (!LibraryExport::localPoints(records.at(i), &x, &y))
+            continue;
+        const QString path = names.pathFor(records.at(i).value("name").toString());
+        if (LibraryExport::writeFile(path, LibraryExport::csvText(x, y, true)))
+            ++outcome.written;
+        else
+            ++outcome.failed;
+        if (progress)
+            progress(100 * (i + 1) / records.size());
+    }
+    return outcome;
 }

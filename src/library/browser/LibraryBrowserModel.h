@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QVector>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -76,6 +79,22 @@ public:
     // Deletes the row's spectrum from the local file and compacts it; false when the view offers
     // no deletion or the row is outside the list.
     bool deleteRow(int row);
+    // ---- the ways out: files ----
+    struct ExportOutcome
+    {
+        bool refused = false; // the local library's category is not the operator's own
+        int written = 0;
+        int failed = 0;       // files not written, or spectra that did not download
+    };
+    // Every listed spectrum to its own file in the folder (cloud: "<id>.csv", downloaded first;
+    // local: the record's name made safe, only from the operator's own categories, whose name
+    // holds "用户" or "其他"); progress after each record, in percent.
+    ExportOutcome exportAll(const QString &folder, const QString &categoryText,
+                            const std::function<void(int)> &progress);
+    // The cloud spectrum of the row, downloaded first: its processed points; false when it did
+    // not arrive or the library is local.
+    bool cloudSpectrum(int row, QVector<double> *x, QVector<double> *y);
+
     // Empties the four lists, as a change of library type does.
     void clearLists();
     // The running mode's library back in local mode with its file opened, and what it shows.

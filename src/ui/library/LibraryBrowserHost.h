@@ -63,6 +63,8 @@ public:
     // The status bar's synchronisation label and bar: shown (from 0) or hidden, and the progress.
     virtual void showSyncProgress(bool shown) { Q_UNUSED(shown) }
     virtual void setSyncProgress(int value) { Q_UNUSED(value) }
+    // The status bar's operation progress, in percent.
+    virtual void updateProgress(int value) { Q_UNUSED(value) }
     // A passing note over the window.
     virtual void showToast(const QString &text, int ms)
     {

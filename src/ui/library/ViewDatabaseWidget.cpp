@@ -1,8 +1,13 @@
 #include "ViewDatabaseWidget.h"
 
+#include "AppPaths.h"
 #include "ConfigManager.h"
 #include "DbManager.h"
+#include "FixedWaits.h"
+#include "HandheldLibraryUpload.h"
+#include "JcampDx.h"
 #include "LibraryBrowserHost.h"
+#include "LibraryExport.h"
 #include "LibraryPlotData.h"
 #include "LibrarySyncCoordinator.h"
 #include "ModifyBaseDialog.h"
@@ -15,6 +20,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,9 +30,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -486,4 +499,139 @@ void ViewDatabaseWidget::updateSpectrum()
     Prompter::instance()->execDialog(dialog.get());
     dialog.reset();
     search();
+}
+
+// ---- the ways out: files and the handheld spectrometer -----------------------------------------
+
+QString ViewDatabaseWidget::chooseExportFolder()
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    QString start = settings->getFastSavePath();
+    if (start.isEmpty())
+        start = QStringLiteral("./");
+    const QString folder =
+        Prompter::instance()->getExistingDirectory(m_host.dialogParent(), tr("请选择模板保存路径..."), start);
+    if (folder.isEmpty())
+        return QString();
+    settings->setFastSavePath(folder);
+    return folder;
+}
+
+void ViewDatabaseWidget::exportAllSpectrum()
+{
+    if (m_busy)
+        return;
+    const QString folder = chooseExportFolder();
+    if (folder.isEmpty())
+        return;
+    LibraryBrowserModel::ExportOutcome outcome;
+    {
+        BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+        outcome = m_model.exportAll(folder, categoryBox->currentText(), [this](int value) { m_host.updateProgress(value); });
+    }
+    if (outcome.refused) {
+        Prompter::instance()->information(m_host.dialogParent(), tr("问题"), tr("只能导出自建库"), QMessageBox::Ok);
+        return;
+    }
+    if (outcome.failed > 0)
+        Prompter::instance()->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(outcome.failed),
+                                      QMessageBox::Ok);
+}
+
+void ViewDatabaseWidget::saveSpectrum()
+{
+    const int row = table->currentRow();
+    if (m_busy || row < 0 || row >= m_model.shownList().size())
+        return;
+    Prompter *prompter = Prompter::instance();
+    bool written = false;
+    if (m_model.isCloud()) {
+        QVector<double> x, y;
+        bool arrived;
+        {
+            BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+            arrived = m_model.cloudSpectrum(row, &x, &y);
+        }
+        if (!arrived)
+            return; // the network client told the operator why
+        const QString path = prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("CSV File(*.csv)"));
+        if (path.isEmpty())
+            return;
+        written = LibraryExport::writeFile(path, LibraryExport::csvText(x, y, false));
+    } else {
+        const QString path =
+            prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+        if (path.isEmpty() || row >= m_model.records.size())
+            return;
+        const QVariantMap &record = m_model.records.at(row);
+        QVector<double> x, y;
+        LibraryPlotData::processedCurve(record, &x, &y);
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::string organisation = ConfigManager::getInstance()->getOrganisationName().toStdString();
+        JcampDx file;
+        file.setTitle(record.value("name").toString().toStdString());
+        file.setOrigin(organisation);
+        file.setOwner(organisation);
+        file.setDate(now.toString("yyyy-MM-dd").toStdString());
+        file.setTime(now.toString("hh:mm:ss").toStdString());
+        file.setResolution(1.0);
+        file.setDeltaX(1.0);
+        file.setXUnits("Raman Shift(cm-1)");
+        file.setYUnits("Intensity");
+        file.setXFactor(1.0);
+        file.setYFactor(1.0);
+        file.setNPoints(x.size());
+        file.setLabel("LASERLENGTH", record.value("laserlength").toString().toStdString());
+        file.setLabel("LASERLEVEL", record.value("laserlevel").toString().toStdString());
+        file.setLabel("INTGRTIME", record.value("intgrtime").toString().toStdString());
+        file.setXYData(x.size(), x.constData(), y.constData());
+        written = file.writeFile(path.toStdWString());
+    }
+    if (!written)
+        prompter->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
+}
+
+void ViewDatabaseWidget::download()
+{
+    // A missing library file is not offered to the device; nothing is said, as before.
+    QFile file(QDir(AppPaths::applicationDir()).filePath(QStringLiteral("speclib.db")));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QUrl url(ConfigManager::getInstance()->getHandheldUrl(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        Prompter::instance()->information(this, tr("上传失败"),
+                                          tr("状态码：") + QString() +
+                                              tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+                                          QMessageBox::Ok);
+        return;
+    }
+    const QByteArray boundary = HandheldLibraryUpload::boundaryFor(bytes, *QRandomGenerator::global());
+    const QByteArray body = HandheldLibraryUpload::body(boundary, bytes);
+    QNetworkRequest request = HandheldLibraryUpload::request(url, boundary, body.size());
+    // A device that stops answering ends the transfer after a while without progress.
+    request.setTransferTimeout(FixedWaits::ms(30000));
+    if (!m_uploads) {
+        m_uploads = new QNetworkAccessManager(this);
+        connect(m_uploads, &QNetworkAccessManager::finished, this, &ViewDatabaseWidget::replyFinish);
+    }
+    m_uploads->post(request, body);
+}
+
+void ViewDatabaseWidget::replyFinish(QNetworkReply *reply)
+{
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString status = code.isValid() ? QString::number(code.toInt()) : QString();
+    if (reply->error() != QNetworkReply::NoError || status != QLatin1String("200")) {
+        Prompter::instance()->information(
+            this, tr("上传失败"),
+            tr("状态码：") + status + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            QMessageBox::Ok);
+    } else {
+        qDebug().noquote() << QString::fromUtf8(reply->readAll());
+        Prompter::instance()->information(this, tr("上传成功"), tr("文件成功上传到手持式设备，可以使用新的数据库进行分析"),
+                                          QMessageBox::Ok);
+    }
+    reply->deleteLater();
 }

@@ -16,6 +16,8 @@ class QComboBox;
 class QCustomPlot;
 class QLineEdit;
 class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -44,6 +46,10 @@ public:
     void startCloudSearch();
     // Rebuilds the table from the shown list.
     void refreshTable();
+    // Asks for the export folder (starting at the fast-save folder, "./" when none) and keeps the
+    // choice as the fast-save folder; a null text when the operator cancels.
+    QString chooseExportFolder();
+
     // Fills the context menu for a click at pos (table viewport coordinates); false when no
     // menu is offered there.
     bool buildContextMenu(const QPoint &pos);
@@ -87,6 +93,13 @@ public Q_SLOTS:
     void synNetworkDb();
     void synNetworkDbTermination();
     void synNetworkAddToSqlite();
+    // The ways out of the program: the current row's spectrum to a file (CSV from the cloud,
+    // JCAMP-DX from the local library), every listed spectrum to files in a folder, and the
+    // local Raman library file to the handheld spectrometer at [Library] "handheld_url".
+    void saveSpectrum();
+    void exportAllSpectrum();
+    void download();
+    void replyFinish(QNetworkReply *reply);
 
 private:
     void initUi();
@@ -102,6 +115,8 @@ private:
     LibraryBrowserModel m_model;
     LibrarySyncCoordinator *m_sync = nullptr;
     bool m_busy = false;
+    // The uploads' access manager, made on the first upload.
+    QNetworkAccessManager *m_uploads = nullptr;
     // Records the last synchronisation could not copy.
     int m_syncFailures = 0;
 };

@@ -121,6 +121,12 @@ void WindowLibraryBrowserHost::setSyncProgress(int value)
         window->setUploadvalue(value);
 }
 
+void WindowLibraryBrowserHost::updateProgress(int value)
+{
+    if (window)
+        window->updateProgress(value);
+}
+
 void WindowLibraryBrowserHost::showToast(const QString &text, int ms)
 {
     if (window)

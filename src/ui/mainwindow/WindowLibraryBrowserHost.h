@@ -29,6 +29,7 @@ public:
     int loginNetworkDB() override;
     void showSyncProgress(bool shown) override;
     void setSyncProgress(int value) override;
+    void updateProgress(int value) override;
     void showToast(const QString &text, int ms) override;
     QWidget *dialogParent() const override;
 
