@@ -1227,6 +1227,50 @@ IP: %3</translation>
         <source>数据库</source>
         <translation>Database</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>View current spectrum</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>View all spectra</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>Compare spectra</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>Export search result</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>Sample library</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>Match result</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>Current spectrum</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>The report could not be exported</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>Similarity</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>

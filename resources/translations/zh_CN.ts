@@ -1227,6 +1227,50 @@ IP:%3</translation>
         <source>数据库</source>
         <translation>数据库</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>查看当前谱图</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>查看所有谱图</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>查看谱图比较</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>导出检索结果</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>样本数据库</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配结果</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>当前谱图</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>报告导出失败</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>相似度</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>

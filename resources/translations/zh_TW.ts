@@ -1227,6 +1227,50 @@ IP:%3</translation>
         <source>数据库</source>
         <translation>資料庫</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>檢視目前譜圖</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>檢視所有譜圖</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>檢視譜圖比較</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>匯出檢索結果</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>樣本資料庫</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配結果</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>目前譜圖</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>報告匯出失敗</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>相似度</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>

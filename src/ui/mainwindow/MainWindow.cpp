@@ -25,6 +25,7 @@
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
 #include "ViewDatabaseWidget.h"
+#include "DatabasePanel.h"
 #include "WindowLibraryBrowserHost.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
@@ -208,6 +209,8 @@ MainWindow::~MainWindow()
     DbNetworkHelper::setSearchRequestSource(nullptr);
     delete viewDatabaseWidget;
     viewDatabaseWidget = nullptr;
+    delete databasePanel;
+    databasePanel = nullptr;
     if (libraryBrowserHost)
         libraryBrowserHost->detach();
     if (searchRequestSource)

@@ -11,6 +11,7 @@
 #include "WindowSearchHost.h"
 #include "WindowLibraryBrowserHost.h"
 #include "ViewDatabaseWidget.h"
+#include "DatabasePanel.h"
 #include "CollectSettingWidget.h"
 #include "colorWidget.h"
 #include "ConfigManager.h"
@@ -141,8 +142,13 @@ void MainWindow::initWidgets()
         colorPanel = new colorWidget(*colourHost);
     }
     colorPanel->setMinimumWidth(200);
-    databasePanel = new DatabasePanel(this);
+    // The library panel is the window's but has no place in it: it stays hidden, and the search
+    // panel's "匹配结果" request switches its tab.
+    if (!libraryBrowserHost)
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+    databasePanel = new DatabasePanel(*libraryBrowserHost, searchPanelHost(), *this, workbench->runningMode(), this);
     databasePanel->setMinimumWidth(260);
+    databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
     if (!radiometryHost)

@@ -76,11 +76,6 @@ void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
     observer().slopeShown(wavelength);
 }
 
-DatabasePanel::DatabasePanel(QWidget *parent)
-    : UnavailablePage(tr("数据库"), parent)
-{
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

@@ -72,14 +72,6 @@ public:
     void showSlopeAtWavelength(double wavelength);
 };
 
-class DatabasePanel : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(DatabasePanel)
-
-public:
-    explicit DatabasePanel(QWidget *parent = nullptr);
-};
-
 class MicroscopeWidget : public UnavailablePage
 {
     Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)
