@@ -1,6 +1,9 @@
 #include "BenchTeardown.h"
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
+#include "LibraryBrowserHost.h"
+#include "RunningModeLibrary.h"
+#include "ViewDatabaseWidget.h"
 #include "NetworkReplyReader.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -164,3 +168,52 @@ static void BM_DecodeDownloadedSpectrum(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(BM_DecodeDownloadedSpectrum)->Name("library/decode_downloaded_spectrum")->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The library page over one of the benchmark libraries, offscreen.
+struct BrowserPage
+{
+    struct Held : RunningModeLibrary
+    {
+        DbManager *library = nullptr;
+        DbManager *runningModeLibrary() const override { return library; }
+    } libraries;
+    LibraryBrowserHost host;
+    std::unique_ptr<ViewDatabaseWidget> page;
+
+    explicit BrowserPage(int records)
+    {
+        libraries.library = library(records).manager.get();
+        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+    }
+};
+
+} // namespace
+
+// The page's table rebuilt from 3,000 listed records (every row and cell made anew).
+static void BM_BrowserRefresh(benchmark::State &state)
+{
+    BrowserPage browser(int(state.range(0)));
+    browser.page->search();
+    for (auto _ : state) {
+        browser.page->refreshTable();
+        if (browser.page->table->rowCount() != state.range(0))
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BrowserRefresh)->Name("library/browser_refresh")->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The page's search with "所有类别" and no text: the whole library read, then the table rebuilt.
+static void BM_BrowserSearchLocal(benchmark::State &state)
+{
+    BrowserPage browser(int(state.range(0)));
+    for (auto _ : state) {
+        browser.page->search();
+        if (browser.page->table->rowCount() != state.range(0))
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BrowserSearchLocal)->Name("library/browser_search_local")->Arg(3000)->Unit(benchmark::kMillisecond);

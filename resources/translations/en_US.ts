@@ -1418,6 +1418,50 @@ IP: %3</translation>
         <source>数据库</source>
         <translation>Database</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>View current spectrum</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>View all spectra</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>Compare spectra</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>Export search result</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>Sample library</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>Match result</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>Current spectrum</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>The report could not be exported</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>Similarity</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>
@@ -7314,16 +7358,202 @@ Click OK to start saving</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
-        <source>数据库</source>
-        <translation>Database</translation>
-    </message>
-    <message>
         <source>物质类别:      </source>
         <translation>Category:      </translation>
     </message>
     <message>
         <source>所有类别</source>
         <translation>All categories</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>Integration time</translation>
+    </message>
+    <message>
+        <source>激光功率</source>
+        <translation>Laser power</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>相似值</source>
+        <translation>Similarity</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>Detected</translation>
+    </message>
+    <message>
+        <source>查看选择数据</source>
+        <translation>View selected data</translation>
+    </message>
+    <message>
+        <source>添加至数据列表</source>
+        <translation>Add to data list</translation>
+    </message>
+    <message>
+        <source>删除当前数据</source>
+        <translation>Delete current data</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>同步标准谱库</source>
+        <translation>Synchronise standard library</translation>
+    </message>
+    <message>
+        <source>连接类型： </source>
+        <translation>Connection type: </translation>
+    </message>
+    <message>
+        <source>数据库视图:</source>
+        <translation>Library view:</translation>
+    </message>
+    <message>
+        <source>搜索内容：    </source>
+        <translation>Search text:    </translation>
+    </message>
+    <message>
+        <source>搜索字段名称:      </source>
+        <translation>Search field:      </translation>
+    </message>
+    <message>
+        <source>本地 数据库</source>
+        <translation>Local library</translation>
+    </message>
+    <message>
+        <source>云端 数据库</source>
+        <translation>Cloud library</translation>
+    </message>
+    <message>
+        <source>标准谱库</source>
+        <translation>Standard library</translation>
+    </message>
+    <message>
+        <source>检测记录</source>
+        <translation>Detection records</translation>
+    </message>
+    <message>
+        <source>搜索物质名称</source>
+        <translation>Search substance name</translation>
+    </message>
+    <message>
+        <source>搜索物质CAS</source>
+        <translation>Search substance CAS</translation>
+    </message>
+    <message>
+        <source>云端检测</source>
+        <translation>Cloud detection</translation>
+    </message>
+    <message>
+        <source>加入云数据库</source>
+        <translation>Add to cloud library</translation>
+    </message>
+    <message>
+        <source>识别检测</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>Add to library</translation>
+    </message>
+    <message>
+        <source>同步检测记录</source>
+        <translation>Synchronise detection records</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>重复下载</source>
+        <translation>Already downloaded</translation>
+    </message>
+    <message>
+        <source>双击下载图谱</source>
+        <translation>Double-click to download the spectrum</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>Delete data</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</source>
+        <translation>Delete the current data? It cannot be restored afterwards; please take care.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>同步操作会覆盖本地数据库内容，是否继续？</source>
+        <translation>Synchronising overwrites the local library. Continue?</translation>
+    </message>
+    <message>
+        <source>正在同步</source>
+        <translation>Synchronising</translation>
+    </message>
+    <message>
+        <source>同步谱库结束</source>
+        <translation>Library synchronisation finished</translation>
+    </message>
+    <message>
+        <source>同步谱库结束，%1 条数据未能同步</source>
+        <translation>Library synchronisation finished; %1 records could not be synchronised</translation>
+    </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>Choose the export folder...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>Only your own categories can be exported</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>%1 files could not be exported</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>Status code: </translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+The file could not be uploaded to the handheld device; please check that your computer is connected to it</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>Upload succeeded</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>The file was uploaded to the handheld device; the new library can be used for analysis</translation>
     </message>
 </context>
 <context>

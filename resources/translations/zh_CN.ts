@@ -1418,6 +1418,50 @@ IP:%3</translation>
         <source>数据库</source>
         <translation>数据库</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>查看当前谱图</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>查看所有谱图</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>查看谱图比较</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>导出检索结果</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>样本数据库</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配结果</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>当前谱图</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>报告导出失败</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>相似度</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>
@@ -7314,16 +7358,202 @@ IP:%3</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
-        <source>数据库</source>
-        <translation>数据库</translation>
-    </message>
-    <message>
         <source>物质类别:      </source>
         <translation>物质类别:      </translation>
     </message>
     <message>
         <source>所有类别</source>
         <translation>所有类别</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>类别</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>积分时间</translation>
+    </message>
+    <message>
+        <source>激光功率</source>
+        <translation>激光功率</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>创建时间</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>相似值</source>
+        <translation>相似值</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>检测时间</translation>
+    </message>
+    <message>
+        <source>查看选择数据</source>
+        <translation>查看选择数据</translation>
+    </message>
+    <message>
+        <source>添加至数据列表</source>
+        <translation>添加至数据列表</translation>
+    </message>
+    <message>
+        <source>删除当前数据</source>
+        <translation>删除当前数据</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>同步标准谱库</source>
+        <translation>同步标准谱库</translation>
+    </message>
+    <message>
+        <source>连接类型： </source>
+        <translation>连接类型： </translation>
+    </message>
+    <message>
+        <source>数据库视图:</source>
+        <translation>数据库视图:</translation>
+    </message>
+    <message>
+        <source>搜索内容：    </source>
+        <translation>搜索内容：    </translation>
+    </message>
+    <message>
+        <source>搜索字段名称:      </source>
+        <translation>搜索字段名称:      </translation>
+    </message>
+    <message>
+        <source>本地 数据库</source>
+        <translation>本地 数据库</translation>
+    </message>
+    <message>
+        <source>云端 数据库</source>
+        <translation>云端 数据库</translation>
+    </message>
+    <message>
+        <source>标准谱库</source>
+        <translation>标准谱库</translation>
+    </message>
+    <message>
+        <source>检测记录</source>
+        <translation>检测记录</translation>
+    </message>
+    <message>
+        <source>搜索物质名称</source>
+        <translation>搜索物质名称</translation>
+    </message>
+    <message>
+        <source>搜索物质CAS</source>
+        <translation>搜索物质CAS</translation>
+    </message>
+    <message>
+        <source>云端检测</source>
+        <translation>云端检测</translation>
+    </message>
+    <message>
+        <source>加入云数据库</source>
+        <translation>加入云数据库</translation>
+    </message>
+    <message>
+        <source>识别检测</source>
+        <translation>识别检测</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入数据库</translation>
+    </message>
+    <message>
+        <source>同步检测记录</source>
+        <translation>同步检测记录</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>重复下载</source>
+        <translation>重复下载</translation>
+    </message>
+    <message>
+        <source>双击下载图谱</source>
+        <translation>双击下载图谱</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>删除数据</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</source>
+        <translation>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>同步操作会覆盖本地数据库内容，是否继续？</source>
+        <translation>同步操作会覆盖本地数据库内容，是否继续？</translation>
+    </message>
+    <message>
+        <source>正在同步</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>同步谱库结束</source>
+        <translation>同步谱库结束</translation>
+    </message>
+    <message>
+        <source>同步谱库结束，%1 条数据未能同步</source>
+        <translation>同步谱库结束，%1 条数据未能同步</translation>
+    </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>请选择模板保存路径...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>只能导出自建库</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>有 %1 个文件未能导出</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>状态码：</translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>上传成功</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>文件成功上传到手持式设备，可以使用新的数据库进行分析</translation>
     </message>
 </context>
 <context>

@@ -1418,6 +1418,50 @@ IP:%3</translation>
         <source>数据库</source>
         <translation>資料庫</translation>
     </message>
+    <message>
+        <source>查看当前谱图</source>
+        <translation>檢視目前譜圖</translation>
+    </message>
+    <message>
+        <source>查看所有谱图</source>
+        <translation>檢視所有譜圖</translation>
+    </message>
+    <message>
+        <source>查看谱图比较</source>
+        <translation>檢視譜圖比較</translation>
+    </message>
+    <message>
+        <source>导出检索结果</source>
+        <translation>匯出檢索結果</translation>
+    </message>
+    <message>
+        <source>样本数据库</source>
+        <translation>樣本資料庫</translation>
+    </message>
+    <message>
+        <source>匹配结果</source>
+        <translation>匹配結果</translation>
+    </message>
+    <message>
+        <source>当前谱图</source>
+        <translation>目前譜圖</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>报告导出失败</source>
+        <translation>報告匯出失敗</translation>
+    </message>
+    <message>
+        <source>相似度</source>
+        <translation>相似度</translation>
+    </message>
 </context>
 <context>
     <name>DbNetworkHelper</name>
@@ -7314,16 +7358,202 @@ IP:%3</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
-        <source>数据库</source>
-        <translation>資料庫</translation>
-    </message>
-    <message>
         <source>物质类别:      </source>
         <translation>物質類別:      </translation>
     </message>
     <message>
         <source>所有类别</source>
         <translation>所有類別</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>類別</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>積分時間</translation>
+    </message>
+    <message>
+        <source>激光功率</source>
+        <translation>雷射功率</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>建立時間</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>相似值</source>
+        <translation>相似值</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>檢測時間</translation>
+    </message>
+    <message>
+        <source>查看选择数据</source>
+        <translation>檢視選擇資料</translation>
+    </message>
+    <message>
+        <source>添加至数据列表</source>
+        <translation>加入資料清單</translation>
+    </message>
+    <message>
+        <source>删除当前数据</source>
+        <translation>刪除目前資料</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>查詢</translation>
+    </message>
+    <message>
+        <source>同步标准谱库</source>
+        <translation>同步標準譜庫</translation>
+    </message>
+    <message>
+        <source>连接类型： </source>
+        <translation>連線類型： </translation>
+    </message>
+    <message>
+        <source>数据库视图:</source>
+        <translation>資料庫檢視:</translation>
+    </message>
+    <message>
+        <source>搜索内容：    </source>
+        <translation>搜尋內容：    </translation>
+    </message>
+    <message>
+        <source>搜索字段名称:      </source>
+        <translation>搜尋欄位名稱:      </translation>
+    </message>
+    <message>
+        <source>本地 数据库</source>
+        <translation>本機 資料庫</translation>
+    </message>
+    <message>
+        <source>云端 数据库</source>
+        <translation>雲端 資料庫</translation>
+    </message>
+    <message>
+        <source>标准谱库</source>
+        <translation>標準譜庫</translation>
+    </message>
+    <message>
+        <source>检测记录</source>
+        <translation>檢測記錄</translation>
+    </message>
+    <message>
+        <source>搜索物质名称</source>
+        <translation>搜尋物質名稱</translation>
+    </message>
+    <message>
+        <source>搜索物质CAS</source>
+        <translation>搜尋物質CAS</translation>
+    </message>
+    <message>
+        <source>云端检测</source>
+        <translation>雲端檢測</translation>
+    </message>
+    <message>
+        <source>加入云数据库</source>
+        <translation>加入雲資料庫</translation>
+    </message>
+    <message>
+        <source>识别检测</source>
+        <translation>識別檢測</translation>
+    </message>
+    <message>
+        <source>加入数据库</source>
+        <translation>加入資料庫</translation>
+    </message>
+    <message>
+        <source>同步检测记录</source>
+        <translation>同步檢測記錄</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>重复下载</source>
+        <translation>重複下載</translation>
+    </message>
+    <message>
+        <source>双击下载图谱</source>
+        <translation>雙擊下載圖譜</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>刪除資料</translation>
+    </message>
+    <message>
+        <source>是否确认删除当前数据，删除后将不能恢复，请谨慎操作</source>
+        <translation>是否確認刪除目前資料，刪除後將不能恢復，請謹慎操作</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>同步操作会覆盖本地数据库内容，是否继续？</source>
+        <translation>同步操作會覆蓋本機資料庫內容，是否繼續？</translation>
+    </message>
+    <message>
+        <source>正在同步</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>同步谱库结束</source>
+        <translation>同步譜庫結束</translation>
+    </message>
+    <message>
+        <source>同步谱库结束，%1 条数据未能同步</source>
+        <translation>同步譜庫結束，%1 條資料未能同步</translation>
+    </message>
+    <message>
+        <source>请选择模板保存路径...</source>
+        <translation>請選擇範本儲存路徑...</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>只能导出自建库</source>
+        <translation>只能匯出自建庫</translation>
+    </message>
+    <message>
+        <source>有 %1 个文件未能导出</source>
+        <translation>有 %1 個檔案未能匯出</translation>
+    </message>
+    <message>
+        <source>上传失败</source>
+        <translation>上傳失敗</translation>
+    </message>
+    <message>
+        <source>状态码：</source>
+        <translation>狀態碼：</translation>
+    </message>
+    <message>
+        <source>
+文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备</source>
+        <translation>
+檔案上傳到手持式裝置失敗，請您確認一下您的電腦是否連接上手持裝置</translation>
+    </message>
+    <message>
+        <source>上传成功</source>
+        <translation>上傳成功</translation>
+    </message>
+    <message>
+        <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
+        <translation>檔案成功上傳到手持式裝置，可以使用新的資料庫進行分析</translation>
     </message>
 </context>
 <context>

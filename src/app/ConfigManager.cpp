@@ -796,6 +796,7 @@ void ConfigManager::setDeuteriumTungstenEnable(bool deuterium, bool tungsten)
 // ---- soft.ini, "Library" ----------------------------------------------------------
 
 SOFT_TEXT(OrganisationName, "Library", "organisation_name", "TarvexPlus")
+SOFT_TEXT(HandheldUrl, "Library", "handheld_url", "")
 // Far above the largest real reply (a batch of full spectra is a few MB).
 SOFT_PAIR(int, toInt, NetworkReplyMaxBytes, "Library", "network_reply_max_bytes", 64 * 1024 * 1024)
 SOFT_TEXT(DefaultServer, "Library", "default_server", "")

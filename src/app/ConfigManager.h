@@ -211,6 +211,9 @@ public:
     // The organisation written as ORIGIN and OWNER of exported JCAMP-DX files.
     QString getOrganisationName();
     void setOrganisationName(const QString &name);
+    // The base URL of the handheld spectrometer the local Raman library is uploaded to; empty: none.
+    QString getHandheldUrl();
+    void setHandheldUrl(const QString &url);
     // The largest network-library reply, in bytes, that is read and parsed (64 MB).
     int getNetworkReplyMaxBytes();
     void setNetworkReplyMaxBytes(int bytes);

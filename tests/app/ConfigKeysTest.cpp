@@ -110,6 +110,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(DirectLinkSubnet, Soft, "", "direct_link_subnet", "", "192.168.10", toString),
         // Library
         PLAIN(OrganisationName, Soft, "Library", "organisation_name", "TarvexPlus", "Lab 7", toString),
+        PLAIN(HandheldUrl, Soft, "Library", "handheld_url", "", "http://192.0.2.8:8080", toString),
         PLAIN(NetworkReplyMaxBytes, Soft, "Library", "network_reply_max_bytes", 67108864, 1048576, toInt),
         // Dialogs: the user's documents folder of the test's private home
         PLAIN(CalibrationFilesFolder, Soft, "Dialogs", "calibration_files_folder", QDir::homePath() + "/Documents",

@@ -304,6 +304,13 @@ def draw_peak(c):
     c.paint(polygon([(21, 5), (29, 5), (25, 10)]), RED)
 
 
+def draw_yun(c):
+    # The network library: a cloud.
+    body = (circle(17, 27, 9) | circle(27, 21, 11) | circle(35, 28, 8) | rrect(10, 26, 42, 36, 5))
+    c.paint(body, BLUE)
+    c.paint(rrect(13, 29, 39, 33, 2), rgba("#d6e6ff"))
+
+
 IMAGES = {
     "single_collect": draw_single_collect,
     "multi_collect": draw_multi_collect,
@@ -328,6 +335,7 @@ IMAGES = {
     "original_reduce": draw_original_reduce,
     "proceed": draw_proceed,
     "peak": draw_peak,
+    "yun": draw_yun,
 }
 
 

@@ -704,6 +704,11 @@ void SearchResultWidget::registerForCloudSearch()
     m_cloudRegistered = true;
 }
 
+QString SearchResultWidget::matchThresholdText() const
+{
+    return thresholdEdit->text();
+}
+
 bool SearchResultWidget::isAutoDetectChecked() const
 {
     return autoDetectCheck->isChecked();

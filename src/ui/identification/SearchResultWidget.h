@@ -101,6 +101,10 @@ public:
     QString resultText() const;
     // Whether every finished acquisition is identified at once ("自动检测").
     bool isAutoDetectChecked() const;
+    // The table of the results (one row per result record); its context menu is its owner's.
+    QTableWidget *resultTableWidget() const { return resultTable; }
+    // The text of "匹配阈值(%):", as a cloud search sends it.
+    QString matchThresholdText() const;
 
     // ---- fields ---------------------------------------------------------------
     QList<QVariantMap> libraryRecords;

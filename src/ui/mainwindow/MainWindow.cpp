@@ -25,6 +25,10 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "ViewDatabaseWidget.h"
+#include "DatabasePanel.h"
+#include "WindowLibraryBrowserHost.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
 #include "DevicePanel.h"
@@ -152,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
     workbench->setRunningMode(ConfigManager::getInstance()->getRunningMode());
 
     initWidgets();
+    connectLibraryPage();
     initActions();
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
@@ -204,6 +209,18 @@ MainWindow::~MainWindow()
     // way to the plotter first, so none makes it again.
     if (searchHost)
         searchHost->detach();
+    // The library page goes first, ending a synchronisation still running within its bound, and
+    // the network client no longer hands it lists nor asks the window for a measurement.
+    DbNetworkHelper::setLibraryBrowser(nullptr);
+    DbNetworkHelper::setSearchRequestSource(nullptr);
+    delete viewDatabaseWidget;
+    viewDatabaseWidget = nullptr;
+    delete databasePanel;
+    databasePanel = nullptr;
+    if (libraryBrowserHost)
+        libraryBrowserHost->detach();
+    if (searchRequestSource)
+        searchRequestSource->detach();
     // A controller's requests find no window from here on.
     if (remoteHost) {
         RemoteManager::getInstance()->setHost(nullptr);

@@ -68,6 +68,8 @@ class WindowDevicePeriodHost;
 class WindowPeriodHost;
 class WindowRemoteHost;
 class WindowSearchHost;
+class WindowLibraryBrowserHost;
+class WindowSearchRequestSource;
 class WindowVisualize3DHost;
 class WindowSequenceHost;
 class WindowWavelengthCalibrationHost;
@@ -446,6 +448,9 @@ public:
     std::unique_ptr<WindowSearchHost> searchHost;
     // What the add-to-library dialog reaches of the window.
     std::unique_ptr<WindowAddToLibraryHost> addToLibraryHost;
+    // What the library page reaches of the window, and what the cloud search reads of the measurement.
+    std::unique_ptr<WindowLibraryBrowserHost> libraryBrowserHost;
+    std::unique_ptr<WindowSearchRequestSource> searchRequestSource;
     // What a remote controller's requests reach of the window and its pages.
     std::unique_ptr<WindowRemoteHost> remoteHost;
     // Why the last acquisition command was refused (empty: it was not), as a controller is told.
@@ -599,7 +604,10 @@ public Q_SLOTS:
     void standardOffsetFunc();
     void sequenceIntensityOpen();
     void sequenceXOffsetOpen();
+    // "查看数据库": the library page brought up and searched, the device panel's spinner meanwhile.
     void viewDatabase();
+    // The network library's spectra list shown again in the library page (no action offers it).
+    void importNetDB();
     void addCategory();
     void help();
     void getTemperture();
@@ -708,6 +716,8 @@ private:
     void createDataSource();
     void centreOnDesktop();
     void initWidgets();
+    // The library page and what reaches it: the network client's list, the cloud search, the 99 %.
+    void connectLibraryPage();
     void initActions();
     void initMenus();
     void initToolBars();

@@ -9,6 +9,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DbManager.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "NewRadioCalibration.h"
@@ -17,6 +18,7 @@
 #include "SearchResultWidget.h"
 #include "SpectrumAdvancedSettingDialog.h"
 #include "SplicePointsSettingDlg.h"
+#include "ViewDatabaseWidget.h"
 #include "WidgetSemiQuantitative.h"
 #include "WindowCommandTable.h"
 #include "WindowCompensationDriftHost.h"
@@ -33,6 +35,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <cstring>
@@ -331,7 +334,24 @@ void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnect
 void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
 void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAct); }
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
-void MainWindow::viewDatabase() { tellCommandNotAvailable(viewDatabaseAct); }
+void MainWindow::viewDatabase()
+{
+    if (!viewDatabaseWidget)
+        return;
+    // The page's own tab: the running modes place it at different positions.
+    const int tab = rightTabWidget->indexOf(viewDatabaseWidget);
+    if (tab >= 0)
+        rightTabWidget->setCurrentIndex(tab);
+    devicePanel->setBusyIndicatorShown(true);
+    viewDatabaseWidget->search();
+    devicePanel->setBusyIndicatorShown(false);
+}
+
+void MainWindow::importNetDB()
+{
+    if (ramanLibrary)
+        ramanLibrary->updateSpectraView();
+}
 void MainWindow::help() { tellCommandNotAvailable(helpAct); }
 void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
 void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }

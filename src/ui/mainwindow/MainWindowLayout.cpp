@@ -10,11 +10,16 @@
 #include "WindowAcquisitionSink.h"
 #include "WindowMeasurementHost.h"
 #include "WindowSearchHost.h"
+#include "WindowLibraryBrowserHost.h"
+#include "ViewDatabaseWidget.h"
+#include "DatabasePanel.h"
 #include "CollectSettingWidget.h"
 #include "colorWidget.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
@@ -146,8 +151,13 @@ void MainWindow::initWidgets()
         colorPanel = new colorWidget(*colourHost);
     }
     colorPanel->setMinimumWidth(200);
-    databasePanel = new DatabasePanel(this);
+    // The library panel is the window's but has no place in it: it stays hidden, and the search
+    // panel's "匹配结果" request switches its tab.
+    if (!libraryBrowserHost)
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+    databasePanel = new DatabasePanel(*libraryBrowserHost, searchPanelHost(), *this, workbench->runningMode(), this);
     databasePanel->setMinimumWidth(260);
+    databasePanel->hide();
     // The operations page makes the one radiometric calibration panel of the process in its
     // group "辐射测量".
     if (!radiometryHost)
@@ -161,7 +171,9 @@ void MainWindow::initWidgets()
     trainWidget->setMinimumWidth(260);
     if (!dataSourcePanel)
         dataSourcePanel = new DataSourcePanel(this, this);
-    viewDatabaseWidget = new ViewDatabaseWidget(*this, this);
+    if (!libraryBrowserHost)
+        libraryBrowserHost = std::make_unique<WindowLibraryBrowserHost>(this);
+    viewDatabaseWidget = new ViewDatabaseWidget(*libraryBrowserHost, *this, this);
     if (!devicePanel)
         devicePanel = new DevicePanel(*workbench, this);
     devicePanel->setMinimumWidth(280);
@@ -694,4 +706,19 @@ void MainWindow::installPeriodPage()
     devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
     panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });
+}
+
+void MainWindow::connectLibraryPage()
+{
+    DbNetworkHelper::setLibraryBrowser(viewDatabaseWidget);
+    if (!searchRequestSource)
+        searchRequestSource = std::make_unique<WindowSearchRequestSource>(this);
+    DbNetworkHelper::setSearchRequestSource(searchRequestSource.get());
+    for (DbManager *library : {ramanLibrary, nirLibrary})
+        if (library)
+            connect(library, &DbManager::networkSearchRequested, viewDatabaseWidget,
+                    &ViewDatabaseWidget::startCloudSearch);
+    // The second pass must be recorded before the 99 % handler returns: direct.
+    connect(this, &MainWindow::synEnd, viewDatabaseWidget, &ViewDatabaseWidget::synNetworkAddToSqlite,
+            Qt::DirectConnection);
 }

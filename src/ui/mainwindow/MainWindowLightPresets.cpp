@@ -14,6 +14,7 @@
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"
+#include "ViewDatabaseWidget.h"
 #include "WorkbenchState.h"
 #include "WindowDeviceHosts.h"
 

@@ -15,6 +15,7 @@
 #include "OperatePanel.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"
+#include "ViewDatabaseWidget.h"
 #include "RadiationCoef.h"
 #include "VisualizePanel.h"
 #include "WorkbenchState.h"

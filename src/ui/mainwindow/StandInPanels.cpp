@@ -58,40 +58,6 @@ void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
     observer().slopeShown(wavelength);
 }
 
-DatabasePanel::DatabasePanel(QWidget *parent)
-    : UnavailablePage(tr("数据库"), parent)
-{
-}
-
-ViewDatabaseWidget::ViewDatabaseWidget(QWidget *parent)
-    : ViewDatabaseWidget(RunningModeLibrary::none(), parent)
-{
-}
-
-ViewDatabaseWidget::ViewDatabaseWidget(const RunningModeLibrary &libraries, QWidget *parent)
-    : UnavailablePage(tr("数据库"), parent), libraries(libraries)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("物质类别:      "), this));
-    categoryBox = new QComboBox(this);
-    row->addWidget(categoryBox, 1);
-    static_cast<QVBoxLayout *>(layout())->insertLayout(0, row);
-    loadCategories();
-}
-
-void ViewDatabaseWidget::loadCategories()
-{
-    categoryBox->clear();
-    categoryBox->addItem(tr("所有类别"));
-    if (DbManager *library = libraries.runningModeLibrary())
-        categoryBox->addItems(library->getCategoryNames());
-}
-
-void ViewDatabaseWidget::search()
-{
-    observer().librarySearched();
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

@@ -25,7 +25,6 @@ class StandInObserver
 public:
     virtual ~StandInObserver() = default;
     virtual void slopeShown(double /*wavelength*/) {}
-    virtual void librarySearched() {}
     virtual void microscopeUiBuilt() {}
     virtual void microscopePlatformInitStarted() {}
 };
@@ -47,35 +46,6 @@ class SlopeGraphWidget : public UnavailablePage
 public:
     explicit SlopeGraphWidget(QWidget *parent = nullptr);
     void showSlopeAtWavelength(double wavelength);
-};
-
-class DatabasePanel : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(DatabasePanel)
-
-public:
-    explicit DatabasePanel(QWidget *parent = nullptr);
-};
-
-// The library browser "数据库". Its table and search are not built here; its category filter is,
-// so that it follows the library of the running mode.
-class ViewDatabaseWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(ViewDatabaseWidget)
-
-public:
-    // libraries must outlive the page; without them it knows no library.
-    explicit ViewDatabaseWidget(const RunningModeLibrary &libraries, QWidget *parent = nullptr);
-    explicit ViewDatabaseWidget(QWidget *parent = nullptr);
-    // "所有类别", then the categories of the running mode's library, in the library's order.
-    QComboBox *categoryBox = nullptr;
-    // Refills categoryBox from the library of the running mode (none: "所有类别" alone).
-    void loadCategories();
-    // The table the search would refresh is not built here; the observer is only told.
-    void search();
-
-private:
-    const RunningModeLibrary &libraries;
 };
 
 class MicroscopeWidget : public UnavailablePage

@@ -3,6 +3,7 @@
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DatabasePanel.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
 #include "MainWindow.h"
@@ -85,6 +86,12 @@ void WindowSearchHost::updateProgress(int value)
 {
     if (window)
         window->updateProgress(value);
+}
+
+void WindowSearchHost::showLibraryResultsPage()
+{
+    if (window && window->databasePanel)
+        window->databasePanel->setCurrentIndex(window->databasePanel->count() - 1);
 }
 
 void WindowSearchHost::showToast(const QString &text, int ms)

@@ -27,6 +27,7 @@ public:
     quint16 laserPowerLevel() const override;
     quint64 integrationTimeUs() const override;
     void updateProgress(int value) override;
+    void showLibraryResultsPage() override;
     void showToast(const QString &text, int ms) override;
     // The client role: the search goes to the controlled instance.
     bool remoteIsClient() const override;

@@ -15,6 +15,7 @@
 #include "SerialSpectrometerProbeDialog.h"
 #include "StandInPanels.h"
 #include "Translation.h"
+#include "ViewDatabaseWidget.h"
 #include "Visualize3DHost.h"
 
 #include <qcustomplot.h>

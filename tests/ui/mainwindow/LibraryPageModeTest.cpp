@@ -1,16 +1,21 @@
-// The library page's category filter follows the library of the running mode: Raman mode uses the
-// Raman library, every other mode the near-infrared one; so does the add-to-library dialog.
+// The library page follows the library of the running mode: Raman mode uses the Raman library,
+// every other mode the near-infrared one; a mode switch refills the categories and the table. So
+// does the add-to-library dialog.
 #include "MainWindowFixture.h"
 
 #include "AddToBaseDialog.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
+#include "LibraryBrowserHost.h"
+#include "LibraryTestSupport.h"
 #include "StandInPanels.h"
+#include "ViewDatabaseWidget.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVariantMap>
 #include <QVector>
 
@@ -62,24 +67,36 @@ TEST_F(LibraryPageModeTest, TheCategoryFilterFollowsTheLibraryOfEachNewMode)
     MainWindow *w = open();
     addCategory(w->dbManager(0), "拉曼用户");
     addCategory(w->dbManager(1), "近红外用户");
+    ASSERT_TRUE(w->dbManager(0)->insertSpectrum(LibraryTestSupport::storedSpectrum("raman spectrum", 1)));
+    ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum", 2)));
+    ASSERT_TRUE(w->dbManager(1)->insertSpectrum(LibraryTestSupport::storedSpectrum("nir spectrum 2", 2)));
     QComboBox *box = w->viewDatabaseWidget->categoryBox;
+    QTableWidget *table = w->viewDatabaseWidget->table;
 
-    const struct { int mode; const char *own; } cases[] = {
-        {1, "拉曼用户"}, {21, "近红外用户"}, {1, "拉曼用户"}, {11, "近红外用户"}, {0, "近红外用户"},
+    const struct { int mode; const char *own; QStringList names; int columns; } cases[] = {
+        {1, "拉曼用户", {"raman spectrum"}, 5},
+        {21, "近红外用户", {"nir spectrum 2", "nir spectrum"}, 4},
+        {1, "拉曼用户", {"raman spectrum"}, 5},
+        {11, "近红外用户", {"nir spectrum 2", "nir spectrum"}, 5},
+        {0, "近红外用户", {"nir spectrum 2", "nir spectrum"}, 5},
     };
     for (const auto &c : cases) {
-        standIns.calls.clear();
         ASSERT_TRUE(triggerRunningModeAction(w, c.mode));
         EXPECT_EQ(items(box), QStringList{"所有类别"} + Presets + QStringList{QString::fromUtf8(c.own)}) << c.mode;
         EXPECT_EQ(box->currentIndex(), 0) << c.mode;
-        // The refill comes before the page's search.
-        EXPECT_TRUE(standIns.calls.contains("ViewDatabaseWidget::search()")) << c.mode;
+        // The page's search after the refill shows the new library, newest first.
+        QStringList names;
+        for (int r = 0; r < table->rowCount(); ++r)
+            names << table->item(r, 0)->text();
+        EXPECT_EQ(names, c.names) << c.mode;
+        EXPECT_EQ(table->columnCount(), c.columns) << c.mode;
     }
 }
 
 TEST_F(LibraryPageModeTest, WithoutALibraryOnlyAllCategoriesIsOffered)
 {
-    ViewDatabaseWidget page(RunningModeLibrary::none());
+    LibraryBrowserHost host;
+    ViewDatabaseWidget page(host, RunningModeLibrary::none());
     page.loadCategories();
     EXPECT_EQ(items(page.categoryBox), QStringList{"所有类别"});
 }

@@ -9,6 +9,7 @@
 #include "DataSourcePanel.h"
 #include "DeviceControlTables.h"
 #include "DevicePanel.h"
+#include "ViewDatabaseWidget.h"
 #include "Fastsave.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "PeakTableWidget.h"
@@ -327,9 +328,11 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
     EXPECT_EQ(panelFollowedFirst, QList<bool>{false});
-    // The device panel's part ends with the library page's search for the new mode.
+    // The device panel's part ends with the library page's search for the new mode: the
+    // reflection view of the local library has no laser-power column.
     EXPECT_TRUE(panelFollowed(w->devicePanel, 21));
-    EXPECT_EQ(standIns.calls, (QStringList{"RemoteManager::setRunMode(21)", "ViewDatabaseWidget::search()"}));
+    EXPECT_EQ(standIns.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
+    EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 4);
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(standIns.calls.count("RemoteManager::setRunMode(21)"), 2);
 
@@ -339,7 +342,8 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     standIns.calls.clear();
     w->transRunningModeAct->trigger();
     EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
-    EXPECT_EQ(standIns.calls, (QStringList{"ViewDatabaseWidget::search()"}));
+    EXPECT_TRUE(standIns.calls.isEmpty());
+    EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 5);
     EXPECT_EQ(w->workbenchState().runningMode(), 11);
 }
 

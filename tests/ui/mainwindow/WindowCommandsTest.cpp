@@ -581,7 +581,6 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
         &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
         &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::viewDatabaseAct,
         &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)

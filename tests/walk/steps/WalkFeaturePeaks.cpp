@@ -157,7 +157,11 @@ void walkFeaturePeaks(Walk::Driver &d)
         Walk::expect("拉曼", "running mode 1 and the panel idle",
                      [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); }, [&] { return d.stateText(); });
         d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
-        d.chooseText(d.widget<QComboBox>("algorithmCombo"), "Python", "the search algorithm");
+        // The window's own search panel ("检测"): the library panel holds a result view of its own.
+        QComboBox *algorithms = d.window->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+        if (!algorithms)
+            throw Failure("the search panel", "its algorithm list", "none");
+        d.chooseText(algorithms, "Python", "the search algorithm");
         // The entry takes the x values as Raman shifts: the operator shows them as such.
         d.setChecked(d.widget<QRadioButton>("ramanShiftButton"), true, "拉曼位移(cm-1)");
         d.single("a Raman spectrum for the feature entry");

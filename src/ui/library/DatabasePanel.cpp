@@ -1,0 +1,185 @@
+#include "DatabasePanel.h"
+
+#include "AppPaths.h"
+#include "ConfigManager.h"
+#include "LibraryBrowserHost.h"
+#include "LibraryPlotData.h"
+#include "Prompter.h"
+#include "SearchResultWidget.h"
+#include "SpectrumNormalization.h"
+#include "SpectrumPlotter.h"
+#include "ViewDatabaseWidget.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QTableWidget>
+
+#include <qcustomplot.h>
+
+namespace {
+
+void drawn(QCustomPlot *plot, SpectrumPlotter *plotter, int k, const QString &name, const QVector<double> &x,
+           const QVector<double> &y, const QPen *pen)
+{
+    QCPGraph *graph = plotter->setOverlay(plot, QStringLiteral("library panel %1").arg(k), x, y);
+    if (!graph)
+        return;
+    graph->setName(name);
+    if (pen)
+        graph->setPen(*pen);
+}
+
+} // namespace
+
+DatabasePanel::DatabasePanel(LibraryBrowserHost &browserHost, SearchPanelHost &searchHost,
+                             const RunningModeLibrary &libraries, int runningMode, QWidget *parent)
+    : QTabWidget(parent), m_host(browserHost)
+{
+    viewCurrentAction = new QAction(QIcon(), tr("查看当前谱图"), this);
+    viewAllAction = new QAction(QIcon(), tr("查看所有谱图"), this);
+    compareAction = new QAction(QIcon(), tr("查看谱图比较"), this);
+    exportAction = new QAction(QIcon(), tr("导出检索结果"), this);
+    browser = new ViewDatabaseWidget(browserHost, libraries, this);
+    browser->setWindowTitle(tr("样本数据库"));
+    results = new SearchResultWidget(searchHost, runningMode == 21 ? 1 : 0, this);
+    results->setWindowTitle(tr("匹配结果"));
+    addTab(browser, tr("数据库"));
+    addTab(results, tr("匹配结果"));
+    menu = new QMenu;
+
+    QTableWidget *table = results->resultTableWidget();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QTableWidget::customContextMenuRequested, this, &DatabasePanel::showContextmenu);
+    connect(viewCurrentAction, &QAction::triggered, this, &DatabasePanel::viewCurSpectra);
+    connect(viewAllAction, &QAction::triggered, this, &DatabasePanel::viewAllSpectra);
+    connect(compareAction, &QAction::triggered, this, &DatabasePanel::viewComSpectra);
+    connect(exportAction, &QAction::triggered, this, &DatabasePanel::exportReport);
+}
+
+DatabasePanel::~DatabasePanel()
+{
+    delete menu;
+}
+
+bool DatabasePanel::buildContextMenu(const QPoint &pos)
+{
+    menu->clear();
+    if (!results->resultTableWidget()->itemAt(pos))
+        return false;
+    menu->addAction(compareAction);
+    menu->addSeparator();
+    menu->addAction(viewCurrentAction);
+    menu->addAction(viewAllAction);
+    menu->addAction(exportAction);
+    return true;
+}
+
+void DatabasePanel::showContextmenu(const QPoint &pos)
+{
+    if (buildContextMenu(pos))
+        Prompter::instance()->execMenu(menu, QCursor::pos());
+}
+
+bool DatabasePanel::currentRecord(int *row) const
+{
+    *row = results->resultTableWidget()->currentRow();
+    return *row >= 0 && *row < results->results.size();
+}
+
+void DatabasePanel::viewCurSpectra()
+{
+    int row = 0;
+    QCustomPlot *plot = m_host.plot();
+    SpectrumPlotter *plotter = m_host.plotter();
+    if (!currentRecord(&row) || !plot || !plotter)
+        return;
+    plot->legend->setVisible(false);
+    plotter->clearPlot(plot);
+    QVector<double> x, y;
+    LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
+    applyDisplayNormalization(x, y);
+    drawn(plot, plotter, 0, results->results.at(row).value("name").toString(), x, y, nullptr);
+    plot->replot();
+}
+
+void DatabasePanel::viewAllSpectra()
+{
+    QCustomPlot *plot = m_host.plot();
+    SpectrumPlotter *plotter = m_host.plotter();
+    if (!plot || !plotter)
+        return;
+    plot->legend->setVisible(false);
+    plotter->clearPlot(plot);
+    // A palette of fewer than 20 colours is used round; an empty one leaves the default pen.
+    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
+    for (int i = 0; i < results->results.size(); ++i) {
+        QVector<double> x, y;
+        LibraryPlotData::processedCurve(results->results.at(i), &x, &y);
+        applyDisplayNormalization(x, y);
+        const QPen pen(palette.isEmpty() ? QColor() : palette.at((i % 20) % palette.size()));
+        drawn(plot, plotter, i, results->results.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &pen);
+    }
+    plot->replot();
+}
+
+void DatabasePanel::viewComSpectra()
+{
+    int row = 0;
+    QCustomPlot *plot = m_host.plot();
+    SpectrumPlotter *plotter = m_host.plotter();
+    if (!currentRecord(&row) || !plot || !plotter)
+        return;
+    plot->legend->setVisible(true);
+    plotter->clearPlot(plot);
+    QVector<double> sx = results->sampleX, sy = results->sampleY;
+    applyDisplayNormalization(sx, sy);
+    const QPen red(Qt::red);
+    drawn(plot, plotter, 0, tr("当前谱图"), sx, sy, &red);
+    QVector<double> x, y;
+    LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
+    drawn(plot, plotter, 1, tr("数据库"), x, y, nullptr);
+    plot->replot();
+}
+
+void DatabasePanel::exportReport()
+{
+    int row = 0;
+    QCustomPlot *plot = m_host.plot();
+    if (!currentRecord(&row) || !plot)
+        return;
+    const QVariantMap &record = results->results.at(row);
+    const QString name = record.value("name").toString();
+    const double similarity = record.value("fcorr").toDouble();
+    const QString path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
+                                                               QStringLiteral("PDF File(*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    const QPixmap picture = plot->grab();
+    QPainter painter;
+    if (picture.isNull() || !painter.begin(&printer)) {
+        Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败"), QMessageBox::Ok);
+        return;
+    }
+    const QRect viewport = painter.viewport();
+    // Whole multiples of the screen size as on the screen; a plot wider than the page is shrunk
+    // to fit it instead of vanishing (an integer factor of 0).
+    double s = double(viewport.width() / picture.width());
+    if (s < 1.0)
+        s = double(viewport.width() - 60) / picture.width();
+    painter.scale(s, s);
+    painter.drawPixmap(30, 30, picture);
+    painter.scale(1.0 / s, 1.0 / s);
+    const QString line = tr("匹配结果") + QString::fromUtf8("： %1,  ").arg(name) + tr("相似度") +
+                         QString::fromUtf8("： %1").arg(QString::number(similarity, 'g', 6));
+    painter.drawText(QPointF(45 * s, (picture.height() + 50) * s), line);
+    if (!painter.end())
+        Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败"), QMessageBox::Ok);
+}

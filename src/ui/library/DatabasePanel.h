@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPoint>
+#include <QTabWidget>
+
+class LibraryBrowserHost;
+class QAction;
+class QMenu;
+class RunningModeLibrary;
+class SearchPanelHost;
+class SearchResultWidget;
+class ViewDatabaseWidget;
+
+// The library panel: a library page of its own ("数据库") and a result view of its own
+// ("匹配结果"), whose matches it draws in the main plot (the current one, all of them, or the
+// current one beside the sample of the last search) and reports as a one-page PDF.
+class DatabasePanel : public QTabWidget
+{
+    Q_OBJECT
+public:
+    // The hosts and libraries must outlive the panel; the result view searches the near-infrared
+    // library in running mode 21, the Raman library otherwise.
+    DatabasePanel(LibraryBrowserHost &browserHost, SearchPanelHost &searchHost, const RunningModeLibrary &libraries,
+                  int runningMode, QWidget *parent = nullptr);
+    ~DatabasePanel() override;
+
+    // Fills the menu for a click at pos (result table viewport coordinates); false where none is offered.
+    bool buildContextMenu(const QPoint &pos);
+
+    ViewDatabaseWidget *browser = nullptr;
+    SearchResultWidget *results = nullptr;
+    QMenu *menu = nullptr;
+    QAction *viewCurrentAction = nullptr; // "查看当前谱图"
+    QAction *viewAllAction = nullptr;     // "查看所有谱图"
+    QAction *compareAction = nullptr;     // "查看谱图比较"
+    QAction *exportAction = nullptr;      // "导出检索结果"
+
+public Q_SLOTS:
+    void showContextmenu(const QPoint &pos);
+    void viewCurSpectra();
+    void viewAllSpectra();
+    void viewComSpectra();
+    void exportReport();
+
+private:
+    // The result record of the table's current row; false when there is none.
+    bool currentRecord(int *row) const;
+
+    LibraryBrowserHost &m_host;
+};

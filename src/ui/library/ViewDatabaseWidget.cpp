@@ -1,0 +1,637 @@
+#include "ViewDatabaseWidget.h"
+
+#include "AppPaths.h"
+#include "ConfigManager.h"
+#include "DbManager.h"
+#include "FixedWaits.h"
+#include "HandheldLibraryUpload.h"
+#include "JcampDx.h"
+#include "LibraryBrowserHost.h"
+#include "LibraryExport.h"
+#include "LibraryPlotData.h"
+#include "LibrarySyncCoordinator.h"
+#include "ModifyBaseDialog.h"
+#include "Prompter.h"
+#include "SpectrumNormalization.h"
+#include "SpectrumPlotter.h"
+#include "SynNetworkDbThread.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QDebug>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Marks the page busy for one blocking request: the table and the query button wait with it.
+class BusyScope
+{
+public:
+    BusyScope(bool &flag, const std::function<void(bool)> &show) : flag(flag), show(show)
+    {
+        flag = true;
+        show(true);
+    }
+    ~BusyScope()
+    {
+        flag = false;
+        show(false);
+    }
+
+private:
+    bool &flag;
+    std::function<void(bool)> show;
+};
+
+} // namespace
+
+ViewDatabaseWidget::ViewDatabaseWidget(LibraryBrowserHost &host, const RunningModeLibrary &libraries, QWidget *parent)
+    : QTabWidget(parent), m_host(host), m_libraries(libraries), m_model(libraries)
+{
+    initUi();
+    connect(table, &QTableWidget::cellDoubleClicked, this, [this](int, int) { downloadSpec(); });
+    table->setMouseTracking(true);
+    connect(table, &QTableWidget::entered, this, &ViewDatabaseWidget::showToolTip);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(queryButton, &QPushButton::clicked, this, &ViewDatabaseWidget::search);
+    connect(table, &QTableWidget::customContextMenuRequested, this, &ViewDatabaseWidget::showContextmenu);
+    connect(deleteAction, &QAction::triggered, this, &ViewDatabaseWidget::deleteItem);
+    connect(viewAction, &QAction::triggered, this, &ViewDatabaseWidget::viewCurSpectrum);
+    connect(addAction, &QAction::triggered, this, &ViewDatabaseWidget::viewAddSpectrum);
+    connect(table, &QTableWidget::currentItemChanged, this,
+            [this](QTableWidgetItem *current, QTableWidgetItem *) { itemChanged(current); });
+    connect(typeBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ViewDatabaseWidget::dbTypeChanged);
+    connect(viewBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ViewDatabaseWidget::viewTypeChanged);
+    connect(syncButton, &QPushButton::clicked, this, &ViewDatabaseWidget::synNetworkDb);
+    // The window's 99 % (synEnd) reaches synNetworkAddToSqlite through the window, which connects it.
+}
+
+ViewDatabaseWidget::~ViewDatabaseWidget()
+{
+    // The coordinator ends a running pass within its bound before the thread goes.
+    delete m_sync;
+    delete menu;
+    delete viewAction;
+    delete addAction;
+    delete deleteAction;
+}
+
+void ViewDatabaseWidget::initUi()
+{
+    viewAction = new QAction(tr("查看选择数据"));
+    addAction = new QAction(tr("添加至数据列表"));
+    deleteAction = new QAction(tr("删除当前数据"));
+    menu = new QMenu;
+    queryButton = new QPushButton(tr("查询"), this);
+    syncButton = new QPushButton(tr("同步标准谱库"), this);
+    categoryBox = new QComboBox(this);
+    searchEdit = new QLineEdit(this);
+    typeBox = new QComboBox(this);
+    viewBox = new QComboBox(this);
+    fieldBox = new QComboBox(this);
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("连接类型： "), typeBox);
+    form->addRow(tr("数据库视图:"), viewBox);
+    form->addRow(tr("搜索内容：    "), searchEdit);
+    form->addRow(tr("搜索字段名称:      "), fieldBox);
+    form->addRow(tr("物质类别:      "), categoryBox);
+    form->addRow(queryButton);
+    form->addRow(syncButton);
+    form->setVerticalSpacing(7);
+
+    typeBox->addItems({tr("本地 数据库"), tr("云端 数据库")});
+    viewBox->addItems({tr("标准谱库"), tr("检测记录")});
+    fieldBox->addItems({tr("搜索物质名称"), tr("搜索物质CAS")});
+    categoryBox->addItem(tr("所有类别"));
+    categoryBox->addItems(m_model.categoryNames());
+
+    table = new QTableWidget(this);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setCascadingSectionResizes(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnCount(5);
+    table->setHorizontalHeaderLabels({tr("名称"), tr("类别"), tr("积分时间"), tr("激光功率"), tr("创建时间")});
+
+    m_sync = new LibrarySyncCoordinator(m_libraries);
+    syncThread = m_sync->thread();
+    connect(m_sync, &LibrarySyncCoordinator::synchronisationEnded, this, [this](int failures) {
+        m_syncFailures = failures;
+        synNetworkDbTermination();
+    });
+    connect(m_sync, &LibrarySyncCoordinator::progress, this, [this](int value) { m_host.setSyncProgress(value); });
+    connect(m_sync, &LibrarySyncCoordinator::cloudSearchFinished, this, [this] { m_host.setBusy(false); });
+
+    auto *page = new QVBoxLayout(this);
+    auto *top = new QVBoxLayout;
+    top->addLayout(new QHBoxLayout);
+    top->addLayout(form);
+    page->addLayout(top);
+    page->addWidget(table);
+    syncButton->hide();
+    viewBox->show();
+
+    const QList<QPair<QObject *, const char *>> names = {
+        {table, "table"},         {queryButton, "queryButton"}, {syncButton, "syncButton"},
+        {typeBox, "typeBox"},     {fieldBox, "fieldBox"},       {categoryBox, "categoryBox"},
+        {viewBox, "viewBox"},     {searchEdit, "searchEdit"},   {viewAction, "viewAction"},
+        {addAction, "addAction"}, {deleteAction, "deleteAction"}};
+    for (const auto &n : names)
+        n.first->setObjectName(QLatin1String(n.second));
+}
+
+void ViewDatabaseWidget::setBusy(bool on)
+{
+    table->setEnabled(!on);
+    queryButton->setEnabled(!on);
+}
+
+void ViewDatabaseWidget::loadCategories()
+{
+    categoryBox->clear();
+    categoryBox->addItem(tr("所有类别"));
+    categoryBox->addItems(m_model.categoryNames());
+}
+
+void ViewDatabaseWidget::setSpectraList(const QList<QVariantMap> &list)
+{
+    m_model.setSpectraList(list);
+    refreshTable();
+}
+
+void ViewDatabaseWidget::search()
+{
+    // A synchronisation writes the file and the cached lists: the page waits for its end.
+    if (m_busy || m_sync->isRunning())
+        return;
+    LibraryBrowserModel::Query query;
+    query.text = searchEdit->text();
+    query.categoryIndex = categoryBox->currentIndex();
+    query.categoryText = categoryBox->currentText();
+    query.field = fieldBox->currentIndex();
+    {
+        BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+        m_model.search(query);
+    }
+    refreshTable();
+}
+
+void ViewDatabaseWidget::refreshTable()
+{
+    const QList<BrowserColumn> columns = m_model.columns(m_host.runningMode());
+    QStringList headers;
+    for (const BrowserColumn &c : columns)
+        headers << (c.translated ? QCoreApplication::translate("ViewDatabaseWidget", c.header) : QString::fromLatin1(c.header));
+    // The rows go before the columns change, so no signal sees a row of the old view.
+    const QSignalBlocker blocker(table);
+    table->setRowCount(0);
+    table->setColumnCount(columns.size());
+    table->setHorizontalHeaderLabels(headers);
+    const bool localStandard = !m_model.isCloud() && m_model.view() == LibraryBrowserModel::StandardView;
+    const int rows = m_model.shownList().size();
+    for (int r = 0; r < rows; ++r) {
+        table->insertRow(r);
+        for (int c = 0; c < columns.size(); ++c) {
+            auto *item = new QTableWidgetItem(m_model.cellText(r, columns.at(c).key));
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            else if (localStandard)
+                item->setToolTip(item->text());
+            table->setItem(r, c, item);
+        }
+    }
+    table->resizeRowsToContents();
+    table->resizeColumnsToContents();
+}
+
+void ViewDatabaseWidget::dbTypeChanged(int index)
+{
+    if (index == 1) {
+        if (m_host.loginNetworkDB() == 1) {
+            m_model.clearLists();
+            m_host.showLibraryType(tr("云端检测"), tr("加入云数据库"), QStringLiteral(":/kelvora/image/yun.png"));
+            m_host.prepareSearchPanelForCloud();
+            search();
+            loadCategories();
+            return;
+        }
+        syncButton->hide();
+        typeBox->setCurrentIndex(0);
+        return;
+    }
+    if (index != 0)
+        return;
+    m_model.clearLists();
+    m_host.showLibraryType(tr("识别检测"), tr("加入数据库"), QString());
+    m_host.setBusy(true);
+    m_model.reopenLocal();
+    syncButton->hide();
+    // The local file's categories, not the cloud's, filter the local search.
+    loadCategories();
+    search();
+    m_host.setBusy(false);
+}
+
+void ViewDatabaseWidget::viewTypeChanged(int index)
+{
+    if (index == 0)
+        syncButton->setText(tr("同步标准谱库"));
+    else if (index == 1)
+        syncButton->setText(tr("同步检测记录"));
+    else
+        return;
+    m_model.setView(index);
+    search();
+}
+
+void ViewDatabaseWidget::downloadSpec()
+{
+    if (m_busy || !m_model.isCloud())
+        return;
+    const int row = table->currentRow();
+    LibraryBrowserModel::Download outcome;
+    {
+        BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+        outcome = m_model.download(row);
+    }
+    if (outcome == LibraryBrowserModel::Download::Duplicate) {
+        Prompter::instance()->warning(m_host.dialogParent(), tr("提示"), tr("重复下载"), QMessageBox::Ok);
+        return;
+    }
+    if (outcome == LibraryBrowserModel::Download::Downloaded) {
+        refreshTable();
+        table->setCurrentCell(row, 0);
+    }
+}
+
+void ViewDatabaseWidget::showToolTip(QModelIndex index)
+{
+    if (!m_model.isCloud())
+        return;
+    if (!index.isValid()) {
+        qDebug() << "Invalid index";
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), tr("双击下载图谱"));
+}
+
+bool ViewDatabaseWidget::buildContextMenu(const QPoint &pos)
+{
+    menu->clear();
+    if (!table->itemAt(pos))
+        return false;
+    const LibraryBrowserModel::MenuOffer offer = m_model.menuOffer(table->currentRow());
+    if (!offer.any())
+        return false;
+    if (offer.view)
+        menu->addAction(viewAction);
+    if (offer.add)
+        menu->addAction(addAction);
+    if (offer.remove) {
+        menu->addSeparator();
+        menu->addAction(deleteAction);
+    }
+    return true;
+}
+
+void ViewDatabaseWidget::showContextmenu(const QPoint &pos)
+{
+    if (buildContextMenu(pos))
+        Prompter::instance()->execMenu(menu, QCursor::pos());
+}
+
+void ViewDatabaseWidget::deleteItem()
+{
+    if (Prompter::instance()->question(m_host.dialogParent(), tr("删除数据"),
+                                       tr("是否确认删除当前数据，删除后将不能恢复，请谨慎操作"),
+                                       QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const int row = table->currentRow();
+    if (!m_model.deleteRow(row))
+        return;
+    table->removeRow(row);
+    DbManager *library = m_model.library();
+    if (library)
+        m_host.setSearchLibraryRecords(library->getAllSpectra());
+}
+
+void ViewDatabaseWidget::synNetworkDb()
+{
+    if (Prompter::instance()->warning(m_host.dialogParent(), tr("警告"), tr("同步操作会覆盖本地数据库内容，是否继续？"),
+                                      QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    if (!m_sync->startSynchronisation(m_model.view() == LibraryBrowserModel::DetectionView)) {
+        m_host.showToast(tr("正在同步"), 1000);
+        return;
+    }
+    m_host.showSyncProgress(true);
+}
+
+void ViewDatabaseWidget::synNetworkAddToSqlite()
+{
+    m_sync->firstPassComplete();
+}
+
+void ViewDatabaseWidget::synNetworkDbTermination()
+{
+    // The coordinator counted what the passes could not download or write: an incomplete copy
+    // is not reported as a finished one.
+    if (m_syncFailures == 0)
+        m_host.showToast(tr("同步谱库结束"), 1000);
+    else
+        Prompter::instance()->warning(m_host.dialogParent(), tr("警告"),
+                                      tr("同步谱库结束，%1 条数据未能同步").arg(m_syncFailures), QMessageBox::Ok);
+    m_syncFailures = 0;
+    m_host.showSyncProgress(false);
+}
+
+void ViewDatabaseWidget::startCloudSearch()
+{
+    m_host.setBusy(true);
+    m_sync->startCloudSearch();
+}
+
+// ---- plotting and record transfer --------------------------------------------------------------
+
+void ViewDatabaseWidget::viewCurSpectrum()
+{
+    const int row = table->currentRow();
+    if (row >= 0)
+        updatePlot(m_host.plot(), row);
+}
+
+void ViewDatabaseWidget::itemChanged(QTableWidgetItem *)
+{
+    viewCurSpectrum();
+}
+
+bool ViewDatabaseWidget::clearForCurves(QCustomPlot *plot)
+{
+    SpectrumPlotter *plotter = m_host.plotter();
+    if (!plot || !plotter)
+        return false;
+    plotter->clearPlot(plot);
+    return true;
+}
+
+void ViewDatabaseWidget::addCurve(QCustomPlot *plot, int k, const QString &name, QVector<double> x,
+                                  QVector<double> y, const QColor *colour)
+{
+    applyDisplayNormalization(x, y);
+    QCPGraph *graph = m_host.plotter()->setOverlay(plot, QStringLiteral("library browser %1").arg(k), x, y);
+    if (!graph)
+        return;
+    graph->setName(name);
+    if (colour)
+        graph->setPen(QPen(*colour));
+}
+
+void ViewDatabaseWidget::updatePlot(QCustomPlot *plot, int row)
+{
+    const QList<QVariantMap> &list = m_model.shownList();
+    if (row < 0 || row >= list.size())
+        return;
+    QVector<double> x, y;
+    if (!LibraryPlotData::recordCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(),
+                                      m_host.displayMode() == 3, &x, &y))
+        return;
+    if (!clearForCurves(plot))
+        return;
+    double lower = 0, upper = 0;
+    LibraryPlotData::xRange(x, &lower, &upper);
+    addCurve(plot, 0, list.at(row).value("name").toString(), x, y, nullptr);
+    plot->xAxis->setRange(lower, upper);
+    plot->yAxis->rescale(true);
+    plot->replot();
+}
+
+void ViewDatabaseWidget::updatePlots(QCustomPlot *plot, QList<int> rows)
+{
+    if (!clearForCurves(plot))
+        return;
+    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
+    const QList<QVariantMap> &list = m_model.records;
+    for (int k = 0; k < rows.size(); ++k) {
+        const int row = rows.at(k);
+        if (row < 0 || row >= list.size()) {
+            qDebug() << "id out of index";
+            continue;
+        }
+        QVector<double> x, y;
+        LibraryPlotData::processedCurve(list.at(row), &x, &y);
+        const QColor colour = palette.isEmpty() ? QColor() : palette.at(k % palette.size());
+        addCurve(plot, k, list.at(row).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
+    }
+    plot->replot();
+}
+
+void ViewDatabaseWidget::updateAllPlots(QCustomPlot *plot)
+{
+    if (!clearForCurves(plot))
+        return;
+    const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
+    const QList<QVariantMap> &list = m_model.records;
+    for (int i = 0; i < list.size(); ++i) {
+        QVector<double> x, y;
+        LibraryPlotData::processedCurve(list.at(i), &x, &y);
+        const QColor colour = palette.isEmpty() ? QColor() : palette.at(i % palette.size());
+        addCurve(plot, i, list.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
+    }
+    plot->replot();
+}
+
+void ViewDatabaseWidget::updatePlotNetwork(QCustomPlot *plot, int row)
+{
+    const QList<QVariantMap> &list = m_model.records;
+    if (row < 0 || row >= list.size() || !clearForCurves(plot))
+        return;
+    QVector<double> x, y;
+    LibraryPlotData::networkCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(), &x, &y);
+    addCurve(plot, 0, list.at(row).value("materialName").toString(), x, y, nullptr);
+    plot->replot();
+}
+
+void ViewDatabaseWidget::viewAddSpectrum()
+{
+    const int row = table->currentRow();
+    if (row < 0 || row >= m_model.records.size())
+        return;
+    const LibraryPlotData::Transfer t = LibraryPlotData::transfer(
+        m_model.records.at(row), [this](const QVector<double> &x, int type) { return m_host.convertXAxis(x, type); },
+        ConfigManager::getInstance()->nextPlotColor(-1));
+    m_host.addRecord(t.arrays, t.record);
+}
+
+void ViewDatabaseWidget::updateSpectrum()
+{
+    const int row = table->currentRow();
+    if (row < 0 || row >= m_model.records.size())
+        return;
+    std::unique_ptr<ModifyBaseDialog> dialog(new ModifyBaseDialog(m_libraries, nullptr));
+    dialog->setRecord(m_model.records.at(row));
+    Prompter::instance()->execDialog(dialog.get());
+    dialog.reset();
+    search();
+}
+
+// ---- the ways out: files and the handheld spectrometer -----------------------------------------
+
+QString ViewDatabaseWidget::chooseExportFolder()
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    QString start = settings->getFastSavePath();
+    if (start.isEmpty())
+        start = QStringLiteral("./");
+    const QString folder =
+        Prompter::instance()->getExistingDirectory(m_host.dialogParent(), tr("请选择模板保存路径..."), start);
+    if (folder.isEmpty())
+        return QString();
+    settings->setFastSavePath(folder);
+    return folder;
+}
+
+void ViewDatabaseWidget::exportAllSpectrum()
+{
+    if (m_busy)
+        return;
+    const QString folder = chooseExportFolder();
+    if (folder.isEmpty())
+        return;
+    LibraryBrowserModel::ExportOutcome outcome;
+    {
+        BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+        outcome = m_model.exportAll(folder, categoryBox->currentText(), [this](int value) { m_host.updateProgress(value); });
+    }
+    if (outcome.refused) {
+        Prompter::instance()->information(m_host.dialogParent(), tr("问题"), tr("只能导出自建库"), QMessageBox::Ok);
+        return;
+    }
+    if (outcome.failed > 0)
+        Prompter::instance()->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(outcome.failed),
+                                      QMessageBox::Ok);
+}
+
+void ViewDatabaseWidget::saveSpectrum()
+{
+    const int row = table->currentRow();
+    if (m_busy || row < 0 || row >= m_model.shownList().size())
+        return;
+    Prompter *prompter = Prompter::instance();
+    bool written = false;
+    if (m_model.isCloud()) {
+        QVector<double> x, y;
+        bool arrived;
+        {
+            BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
+            arrived = m_model.cloudSpectrum(row, &x, &y);
+        }
+        if (!arrived)
+            return; // the network client told the operator why
+        const QString path = prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("CSV File(*.csv)"));
+        if (path.isEmpty())
+            return;
+        written = LibraryExport::writeFile(path, LibraryExport::csvText(x, y, false));
+    } else {
+        const QString path =
+            prompter->getSaveFileName(this, QString(), QString(), QStringLiteral("JCAMP-DX(*.dx *.jdx)"));
+        if (path.isEmpty() || row >= m_model.records.size())
+            return;
+        const QVariantMap &record = m_model.records.at(row);
+        QVector<double> x, y;
+        LibraryPlotData::processedCurve(record, &x, &y);
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::string organisation = ConfigManager::getInstance()->getOrganisationName().toStdString();
+        JcampDx file;
+        file.setTitle(record.value("name").toString().toStdString());
+        file.setOrigin(organisation);
+        file.setOwner(organisation);
+        file.setDate(now.toString("yyyy-MM-dd").toStdString());
+        file.setTime(now.toString("hh:mm:ss").toStdString());
+        file.setResolution(1.0);
+        file.setDeltaX(1.0);
+        file.setXUnits("Raman Shift(cm-1)");
+        file.setYUnits("Intensity");
+        file.setXFactor(1.0);
+        file.setYFactor(1.0);
+        file.setNPoints(x.size());
+        file.setLabel("LASERLENGTH", record.value("laserlength").toString().toStdString());
+        file.setLabel("LASERLEVEL", record.value("laserlevel").toString().toStdString());
+        file.setLabel("INTGRTIME", record.value("intgrtime").toString().toStdString());
+        file.setXYData(x.size(), x.constData(), y.constData());
+        written = file.writeFile(path.toStdWString());
+    }
+    if (!written)
+        prompter->warning(m_host.dialogParent(), tr("问题"), tr("有 %1 个文件未能导出").arg(1), QMessageBox::Ok);
+}
+
+void ViewDatabaseWidget::download()
+{
+    // A missing library file is not offered to the device; nothing is said, as before.
+    QFile file(QDir(AppPaths::applicationDir()).filePath(QStringLiteral("speclib.db")));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QUrl url(ConfigManager::getInstance()->getHandheldUrl(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        Prompter::instance()->information(this, tr("上传失败"),
+                                          tr("状态码：") + QString() +
+                                              tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+                                          QMessageBox::Ok);
+        return;
+    }
+    const QByteArray boundary = HandheldLibraryUpload::boundaryFor(bytes, *QRandomGenerator::global());
+    const QByteArray body = HandheldLibraryUpload::body(boundary, bytes);
+    QNetworkRequest request = HandheldLibraryUpload::request(url, boundary, body.size());
+    // A device that stops answering ends the transfer after a while without progress.
+    request.setTransferTimeout(FixedWaits::ms(30000));
+    if (!m_uploads) {
+        m_uploads = new QNetworkAccessManager(this);
+        connect(m_uploads, &QNetworkAccessManager::finished, this, &ViewDatabaseWidget::replyFinish);
+    }
+    m_uploads->post(request, body);
+}
+
+void ViewDatabaseWidget::replyFinish(QNetworkReply *reply)
+{
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString status = code.isValid() ? QString::number(code.toInt()) : QString();
+    if (reply->error() != QNetworkReply::NoError || status != QLatin1String("200")) {
+        Prompter::instance()->information(
+            this, tr("上传失败"),
+            tr("状态码：") + status + tr("\n文件上传到手持式设备失败，请您确认一下您的电脑是否连接上手持设备"),
+            QMessageBox::Ok);
+    } else {
+        qDebug().noquote() << QString::fromUtf8(reply->readAll());
+        Prompter::instance()->information(this, tr("上传成功"), tr("文件成功上传到手持式设备，可以使用新的数据库进行分析"),
+                                          QMessageBox::Ok);
+    }
+    reply->deleteLater();
+}

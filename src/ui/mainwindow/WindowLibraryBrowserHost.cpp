@@ -1,0 +1,170 @@
+#include "WindowLibraryBrowserHost.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "FileReaderManager.h"
+#include "MainWindow.h"
+#include "SearchResultWidget.h"
+#include "SpectrometerManager.h"
+#include "ViewDatabaseWidget.h"
+#include "VisualizePanel.h"
+#include "WorkbenchState.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+
+WindowLibraryBrowserHost::WindowLibraryBrowserHost(MainWindow *window) : window(window)
+{
+}
+
+int WindowLibraryBrowserHost::runningMode() const
+{
+    return window ? window->workbenchState().runningMode() : 0;
+}
+
+int WindowLibraryBrowserHost::displayMode() const
+{
+    return window ? window->workbenchState().displayMode() : 1;
+}
+
+QCustomPlot *WindowLibraryBrowserHost::plot() const
+{
+    VisualizePanel *panel = window ? window->visualizePanel() : nullptr;
+    return panel ? panel->plotterCanvas() : nullptr;
+}
+
+SpectrumPlotter *WindowLibraryBrowserHost::plotter() const
+{
+    return window ? &window->spectrumPlotter() : nullptr;
+}
+
+QVector<double> WindowLibraryBrowserHost::convertXAxis(const QVector<double> &x, int type) const
+{
+    if (!window || !window->fileReader)
+        return LibraryBrowserHost::convertXAxis(x, type);
+    return window->fileReader->convertXAxis(x, type);
+}
+
+bool WindowLibraryBrowserHost::addRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record)
+{
+    if (!window || !window->dataSource || !window->dataSourcePanel)
+        return false;
+    window->dataSource->append(arrays, record);
+    window->dataSourcePanel->addSpectrumItem(record, true);
+    return true;
+}
+
+void WindowLibraryBrowserHost::setBusy(bool on)
+{
+    if (window && window->devicePanel)
+        window->devicePanel->setBusyIndicatorShown(on);
+}
+
+void WindowLibraryBrowserHost::setSearchLibraryRecords(const QList<QVariantMap> &records)
+{
+    if (window && window->searchResultWidget)
+        window->searchResultWidget->libraryRecords = records;
+}
+
+void WindowLibraryBrowserHost::prepareSearchPanelForCloud()
+{
+    if (!window || !window->searchResultWidget)
+        return;
+    window->searchResultWidget->setAutoDetect(true);
+    window->searchResultWidget->selectFirstAlgorithm();
+}
+
+void WindowLibraryBrowserHost::showLibraryType(const QString &detectionText, const QString &addText,
+                                               const QString &iconPath)
+{
+    if (!window)
+        return;
+    if (window->detectionAct)
+        window->detectionAct->setText(detectionText);
+    if (window->addToDatabaseAct)
+        window->addToDatabaseAct->setText(addText);
+    // The tab that holds the library page: the running modes place it at different positions.
+    if (window->rightTabWidget && window->viewDatabaseWidget) {
+        const int tab = window->rightTabWidget->indexOf(window->viewDatabaseWidget);
+        if (tab >= 0)
+            window->rightTabWidget->setTabIcon(tab, iconPath.isEmpty() ? QIcon() : QIcon(iconPath));
+    }
+}
+
+int WindowLibraryBrowserHost::loginNetworkDB()
+{
+    return window ? window->loginNetworkDB() : 0;
+}
+
+void WindowLibraryBrowserHost::showSyncProgress(bool shown)
+{
+    if (!window || !window->syncProgressBar || !window->syncProgressLabel)
+        return;
+    if (shown) {
+        // The bar only rises: a second synchronisation starts it again from 0.
+        window->syncProgressBar->setValue(0);
+        window->syncProgressLabel->show();
+        window->syncProgressBar->show();
+    } else {
+        window->syncProgressLabel->hide();
+        window->syncProgressBar->hide();
+    }
+}
+
+void WindowLibraryBrowserHost::setSyncProgress(int value)
+{
+    if (window)
+        window->setUploadvalue(value);
+}
+
+void WindowLibraryBrowserHost::updateProgress(int value)
+{
+    if (window)
+        window->updateProgress(value);
+}
+
+void WindowLibraryBrowserHost::showToast(const QString &text, int ms)
+{
+    if (window)
+        window->showTip(text, ms);
+}
+
+QWidget *WindowLibraryBrowserHost::dialogParent() const
+{
+    return window;
+}
+
+// ---- the cloud search's request -----------------------------------------------------------------
+
+WindowSearchRequestSource::WindowSearchRequestSource(MainWindow *window) : window(window)
+{
+}
+
+SearchRequestSource::Inputs WindowSearchRequestSource::readInputs()
+{
+    Inputs in;
+    if (!window)
+        return in;
+    if (DevicePanel *panel = window->devicePanel) {
+        in.averagingText = QString::number(panel->softwareAverageCount());
+        in.laserWavelengthText = panel->laserWavelengthText();
+        in.laserPower = panel->laserPowerSetting();
+        in.integrationTimeUs = panel->getIntegrationTimeUs();
+        const QString key = panel->selectedDeviceKey();
+        in.model = SpectrometerManager::getInstance()->getModel(key);
+        in.serialNumber = SpectrometerManager::getInstance()->getSerialNumber(key);
+    }
+    if (window->searchResultWidget)
+        in.matchThresholdText = window->searchResultWidget->matchThresholdText();
+    if (const DataSource *records = window->dataSource) {
+        in.wavelengths = records->lastArrays.wavelengths;
+        in.rawIntensity = records->lastArrays.rawSpectra;
+        in.ramanShift = records->lastArrays.processedRamanShifts;
+        in.processedIntensity = records->lastArrays.processedSpectra;
+    }
+    return in;
+}

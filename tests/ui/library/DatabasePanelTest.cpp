@@ -1,0 +1,196 @@
+// The library panel offscreen: its tabs and menu, the three views of a result list on a real
+// QCustomPlot, and its PDF report read back with poppler's pdfinfo, pdftotext and pdfimages.
+#include "ConfigManager.h"
+#include "DatabasePanel.h"
+#include "LibraryBrowserHost.h"
+#include "LibraryTestSupport.h"
+#include "LocalLibraryDialogTest.h"
+#include "SearchPanelHost.h"
+#include "SearchResultWidget.h"
+#include "SpectrumPlotter.h"
+#include "TestSupport.h"
+#include "ViewDatabaseWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTableWidget>
+
+#include <memory>
+
+namespace {
+
+struct PlotHost : LibraryBrowserHost
+{
+    QCustomPlot canvas;
+    SpectrumPlotter spectrumPlotter{nullptr, nullptr};
+    QCustomPlot *plot() const override { return const_cast<QCustomPlot *>(&canvas); }
+    SpectrumPlotter *plotter() const override { return const_cast<SpectrumPlotter *>(&spectrumPlotter); }
+};
+
+QVariantMap match(const QString &name, const QVector<double> &x, const QVector<double> &y, int prelength = -1)
+{
+    QVariantMap r;
+    r["name"] = name;
+    r["fcorr"] = 90.0;
+    r["purity"] = 100;
+    r["prelength"] = prelength < 0 ? x.size() : prelength;
+    r["prewavelength"] = LibraryTestSupport::doubles(x);
+    r["preintensity"] = LibraryTestSupport::doubles(y);
+    return r;
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class DatabasePanelTest : public LocalLibraryDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalLibraryDialogTest::SetUp();
+        host.canvas.resize(600, 400);
+        panel = std::make_unique<DatabasePanel>(host, searchHost, libraries, 1);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        LocalLibraryDialogTest::TearDown();
+    }
+    void show(const QList<QVariantMap> &list, int current)
+    {
+        panel->results->results = list;
+        panel->results->fillResultTable(list);
+        if (current >= 0)
+            panel->results->resultTableWidget()->setCurrentCell(current, 0);
+    }
+
+    PlotHost host;
+    SearchPanelHost searchHost;
+    std::unique_ptr<DatabasePanel> panel;
+};
+
+TEST_F(DatabasePanelTest, TabsActionsAndMenu)
+{
+    EXPECT_EQ(panel->count(), 2);
+    EXPECT_EQ(panel->tabText(0), "数据库");
+    EXPECT_EQ(panel->tabText(1), "匹配结果");
+    EXPECT_EQ(panel->browser->windowTitle(), "样本数据库");
+    EXPECT_EQ(panel->results->windowTitle(), "匹配结果");
+    for (QAction *a : {panel->viewCurrentAction, panel->viewAllAction, panel->compareAction, panel->exportAction})
+        EXPECT_TRUE(a->icon().isNull());
+    show({match("quartz", {1, 2}, {3, 4})}, -1);
+    panel->show();
+    QTableWidget *table = panel->results->resultTableWidget();
+    EXPECT_FALSE(panel->buildContextMenu(QPoint(3, table->viewport()->height() + 500)));
+    ASSERT_TRUE(panel->buildContextMenu(table->visualItemRect(table->item(0, 0)).center()));
+    QStringList texts;
+    for (QAction *a : panel->menu->actions())
+        texts << (a->isSeparator() ? QString("|") : a->text());
+    EXPECT_EQ(texts, (QStringList{"查看谱图比较", "|", "查看当前谱图", "查看所有谱图", "导出检索结果"}));
+    // No current row: the views and the export do nothing.
+    host.canvas.addGraph();
+    panel->viewCurSpectra();
+    panel->viewComSpectra();
+    panel->exportReport();
+    EXPECT_EQ(host.canvas.graphCount(), 1);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(DatabasePanelTest, TheThreeViews)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    settings->setDisplayNormalization(false);
+    QList<QVariantMap> list;
+    for (int i = 0; i < 25; ++i)
+        list << match(QString("m%1").arg(i), {1, 2, 3}, {1.0 * i, 2, 3});
+    // "prelength" 0: an empty graph; 2,048 over 16 bytes: the 2 values there are.
+    list[1] = match("empty", {1, 2}, {3, 4}, 0);
+    list[2] = match("short", {7, 8}, {9, 10}, 2048);
+    show(list, 2);
+    panel->viewAllSpectra();
+    ASSERT_EQ(host.canvas.graphCount(), 25);
+    const QList<QColor> palette = settings->getRainbowColors();
+    ASSERT_EQ(palette.size(), 20);
+    for (int i = 20; i < 25; ++i)
+        EXPECT_EQ(host.canvas.graph(i)->pen().color(), host.canvas.graph(i - 20)->pen().color()) << i;
+    EXPECT_EQ(host.canvas.graph(1)->dataCount(), 0);
+    EXPECT_EQ(host.canvas.graph(2)->dataCount(), 2048);
+    EXPECT_FALSE(host.canvas.legend->visible());
+
+    panel->viewCurSpectra();
+    ASSERT_EQ(host.canvas.graphCount(), 1);
+    EXPECT_EQ(host.canvas.graph(0)->name(), "short");
+
+    settings->setDisplayNormalization(true);
+    panel->results->sampleX = {1, 2, 3};
+    panel->results->sampleY = {5, 20, 10};
+    panel->results->resultTableWidget()->setCurrentCell(0, 0);
+    panel->viewComSpectra();
+    ASSERT_EQ(host.canvas.graphCount(), 2);
+    EXPECT_TRUE(host.canvas.legend->visible());
+    EXPECT_EQ(host.canvas.graph(0)->name(), "当前谱图");
+    EXPECT_EQ(host.canvas.graph(0)->pen().color(), QColor(Qt::red));
+    EXPECT_EQ((host.canvas.graph(0)->data()->constBegin() + 1)->value, 10000.0);
+    EXPECT_EQ(host.canvas.graph(1)->name(), "数据库");
+    EXPECT_EQ((host.canvas.graph(1)->data()->constBegin() + 1)->value, 2.0);
+    settings->setDisplayNormalization(false);
+}
+
+TEST_F(DatabasePanelTest, TheReportPage)
+{
+    QVariantMap quartz = match("石英", {100, 200, 300}, {1, 5, 2});
+    quartz["fcorr"] = 87.654321;
+    QVariantMap unscored = match("calcite", {100, 200}, {1, 2});
+    unscored.remove("fcorr");
+    show({quartz, unscored}, 0);
+    const QString dir = TestSupport::makeTempDir("report");
+    // Cancelled: no file.
+    panel->exportReport();
+    EXPECT_EQ(prompter.prompts.last().kind, "save");
+    EXPECT_EQ(prompter.prompts.last().title, "保存文件");
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
+
+    prompter.pathAnswers = QStringList{dir + "/quartz.pdf"};
+    panel->exportReport();
+    const QString info = run("pdfinfo", {dir + "/quartz.pdf"});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts"))) << info.toStdString();
+    // pdftotext gives a run of blanks as one: the line is compared with its blanks simplified.
+    const QString text = run("pdftotext", {dir + "/quartz.pdf", "-"}).simplified();
+    EXPECT_TRUE(text.contains("匹配结果： 石英, 相似度： 87.6543")) << text.toStdString();
+    const QStringList images = run("pdfimages", {"-list", dir + "/quartz.pdf"}).trimmed().split('\n');
+    EXPECT_EQ(images.size(), 3) << images.join("\n").toStdString(); // two heading lines, one image
+
+    panel->results->resultTableWidget()->setCurrentCell(1, 0);
+    // A plot wider than the page is still drawn whole on it.
+    host.canvas.resize(6000, 400);
+    prompter.pathAnswers = QStringList{dir + "/calcite.pdf"};
+    panel->exportReport();
+    const QString second = run("pdftotext", {dir + "/calcite.pdf", "-"}).simplified();
+    EXPECT_TRUE(second.contains("匹配结果： calcite, 相似度： 0")) << second.toStdString();
+    const QString list = run("pdfimages", {"-list", dir + "/calcite.pdf"});
+    EXPECT_EQ(list.trimmed().split('\n').size(), 3) << list.toStdString();
+
+    // A path that cannot be written: the failure box.
+    prompter.prompts.clear();
+    prompter.pathAnswers = QStringList{dir + "/missing/folder/x.pdf"};
+    panel->exportReport();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().title, "错误");
+    EXPECT_EQ(prompter.prompts.last().text, "报告导出失败");
+}
+
+} // namespace

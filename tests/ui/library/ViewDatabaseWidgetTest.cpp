@@ -1,0 +1,570 @@
+// The library page offscreen over a real speclib.db and the fake library server: its form, the
+// switch to the network library through the real login dialog, downloads, deletion, the two-stage
+// synchronisation on the real thread, the cloud search and the plots on a real QCustomPlot.
+#include "ConfigManager.h"
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "DbSQLiteHelper.h"
+#include "FakeLibraryServer.h"
+#include "FixedWaits.h"
+#include "LibraryBrowserHost.h"
+#include "LibrarySyncCoordinator.h"
+#include "LibraryTestSupport.h"
+#include "LocalLibraryDialogTest.h"
+#include "LoginDialog.h"
+#include "NetworkTestFixture.h"
+#include "SpectrumPlotter.h"
+#include "SynNetworkDbThread.h"
+#include "ViewDatabaseWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The workbench around the page as a test sees it: what the page asked, a real plot.
+class RecordingHost : public LibraryBrowserHost
+{
+public:
+    QStringList calls;
+    QCustomPlot canvas;
+    SpectrumPlotter spectrumPlotter{nullptr, nullptr};
+    int mode = 1;
+    int display = 3;
+    QList<QVariantMap> searchLibrary;
+    bool busy = false;
+    bool barShown = false;
+    int bar = -1;
+    QList<SpectrumRecord> added;
+    QList<SpectrumArraySet> addedArrays;
+    // The login: answers how the dialog ends (the real dialog, filled by the test).
+    std::function<int()> login = [] { return 0; };
+    // The window's 99 %: the page's second stage.
+    std::function<void()> reached99;
+
+    int runningMode() const override { return mode; }
+    int displayMode() const override { return display; }
+    QCustomPlot *plot() const override { return const_cast<QCustomPlot *>(&canvas); }
+    SpectrumPlotter *plotter() const override { return const_cast<SpectrumPlotter *>(&spectrumPlotter); }
+    bool addRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record) override
+    {
+        addedArrays << arrays;
+        added << record;
+        return true;
+    }
+    void setBusy(bool on) override
+    {
+        busy = on;
+        calls << (on ? "spinner start" : "spinner stop");
+    }
+    void setSearchLibraryRecords(const QList<QVariantMap> &records) override { searchLibrary = records; }
+    void prepareSearchPanelForCloud() override { calls << "search panel: auto detect, algorithm 0"; }
+    void showLibraryType(const QString &detection, const QString &add, const QString &icon) override
+    {
+        calls << "actions " + detection + " " + add + " icon " + icon;
+    }
+    int loginNetworkDB() override { return login(); }
+    void showSyncProgress(bool shown) override
+    {
+        barShown = shown;
+        if (shown)
+            bar = 0;
+        calls << (shown ? "bar shown" : "bar hidden");
+    }
+    void setSyncProgress(int value) override
+    {
+        if (value <= bar)
+            return;
+        bar = value;
+        if (value == 99 && reached99)
+            reached99();
+    }
+    void showToast(const QString &text, int) override { calls << "toast " + text; }
+};
+
+class ViewDatabaseWidgetTest : public LocalLibraryDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalLibraryDialogTest::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        makePage();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        DbNetworkHelper::setLibraryBrowser(nullptr);
+        DbNetworkHelper::setSearchRequestSource(nullptr);
+        FixedWaits::setScale(1.0);
+        LocalLibraryDialogTest::TearDown();
+    }
+
+    void makePage()
+    {
+        page = std::make_unique<ViewDatabaseWidget>(host, libraries);
+        host.reached99 = [this] { page->synNetworkAddToSqlite(); };
+        DbNetworkHelper::setLibraryBrowser(page.get());
+        page->resize(700, 500);
+        page->show();
+    }
+
+    // The real login dialog, filled and sent as an operator would; cancel closes it instead.
+    void loginWith(const QString &address, bool cancel = false)
+    {
+        host.login = [this, address, cancel] {
+            LoginDialog dialog(libraries);
+            dialog.userEdit->setText("operator");
+            dialog.passwordEdit->setText("pw");
+            dialog.serverEdit->setText(address);
+            QTimer::singleShot(0, &dialog, [&dialog, cancel] {
+                if (cancel)
+                    dialog.reject();
+                else
+                    dialog.loginButton->click();
+                // A refused login leaves the dialog open: the operator closes it.
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            return dialog.exec();
+        };
+    }
+
+    void answerLogin(const QJsonArray &categories, bool accept = true)
+    {
+        server.answer("/api/login", accept ? QJsonObject{{"resultCode", 1}, {"data", "tok"}}
+                                           : QJsonObject{{"resultCode", 0}, {"resultMsg", QString::fromUtf8("密码不正确")}});
+        server.answer("/api/categorysync", QJsonObject{{"resultCode", 1}, {"data", categories}});
+    }
+
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < page->table->rowCount(); ++r)
+            out << (page->table->item(r, c) ? page->table->item(r, c)->text() : QString("-"));
+        return out;
+    }
+    QStringList headers() const
+    {
+        QStringList out;
+        for (int c = 0; c < page->table->columnCount(); ++c)
+            out << page->table->horizontalHeaderItem(c)->text();
+        return out;
+    }
+    static QStringList items(QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+    void goToCloud()
+    {
+        answerLogin(QJsonArray{QJsonObject{{"id", 1}, {"name", "one"}}, QJsonObject{{"id", 2}, {"name", "two"}}});
+        loginWith(server.address());
+        page->typeBox->setCurrentIndex(1);
+        ASSERT_EQ(library->mode(), 2);
+    }
+    // A right click at the row's first cell, as the table's signal hands it on.
+    bool menuAt(int row)
+    {
+        page->table->setCurrentCell(row, 0);
+        const QRect cell = page->table->visualItemRect(page->table->item(row, 0));
+        return page->buildContextMenu(cell.center());
+    }
+    QStringList menuTexts() const
+    {
+        QStringList out;
+        for (QAction *a : page->menu->actions())
+            out << (a->isSeparator() ? QString("|") : a->text());
+        return out;
+    }
+
+    FakeLibraryServer server;
+    RecordingHost host;
+    std::unique_ptr<ViewDatabaseWidget> page;
+};
+
+TEST_F(ViewDatabaseWidgetTest, BuiltAsTheLibraryForm)
+{
+    QStringList labels;
+    auto *form = page->findChild<QFormLayout *>();
+    ASSERT_TRUE(form);
+    for (int r = 0; r < form->rowCount(); ++r)
+        if (auto *item = form->itemAt(r, QFormLayout::LabelRole))
+            labels << qobject_cast<QLabel *>(item->widget())->text();
+    EXPECT_EQ(labels, (QStringList{"连接类型： ", "数据库视图:", "搜索内容：    ", "搜索字段名称:      ", "物质类别:      "}));
+    EXPECT_EQ(form->rowCount(), 7);
+    EXPECT_EQ(form->verticalSpacing(), 7);
+    EXPECT_EQ(items(page->typeBox), (QStringList{"本地 数据库", "云端 数据库"}));
+    EXPECT_EQ(items(page->viewBox), (QStringList{"标准谱库", "检测记录"}));
+    EXPECT_EQ(items(page->fieldBox), (QStringList{"搜索物质名称", "搜索物质CAS"}));
+    EXPECT_EQ(items(page->categoryBox),
+              (QStringList{"所有类别", "未知", "毒品", "爆炸物", "塑料", "珠宝", "矿石", "有机物", "药品"}));
+    EXPECT_EQ(page->queryButton->text(), "查询");
+    EXPECT_EQ(page->syncButton->text(), "同步标准谱库");
+    EXPECT_TRUE(page->syncButton->isHidden());
+    EXPECT_EQ(page->viewAction->text(), "查看选择数据");
+    EXPECT_EQ(page->addAction->text(), "添加至数据列表");
+    EXPECT_EQ(page->deleteAction->text(), "删除当前数据");
+    EXPECT_TRUE(page->viewAction->icon().isNull());
+    EXPECT_EQ(page->table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(page->table->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(page->table->horizontalHeader()->stretchLastSection());
+    EXPECT_TRUE(page->table->horizontalHeader()->cascadingSectionResizes());
+    EXPECT_EQ(headers(), (QStringList{"名称", "类别", "积分时间", "激光功率", "创建时间"}));
+    EXPECT_EQ(page->table->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(page->count(), 0);
+    // Construction ran no slot: nothing searched, nothing asked of the workbench.
+    EXPECT_EQ(page->table->rowCount(), 0);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
+TEST_F(ViewDatabaseWidgetTest, LocalTableCellsAndViews)
+{
+    QVariantMap r = LibraryTestSupport::storedSpectrum("quartz", 2);
+    r["intgrtime"] = 100;
+    r["laserlevel"] = 350;
+    ASSERT_TRUE(library->insertSpectrum(r));
+    page->search();
+    ASSERT_EQ(page->table->rowCount(), 1);
+    EXPECT_EQ(page->table->item(0, 0)->text(), "quartz");
+    EXPECT_EQ(page->table->item(0, 0)->toolTip(), "quartz");
+    EXPECT_EQ(page->table->item(0, 2)->text(), "100");
+    EXPECT_EQ(page->table->item(0, 3)->text(), "350");
+    EXPECT_EQ(page->table->item(0, 0)->textAlignment(), 0);
+    for (int c = 1; c < 5; ++c)
+        EXPECT_EQ(page->table->item(0, c)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter)) << c;
+    host.mode = 21;
+    page->search();
+    EXPECT_EQ(headers(), (QStringList{"名称", "类别", "积分时间", "创建时间"}));
+    page->viewBox->setCurrentIndex(1);
+    EXPECT_EQ(page->syncButton->text(), "同步检测记录");
+    EXPECT_EQ(headers(), (QStringList{"名称", "ID", "结果", "相似值", "检测时间"}));
+    EXPECT_EQ(page->table->rowCount(), 0);
+    EXPECT_TRUE(page->table->item(0, 0) == nullptr);
+    page->viewBox->setCurrentIndex(0);
+    EXPECT_EQ(page->syncButton->text(), "同步标准谱库");
+    EXPECT_EQ(page->table->rowCount(), 1);
+}
+
+TEST_F(ViewDatabaseWidgetTest, SwitchingToTheCloudAndBack)
+{
+    goToCloud();
+    EXPECT_EQ(host.calls, (QStringList{"actions 云端检测 加入云数据库 icon :/kelvora/image/yun.png",
+                                       "search panel: auto detect, algorithm 0"}));
+    EXPECT_EQ(items(page->categoryBox), (QStringList{"所有类别", "one", "two"}));
+    EXPECT_EQ(headers(), (QStringList{"名称", "ID", "cateid", "uuid"}));
+
+    host.calls.clear();
+    page->typeBox->setCurrentIndex(0);
+    EXPECT_EQ(library->mode(), 1);
+    EXPECT_EQ(host.calls, (QStringList{"actions 识别检测 加入数据库 icon ", "spinner start", "spinner stop"}));
+    EXPECT_EQ(items(page->categoryBox).value(1), "未知");
+    EXPECT_EQ(headers().size(), 5);
+}
+
+TEST_F(ViewDatabaseWidgetTest, ARefusedOrCancelledLoginReturnsToTheLocalLibrary)
+{
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("local one", 1)));
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "wrong password");
+        answerLogin(QJsonArray(), false);
+        loginWith(server.address(), cancel);
+        host.calls.clear();
+        page->syncButton->show();
+        page->typeBox->setCurrentIndex(1);
+        EXPECT_EQ(page->typeBox->currentIndex(), 0);
+        EXPECT_EQ(page->typeBox->currentText(), "本地 数据库");
+        EXPECT_EQ(library->mode(), 1);
+        EXPECT_TRUE(page->syncButton->isHidden());
+        EXPECT_EQ(column(0), QStringList{"local one"});
+        EXPECT_EQ(host.calls.first(), "actions 识别检测 加入数据库 icon ");
+        EXPECT_EQ(prompter.texts().contains("用户名或密码错误！"), !cancel);
+        prompter.prompts.clear();
+    }
+}
+
+TEST_F(ViewDatabaseWidgetTest, DoubleClickingACloudRowDownloadsItOnce)
+{
+    server.setLibrary(QJsonObject{{"spectra", 3}, {"records", 0}, {"points", 8}, {"seed", 2}});
+    goToCloud();
+    ASSERT_EQ(column(0), (QStringList{"gen-2-0", "gen-2-1", "gen-2-2"}));
+    server.clearRequests();
+    const QRect cell = page->table->visualItemRect(page->table->item(1, 0));
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(page->table->currentRow(), 1);
+    for (int i = 0; i < 2; ++i)
+        Q_EMIT page->table->cellDoubleClicked(1, 0);
+    EXPECT_EQ(server.requestsTo("/api/spectrasync").size(), 1);
+    EXPECT_EQ(prompter.titles(), QStringList{"提示"});
+    EXPECT_EQ(prompter.texts(), QStringList{"重复下载"});
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(page->table->isEnabled());
+}
+
+TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
+{
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("local one", 1)));
+    cli("INSERT INTO survey (id, name) VALUES (3, 'record');");
+    page->search();
+    // An empty part of the table: no menu.
+    EXPECT_FALSE(page->buildContextMenu(QPoint(5, page->table->viewport()->height() - 5)));
+    ASSERT_TRUE(menuAt(0));
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "删除当前数据"}));
+    page->viewBox->setCurrentIndex(1);
+    ASSERT_TRUE(menuAt(0));
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表"}));
+    page->showContextmenu(page->table->visualItemRect(page->table->item(0, 0)).center());
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().kind, "menu");
+
+    server.setLibrary(QJsonObject{{"spectra", 2}, {"records", 2}, {"points", 8}, {"seed", 2}});
+    page->viewBox->setCurrentIndex(0);
+    goToCloud();
+    ASSERT_TRUE(menuAt(0));
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表"}));
+    page->table->item(0, 2)->setText(QString());
+    page->setSpectraList([&] {
+        QList<QVariantMap> list = page->model().records;
+        list[0].remove("cateid");
+        return list;
+    }());
+    EXPECT_FALSE(menuAt(0));
+    page->viewBox->setCurrentIndex(1);
+    ASSERT_EQ(page->table->rowCount(), 2);
+    EXPECT_FALSE(menuAt(0));
+}
+
+TEST_F(ViewDatabaseWidgetTest, DeleteAsksAndTheSearchPanelNoLongerFindsIt)
+{
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("keep", 1)));
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("gone", 1)));
+    page->search();
+    page->table->setCurrentCell(0, 0);
+    prompter.buttonAnswers = {QMessageBox::No};
+    page->deleteAction->trigger();
+    EXPECT_EQ(cli("SELECT count(*) FROM spectra;"), "2");
+    EXPECT_EQ(prompter.titles(), QStringList{"删除数据"});
+    EXPECT_EQ(prompter.texts(), QStringList{"是否确认删除当前数据，删除后将不能恢复，请谨慎操作"});
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    MessageCapture log;
+    page->deleteAction->trigger();
+    EXPECT_EQ(cli("SELECT group_concat(name) FROM spectra;"), "keep");
+    EXPECT_EQ(column(0), QStringList{"keep"});
+    ASSERT_EQ(host.searchLibrary.size(), 1);
+    EXPECT_EQ(host.searchLibrary[0].value("name").toString(), "keep");
+    EXPECT_EQ(cli("PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(ViewDatabaseWidgetTest, SynchronisationEndToEnd)
+{
+    server.setLibrary(QJsonObject{{"spectra", 25}, {"records", 3}, {"points", 16}, {"seed", 7}});
+    goToCloud();
+    host.calls.clear();
+    // Cancel: nothing.
+    prompter.buttonAnswers = {QMessageBox::Cancel};
+    page->synNetworkDb();
+    EXPECT_FALSE(page->synchronisation().isRunning());
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{"同步操作会覆盖本地数据库内容，是否继续？"});
+    EXPECT_EQ(prompter.titles(), QStringList{"警告"});
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        host.calls.clear();
+        host.bar = 50; // left from the pass before: the page starts the bar again
+        prompter.buttonAnswers = {QMessageBox::Ok, QMessageBox::Ok};
+        page->synNetworkDb();
+        EXPECT_EQ(host.bar, 0);
+        EXPECT_TRUE(host.barShown);
+        EXPECT_EQ(LibrarySyncCoordinator::syncKind(), 1);
+        // A request while the pass runs: told, the pass goes on.
+        page->synNetworkDb();
+        ASSERT_TRUE(TestSupport::waitFor([&] { return host.calls.contains("toast 同步谱库结束"); }));
+        EXPECT_TRUE(host.calls.contains("toast 正在同步"));
+        EXPECT_EQ(host.bar, 99);
+        EXPECT_EQ(host.calls.last(), "bar hidden");
+        // Each pass inserts the list again, as the synchronisation writes it.
+        EXPECT_EQ(cli("SELECT count(*) FROM spectra;"), QString::number(25 * (round + 1)));
+        ASSERT_TRUE(TestSupport::waitFor([&] { return !page->synchronisation().isRunning(); }));
+    }
+    // A search while the thread runs does nothing; afterwards the file's spectra are the list.
+    page->typeBox->setCurrentIndex(0);
+    EXPECT_EQ(page->table->rowCount(), 50);
+
+    // The detection records: downloaded, then stored in survey.
+    goToCloud();
+    page->viewBox->setCurrentIndex(1);
+    host.calls.clear();
+    prompter.buttonAnswers = {QMessageBox::Ok};
+    page->synNetworkDb();
+    EXPECT_EQ(LibrarySyncCoordinator::syncKind(), 2);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return host.calls.contains("toast 同步谱库结束"); }));
+    EXPECT_EQ(cli("SELECT group_concat(id) FROM (SELECT id FROM survey ORDER BY id);"), "9000,9001,9002");
+}
+
+TEST_F(ViewDatabaseWidgetTest, ASynchronisationWithFailuresEndsWithTheWarning)
+{
+    server.setLibrary(QJsonObject{{"spectra", 6},
+                                  {"records", 0},
+                                  {"points", 8},
+                                  {"seed", 7},
+                                  {"fail", QJsonObject{{"/api/spectrasync", QJsonArray{2, 5}}}}});
+    goToCloud();
+    host.calls.clear();
+    prompter.prompts.clear();
+    prompter.buttonAnswers = {QMessageBox::Ok};
+    page->synNetworkDb();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return host.calls.contains("bar hidden"); }));
+    EXPECT_FALSE(host.calls.contains("toast 同步谱库结束"));
+    EXPECT_EQ(prompter.texts().last(), "同步谱库结束，2 条数据未能同步");
+    EXPECT_EQ(prompter.titles().last(), "警告");
+    EXPECT_EQ(cli("SELECT count(*) FROM spectra;"), "4");
+}
+
+TEST_F(ViewDatabaseWidgetTest, DestroyedWhileAPassWaitsOnASilentServer)
+{
+    server.setLibrary(QJsonObject{{"spectra", 4}, {"records", 0}, {"points", 8}, {"seed", 7}});
+    goToCloud();
+    server.answerSequence("/api/spectrasync", QJsonArray{QJsonObject{{"silent", true}}});
+    prompter.buttonAnswers = {QMessageBox::Ok};
+    page->synNetworkDb();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !server.requestsTo("/api/spectrasync").isEmpty(); }));
+    MessageCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    page.reset();
+    // The request would wait minutes; the stop ends it long before the 5 s bound.
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_FALSE(log.contains("QThread: Destroyed while thread is still running"));
+    EXPECT_EQ(cli("PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(ViewDatabaseWidgetTest, CloudSearchRunsOnTheThreadAndStopsTheSpinner)
+{
+    goToCloud();
+    RecordingSearchView view;
+    FixedSearchSource source;
+    source.inputs.matchThresholdText = "75";
+    source.inputs.laserPower = 120;
+    source.inputs.ramanShift = {100, 101};
+    source.inputs.processedIntensity = {5, 6};
+    DbNetworkHelper::setCloudSearchView(&view);
+    DbNetworkHelper::setSearchRequestSource(&source);
+    server.answer("/api/yunsearch", QJsonObject{{"resultCode", 1},
+                                                {"data", QJsonArray{QJsonObject{{"name", "first"}, {"corrcoef", 88.5}}}}});
+    host.calls.clear();
+    QObject::connect(library.get(), &DbManager::networkSearchRequested, page.get(), &ViewDatabaseWidget::startCloudSearch);
+    library->searchLibrary();
+    EXPECT_EQ(host.calls, QStringList{"spinner start"});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return host.calls.contains("spinner stop"); }));
+    const QList<FakeLibraryServer::Request> sent = server.requestsTo("/api/yunsearch");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].formValue("hqilevel"), "75");
+    EXPECT_EQ(sent[0].formValue("laserpower"), "120");
+    ASSERT_EQ(view.shown.size(), 1);
+    EXPECT_EQ(view.shown[0].value(0).value("name").toString(), "first");
+    DbNetworkHelper::setCloudSearchView(nullptr);
+}
+
+// Two arrays of the same record: processed Raman shifts and measured wavelengths.
+QVariantMap plottedRecord(const QString &name, const QVector<double> &x)
+{
+    QVector<double> y;
+    for (int i = 0; i < x.size(); ++i)
+        y << 100.0 * (i + 1);
+    QVariantMap r;
+    r["id"] = 1;
+    r["name"] = name;
+    r["cateid"] = 1;
+    r["prelength"] = x.size();
+    r["prewavelength"] = LibraryTestSupport::doubles(x);
+    r["preintensity"] = LibraryTestSupport::doubles(y);
+    r["orgwavelength"] = LibraryTestSupport::doubles(x);
+    r["orgintensity"] = LibraryTestSupport::doubles(y);
+    return r;
+}
+
+TEST_F(ViewDatabaseWidgetTest, PlotsAndTransfer)
+{
+    ConfigManager *settings = ConfigManager::getInstance();
+    settings->setXAxisType(2);
+    settings->setDisplayNormalization(false);
+    page->setSpectraList({plottedRecord("a", {200, 1700, 3200}), plottedRecord("b", {300, 400}),
+                          plottedRecord("c", {1, 2}), plottedRecord("d", {1, 2}), plottedRecord("e", {1, 2}),
+                          plottedRecord("f", {1, 2})});
+    QCustomPlot &plot = host.canvas;
+    page->table->setCurrentCell(0, 0);
+    ASSERT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(plot.graph(0)->name(), "a");
+    EXPECT_EQ(plot.graph(0)->dataCount(), 3);
+    EXPECT_EQ(plot.xAxis->range().lower, 190.0);
+    EXPECT_EQ(plot.xAxis->range().upper, 3210.0);
+    page->viewAction->trigger();
+    EXPECT_EQ(plot.graphCount(), 1);
+
+    // Normalised for display: the maximum becomes 10000.
+    settings->setDisplayNormalization(true);
+    page->table->setCurrentCell(1, 0);
+    ASSERT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(plot.graph(0)->name(), "b");
+    EXPECT_EQ((plot.graph(0)->data()->constEnd() - 1)->value, 10000.0);
+    settings->setDisplayNormalization(false);
+
+    // A palette of five colours: the sixth curve takes the first again.
+    const QList<QColor> palette = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
+    const QList<QColor> before = settings->getRainbowColors();
+    settings->setRainbowColors(palette);
+    page->updateAllPlots(&plot);
+    ASSERT_EQ(plot.graphCount(), 6);
+    EXPECT_EQ(plot.graph(5)->pen().color(), QColor(Qt::red));
+    EXPECT_EQ(plot.graph(4)->pen().color(), QColor(Qt::magenta));
+    MessageCapture log;
+    page->updatePlots(&plot, {1, 9, -1, 0});
+    EXPECT_EQ(log.lines().count("id out of index"), 2);
+    ASSERT_EQ(plot.graphCount(), 2);
+    EXPECT_EQ(plot.graph(1)->name(), "a");
+    EXPECT_EQ(plot.graph(1)->pen().color(), QColor(Qt::cyan)); // entry 3 of the list
+    settings->setRainbowColors(before);
+
+    // Adding the current row to the records: the host gets the twelve arrays and the record.
+    page->table->setCurrentCell(1, 0);
+    page->addAction->trigger();
+    ASSERT_EQ(host.added.size(), 1);
+    EXPECT_EQ(host.added[0].value("name").toString(), "b");
+    EXPECT_TRUE(host.added[0].contains("plot_color"));
+    EXPECT_EQ(host.addedArrays[0].processedRamanShifts, (QVector<double>{300, 400}));
+    EXPECT_EQ(host.addedArrays[0].processedSpectra, (QVector<double>{100, 200}));
+
+    // A detection-record row has no arrays: the plot stays as it was.
+    cli("INSERT INTO survey (id, name) VALUES (3, 'record');");
+    page->table->setCurrentCell(0, 0);
+    page->viewBox->setCurrentIndex(1);
+    const int graphs = plot.graphCount();
+    const QString first = plot.graph(0)->name();
+    page->table->setCurrentCell(0, 0);
+    page->viewCurSpectrum();
+    EXPECT_EQ(plot.graphCount(), graphs);
+    EXPECT_EQ(plot.graph(0)->name(), first);
+    settings->setXAxisType(0);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The library page in the real window: "查看数据库", the copy of a library spectrum into the record
+// store and tree, the names and icon of the library type, and what the cloud search reads of the
+// measurement through the window's adapter.
+#include "MainWindowFixture.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "DevicePanel.h"
+#include "LibraryTestSupport.h"
+#include "SearchResultWidget.h"
+#include "ViewDatabaseWidget.h"
+#include "WindowLibraryBrowserHost.h"
+#include "WorkbenchState.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+class LibraryPageCommandsTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        qputenv("TARVEX_APP_DIR", TestSupport::makeTempDir("app").toLocal8Bit());
+        MainWindowTest::SetUp();
+        store->setRunningMode(1);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+    QByteArray previousAppDir;
+};
+
+TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
+{
+    MainWindow *w = open();
+    ASSERT_EQ(w->workbenchState().runningMode(), 1);
+    ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
+    w->rightTabWidget->setCurrentIndex(0);
+    w->viewDatabaseAct->trigger();
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->viewDatabaseWidget);
+    EXPECT_EQ(w->rightTabWidget->currentIndex(), 2);
+    ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
+    // The status line does not report the command as missing any more.
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // Nothing to show from a local library: importNetDB leaves the page as it was.
+    w->importNetDB();
+    EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
+}
+
+TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
+    w->viewDatabase();
+    ViewDatabaseWidget *page = w->viewDatabaseWidget;
+    page->table->setCurrentCell(0, 0);
+    const int before = w->dataSource->count();
+    const int items = w->dataSourcePanel->findChild<QTreeWidget *>()->topLevelItemCount();
+    page->addAction->trigger();
+    ASSERT_EQ(w->dataSource->count(), before + 1);
+    const SpectrumRecord record = w->dataSource->records.last();
+    EXPECT_EQ(record.value("name").toString(), "quartz");
+    EXPECT_TRUE(record.value("plot_color").value<QColor>().isValid());
+    EXPECT_EQ(w->dataSource->processedRamanShifts.last(), (QVector<double>{100, 101, 102, 103}));
+    EXPECT_EQ(w->dataSource->processedSpectra.last(), (QVector<double>{0.5, 10.5, 20.5, 30.5}));
+    QTreeWidget *tree = w->dataSourcePanel->findChild<QTreeWidget *>();
+    ASSERT_EQ(tree->topLevelItemCount(), items + 1);
+    EXPECT_EQ(tree->topLevelItem(items)->checkState(0), Qt::Checked);
+}
+
+TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
+{
+    MainWindow *w = open();
+    WindowLibraryBrowserHost host(w);
+    host.showLibraryType("云端检测", "加入云数据库", ":/kelvora/image/yun.png");
+    EXPECT_EQ(w->detectionAct->text(), "云端检测");
+    EXPECT_EQ(w->addToDatabaseAct->text(), "加入云数据库");
+    const int tab = w->rightTabWidget->indexOf(w->viewDatabaseWidget);
+    ASSERT_GE(tab, 0);
+    EXPECT_FALSE(w->rightTabWidget->tabIcon(tab).isNull());
+    host.showLibraryType("识别检测", "加入数据库", QString());
+    EXPECT_EQ(w->detectionAct->text(), "识别检测");
+    EXPECT_TRUE(w->rightTabWidget->tabIcon(tab).isNull());
+    // The synchronisation bar starts again from 0 and hides at the end.
+    w->setUploadvalue(70);
+    host.showSyncProgress(true);
+    EXPECT_EQ(w->syncProgressBar->value(), 0);
+    EXPECT_FALSE(w->syncProgressBar->isHidden());
+    EXPECT_FALSE(w->syncProgressLabel->isHidden());
+    host.showSyncProgress(false);
+    EXPECT_TRUE(w->syncProgressBar->isHidden());
+}
+
+TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindow)
+{
+    MainWindow *w = open();
+    w->searchResultWidget->findChild<QLineEdit *>("thresholdEdit")->setText("65");
+    w->dataSource->lastArrays.wavelengths = {780.0, 781.0, 782.0};
+    w->dataSource->lastArrays.rawSpectra = {5.0, 6.0, 7.0};
+    w->dataSource->lastArrays.processedRamanShifts = {100.0, 200.0};
+    w->dataSource->lastArrays.processedSpectra = {1.5, 2.5};
+    // The network client reads the window's adapter, which the window installed.
+    DbNetworkHelper client;
+    const QVariantMap request = client.buildSearchRequest();
+    EXPECT_EQ(request.value("hqilevel").toString(), "65");
+    EXPECT_EQ(request.value("wavelength").toString(), "[780,781,782]");
+    EXPECT_EQ(request.value("intensity").toString(), "[5,6,7]");
+    EXPECT_EQ(request.value("ramanshift").toString(), "[100,200]");
+    EXPECT_EQ(request.value("ramanspec").toString(), "[1.5,2.5]");
+    EXPECT_EQ(request.value("orglength").toInt(), 3);
+    EXPECT_EQ(request.value("prelength").toInt(), 2);
+    EXPECT_EQ(request.value("laserlevel").toInt(), w->devicePanel->laserPowerSetting());
+    EXPECT_DOUBLE_EQ(request.value("laserlength").toDouble(), w->devicePanel->laserWavelengthText().toDouble());
+}
+
+} // namespace
