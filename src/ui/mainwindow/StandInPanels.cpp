@@ -115,6 +115,12 @@ MicroscopeWidget::MicroscopeWidget(QWidget *parent)
 {
 }
 
+void MicroscopeWidget::placeCameraGroup(QWidget *group)
+{
+    if (group)
+        layout()->addWidget(group);
+}
+
 void MicroscopeWidget::initUi()
 {
     observer().microscopeUiBuilt();
