@@ -76,6 +76,8 @@ QHBoxLayout *cameraViewLayout(QWidget *preview, QWidget *xRuler, QWidget *yRuler
     column->addWidget(gap);
     column->addWidget(preview);
     column->addWidget(xRuler);
+    // Height the image does not take stays below the X ruler.
+    column->addStretch(1);
     auto *row = new QHBoxLayout;
     row->addWidget(yRuler);
     row->addLayout(column);

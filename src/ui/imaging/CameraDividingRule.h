@@ -57,5 +57,5 @@ public:
 };
 
 // The camera view's layout, alike in both places: the Y ruler, then a column of a 1-pixel-high
-// empty label, the preview and the X ruler.
+// empty label, the preview and the X ruler, the column's spare height below them.
 QHBoxLayout *cameraViewLayout(QWidget *preview, QWidget *xRuler, QWidget *yRuler);

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QSizePolicy>
 
 namespace {
 
@@ -42,7 +43,14 @@ CameraPreviewBase::CameraPreviewBase(QWidget *parent)
     : QLabel(parent)
 {
     setMinimumSize(240, 280);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setBackgroundColor(Qt::black);
+}
+
+QSize CameraPreviewBase::sizeHint() const
+{
+    const int width = qMax(this->width(), minimumWidth());
+    return QSize(width, int(width / aspectRatio()));
 }
 
 void CameraPreviewBase::setFieldOfView(double xMm, double yMm)
@@ -101,7 +109,10 @@ void CameraPreviewBase::resizeEvent(QResizeEvent *event)
     QLabel::resizeEvent(event);
     const int width = event->size().width();
     const int height = int(width / aspectRatio());
-    setMinimumHeight(height);
+    if (minimumHeight() != height) {
+        setMinimumHeight(height);
+        updateGeometry();
+    }
     if (size() != QSize(width, height))
         resize(width, height);
     if (!backgroundImage.isNull() && !showingFrames) {

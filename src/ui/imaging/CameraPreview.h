@@ -29,6 +29,10 @@ public:
     bool showingFrames = false;
     QImage backgroundImage; // shown before camera frames arrive
 
+    // The label's width at the frame's aspect ratio: a layout gives it no more height than the
+    // image has, so the X ruler stays right under the image.
+    QSize sizeHint() const override;
+
 public Q_SLOTS:
     // Shows the image at the label's size (aspect ignored) until frames arrive.
     void setbackground(const QImage &image);

@@ -47,20 +47,20 @@ void walkCamera(Walk::Driver &d)
         expect("标尺设置", "the window shown", [&] { return ruler->isVisible(); }, [] { return QString("hidden"); });
         ruler->move(300, 200);
         d.chooseText(ruler->objectiveBox, "20X", "当前物镜倍数");
-        d.typeInto(ruler->lengthEdit, "0.5");
-        d.typeInto(ruler->widthEdit, "0.375");
+        d.typeInto(ruler->lengthEdit, "0.48");
+        d.typeInto(ruler->widthEdit, "0.36");
         d.screenshot("camera-ruler");
         QTest::mouseClick(ruler->okButton, Qt::LeftButton);
         const QString path = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
         QByteArray bytes;
-        expect("确定", "the window closed and the second line 1,0.5,0.375 in " + path, [&] {
+        expect("确定", "the window closed and the second line 1,0.48,0.36 in " + path, [&] {
             QFile file(path);
             bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return !ruler->isVisible() && bytes.split('\n').value(1) == "1,0.5,0.375";
+            return !ruler->isVisible() && bytes.split('\n').value(1) == "1,0.48,0.36";
         }, [&] { return QString("file: %1").arg(QString::fromUtf8(bytes)); });
-        expect("确定", "both previews at 0.5 x 0.375 mm", [&] {
-            return w->cameraGroup->preview()->overlay().fovX == 0.5 &&
-                   w->bigCameraWidget->preview()->overlay().fovY == 0.375 && ruler->rulerSet;
+        expect("确定", "both previews at 0.48 x 0.36 mm", [&] {
+            return w->cameraGroup->preview()->overlay().fovX == 0.48 &&
+                   w->bigCameraWidget->preview()->overlay().fovY == 0.36 && ruler->rulerSet;
         }, [] { return QString("not applied"); });
         s["file"] = QString::fromUtf8(bytes);
     });
@@ -88,8 +88,8 @@ void walkCamera(Walk::Driver &d)
                 .arg(preview->height());
         });
         const int xTicks = w->cameraGroup->xRuler()->ticks().size();
-        expect("the rulers painted", "26 X ticks (0.5 mm at 0.02 mm)", [&] {
-            return w->cameraGroup->xRuler()->ticks().size() == 26 && w->cameraGroup->yRuler()->ticks().size() == 19;
+        expect("the rulers painted", "25 X and 19 Y ticks (0.48 x 0.36 mm at 0.02 mm)", [&] {
+            return w->cameraGroup->xRuler()->ticks().size() == 25 && w->cameraGroup->yRuler()->ticks().size() == 19;
         }, [&] { return QString("%1 X ticks").arg(w->cameraGroup->xRuler()->ticks().size()); });
         s["smallPreview"] = rectText(preview->geometry());
         s["xTicksBefore"] = xTicks;
