@@ -1,9 +1,14 @@
+#include "CameraPreview.h"
 #include "ToupCameraThread.h"
 #include "ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -44,6 +49,38 @@ static void BM_CameraFrameToBothPreviews(benchmark::State &state)
     ToupcamSim::reset();
 }
 BENCHMARK(BM_CameraFrameToBothPreviews)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+
+// The same frame taken by the real previews and painted: the small preview keeps the frame and
+// paints its overlays into it, both previews paint their labels (640 × 480 and 1280 × 960).
+static void BM_CameraFrameIntoPaintedPreviews(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    openCamera(width, height);
+    CameraPreview small;
+    BigWindowCameraPreview big;
+    small.setMinimumSize(1, 1);
+    big.setMinimumSize(1, 1);
+    small.setGeometry(0, 0, 640, 480);
+    big.setGeometry(0, 0, 1280, 960);
+    small.connectCamera(ToupCameraThread::getInstance());
+    big.connectCamera(ToupCameraThread::getInstance());
+    for (QWidget *preview : std::initializer_list<QWidget *>{&small, &big})
+        static_cast<CameraPreviewBase *>(preview)->setFieldOfView(1.0, 0.75);
+    small.setCrosshairVisible(true);
+    big.setCrosshairVisible(true);
+    QImage smallScreen(640, 480, QImage::Format_RGB32), bigScreen(1280, 960, QImage::Format_RGB32);
+    for (auto _ : state) {
+        ToupCameraThread::frameInFlight.store(false);
+        // Emitted on this thread: both previews take the frame at once.
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+        small.render(&smallScreen);
+        big.render(&bigScreen);
+        benchmark::DoNotOptimize(small.savedImage.constBits());
+    }
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_CameraFrameIntoPaintedPreviews)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // A dropped frame (one still in flight): the pull only.
 static void BM_CameraFrameDropped(benchmark::State &state)
