@@ -1,8 +1,13 @@
+#include "AlgorithmClass.h"
 #include "CameraPreview.h"
+#include "FocusMeasures.h"
+#include "MovingPlatform.h"
 #include "ToupCameraThread.h"
 #include "ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
 
 #include <QImage>
 #include <QWidget>
@@ -108,3 +113,48 @@ static void BM_CameraFramePlainCopy(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 BENCHMARK(BM_CameraFramePlainCopy)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+
+// ---- focus measures and one scored autofocus frame ----------------------------------------------
+
+namespace {
+
+// A textured 1920 × 1080 frame (a fixed pseudo-random pattern), blue-green-red.
+cv::Mat focusFrame()
+{
+    cv::Mat frame(1080, 1920, CV_8UC3);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+    return frame;
+}
+
+} // namespace
+
+// Each measure on one 1920 × 1080 frame. Target ≤ 10 ms each.
+static void BM_FocusMeasure(benchmark::State &state)
+{
+    const cv::Mat frame = focusFrame();
+    double (*const measures[])(const cv::Mat &) = {FocusMeasures::sobelAbsSum, FocusMeasures::grayStdDev,
+                                                   FocusMeasures::laplacianEnergy, FocusMeasures::brennerSum};
+    const auto measure = measures[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measure(frame));
+}
+BENCHMARK(BM_FocusMeasure)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// One scored autofocus frame: the grab's conversion of the camera buffer and a measure, waits
+// scaled to nothing. Target ≤ 25 ms at 1920 × 1080.
+static void BM_AutoFocusScoredFrame(benchmark::State &state)
+{
+    openCamera(1920, 1080);
+    const auto pause = ToupCameraThread::grabPause;
+    ToupCameraThread::grabPause = [](int) {};
+    StageCameraFocusRig rig(*MovingPlatform::getInstance(), *ToupCameraThread::getInstance());
+    for (auto _ : state) {
+        double score = 0;
+        benchmark::DoNotOptimize(rig.score(FocusMeasure::LaplacianEnergy, score));
+        benchmark::DoNotOptimize(score);
+    }
+    ToupCameraThread::grabPause = pause;
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_AutoFocusScoredFrame)->Unit(benchmark::kMillisecond);
