@@ -139,7 +139,9 @@ TEST(FocusMeasures, ImagesForQt)
     cv::Mat grey(4, 5, CV_8UC1, cv::Scalar(77));
     QImage g = AlgorithmClass::cvMat2QImage(grey);
     ASSERT_EQ(g.size(), QSize(5, 4));
-    EXPECT_EQ(qGray(g.pixel(2, 2)), 77);
+    EXPECT_EQ(g.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(g.pixelIndex(2, 2), 77);
+    EXPECT_EQ(g.pixelColor(2, 2), QColor(77, 77, 77));
     cv::Mat bgr(3, 3, CV_8UC3, cv::Scalar(10, 20, 30));
     EXPECT_EQ(AlgorithmClass::cvMat2QImage(bgr).pixelColor(1, 1), QColor(30, 20, 10));
     cv::Mat bgra(3, 3, CV_8UC4, cv::Scalar(10, 20, 30, 255));

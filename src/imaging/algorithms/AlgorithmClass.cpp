@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QVector>
 #include <QThread>
 
 #include <opencv2/core.hpp>
+
+#include <cstring>
 
 AlgorithmClass::AlgorithmClass(MovingPlatform *stage, ToupCameraThread *camera, QObject *parent)
     : QObject(parent)
@@ -51,8 +54,16 @@ QImage AlgorithmClass::cvMat2QImage(const cv::Mat &image)
     if (image.empty() || image.depth() != CV_8U)
         return QImage();
     switch (image.channels()) {
-    case 1:
-        return QImage(image.data, image.cols, image.rows, int(image.step), QImage::Format_Grayscale8).copy();
+    case 1: {
+        QImage out(image.cols, image.rows, QImage::Format_Indexed8);
+        QVector<QRgb> greys(256);
+        for (int i = 0; i < 256; ++i)
+            greys[i] = qRgb(i, i, i);
+        out.setColorTable(greys);
+        for (int y = 0; y < image.rows; ++y)
+            std::memcpy(out.scanLine(y), image.ptr(y), std::size_t(image.cols));
+        return out;
+    }
     case 3:
         return QImage(image.data, image.cols, image.rows, int(image.step), QImage::Format_RGB888).rgbSwapped();
     case 4:

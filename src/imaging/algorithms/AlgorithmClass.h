@@ -32,8 +32,8 @@ public:
     static double laplacianEnergy(const cv::Mat &frame);
     static double brennerSum(const cv::Mat &frame);
 
-    // An 8-bit image of 1, 3 (blue, green, red) or 4 channels as a QImage (a deep copy); a null
-    // image for anything else.
+    // An 8-bit image of 1 (indexed with a grey table), 3 (blue, green, red) or 4 channels as a
+    // QImage (a deep copy); a null image for anything else.
     static QImage cvMat2QImage(const cv::Mat &image);
     // Waits ms milliseconds on a monotonic clock, processing events at most 100 ms at a time.
     static void pauseProcessingEvents(int ms);
