@@ -2,6 +2,7 @@
 
 #include "FocusMeasures.h"
 #include "MovingPlatform.h"
+#include "StitchingRun.h"
 #include "ToupCameraThread.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,26 @@ void AlgorithmClass::pauseProcessingEvents(int ms)
         if (clock.elapsed() < ms)
             QThread::msleep(ulong(qMin<qint64>(5, ms - clock.elapsed())));
     }
+}
+
+void AlgorithmClass::AutoStitching(std::string prefix, int rows, int cols)
+{
+    StitchingReport report;
+    report.contentCounted = [this](int count) { Q_EMIT sendNumOfArr(count); };
+    report.progress = [this](int value) { Q_EMIT sendPosition(value); };
+    cv::Mat panorama;
+    StitchingRun::leastSquares(prefix, rows, cols, report, panorama);
+    Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
+}
+
+void AlgorithmClass::AutoStitching_all(std::string prefix, int rows, int cols)
+{
+    StitchingReport report;
+    report.contentCounted = [this](int count) { Q_EMIT sendNumOfArr(count); };
+    report.progress = [this](int value) { Q_EMIT sendPosition(value); };
+    cv::Mat panorama;
+    StitchingRun::meanGrid(prefix, rows, cols, report, panorama);
+    Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
 }
 
 StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera)

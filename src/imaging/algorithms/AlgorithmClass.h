@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QObject>
 
+#include <string>
+
 class MovingPlatform;
 class ToupCameraThread;
 namespace cv {
@@ -12,7 +14,8 @@ class Mat;
 }
 
 // The microscope's image algorithms over the stage and the camera: the autofocus over the Z axis
-// and the focus measures (FocusMeasures), and the conversion of OpenCV images for Qt.
+// and the focus measures (FocusMeasures), the panorama stitching (StitchingRun) and the
+// conversion of OpenCV images for Qt.
 class AlgorithmClass : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,21 @@ public:
     static QImage cvMat2QImage(const cv::Mat &image);
     // Waits ms milliseconds on a monotonic clock, processing events at most 100 ms at a time.
     static void pauseProcessingEvents(int ms);
+
+Q_SIGNALS:
+    // The panorama at the end of a run; a null image when the run failed.
+    void sendStitchingImg(QImage image);
+    // Progress: 1, 2, ... after each content tile's features; the least-squares run also k + 5
+    // after the vertical and k + 10 after the horizontal matching (k content tiles).
+    void sendPosition(int value);
+    // The number of content tiles, once per run.
+    void sendNumOfArr(int count);
+
+public Q_SLOTS:
+    // Tiles prefix + 1 .. rows x cols + ".png": least-squares placement of the matched tiles, or
+    // every tile on the grid of the mean offsets.
+    void AutoStitching(std::string prefix, int rows, int cols);
+    void AutoStitching_all(std::string prefix, int rows, int cols);
 
 private:
     MovingPlatform *stage;
