@@ -2,18 +2,25 @@
 #include "CameraPreview.h"
 #include "FocusMeasures.h"
 #include "MovingPlatform.h"
+#include "StitchingRun.h"
+#include "StitchingSteps.h"
 #include "ToupCameraThread.h"
 #include "ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstring>
 #include <initializer_list>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -158,3 +165,32 @@ static void BM_AutoFocusScoredFrame(benchmark::State &state)
     ToupcamSim::reset();
 }
 BENCHMARK(BM_AutoFocusScoredFrame)->Unit(benchmark::kMillisecond);
+
+// ---- stitching -------------------------------------------------------------------------------
+
+// A 5 × 5 set of 1280 × 960 tiles with 20 % overlap (1024 and 768 px apart) cut from one smooth
+// random texture, stitched by least squares. Target ≤ 30 s; the process's peak memory is reported.
+static void BM_AutoStitching5x5(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    cv::Mat base(420, 560, CV_8UC3);
+    cv::randu(base, cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::Mat texture;
+    cv::resize(base, texture, cv::Size(4 * 1024 + 1280 + 80, 4 * 768 + 960 + 80), 0, 0, cv::INTER_CUBIC);
+    cv::GaussianBlur(texture, texture, cv::Size(0, 0), 1.2);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            cv::imwrite(StitchingSteps::tileName(dir.path().toStdString() + "/", r * 5 + c + 1),
+                        texture(cv::Rect(40 + 1024 * c, 40 + 768 * r, 1280, 960)));
+    bool ok = false;
+    cv::Mat panorama;
+    for (auto _ : state)
+        ok = StitchingRun::leastSquares(dir.path().toStdString() + "/", 5, 5, StitchingReport(), panorama);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["panorama_width"] = panorama.cols;
+    if (!ok)
+        state.SkipWithError("the stitching failed");
+}
+BENCHMARK(BM_AutoStitching5x5)->Iterations(1)->Unit(benchmark::kSecond);
