@@ -49,158 +49,127 @@ double pixelsPerTick(int pixels, double mm, double tick)
     return pixels / (mm / tick);
 }
 
-QVector<Tick> screenX(double widthMm, double tick, double pX, ScreenRuler ruler)
+namespace {
+
+// Where one X ruler puts its ticks: the top of the lines, their lengths (plain, a multiple of 5
+// at tick 0.01, a multiple of 10 or any multiple of 5 at 0.02), the labels' baseline and how far
+// left of its tick a label with one or two decimals starts.
+struct XStyle
+{
+    int top;
+    int plain, five, ten;
+    double labelY;
+    double oneDecimalShift, twoDecimalShift;
+};
+
+// Where one Y ruler puts its ticks: y = int(k * p + yShift). At tick 0.01 the lines end at fineEnd
+// and start at fineStart[plain, five, ten], labelled at y + fineLabel; at 0.02 they end at
+// coarseEnd and start at coarseStart[plain, five], labelled at y + coarseLabel, the bottom label
+// ('g') at (bottomLabelX, k * p + bottomLabel), the bottom line at int(k * p + bottomLine).
+struct YStyle
+{
+    double yShift;
+    int fineStart[3];
+    int fineEnd;
+    double fineLabel;
+    int coarseStart[2];
+    int coarseEnd;
+    double coarseLabel;
+    double bottomLine, bottomLabelX, bottomLabel;
+};
+
+const XStyle smallX{0, 5, 7, 10, 22, 9, 12};
+const XStyle bigX{8, 5, 7, 10, 30, 9, 12};
+const XStyle largeXStyle{0, 15, 21, 30, 66, 25, 34};
+const YStyle screenYStyle{8, {30, 28, 25}, 35, 11, {25, 20}, 30, 11, 7, 8, 10};
+const YStyle largeYStyle{11, {90, 74, 75}, 105, 31, {75, 60}, 90, 23, 11, 28, 23};
+
+QVector<Tick> xTicks(double widthMm, double tick, double p, const XStyle &style)
 {
     QVector<Tick> ticks;
     const double span = tickSpan(widthMm, tick);
-    if (span < 0 || !std::isfinite(pX))
+    if (span < 0 || !std::isfinite(p))
         return ticks;
-    const int top = ruler == ScreenRuler::Big ? 8 : 0;
-    const int labelY = ruler == ScreenRuler::Big ? 30 : 22;
     const bool coarse = isTick02(tick);
     for (int i = 0; i <= span; ++i) {
-        const int x = int(i * pX);
+        const int x = int(i * p);
         Tick t;
-        if (i % 5 != 0) {
-            t.line = QLine(x, top, x, top + 5);
-        } else if (coarse) {
-            t.line = QLine(x, top, x, top + 10);
-            if (i == 0) {
+        int length = style.plain;
+        if (i % 5 == 0) {
+            const bool tenth = coarse || i % 10 == 0;
+            length = tenth ? style.ten : style.five;
+            if (coarse && i == 0) {
                 t.label = general(0);
-                t.labelAt = QPointF(0, labelY);
+                t.labelAt = QPointF(0, style.labelY);
             } else {
-                t.label = fixed(i * tick, 1);
-                t.labelAt = QPointF(i * pX - 9, labelY);
+                t.label = fixed(i * tick, tenth ? 1 : 2);
+                t.labelAt = QPointF(i * p - (tenth ? style.oneDecimalShift : style.twoDecimalShift), style.labelY);
             }
-        } else if (i % 10 != 0) {
-            t.line = QLine(x, top, x, top + 7);
-            t.label = fixed(i * tick, 2);
-            t.labelAt = QPointF(i * pX - 12, labelY);
+        }
+        t.line = QLine(x, style.top, x, style.top + length);
+        ticks.append(t);
+    }
+    return ticks;
+}
+
+QVector<Tick> yTicks(double heightMm, double tick, double p, const YStyle &style)
+{
+    QVector<Tick> ticks;
+    const double span = tickSpan(heightMm, tick);
+    if (span < 0 || !std::isfinite(p))
+        return ticks;
+    const bool coarse = isTick02(tick);
+    for (int k = 0; k <= span; ++k) {
+        const int y = int(k * p + style.yShift);
+        const double value = std::abs(heightMm - k * tick);
+        Tick t;
+        if (coarse) {
+            const bool labelled = k % 5 == 0;
+            t.line = QLine(style.coarseStart[labelled ? 1 : 0], y, style.coarseEnd, y);
+            if (labelled && k != span) {
+                t.label = fixed(value, 1);
+                t.labelAt = QPointF(0, k * p + style.coarseLabel);
+            } else if (labelled) {
+                const int bottom = int(k * p + style.bottomLine);
+                t.line = QLine(style.coarseStart[1], bottom, style.coarseEnd, bottom);
+                t.label = general(value);
+                t.labelAt = QPointF(style.bottomLabelX, k * p + style.bottomLabel);
+            }
         } else {
-            t.line = QLine(x, top, x, top + 10);
-            t.label = fixed(i * tick, 1);
-            t.labelAt = QPointF(i * pX - 9, labelY);
+            const int kind = k % 10 == 0 ? 2 : (k % 5 == 0 ? 1 : 0);
+            t.line = QLine(style.fineStart[kind], y, style.fineEnd, y);
+            if (kind > 0) {
+                t.label = fixed(value, kind == 2 ? 1 : 2);
+                t.labelAt = QPointF(0, k * p + style.fineLabel);
+            }
         }
         ticks.append(t);
     }
     return ticks;
+}
+
+} // namespace
+
+QVector<Tick> screenX(double widthMm, double tick, double pX, ScreenRuler ruler)
+{
+    return xTicks(widthMm, tick, pX, ruler == ScreenRuler::Big ? bigX : smallX);
 }
 
 QVector<Tick> screenY(double heightMm, double tick, double pY)
 {
-    QVector<Tick> ticks;
-    const double span = tickSpan(heightMm, tick);
-    if (span < 0 || !std::isfinite(pY))
-        return ticks;
-    const bool coarse = isTick02(tick);
-    for (int k = 0; k <= span; ++k) {
-        const int y = int(k * pY + 8);
-        const double value = std::abs(heightMm - k * tick);
-        Tick t;
-        if (coarse) {
-            if (k % 5 != 0) {
-                t.line = QLine(25, y, 30, y);
-            } else if (k != span) {
-                t.line = QLine(20, y, 30, y);
-                t.label = fixed(value, 1);
-                t.labelAt = QPointF(0, k * pY + 11);
-            } else {
-                const int bottom = int(k * pY + 7);
-                t.line = QLine(20, bottom, 30, bottom);
-                t.label = general(value);
-                t.labelAt = QPointF(8, k * pY + 10);
-            }
-        } else if (k % 5 != 0) {
-            t.line = QLine(30, y, 35, y);
-        } else if (k % 10 != 0) {
-            t.line = QLine(28, y, 35, y);
-            t.label = fixed(value, 2);
-            t.labelAt = QPointF(0, k * pY + 11);
-        } else {
-            t.line = QLine(25, y, 35, y);
-            t.label = fixed(value, 1);
-            t.labelAt = QPointF(0, k * pY + 11);
-        }
-        ticks.append(t);
-    }
-    return ticks;
+    return yTicks(heightMm, tick, pY, screenYStyle);
 }
 
 QVector<Tick> largeX(double widthMm, double tick)
 {
-    QVector<Tick> ticks;
     const double span = tickSpan(widthMm, tick);
-    if (span < 0)
-        return ticks;
-    const double sX = 1280 / span;
-    const bool coarse = isTick02(tick);
-    for (int i = 0; i <= span; ++i) {
-        const int x = int(i * sX);
-        Tick t;
-        if (i % 5 != 0) {
-            t.line = QLine(x, 0, x, 15);
-        } else if (coarse) {
-            t.line = QLine(x, 0, x, 30);
-            if (i == 0) {
-                t.label = general(0);
-                t.labelAt = QPointF(0, 66);
-            } else {
-                t.label = fixed(i * tick, 1);
-                t.labelAt = QPointF(i * sX - 25, 66);
-            }
-        } else if (i % 10 != 0) {
-            t.line = QLine(x, 0, x, 21);
-            t.label = fixed(i * tick, 2);
-            t.labelAt = QPointF(i * sX - 34, 66);
-        } else {
-            t.line = QLine(x, 0, x, 30);
-            t.label = fixed(i * tick, 1);
-            t.labelAt = QPointF(i * sX - 25, 66);
-        }
-        ticks.append(t);
-    }
-    return ticks;
+    return span < 0 ? QVector<Tick>() : xTicks(widthMm, tick, 1280 / span, largeXStyle);
 }
 
 QVector<Tick> largeY(double heightMm, double tick)
 {
-    QVector<Tick> ticks;
     const double span = tickSpan(heightMm, tick);
-    if (span < 0)
-        return ticks;
-    const double sY = 960 / span;
-    const bool coarse = isTick02(tick);
-    for (int k = 0; k <= span; ++k) {
-        const int y = int(k * sY + 11);
-        const double value = std::abs(heightMm - k * tick);
-        Tick t;
-        if (coarse) {
-            if (k % 5 != 0) {
-                t.line = QLine(75, y, 90, y);
-            } else {
-                t.line = QLine(60, y, 90, y);
-                if (k != span) {
-                    t.label = fixed(value, 1);
-                    t.labelAt = QPointF(0, k * sY + 23);
-                } else {
-                    t.label = general(value);
-                    t.labelAt = QPointF(28, k * sY + 23);
-                }
-            }
-        } else if (k % 5 != 0) {
-            t.line = QLine(90, y, 105, y);
-        } else if (k % 10 != 0) {
-            t.line = QLine(74, y, 105, y);
-            t.label = fixed(value, 2);
-            t.labelAt = QPointF(0, k * sY + 31);
-        } else {
-            t.line = QLine(75, y, 105, y);
-            t.label = fixed(value, 1);
-            t.labelAt = QPointF(0, k * sY + 31);
-        }
-        ticks.append(t);
-    }
-    return ticks;
+    return span < 0 ? QVector<Tick>() : yTicks(heightMm, tick, 960 / span, largeYStyle);
 }
 
 QString largeCaption()
