@@ -88,21 +88,22 @@ void AlgorithmClass::pauseProcessingEvents(int ms)
 
 void AlgorithmClass::AutoStitching(std::string prefix, int rows, int cols)
 {
-    StitchingReport report;
-    report.contentCounted = [this](int count) { Q_EMIT sendNumOfArr(count); };
-    report.progress = [this](int value) { Q_EMIT sendPosition(value); };
-    cv::Mat panorama;
-    StitchingRun::leastSquares(prefix, rows, cols, report, panorama);
-    Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
+    stitch(StitchingRun::leastSquares, prefix, rows, cols);
 }
 
 void AlgorithmClass::AutoStitching_all(std::string prefix, int rows, int cols)
+{
+    stitch(StitchingRun::meanGrid, prefix, rows, cols);
+}
+
+void AlgorithmClass::stitch(bool (*placement)(const std::string &, int, int, const StitchingReport &, cv::Mat &),
+                            const std::string &prefix, int rows, int cols)
 {
     StitchingReport report;
     report.contentCounted = [this](int count) { Q_EMIT sendNumOfArr(count); };
     report.progress = [this](int value) { Q_EMIT sendPosition(value); };
     cv::Mat panorama;
-    StitchingRun::meanGrid(prefix, rows, cols, report, panorama);
+    placement(prefix, rows, cols, report, panorama);
     Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 class MovingPlatform;
+struct StitchingReport;
 class ToupCameraThread;
 namespace cv {
 class Mat;
@@ -57,6 +58,10 @@ public Q_SLOTS:
     void AutoStitching_all(std::string prefix, int rows, int cols);
 
 private:
+    // Runs one placement of StitchingRun and sends its report and panorama as signals.
+    void stitch(bool (*placement)(const std::string &, int, int, const StitchingReport &, cv::Mat &),
+                const std::string &prefix, int rows, int cols);
+
     MovingPlatform *stage;
     ToupCameraThread *camera;
     FocusSearch focus;
