@@ -1,19 +1,34 @@
+#include "AlgorithmClass.h"
+#include "CameraPreview.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
+#include "FocusMeasures.h"
 #include "HyperspectralMap.h"
+#include "MovingPlatform.h"
 #include "SpectrumArraySet.h"
 #include "SpectrumRecord.h"
+#include "StitchingRun.h"
+#include "StitchingSteps.h"
 #include "ToupCameraThread.h"
 #include "ToupcamSim.h"
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <QWidget>
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,6 +68,38 @@ static void BM_CameraFrameToBothPreviews(benchmark::State &state)
     ToupcamSim::reset();
 }
 BENCHMARK(BM_CameraFrameToBothPreviews)->Args({1920, 1080})->Args({2592, 1944})->Unit(benchmark::kMillisecond);
+
+// The same frame taken by the real previews and painted: the small preview keeps the frame and
+// paints its overlays into it, both previews paint their labels (640 × 480 and 1280 × 960).
+static void BM_CameraFrameIntoPaintedPreviews(benchmark::State &state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    openCamera(width, height);
+    CameraPreview small;
+    BigWindowCameraPreview big;
+    small.setMinimumSize(1, 1);
+    big.setMinimumSize(1, 1);
+    small.setGeometry(0, 0, 640, 480);
+    big.setGeometry(0, 0, 1280, 960);
+    small.connectCamera(ToupCameraThread::getInstance());
+    big.connectCamera(ToupCameraThread::getInstance());
+    for (QWidget *preview : std::initializer_list<QWidget *>{&small, &big})
+        static_cast<CameraPreviewBase *>(preview)->setFieldOfView(1.0, 0.75);
+    small.setCrosshairVisible(true);
+    big.setCrosshairVisible(true);
+    QImage smallScreen(640, 480, QImage::Format_RGB32), bigScreen(1280, 960, QImage::Format_RGB32);
+    for (auto _ : state) {
+        ToupCameraThread::frameInFlight.store(false);
+        // Emitted on this thread: both previews take the frame at once.
+        ToupCameraThread::frameCallback(TOUPCAM_EVENT_IMAGE, nullptr);
+        small.render(&smallScreen);
+        big.render(&bigScreen);
+        benchmark::DoNotOptimize(small.savedImage.constBits());
+    }
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_CameraFrameIntoPaintedPreviews)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 // A dropped frame (one still in flight): the pull only.
 static void BM_CameraFrameDropped(benchmark::State &state)
@@ -123,6 +170,16 @@ MapScan &mapScan()
 {
     static MapScan scan(100, 100, 2048);
     return scan;
+// ---- focus measures and one scored autofocus frame ----------------------------------------------
+
+namespace {
+
+// A textured 1920 × 1080 frame (a fixed pseudo-random pattern), blue-green-red.
+cv::Mat focusFrame()
+{
+    cv::Mat frame(1080, 1920, CV_8UC3);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+    return frame;
 }
 
 } // namespace
@@ -158,3 +215,62 @@ static void BM_HyperspectralMapSmoothing(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HyperspectralMapSmoothing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Each measure on one 1920 × 1080 frame. Target ≤ 10 ms each.
+static void BM_FocusMeasure(benchmark::State &state)
+{
+    const cv::Mat frame = focusFrame();
+    double (*const measures[])(const cv::Mat &) = {FocusMeasures::sobelAbsSum, FocusMeasures::grayStdDev,
+                                                   FocusMeasures::laplacianEnergy, FocusMeasures::brennerSum};
+    const auto measure = measures[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measure(frame));
+}
+BENCHMARK(BM_FocusMeasure)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// One scored autofocus frame: the grab's conversion of the camera buffer and a measure, waits
+// scaled to nothing. Target ≤ 25 ms at 1920 × 1080.
+static void BM_AutoFocusScoredFrame(benchmark::State &state)
+{
+    openCamera(1920, 1080);
+    const auto pause = ToupCameraThread::grabPause;
+    ToupCameraThread::grabPause = [](int) {};
+    StageCameraFocusRig rig(*MovingPlatform::getInstance(), *ToupCameraThread::getInstance());
+    for (auto _ : state) {
+        double score = 0;
+        benchmark::DoNotOptimize(rig.score(FocusMeasure::LaplacianEnergy, score));
+        benchmark::DoNotOptimize(score);
+    }
+    ToupCameraThread::grabPause = pause;
+    ToupCameraThread::resetInstance();
+    ToupcamSim::reset();
+}
+BENCHMARK(BM_AutoFocusScoredFrame)->Unit(benchmark::kMillisecond);
+
+// ---- stitching -------------------------------------------------------------------------------
+
+// A 5 × 5 set of 1280 × 960 tiles with 20 % overlap (1024 and 768 px apart) cut from one smooth
+// random texture, stitched by least squares. Target ≤ 30 s; the process's peak memory is reported.
+static void BM_AutoStitching5x5(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    cv::Mat base(420, 560, CV_8UC3);
+    cv::randu(base, cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::Mat texture;
+    cv::resize(base, texture, cv::Size(4 * 1024 + 1280 + 80, 4 * 768 + 960 + 80), 0, 0, cv::INTER_CUBIC);
+    cv::GaussianBlur(texture, texture, cv::Size(0, 0), 1.2);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            cv::imwrite(StitchingSteps::tileName(dir.path().toStdString() + "/", r * 5 + c + 1),
+                        texture(cv::Rect(40 + 1024 * c, 40 + 768 * r, 1280, 960)));
+    bool ok = false;
+    cv::Mat panorama;
+    for (auto _ : state)
+        ok = StitchingRun::leastSquares(dir.path().toStdString() + "/", 5, 5, StitchingReport(), panorama);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["panorama_width"] = panorama.cols;
+    if (!ok)
+        state.SkipWithError("the stitching failed");
+}
+BENCHMARK(BM_AutoStitching5x5)->Iterations(1)->Unit(benchmark::kSecond);

@@ -432,6 +432,13 @@ IP: %3</translation>
     </message>
 </context>
 <context>
+    <name>BigCameraWidget</name>
+    <message>
+        <source>显微镜摄像头</source>
+        <translation>Microscope camera</translation>
+    </message>
+</context>
+<context>
     <name>CalibrateDialog</name>
     <message>
         <source>拉曼X轴校正</source>
@@ -472,6 +479,20 @@ IP: %3</translation>
     <message>
         <source>校准只能在X轴为拉曼坐标下进行</source>
         <translation>Calibration needs the Raman shift on the X axis</translation>
+    </message>
+</context>
+<context>
+    <name>CameraGroup</name>
+    <message>
+        <source>摄像头</source>
+        <translation>Camera</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPreviewBase</name>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
     </message>
 </context>
 <context>
@@ -531,6 +552,45 @@ IP: %3</translation>
     <message>
         <source>关  闭</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CameraStandardization</name>
+    <message>
+        <source>显微镜图像标尺</source>
+        <translation>Microscope image ruler</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>当前物镜倍数</source>
+        <translation>Current objective magnification</translation>
+    </message>
+    <message>
+        <source>当前画幅长度（mm）</source>
+        <translation>Current field length (mm)</translation>
+    </message>
+    <message>
+        <source>当前画幅宽度（mm）</source>
+        <translation>Current field width (mm)</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>参数不能为空</source>
+        <translation>Parameters must not be empty</translation>
+    </message>
+    <message>
+        <source>文件保存失败</source>
+        <translation>The file could not be saved</translation>
     </message>
 </context>
 <context>
@@ -3746,6 +3806,26 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>LIMS上传</source>
         <translation>LIMS upload</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>Saved successfully!</translation>
+    </message>
+    <message>
+        <source>打开摄像头大窗</source>
+        <translation>Open the big camera window</translation>
+    </message>
+    <message>
+        <source>打开十字准星</source>
+        <translation>Show the crosshair</translation>
+    </message>
+    <message>
+        <source>标尺设置</source>
+        <translation>Ruler settings</translation>
+    </message>
+    <message>
+        <source>保存摄像头图像</source>
+        <translation>Save the camera image</translation>
     </message>
 </context>
 <context>

@@ -432,6 +432,13 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>BigCameraWidget</name>
+    <message>
+        <source>显微镜摄像头</source>
+        <translation>显微镜摄像头</translation>
+    </message>
+</context>
+<context>
     <name>CalibrateDialog</name>
     <message>
         <source>拉曼X轴校正</source>
@@ -472,6 +479,20 @@ IP:%3</translation>
     <message>
         <source>校准只能在X轴为拉曼坐标下进行</source>
         <translation>校准只能在X轴为拉曼坐标下进行</translation>
+    </message>
+</context>
+<context>
+    <name>CameraGroup</name>
+    <message>
+        <source>摄像头</source>
+        <translation>摄像头</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPreviewBase</name>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
     </message>
 </context>
 <context>
@@ -531,6 +552,45 @@ IP:%3</translation>
     <message>
         <source>关  闭</source>
         <translation>关  闭</translation>
+    </message>
+</context>
+<context>
+    <name>CameraStandardization</name>
+    <message>
+        <source>显微镜图像标尺</source>
+        <translation>显微镜图像标尺</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>当前物镜倍数</source>
+        <translation>当前物镜倍数</translation>
+    </message>
+    <message>
+        <source>当前画幅长度（mm）</source>
+        <translation>当前画幅长度（mm）</translation>
+    </message>
+    <message>
+        <source>当前画幅宽度（mm）</source>
+        <translation>当前画幅宽度（mm）</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>参数不能为空</source>
+        <translation>参数不能为空</translation>
+    </message>
+    <message>
+        <source>文件保存失败</source>
+        <translation>文件保存失败</translation>
     </message>
 </context>
 <context>
@@ -3746,6 +3806,26 @@ IP:%3</translation>
     <message>
         <source>LIMS上传</source>
         <translation>LIMS上传</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>保存成功!</translation>
+    </message>
+    <message>
+        <source>打开摄像头大窗</source>
+        <translation>打开摄像头大窗</translation>
+    </message>
+    <message>
+        <source>打开十字准星</source>
+        <translation>打开十字准星</translation>
+    </message>
+    <message>
+        <source>标尺设置</source>
+        <translation>标尺设置</translation>
+    </message>
+    <message>
+        <source>保存摄像头图像</source>
+        <translation>保存摄像头图像</translation>
     </message>
 </context>
 <context>

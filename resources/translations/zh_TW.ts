@@ -432,6 +432,13 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>BigCameraWidget</name>
+    <message>
+        <source>显微镜摄像头</source>
+        <translation>顯微鏡攝像頭</translation>
+    </message>
+</context>
+<context>
     <name>CalibrateDialog</name>
     <message>
         <source>拉曼X轴校正</source>
@@ -472,6 +479,20 @@ IP:%3</translation>
     <message>
         <source>校准只能在X轴为拉曼坐标下进行</source>
         <translation>校準只能在X軸為拉曼座標下進行</translation>
+    </message>
+</context>
+<context>
+    <name>CameraGroup</name>
+    <message>
+        <source>摄像头</source>
+        <translation>攝像頭</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPreviewBase</name>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
     </message>
 </context>
 <context>
@@ -531,6 +552,45 @@ IP:%3</translation>
     <message>
         <source>关  闭</source>
         <translation>關  閉</translation>
+    </message>
+</context>
+<context>
+    <name>CameraStandardization</name>
+    <message>
+        <source>显微镜图像标尺</source>
+        <translation>顯微鏡圖像標尺</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>当前物镜倍数</source>
+        <translation>當前物鏡倍數</translation>
+    </message>
+    <message>
+        <source>当前画幅长度（mm）</source>
+        <translation>當前畫幅長度（mm）</translation>
+    </message>
+    <message>
+        <source>当前画幅宽度（mm）</source>
+        <translation>當前畫幅寬度（mm）</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>問題</translation>
+    </message>
+    <message>
+        <source>参数不能为空</source>
+        <translation>參數不能為空</translation>
+    </message>
+    <message>
+        <source>文件保存失败</source>
+        <translation>檔案儲存失敗</translation>
     </message>
 </context>
 <context>
@@ -3746,6 +3806,26 @@ IP:%3</translation>
     <message>
         <source>LIMS上传</source>
         <translation>LIMS上傳</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>儲存成功!</translation>
+    </message>
+    <message>
+        <source>打开摄像头大窗</source>
+        <translation>打開攝像頭大窗</translation>
+    </message>
+    <message>
+        <source>打开十字准星</source>
+        <translation>打開十字準星</translation>
+    </message>
+    <message>
+        <source>标尺设置</source>
+        <translation>標尺設定</translation>
+    </message>
+    <message>
+        <source>保存摄像头图像</source>
+        <translation>儲存攝像頭圖像</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,17 @@
 #include "ToupCameraThread.h"
 
 #include "CameraSettingsHost.h"
+#include "CameraSnapshot.h"
+#include "CameraSnapshotHost.h"
 #include "FixedWaits.h"
+#include "ImageFiles.h"
 #include "MovingPlatform.h"
 #include "WaitProcessingEvents.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
+#include <QString>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -41,6 +45,7 @@ std::atomic<int> ToupCameraThread::bigWindowWidth{0};
 std::atomic<int> ToupCameraThread::bigWindowHeight{0};
 std::function<void(int)> ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
 std::atomic<CameraSettingsHost *> ToupCameraThread::settingsHostPointer{nullptr};
+std::atomic<CameraSnapshotHost *> ToupCameraThread::snapshotHostPointer{nullptr};
 
 ToupCameraThread::ToupCameraThread()
     : QThread(nullptr)
@@ -309,7 +314,28 @@ bool ToupCameraThread::setExposureTime(unsigned time)
     return true;
 }
 
+void ToupCameraThread::setSnapshotHost(CameraSnapshotHost *host)
+{
+    snapshotHostPointer.store(host);
+}
+
 bool ToupCameraThread::saveCameraImage()
 {
-    return false;
+    CameraSnapshotHost *host = snapshotHostPointer.load();
+    if (!host)
+        return false;
+    const QImage frame = host->savedImage();
+    if (frame.isNull())
+        return false;
+    const QString name = host->askFileName();
+    if (name.isEmpty())
+        return false;
+    const QImage image = CameraSnapshot::compose(frame, host->rulersWanted(), host->fieldOfViewX(),
+                                                 host->fieldOfViewY(), host->tickMm());
+    QString why;
+    if (!ImageFiles::write(image, name, &why)) {
+        qDebug() << "camera image not saved:" << name << why;
+        return false;
+    }
+    return true;
 }

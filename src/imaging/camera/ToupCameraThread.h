@@ -10,6 +10,7 @@
 #include <mutex>
 
 class CameraSettingsHost;
+class CameraSnapshotHost;
 class QImage;
 namespace cv {
 class Mat;
@@ -52,7 +53,9 @@ public:
     static bool getRealExposureTime(unsigned &time);
     static bool setAutoExposure(bool on);
     static bool setExposureTime(unsigned time);
-    // The snapshot of the small preview arrives with the previews: not available yet.
+    // The small preview's last frame with its overlays, saved (with the large rulers when the
+    // snapshot host asks for them) as PNG or JPG by the name's suffix; true when the file was
+    // written. False without a frame, without a file name or without a snapshot host.
     static bool saveCameraImage();
 
     bool isCameraOpen() const { return opened.load(); }
@@ -83,6 +86,8 @@ public:
     // to the camera). The window installs its settings dialog.
     static void setSettingsHost(CameraSettingsHost *host);
     static CameraSettingsHost *settingsHost();
+    // Where the snapshot takes its frame, rulers and file name (not owned; null: no snapshot).
+    static void setSnapshotHost(CameraSnapshotHost *host);
 
 Q_SIGNALS:
     void sendBackImg(QPixmap image);
@@ -105,4 +110,5 @@ private:
     static void applyStoredSettings();
 
     static std::atomic<CameraSettingsHost *> settingsHostPointer;
+    static std::atomic<CameraSnapshotHost *> snapshotHostPointer;
 };

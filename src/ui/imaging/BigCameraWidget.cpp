@@ -1,6 +1,62 @@
 #include "BigCameraWidget.h"
 
+#include "CameraDividingRule.h"
+#include "CameraPreview.h"
+#include "ToupCameraThread.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+
 BigCameraWidget::BigCameraWidget(QWidget *parent)
     : QWidget(parent)
 {
+    setWindowTitle(tr("显微镜摄像头"));
+    cameraPreview = new BigWindowCameraPreview(this);
+    rulerHorizontal = new BigWindowCameraDividingRule(true, *cameraPreview, this);
+    rulerVertical = new BigWindowCameraDividingRule(false, *cameraPreview, this);
+    setLayout(cameraViewLayout(cameraPreview, rulerHorizontal, rulerVertical));
+    setMinimumSize(400, 300);
+    resize(800, 600);
+    cameraPreview->connectCamera(ToupCameraThread::getInstance());
+}
+
+BigCameraWidget::~BigCameraWidget()
+{
+    ToupCameraThread::bigWindowVisible.store(false);
+}
+
+void BigCameraWidget::closeEvent(QCloseEvent *event)
+{
+    hide();
+    event->accept();
+}
+
+void BigCameraWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const int height = int(width / 1.3333333333333333 + 10);
+    setMinimumHeight(height);
+    if (this->height() != height)
+        resize(width, height);
+    // The camera scales the frames it sends here to the whole window.
+    ToupCameraThread::bigWindowWidth.store(this->width());
+    ToupCameraThread::bigWindowHeight.store(this->height());
+}
+
+void BigCameraWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ToupCameraThread::bigWindowWidth.store(width());
+    ToupCameraThread::bigWindowHeight.store(height());
+    ToupCameraThread::bigWindowVisible.store(true);
+}
+
+void BigCameraWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    ToupCameraThread::bigWindowVisible.store(false);
 }

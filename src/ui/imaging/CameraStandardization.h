@@ -1,29 +1,48 @@
 #pragma once
 
+#include "ObjectiveLensTable.h"
+
 #include <QWidget>
 
-// Told when the ruler was applied: this form does nothing else, so a test watches it here.
-class CameraStandardizationObserver
-{
-public:
-    virtual ~CameraStandardizationObserver() = default;
-    virtual void rulerApplied() {}
-};
+class CameraStandardizationHost;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 
-// The image-ruler window that applies the stored field-of-view size to the
-// camera previews. This form only tells its observer that the ruler was applied;
-// the ruler arrives with the microscope subsystem.
+// The image-ruler window "显微镜图像标尺": the field of view (length X and width Y in mm) per
+// objective, kept in ObjectiveLensTable's file and applied to both camera previews through the host.
 class CameraStandardization : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CameraStandardization(QWidget *parent = nullptr);
-    // nullptr: nobody is told.
-    void setObserver(CameraStandardizationObserver *observer);
+    // host must outlive the window; tablePath is the objective file ("ObjectiveLensData.csv" in
+    // the application folder), read here once.
+    CameraStandardization(CameraStandardizationHost &host, const QString &tablePath, QWidget *parent = nullptr);
+
+    // The field of view was applied and stored at least once (the panorama needs it).
+    bool rulerSet = false;
+    // Both fields hold numbers greater than 0 (the snapshot then carries rulers).
+    bool bothFieldsPositive() const;
+    const ObjectiveLensTable &table() const { return lenses; }
+
+    QComboBox *objectiveBox = nullptr;
+    QLineEdit *lengthEdit = nullptr;
+    QLineEdit *widthEdit = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
 
 public Q_SLOTS:
+    // Shows the row of that objective in the fields, when there is one.
+    void selectObjectiveLens(int index);
+    // Applies the fields to both previews and stores them in the objective's row and the file.
     void cameraPictureRuler();
 
+public:
+    bool loadObjectiveLensData();
+    // Writes the rows and closes the window; an empty field or a failed write is shown and keeps it open.
+    bool saveObjectiveLensData();
+
 private:
-    CameraStandardizationObserver *observer = nullptr;
+    CameraStandardizationHost &host;
+    ObjectiveLensTable lenses;
 };

@@ -8,6 +8,7 @@
 #include "WindowSearchHost.h"
 #include "WindowAddToLibraryHost.h"
 #include "WindowSemiQuantitativeHost.h"
+#include "WindowCameraHost.h"
 #include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"
@@ -16,6 +17,8 @@
 #include "AddToBaseDialog.h"
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "CameraGroup.h"
+#include "CameraPreview.h"
 #include "CameraSettingsWidget.h"
 #include "CameraStandardization.h"
 #include "CollectSettingWidget.h"
@@ -246,6 +249,12 @@ MainWindow::~MainWindow()
     // The camera settings dialog is the window's; it stops being the camera's settings host.
     delete cameraSettingsWidget;
     cameraSettingsWidget = nullptr;
+    // The snapshot finds no previews from here on; the camera windows go before the host they use.
+    ToupCameraThread::setSnapshotHost(nullptr);
+    delete bigCameraWidget;
+    bigCameraWidget = nullptr;
+    delete cameraStandardization;
+    cameraStandardization = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())
@@ -439,6 +448,48 @@ void MainWindow::openMotorComWidget()
     dialog->show();
 }
 
+void MainWindow::makeBigCameraWidget()
+{
+    if (bigCameraWidget)
+        return;
+    bigCameraWidget = new BigCameraWidget(nullptr);
+    cameraHost->bigPreview = bigCameraWidget->preview();
+}
+
+void MainWindow::openBigCameraFunc()
+{
+    if (!bigCameraWidget) {
+        makeBigCameraWidget();
+        // The field of view the other preview has.
+        cameraStandardization->cameraPictureRuler();
+    }
+    bigCameraWidget->show();
+    bigCameraWidget->raise();
+}
+
+void MainWindow::openCameraCrosshairFunc()
+{
+    const bool on = cameraCrosshairAct->isChecked();
+    if (cameraGroup)
+        cameraGroup->preview()->setCrosshairVisible(on);
+    if (bigCameraWidget)
+        bigCameraWidget->preview()->setCrosshairVisible(on);
+}
+
+void MainWindow::openCameraStandardization()
+{
+    cameraStandardization->show();
+    cameraStandardization->raise();
+}
+
+void MainWindow::saveCameraImg()
+{
+    if (!ToupCameraThread::getInstance()->opened.load())
+        return;
+    if (ToupCameraThread::saveCameraImage())
+        Prompter::instance()->information(this, tr("成功"), tr("保存成功!"));
+}
+
 void MainWindow::about()
 {
     auto *dialog = new AboutDialog(nullptr);
@@ -593,8 +644,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         runStartupLibrarySearch();
         killTimer(startupTimerId);
         startupTimerId = 0;
-        if (!bigCameraWidget)
-            bigCameraWidget = new BigCameraWidget(nullptr);
+        makeBigCameraWidget();
         cameraStandardization->cameraPictureRuler();
     }
     if (id == exitTimerId) {

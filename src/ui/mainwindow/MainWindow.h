@@ -78,6 +78,8 @@ class WavelengthCalibration;
 class WorkbenchState;
 class WidgetSemiQuantitative;
 class WindowSemiQuantitativeHost;
+class WindowCameraHost;
+class CameraGroup;
 class colorWidget;
 class FileReaderHost;
 class FileReaderManager;
@@ -154,6 +156,10 @@ public:
     CameraSettingsWidget *cameraSettingsWidget = nullptr;
     PanoramaCamera *panoramaCamera = nullptr;
     BigCameraWidget *bigCameraWidget = nullptr;
+    // The stage panel's camera group "摄像头": the small preview and its rulers.
+    CameraGroup *cameraGroup = nullptr;
+    // What the field-of-view window and the snapshot use of the previews and of each other.
+    std::unique_ptr<WindowCameraHost> cameraHost;
     QTabWidget *plotTabWidget = nullptr;
     QTabWidget *leftTabWidget = nullptr;
     QTabWidget *rightTabWidget = nullptr;
@@ -321,6 +327,10 @@ public:
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
+    QAction *openBigCameraAct = nullptr;   // "打开摄像头大窗"
+    QAction *cameraCrosshairAct = nullptr; // "打开十字准星" (checkable, starts checked)
+    QAction *cameraStandardizationAct = nullptr; // "标尺设置"
+    QAction *saveCameraImgAct = nullptr;   // "保存摄像头图像"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -544,6 +554,14 @@ public Q_SLOTS:
     void onTcpRemoteSetting();
     // "LIMS上传": a new result-upload dialog, parentless, not modal, deleted when closed.
     void httpControlFunc();
+    // "打开摄像头大窗": shows the big camera window (made by the start-up timer, or here when it has not run).
+    void openBigCameraFunc();
+    // "打开十字准星": the crosshair of both camera previews follows the action's mark.
+    void openCameraCrosshairFunc();
+    // "标尺设置": shows the field-of-view window, not modal.
+    void openCameraStandardization();
+    // "保存摄像头图像": the camera snapshot, while the camera is open; "保存成功!" when it was written.
+    void saveCameraImg();
     // "三维谱图": another 3-D waterfall window on every trigger, parentless and deleted when closed.
     void on3DVisualizeTriggered();
     // The last acquisition quick-saved into the fast-save folder / the current record saved to a
@@ -755,6 +773,8 @@ private:
     // The mode slot of a mode the chooser stored.
     void switchToChosenMode(RUNNING_MODE mode);
     void runStartupLibrarySearch();
+    // The big camera window, once, and its preview given to the camera host.
+    void makeBigCameraWidget();
     void redrawSelectedWithRescaledAxes();
     void resetPointAndPlotSelection();
     void runParameterFileDialog();

@@ -121,6 +121,7 @@ void MainWindow::initActions()
 
     markDisplayIcons();
     markScaleIcons();
+    cameraCrosshairAct->setChecked(true);
 
     // Last: the mark of the non-linearity switch, which its slot keeps in step afterwards.
     usingNonLinearAct->setChecked(store->getUsingYAxisNonlinear() > 0);

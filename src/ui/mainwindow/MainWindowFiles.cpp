@@ -11,6 +11,7 @@
 #include "DevicePanel.h"
 #include "FileDialogFolders.h"
 #include "FileReaderManager.h"
+#include "ImageFiles.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "SpectrumImportRules.h"
@@ -221,7 +222,7 @@ void MainWindow::saveImage()
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QString error;
-    if (!writeImage(image, name, name.contains("png") ? "PNG" : "JPG", &error))
+    if (!writeImage(image, name, ImageFiles::formatForName(name), &error))
         Prompter::instance()->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(name, error));
 }
 

@@ -1,10 +1,14 @@
 // The central area of the window: the side pages, the plot tabs, the display and scale modes and
 // what the spectrum plots ask of the window.
 #include "MainWindow.h"
+#include "AppPaths.h"
+#include "WindowCameraHost.h"
 #include "RadiometryResultHook.h"
 
 #include "AddToBaseDialog.h"
 #include "CameraSettingsWidget.h"
+#include "CameraGroup.h"
+#include "CameraPreview.h"
 #include "CameraStandardization.h"
 #include "CollectEfficiencyPanel.h"
 #include "WindowAcquisitionSink.h"
@@ -228,8 +232,22 @@ void MainWindow::initWidgets()
     // The measurement processing stores, draws and follows up through the window's pages.
     measurementHost = std::make_unique<WindowMeasurementHost>(this, *workbench);
     devicePanel->setMeasurementHost(measurementHost.get());
+    // The camera's small preview lives in the stage panel's camera group; the field-of-view
+    // window applies its values to it (and to the big window's preview once that exists).
+    cameraHost = std::make_unique<WindowCameraHost>();
+    if (!cameraGroup)
+        cameraGroup = new CameraGroup(nullptr);
+    cameraHost->smallPreview = cameraGroup->preview();
     if (!cameraStandardization)
-        cameraStandardization = new CameraStandardization(nullptr);
+        cameraStandardization = new CameraStandardization(
+            *cameraHost, AppPaths::applicationDir() + "/" + ObjectiveLensTable::fileName, nullptr);
+    cameraHost->standardization = cameraStandardization;
+    ToupCameraThread::setSnapshotHost(cameraHost.get());
+    // The frame size of each camera opened shapes both previews.
+    connect(ToupCameraThread::getInstance(), &ToupCameraThread::frameSizeKnown, cameraGroup, [](int width, int height) {
+        CameraPreview::setFrameSize(width, height);
+        BigWindowCameraPreview::setFrameSize(width, height);
+    });
     if (!cameraSettingsWidget)
         cameraSettingsWidget = new CameraSettingsWidget();
     // Each opening of the camera loads the stored settings into the dialog and applies them.
@@ -263,6 +281,7 @@ void MainWindow::initWidgets()
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
     microscopeWidget = new MicroscopeWidget(this);
     microscopeWidget->setMinimumWidth(320);
+    microscopeWidget->placeCameraGroup(cameraGroup);
 
     connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
             &PeakTableWidget::setFindPeakBoxDisabled);

@@ -63,6 +63,12 @@ MicroscopeWidget::MicroscopeWidget(QWidget *parent)
 {
 }
 
+void MicroscopeWidget::placeCameraGroup(QWidget *group)
+{
+    if (group)
+        layout()->addWidget(group);
+}
+
 void MicroscopeWidget::initUi()
 {
     observer().microscopeUiBuilt();

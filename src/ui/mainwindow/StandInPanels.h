@@ -54,6 +54,8 @@ class MicroscopeWidget : public UnavailablePage
 
 public:
     explicit MicroscopeWidget(QWidget *parent = nullptr);
+    // The camera group the window made (the small preview and its rulers), under the notice.
+    void placeCameraGroup(QWidget *group);
     void initUi();
     void startPlatformInit();
 };

@@ -163,6 +163,11 @@ QVector<WindowActionSpec> buildActions()
         unplaced(ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
         unplaced(ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()")),
         unplaced(ACTION(podPredAct, "POD 半定量分析", "", Triggered, "podPredFunc()")),
+        unplaced(ACTION(openBigCameraAct, "打开摄像头大窗", "", Triggered, "openBigCameraFunc()")),
+        // Starts checked: the previews show their crosshair once the camera starts.
+        unplaced(checkable(ACTION(cameraCrosshairAct, "打开十字准星", "", Triggered, "openCameraCrosshairFunc()"))),
+        unplaced(ACTION(cameraStandardizationAct, "标尺设置", "", Triggered, "openCameraStandardization()")),
+        unplaced(ACTION(saveCameraImgAct, "保存摄像头图像", "save.png", Triggered, "saveCameraImg()")),
     };
 }
 

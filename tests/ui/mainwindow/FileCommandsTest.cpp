@@ -571,7 +571,11 @@ TEST_F(MainWindowTest, SaveImageWritesPngOrJpegAtThePlotSize)
         const char *magic;
         const char *format;
     };
-    const Case cases[] = {{"plot.png", "89504e47", "png"}, {"PLOT.PNG", "ffd8ffe0", "jpeg"}, {"plot.jpg", "ffd8ffe0", "jpeg"}};
+    // The suffix decides, in any case; a "png" elsewhere in the name does not.
+    const Case cases[] = {{"plot.png", "89504e47", "png"},
+                          {"PLOT.PNG", "89504e47", "png"},
+                          {"plot.jpg", "ffd8ffe0", "jpeg"},
+                          {"png-plot.png.jpg", "ffd8ffe0", "jpeg"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder + "/" + c.name;

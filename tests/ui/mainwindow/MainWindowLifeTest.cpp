@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -328,11 +329,16 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
 TEST_F(MainWindowTest, StartupTimerFinishesTheStartAndShowsTheChooserWhileNoticed)
 {
     store->setShowNotice(1);
+    const QString lensFile = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
+    QFile::remove(lensFile);
     MainWindow *w = open();
-    w->cameraStandardization->setObserver(&standIns);
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     EXPECT_NE(w->bigCameraWidget, nullptr);
-    EXPECT_TRUE(standIns.calls.contains("CameraStandardization::cameraPictureRuler()"));
+    // The field of view was applied once: the objective file holds the six default rows.
+    EXPECT_TRUE(w->cameraStandardization->rulerSet);
+    QFile lenses(lensFile);
+    ASSERT_TRUE(lenses.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lenses.readAll(), QByteArray("0,0,0\n1,0,0\n2,0,0\n3,0,0\n4,0,0\n5,0,0\n"));
     // The chooser comes up modal without blocking the start...
     WelcomeDialog *chooser = w->runningModeChooser();
     ASSERT_TRUE(waitFor([chooser] { return chooser->isVisible(); }));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CameraStandardization.h"
 #include "RemoteManager.h"
 #include "StandInPanels.h"
 
@@ -10,7 +9,7 @@
 
 // Writes down what the stand-ins were asked, in order, as "Class::method(arguments)", so a test
 // compares a whole sequence at once.
-class StandInRecorder : public StandInObserver, public CameraStandardizationObserver, public RemoteLinkProbe
+class StandInRecorder : public StandInObserver, public RemoteLinkProbe
 {
 public:
     QStringList calls;
@@ -50,7 +49,6 @@ public:
                      .arg(dark.size())
                      .arg(spectrum.size());
     }
-    void rulerApplied() override { calls << "CameraStandardization::cameraPictureRuler()"; }
 
     // Called with each forwarded mode after it was written down (a test reads the window then).
     std::function<void(int)> onRunModeForwarded;

@@ -1,0 +1,17 @@
+#include "CameraGroup.h"
+
+#include "CameraDividingRule.h"
+#include "CameraPreview.h"
+#include "ToupCameraThread.h"
+
+#include <QHBoxLayout>
+
+CameraGroup::CameraGroup(QWidget *parent)
+    : QGroupBox(tr("摄像头"), parent)
+{
+    cameraPreview = new CameraPreview(this);
+    rulerHorizontal = new CameraDividingRule(true, *cameraPreview, this);
+    rulerVertical = new CameraDividingRule(false, *cameraPreview, this);
+    setLayout(cameraViewLayout(cameraPreview, rulerHorizontal, rulerVertical));
+    cameraPreview->connectCamera(ToupCameraThread::getInstance());
+}

@@ -1,0 +1,47 @@
+#include "WindowCameraHost.h"
+
+#include "AppPaths.h"
+#include "CameraPreview.h"
+#include "CameraStandardization.h"
+#include "Prompter.h"
+
+#include <QCoreApplication>
+
+void WindowCameraHost::applyFieldOfView(double lengthMm, double widthMm)
+{
+    if (smallPreview)
+        smallPreview->setFieldOfView(lengthMm, widthMm);
+    if (bigPreview)
+        bigPreview->setFieldOfView(lengthMm, widthMm);
+}
+
+QImage WindowCameraHost::savedImage()
+{
+    return smallPreview ? smallPreview->savedImage : QImage();
+}
+
+double WindowCameraHost::fieldOfViewX()
+{
+    return smallPreview ? smallPreview->overlay().fovX : 0;
+}
+
+double WindowCameraHost::fieldOfViewY()
+{
+    return smallPreview ? smallPreview->overlay().fovY : 0;
+}
+
+double WindowCameraHost::tickMm()
+{
+    return smallPreview ? smallPreview->overlay().tickMm : 0.02;
+}
+
+bool WindowCameraHost::rulersWanted()
+{
+    return standardization && standardization->bothFieldsPositive();
+}
+
+QString WindowCameraHost::askFileName()
+{
+    return Prompter::instance()->getSaveFileName(nullptr, QCoreApplication::translate("MainWindow", "保存文件"),
+                                                 AppPaths::applicationDir(), "PNG File(*.png);;JPG File(*.jpg)");
+}

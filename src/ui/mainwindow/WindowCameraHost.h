@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CameraSnapshotHost.h"
+#include "CameraStandardizationHost.h"
+
+#include <QPointer>
+
+class BigWindowCameraPreview;
+class CameraPreview;
+class CameraStandardization;
+
+// What the camera windows use of their neighbours, as the window composes them: the field of
+// view goes to both previews; the snapshot takes the small preview's frame and scale, the
+// standardisation fields and a file name from the prompter. Each part may be missing (the big
+// window comes with the start-up timer) and is then skipped.
+class WindowCameraHost : public CameraStandardizationHost, public CameraSnapshotHost
+{
+public:
+    QPointer<CameraPreview> smallPreview;
+    QPointer<BigWindowCameraPreview> bigPreview;
+    QPointer<CameraStandardization> standardization;
+
+    void applyFieldOfView(double lengthMm, double widthMm) override;
+
+    QImage savedImage() override;
+    double fieldOfViewX() override;
+    double fieldOfViewY() override;
+    double tickMm() override;
+    bool rulersWanted() override;
+    QString askFileName() override;
+};

@@ -1,0 +1,73 @@
+#include "BigCameraWidget.h"
+#include "CameraGroup.h"
+#include "CameraPreview.h"
+#include "CameraStandardization.h"
+#include "MainWindowFixture.h"
+#include "StandInPanels.h"
+#include "ToupcamSim.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+
+// The camera commands as the window composes them: the field of view reaches both previews, the
+// crosshair follows its mark, and the snapshot is the small preview's frame with rulers.
+TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_NE(w->bigCameraWidget, nullptr);
+    CameraPreview *small = w->cameraGroup->preview();
+    BigWindowCameraPreview *big = w->bigCameraWidget->preview();
+    EXPECT_TRUE(w->microscopeWidget->isAncestorOf(w->cameraGroup));
+    EXPECT_EQ(w->cameraGroup->title(), QString::fromUtf8("摄像头"));
+
+    // "标尺设置": shown, not modal; confirming applies to both previews.
+    w->cameraStandardizationAct->trigger();
+    EXPECT_TRUE(w->cameraStandardization->isVisible());
+    EXPECT_FALSE(w->cameraStandardization->isModal());
+    w->cameraStandardization->lengthEdit->setText("0.5");
+    w->cameraStandardization->widthEdit->setText("0.375");
+    w->cameraStandardization->cameraPictureRuler();
+    EXPECT_EQ(small->overlay().fovX, 0.5);
+    EXPECT_EQ(big->overlay().fovY, 0.375);
+    EXPECT_FALSE(w->cameraStandardization->isVisible());
+
+    // "打开十字准星" starts checked; its mark goes to both previews.
+    EXPECT_TRUE(w->cameraCrosshairAct->isChecked());
+    w->cameraCrosshairAct->trigger();
+    EXPECT_FALSE(small->overlay().crosshairVisible);
+    EXPECT_FALSE(big->overlay().crosshairVisible);
+    w->cameraCrosshairAct->trigger();
+    EXPECT_TRUE(small->overlay().crosshairVisible);
+    EXPECT_TRUE(big->overlay().crosshairVisible);
+
+    // "打开摄像头大窗".
+    w->openBigCameraAct->trigger();
+    EXPECT_TRUE(w->bigCameraWidget->isVisible());
+    EXPECT_EQ(w->bigCameraWidget->windowTitle(), QString::fromUtf8("显微镜摄像头"));
+
+    // "保存摄像头图像": nothing while the camera is closed.
+    w->saveCameraImgAct->trigger();
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+
+    // The camera opened: its frame size shapes both previews, and frames reach the small one.
+    ToupcamSim::setFrameSize(64, 48);
+    ToupCameraThread::getInstance()->openCamera(0);
+    ASSERT_TRUE(waitFor([] { return CameraPreview::frameSize() == QSize(64, 48); }));
+    EXPECT_EQ(BigWindowCameraPreview::frameSize(), QSize(64, 48));
+    small->resize(320, 240);
+    ASSERT_TRUE(waitFor([small] { return small->showingFrames && !small->keptFrame.isNull(); }));
+    small->grab();
+    ASSERT_FALSE(small->savedImage.isNull());
+    const QString path = TestSupport::makeTempDir("snapshot") + "/camera.PNG";
+    prompter.pathAnswers = QStringList{path};
+    w->saveCameraImgAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].kind, "save");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("保存文件"));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
+    EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("保存成功!"));
+    const QImage saved(path, "PNG");
+    EXPECT_EQ(saved.size(), QSize(1415, 1090));
+}

@@ -1,0 +1,160 @@
+// The microscope camera: the field of view typed in "标尺设置", the live image in the stage panel's
+// camera group and in the big window with their millimetre rulers, a measurement dragged over the
+// big image, and the snapshot with its large rulers, read back by Python.
+#include "../WalkDriver.h"
+
+#include "AppPaths.h"
+#include "BigCameraWidget.h"
+#include "CameraDividingRule.h"
+#include "CameraGroup.h"
+#include "CameraPreview.h"
+#include "CameraStandardization.h"
+#include "StandInPanels.h"
+#include "ToupCameraThread.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+// The image's kind and size from its own bytes: the PNG signature and IHDR.
+const char *const pngHeader = R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+ok = b[:8] == b'\x89PNG\r\n\x1a\n' and b[12:16] == b'IHDR'
+w, h = struct.unpack('>II', b[16:24]) if ok else (0, 0)
+ok = ok and (w, h) == (int(sys.argv[2]), int(sys.argv[3]))
+print(('ok ' if ok else '') + 'PNG %s, %dx%d' % (ok, w, h))
+)";
+
+bool prompted(Walk::Driver &d, const QString &text)
+{
+    for (const ScriptedPrompter::Prompt &p : d.prompter->prompts)
+        if (p.text == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void walkCamera(Walk::Driver &d)
+{
+    using namespace Walk;
+    MainWindow *w = d.window;
+
+    d.step("标尺设置: the field of view of 20X stored and applied", [&](QJsonObject &s) {
+        d.press(d.action("cameraStandardizationAct", "标尺设置"));
+        CameraStandardization *ruler = w->cameraStandardization;
+        expect("标尺设置", "the window shown", [&] { return ruler->isVisible(); }, [] { return QString("hidden"); });
+        ruler->move(300, 200);
+        d.chooseText(ruler->objectiveBox, "20X", "当前物镜倍数");
+        d.typeInto(ruler->lengthEdit, "0.48");
+        d.typeInto(ruler->widthEdit, "0.36");
+        d.screenshot("camera-ruler");
+        QTest::mouseClick(ruler->okButton, Qt::LeftButton);
+        const QString path = AppPaths::applicationDir() + "/ObjectiveLensData.csv";
+        QByteArray bytes;
+        expect("确定", "the window closed and the second line 1,0.48,0.36 in " + path, [&] {
+            QFile file(path);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return !ruler->isVisible() && bytes.split('\n').value(1) == "1,0.48,0.36";
+        }, [&] { return QString("file: %1").arg(QString::fromUtf8(bytes)); });
+        expect("确定", "both previews at 0.48 x 0.36 mm", [&] {
+            return w->cameraGroup->preview()->overlay().fovX == 0.48 &&
+                   w->bigCameraWidget->preview()->overlay().fovY == 0.36 && ruler->rulerSet;
+        }, [] { return QString("not applied"); });
+        s["file"] = QString::fromUtf8(bytes);
+    });
+
+    d.step("摄像头: live frames in the stage panel's camera group with rulers", [&](QJsonObject &s) {
+        QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
+        // A checkable action: pressing it toggles the mark its slot reads.
+        if (!stage->isChecked())
+            d.press(stage);
+        const int page = w->leftTabWidget->indexOf(w->microscopeWidget);
+        if (page < 0)
+            throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
+        w->leftTabWidget->setCurrentIndex(page);
+        // The camera starts with the stage panel, which is not built: it is opened here as that panel would.
+        ToupCameraThread::getInstance()->openCamera(0);
+        CameraPreview *preview = w->cameraGroup->preview();
+        expect("opening the camera", "frames shown in the small preview at its size", [&] {
+            return preview->showingFrames && preview->keptFrame.size() == preview->size() && !preview->savedImage.isNull();
+        }, [&] {
+            return QString("showing %1, kept %2x%3, label %4x%5")
+                .arg(preview->showingFrames)
+                .arg(preview->keptFrame.width())
+                .arg(preview->keptFrame.height())
+                .arg(preview->width())
+                .arg(preview->height());
+        });
+        const int xTicks = w->cameraGroup->xRuler()->ticks().size();
+        expect("the rulers painted", "25 X and 19 Y ticks (0.48 x 0.36 mm at 0.02 mm)", [&] {
+            return w->cameraGroup->xRuler()->ticks().size() == 25 && w->cameraGroup->yRuler()->ticks().size() == 19;
+        }, [&] { return QString("%1 X ticks").arg(w->cameraGroup->xRuler()->ticks().size()); });
+        s["smallPreview"] = rectText(preview->geometry());
+        s["xTicksBefore"] = xTicks;
+        d.screenshot("camera-small");
+    });
+
+    d.step("打开摄像头大窗: the big window with a Control-drag circle", [&](QJsonObject &s) {
+        d.press(d.action("openBigCameraAct", "打开摄像头大窗"));
+        BigCameraWidget *big = w->bigCameraWidget;
+        expect("打开摄像头大窗", "the window shown with frames", [&] {
+            return big->isVisible() && big->preview()->pixmap() && !big->preview()->pixmap()->isNull();
+        }, [] { return QString("no frame"); });
+        QAction *cross = d.action("cameraCrosshairAct", "打开十字准星");
+        // The mark starts on; off and on again puts the crosshair on both previews.
+        d.press(cross);
+        d.press(cross);
+        expect("打开十字准星", "the crosshair on both previews", [&] {
+            return cross->isChecked() && big->preview()->overlay().crosshairVisible &&
+                   w->cameraGroup->preview()->overlay().crosshairVisible;
+        }, [] { return QString("not on"); });
+        BigWindowCameraPreview *preview = big->preview();
+        const QPoint from(preview->width() / 3, preview->height() / 3);
+        const QPoint to = from + QPoint(80, 0);
+        QTest::mousePress(preview, Qt::LeftButton, Qt::ControlModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, preview->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(preview, &move);
+        QTest::mouseRelease(preview, Qt::LeftButton, Qt::ControlModifier, to);
+        expect("Control-drag", "circle mode around the press point", [&] {
+            return preview->overlay().circleMode && preview->overlay().circleCentre == from;
+        }, [] { return QString("no circle"); });
+        // A measurement in the small preview: 100 pixels.
+        CameraPreview *small = w->cameraGroup->preview();
+        QTest::mousePress(small, Qt::LeftButton, Qt::NoModifier, QPoint(20, 40));
+        QMouseEvent line(QEvent::MouseMove, QPoint(120, 40), small->mapToGlobal(QPoint(120, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(small, &line);
+        QTest::mouseRelease(small, Qt::LeftButton, Qt::NoModifier, QPoint(120, 40));
+        const QString expected = QString::number(100 / small->overlay().pxPerTickX * small->overlay().tickMm, 'f', 4) + "(mm)";
+        expect("a drag of 100 pixels", expected, [&] { return small->overlay().measurement() == expected; },
+               [&] { return small->overlay().measurement(); });
+        s["bigWindow"] = rectText(big->geometry());
+        s["measurement"] = expected;
+        d.screenshot("camera-big");
+    });
+
+    d.step("保存摄像头图像: the snapshot with its large rulers", [&](QJsonObject &s) {
+        const QString path = d.file("camera-snapshot.png");
+        d.prompter->pathAnswers << path;
+        d.press(d.action("saveCameraImgAct", "保存摄像头图像"));
+        expect("保存摄像头图像", "\"保存成功!\" and the file", [&] { return prompted(d, "保存成功!") && QFile::exists(path); },
+               [] { return QString("no success"); });
+        s["image"] = path;
+        s["check"] = d.pythonCheck("保存摄像头图像", pngHeader, {path, "1415", "1090"});
+    });
+
+    d.step("摄像头: closed", [&](QJsonObject &) {
+        w->bigCameraWidget->close();
+        ToupCameraThread::stopCamera();
+        QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
+        if (stage->isChecked())
+            d.press(stage);
+        expect("closing the camera", "the big window hidden and the page 显微镜 gone", [&] {
+            return !w->bigCameraWidget->isVisible() && w->leftTabWidget->indexOf(w->microscopeWidget) < 0;
+        }, [] { return QString("still there"); });
+    });
+}
+
+static Walk::WalkSteps registeredCamera("54-camera", &walkCamera);
