@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <QWidget>
 
@@ -62,6 +63,25 @@ class AddToBaseDialog : public UnavailableDialog
 
 public:
     explicit AddToBaseDialog(QWidget *parent = nullptr);
+    // The library entry is not built here: the dialog keeps what it is given and shows that it
+    // is not available.
+    void prepareForMode(bool reflection) { reflectionMode = reflection; }
+    void setSpectrum(const QVector<double> &wavelengths, const QVector<double> &ramanShifts,
+                     const QVector<double> &darkSpectra, const QVector<double> &rawSpectra,
+                     const QVector<double> &darkSubtracted, const QVector<double> &processedWavelengths,
+                     const QVector<double> &processedRamanShifts, const QVector<double> &resampledDark,
+                     const QVector<double> &resampled, const QVector<double> &processed, const QVariantMap &record)
+    {
+        arrays = {wavelengths, ramanShifts, darkSpectra, rawSpectra, darkSubtracted, processedWavelengths,
+                  processedRamanShifts, resampledDark, resampled, processed};
+        this->record = record;
+    }
+    void setSpectrumName(const QString &name) { spectrumName = name; }
+
+    bool reflectionMode = false;
+    QVector<QVector<double>> arrays;
+    QVariantMap record;
+    QString spectrumName;
 };
 
 class SlopeGraphWidget : public UnavailablePage

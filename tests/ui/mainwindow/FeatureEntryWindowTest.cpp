@@ -1,6 +1,7 @@
 // "加入数据库" with the service mixture search chosen: the window hands the selected record and
 // the device panel's settings to the feature-peak entry and runs it.
 #include "MainWindowFixture.h"
+#include "StandInPanels.h"
 
 #include "AddToPyMixtureDBDialog.h"
 #include "DataSource.h"
@@ -117,13 +118,22 @@ TEST_F(MainWindowTest, AddToDatabaseOpensTheFeatureEntryForTheServiceMixtureSear
     ASSERT_EQ(capture.prompts.size(), 1);
     EXPECT_EQ(capture.prompts[0].kind, "dialog");
 
-    // Another search chosen: the library's own entry is not yet available.
+    // Another search chosen: the library's own entry gets the record's ten arrays and name.
     combo->setCurrentIndex(combo->findData(int(SearchHqi)));
     capture.prompts.clear();
     w->addToDatabaseAct->trigger();
-    ASSERT_EQ(capture.prompts.size(), 1);
-    EXPECT_TRUE(capture.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
+    EXPECT_TRUE(capture.prompts.isEmpty());
     EXPECT_EQ(capture.entries, 1);
+    const SpectrumArraySet arrays = w->dataSource->arraysAt(index);
+    ASSERT_EQ(w->addToBaseDialog->arrays.size(), 10);
+    EXPECT_EQ(w->addToBaseDialog->arrays[0], arrays.wavelengths);
+    EXPECT_EQ(w->addToBaseDialog->arrays[3], arrays.rawSpectra);
+    EXPECT_EQ(w->addToBaseDialog->arrays[9], arrays.processedSpectra);
+    EXPECT_EQ(w->addToBaseDialog->spectrumName, QString("two lines"));
+    EXPECT_FALSE(w->addToBaseDialog->reflectionMode);
+    EXPECT_TRUE(w->addToBaseDialog->isModal());
+    EXPECT_TRUE(w->addToBaseDialog->isVisible());
+    w->addToBaseDialog->hide();
 
     MainWindow::resetInstance();
     PyMixtureDBHelper::resetInstance();

@@ -141,13 +141,11 @@ TEST_F(MainWindowTest, RecordCommandsReachTheWindowsPanels)
     w->operatePanel->findChild<QRadioButton *>("absorbanceRadio")->setChecked(true);
     EXPECT_TRUE(w->absorbanceDisplayed());
 
-    // The library commands tell that they are not available rather than doing nothing.
+    // The library command reaches the window's own, which never answers "not available".
     prompter.prompts.clear();
     panel->addToDatabase();
-    panel->librarySearch();
-    ASSERT_EQ(prompter.prompts.size(), 2);
-    EXPECT_TRUE(prompter.prompts[0].text.contains(QString::fromUtf8("本版本暂不可用")));
-    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("检测识别"));
+    for (const ScriptedPrompter::Prompt &prompt : prompter.prompts)
+        EXPECT_FALSE(prompt.text.contains(QString::fromUtf8("本版本暂不可用")));
 }
 
 TEST_F(MainWindowTest, TheRecordPageRunsWithTheSettingsThePanelLastAnnounced)

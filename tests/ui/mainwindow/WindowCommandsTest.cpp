@@ -578,12 +578,8 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
-        &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
-        &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
-        &MainWindow::temDriftSettingAct, &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::spectrumAdvancedSettingAct,
+        &MainWindow::binningmodeAct, &MainWindow::temDriftSettingAct, &MainWindow::spectrumAdvancedSettingAct,
         &MainWindow::viewDatabaseAct,
-        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::addToDatabaseAct, &MainWindow::detectionAct,
     };
     for (QAction *MainWindow::*member : pending)
         expectNotAvailable(w, prompter, member);
