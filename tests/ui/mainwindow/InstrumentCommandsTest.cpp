@@ -4,10 +4,13 @@
 #include "MainWindowFixture.h"
 
 #include "ChildWidget.h"
+#include "DataSyncManager.h"
+#include "DiscoverNetworkDeviceDialog.h"
 #include "NoWheelComboBox.h"
 
 #include "PCAWidget.h"
 #include "PowerControl.h"
+#include "SerialDeviceSimulator.h"
 #include "SearchResultWidget.h"
 #include "StandInPanels.h"
 #include "TrainWidget.h"
@@ -15,6 +18,7 @@
 #include "PeriodCollectWidget.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -184,6 +188,31 @@ TEST_F(InstrumentCommandsTest, ThePowerSupplyTabComesAndGoesWithItsMark)
     EXPECT_NE(qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs)), nullptr);
 }
 
+TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
+{
+    SerialDeviceSimulator supply;
+    ASSERT_TRUE(supply.start(QJsonObject(), "tests/accessories/it6322a_supply_device.py"));
+    const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", supply.portName().toLocal8Bit());
+    MainWindow *w = open();
+    w->powerControlAct->trigger();
+    auto *panel = qobject_cast<PowerControl *>(w->leftTabWidget->widget(w->leftTabWidget->count() - 1));
+    ASSERT_NE(panel, nullptr);
+    auto *ports = panel->findChild<QComboBox *>();
+    ports->setCurrentIndex(ports->findText(supply.portName()));
+    panel->linkDevice();
+    ASSERT_TRUE(panel->isConnected());
+    // The connection switches the outputs on, once its set-points are zero.
+    ASSERT_TRUE(waitFor([&] { return supply.requests().contains("APP:OUT 1,1,1"); }));
+
+    w->quit(); // outside an event loop: only the shutdown
+    ASSERT_TRUE(waitFor([&] { return supply.requests().endsWith("APP:OUT 0,0,0"); }));
+    const QStringList requests = supply.requests();
+    EXPECT_EQ(requests.mid(requests.lastIndexOf("APP:OUT 1,1,1") + 1),
+              (QStringList{"APP:VOLT 0,0,0", "APP:CURR 0,0,0", "APP:OUT 0,0,0"}));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+}
+
 TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpensAnotherWindowEachTime)
 {
     MainWindow *w = open();
@@ -255,6 +284,18 @@ TEST_F(InstrumentCommandsTest, TheTrainingTabStandsInARamanStartOnly)
     ASSERT_GE(at, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
     EXPECT_EQ(at, w->rightTabWidget->indexOf(w->pcaWidget) + 1);
+}
+
+TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
+{
+    ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RAMAN));
+    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
 }
 
 TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
@@ -411,7 +452,8 @@ TEST_F(SimulatedInstrumentCommandsTest, StoredSettingsReachEachOpenListedDeviceI
 
     QList<int> order;
     for (const SdkCall &call : sdk->callLog())
-        if (call.method == "setIntegrationTimeMicrosec")
+        // The acquisition thread may set a device again once it is listed; the first time counts.
+        if (call.method == "setIntegrationTimeMicrosec" && !order.contains(call.index))
             order << call.index;
     EXPECT_EQ(order, (QList<int>{2, 0, 1}));
     for (const auto &d : devices) {
@@ -423,6 +465,71 @@ TEST_F(SimulatedInstrumentCommandsTest, StoredSettingsReachEachOpenListedDeviceI
         EXPECT_EQ(info.boxcarWidth, d.boxcar);
         EXPECT_EQ(sdk->deviceIntegrationTime(d.index), d.us);
     }
+}
+
+// The operator connects the two network spectrometers in the dialog, as its connect button does.
+class NetworkPrompter : public ScriptedPrompter
+{
+public:
+    QStringList addresses;
+    int execDialog(QDialog *dialog) override
+    {
+        if (qobject_cast<DiscoverNetworkDeviceDialog *>(dialog)) {
+            SpectrometerManager *manager = SpectrometerManager::getInstance();
+            for (const QString &address : addresses) {
+                const int index = manager->addTCPIPv4Device("SIMNET", address.toLatin1().constData(), 5000);
+                QStringList keys;
+                manager->openSpectrometer(index, keys);
+            }
+        }
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWavelength)
+{
+    const struct
+    {
+        const char *address;
+        const char *serial;
+        double firstNm;
+    } devices[] = {{"10.0.0.1", "A1", 500.0}, {"10.0.0.2", "B2", 300.0}};
+    NetworkPrompter network;
+    for (const auto &d : devices) {
+        ZelSimDeviceScript device;
+        device.channels = {{"SIM", QByteArray("SIB~") + d.serial}};
+        device.pixelCount = 16;
+        device.wavelengthPolynomial = {d.firstNm, 0.4};
+        sdk->attachNetworkDevice(QString::fromLatin1(d.address), 5000, device);
+        network.addresses << QString::fromLatin1(d.address);
+    }
+    Prompter::setInstance(&network);
+    MainWindow *w = open();
+    w->addNetworkDeviceAct->trigger();
+    Prompter::setInstance(&prompter);
+
+    EXPECT_EQ(w->deviceCount.load(), 2);
+    EXPECT_EQ(w->devicePanel->session().collectThread->deviceCount.load(), 2);
+    const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    ASSERT_TRUE(sync);
+    const QStringList keys = sync->getDeviceKeys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo(keys[0]).serialNumber, QString("B2"));
+    EXPECT_EQ(w->devicePanel->listedDeviceKeys(), keys);
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+    ASSERT_EQ(network.prompts.size(), 1);
+    EXPECT_EQ(network.prompts[0].kind, "dialog");
+}
+
+TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
+{
+    MainWindow *w = open();
+    w->addNetworkDeviceAct->trigger();
+    EXPECT_EQ(w->deviceCount.load(), 0);
+    EXPECT_FALSE(w->singleCollectAct->isEnabled());
+    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());
 }
 
 } // namespace
