@@ -12,6 +12,9 @@
 #include "PowerControl.h"
 #include "SerialDeviceSimulator.h"
 #include "SearchResultWidget.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "SpectrumRecord.h"
 #include "StandInPanels.h"
 #include "TrainWidget.h"
 #include "VirtualKeyboardDialog.h"
@@ -22,6 +25,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QUuid>
 
 namespace {
 
@@ -315,6 +320,89 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
     EXPECT_TRUE(w->addToBaseDialog->arrays.isEmpty());
+}
+
+// A selected record on the Raman-shift axis of 500 to 1500 cm-1 with two lines.
+void selectTwoLineRecord(MainWindow *w)
+{
+    SpectrumArraySet a;
+    QVector<double> x, y;
+    for (int i = 0; i < 1001; ++i) {
+        x << 500.0 + i;
+        double v = 0.0;
+        for (double c : {700.0, 1200.0}) {
+            const double d = (x.last() - c) / 6.0;
+            v += 20000.0 / (1.0 + d * d);
+        }
+        y << v;
+    }
+    a.wavelengths = a.processedWavelengths = a.ramanShifts = a.processedRamanShifts = x;
+    a.wavenumbers = a.processedWavenumbers = x;
+    a.rawSpectra = a.darkSubtractedSpectra = a.resampledSpectra = a.processedSpectra = y;
+    a.darkSpectra = a.resampledDarkSpectra = QVector<double>(x.size(), 0.0);
+    SpectrumRecord record;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::Name] = "two lines";
+    record[RecordKey::PlotColor] = QColor(Qt::red);
+    w->dataSource->append(a, record);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
+        ->setCurrentItem(w->dataSourcePanel->addSpectrumItem(record, true));
+}
+
+TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServing)
+{
+    const struct
+    {
+        int mode;
+        int axis;
+        const char *refusal; // nullptr: the search runs
+    } cases[] = {
+        {RUNNING_MODE_RAMAN, 1, "您现在X轴不是拉曼模式，请切换X轴为拉曼坐标"},
+        {RUNNING_MODE_REFLECTION, 2, "您现在X轴不是波长，请切换X轴为波长"},
+        {RUNNING_MODE_RAMAN, 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.axis);
+        store->setRunningMode(c.mode);
+        MainWindow *w = open();
+        selectTwoLineRecord(w);
+        store->setXAxisType(c.axis);
+        prompter.prompts.clear();
+        const bool searched = w->librarySearch();
+        if (c.refusal) {
+            EXPECT_FALSE(searched);
+            ASSERT_EQ(prompter.prompts.size(), 1);
+            EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+            EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
+
+            // Serving a controller, the search runs on whatever axis is set.
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &standIns);
+            prompter.prompts.clear();
+            w->librarySearch();
+            for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+                EXPECT_NE(p.title, u("问题"));
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
+        } else {
+            for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+                EXPECT_NE(p.title, u("问题"));
+        }
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    selectTwoLineRecord(w);
+    store->setXAxisType(2);
+    w->rightTabWidget->setCurrentIndex(0);
+    prompter.prompts.clear();
+    w->detectionAct->setEnabled(true);
+    w->detectionAct->trigger();
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->searchResultWidget);
+    for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+        EXPECT_FALSE(p.text.contains(u("本版本暂不可用")));
 }
 
 TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
