@@ -3,14 +3,44 @@
 // network-device commands bring up their real dialogs, which the operator cancels.
 #include "WalkDriver.h"
 
+#include "ConfigManager.h"
 #include "ConstantTempStationWidget.h"
+#include "DataSource.h"
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
+#include "GradeProgressBar.h"
 #include "PowerControl.h"
+#include "SearchResultWidget.h"
 
+#include <QComboBox>
+#include <QDateTime>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTabWidget>
+
+#include <cmath>
 
 namespace Walk {
 namespace {
+
+QByteArray storedDoubles(const QVector<double> &values)
+{
+    return DbSQLiteHelper::swapDoubleBytes(
+        QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
+}
+
+QVariantMap libraryEntry(const QString &name, const QVector<double> &x, const QVector<double> &y)
+{
+    QVariantMap r;
+    r["name"] = name;
+    r["cateid"] = -1;
+    r["laserlength"] = 785.0;
+    r["orglength"] = r["prelength"] = x.size();
+    r["orgwavelength"] = r["prewavelength"] = storedDoubles(x);
+    r["orgintensity"] = r["preintensity"] = storedDoubles(y);
+    r["createdate"] = r["modifydate"] = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    return r;
+}
 
 int visibleStations()
 {
@@ -81,6 +111,99 @@ void walkWindowCommands(Driver &d)
                },
                [&] { return kinds.join(", "); });
         s["prompts"] = kinds.join(", ");
+    });
+
+    d.step("识别检测: the Raman library's polystyrene-like entry found ahead of the decoy", [&](QJsonObject &s) {
+        const int modeBefore = d.window->workbenchState().runningMode();
+        s["modeBefore"] = modeBefore;
+        if (modeBefore != 1) {
+            d.press(d.action("ramanRunningModeAct", "拉曼"));
+            expect("拉曼", "running mode 1 and the panel idle",
+                   [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+                   [&] { return d.stateText(); });
+        }
+        d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
+        d.single("Raman for the library search");
+        d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
+        const SpectrumArraySet a = d.window->dataSource->arraysAt(0);
+        if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
+            throw Failure("单次 in Raman mode", "a processed spectrum on a Raman-shift axis",
+                          QString("%1 values").arg(a.processedSpectra.size()));
+
+        // The library: the sample's own lines, and a decoy with lines where the sample has none.
+        DbManager *library = d.window->dbManager(2);
+        if (!library || library->mode() != 1)
+            throw Unavailable("the Raman library is not the local file");
+        QVector<double> decoy;
+        for (double shift : a.processedRamanShifts) {
+            double v = 0.0;
+            for (double c : {450.0, 1250.0, 1850.0})
+                v += 8000.0 * std::exp(-0.5 * std::pow((shift - c) / 8.0, 2));
+            decoy << v;
+        }
+        for (const QVariantMap &entry : {libraryEntry("walk polystyrene", a.processedRamanShifts, a.processedSpectra),
+                                         libraryEntry("walk decoy", a.processedRamanShifts, decoy)})
+            if (!library->insertSpectrum(entry))
+                throw Failure("seeding the Raman library", "the entry stored", library->lastErrorText());
+
+        // The search on the Raman-shift axis, by HQI.
+        auto *ramanAxis = d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton");
+        QRadioButton *axisBefore = nullptr;
+        for (QRadioButton *b : d.window->visualizePanel()->findChildren<QRadioButton *>())
+            if (b->isChecked())
+                axisBefore = b;
+        d.setChecked(ramanAxis, true, "拉曼位移(cm-1)");
+        expect("拉曼位移(cm-1)", "the Raman-shift axis stored", [&] { return ConfigManager::getInstance()->getXAxisType() == 2; },
+               [&] { return QString("axis %1").arg(ConfigManager::getInstance()->getXAxisType()); });
+        SearchResultWidget *page = d.window->searchResultWidget;
+        auto *algorithms = page->findChild<QComboBox *>("algorithmCombo");
+        algorithms->setCurrentIndex(algorithms->findData(int(SearchHqi)));
+        const int promptsBefore = d.prompter->prompts.size();
+        d.press(d.action("detectionAct", "识别检测"));
+        expect("识别检测", "the page \"检测\" shown, \"walk polystyrene\" first and the quality bar above 0",
+               [&] {
+                   for (int i = promptsBefore; i < d.prompter->prompts.size(); ++i)
+                       if (d.prompter->prompts[i].title == QString::fromUtf8("问题"))
+                           return false;
+                   return d.window->rightTabWidget->currentWidget() == page && !page->results.isEmpty() &&
+                          page->results.first().value("name").toString() == "walk polystyrene" &&
+                          page->findChild<GradeProgressBar *>()->grade() > 0.0;
+               },
+               [&] {
+                   QStringList names;
+                   for (const QVariantMap &r : page->results)
+                       names << r.value("name").toString();
+                   return QString("results [%1], grade %2, %3 prompts")
+                       .arg(names.join(", "))
+                       .arg(page->findChild<GradeProgressBar *>()->grade())
+                       .arg(d.prompter->prompts.size() - promptsBefore);
+               });
+        s["first"] = page->results.first().value("name").toString();
+        s["results"] = page->results.size();
+        s["grade"] = page->findChild<GradeProgressBar *>()->grade();
+        s["screenshot"] = d.screenshot("library-search");
+        d.window->rightTabWidget->setCurrentIndex(0);
+        if (axisBefore && axisBefore != ramanAxis)
+            d.setChecked(axisBefore, true, axisBefore->text());
+
+        // Back to the running mode of the steps before.
+        const struct
+        {
+            int mode;
+            const char *name;
+            const char *text;
+        } modes[] = {{0, "normalRunningModeAct", "仅光谱仪"}, {11, "transRunningModeAct", "透射"},
+                     {21, "reflexRunningModeAct", "反射"},    {31, "radiaRunningModeAct", "辐射"},
+                     {41, "absorbRunningModeAct", "吸收"},    {51, "concentrationRunningModeAct", "微量紫外"},
+                     {61, "lasergaugeRunningModeAct", "激光测量"}};
+        for (const auto &m : modes) {
+            if (m.mode != modeBefore)
+                continue;
+            d.press(d.action(m.name, m.text));
+            expect(m.text, QString("running mode %1 and the panel idle").arg(modeBefore),
+                   [&] { return d.window->workbenchState().runningMode() == modeBefore && d.idle(); },
+                   [&] { return d.stateText(); });
+        }
     });
 
     d.step("测试功能: the menus leave the bar again", [&](QJsonObject &) {
