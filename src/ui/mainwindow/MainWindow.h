@@ -665,6 +665,9 @@ public Q_SLOTS:
     void importStandardFunc();
     void mixtureAnaysis();
     void onColorDataTriggered();
+    // The plot settings dialog made at start, modal; the selected records are redrawn afterwards
+    // whatever it answered.
+    void config();
 
     // ---- plot display options -------------------------------------------------------------
     // Each switch inverts its stored setting, sets its action's mark and applies the change.

@@ -9,6 +9,7 @@
 #include "DbManager.h"
 #include "DevicePanel.h"
 #include "PCAWidget.h"
+#include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
 #include "Prompter.h"
@@ -186,3 +187,14 @@ void MainWindow::importDB() {}
 void MainWindow::importStandardFunc() {}
 void MainWindow::mixtureAnaysis() {}
 void MainWindow::onColorDataTriggered() {}
+
+// ---- plot settings -------------------------------------------------------------------------------
+
+void MainWindow::config()
+{
+    if (!plotSettingWidget)
+        return;
+    plotSettingWidget->setModal(true);
+    Prompter::instance()->execDialog(plotSettingWidget);
+    redrawSelectedWithRescaledAxes();
+}

@@ -8,7 +8,11 @@
 #include "DiscoverNetworkDeviceDialog.h"
 #include "NoWheelComboBox.h"
 
+#include "OperatePanel.h"
 #include "PCAWidget.h"
+#include "PlsLearnDlg.h"
+#include "PlsPred.h"
+#include "PlotSettingWidget.h"
 #include "PowerControl.h"
 #include "SerialDeviceSimulator.h"
 #include "SearchResultWidget.h"
@@ -22,6 +26,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -403,6 +408,48 @@ TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
     EXPECT_EQ(w->rightTabWidget->currentWidget(), w->searchResultWidget);
     for (const ScriptedPrompter::Prompt &p : prompter.prompts)
         EXPECT_FALSE(p.text.contains(u("本版本暂不可用")));
+}
+
+TEST_F(InstrumentCommandsTest, ANewDeviceReimportsItsBlackbodyCalibrationIntoTheOperationsPage)
+{
+    MainWindow *w = open();
+    auto *status = w->operatePanel->findChild<QLabel *>("blackbodyStatusLabel");
+    ASSERT_NE(status, nullptr);
+    status->clear();
+    // The device's folder holds no calibration file: the page says so.
+    w->devicePanel->modeHost().reimportBlackbodyCalibration();
+    EXPECT_EQ(status->text(), u("导入失败 原因：未生成校准文件"));
+}
+
+TEST_F(InstrumentCommandsTest, TheConfigSlotRunsTheKeptPlotSettingsDialog)
+{
+    MainWindow *w = open();
+    prompter.prompts.clear();
+    w->config();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+    EXPECT_EQ(prompter.prompts[0].title, w->plotSettingWidget->windowTitle());
+    EXPECT_TRUE(w->plotSettingWidget->isModal());
+}
+
+TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
+{
+    MainWindow *w = open();
+    const struct
+    {
+        QAction *action;
+        QDialog *dialog;
+    } cases[] = {{w->plsLearnAct, w->plsLearnDlg}, {w->plsPredAct, w->plsPred}, {w->cameraSettingsAct, w->cameraSettingsWidget}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        ASSERT_NE(c.dialog, nullptr);
+        prompter.prompts.clear();
+        c.action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+        EXPECT_EQ(prompter.prompts[0].title, c.dialog->windowTitle());
+        EXPECT_TRUE(c.dialog->isModal());
+    }
 }
 
 TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
