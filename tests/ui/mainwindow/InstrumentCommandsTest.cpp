@@ -522,8 +522,15 @@ protected:
         EXPECT_EQ(SpectrometerManager::getInstance()->openSpectrometer(index, keys), 0);
         return keys.value(0);
     }
+    // The panel's start-up scan would reopen the devices during the commands' pauses.
+    static void holdStartupScan(MainWindow *w)
+    {
+        if (const int timer = w->devicePanel->startupScanTimer())
+            w->devicePanel->killTimer(timer);
+    }
     void list(MainWindow *w, const QStringList &keys)
     {
+        holdStartupScan(w);
         auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
         const QSignalBlocker blocker(combo);
         combo->clear();
@@ -640,6 +647,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     }
     Prompter::setInstance(&network);
     MainWindow *w = open();
+    holdStartupScan(w);
     w->addNetworkDeviceAct->trigger();
     Prompter::setInstance(&prompter);
 
@@ -660,6 +668,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
 TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
 {
     MainWindow *w = open();
+    holdStartupScan(w);
     w->addNetworkDeviceAct->trigger();
     EXPECT_EQ(w->deviceCount.load(), 0);
     EXPECT_FALSE(w->singleCollectAct->isEnabled());
