@@ -3388,7 +3388,7 @@ If the substance is correct, adjust its position and measure again</translation>
     </message>
     <message>
         <source>请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效</source>
-        <translation>Unplug the spectrometer's power, restart the spectrometer and restart the software for this to take effect</translation>
+        <translation>Unplug the spectrometer&apos;s power, restart the spectrometer and restart the software for this to take effect</translation>
     </message>
     <message>
         <source>正在周期性采集，请先停止采集后再进行操作</source>

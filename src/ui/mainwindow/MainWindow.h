@@ -587,16 +587,19 @@ public Q_SLOTS:
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
-    // Commands whose work is not in this build: each tells the operator that it is not available
-    // (a checkable entry drops its mark again) instead of doing nothing.
+    // The binning window, the drift dialog and the advanced settings are not in this build: each
+    // tells the operator that it is not available instead of doing nothing.
     void onBinningmodeTriggered();
+    void TemDriftSetting();
+    void spectrumAdvancedSettingFunc();
+    // The serial spectrometer opened or closed, network spectrometers connected (the stored
+    // settings applied to them), the laser's switch-on delay from the keypad, the external-trigger
+    // dialog, and the firmware upgrade (refused while acquiring or during a periodic run).
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();
     void laserDelayOpenFunc();
     void externalTriggerAdvSettingsFunc();
-    void TemDriftSetting();
     void onSpectrumFirmwareUpgradesTriggered(bool checked);
-    void spectrumAdvancedSettingFunc();
     // The Raman X-axis calibration: the medium dialog (after the device check, with the automatic
     // processing and interpolation switched off), and the run on the newest record that the
     // Raman processing starts when a calibration is pending.
