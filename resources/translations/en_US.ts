@@ -3827,6 +3827,206 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>保存摄像头图像</source>
         <translation>Save the camera image</translation>
     </message>
+    <message>
+        <source>多台设备采集</source>
+        <translation>Multi-device acquisition</translation>
+    </message>
+    <message>
+        <source>请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效</source>
+        <translation>Unplug the spectrometer&apos;s power, restart the spectrometer and restart the software for this to take effect</translation>
+    </message>
+    <message>
+        <source>正在周期性采集，请先停止采集后再进行操作</source>
+        <translation>Periodic acquisition is running; stop it before doing this</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation>version</translation>
+    </message>
+    <message>
+        <source>本次使用时间:   </source>
+        <translation>Used this session:   </translation>
+    </message>
+    <message>
+        <source>   分钟
+
+
+</source>
+        <translation>   minutes
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器总共使用时间:   </source>
+        <translation>Total laser use:   </translation>
+    </message>
+    <message>
+        <source>   小时
+
+
+</source>
+        <translation>   hours
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器剩余使用时间:   </source>
+        <translation>Remaining laser life:   </translation>
+    </message>
+    <message>
+        <source>   小时</source>
+        <translation>   hours</translation>
+    </message>
+    <message>
+        <source>激光器使用时间</source>
+        <translation>Laser use time</translation>
+    </message>
+    <message>
+        <source>获取温度失败！</source>
+        <translation>Failed to read the temperature!</translation>
+    </message>
+    <message>
+        <source>当前环境温度: </source>
+        <translation>Current ambient temperature: </translation>
+    </message>
+    <message>
+        <source>延时设置</source>
+        <translation>Delay setting</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>本功能仅适用于 IT6322A 可编程电源设备！！！</source>
+        <translation>This function only works with the IT6322A programmable power supply!!!</translation>
+    </message>
+    <message>
+        <source>IT6322控制</source>
+        <translation>IT6322 control</translation>
+    </message>
+    <message>
+        <source>摄像头已经打开，请在二轴电机，或者三轴电机页面中查看</source>
+        <translation>The camera is already open; see it on the two-axis or three-axis stage page</translation>
+    </message>
+    <message>
+        <source>请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作</source>
+        <translation>Move the Z axis to the nearest distance between objective and sample, then press OK to save the current position as the nearest, or cancel</translation>
+    </message>
+    <message>
+        <source>平台未连接，未保存Z轴位置</source>
+        <translation>Stage not connected; the Z position was not saved</translation>
+    </message>
+    <message>
+        <source>已经把当前Z轴位置保存为最近的距离。</source>
+        <translation>The current Z position was saved as the nearest distance.</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节(%1)</source>
+        <translation>Automatic integration time unit (%1)</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是拉曼模式，请切换X轴为拉曼坐标</source>
+        <translation>The X axis is not Raman shift; switch the X axis to Raman shift</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是波长，请切换X轴为波长</source>
+        <translation>The X axis is not wavelength; switch the X axis to wavelength</translation>
+    </message>
+    <message>
+        <source>训练</source>
+        <translation>Training</translation>
+    </message>
+    <message>
+        <source>颜色测量参数</source>
+        <translation>Colour measurement parameters</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节</source>
+        <translation>Automatic integration time unit</translation>
+    </message>
+    <message>
+        <source>532激光器功率调节</source>
+        <translation>532 laser power adjustment</translation>
+    </message>
+    <message>
+        <source>杂散光矫正</source>
+        <translation>Stray light correction</translation>
+    </message>
+    <message>
+        <source>IT6322电源控制</source>
+        <translation>IT6322 power supply control</translation>
+    </message>
+    <message>
+        <source>恒温台控制</source>
+        <translation>Temperature stage control</translation>
+    </message>
+    <message>
+        <source>触发板</source>
+        <translation>Trigger board</translation>
+    </message>
+    <message>
+        <source>相对照度图</source>
+        <translation>Relative irradiance map</translation>
+    </message>
+    <message>
+        <source>照度均匀图</source>
+        <translation>Irradiance uniformity map</translation>
+    </message>
+    <message>
+        <source>电机通信端口设置</source>
+        <translation>Motor port settings</translation>
+    </message>
+    <message>
+        <source>Z轴最大位置设置</source>
+        <translation>Z axis nearest position</translation>
+    </message>
+    <message>
+        <source>打开摄像头</source>
+        <translation>Open camera</translation>
+    </message>
+    <message>
+        <source>摄像头设置</source>
+        <translation>Camera settings</translation>
+    </message>
+    <message>
+        <source>保存摄像头全景拼接的图像</source>
+        <translation>Save camera panorama</translation>
+    </message>
+    <message>
+        <source>打开透射LED灯</source>
+        <translation>Switch on transmission LED</translation>
+    </message>
+    <message>
+        <source>导入基准光谱</source>
+        <translation>Import reference spectrum</translation>
+    </message>
+    <message>
+        <source>检索数据库</source>
+        <translation>Search library</translation>
+    </message>
+    <message>
+        <source>导出数据库</source>
+        <translation>Export library</translation>
+    </message>
+    <message>
+        <source>导入数据库</source>
+        <translation>Import library</translation>
+    </message>
+    <message>
+        <source>PLS 建立定量模型</source>
+        <translation>PLS build quantitative model</translation>
+    </message>
+    <message>
+        <source>PLS 定量分析</source>
+        <translation>PLS quantitative analysis</translation>
+    </message>
+    <message>
+        <source>语言设置</source>
+        <translation>Language settings</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

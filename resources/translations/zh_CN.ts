@@ -3827,6 +3827,206 @@ IP:%3</translation>
         <source>保存摄像头图像</source>
         <translation>保存摄像头图像</translation>
     </message>
+    <message>
+        <source>多台设备采集</source>
+        <translation>多台设备采集</translation>
+    </message>
+    <message>
+        <source>请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效</source>
+        <translation>请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效</translation>
+    </message>
+    <message>
+        <source>正在周期性采集，请先停止采集后再进行操作</source>
+        <translation>正在周期性采集，请先停止采集后再进行操作</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation>版本号</translation>
+    </message>
+    <message>
+        <source>本次使用时间:   </source>
+        <translation>本次使用时间:   </translation>
+    </message>
+    <message>
+        <source>   分钟
+
+
+</source>
+        <translation>   分钟
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器总共使用时间:   </source>
+        <translation>激光器总共使用时间:   </translation>
+    </message>
+    <message>
+        <source>   小时
+
+
+</source>
+        <translation>   小时
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器剩余使用时间:   </source>
+        <translation>激光器剩余使用时间:   </translation>
+    </message>
+    <message>
+        <source>   小时</source>
+        <translation>   小时</translation>
+    </message>
+    <message>
+        <source>激光器使用时间</source>
+        <translation>激光器使用时间</translation>
+    </message>
+    <message>
+        <source>获取温度失败！</source>
+        <translation>获取温度失败！</translation>
+    </message>
+    <message>
+        <source>当前环境温度: </source>
+        <translation>当前环境温度: </translation>
+    </message>
+    <message>
+        <source>延时设置</source>
+        <translation>延时设置</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>本功能仅适用于 IT6322A 可编程电源设备！！！</source>
+        <translation>本功能仅适用于 IT6322A 可编程电源设备！！！</translation>
+    </message>
+    <message>
+        <source>IT6322控制</source>
+        <translation>IT6322控制</translation>
+    </message>
+    <message>
+        <source>摄像头已经打开，请在二轴电机，或者三轴电机页面中查看</source>
+        <translation>摄像头已经打开，请在二轴电机，或者三轴电机页面中查看</translation>
+    </message>
+    <message>
+        <source>请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作</source>
+        <translation>请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作</translation>
+    </message>
+    <message>
+        <source>平台未连接，未保存Z轴位置</source>
+        <translation>平台未连接，未保存Z轴位置</translation>
+    </message>
+    <message>
+        <source>已经把当前Z轴位置保存为最近的距离。</source>
+        <translation>已经把当前Z轴位置保存为最近的距离。</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节(%1)</source>
+        <translation>积分时间单位自动调节(%1)</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是拉曼模式，请切换X轴为拉曼坐标</source>
+        <translation>您现在X轴不是拉曼模式，请切换X轴为拉曼坐标</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是波长，请切换X轴为波长</source>
+        <translation>您现在X轴不是波长，请切换X轴为波长</translation>
+    </message>
+    <message>
+        <source>训练</source>
+        <translation>训练</translation>
+    </message>
+    <message>
+        <source>颜色测量参数</source>
+        <translation>颜色测量参数</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节</source>
+        <translation>积分时间单位自动调节</translation>
+    </message>
+    <message>
+        <source>532激光器功率调节</source>
+        <translation>532激光器功率调节</translation>
+    </message>
+    <message>
+        <source>杂散光矫正</source>
+        <translation>杂散光矫正</translation>
+    </message>
+    <message>
+        <source>IT6322电源控制</source>
+        <translation>IT6322电源控制</translation>
+    </message>
+    <message>
+        <source>恒温台控制</source>
+        <translation>恒温台控制</translation>
+    </message>
+    <message>
+        <source>触发板</source>
+        <translation>触发板</translation>
+    </message>
+    <message>
+        <source>相对照度图</source>
+        <translation>相对照度图</translation>
+    </message>
+    <message>
+        <source>照度均匀图</source>
+        <translation>照度均匀图</translation>
+    </message>
+    <message>
+        <source>电机通信端口设置</source>
+        <translation>电机通信端口设置</translation>
+    </message>
+    <message>
+        <source>Z轴最大位置设置</source>
+        <translation>Z轴最大位置设置</translation>
+    </message>
+    <message>
+        <source>打开摄像头</source>
+        <translation>打开摄像头</translation>
+    </message>
+    <message>
+        <source>摄像头设置</source>
+        <translation>摄像头设置</translation>
+    </message>
+    <message>
+        <source>保存摄像头全景拼接的图像</source>
+        <translation>保存摄像头全景拼接的图像</translation>
+    </message>
+    <message>
+        <source>打开透射LED灯</source>
+        <translation>打开透射LED灯</translation>
+    </message>
+    <message>
+        <source>导入基准光谱</source>
+        <translation>导入基准光谱</translation>
+    </message>
+    <message>
+        <source>检索数据库</source>
+        <translation>检索数据库</translation>
+    </message>
+    <message>
+        <source>导出数据库</source>
+        <translation>导出数据库</translation>
+    </message>
+    <message>
+        <source>导入数据库</source>
+        <translation>导入数据库</translation>
+    </message>
+    <message>
+        <source>PLS 建立定量模型</source>
+        <translation>PLS 建立定量模型</translation>
+    </message>
+    <message>
+        <source>PLS 定量分析</source>
+        <translation>PLS 定量分析</translation>
+    </message>
+    <message>
+        <source>语言设置</source>
+        <translation>语言设置</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

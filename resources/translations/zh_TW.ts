@@ -3827,6 +3827,206 @@ IP:%3</translation>
         <source>保存摄像头图像</source>
         <translation>儲存攝像頭圖像</translation>
     </message>
+    <message>
+        <source>多台设备采集</source>
+        <translation>多台設備採集</translation>
+    </message>
+    <message>
+        <source>请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效</source>
+        <translation>請拔下光譜儀設備電源，重啟光譜儀，同時重啟軟體後才能生效</translation>
+    </message>
+    <message>
+        <source>正在周期性采集，请先停止采集后再进行操作</source>
+        <translation>正在週期性採集，請先停止採集後再進行操作</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation>版本號</translation>
+    </message>
+    <message>
+        <source>本次使用时间:   </source>
+        <translation>本次使用時間:   </translation>
+    </message>
+    <message>
+        <source>   分钟
+
+
+</source>
+        <translation>   分鐘
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器总共使用时间:   </source>
+        <translation>雷射器總共使用時間:   </translation>
+    </message>
+    <message>
+        <source>   小时
+
+
+</source>
+        <translation>   小時
+
+
+</translation>
+    </message>
+    <message>
+        <source>激光器剩余使用时间:   </source>
+        <translation>雷射器剩餘使用時間:   </translation>
+    </message>
+    <message>
+        <source>   小时</source>
+        <translation>   小時</translation>
+    </message>
+    <message>
+        <source>激光器使用时间</source>
+        <translation>雷射器使用時間</translation>
+    </message>
+    <message>
+        <source>获取温度失败！</source>
+        <translation>獲取溫度失敗！</translation>
+    </message>
+    <message>
+        <source>当前环境温度: </source>
+        <translation>當前環境溫度: </translation>
+    </message>
+    <message>
+        <source>延时设置</source>
+        <translation>延時設定</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>本功能仅适用于 IT6322A 可编程电源设备！！！</source>
+        <translation>本功能僅適用於 IT6322A 可程式電源設備！！！</translation>
+    </message>
+    <message>
+        <source>IT6322控制</source>
+        <translation>IT6322控制</translation>
+    </message>
+    <message>
+        <source>摄像头已经打开，请在二轴电机，或者三轴电机页面中查看</source>
+        <translation>攝像頭已經打開，請在二軸電機，或者三軸電機頁面中查看</translation>
+    </message>
+    <message>
+        <source>请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作</source>
+        <translation>請把Z軸調節到物鏡和被測物最近的距離，然後點擊確定按鈕，把當前位置保存為最近位置，或者取消本次操作</translation>
+    </message>
+    <message>
+        <source>平台未连接，未保存Z轴位置</source>
+        <translation>平台未連接，未保存Z軸位置</translation>
+    </message>
+    <message>
+        <source>已经把当前Z轴位置保存为最近的距离。</source>
+        <translation>已經把當前Z軸位置保存為最近的距離。</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节(%1)</source>
+        <translation>積分時間單位自動調節(%1)</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是拉曼模式，请切换X轴为拉曼坐标</source>
+        <translation>您現在X軸不是拉曼模式，請切換X軸為拉曼座標</translation>
+    </message>
+    <message>
+        <source>您现在X轴不是波长，请切换X轴为波长</source>
+        <translation>您現在X軸不是波長，請切換X軸為波長</translation>
+    </message>
+    <message>
+        <source>训练</source>
+        <translation>訓練</translation>
+    </message>
+    <message>
+        <source>颜色测量参数</source>
+        <translation>顏色測量參數</translation>
+    </message>
+    <message>
+        <source>积分时间单位自动调节</source>
+        <translation>積分時間單位自動調節</translation>
+    </message>
+    <message>
+        <source>532激光器功率调节</source>
+        <translation>532雷射器功率調節</translation>
+    </message>
+    <message>
+        <source>杂散光矫正</source>
+        <translation>雜散光矯正</translation>
+    </message>
+    <message>
+        <source>IT6322电源控制</source>
+        <translation>IT6322電源控制</translation>
+    </message>
+    <message>
+        <source>恒温台控制</source>
+        <translation>恆溫台控制</translation>
+    </message>
+    <message>
+        <source>触发板</source>
+        <translation>觸發板</translation>
+    </message>
+    <message>
+        <source>相对照度图</source>
+        <translation>相對照度圖</translation>
+    </message>
+    <message>
+        <source>照度均匀图</source>
+        <translation>照度均勻圖</translation>
+    </message>
+    <message>
+        <source>电机通信端口设置</source>
+        <translation>電機通訊埠設定</translation>
+    </message>
+    <message>
+        <source>Z轴最大位置设置</source>
+        <translation>Z軸最大位置設定</translation>
+    </message>
+    <message>
+        <source>打开摄像头</source>
+        <translation>打開攝像頭</translation>
+    </message>
+    <message>
+        <source>摄像头设置</source>
+        <translation>攝像頭設定</translation>
+    </message>
+    <message>
+        <source>保存摄像头全景拼接的图像</source>
+        <translation>保存攝像頭全景拼接的圖像</translation>
+    </message>
+    <message>
+        <source>打开透射LED灯</source>
+        <translation>打開透射LED燈</translation>
+    </message>
+    <message>
+        <source>导入基准光谱</source>
+        <translation>導入基準光譜</translation>
+    </message>
+    <message>
+        <source>检索数据库</source>
+        <translation>檢索資料庫</translation>
+    </message>
+    <message>
+        <source>导出数据库</source>
+        <translation>導出資料庫</translation>
+    </message>
+    <message>
+        <source>导入数据库</source>
+        <translation>導入資料庫</translation>
+    </message>
+    <message>
+        <source>PLS 建立定量模型</source>
+        <translation>PLS 建立定量模型</translation>
+    </message>
+    <message>
+        <source>PLS 定量分析</source>
+        <translation>PLS 定量分析</translation>
+    </message>
+    <message>
+        <source>语言设置</source>
+        <translation>語言設定</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>

@@ -191,6 +191,7 @@ enum SyncMode {
     SyncFirstMaster = 1,  // the first device triggers the others
     SyncAllSlaves = 2,    // every device waits for an outside trigger
     SyncIndependent = 3,  // each device by itself
+    SyncMultiDevice = 4,  // "多台设备采集": several devices collected together
 };
 
 // ---- coolers ----------------------------------------------------------------------------------------

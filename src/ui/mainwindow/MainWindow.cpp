@@ -12,6 +12,7 @@
 #include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"
+#include "SerialPort.h"
 
 #include "AboutDialog.h"
 #include "AddToBaseDialog.h"
@@ -39,6 +40,7 @@
 #include "FileReaderImport.h"
 #include "FileReaderManager.h"
 #include "FixedWaits.h"
+#include "TrainWidget.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
@@ -99,6 +101,8 @@ MainWindow *theWindow = nullptr;
 // How long a confirmed close waits for the acquisition thread before it
 // closes the devices anyway.
 constexpr int CollectStopWaitMs = 5000;
+// How long the close waits for a running training to end.
+constexpr int TrainingStopWaitMs = 5000;
 
 // The file services convert axes with the excitation wavelength the device panel shows.
 class WindowFileReaderHost : public FileReaderHost
@@ -165,6 +169,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
     initAcquisitionCommands();
     initMenus();
+    initCommandSwitches();
     initToolBars();
     initStatusBar();
     initState();
@@ -585,6 +590,9 @@ void MainWindow::storeLaserTime()
 
 void MainWindow::shutdownDevices()
 {
+    // A running training calls into its page from its thread: it ends before anything goes away.
+    if (trainWidget)
+        trainWidget->stopTraining(static_cast<unsigned long>(FixedWaits::ms(TrainingStopWaitMs)));
     // The 3-D windows stop taking acquisitions before the devices go.
     close3DWindows();
     PythonProcess::getInstance()->stopPyExe();
@@ -599,6 +607,13 @@ void MainWindow::shutdownDevices()
 
     // The light source goes off while the spectrometer that may carry it is still open.
     devicePanel->setLaserOff(true);
+    // The power supply's outputs go off with its page.
+    if (powerControlPage) {
+        const int page = leftTabWidget->indexOf(powerControlPage);
+        if (page >= 0)
+            leftTabWidget->removeTab(page);
+        delete powerControlPage.data();
+    }
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
     spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);

@@ -49,6 +49,7 @@ class SequenceIntensityDialog;
 class TimeSequenceDialog;
 class SequencePlot;
 class SequenceXOffsetDialog;
+class SerialPort;
 class SlopeGraphWidget;
 class TimeSeriesSettingPanel;
 class TrainWidget;
@@ -327,10 +328,6 @@ public:
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
-    QAction *openBigCameraAct = nullptr;   // "打开摄像头大窗"
-    QAction *cameraCrosshairAct = nullptr; // "打开十字准星" (checkable, starts checked)
-    QAction *cameraStandardizationAct = nullptr; // "标尺设置"
-    QAction *saveCameraImgAct = nullptr;   // "保存摄像头图像"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -339,6 +336,48 @@ public:
     QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
+    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4 (in no menu)
+    // "设置": the colour entry and the three stored switches.
+    QAction *colorDataAct = nullptr;                    // "颜色测量参数" (checkable, only its mark)
+    QAction *integralTimeUnitSelfAdaptionAct = nullptr; // "积分时间单位自动调节(ON)" / "(OFF)"
+    QAction *laser532PowerAdjustAct = nullptr;          // "532激光器功率调节"
+    QAction *strayLightCorrectionAct = nullptr;         // "杂散光矫正"
+    // "工具"
+    QAction *powerControlAct = nullptr;        // "IT6322电源控制" (checkable)
+    QAction *constantTempStationAct = nullptr; // "恒温台控制"
+    QAction *pulseBoardAct = nullptr;          // "触发板"
+    // The two menus that never reach the bar.
+    QAction *sequenceIntensityAct = nullptr;  // "幅值(Y轴) 时序采集"
+    QAction *sequenceXOffsetAct = nullptr;    // "最大能量对应峰位(X轴) 时序采集"
+    QAction *relativeIrradianceAct = nullptr; // "相对照度图"
+    QAction *uniformityAct = nullptr;         // "照度均匀图"
+    // Instruments, camera and stages in no menu.
+    QAction *laserUsedTimeAct = nullptr;         // "激光器使用时间"
+    QAction *openLEDAct = nullptr;               // "打开透射LED灯"
+    QAction *openCameraAct = nullptr;            // "打开摄像头"
+    QAction *openBigCameraAct = nullptr;         // "打开摄像头大窗"
+    QAction *cameraCrosshairAct = nullptr;       // "打开十字准星" (checkable, starts checked)
+    QAction *cameraStandardizationAct = nullptr; // "标尺设置"
+    QAction *cameraSettingsAct = nullptr;        // "摄像头设置"
+    QAction *saveCameraImgAct = nullptr;         // "保存摄像头图像"
+    QAction *savePanoramaImgAct = nullptr;       // "保存摄像头全景拼接的图像"
+    QAction *motorComAct = nullptr;              // "电机通信端口设置"
+    QAction *maxZPositionAct = nullptr;          // "Z轴最大位置设置"
+    // Library and quantitative commands in no menu.
+    QAction *searchDatabaseAct = nullptr;  // "检索数据库"
+    QAction *importStandardAct = nullptr;  // "导入基准光谱"
+    QAction *exportDBAct = nullptr;        // "导出数据库"
+    QAction *importDBAct = nullptr;        // "导入数据库"
+    QAction *plsLearnAct = nullptr;        // "PLS 建立定量模型"
+    QAction *plsPredAct = nullptr;         // "PLS 定量分析"
+    QAction *languageSettingAct = nullptr; // "语言设置" (no connection)
+    QAction *displaySettingAct = nullptr;  // "显示设置" (no connection)
+    // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
+    // (made on first use, kept so the quit can switch the outputs off).
+    QPointer<QWidget> powerControlPage;
+    std::unique_ptr<SerialPort> powerSupplyPort;
+    // The trigger-board manager, made on first use without a parent.
+    QPointer<QWidget> triggerBoardManager;
     // Library.
     QAction *addToDatabaseAct = nullptr; // "加入数据库"
     QAction *detectionAct = nullptr;     // "识别检测"
@@ -590,16 +629,19 @@ public Q_SLOTS:
     // The cooler windows, refused while acquiring.
     void tecSettingsFunc();
     void multiChannelTECSettingFunc();
-    // Commands whose work is not in this build: each tells the operator that it is not available
-    // (a checkable entry drops its mark again) instead of doing nothing.
+    // The binning window, the drift dialog and the advanced settings are not in this build: each
+    // tells the operator that it is not available instead of doing nothing.
     void onBinningmodeTriggered();
+    void TemDriftSetting();
+    void spectrumAdvancedSettingFunc();
+    // The serial spectrometer opened or closed, network spectrometers connected (the stored
+    // settings applied to them), the laser's switch-on delay from the keypad, the external-trigger
+    // dialog, and the firmware upgrade (refused while acquiring or during a periodic run).
     void serialConnectMenuFunc();
     void onAddNetworkDeviceTriggered();
     void laserDelayOpenFunc();
     void externalTriggerAdvSettingsFunc();
-    void TemDriftSetting();
     void onSpectrumFirmwareUpgradesTriggered(bool checked);
-    void spectrumAdvancedSettingFunc();
     // The Raman X-axis calibration: the medium dialog (after the device check, with the automatic
     // processing and interpolation switched off), and the run on the newest record that the
     // Raman processing starts when a calibration is pending.
@@ -631,6 +673,46 @@ public Q_SLOTS:
     void getTemperture();
     void addToDatabase() override;
     void detection();
+
+    // ---- spectrometers as a set, instruments, camera and stages -----------------------------
+    // After a scan or a network connection: each open listed device gets its stored time,
+    // boxcar and averaging, with event-processing pauses between them.
+    void applyStoredDeviceSettings();
+    void multiSpecModeTriggered(QAction *action);
+    void parallelConnectionAllMasterFunc();
+    void parallelConnectionFirstMasterFunc();
+    void parallelConnectionAllSlaveFunc();
+    void parallelConnectionSingleMasterFunc();
+    void multiSpectrumFunc();
+    void getLaserUsedTime();
+    void onContorlPower();
+    void onConstantTempStationClick();
+    void onPulseBoardFunc();
+    void openLEDFunc();
+    void openCameraFunc();
+    void openCameraSettings();
+    void savePanoramaImg();
+    void openSingleMotor();
+    void openTwoMotor();
+    void maxZPositionFunc();
+    void relativeIrradianceFunc();
+    void uniformityFunc();
+
+    // ---- library, identification and quantitative commands ----------------------------------
+    // The local library search of the selected record (the local libraries ask for it); true when
+    // it finished here.
+    bool librarySearch() override;
+    void plsLearnFunc();
+    void plsPredFunc();
+    void princomp();
+    void exportDB();
+    void importDB();
+    void importStandardFunc();
+    void mixtureAnaysis();
+    void onColorDataTriggered();
+    // The plot settings dialog made at start, modal; the selected records are redrawn afterwards
+    // whatever it answered.
+    void config();
 
     // ---- plot display options -------------------------------------------------------------
     // Each switch inverts its stored setting, sets its action's mark and applies the change.
@@ -740,6 +822,11 @@ private:
     void initMenus();
     void initToolBars();
     void initStatusBar();
+    // The settings switches, the group of working modes and the libraries' search requests.
+    void initCommandSwitches();
+    void setIntegralTimeUnitText();
+    // One stage kind (1 one-axis, 2 two-axis) chosen or dropped through its action.
+    void chooseStageKind(int kind, QAction *own);
     // The start states of the actions: what waits for a spectrometer, the hidden reset, the marked scale.
     void applyActionStartStates();
     // Tells the operator through the prompter and the status text that a command is not

@@ -3,8 +3,6 @@
 #include "MainWindow.h"
 
 #include "AddCategoryDialog.h"
-#include "AddToBaseDialog.h"
-#include "AddToPyMixtureDBDialog.h"
 #include "CompensationDriftSetting.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -107,17 +105,24 @@ void MainWindow::initActions()
     {
         QAction *MainWindow::*member;
         const char *text;
+        const char *name;
     } groupEntries[] = {
-        {&MainWindow::libsTriggerInAct, QT_TR_NOOP("LIBS模式 接受外部触发信号")},
-        {&MainWindow::libsTriggerOutAct, QT_TR_NOOP("LIBS模式 对外发出触发信号")},
-        {&MainWindow::sequentialCollectAct, QT_TR_NOOP("地物模式 顺序依次采集")},
-        {&MainWindow::singleSpectrometerAct, QT_TR_NOOP("单光谱仪工作")},
+        {&MainWindow::libsTriggerOutAct, QT_TR_NOOP("LIBS模式 对外发出触发信号"), "libsTriggerOutAct"},
+        {&MainWindow::libsTriggerInAct, QT_TR_NOOP("LIBS模式 接受外部触发信号"), "libsTriggerInAct"},
+        {&MainWindow::sequentialCollectAct, QT_TR_NOOP("地物模式 顺序依次采集"), "sequentialCollectAct"},
+        {&MainWindow::singleSpectrometerAct, QT_TR_NOOP("单光谱仪工作"), "singleSpectrometerAct"},
+        {&MainWindow::multiDeviceCollectAct, QT_TR_NOOP("多台设备采集"), "multiDeviceCollectAct"},
     };
     for (const auto &entry : groupEntries) {
         auto *action = new QAction(tr(entry.text), multiSpecModeGroup);
         action->setCheckable(true);
         this->*entry.member = action;
+        action->setObjectName(QString::fromLatin1(entry.name));
     }
+    // The stage kinds are switched through their marks from the start.
+    for (QAction *stage : {microscopeRunningModeAct, singleMotorAct, twoMotorAct})
+        stage->setCheckable(true);
+    cameraCrosshairAct->setChecked(true);
 
     markDisplayIcons();
     markScaleIcons();
@@ -158,8 +163,14 @@ void MainWindow::initMenus()
         if (spec.onMenuBar)
             menuBar()->addMenu(menu);
     }
-    for (QAction *action : multiSpecModeGroup->actions())
-        multiSpectrometerMenu->addAction(action);
+    // The group's menu: the two trigger modes, then the others apart; "多台设备采集" is in no menu.
+    multiSpectrometerMenu->addAction(libsTriggerInAct);
+    multiSpectrometerMenu->addAction(libsTriggerOutAct);
+    multiSpectrometerMenu->addSeparator();
+    multiSpectrometerMenu->addAction(sequentialCollectAct);
+    multiSpectrometerMenu->addSeparator();
+    multiSpectrometerMenu->addAction(singleSpectrometerAct);
+    multiSpectrometerMenu->addSeparator();
 }
 
 void MainWindow::initToolBars()
@@ -331,10 +342,6 @@ void MainWindow::podPredFunc()
 }
 
 void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
-void MainWindow::serialConnectMenuFunc() { tellCommandNotAvailable(serialConnectAct); }
-void MainWindow::onAddNetworkDeviceTriggered() { tellCommandNotAvailable(addNetworkDeviceAct); }
-void MainWindow::laserDelayOpenFunc() { tellCommandNotAvailable(laserDelayOpenAct); }
-void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool) { tellCommandNotAvailable(spectrumFirmwareUpgradesAct); }
 void MainWindow::viewDatabase()
 {
     if (!viewDatabaseWidget)
@@ -352,46 +359,4 @@ void MainWindow::importNetDB()
 {
     if (ramanLibrary)
         ramanLibrary->updateSpectraView();
-}
-void MainWindow::help() { tellCommandNotAvailable(helpAct); }
-void MainWindow::getTemperture() { tellCommandNotAvailable(temperatureAct); }
-void MainWindow::detection() { tellCommandNotAvailable(detectionAct); }
-
-void MainWindow::addToDatabase()
-{
-    Prompter *prompter = Prompter::instance();
-    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
-    if (index == -1) {
-        prompter->information(this, tr("添加失败"), tr("当前程序没有选中的光谱数据"));
-        return;
-    }
-    const QVector<double> x = dataSource->getXAxisList(-1).value(index);
-    const QVector<double> y = dataSource->getYDataList(-1).value(index);
-    if (x.isEmpty()) {
-        prompter->warning(this, tr("警告"), tr("请先进行采集。"));
-        return;
-    }
-    if (!hasSelectedSpectrum(true))
-        return;
-    const int mode = workbench->runningMode();
-    if (mode != RUNNING_MODE_RAMAN && mode != RUNNING_MODE_REFLECTION)
-        return;
-    if (searchResultWidget && searchResultWidget->currentAlgorithmId() == SearchServiceMixture) {
-        AddToPyMixtureDBDialog dialog;
-        dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
-                               int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
-        dialog.setModal(true);
-        prompter->execDialog(&dialog);
-        return;
-    }
-    // Prepared only when it is shown: its peak detection would otherwise run on the spectrum of
-    // its last opening (and fill the peak page with it) while the feature entry is open.
-    addToBaseDialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
-    addToBaseDialog->setModal(true);
-    const SpectrumArraySet a = dataSource->arraysAt(index);
-    addToBaseDialog->setSpectrum(a.wavelengths, a.ramanShifts, a.darkSpectra, a.rawSpectra, a.darkSubtractedSpectra,
-                                 a.processedWavelengths, a.processedRamanShifts, a.resampledDarkSpectra,
-                                 a.resampledSpectra, a.processedSpectra, dataSource->records.value(index));
-    addToBaseDialog->setSpectrumName(dataSource->records.value(index).value(RecordKey::Name).toString());
-    addToBaseDialog->show();
 }

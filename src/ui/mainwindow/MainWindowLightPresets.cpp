@@ -15,6 +15,7 @@
 #include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "ViewDatabaseWidget.h"
+#include "TrainWidget.h"
 #include "WorkbenchState.h"
 #include "WindowDeviceHosts.h"
 
@@ -112,6 +113,11 @@ void MainWindow::applyLightPresetToWindow(int preset)
         for (QWidget *page : std::initializer_list<QWidget *>{viewDatabaseWidget, searchResultWidget, pcaWidget})
             dropPage(rightTabWidget, page);
     }
+    // The training page trains on the Raman library: it follows the library pages in Raman mode only.
+    if (rows.libraryPagesPlaced && workbench->runningMode() == RUNNING_MODE_RAMAN && pcaWidget)
+        putPage(rightTabWidget, trainWidget, rightTabWidget->indexOf(pcaWidget) + 1, tr("训练"));
+    else
+        dropPage(rightTabWidget, trainWidget);
     if (rows.colourPage == WindowPresetRows::ColourAt4)
         putPage(rightTabWidget, colorPanel, 4, tr("颜色测量"));
     if (rows.concentrationPage == WindowPresetRows::ConcentrationAt8)

@@ -16,6 +16,7 @@
 #include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "ViewDatabaseWidget.h"
+#include "TrainWidget.h"
 #include "RadiationCoef.h"
 #include "VisualizePanel.h"
 #include "WorkbenchState.h"
@@ -264,6 +265,12 @@ void MainWindow::arrangeModeTabs(int mode)
         placePage(rightTabWidget, colorPanel, 3);
         break;
     }
+
+    // The training page trains on the Raman library: its tab stands after the Raman pages only.
+    if (raman)
+        placePage(rightTabWidget, trainWidget, pageIndex(rightTabWidget, pcaWidget) + 1, tr("训练"));
+    else
+        removePage(rightTabWidget, trainWidget);
 
     // The flux panel with the result server's controls: where the colour panel stands in the
     // other measurement modes.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <QWidget>
 

@@ -94,6 +94,13 @@ void WindowDeviceModeHost::setOperationWidgetsEnabled(int mode, bool on)
         window->operatePanel->setStandardFileEnabled(OperatePanel::RadiaStandardFile, on);
 }
 
+// A newly selected device gets the blackbody calibration of its own reference folder.
+void WindowDeviceModeHost::reimportBlackbodyCalibration()
+{
+    if (window->operatePanel)
+        window->operatePanel->onImportBlackbodyAdjustFileClicked();
+}
+
 void WindowDeviceModeHost::cancelExternalTriggers()
 {
     MainWindow::cancelAllExternalTriggers();

@@ -31,6 +31,7 @@ public:
     void applyModePages(int mode) override;
     void applyLightPreset(int preset) override;
     void setOperationWidgetsEnabled(int mode, bool on) override;
+    void reimportBlackbodyCalibration() override;
     void cancelExternalTriggers() override;
 
 private:

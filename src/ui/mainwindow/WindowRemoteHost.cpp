@@ -266,8 +266,12 @@ void WindowRemoteHost::showProcessedSpectra()
 
 bool WindowRemoteHost::startDetection()
 {
-    // The window's identification command is not part of this build: nothing starts.
-    return false;
+    // The operator's identification command; the local library's search request answers the
+    // controller with the results.
+    if (!window || !window->searchResultWidget)
+        return false;
+    window->detection();
+    return true;
 }
 
 RemoteSettingSources WindowRemoteHost::settingSources() const

@@ -1,5 +1,7 @@
 #include "WindowSearchHost.h"
 
+#include "RemoteManager.h"
+
 #include "CollectSettingWidget.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -100,9 +102,35 @@ void WindowSearchHost::showToast(const QString &text, int ms)
         Toast::showTip(text, ms, window);
 }
 
+bool WindowSearchHost::sample(QVector<double> *x, QVector<double> *y) const
+{
+    // The selected record as the plots show it: the x axis and the intensities of the display kind.
+    if (!window || !window->dataSource || !window->dataSourcePanel)
+        return false;
+    const int index = window->dataSourcePanel->getCurrentIndex();
+    const QVector<double> xs = window->dataSource->getXAxisList(-1).value(index);
+    const QVector<double> ys = window->dataSource->getYDataList(-1).value(index);
+    if (index < 0 || xs.isEmpty() || xs.size() != ys.size())
+        return false;
+    *x = xs;
+    *y = ys;
+    return true;
+}
+
+void WindowSearchHost::detection()
+{
+    if (window)
+        window->detection();
+}
+
 bool WindowSearchHost::remoteIsClient() const
 {
     return RemoteManager::getInstance()->isClient();
+}
+
+bool WindowSearchHost::remoteIsServer() const
+{
+    return RemoteManager::getInstance()->isServer();
 }
 
 bool WindowSearchHost::remoteIsConnected() const

@@ -5,7 +5,7 @@
 class MainWindow;
 
 // The window and its pages as the search and training panels reach them. What has no
-// page yet (the display sample, the server role of the remote link) keeps the defaults: nothing there.
+// page yet keeps the defaults: nothing there.
 class WindowSearchHost : public SearchPanelHost
 {
 public:
@@ -16,6 +16,7 @@ public:
     void detach() { window = nullptr; }
 
     QList<QVariantMap> libraryRecords() const override;
+    bool sample(QVector<double> *x, QVector<double> *y) const override;
     int currentRecordIndex() const override;
     bool rawSample(int index, QVector<double> *x, QVector<double> *y) const override;
     QCustomPlot *plot() const override;
@@ -29,8 +30,10 @@ public:
     void updateProgress(int value) override;
     void showLibraryResultsPage() override;
     void showToast(const QString &text, int ms) override;
+    void detection() override;
     // The client role: the search goes to the controlled instance.
     bool remoteIsClient() const override;
+    bool remoteIsServer() const override;
     bool remoteIsConnected() const override;
     bool detectionSpectrum(unsigned algorithm, unsigned threshold, unsigned maxResults, unsigned tolerance,
                            unsigned mixtureCount) override;

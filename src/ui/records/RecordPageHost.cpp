@@ -88,9 +88,10 @@ void RecordPageHost::addToDatabase()
         nullptr, title, QCoreApplication::translate("RecordPageHost", "%1：本版本暂不可用").arg(title));
 }
 
-void RecordPageHost::librarySearch()
+bool RecordPageHost::librarySearch()
 {
     const QString title = QCoreApplication::translate("RecordPageHost", "检测识别");
     Prompter::instance()->information(
         nullptr, title, QCoreApplication::translate("RecordPageHost", "%1：本版本暂不可用").arg(title));
+    return false;
 }

@@ -70,7 +70,7 @@ public:
     // The window's library commands; both take the current record from the record page. Until
     // a window brings them they tell the operator that they are not available.
     virtual void addToDatabase();
-    virtual void librarySearch();
+    virtual bool librarySearch();
 
     // The record page's switches and current record (SpectrumPlotterHost).
     bool liveRawShown() const override;

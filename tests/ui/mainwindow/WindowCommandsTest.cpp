@@ -578,10 +578,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
-        &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
-        &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
-        &MainWindow::spectrumFirmwareUpgradesAct,
-        &MainWindow::helpAct, &MainWindow::temperatureAct, &MainWindow::detectionAct,
+        &MainWindow::binningmodeAct,
     };
     for (QAction *MainWindow::*member : pending)
         expectNotAvailable(w, prompter, member);

@@ -112,7 +112,11 @@ public:
     QVector<double> *ambientBackground() override { return hasAmbientBackground ? &ambient : nullptr; }
     ColourResultPanel &colourResultPanel() override { return colours ? *colours : ColourResultPanel::none(); }
     void addToDatabase() override { ++libraryAdds; }
-    void librarySearch() override { ++librarySearches; }
+    bool librarySearch() override
+    {
+        ++librarySearches;
+        return false;
+    }
 
     // The window's state the store reads its display mode from (processed unless a test changes it).
     WorkbenchState workbench;

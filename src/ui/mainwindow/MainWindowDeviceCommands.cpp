@@ -1,0 +1,374 @@
+// The window's commands for the spectrometers as a set and for the instruments around them: stored
+// settings after a scan, network spectrometers, the working modes of several spectrometers, the
+// firmware and version commands, the laser's time and delay, the temperature, the power supply,
+// the temperature stage, the trigger board, the LED, the camera and the stage kinds.
+#include "MainWindow.h"
+
+#include "CollectThread.h"
+#include "ConfigManager.h"
+#include "ConstantTempStationWidget.h"
+#include "DevicePanel.h"
+#include "DiscoverNetworkDeviceDialog.h"
+#include "FirmwareUpgradesDialog.h"
+#include "FixedWaits.h"
+#include "PinControlWidget.h"
+#include "PowerControl.h"
+#include "Prompter.h"
+#include "SerialPort.h"
+#include "DataSyncManager.h"
+#include "SpectrometerManager.h"
+#include "StandInPanels.h"
+#include "VirtualKeyboardDialog.h"
+#include "WaitProcessingEvents.h"
+#include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
+#include "trigger/TriggerWidgetMgr.h"
+#include "BigCameraWidget.h"
+#include "CameraSettingsWidget.h"
+#include "CameraStandardization.h"
+#include "PanoramaCamera.h"
+#include "ToupCameraThread.h"
+#include "MovingPlatform.h"
+#include "PeriodCollectWidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QTabWidget>
+
+namespace {
+// The pause after each stored setting reaches a device (nominal, through FixedWaits).
+constexpr int StoredSettingPauseMs = 200;
+// The rated life of a Raman laser, in hours.
+constexpr int RatedLaserHours = 5000;
+// The shortest switch-on delay of the laser, in milliseconds.
+constexpr int ShortestLaserDelayMs = 50;
+} // namespace
+
+// ---- spectrometers as a set ---------------------------------------------------------------------
+
+void MainWindow::applyStoredDeviceSettings()
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    ConfigManager *store = ConfigManager::getInstance();
+    const int pause = FixedWaits::ms(StoredSettingPauseMs);
+    for (const QString &key : devicePanel->listedDeviceKeys()) {
+        // A listed key whose device has closed since is left alone.
+        if (manager->getDeviceInfo(key).kind == SpectrometerKindNone)
+            continue;
+        manager->setIntegrationTime(key, uint32_t(store->getUsIntegration(key)));
+        waitProcessingEvents(pause);
+        manager->setBoxcar(key, store->getBoxcar(key));
+        waitProcessingEvents(pause);
+        manager->setAverage(key, store->getAvgCountHard(key));
+        waitProcessingEvents(pause);
+        manager->setSoftAverage(key, store->getAvgCount(key));
+    }
+}
+
+void MainWindow::onAddNetworkDeviceTriggered()
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    manager->closeSpectrometers(SpectrometerKindNetwork);
+    {
+        DiscoverNetworkDeviceDialog dialog(this);
+        dialog.setModal(true);
+        Prompter::instance()->execDialog(&dialog);
+    }
+    QStringList keys = manager->getDeviceKeys();
+    deviceCount = keys.size();
+    if (!keys.isEmpty()) {
+        enableCollectControls();
+        for (QAction *action : {singleCollectAct, continueCollectAct, darkCollectAct, lightCollectAct, signalDarkCollectAct})
+            action->setEnabled(true);
+        if (periodCollectWidget)
+            periodCollectWidget->enablePeriodStart();
+        if (keys.size() >= 2) {
+            manager->rebuildDataSyncManager(ConfigManager::getInstance()->getSplicePoints(keys.size() - 1));
+            if (const std::shared_ptr<DataSyncManager> sync = manager->getDataSyncManager())
+                keys = sync->getDeviceKeys();
+        }
+        manager->startCorrectionCoefReader();
+    }
+    devicePanel->session().collectThread->deviceCount.store(deviceCount);
+    // The panel lists the keys in this order and selects the first; its own scan path applies the
+    // stored settings and tells the pin panel.
+    if (!keys.isEmpty())
+        devicePanel->updateSpecDevice(keys);
+    applyStoredDeviceSettings();
+    pinControlWidget->setSpectrometerList(keys);
+}
+
+void MainWindow::multiSpecModeTriggered(QAction *action)
+{
+    int mode = SyncFirstMaster;
+    if (action == libsTriggerOutAct)
+        mode = SyncFirstMaster;
+    else if (action == libsTriggerInAct)
+        mode = SyncAllSlaves;
+    else if (action == sequentialCollectAct)
+        mode = SyncSequential;
+    else if (action == singleSpectrometerAct)
+        mode = SyncIndependent;
+    else if (action == multiDeviceCollectAct)
+        mode = SyncMultiDevice;
+    devicePanel->setSyncMode(mode);
+    ConfigManager::getInstance()->setSpecParallelMode(mode);
+    Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+namespace {
+void markParallelMode(QAction *checked, std::initializer_list<QAction *> entries)
+{
+    for (QAction *action : entries)
+        action->setChecked(action == checked);
+}
+} // namespace
+
+void MainWindow::parallelConnectionAllMasterFunc()
+{
+    markParallelMode(sequentialCollectAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncSequential);
+    Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void MainWindow::parallelConnectionFirstMasterFunc()
+{
+    markParallelMode(libsTriggerOutAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncFirstMaster);
+    Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void MainWindow::parallelConnectionAllSlaveFunc()
+{
+    markParallelMode(libsTriggerInAct, {sequentialCollectAct, libsTriggerOutAct, libsTriggerInAct});
+    ConfigManager::getInstance()->setSpecParallelMode(SyncAllSlaves);
+    Prompter::instance()->information(this, tr("成功"), tr("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+}
+
+void MainWindow::parallelConnectionSingleMasterFunc() {}
+
+void MainWindow::multiSpectrumFunc()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    const bool on = store->getMultiSpectrum() <= 0;
+    store->setMultiSpectrum(on ? 2 : 0);
+    multiSpectrumAct->setChecked(on);
+    devicePanel->session().collectThread->multiSpectrumCount.store(on ? 2 : 0);
+}
+
+void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool)
+{
+    Prompter *prompter = Prompter::instance();
+    if (devicePanel->session().collectThread->isRunning()) {
+        prompter->question(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"));
+        return;
+    }
+    if (periodCollectWidget && periodCollectWidget->collectMode != 0) {
+        prompter->question(this, tr("问题"), tr("正在周期性采集，请先停止采集后再进行操作"));
+        return;
+    }
+    FirmwareUpgradesDialog dialog(devicePanel->selectedDeviceKey(), this);
+    dialog.setModal(true);
+    prompter->execDialog(&dialog);
+}
+
+void MainWindow::help()
+{
+    const QString key = devicePanel->selectedDeviceKey();
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    char stm[20] = {};
+    char fpga[20] = {};
+    manager->getStm32Version(key, stm, sizeof stm);
+    manager->getFpgaVersion(key, fpga, sizeof fpga);
+    // A reply that fills the buffer has no terminator of its own.
+    const QString stmText = QString::fromLatin1(stm, int(qstrnlen(stm, sizeof stm)));
+    const QString fpgaText = QString::fromLatin1(fpga, int(qstrnlen(fpga, sizeof fpga)));
+    Prompter::instance()->information(
+        this, tr("设备版本号"),
+        QStringLiteral("STM %1: %2\n\nFPGA %3: %4").arg(tr("版本号"), stmText, tr("版本号"), fpgaText));
+}
+
+void MainWindow::serialConnectMenuFunc()
+{
+    devicePanel->serialConnectFunc();
+}
+
+// ---- laser, temperature and delay ---------------------------------------------------------------
+
+void MainWindow::getLaserUsedTime()
+{
+    const qint64 stored = qint64(ConfigManager::getInstance()->getLaserTime());
+    const qint64 used = laserUseSeconds > 0 ? laserUseSeconds : 0;
+    const qint64 totalHours = (stored + used) / 3600;
+    const qint64 remainingHours = RatedLaserHours - totalHours;
+    const QString text = tr("本次使用时间:   ") + QString::number(used / 60) + tr("   分钟\n\n\n") +
+                         tr("激光器总共使用时间:   ") + QString::number(totalHours) + tr("   小时\n\n\n") +
+                         tr("激光器剩余使用时间:   ") + QString::number(remainingHours) + tr("   小时");
+    Prompter::instance()->information(this, tr("激光器使用时间"), text);
+}
+
+void MainWindow::getTemperture()
+{
+    float value = 0.0f;
+    const int result = SpectrometerManager::getInstance()->getCurrentTemperature(devicePanel->selectedDeviceKey(), &value);
+    // A failed read is told as such rather than shown as a reading of 0 ℃.
+    if (result != 0) {
+        Prompter::instance()->warning(this, tr("当前环境温度"), tr("获取温度失败！"));
+        return;
+    }
+    Prompter::instance()->information(this, tr("当前环境温度"),
+                                      tr("当前环境温度: ") + QString::number(double(value), 'g', 6) + QStringLiteral("℃"));
+}
+
+void MainWindow::laserDelayOpenFunc()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    VirtualKeyboardDialog keypad(1, tr("延时设置"), store->getLaserDelayOpen(), this);
+    keypad.setModal(true);
+    Prompter::instance()->execDialog(&keypad);
+    if (!keypad.accepted)
+        return;
+    bool ok = false;
+    int delay = keypad.result.toInt(&ok, 10);
+    if (!ok)
+        delay = 0;
+    store->setLaserDelayOpen(qMax(delay, ShortestLaserDelayMs));
+}
+
+// ---- instruments --------------------------------------------------------------------------------
+
+void MainWindow::onContorlPower()
+{
+    if (powerControlAct->isChecked()) {
+        if (!powerSupplyPort)
+            powerSupplyPort = std::make_unique<SerialPort>();
+        auto *panel = new PowerControl(*powerSupplyPort);
+        Prompter::instance()->information(this, tr("注意"), tr("本功能仅适用于 IT6322A 可编程电源设备！！！"));
+        leftTabWidget->addTab(panel, tr("IT6322控制"));
+        powerControlPage = panel;
+        return;
+    }
+    if (powerControlPage) {
+        const int index = leftTabWidget->indexOf(powerControlPage);
+        if (index >= 0)
+            leftTabWidget->removeTab(index);
+        delete powerControlPage.data();
+    }
+}
+
+void MainWindow::onConstantTempStationClick()
+{
+    auto *station = new ConstantTempStationWidget(nullptr);
+    station->setAttribute(Qt::WA_DeleteOnClose);
+    station->show();
+}
+
+void MainWindow::onPulseBoardFunc()
+{
+    if (!triggerBoardManager)
+        triggerBoardManager = new TriggerWidgetMgr(nullptr);
+    triggerBoardManager->showNormal();
+}
+
+void MainWindow::openLEDFunc()
+{
+    devicePanel->switchToLedMode();
+}
+
+// ---- camera -------------------------------------------------------------------------------------
+
+void MainWindow::openCameraFunc()
+{
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    if (camera->isCameraOpen()) {
+        Prompter::instance()->critical(this, tr("错误"), tr("摄像头已经打开，请在二轴电机，或者三轴电机页面中查看"));
+        return;
+    }
+    ToupCameraThread::stopCamera();
+    camera->openCamera(0);
+}
+
+void MainWindow::openCameraSettings()
+{
+    if (cameraSettingsWidget) {
+        cameraSettingsWidget->setModal(true);
+        Prompter::instance()->execDialog(cameraSettingsWidget);
+    }
+}
+
+void MainWindow::savePanoramaImg()
+{
+    if (panoramaCamera && ToupCameraThread::getInstance()->isCameraOpen())
+        panoramaCamera->show();
+}
+
+// ---- stage kinds --------------------------------------------------------------------------------
+
+void MainWindow::chooseStageKind(int kind, QAction *own)
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    if (own->isChecked()) {
+        store->setMotorAxisType(kind);
+    } else {
+        store->setMotorAxisType(0);
+        singleMotorAct->setChecked(false);
+        if (kind == 2)
+            twoMotorAct->setChecked(false);
+    }
+    for (QAction *other : {singleMotorAct, twoMotorAct, microscopeRunningModeAct})
+        if (other != own)
+            other->setChecked(false);
+    own->setCheckable(true);
+    auto removePage = [](QTabWidget *tabs, QWidget *page) {
+        const int index = page ? tabs->indexOf(page) : -1;
+        if (index >= 0)
+            tabs->removeTab(index);
+    };
+    if (store->getMotorAxisType() == kind) {
+        own->setChecked(true);
+        leftTabWidget->addTab(microscopeWidget, tr("显微镜"));
+        if (kind == 1) {
+            rightTabWidget->addTab(slopeGraphWidget, tr("浓度"));
+            removePage(rightTabWidget, widgetGray);
+        } else {
+            rightTabWidget->addTab(widgetGray, tr("高光谱"));
+            removePage(rightTabWidget, slopeGraphWidget);
+        }
+        return;
+    }
+    own->setChecked(false);
+    removePage(leftTabWidget, microscopeWidget);
+    removePage(rightTabWidget, slopeGraphWidget);
+    removePage(rightTabWidget, widgetGray);
+}
+
+void MainWindow::openSingleMotor()
+{
+    chooseStageKind(1, singleMotorAct);
+}
+
+void MainWindow::openTwoMotor()
+{
+    chooseStageKind(2, twoMotorAct);
+}
+
+void MainWindow::maxZPositionFunc()
+{
+    Prompter *prompter = Prompter::instance();
+    if (prompter->question(this, tr("确定"),
+                           tr("请把Z轴调节到物镜和被测物最近的距离，然后点击确定按钮，把当前位置保存为最近位置，或者取消本次操作"),
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+        return;
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    // Without the stage there is no position to keep; storing one would mislead the focus guard.
+    if (!stage->isConnected()) {
+        prompter->warning(this, tr("警告"), tr("平台未连接，未保存Z轴位置"));
+        return;
+    }
+    ConfigManager::getInstance()->setMaxZPosition(double(stage->getPosition(2)));
+    prompter->question(this, tr("确定"), tr("已经把当前Z轴位置保存为最近的距离。"), QMessageBox::Yes | QMessageBox::No);
+}
+
+void MainWindow::relativeIrradianceFunc() {}
+
+void MainWindow::uniformityFunc() {}

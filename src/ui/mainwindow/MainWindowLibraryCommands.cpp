@@ -1,0 +1,202 @@
+// The window's library, identification and quantitative commands, the three stored switches of
+// the "设置" menu and the group of working modes of several spectrometers.
+#include "MainWindow.h"
+
+#include "AddToBaseDialog.h"
+#include "AddToPyMixtureDBDialog.h"
+#include "ConfigManager.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DbManager.h"
+#include "DevicePanel.h"
+#include "PCAWidget.h"
+#include "PlotSettingWidget.h"
+#include "PlsLearnDlg.h"
+#include "PlsPred.h"
+#include "Prompter.h"
+#include "RemoteManager.h"
+#include "SearchResultWidget.h"
+#include "SpectrometerManager.h"
+#include "StandInPanels.h"
+#include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QTabWidget>
+
+void MainWindow::initCommandSwitches()
+{
+    ConfigManager *store = ConfigManager::getInstance();
+    integralTimeUnitSelfAdaptionAct->setChecked(store->getIntegralTimeUnitSelfAdaption());
+    setIntegralTimeUnitText();
+    connect(integralTimeUnitSelfAdaptionAct, &QAction::triggered, integralTimeUnitSelfAdaptionAct,
+            [this](bool on) {
+                ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(on);
+                devicePanel->setIntegrationUnitAutoAdjust(on);
+                setIntegralTimeUnitText();
+            },
+            Qt::DirectConnection);
+
+    laser532PowerAdjustAct->setChecked(store->get532LaserPowerAdjust());
+    connect(laser532PowerAdjustAct, &QAction::triggered, laser532PowerAdjustAct,
+            [](bool on) { ConfigManager::getInstance()->set532LaserPowerAdjust(on); }, Qt::DirectConnection);
+
+    strayLightCorrectionAct->setChecked(store->getStrayLightCorrection());
+    connect(strayLightCorrectionAct, &QAction::triggered, strayLightCorrectionAct,
+            [](bool on) {
+                ConfigManager::getInstance()->setStrayLightCorrection(on);
+                SpectrometerManager::getInstance()->setStrayLightEnabled(on);
+            },
+            Qt::DirectConnection);
+
+    connect(multiSpecModeGroup, &QActionGroup::triggered, this, &MainWindow::multiSpecModeTriggered);
+
+    // Every scan's list gets the stored settings of its devices, once the panel has listed them
+    // (queued: the pauses process events, which must not run inside the panel's own update).
+    connect(devicePanel, &DevicePanel::spectrometersListed, this, [this] { applyStoredDeviceSettings(); },
+            Qt::QueuedConnection);
+
+    // A local library asks the window to search the selected record.
+    for (DbManager *library : {ramanLibrary, nirLibrary})
+        if (library)
+            connect(library, &DbManager::localSearchRequested, this, [this] { librarySearch(); });
+}
+
+void MainWindow::setIntegralTimeUnitText()
+{
+    const bool on = integralTimeUnitSelfAdaptionAct->isChecked();
+    integralTimeUnitSelfAdaptionAct->setText(
+        tr("积分时间单位自动调节(%1)").arg(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 0, QLatin1Char(' ')));
+}
+
+// ---- library -------------------------------------------------------------------------------------
+
+void MainWindow::addToDatabase()
+{
+    Prompter *prompter = Prompter::instance();
+    const int index = dataSourcePanel ? dataSourcePanel->getCurrentIndex() : -1;
+    if (index == -1) {
+        prompter->information(this, tr("添加失败"), tr("当前程序没有选中的光谱数据"));
+        return;
+    }
+    const QVector<double> x = dataSource->getXAxisList(-1).value(index);
+    const QVector<double> y = dataSource->getYDataList(-1).value(index);
+    if (x.isEmpty()) {
+        prompter->warning(this, tr("警告"), tr("请先进行采集。"));
+        return;
+    }
+    if (!hasSelectedSpectrum(true))
+        return;
+    const int mode = workbench->runningMode();
+    if (mode != RUNNING_MODE_RAMAN && mode != RUNNING_MODE_REFLECTION)
+        return;
+    if (searchResultWidget && searchResultWidget->currentAlgorithmId() == SearchServiceMixture) {
+        AddToPyMixtureDBDialog dialog;
+        dialog.setSpectrumData(int(devicePanel->getLaserPower()), int(devicePanel->laserWavelengthText().toDouble()),
+                               int(double(devicePanel->getIntegrationTimeUs()) / 1000.0), x, y);
+        dialog.setModal(true);
+        prompter->execDialog(&dialog);
+        return;
+    }
+
+    // Prepared only when it is shown: its peak detection would otherwise run on the spectrum of
+    // its last opening (and fill the peak page with it) while the feature entry is open.
+    addToBaseDialog->prepareForMode(mode == RUNNING_MODE_REFLECTION);
+    const SpectrumArraySet arrays = dataSource->arraysAt(index);
+    const SpectrumRecord record = dataSource->records.value(index);
+    addToBaseDialog->setModal(true);
+    addToBaseDialog->setSpectrum(arrays.wavelengths, arrays.ramanShifts, arrays.darkSpectra, arrays.rawSpectra,
+                                 arrays.darkSubtractedSpectra, arrays.processedWavelengths, arrays.processedRamanShifts,
+                                 arrays.resampledDarkSpectra, arrays.resampledSpectra, arrays.processedSpectra, record);
+    addToBaseDialog->setSpectrumName(record.value(QStringLiteral("name")).toString());
+    addToBaseDialog->show();
+}
+
+void MainWindow::detection()
+{
+    if (!searchResultWidget)
+        return;
+    rightTabWidget->setCurrentWidget(searchResultWidget);
+    searchResultWidget->clearResults();
+    if (DbManager *library = runningModeLibrary())
+        library->searchLibrary();
+}
+
+bool MainWindow::librarySearch()
+{
+    RemoteManager *remote = RemoteManager::getInstance();
+    const bool serving = remote->isServer() && remote->isConnected();
+    bool searched = false;
+    if (hasSelectedSpectrum(true) && searchResultWidget) {
+        const int mode = workbench->runningMode();
+        const int axis = ConfigManager::getInstance()->getXAxisType();
+        Prompter *prompter = Prompter::instance();
+        bool axisFits = true;
+        if (!serving && mode == RUNNING_MODE_RAMAN && axis != 2) {
+            prompter->information(this, tr("问题"), tr("您现在X轴不是拉曼模式，请切换X轴为拉曼坐标"));
+            axisFits = false;
+        } else if (!serving && mode == RUNNING_MODE_REFLECTION && axis != 1) {
+            prompter->information(this, tr("问题"), tr("您现在X轴不是波长，请切换X轴为波长"));
+            axisFits = false;
+        }
+        if (!axisFits)
+            return false;
+        devicePanel->setBusyIndicatorShown(true);
+        if (searchResultWidget->search(mode)) {
+            devicePanel->setBusyIndicatorShown(false);
+            searched = true;
+        } else if (remote->isClient()) {
+            connect(remote, &RemoteManager::detectionSpecFinish, this, &MainWindow::onRemoteDetectionSpecFinish,
+                    Qt::UniqueConnection);
+        } else {
+            devicePanel->setBusyIndicatorShown(false);
+        }
+    }
+    if (serving)
+        return remote->replyDetectionResult(searchResultWidget ? searchResultWidget->results : QList<QVariantMap>());
+    return searched;
+}
+
+// ---- quantitative --------------------------------------------------------------------------------
+
+void MainWindow::plsLearnFunc()
+{
+    if (plsLearnDlg) {
+        plsLearnDlg->setModal(true);
+        Prompter::instance()->execDialog(plsLearnDlg);
+    }
+}
+
+void MainWindow::plsPredFunc()
+{
+    if (plsPred) {
+        plsPred->setModal(true);
+        Prompter::instance()->execDialog(plsPred);
+    }
+}
+
+void MainWindow::princomp()
+{
+    if (pcaWidget)
+        rightTabWidget->setCurrentIndex(rightTabWidget->indexOf(pcaWidget));
+}
+
+// Commands this build gives no work: their entries keep only their marks.
+void MainWindow::exportDB() {}
+void MainWindow::importDB() {}
+void MainWindow::importStandardFunc() {}
+void MainWindow::mixtureAnaysis() {}
+void MainWindow::onColorDataTriggered() {}
+
+// ---- plot settings -------------------------------------------------------------------------------
+
+void MainWindow::config()
+{
+    if (!plotSettingWidget)
+        return;
+    plotSettingWidget->setModal(true);
+    Prompter::instance()->execDialog(plotSettingWidget);
+    redrawSelectedWithRescaledAxes();
+}

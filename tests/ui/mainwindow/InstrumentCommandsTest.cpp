@@ -1,0 +1,679 @@
+// The window's commands for the spectrometers as a set, the instruments, the library and the
+// stored switches of the "设置" menu: what the operator is told, what is stored and which real
+// window or page each one brings up.
+#include "MainWindowFixture.h"
+
+#include "ChildWidget.h"
+#include "DataSyncManager.h"
+#include "DiscoverNetworkDeviceDialog.h"
+#include "NoWheelComboBox.h"
+
+#include "OperatePanel.h"
+#include "PCAWidget.h"
+#include "PlsLearnDlg.h"
+#include "PlsPred.h"
+#include "PlotSettingWidget.h"
+#include "PowerControl.h"
+#include "SerialDeviceSimulator.h"
+#include "SearchResultWidget.h"
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "SpectrumRecord.h"
+#include "StandInPanels.h"
+#include "TrainWidget.h"
+#include "VirtualKeyboardDialog.h"
+#include "PeriodCollectWidget.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUuid>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A prompter whose keypad is answered: with a text (accepted) or cancelled (empty).
+class KeypadPrompter : public ScriptedPrompter
+{
+public:
+    QString keypadText;
+    int execDialog(QDialog *dialog) override
+    {
+        if (auto *keypad = qobject_cast<VirtualKeyboardDialog *>(dialog)) {
+            keypad->accepted = !keypadText.isEmpty();
+            keypad->result = keypadText;
+        }
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+int tabIndexOf(QTabWidget *tabs, const QString &title)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == title)
+            return i;
+    return -1;
+}
+
+using InstrumentCommandsTest = MainWindowTest;
+
+TEST_F(InstrumentCommandsTest, TheLaserTimeBoxCountsMinutesAndHours)
+{
+    MainWindow *w = open();
+    ConfigManager::getInstance()->setLaserTime(7200);
+    w->laserUseSeconds = 5400;
+    prompter.prompts.clear();
+    w->laserUsedTimeAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("激光器使用时间"));
+    EXPECT_EQ(prompter.prompts[0].text,
+              u("本次使用时间:   90   分钟\n\n\n激光器总共使用时间:   3   小时\n\n\n激光器剩余使用时间:   4997   小时"));
+}
+
+TEST_F(InstrumentCommandsTest, TheKeypadDelayIsRaisedToFiftyAndACancelStoresNothing)
+{
+    KeypadPrompter keypad;
+    Prompter::setInstance(&keypad);
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setLaserDelayOpen(300);
+    keypad.keypadText.clear();
+    w->laserDelayOpenAct->trigger();
+    EXPECT_EQ(store->getLaserDelayOpen(), 300);
+    ASSERT_EQ(keypad.prompts.size(), 1);
+    EXPECT_EQ(keypad.prompts[0].title, u("延时设置"));
+    const struct
+    {
+        const char *typed;
+        int stored;
+    } cases[] = {{"20", 50}, {"120", 120}, {"abc", 50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        keypad.keypadText = QString::fromLatin1(c.typed);
+        w->laserDelayOpenAct->trigger();
+        EXPECT_EQ(store->getLaserDelayOpen(), c.stored);
+    }
+    Prompter::setInstance(&prompter);
+}
+
+TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
+{
+    MainWindow *w = open();
+    ASSERT_EQ(w->multiSpecModeGroup->actions(),
+              (QList<QAction *>{w->libsTriggerOutAct, w->libsTriggerInAct, w->sequentialCollectAct,
+                                w->singleSpectrometerAct, w->multiDeviceCollectAct}));
+    EXPECT_TRUE(w->multiSpecModeGroup->isExclusive());
+    const struct
+    {
+        QAction *action;
+        int stored;
+    } cases[] = {{w->libsTriggerOutAct, 1}, {w->libsTriggerInAct, 2}, {w->sequentialCollectAct, 0},
+                 {w->singleSpectrometerAct, 3}, {w->multiDeviceCollectAct, 4}, {w->aboutAct, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        ConfigManager::getInstance()->setSpecParallelMode(9);
+        prompter.prompts.clear();
+        if (c.action->actionGroup() == w->multiSpecModeGroup)
+            c.action->trigger();
+        else
+            w->multiSpecModeTriggered(c.action);
+        EXPECT_EQ(ConfigManager::getInstance()->getSpecParallelMode(), c.stored);
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title, u("成功"));
+        EXPECT_EQ(prompter.prompts[0].text, u("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
+    }
+    // The menu shows four of the five, "多台设备采集" in no menu.
+    EXPECT_FALSE(w->multiSpectrometerMenu->actions().contains(w->multiDeviceCollectAct));
+    EXPECT_TRUE(w->multiSpectrometerMenu->actions().contains(w->singleSpectrometerAct));
+}
+
+TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
+{
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    CollectThread *thread = w->devicePanel->session().collectThread;
+    store->setMultiSpectrum(0);
+    w->multiSpectrumAct->trigger();
+    EXPECT_EQ(store->getMultiSpectrum(), 2);
+    EXPECT_TRUE(w->multiSpectrumAct->isChecked());
+    EXPECT_EQ(thread->multiSpectrumCount.load(), 2);
+    w->multiSpectrumAct->trigger();
+    EXPECT_EQ(store->getMultiSpectrum(), 0);
+    EXPECT_FALSE(w->multiSpectrumAct->isChecked());
+    EXPECT_EQ(thread->multiSpectrumCount.load(), 0);
+}
+
+TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedDuringAPeriodicRunAndOpensOtherwise)
+{
+    MainWindow *w = open();
+    w->periodCollectWidget->collectMode = 9;
+    prompter.prompts.clear();
+    w->spectrumFirmwareUpgradesAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+    EXPECT_EQ(prompter.prompts[0].text, u("正在周期性采集，请先停止采集后再进行操作"));
+    w->periodCollectWidget->collectMode = 0;
+    prompter.prompts.clear();
+    w->spectrumFirmwareUpgradesAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+}
+
+TEST_F(InstrumentCommandsTest, AFailedTemperatureReadIsToldAsAFailure)
+{
+    MainWindow *w = open();
+    prompter.prompts.clear();
+    w->temperatureAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("当前环境温度"));
+    EXPECT_EQ(prompter.prompts[0].text, u("获取温度失败！"));
+}
+
+TEST_F(InstrumentCommandsTest, ThePowerSupplyTabComesAndGoesWithItsMark)
+{
+    MainWindow *w = open();
+    const int tabs = w->leftTabWidget->count();
+    prompter.prompts.clear();
+    w->powerControlAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("注意"));
+    EXPECT_EQ(prompter.prompts[0].text, u("本功能仅适用于 IT6322A 可编程电源设备！！！"));
+    ASSERT_EQ(w->leftTabWidget->count(), tabs + 1);
+    EXPECT_EQ(w->leftTabWidget->tabText(tabs), u("IT6322控制"));
+    QPointer<PowerControl> first = qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs));
+    ASSERT_FALSE(first.isNull());
+    w->powerControlAct->trigger();
+    EXPECT_EQ(w->leftTabWidget->count(), tabs);
+    EXPECT_TRUE(first.isNull());
+    w->powerControlAct->trigger();
+    ASSERT_EQ(w->leftTabWidget->count(), tabs + 1);
+    EXPECT_NE(qobject_cast<PowerControl *>(w->leftTabWidget->widget(tabs)), nullptr);
+}
+
+TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
+{
+    SerialDeviceSimulator supply;
+    ASSERT_TRUE(supply.start(QJsonObject(), "tests/accessories/it6322a_supply_device.py"));
+    const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", supply.portName().toLocal8Bit());
+    MainWindow *w = open();
+    w->powerControlAct->trigger();
+    auto *panel = qobject_cast<PowerControl *>(w->leftTabWidget->widget(w->leftTabWidget->count() - 1));
+    ASSERT_NE(panel, nullptr);
+    auto *ports = panel->findChild<QComboBox *>();
+    ports->setCurrentIndex(ports->findText(supply.portName()));
+    panel->linkDevice();
+    ASSERT_TRUE(panel->isConnected());
+    // The connection switches the outputs on, once its set-points are zero.
+    ASSERT_TRUE(waitFor([&] { return supply.requests().contains("APP:OUT 1,1,1"); }));
+
+    w->quit(); // outside an event loop: only the shutdown
+    ASSERT_TRUE(waitFor([&] { return supply.requests().endsWith("APP:OUT 0,0,0"); }));
+    const QStringList requests = supply.requests();
+    EXPECT_EQ(requests.mid(requests.lastIndexOf("APP:OUT 1,1,1") + 1),
+              (QStringList{"APP:VOLT 0,0,0", "APP:CURR 0,0,0", "APP:OUT 0,0,0"}));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+}
+
+TEST_F(InstrumentCommandsTest, TheToolsMenuHoldsTheInstrumentsAndTheStationOpensAnotherWindowEachTime)
+{
+    MainWindow *w = open();
+    EXPECT_EQ(w->toolsMenu->actions(),
+              (QList<QAction *>{w->powerControlAct, w->constantTempStationAct, w->pulseBoardAct}));
+    const auto stations = [] {
+        int n = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("ConstantTempStationWidget") && top->isVisible())
+                ++n;
+        return n;
+    };
+    const int before = stations();
+    w->constantTempStationAct->trigger();
+    w->constantTempStationAct->trigger();
+    EXPECT_EQ(stations(), before + 2);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->inherits("ConstantTempStationWidget"))
+            top->close();
+    w->pulseBoardAct->trigger();
+    ASSERT_FALSE(w->triggerBoardManager.isNull());
+    EXPECT_TRUE(w->triggerBoardManager->isVisible());
+    EXPECT_EQ(w->triggerBoardManager->parentWidget(), nullptr);
+    delete w->triggerBoardManager.data();
+}
+
+TEST_F(InstrumentCommandsTest, TheSettingsSwitchesStoreTheirMarks)
+{
+    ConfigManager::getInstance()->setIntegralTimeUnitSelfAdaption(false);
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    EXPECT_EQ(w->integralTimeUnitSelfAdaptionAct->text(), u("积分时间单位自动调节(OFF)"));
+    w->integralTimeUnitSelfAdaptionAct->trigger();
+    EXPECT_EQ(w->integralTimeUnitSelfAdaptionAct->text(), u("积分时间单位自动调节(ON)"));
+    EXPECT_TRUE(store->getIntegralTimeUnitSelfAdaption());
+
+    EXPECT_TRUE(w->laser532PowerAdjustAct->isChecked());
+    w->laser532PowerAdjustAct->trigger();
+    EXPECT_FALSE(store->get532LaserPowerAdjust());
+
+    EXPECT_TRUE(w->strayLightCorrectionAct->isChecked());
+    w->strayLightCorrectionAct->trigger();
+    EXPECT_FALSE(store->getStrayLightCorrection());
+    w->strayLightCorrectionAct->trigger();
+    EXPECT_TRUE(store->getStrayLightCorrection());
+
+    // "颜色测量参数" changes its mark and nothing stored.
+    prompter.prompts.clear();
+    EXPECT_FALSE(w->colorDataAct->isChecked());
+    w->colorDataAct->trigger();
+    EXPECT_TRUE(w->colorDataAct->isChecked());
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(w->settingsMenu->actions().size(), 8);
+}
+
+TEST_F(InstrumentCommandsTest, AStoredWorkingModeOutsideTheGroupChecksNone)
+{
+    ConfigManager::getInstance()->setSpecParallelMode(5);
+    MainWindow *w = open();
+    for (QAction *action : w->multiSpecModeGroup->actions())
+        EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+}
+
+TEST_F(InstrumentCommandsTest, TheTrainingTabStandsInARamanStartOnly)
+{
+    ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
+    EXPECT_EQ(at, w->rightTabWidget->indexOf(w->pcaWidget) + 1);
+}
+
+TEST_F(InstrumentCommandsTest, TheTrainingTabFollowsTheModeSwitches)
+{
+    ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+    ASSERT_TRUE(triggerRunningModeAction(w, RUNNING_MODE_RAMAN));
+    const int at = w->rightTabWidget->indexOf(w->trainWidget);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(w->rightTabWidget->tabText(at), u("训练"));
+}
+
+TEST_F(InstrumentCommandsTest, NoTrainingTabInATransmissionStart)
+{
+    ConfigManager::getInstance()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    MainWindow *w = open();
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->trainWidget), -1);
+}
+
+TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
+{
+    MainWindow *w = open();
+    prompter.prompts.clear();
+    // Only the live record stands at the start, without values.
+    w->addToDatabaseAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("警告"));
+    EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
+    EXPECT_TRUE(w->addToBaseDialog->arrays.isEmpty());
+}
+
+// A selected record on the Raman-shift axis of 500 to 1500 cm-1 with two lines.
+void selectTwoLineRecord(MainWindow *w)
+{
+    SpectrumArraySet a;
+    QVector<double> x, y;
+    for (int i = 0; i < 1001; ++i) {
+        x << 500.0 + i;
+        double v = 0.0;
+        for (double c : {700.0, 1200.0}) {
+            const double d = (x.last() - c) / 6.0;
+            v += 20000.0 / (1.0 + d * d);
+        }
+        y << v;
+    }
+    a.wavelengths = a.processedWavelengths = a.ramanShifts = a.processedRamanShifts = x;
+    a.wavenumbers = a.processedWavenumbers = x;
+    a.rawSpectra = a.darkSubtractedSpectra = a.resampledSpectra = a.processedSpectra = y;
+    a.darkSpectra = a.resampledDarkSpectra = QVector<double>(x.size(), 0.0);
+    SpectrumRecord record;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::Name] = "two lines";
+    record[RecordKey::PlotColor] = QColor(Qt::red);
+    w->dataSource->append(a, record);
+    w->dataSourcePanel->findChild<QTreeWidget *>("treeWidget")
+        ->setCurrentItem(w->dataSourcePanel->addSpectrumItem(record, true));
+}
+
+TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServing)
+{
+    const struct
+    {
+        int mode;
+        int axis;
+        const char *refusal; // nullptr: the search runs
+    } cases[] = {
+        {RUNNING_MODE_RAMAN, 1, "您现在X轴不是拉曼模式，请切换X轴为拉曼坐标"},
+        {RUNNING_MODE_REFLECTION, 2, "您现在X轴不是波长，请切换X轴为波长"},
+        {RUNNING_MODE_RAMAN, 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.axis);
+        store->setRunningMode(c.mode);
+        MainWindow *w = open();
+        selectTwoLineRecord(w);
+        store->setXAxisType(c.axis);
+        prompter.prompts.clear();
+        const bool searched = w->librarySearch();
+        if (c.refusal) {
+            EXPECT_FALSE(searched);
+            ASSERT_EQ(prompter.prompts.size(), 1);
+            EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+            EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
+
+            // Serving a controller, the search runs on whatever axis is set.
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &standIns);
+            prompter.prompts.clear();
+            w->librarySearch();
+            for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+                EXPECT_NE(p.title, u("问题"));
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
+        } else {
+            for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+                EXPECT_NE(p.title, u("问题"));
+        }
+        MainWindow::resetInstance();
+    }
+}
+
+TEST_F(InstrumentCommandsTest, TheDetectionCommandShowsTheSearchPage)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    selectTwoLineRecord(w);
+    store->setXAxisType(2);
+    w->rightTabWidget->setCurrentIndex(0);
+    prompter.prompts.clear();
+    w->detectionAct->setEnabled(true);
+    w->detectionAct->trigger();
+    EXPECT_EQ(w->rightTabWidget->currentWidget(), w->searchResultWidget);
+    for (const ScriptedPrompter::Prompt &p : prompter.prompts)
+        EXPECT_FALSE(p.text.contains(u("本版本暂不可用")));
+}
+
+TEST_F(InstrumentCommandsTest, ANewDeviceReimportsItsBlackbodyCalibrationIntoTheOperationsPage)
+{
+    MainWindow *w = open();
+    auto *status = w->operatePanel->findChild<QLabel *>("blackbodyStatusLabel");
+    ASSERT_NE(status, nullptr);
+    status->clear();
+    // The device's folder holds no calibration file: the page says so.
+    w->devicePanel->modeHost().reimportBlackbodyCalibration();
+    EXPECT_EQ(status->text(), u("导入失败 原因：未生成校准文件"));
+}
+
+TEST_F(InstrumentCommandsTest, TheConfigSlotRunsTheKeptPlotSettingsDialog)
+{
+    MainWindow *w = open();
+    prompter.prompts.clear();
+    w->config();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+    EXPECT_EQ(prompter.prompts[0].title, w->plotSettingWidget->windowTitle());
+    EXPECT_TRUE(w->plotSettingWidget->isModal());
+}
+
+TEST_F(InstrumentCommandsTest, ThePlsAndCameraSettingsCommandsRunTheirDialogs)
+{
+    MainWindow *w = open();
+    const struct
+    {
+        QAction *action;
+        QDialog *dialog;
+    } cases[] = {{w->plsLearnAct, w->plsLearnDlg}, {w->plsPredAct, w->plsPred}, {w->cameraSettingsAct, w->cameraSettingsWidget}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        ASSERT_NE(c.dialog, nullptr);
+        prompter.prompts.clear();
+        c.action->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].kind, "dialog");
+        EXPECT_EQ(prompter.prompts[0].title, c.dialog->windowTitle());
+        EXPECT_TRUE(c.dialog->isModal());
+    }
+}
+
+TEST_F(InstrumentCommandsTest, TheNearestZPositionNeedsTheStage)
+{
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setMaxZPosition(12.5);
+    prompter.buttonAnswers = {QMessageBox::No};
+    prompter.prompts.clear();
+    w->maxZPositionAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("确定"));
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    prompter.prompts.clear();
+    w->maxZPositionAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[1].title, u("警告"));
+    EXPECT_EQ(prompter.prompts[1].text, u("平台未连接，未保存Z轴位置"));
+    EXPECT_DOUBLE_EQ(store->getMaxZPosition(), 12.5);
+}
+
+TEST_F(InstrumentCommandsTest, TheStageKindsPlaceTheirPages)
+{
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    store->setMotorAxisType(0);
+    w->singleMotorAct->trigger();
+    EXPECT_EQ(store->getMotorAxisType(), 1);
+    EXPECT_TRUE(w->singleMotorAct->isChecked());
+    EXPECT_GE(tabIndexOf(w->leftTabWidget, u("显微镜")), 0);
+    EXPECT_GE(w->rightTabWidget->indexOf(w->slopeGraphWidget), 0);
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
+    w->twoMotorAct->trigger();
+    EXPECT_EQ(store->getMotorAxisType(), 2);
+    EXPECT_FALSE(w->singleMotorAct->isChecked());
+    EXPECT_GE(w->rightTabWidget->indexOf(w->widgetGray), 0);
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->slopeGraphWidget), -1);
+    w->twoMotorAct->trigger();
+    EXPECT_EQ(store->getMotorAxisType(), 0);
+    EXPECT_EQ(w->leftTabWidget->indexOf(w->microscopeWidget), -1);
+    EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
+}
+
+// Simulated spectrometers opened before the window, listed in its device combo in a chosen order.
+class SimulatedInstrumentCommandsTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        SpectrometerControl::setInstance(nullptr);
+        SpectrometerManager::resetInstance();
+        FixedWaits::setScale(0.01);
+    }
+    void TearDown() override
+    {
+        FixedWaits::setScale(1.0);
+        SimulatedSdkWindowTest::TearDown();
+        SpectrometerManager::resetInstance();
+    }
+    // Opens a device at the USB index and answers its key.
+    QString attach(int index, const char *serial, float temperature = 25.0f)
+    {
+        ZelSimDeviceScript device;
+        device.channels = {{"SIM", QByteArray("SIB~") + serial}};
+        device.pixelCount = 16;
+        device.temperature = temperature;
+        sdk->attachUsbDevice(index, device);
+        QStringList keys;
+        EXPECT_EQ(SpectrometerManager::getInstance()->openSpectrometer(index, keys), 0);
+        return keys.value(0);
+    }
+    // The panel's start-up scan would reopen the devices during the commands' pauses.
+    static void holdStartupScan(MainWindow *w)
+    {
+        if (const int timer = w->devicePanel->startupScanTimer())
+            w->devicePanel->killTimer(timer);
+    }
+    void list(MainWindow *w, const QStringList &keys)
+    {
+        holdStartupScan(w);
+        auto *combo = childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo");
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        combo->addItems(keys);
+        combo->setCurrentIndex(0);
+    }
+};
+
+TEST_F(SimulatedInstrumentCommandsTest, TheVersionsBoxShowsBothFirmwareVersions)
+{
+    const QString key = attach(0, "1");
+    sdk->presetSetting(0, 0, "Stm32Version", QByteArray("1.2.3"));
+    sdk->presetSetting(0, 0, "FpgaVersion", QByteArray("4.5"));
+    MainWindow *w = open();
+    list(w, {key});
+    prompter.prompts.clear();
+    w->helpAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("设备版本号"));
+    EXPECT_EQ(prompter.prompts[0].text, u("STM 版本号: 1.2.3\n\nFPGA 版本号: 4.5"));
+}
+
+TEST_F(SimulatedInstrumentCommandsTest, TheTemperatureBoxShowsTheReading)
+{
+    const QString key = attach(0, "1", 25.5f);
+    MainWindow *w = open();
+    list(w, {key});
+    prompter.prompts.clear();
+    w->temperatureAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("当前环境温度"));
+    EXPECT_EQ(prompter.prompts[0].text, u("当前环境温度: 25.5℃"));
+}
+
+TEST_F(SimulatedInstrumentCommandsTest, StoredSettingsReachEachOpenListedDeviceInComboOrder)
+{
+    const QString first = attach(0, "1");
+    const QString second = attach(1, "2");
+    const QString third = attach(2, "3");
+    MainWindow *w = open();
+    ConfigManager *store = ConfigManager::getInstance();
+    const struct
+    {
+        QString key;
+        int index;
+        quint64 us;
+        int hard;
+        int soft;
+        int boxcar;
+    } devices[] = {{third, 2, 30000, 3, 4, 1}, {first, 0, 10000, 2, 5, 2}, {second, 1, 20000, 4, 6, 3}};
+    for (const auto &d : devices) {
+        store->setUsIntegration(d.us, d.key);
+        store->setAvgCountHard(d.hard, d.key);
+        store->setAvgCount(d.soft, d.key);
+        store->setBoxcar(d.boxcar, d.key);
+    }
+    // A listed key whose device has gone is left alone.
+    list(w, {third, QStringLiteral("SIM-gone"), first, second});
+    sdk->clearCallLog();
+    w->applyStoredDeviceSettings();
+
+    QList<int> order;
+    for (const SdkCall &call : sdk->callLog())
+        // The acquisition thread may set a device again once it is listed; the first time counts.
+        if (call.method == "setIntegrationTimeMicrosec" && !order.contains(call.index))
+            order << call.index;
+    EXPECT_EQ(order, (QList<int>{2, 0, 1}));
+    for (const auto &d : devices) {
+        SCOPED_TRACE(d.key.toStdString());
+        const SPECTROMETER_DEVICE_INFO info = SpectrometerManager::getInstance()->getDeviceInfo(d.key);
+        EXPECT_EQ(info.integrationTimeUs, d.us);
+        EXPECT_EQ(info.hardAverage, d.hard);
+        EXPECT_EQ(info.softAverage, d.soft);
+        EXPECT_EQ(info.boxcarWidth, d.boxcar);
+        EXPECT_EQ(sdk->deviceIntegrationTime(d.index), d.us);
+    }
+}
+
+// The operator connects the two network spectrometers in the dialog, as its connect button does.
+class NetworkPrompter : public ScriptedPrompter
+{
+public:
+    QStringList addresses;
+    int execDialog(QDialog *dialog) override
+    {
+        if (qobject_cast<DiscoverNetworkDeviceDialog *>(dialog)) {
+            SpectrometerManager *manager = SpectrometerManager::getInstance();
+            for (const QString &address : addresses) {
+                const int index = manager->addTCPIPv4Device("SIMNET", address.toLatin1().constData(), 5000);
+                QStringList keys;
+                manager->openSpectrometer(index, keys);
+            }
+        }
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWavelength)
+{
+    const struct
+    {
+        const char *address;
+        const char *serial;
+        double firstNm;
+    } devices[] = {{"10.0.0.1", "A1", 500.0}, {"10.0.0.2", "B2", 300.0}};
+    NetworkPrompter network;
+    for (const auto &d : devices) {
+        ZelSimDeviceScript device;
+        device.channels = {{"SIM", QByteArray("SIB~") + d.serial}};
+        device.pixelCount = 16;
+        device.wavelengthPolynomial = {d.firstNm, 0.4};
+        sdk->attachNetworkDevice(QString::fromLatin1(d.address), 5000, device);
+        network.addresses << QString::fromLatin1(d.address);
+    }
+    Prompter::setInstance(&network);
+    MainWindow *w = open();
+    holdStartupScan(w);
+    w->addNetworkDeviceAct->trigger();
+    Prompter::setInstance(&prompter);
+
+    EXPECT_EQ(w->deviceCount.load(), 2);
+    EXPECT_EQ(w->devicePanel->session().collectThread->deviceCount.load(), 2);
+    const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
+    ASSERT_TRUE(sync);
+    const QStringList keys = sync->getDeviceKeys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(SpectrometerManager::getInstance()->getDeviceInfo(keys[0]).serialNumber, QString("B2"));
+    EXPECT_EQ(w->devicePanel->listedDeviceKeys(), keys);
+    EXPECT_TRUE(w->singleCollectAct->isEnabled());
+    EXPECT_TRUE(w->continueCollectAct->isEnabled());
+    ASSERT_EQ(network.prompts.size(), 1);
+    EXPECT_EQ(network.prompts[0].kind, "dialog");
+}
+
+TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
+{
+    MainWindow *w = open();
+    holdStartupScan(w);
+    w->addNetworkDeviceAct->trigger();
+    EXPECT_EQ(w->deviceCount.load(), 0);
+    EXPECT_FALSE(w->singleCollectAct->isEnabled());
+    EXPECT_FALSE(w->continueCollectAct->isEnabled());
+    EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());
+}
+
+} // namespace

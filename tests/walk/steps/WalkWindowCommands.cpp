@@ -1,0 +1,220 @@
+// The instrument and device commands of the window: the test-function menus come onto the bar,
+// the power supply gets its tab, the temperature stage its window, and the firmware and
+// network-device commands bring up their real dialogs, which the operator cancels.
+#include "WalkDriver.h"
+
+#include "ConfigManager.h"
+#include "ConstantTempStationWidget.h"
+#include "DataSource.h"
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
+#include "GradeProgressBar.h"
+#include "PowerControl.h"
+#include "SearchResultWidget.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace Walk {
+namespace {
+
+QByteArray storedDoubles(const QVector<double> &values)
+{
+    return DbSQLiteHelper::swapDoubleBytes(
+        QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
+}
+
+QVariantMap libraryEntry(const QString &name, const QVector<double> &x, const QVector<double> &y)
+{
+    QVariantMap r;
+    r["name"] = name;
+    r["cateid"] = -1;
+    r["laserlength"] = 785.0;
+    r["orglength"] = r["prelength"] = x.size();
+    r["orgwavelength"] = r["prewavelength"] = storedDoubles(x);
+    r["orgintensity"] = r["preintensity"] = storedDoubles(y);
+    r["createdate"] = r["modifydate"] = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    return r;
+}
+
+int visibleStations()
+{
+    int n = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<ConstantTempStationWidget *>(top) && top->isVisible())
+            ++n;
+    return n;
+}
+
+void walkWindowCommands(Driver &d)
+{
+    d.step("测试功能: the test-function menus come onto the bar", [&](QJsonObject &s) {
+        QAction *tests = d.action("testFunctionsAct", "测试功能");
+        if (!tests->isChecked())
+            d.press(tests);
+        expect("测试功能", "the menu \"工具\" on the menu bar",
+               [&] { return d.window->menuBar()->actions().contains(d.window->toolsMenu->menuAction()); },
+               [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
+        s["menus"] = d.window->menuBar()->actions().size();
+    });
+
+    d.step("IT6322电源控制: the power supply's tab", [&](QJsonObject &s) {
+        QTabWidget *left = d.window->leftTabWidget;
+        const int before = left->count();
+        d.press(d.action("powerControlAct", "IT6322电源控制"));
+        expect("IT6322电源控制", "the tab \"IT6322控制\" last on the left, holding the supply's panel",
+               [&] {
+                   return left->count() == before + 1 && left->tabText(before) == QString::fromUtf8("IT6322控制") &&
+                          qobject_cast<PowerControl *>(left->widget(before));
+               },
+               [&] { return QString("%1 tabs, last \"%2\"").arg(left->count()).arg(left->tabText(left->count() - 1)); });
+        left->setCurrentIndex(before);
+        s["screenshot"] = d.screenshot("power-supply-tab");
+        d.press(d.action("powerControlAct", "IT6322电源控制"));
+        expect("IT6322电源控制 again", "the tab gone", [&] { return left->count() == before; },
+               [&] { return QString("%1 tabs").arg(left->count()); });
+        left->setCurrentIndex(0);
+    });
+
+    d.step("恒温台控制: the temperature stage's window", [&](QJsonObject &s) {
+        const int before = visibleStations();
+        d.press(d.action("constantTempStationAct", "恒温台控制"));
+        expect("恒温台控制", "one more temperature-stage window shown", [&] { return visibleStations() == before + 1; },
+               [&] { return QString("%1 windows").arg(visibleStations()); });
+        s["screenshot"] = d.screenshot("temperature-stage");
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<ConstantTempStationWidget *>(top))
+                top->close();
+    });
+
+    d.step("光谱仪固件升级 and 网口光谱仪扫描: their dialogs, cancelled", [&](QJsonObject &s) {
+        const int before = d.prompter->prompts.size();
+        d.press(d.action("spectrumFirmwareUpgradesAct", "光谱仪固件升级"));
+        d.press(d.action("addNetworkDeviceAct", "网口光谱仪扫描"));
+        QStringList kinds;
+        for (int i = before; i < d.prompter->prompts.size(); ++i)
+            kinds << d.prompter->prompts[i].kind + ":" + d.prompter->prompts[i].title;
+        expect("光谱仪固件升级, 网口光谱仪扫描", "two dialogs run and no \"not available\" notice",
+               [&] {
+                   int dialogs = 0;
+                   for (int i = before; i < d.prompter->prompts.size(); ++i) {
+                       if (d.prompter->prompts[i].text.contains(QString::fromUtf8("本版本暂不可用")))
+                           return false;
+                       dialogs += d.prompter->prompts[i].kind == "dialog";
+                   }
+                   return dialogs == 2;
+               },
+               [&] { return kinds.join(", "); });
+        s["prompts"] = kinds.join(", ");
+    });
+
+    d.step("识别检测: the Raman library's polystyrene-like entry found ahead of the decoy", [&](QJsonObject &s) {
+        const int modeBefore = d.window->workbenchState().runningMode();
+        s["modeBefore"] = modeBefore;
+        if (modeBefore != 1) {
+            d.press(d.action("ramanRunningModeAct", "拉曼"));
+            expect("拉曼", "running mode 1 and the panel idle",
+                   [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+                   [&] { return d.stateText(); });
+        }
+        d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
+        d.single("Raman for the library search");
+        d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
+        const SpectrumArraySet a = d.window->dataSource->arraysAt(0);
+        if (a.processedSpectra.isEmpty() || a.processedSpectra.size() != a.processedRamanShifts.size())
+            throw Failure("单次 in Raman mode", "a processed spectrum on a Raman-shift axis",
+                          QString("%1 values").arg(a.processedSpectra.size()));
+
+        // The library: the sample's own lines, and a decoy with lines where the sample has none.
+        DbManager *library = d.window->dbManager(2);
+        if (!library || library->mode() != 1)
+            throw Unavailable("the Raman library is not the local file");
+        QVector<double> decoy;
+        for (double shift : a.processedRamanShifts) {
+            double v = 0.0;
+            for (double c : {450.0, 1250.0, 1850.0})
+                v += 8000.0 * std::exp(-0.5 * std::pow((shift - c) / 8.0, 2));
+            decoy << v;
+        }
+        for (const QVariantMap &entry : {libraryEntry("walk polystyrene", a.processedRamanShifts, a.processedSpectra),
+                                         libraryEntry("walk decoy", a.processedRamanShifts, decoy)})
+            if (!library->insertSpectrum(entry))
+                throw Failure("seeding the Raman library", "the entry stored", library->lastErrorText());
+
+        // The search on the Raman-shift axis, by HQI.
+        auto *ramanAxis = d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton");
+        QRadioButton *axisBefore = nullptr;
+        for (QRadioButton *b : d.window->visualizePanel()->findChildren<QRadioButton *>())
+            if (b->isChecked())
+                axisBefore = b;
+        d.setChecked(ramanAxis, true, "拉曼位移(cm-1)");
+        expect("拉曼位移(cm-1)", "the Raman-shift axis stored", [&] { return ConfigManager::getInstance()->getXAxisType() == 2; },
+               [&] { return QString("axis %1").arg(ConfigManager::getInstance()->getXAxisType()); });
+        SearchResultWidget *page = d.window->searchResultWidget;
+        auto *algorithms = page->findChild<QComboBox *>("algorithmCombo");
+        algorithms->setCurrentIndex(algorithms->findData(int(SearchHqi)));
+        const int promptsBefore = d.prompter->prompts.size();
+        d.press(d.action("detectionAct", "识别检测"));
+        expect("识别检测", "the page \"检测\" shown, \"walk polystyrene\" first and the quality bar above 0",
+               [&] {
+                   for (int i = promptsBefore; i < d.prompter->prompts.size(); ++i)
+                       if (d.prompter->prompts[i].title == QString::fromUtf8("问题"))
+                           return false;
+                   return d.window->rightTabWidget->currentWidget() == page && !page->results.isEmpty() &&
+                          page->results.first().value("name").toString() == "walk polystyrene" &&
+                          page->findChild<GradeProgressBar *>()->grade() > 0.0;
+               },
+               [&] {
+                   QStringList names;
+                   for (const QVariantMap &r : page->results)
+                       names << r.value("name").toString();
+                   return QString("results [%1], grade %2, %3 prompts")
+                       .arg(names.join(", "))
+                       .arg(page->findChild<GradeProgressBar *>()->grade())
+                       .arg(d.prompter->prompts.size() - promptsBefore);
+               });
+        s["first"] = page->results.first().value("name").toString();
+        s["results"] = page->results.size();
+        s["grade"] = page->findChild<GradeProgressBar *>()->grade();
+        s["screenshot"] = d.screenshot("library-search");
+        d.window->rightTabWidget->setCurrentIndex(0);
+        if (axisBefore && axisBefore != ramanAxis)
+            d.setChecked(axisBefore, true, axisBefore->text());
+
+        // Back to the running mode of the steps before.
+        const struct
+        {
+            int mode;
+            const char *name;
+            const char *text;
+        } modes[] = {{0, "normalRunningModeAct", "仅光谱仪"}, {11, "transRunningModeAct", "透射"},
+                     {21, "reflexRunningModeAct", "反射"},    {31, "radiaRunningModeAct", "辐射"},
+                     {41, "absorbRunningModeAct", "吸收"},    {51, "concentrationRunningModeAct", "微量紫外"},
+                     {61, "lasergaugeRunningModeAct", "激光测量"}};
+        for (const auto &m : modes) {
+            if (m.mode != modeBefore)
+                continue;
+            d.press(d.action(m.name, m.text));
+            expect(m.text, QString("running mode %1 and the panel idle").arg(modeBefore),
+                   [&] { return d.window->workbenchState().runningMode() == modeBefore && d.idle(); },
+                   [&] { return d.stateText(); });
+        }
+    });
+
+    d.step("测试功能: the menus leave the bar again", [&](QJsonObject &) {
+        d.press(d.action("testFunctionsAct", "测试功能"));
+        expect("测试功能", "the menu \"工具\" off the bar",
+               [&] { return !d.window->menuBar()->actions().contains(d.window->toolsMenu->menuAction()); },
+               [&] { return QString("%1 menus on the bar").arg(d.window->menuBar()->actions().size()); });
+    });
+}
+
+static WalkSteps registered("56-window-commands", &walkWindowCommands);
+
+} // namespace
+} // namespace Walk
