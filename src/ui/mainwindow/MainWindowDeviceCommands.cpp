@@ -20,6 +20,7 @@
 #include "StandInPanels.h"
 #include "VirtualKeyboardDialog.h"
 #include "WaitProcessingEvents.h"
+#include "WidgetGray.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
 #include "trigger/TriggerWidgetMgr.h"
