@@ -1,5 +1,6 @@
 #include "FrameCodec.h"
 
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
 
 #include <QDebug>
@@ -29,6 +30,44 @@ QByteArray FrameCodec::buildFrame(const QByteArray &payload, int commandId)
     if (!payload.isEmpty())
         std::memcpy(frame.data() + RemoteFrameFormat::HeaderSize, payload.constData(), size_t(payload.size()));
     return frame;
+}
+
+QByteArray FrameCodec::startFrame(const google::protobuf::MessageLite &message)
+{
+    return buildFrame(message, 0);
+}
+
+void FrameCodec::appendRepeated(QByteArray *frame, int fieldNumber, const google::protobuf::MessageLite &element)
+{
+    using google::protobuf::io::CodedOutputStream;
+    if (frame->size() < RemoteFrameFormat::HeaderSize)
+        return; // already too long to be held
+    const size_t size = element.ByteSizeLong();
+    const quint32 tag = (quint32(fieldNumber) << 3) | 2u; // length-delimited
+    quint8 prefix[10];
+    quint8 *end = CodedOutputStream::WriteVarint32ToArray(tag, prefix);
+    end = CodedOutputStream::WriteVarint32ToArray(quint32(size), end);
+    const int prefixSize = int(end - prefix);
+    const qint64 at = frame->size();
+    if (at + prefixSize + qint64(size) > qint64(std::numeric_limits<int>::max()) - 1) {
+        // Cannot be held: finishFrame reports it.
+        frame->clear();
+        return;
+    }
+    // Grows geometrically by reallocation, so appending element after element stays linear.
+    frame->resize(int(at + prefixSize + qint64(size)));
+    char *out = frame->data() + at;
+    std::memcpy(out, prefix, size_t(prefixSize));
+    if (size > 0)
+        element.SerializeWithCachedSizesToArray(reinterpret_cast<quint8 *>(out + prefixSize));
+}
+
+bool FrameCodec::finishFrame(QByteArray *frame, int commandId)
+{
+    if (frame->size() < RemoteFrameFormat::HeaderSize)
+        return false;
+    VELTRA_HEAD(qint64(frame->size()) - RemoteFrameFormat::HeaderSize, commandId).writeTo(frame->data());
+    return true;
 }
 
 void FrameCodec::compact()

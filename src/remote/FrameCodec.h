@@ -35,6 +35,14 @@ public:
     static QByteArray buildFrame(const google::protobuf::MessageLite &message, int commandId);
     // The frame of an already encoded payload.
     static QByteArray buildFrame(const QByteArray &payload, int commandId);
+    // A frame built piece by piece: the message's encoding behind a header whose length
+    // finishFrame fills in; appendRepeated adds one element of a repeated message field
+    // numbered above every field of the message, exactly as the message's own encoding would
+    // carry it. One element at a time, a long answer is never held twice.
+    static QByteArray startFrame(const google::protobuf::MessageLite &message);
+    static void appendRepeated(QByteArray *frame, int fieldNumber, const google::protobuf::MessageLite &element);
+    // False when the payload grew past what one frame can announce.
+    static bool finishFrame(QByteArray *frame, int commandId);
 
     void append(const char *data, qint64 size);
     void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
