@@ -10,12 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -145,14 +148,18 @@ public:
     DbManager *runningModeLibrary() override { return library; }
 };
 
+// The controller runs on a thread of its own, as a separate program would: what is timed is the
+// reply as the controller receives it, with the workbench's side and the controller's side of
+// the transfer overlapping as they do between two processes.
 struct RemoteLibraryRig
 {
     QTemporaryDir folder;
     std::unique_ptr<DbManager> library;
     BenchLibraryHost host;
-    std::unique_ptr<TcpClient> client;
-    qint64 replies = 0;
-    qint64 lastSize = 0;
+    QThread controllerThread;
+    TcpClient *client = nullptr;
+    std::atomic<qint64> lastSize{0};
+    std::atomic<bool> connected{false};
     bool ready = false;
 
     RemoteLibraryRig()
@@ -190,23 +197,36 @@ struct RemoteLibraryRig
         manager->setHost(&host);
         if (!manager->startListen(0))
             return;
-        client = std::make_unique<TcpClient>("127.0.0.1", manager->tcpServer()->serverPort());
-        QObject::connect(client.get(), &TcpClient::serverRsp, [this](VELTRA_HEAD, QByteArray payload) {
-            replies += 1;
+        client = new TcpClient("127.0.0.1", manager->tcpServer()->serverPort());
+        client->moveToThread(&controllerThread);
+        QObject::connect(&controllerThread, &QThread::finished, client, &QObject::deleteLater);
+        QObject::connect(client, &TcpClient::serverRsp, client, [this](VELTRA_HEAD, QByteArray payload) {
             lastSize = payload.size();
-        });
-        client->connectToServer();
-        while (!(client->isConnected() && manager->isConnected()))
+        }, Qt::DirectConnection);
+        QObject::connect(client, &TcpClient::connectStateChange, client, [this](ERemoteType, QAbstractSocket::SocketState state) {
+            connected = state == QAbstractSocket::ConnectedState;
+        }, Qt::DirectConnection);
+        controllerThread.start();
+        QMetaObject::invokeMethod(client, [this] { client->connectToServer(); });
+        while (!(connected && manager->isConnected()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         ready = true;
     }
-    // Sends the request and waits for its answer.
-    void roundTrip(const std::function<void()> &request)
+    ~RemoteLibraryRig()
     {
-        const qint64 before = replies;
-        request();
-        while (replies == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        controllerThread.quit();
+        controllerThread.wait();
+    }
+    // Sends the request from the controller's thread and serves it here until the controller
+    // has the whole answer.
+    void roundTrip(const std::function<void(TcpClient *)> &request)
+    {
+        QEventLoop serving;
+        const QMetaObject::Connection answered =
+            QObject::connect(client, &TcpClient::serverRsp, &serving, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(client, [this, request] { request(client); });
+        serving.exec();
+        QObject::disconnect(answered);
     }
 };
 
@@ -228,10 +248,10 @@ static void BM_RemoteSpectrumSearchReply(benchmark::State &state)
     }
     const uint pagesize = uint(state.range(0));
     for (auto _ : state)
-        rig.roundTrip([&] { rig.client->sendDatabaseSearchSpectrum(pagesize, 0); });
+        rig.roundTrip([pagesize](TcpClient *client) { client->sendDatabaseSearchSpectrum(pagesize, 0); });
     state.counters["reply_bytes"] = double(rig.lastSize);
 }
-BENCHMARK(BM_RemoteSpectrumSearchReply)->Arg(0)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteSpectrumSearchReply)->Arg(0)->Arg(100)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // DatabaseSearchCategoryReq over 1,000 categories and 10,000 spectra, all rows.
 static void BM_RemoteCategorySearchReply(benchmark::State &state)
@@ -242,7 +262,7 @@ static void BM_RemoteCategorySearchReply(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        rig.roundTrip([&] { rig.client->sendDatabaseSearchCategory(0, 0); });
+        rig.roundTrip([](TcpClient *client) { client->sendDatabaseSearchCategory(0, 0); });
     state.counters["reply_bytes"] = double(rig.lastSize);
 }
-BENCHMARK(BM_RemoteCategorySearchReply)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteCategorySearchReply)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

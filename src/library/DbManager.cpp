@@ -178,6 +178,18 @@ QList<QVariantMap> DbManager::query(const QString &statement, const QVariantList
     return {};
 }
 
+bool DbManager::queryEach(const QString &statement, const QVariantList &values,
+                          const std::function<void(QVariantMap &)> &each)
+{
+    if (isLocal())
+        return m_local->queryEach(statement, values, each);
+    if (!isNetwork())
+        return false;
+    for (QVariantMap &row : m_network->queryCachedLists(statement))
+        each(row);
+    return true;
+}
+
 QList<QVariantMap> DbManager::queryRows(const QString &statement, const QVariantList &values)
 {
     return isLocal() ? m_local->queryRows(statement, values) : QList<QVariantMap>();

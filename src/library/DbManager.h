@@ -73,6 +73,9 @@ public:
     // Outside text goes in values, never in the statement.
     QList<QVariantMap> query(const QString &statement, const QVariantList &values = QVariantList());
     QList<QVariantMap> queryRows(const QString &statement, const QVariantList &values = QVariantList());
+    // query's rows handed to each one at a time as they are read, none kept (the network
+    // side's cached rows one after another). False when the statement did not run.
+    bool queryEach(const QString &statement, const QVariantList &values, const std::function<void(QVariantMap &)> &each);
     int countRows(const QString &table);
     bool execSql(const QString &statement);
     bool execUpdateSql(const QString &statement);

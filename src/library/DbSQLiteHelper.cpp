@@ -581,20 +581,27 @@ QList<QVariantMap> DbSQLiteHelper::select(const QString &statement, const QVaria
                                           bool substituteCategoryName)
 {
     QList<QVariantMap> rows;
+    selectEach(statement, values, substituteCategoryName, [&rows](QVariantMap &row) { rows.append(row); });
+    return rows;
+}
+
+bool DbSQLiteHelper::selectEach(const QString &statement, const QVariantList *values, bool substituteCategoryName,
+                                const std::function<void(QVariantMap &)> &each)
+{
     QSqlDatabase db = connection();
     if (!db.isOpen()) {
         setLastError(QStringLiteral("database not open"));
-        return rows;
+        return false;
     }
     ReadGuard reading(m_fileLock);
     // Through SQLite itself where the connection is Qt's SQLite driver: the array
     // columns then go from the blob straight into host order, one copy instead of two.
-    if (SqliteRows::select(SqliteRows::handleOf(db), statement, values, substituteCategoryName, &rows))
-        return rows;
+    if (SqliteRows::select(SqliteRows::handleOf(db), statement, values, substituteCategoryName, each))
+        return true;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!run(query, statement, values))
-        return rows;
+        return false;
 
     const QSqlRecord columns = query.record();
     const int count = columns.count();
@@ -619,9 +626,9 @@ QList<QVariantMap> DbSQLiteHelper::select(const QString &statement, const QVaria
             row.insert(names.at(i), value);
         }
         convertRecordBlobs(row);
-        rows.append(row);
+        each(row);
     }
-    return rows;
+    return true;
 }
 
 QList<QVariantMap> DbSQLiteHelper::queryAllSpectra()
@@ -738,6 +745,12 @@ int DbSQLiteHelper::countRows(const QString &table)
 QList<QVariantMap> DbSQLiteHelper::query(const QString &statement, const QVariantList &values)
 {
     return select(statement, values.isEmpty() ? nullptr : &values, false);
+}
+
+bool DbSQLiteHelper::queryEach(const QString &statement, const QVariantList &values,
+                               const std::function<void(QVariantMap &)> &each)
+{
+    return selectEach(statement, values.isEmpty() ? nullptr : &values, false, each);
 }
 
 QList<QVariantMap> DbSQLiteHelper::queryRows(const QString &statement, const QVariantList &values)

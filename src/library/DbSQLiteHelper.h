@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QReadWriteLock;
@@ -90,6 +91,9 @@ public:
     // The caller's select; values are bound in order to its "?" placeholders.
     QList<QVariantMap> query(const QString &statement, const QVariantList &values = QVariantList());
     QList<QVariantMap> queryRows(const QString &statement, const QVariantList &values = QVariantList());
+    // query's rows handed to each one at a time, none kept: a select of whole spectra need
+    // not hold them all. False when the statement did not run.
+    bool queryEach(const QString &statement, const QVariantList &values, const std::function<void(QVariantMap &)> &each);
     bool execPrepared(const QString &statement, const QVariantList &values);
     // Runners of fixed statement texts (no outside text inside).
     bool execSql(const QString &statement);
@@ -118,6 +122,8 @@ private:
     bool run(QSqlQuery &query, const QString &statement, const QVariantList *values);
     bool runStatement(const QString &statement, const QVariantList *values = nullptr);
     QList<QVariantMap> select(const QString &statement, const QVariantList *values, bool substituteCategoryName);
+    bool selectEach(const QString &statement, const QVariantList *values, bool substituteCategoryName,
+                    const std::function<void(QVariantMap &)> &each);
     void setLastError(const QString &text);
     // What tells a read of the creating thread's connection db whether the file changed since.
     struct ChangeStamp

@@ -110,6 +110,12 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
             QList<QVariantMap> *rows)
 {
+    return select(db, statement, values, substituteCategoryName, [rows](QVariantMap &row) { rows->append(row); });
+}
+
+bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
+            const std::function<void(QVariantMap &)> &each)
+{
     if (!db)
         return false;
     sqlite3_stmt *stmt = nullptr;
@@ -178,7 +184,7 @@ bool select(sqlite3 *db, const QString &statement, const QVariantList *values, b
         }
         for (const QString &key : absentArrays)
             row.insert(key, QByteArray());
-        rows->append(row);
+        each(row);
     }
     // A step that failed after the first row ends the rows there, as a QSqlQuery's next() does.
     return true;

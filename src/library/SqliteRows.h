@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlDatabase;
 struct sqlite3;
 
@@ -28,6 +30,10 @@ sqlite3 *handleOf(const QSqlDatabase &db);
 // then runs it through Qt, whose error text it reports.
 bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
             QList<QVariantMap> *rows);
+// The same, handing each row to each as soon as it is read instead of keeping them all;
+// false, with no row handed, in the same cases.
+bool select(sqlite3 *db, const QString &statement, const QVariantList *values, bool substituteCategoryName,
+            const std::function<void(QVariantMap &)> &each);
 
 // Lets the connection read the file's pages through a memory mapping (up to
 // 1 GiB) instead of a system call per page: reading the whole library went from

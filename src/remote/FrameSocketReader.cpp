@@ -7,12 +7,18 @@
 
 namespace {
 
-void readAvailable(QIODevice *socket, FrameCodec &codec, const char *logPrefix)
+// Reads what the socket holds straight into the codec's buffer: no temporary of the whole
+// read, and the room grows only by bytes that have arrived. False when nothing was read.
+bool readAvailable(QIODevice *socket, FrameCodec &codec, const char *logPrefix)
 {
     const qint64 available = socket->bytesAvailable();
-    const QByteArray bytes = socket->readAll();
-    qCDebug(remoteLog).noquote() << logPrefix << bytes.size() << " all size:" << available;
-    codec.append(bytes);
+    const qint64 wanted = qMin(available, codec.tailLimit());
+    if (wanted <= 0)
+        return false;
+    const qint64 got = socket->read(codec.tailRoom(wanted), wanted);
+    codec.commitTail(got);
+    qCDebug(remoteLog).noquote() << logPrefix << got << " all size:" << available;
+    return got > 0;
 }
 
 } // namespace
@@ -32,8 +38,7 @@ FrameCodec::Result readSocketFrames(QIODevice *socket, FrameCodec &codec, const 
                 return FrameCodec::NeedMore;
             continue;
         }
-        if (socket->bytesAvailable() <= 0)
+        if (socket->bytesAvailable() <= 0 || !readAvailable(socket, codec, logPrefix))
             return FrameCodec::NeedMore;
-        readAvailable(socket, codec, logPrefix);
     }
 }

@@ -4,6 +4,7 @@
 #include "RemoteManager.h"
 
 #include "DbManager.h"
+#include "FrameCodec.h"
 #include "RemoteHost.h"
 #include "RemoteLog.h"
 #include "RemoteRequestParsing.h"
@@ -203,49 +204,62 @@ void RemoteManager::handleDatabaseSearchSpectrum(const VELTRA_HEAD &head, const 
     TcpServer *reply = server ? server.data() : unsentReplies();
     const auto req = parseRequest<Veltra::DatabaseSearchSpectrumReq>(head, payload);
     DbManager *library = workbench->runningModeLibrary();
-    // The answer is built in place: a page of whole spectra is large, and each copy of it costs
-    // as much as reading it.
+    // The answer goes into its frame one spectrum at a time through one reused message: a page
+    // of whole spectra is large, and each copy of it costs as much as reading it.
+    const int command = commandNumber(RemoteCommandId::DatabaseSearchSpectrum);
     Veltra::DatabaseSearchSpectrumRsp answer;
     setText(answer.mutable_head()->mutable_msg(), RemoteAnswer::success());
-    if (library) {
-        // The array column under an alias of its own: it arrives as stored, big-endian.
-        QString statement = QStringLiteral(
-            "SELECT spectra.id AS id, category.id AS cateid, spectra.name AS name, spectra.formula AS formula, "
-            "spectra.casno AS casno, spectra.laserlevel AS laserlevel, spectra.intgrtime AS intgrtime, "
-            "spectra.weight AS weight, spectra.iupacname AS iupacname, spectra.prelength AS prelength, "
-            "spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
-            "spectra.preintensity AS storedintensity "
-            "FROM spectra JOIN category ON spectra.cateid = category.id ORDER BY spectra.id DESC");
-        QVariantList values;
-        if (req.pagesize() != 0) {
-            // Here the index is a row offset, not a page number.
-            statement += " LIMIT ? OFFSET ?";
-            values << qint64(req.pagesize()) << qint64(req.pageindex());
-        }
-        QList<QVariantMap> found = library->query(statement, values);
-        answer.mutable_databasespectrumdatas()->Reserve(found.size());
-        for (QVariantMap &row : found) {
-            Veltra::DatabaseSpectrumData *data = answer.add_databasespectrumdatas();
-            Veltra::DatabaseSpectrumInfo *info = data->mutable_info();
-            setText(info->mutable_name(), row.value("name").toString());
-            info->set_categoryid(row.value("cateid").toInt());
-            info->set_integraltime(row.value("intgrtime").toUInt());
-            info->set_laserpower(row.value("laserlevel").toUInt());
-            setText(info->mutable_iupacname(), row.value("iupacname").toString());
-            setText(info->mutable_formula(), row.value("formula").toString());
-            setText(info->mutable_casno(), row.value("casno").toString());
-            info->set_molecularweight(row.value("weight").toFloat());
-            data->set_spectrumid(row.value("id").toInt());
-            data->set_createtime(rowTime(row.value("createdate")));
-            data->set_modifytime(rowTime(row.value("modifydate")));
-            decodeSpectrum(row.value("storedintensity").toByteArray(), row.value("prelength").toInt(),
-                           data->mutable_spectrum());
-            // The row's copy of the stored values goes as soon as they are decoded.
-            row.clear();
-        }
-        answer.set_totalsize(uint(qMax(0, library->countRows("spectra"))));
+    if (!library) {
+        reply->sendReply(answer, command);
+        return;
     }
-    reply->sendReply(answer, commandNumber(RemoteCommandId::DatabaseSearchSpectrum));
+    answer.set_totalsize(uint(qMax(0, library->countRows("spectra"))));
+    // The array column under an alias of its own: it arrives as stored, big-endian.
+    QString statement = QStringLiteral(
+        "SELECT spectra.id AS id, category.id AS cateid, spectra.name AS name, spectra.formula AS formula, "
+        "spectra.casno AS casno, spectra.laserlevel AS laserlevel, spectra.intgrtime AS intgrtime, "
+        "spectra.weight AS weight, spectra.iupacname AS iupacname, spectra.prelength AS prelength, "
+        "spectra.createdate AS createdate, spectra.modifydate AS modifydate, "
+        "spectra.preintensity AS storedintensity "
+        "FROM spectra JOIN category ON spectra.cateid = category.id ORDER BY spectra.id DESC");
+    QVariantList values;
+    if (req.pagesize() != 0) {
+        // Here the index is a row offset, not a page number.
+        statement += " LIMIT ? OFFSET ?";
+        values << qint64(req.pagesize()) << qint64(req.pageindex());
+    }
+    // The spectra follow the head and the total, as the message's own encoding orders them,
+    // each as its row is read: no row outlives its turn.
+    QByteArray frame = FrameCodec::startFrame(answer);
+    const int spectraField = Veltra::DatabaseSearchSpectrumRsp::kDatabaseSpectrumDatasFieldNumber;
+    Veltra::DatabaseSpectrumData data;
+    library->queryEach(statement, values, [&](QVariantMap &row) {
+        data.Clear();
+        Veltra::DatabaseSpectrumInfo *info = data.mutable_info();
+        setText(info->mutable_name(), row.value("name").toString());
+        info->set_categoryid(row.value("cateid").toInt());
+        info->set_integraltime(row.value("intgrtime").toUInt());
+        info->set_laserpower(row.value("laserlevel").toUInt());
+        setText(info->mutable_iupacname(), row.value("iupacname").toString());
+        setText(info->mutable_formula(), row.value("formula").toString());
+        setText(info->mutable_casno(), row.value("casno").toString());
+        info->set_molecularweight(row.value("weight").toFloat());
+        data.set_spectrumid(row.value("id").toInt());
+        data.set_createtime(rowTime(row.value("createdate")));
+        data.set_modifytime(rowTime(row.value("modifydate")));
+        decodeSpectrum(row.value("storedintensity").toByteArray(), row.value("prelength").toInt(),
+                       data.mutable_spectrum());
+        FrameCodec::appendRepeated(&frame, spectraField, data);
+    });
+    if (!FrameCodec::finishFrame(&frame, command)) {
+        qCWarning(remoteLog).noquote() << "remote control: the spectrum search answer is too large for one frame";
+        Veltra::DatabaseSearchSpectrumRsp failed;
+        failed.mutable_head()->set_code(1);
+        setText(failed.mutable_head()->mutable_msg(), RemoteAnswer::failed());
+        reply->sendReply(failed, command);
+        return;
+    }
+    reply->sendFrame(frame, command);
 }
 
 void RemoteManager::handleDatabaseAddCategory(const VELTRA_HEAD &head, const QByteArray &payload)

@@ -200,11 +200,14 @@ void TcpServer::onTcpNewConnection()
         client = socket;
         // Whatever an earlier client left half-sent must not be glued to this one's first frame.
         codec.clear();
+        outgoing.clear();
+        outgoingAt = 0;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         peerAddressText = plainAddress(socket->peerAddress()).toString();
         peerPortNumber = socket->peerPort();
         connect(socket, &QTcpSocket::readyRead, this, &TcpServer::onTcpReadyRead);
+        connect(socket, &QTcpSocket::bytesWritten, this, &TcpServer::pumpOutgoing);
         connect(socket, &QTcpSocket::disconnected, this, &TcpServer::onTcpDisconnected);
         connect(socket, &QAbstractSocket::errorOccurred, this, &TcpServer::onTcpError);
         clientConnected.store(true);
@@ -322,6 +325,8 @@ void TcpServer::dropClient()
     client = nullptr;
     clientConnected.store(false);
     codec.clear();
+    outgoing.clear();
+    outgoingAt = 0;
     peerDeadline->stop();
     socket->disconnect(this);
     if (socket->state() != QAbstractSocket::UnconnectedState)
@@ -357,9 +362,38 @@ void TcpServer::sendReply(const google::protobuf::MessageLite &message, const in
 {
     if (!client)
         return;
-    client->write(FrameCodec::buildFrame(message, commandId));
-    client->flush();
+    sendFrame(FrameCodec::buildFrame(message, commandId), commandId);
+}
+
+void TcpServer::sendFrame(const QByteArray &frame, int commandId)
+{
+    if (!client)
+        return;
+    outgoing.append(frame);
+    pumpOutgoing();
     qCDebug(remoteLog).noquote() << QString::asprintf("reply 0x%x", commandId);
+}
+
+void TcpServer::pumpOutgoing()
+{
+    // Small enough to stay in the cache between our copy and the kernel's.
+    constexpr qint64 Slice = 256 * 1024;
+    while (client && !outgoing.isEmpty() && client->bytesToWrite() < Slice) {
+        const QByteArray &first = outgoing.first();
+        const qint64 size = qMin<qint64>(Slice, first.size() - outgoingAt);
+        if (outgoingAt == 0 && size == first.size())
+            client->write(first);
+        else
+            client->write(first.constData() + outgoingAt, size);
+        outgoingAt += size;
+        if (outgoingAt >= first.size()) {
+            outgoing.removeFirst();
+            outgoingAt = 0;
+        }
+        // Hands the kernel what it takes now; the rest follows as bytesWritten reports room.
+        if (!client->flush())
+            break;
+    }
 }
 
 void TcpServer::replyHeadOnly(const int &commandId, int code, QString msg)

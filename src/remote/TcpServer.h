@@ -85,6 +85,8 @@ public:
     void setMaxPayload(qint64 bytes) { codec.setMaxPayload(bytes); }
 
     void sendReply(const google::protobuf::MessageLite &message, const int &commandId);
+    // A reply whose frame the caller built (FrameCodec), header included.
+    void sendFrame(const QByteArray &frame, int commandId);
     void replyHeadOnly(const int &commandId, int code, QString msg);
 
     void replySetIntegralTime(int code, QString msg);
@@ -151,11 +153,18 @@ private:
     void settleHungUpClient();
     // Starts the frame bound (a frame is expected) or the idle bound (between frames).
     void armPeerDeadline(bool idle);
+    // Moves queued replies into the client's write buffer while it holds less than a slice.
+    void pumpOutgoing();
 
     int port;
     QPointer<QTcpServer> listener;
     QPointer<QTcpSocket> client;
     FrameCodec codec;
+    // Replies not yet in the socket's write buffer, in order; the first has sent outgoingAt
+    // bytes. A large reply enters the buffer a slice at a time as the socket drains, so the
+    // buffer's memory is reused instead of a fresh copy of the whole reply.
+    QList<QByteArray> outgoing;
+    qint64 outgoingAt = 0;
     QString peerAddressText;
     quint16 peerPortNumber = 0;
     QString listenErrorText;

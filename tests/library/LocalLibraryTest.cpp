@@ -198,6 +198,15 @@ TEST_F(LocalLibrary, ArraysAreStoredBigEndian)
     const QList<QVariantMap> rows = manager->query("select * from spectra where name = ?", {"big"});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(toDoubles(rows[0]["preintensity"].toByteArray()), values);
+    // Row by row, the same rows.
+    QList<QVariantMap> each;
+    EXPECT_TRUE(manager->queryEach("select * from spectra order by id", {}, [&each](QVariantMap &row) { each << row; }));
+    EXPECT_EQ(each, manager->query("select * from spectra order by id"));
+    ASSERT_EQ(each.size(), 2);
+    EXPECT_EQ(toDoubles(each[1]["preintensity"].toByteArray()), values);
+    int handed = 0;
+    EXPECT_FALSE(manager->queryEach("select * from no_such_table", {}, [&handed](QVariantMap &) { ++handed; }));
+    EXPECT_EQ(handed, 0);
 }
 
 TEST(LibraryBlobs, ConvertersTakeWholeElementsOnly)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -285,4 +287,47 @@ TEST(FrameCodecTest, LargePayloadsComeOutWholeAloneOrFollowedByTheNextFrame)
         drain(codec, out);
         EXPECT_EQ(out.back().head.commandId, 17);
     }
+}
+
+TEST(FrameCodecTest, BytesReadStraightIntoTheBufferInUnevenPiecesGiveTheSameFrames)
+{
+    QByteArray big(200 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 + (i >> 11));
+    const QByteArray small = withHeader(QByteArray("abc"), 5);
+    const QByteArray stream = small + FrameCodec::buildFrame(big, 38) + small + FrameCodec::buildFrame(big, 39);
+    // Each read is offered more room than it fills, as a socket read may return less than asked.
+    for (int piece : {7, 4096, 70000, int(stream.size())}) {
+        FrameCodec codec;
+        std::vector<Taken> out;
+        for (int at = 0; at < stream.size(); at += piece) {
+            const int n = qMin(piece, int(stream.size()) - at);
+            char *room = codec.tailRoom(n + 100);
+            std::memcpy(room, stream.constData() + at, size_t(n));
+            codec.commitTail(n);
+            EXPECT_NE(drain(codec, out), FrameCodec::OutOfStep) << piece;
+        }
+        ASSERT_EQ(out.size(), 4u) << piece;
+        const int ids[] = {5, 38, 5, 39};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(out[size_t(k)].head.commandId, ids[k]) << piece;
+        EXPECT_EQ(out[0].payload, QByteArray("abc"));
+        EXPECT_EQ(out[1].payload, big) << piece;
+        EXPECT_EQ(out[3].payload, big) << piece;
+        EXPECT_EQ(codec.bufferedBytes(), 0) << piece;
+    }
+}
+
+TEST(FrameCodecTest, ALargeFrameStillArrivingCountsItsHeaderAsBuffered)
+{
+    // A peer announcing 200 MB and sending 1,000 bytes leaves just those bytes buffered.
+    FrameCodec codec;
+    codec.append(RemoteTest::pythonHeader(200 * 1024 * 1024, 8) + QByteArray(1000, 'x'));
+    std::vector<Taken> out;
+    EXPECT_EQ(drain(codec, out), FrameCodec::NeedMore);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(codec.bufferedBytes(), 32 + 1000);
+    EXPECT_GE(codec.tailLimit(), qint64(std::numeric_limits<int>::max()) - 1 - 1000);
+    codec.clear();
+    EXPECT_EQ(codec.bufferedBytes(), 0);
 }

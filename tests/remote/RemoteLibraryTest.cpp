@@ -317,6 +317,48 @@ TEST_F(RemoteLibrary, SpectraArePagedByRowOffsetWithTheirStoredValues)
     }
 }
 
+TEST_F(RemoteLibrary, AnAnswerOfManySocketWritesArrivesWholeInTheMessagesOwnEncodingAndInOrder)
+{
+    addCategory(3, "salts");
+    // 40 spectra of 4,096 values: an answer of some 1.3 MB, written in many pieces.
+    const int points = 4096;
+    for (int i = 1; i <= 40; ++i) {
+        QVector<double> stored(points);
+        for (int k = 0; k < points; ++k)
+            stored[k] = i * 1000.0 + k * 0.125;
+        addSpectrum(QString("n%1").arg(i), 3, stored, points);
+    }
+    Veltra::DatabaseSearchSpectrumReq all;
+    controller.send(14, all);
+    Veltra::DatabaseSearchSpectrumReq one;
+    one.set_pagesize(1);
+    controller.send(14, one);
+    const FrameClient::Frame whole = controller.next();
+    const FrameClient::Frame next = controller.next();
+    ASSERT_EQ(whole.id, 14);
+    Veltra::DatabaseSearchSpectrumRsp rsp;
+    ASSERT_TRUE(rsp.ParseFromArray(whole.payload.constData(), whole.payload.size()));
+    ASSERT_EQ(rsp.databasespectrumdatas_size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const auto &row = rsp.databasespectrumdatas(i);
+        const int id = 40 - i;
+        ASSERT_EQ(row.spectrumid(), id);
+        ASSERT_EQ(row.spectrum_size(), points);
+        for (int k = 0; k < points; k += 511)
+            EXPECT_EQ(row.spectrum(k), id * 1000.0 + k * 0.125) << id << " " << k;
+        EXPECT_EQ(row.spectrum(points - 1), id * 1000.0 + (points - 1) * 0.125);
+    }
+    // Byte for byte what the message itself encodes.
+    const std::string reencoded = rsp.SerializeAsString();
+    EXPECT_EQ(QByteArray(reencoded.data(), int(reencoded.size())), whole.payload);
+    // The second request's answer follows the first whole.
+    ASSERT_EQ(next.id, 14);
+    Veltra::DatabaseSearchSpectrumRsp first;
+    ASSERT_TRUE(first.ParseFromArray(next.payload.constData(), next.payload.size()));
+    ASSERT_EQ(first.databasespectrumdatas_size(), 1);
+    EXPECT_EQ(first.databasespectrumdatas(0).spectrumid(), 40);
+}
+
 TEST_F(RemoteLibrary, TheLastAcquisitionIsAddedWithItsArraysBigEndian)
 {
     addCategory(3, "solvents");

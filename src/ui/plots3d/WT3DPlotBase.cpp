@@ -2,6 +2,10 @@
 
 #include <qwt3d_enrichment.h>
 
+#include <malloc.h>
+
+#include <mutex>
+
 namespace {
 
 const int MajorTicks = 5;
@@ -20,6 +24,22 @@ const Qwt3D::AXIS LineAxes[] = {Qwt3D::X1, Qwt3D::X2, Qwt3D::X3, Qwt3D::X4};
 const Qwt3D::AXIS SpectralAxes[] = {Qwt3D::Y1, Qwt3D::Y2, Qwt3D::Y3, Qwt3D::Y4};
 const Qwt3D::AXIS IntensityAxes[] = {Qwt3D::Z1, Qwt3D::Z2, Qwt3D::Z3, Qwt3D::Z4};
 
+// Mesa's software renderer takes some 70 MB of heap for one frame of 64 smoothed lines of 4096
+// points (each segment becomes two binned triangles) and frees it when the frame is done; with
+// the C library's defaults the freed top of the heap goes back to the kernel after every frame,
+// so every repaint faults in and zeroes that memory afresh, which cost more than the drawing.
+// The heap keeps up to 128 MB of free top, and blocks below 32 MB (where the library's own
+// sliding threshold would end anyway) come from the heap, so one repaint reuses the last one's
+// memory.
+void keepRendererHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
+}
+
 } // namespace
 
 QString TimeItems::ticLabel(unsigned int idx) const
@@ -29,6 +49,7 @@ QString TimeItems::ticLabel(unsigned int idx) const
 
 WT3DPlotBase::WT3DPlotBase(QWidget *parent) : Qwt3D::SurfacePlot(parent), data(64)
 {
+    keepRendererHeap();
     setCoordinateStyle(Qwt3D::FRAME);
     const QColor background(QStringLiteral("#e6e7e8"));
     setBackgroundColor(Qwt3D::RGBA(background.redF(), background.greenF(), background.blueF(), 1.0));
