@@ -3,6 +3,7 @@
 // window or page each one brings up.
 #include "MainWindowFixture.h"
 
+#include "AddToBaseDialog.h"
 #include "ChildWidget.h"
 #include "DataSyncManager.h"
 #include "DiscoverNetworkDeviceDialog.h"
@@ -324,7 +325,8 @@ TEST_F(InstrumentCommandsTest, AddingBeforeAnyAcquisitionIsRefused)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, u("警告"));
     EXPECT_EQ(prompter.prompts[0].text, u("请先进行采集。"));
-    EXPECT_TRUE(w->addToBaseDialog->arrays.isEmpty());
+    EXPECT_FALSE(w->addToBaseDialog->isVisible());
+    EXPECT_TRUE(w->addToBaseDialog->spectrum().wavelengths.isEmpty());
 }
 
 // A selected record on the Raman-shift axis of 500 to 1500 cm-1 with two lines.
