@@ -126,7 +126,7 @@ option(TARVEX_TEST_IN_SHARES "Run each test program's tests in a few processes" 
 # tests/ui/<subsystem> share its fixtures and cost no link of their own. Their
 # sources include this folder's fixtures by name.
 function(tarvex_test name)
-  cmake_parse_arguments(ARG "PER_TEST" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir ${ARG_JOIN})
     list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -143,8 +143,7 @@ function(tarvex_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  # PER_TEST: a program whose tests need a process each keeps one outside the sanitizer builds.
-  if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread" OR (TARVEX_TEST_IN_SHARES AND NOT ARG_PER_TEST))
+  if(TARVEX_SANITIZE STREQUAL "address" OR TARVEX_SANITIZE STREQUAL "thread" OR TARVEX_TEST_IN_SHARES)
     # A test process costs a tenth of a processor second to start, a sanitized one about
     # half a second, more than most tests take to run: each program's tests run in a few
     # processes (every test still runs; tests/gtest-shard.sh prints gtest's count).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
-# AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip);
+# AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
+# built beside the tests and the walk and run side by side after them;
 # then the libFuzzer harnesses share a fuzzing phase of 270 s, their build included
 # (TARVEX_FUZZ_PHASE_SECONDS; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Prints the time each phase took, at the end also as a table.
@@ -36,9 +37,10 @@ cpu_seconds() {
     BEGIN { printf "%d\n", sec(u) + sec(s) }')
 }
 begin() { phase_start=$(date +%s); cpu_seconds; phase_cpu=$cpu_now; echo "== $1"; }
+# finish NAME [CPU]: CPU processor seconds of work done beside the phase are not its own.
 finish() {
   cpu_seconds
-  local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu ))
+  local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu - ${2:-0} ))
   phases+=("$(printf '%-36s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
   echo "== $1: ${took} s"
 }
@@ -53,7 +55,7 @@ report() {
   local total=$(( $(date +%s) - run_start ))
   cpu_seconds
   echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $cpu_now cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-  rm -f "$times_file"
+  rm -rf "$times_file" "$side"
 }
 # Sums what the GoogleTest programs of the last ctest run in a build folder say they ran
 # (the last summary of each test's output: a test may start its program again as a child).
@@ -83,18 +85,6 @@ lean=(-DTARVEX_DEBUG_INFO=lines)
 shares=(-DTARVEX_TEST_IN_SHARES=$([ "${TARVEX_SHARES:-1}" = 0 ] && echo OFF || echo ON))
 begin build; "$top/scripts/build.sh" "${lean[@]}" "${shares[@]}"; finish build
 export QT_QPA_PLATFORM=offscreen
-begin tests
-ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600
-# The GoogleTest count behind the shares (each share prints its own).
-gtest_count "$build" "tests"
-finish tests
-
-# The end-to-end walk of the window under a virtual display (scripts/walk.sh; TARVEX_WALK=0 skips it).
-if [ "${TARVEX_WALK:-1}" != "0" ]; then
-  begin walk
-  TARVEX_BUILD_DIR="$build" "$top/scripts/walk.sh"
-  finish walk
-fi
 
 # Lines of tests/sanitize-targets.txt: a test program, then optionally the one
 # sanitizer (address or thread) it runs under; without it, both.
@@ -106,25 +96,104 @@ sanitized_targets() {
     if [ -z "$only" ] || [ "$only" = "$kind" ]; then echo "$t"; fi
   done < "$top/tests/sanitize-targets.txt"
 }
-if [ "${TARVEX_SANITIZE:-1}" != "0" ]; then
+sanitize="${TARVEX_SANITIZE:-1}"
+side="$(mktemp -d)"
+# The sanitizer builds run beside the tests and the walk, at a lower priority: the tests
+# spend much of their time waiting on timers, serial lines and peers, and the builds take
+# the processor time they leave. Each build's output goes to its log, shown when it fails.
+sanitizer_builds() {
+  local kind targets start times_file="$side/times"
+  for kind in address thread; do
+    mapfile -t targets < <(sanitized_targets "$kind")
+    [ ${#targets[@]} -gt 0 ] || continue
+    start=$(date +%s); cpu_seconds; local cpu_before=$cpu_now
+    if ! TARVEX_BUILD_DIR="$top/build-$kind" TARVEX_TARGETS="${targets[*]}" nice -n 10 "$top/scripts/build.sh" \
+        "${lean[@]}" -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+        >"$side/$kind-build.log" 2>&1; then
+      echo "$kind" >"$side/failed"
+      return 1
+    fi
+    cpu_seconds
+    local took=$(( $(date +%s) - start ))
+    printf '%-36s %4d:%02d %7d cpu-s\n' "$kind sanitizer build (beside)" $((took / 60)) $((took % 60)) \
+      $((cpu_now - cpu_before)) >>"$side/phases"
+    echo $((cpu_now - cpu_before)) >>"$side/cpu"
+  done
+}
+if [ "$sanitize" != "0" ]; then
+  sanitizer_builds &
+  side_builds=$!
+fi
+
+# Ends a process and everything it started.
+kill_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+
+begin tests
+tests_status=0
+ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$tests_at_once" --timeout 600 || tests_status=$?
+# The GoogleTest count behind the shares (each share prints its own).
+gtest_count "$build" "tests"
+finish tests
+
+# The end-to-end walk of the window under a virtual display (scripts/walk.sh; TARVEX_WALK=0 skips it).
+if [ "$tests_status" = 0 ] && [ "${TARVEX_WALK:-1}" != "0" ]; then
+  begin walk
+  TARVEX_BUILD_DIR="$build" "$top/scripts/walk.sh" || tests_status=$?
+  finish walk
+fi
+
+if [ "$tests_status" != 0 ]; then
+  # A failed run stops here: the sanitizer builds beside it are of no use any more.
+  [ "$sanitize" = "0" ] || kill_tree "$side_builds"
+  exit "$tests_status"
+fi
+if [ "$sanitize" != "0" ]; then
+  begin "sanitizer builds, after the walk"
+  side_status=0
+  wait "$side_builds" || side_status=$?
+  # What the builds took is their own lines (the wait collects their processor time).
+  side_cpu=$(awk '{ s += $1 } END { print s + 0 }' "$side/cpu" 2>/dev/null || echo 0)
+  finish "sanitizer builds, after the walk" "$side_cpu"
+  if [ -f "$side/phases" ]; then mapfile -t -O "${#phases[@]}" phases <"$side/phases"; fi
+  if [ "$side_status" != 0 ]; then
+    kind="$(cat "$side/failed" 2>/dev/null || echo sanitizer)"
+    echo "== the $kind sanitizer build failed; the end of its log:"
+    tail -80 "$side/$kind-build.log" 2>/dev/null || true
+    exit 1
+  fi
+fi
+
+if [ "$sanitize" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
   # Qt is not built with the sanitizer: accesses made inside its libraries are
   # not checked (their locks are invisible); tests/tsan.supp names the rest.
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/tests/tsan.supp"
-  for kind in address thread; do
+  # The two sanitizers' tests run side by side, each with its own output: their waits
+  # overlap the other's work.
+  sanitized_tests() {
+    local kind="$1" targets regex
     mapfile -t targets < <(sanitized_targets "$kind")
-    [ ${#targets[@]} -gt 0 ] || continue
-    sbuild="$top/build-$kind"
-    begin "$kind sanitizer build: ${targets[*]}"
-    TARVEX_BUILD_DIR="$sbuild" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
-      "${lean[@]}" -DTARVEX_SANITIZE=$kind -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    finish "$kind sanitizer build"
+    [ ${#targets[@]} -gt 0 ] || return 0
     regex="$(IFS='|'; echo "${targets[*]}")"
-    begin "$kind sanitizer tests"
-    ctest --test-dir "$sbuild" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
-    gtest_count "$sbuild" "$kind sanitizer tests"
-    finish "$kind sanitizer tests"
-  done
+    echo "== $kind sanitizer tests: ${targets[*]}"
+    ctest --test-dir "$top/build-$kind" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
+  }
+  begin "sanitizer tests, both at once"
+  sanitized_tests address >"$side/address-tests.log" 2>&1 & address_tests=$!
+  sanitized_tests thread >"$side/thread-tests.log" 2>&1 & thread_tests=$!
+  address_status=0 thread_status=0
+  wait "$address_tests" || address_status=$?
+  wait "$thread_tests" || thread_status=$?
+  cat "$side/address-tests.log" "$side/thread-tests.log"
+  gtest_count "$top/build-address" "address sanitizer tests"
+  gtest_count "$top/build-thread" "thread sanitizer tests"
+  finish "sanitizer tests, both at once"
+  [ "$address_status" = 0 ] || { echo "== the address sanitizer tests failed"; exit "$address_status"; }
+  [ "$thread_status" = 0 ] || { echo "== the thread sanitizer tests failed"; exit "$thread_status"; }
   # The network-library reply limits run with the leak detector on: a refused
   # hostile reply must leave nothing behind (the test checks right after them;
   # the check at exit would only see the test program's own Qt teardown).

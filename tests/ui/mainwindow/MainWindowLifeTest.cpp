@@ -235,6 +235,11 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     EXPECT_EQ(spectrometers.calls, expected);
     EXPECT_EQ(w->exitTimerId, 0);
     EXPECT_EQ(store->getNormalExit(), 1);
+    // The exit asked for outside a loop leaves the application ended, and an ended application
+    // refuses every nested loop (a dialog's, a wait's) of the tests after this one in the same
+    // process: running its own loop once takes that back.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(runEventLoop(), 0);
 }
 
 TEST_F(MainWindowTest, DbManagerKinds)
