@@ -170,16 +170,6 @@ MapScan &mapScan()
 {
     static MapScan scan(100, 100, 2048);
     return scan;
-// ---- focus measures and one scored autofocus frame ----------------------------------------------
-
-namespace {
-
-// A textured 1920 × 1080 frame (a fixed pseudo-random pattern), blue-green-red.
-cv::Mat focusFrame()
-{
-    cv::Mat frame(1080, 1920, CV_8UC3);
-    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
-    return frame;
 }
 
 } // namespace
@@ -215,6 +205,21 @@ static void BM_HyperspectralMapSmoothing(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HyperspectralMapSmoothing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- focus measures and one scored autofocus frame ----------------------------------------------
+
+namespace {
+
+// A textured 1920 × 1080 frame (a fixed pseudo-random pattern), blue-green-red.
+cv::Mat focusFrame()
+{
+    cv::Mat frame(1080, 1920, CV_8UC3);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+    return frame;
+}
+
+} // namespace
+
 // Each measure on one 1920 × 1080 frame. Target ≤ 10 ms each.
 static void BM_FocusMeasure(benchmark::State &state)
 {
