@@ -7,6 +7,8 @@
 #include "WindowRemoteHost.h"
 #include "WindowSearchHost.h"
 #include "WindowSemiQuantitativeHost.h"
+#include "WindowAreaScanHost.h"
+#include "WindowSlopeHost.h"
 #include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"

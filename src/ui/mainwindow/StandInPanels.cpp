@@ -61,16 +61,6 @@ AddToBaseDialog::AddToBaseDialog(QWidget *parent)
 {
 }
 
-SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
-    : UnavailablePage(tr("浓度"), parent)
-{
-}
-
-void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
-{
-    observer().slopeShown(wavelength);
-}
-
 DatabasePanel::DatabasePanel(QWidget *parent)
     : UnavailablePage(tr("数据库"), parent)
 {

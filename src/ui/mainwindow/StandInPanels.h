@@ -25,7 +25,6 @@ class StandInObserver
 {
 public:
     virtual ~StandInObserver() = default;
-    virtual void slopeShown(double /*wavelength*/) {}
     virtual void librarySearched() {}
     virtual void microscopeUiBuilt() {}
     virtual void microscopePlatformInitStarted() {}
@@ -53,15 +52,6 @@ class AddToBaseDialog : public UnavailableDialog
 
 public:
     explicit AddToBaseDialog(QWidget *parent = nullptr);
-};
-
-class SlopeGraphWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(SlopeGraphWidget)
-
-public:
-    explicit SlopeGraphWidget(QWidget *parent = nullptr);
-    void showSlopeAtWavelength(double wavelength);
 };
 
 class DatabasePanel : public UnavailablePage

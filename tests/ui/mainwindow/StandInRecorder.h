@@ -15,10 +15,6 @@ class StandInRecorder : public StandInObserver, public CameraStandardizationObse
 public:
     QStringList calls;
 
-    void slopeShown(double wavelength) override
-    {
-        calls << QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength);
-    }
     void librarySearched() override { calls << "ViewDatabaseWidget::search()"; }
     void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
     void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
