@@ -1,6 +1,7 @@
 #include "SlopeGraphWidget.h"
 
 #include "ConfigManager.h"
+#include "FixedWaits.h"
 #include "MotorNewProjectWidget.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
@@ -256,7 +257,7 @@ void SlopeGraphWidget::startStepTimer(int ms)
 {
     if (stepTimer)
         killTimer(stepTimer);
-    stepTimer = startTimer(ms);
+    stepTimer = startTimer(FixedWaits::ms(ms));
 }
 
 void SlopeGraphWidget::showStepError(const QString &text)
