@@ -51,6 +51,7 @@ BinningWidget::BinningWidget(AreaScanHost &host, QWidget *parent)
 
     surfacePlot = new WT3DPlotBase(this);
     surfacePlot->setTimeAxis(false);
+    surfacePlot->replot();
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(side, 0);

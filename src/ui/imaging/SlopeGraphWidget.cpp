@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,16 +54,17 @@ SlopeGraphWidget::SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent)
     layout->addWidget(settingsGroup);
 
     auto *stageGroup = new QGroupBox(tr("电机平台"), this);
-    auto *stageRow = new QHBoxLayout(stageGroup);
+    // Two by two: the tab shares the window's right column with narrow pages.
+    auto *stageRow = new QGridLayout(stageGroup);
     auto *zeroButton = new QPushButton(tr("就绪(Zero)"), stageGroup);
     auto *homeButton = new QPushButton(tr("分离(Home)"), stageGroup);
     auto *autoButton = new QPushButton(tr("一键测量"), stageGroup);
     autoButton->setObjectName("quickCheckButton");
     auto *scanButton = new QPushButton(tr("斜率测量"), stageGroup);
-    stageRow->addWidget(zeroButton);
-    stageRow->addWidget(homeButton);
-    stageRow->addWidget(autoButton);
-    stageRow->addWidget(scanButton);
+    stageRow->addWidget(zeroButton, 0, 0);
+    stageRow->addWidget(homeButton, 0, 1);
+    stageRow->addWidget(autoButton, 1, 0);
+    stageRow->addWidget(scanButton, 1, 1);
     layout->addWidget(stageGroup);
 
     auto *calculationGroup = new QGroupBox(tr("浓度计算"), this);
@@ -72,7 +72,8 @@ SlopeGraphWidget::SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent)
     resultTable = new QTableWidget(0, 4, calculationGroup);
     resultTable->setObjectName("resultTable");
     resultTable->setHorizontalHeaderLabels({ tr("光程(mm)"), tr("Abs(不计算请写0)"), tr("原始"), tr("吸光度") });
-    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    resultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    resultTable->setMinimumWidth(100);
     calculation->addWidget(resultTable, 1);
     auto *tableButtons = new QGridLayout;
     auto *analyzeButton = new QPushButton(tr("分析"), calculationGroup);
@@ -83,9 +84,9 @@ SlopeGraphWidget::SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent)
     auto *reportButton = new QPushButton(tr("报告"), calculationGroup);
     tableButtons->addWidget(analyzeButton, 0, 0);
     tableButtons->addWidget(analyzeOriginalButton, 0, 1);
-    tableButtons->addWidget(loadOriginalButton, 0, 2);
-    tableButtons->addWidget(exportButton, 1, 0);
-    tableButtons->addWidget(reportButton, 1, 1);
+    tableButtons->addWidget(loadOriginalButton, 1, 0);
+    tableButtons->addWidget(exportButton, 1, 1);
+    tableButtons->addWidget(reportButton, 2, 0);
     calculation->addLayout(tableButtons);
     layout->addWidget(calculationGroup, 1);
 

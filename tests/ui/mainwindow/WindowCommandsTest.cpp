@@ -4,6 +4,7 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
+#include "BinningWidget.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -578,7 +579,7 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
 {
     MainWindow *w = open();
     QAction *MainWindow::*const pending[] = {
-        &MainWindow::binningmodeAct, &MainWindow::serialConnectAct,
+        &MainWindow::serialConnectAct,
         &MainWindow::addNetworkDeviceAct, &MainWindow::laserDelayOpenAct,
         &MainWindow::spectrumFirmwareUpgradesAct,
         &MainWindow::viewDatabaseAct,
@@ -586,6 +587,25 @@ TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
     };
     for (QAction *MainWindow::*member : pending)
         expectNotAvailable(w, prompter, member);
+}
+
+TEST_F(WindowCommandsTest, BinningCommandOpensANewAreaScanWindowEachTime)
+{
+    MainWindow *w = open();
+    w->binningmodeAct->trigger();
+    w->binningmodeAct->trigger();
+    QList<BinningWidget *> windows;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<BinningWidget *>(top))
+            windows << b;
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(windows[0]->windowTitle(), QString("面阵Binning"));
+    EXPECT_EQ(windows[0]->parent(), nullptr);
+    EXPECT_TRUE(windows[0]->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    for (BinningWidget *b : windows)
+        b->close();
 }
 
 TEST_F(WindowCommandsTest, ActionsReachTheirSlots)

@@ -160,3 +160,23 @@ TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
     EXPECT_EQ(sdk->callCount("getColumnSpectrum", 0), 0);
     EXPECT_EQ(window.progressValue(), 0);
 }
+
+TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)
+{
+    BinningWidget window(host);
+    window.resize(1000, 700);
+    window.show();
+    sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+    window.onCollectBinningClicked();
+    // The simulated spectrometer's 64 columns summed by eight: the box spans their wavelengths.
+    EXPECT_EQ(window.plot()->shownFrame().spectralFrom, window.plot()->model().lines()[0].x.first());
+    const QImage image = window.plot()->frameImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 100)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 50);
+}

@@ -27,6 +27,17 @@ want = ['%.6f' % slope, '%.6f' % (r.rvalue ** 2), '%.3f' % (slope / float(sys.ar
 print(('ok ' if shown == want else '') + 'page %s, scipy %s' % (shown, want))
 )";
 
+// Types into a field of the project dialog without Return, which would confirm the dialog.
+void typeField(QWidget *dialog, const char *name, const QString &text)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(name);
+    if (!edit)
+        throw Walk::Failure(QString("typing into ") + name, "the field in the dialog", "none");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
 } // namespace
 
 void walkSlopeBinning(Walk::Driver &d)
@@ -50,14 +61,14 @@ void walkSlopeBinning(Walk::Driver &d)
         auto *dialog = d.widget<QDialog>("MotorNewProjectWidget");
         expect("项目设置", "the dialog \"设置测试参数\" shown", [&] { return dialog->isVisible(); },
                [] { return QString("hidden"); });
-        d.typeInto(dialog->findChild<QLineEdit *>("sampleNameEdit"), "walk");
-        d.typeInto(dialog->findChild<QLineEdit *>("leSlopeIntTime"), "100");
-        d.typeInto(dialog->findChild<QLineEdit *>("leSlopeAvg"), "1");
-        d.typeInto(dialog->findChild<QLineEdit *>("wavelengthEdit"), "280");
-        d.typeInto(dialog->findChild<QLineEdit *>("leBeginAbs"), "0.1");
-        d.typeInto(dialog->findChild<QLineEdit *>("leEndAbs"), "1");
-        d.typeInto(dialog->findChild<QLineEdit *>("lePixelCount"), "30");
-        d.typeInto(dialog->findChild<QLineEdit *>("leSlopeXNeon"), "2");
+        typeField(dialog, "sampleNameEdit", "walk");
+        typeField(dialog, "leSlopeIntTime", "100");
+        typeField(dialog, "leSlopeAvg", "1");
+        typeField(dialog, "wavelengthEdit", "280");
+        typeField(dialog, "leBeginAbs", "0.1");
+        typeField(dialog, "leEndAbs", "1");
+        typeField(dialog, "lePixelCount", "30");
+        typeField(dialog, "leSlopeXNeon", "2");
         QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         expect("确定", "the dialog closed and \"concentrationparam\" = walk,280,0.1,1,30",
                [&] { return !dialog->isVisible() && ConfigManager::getInstance()->getConcentrationParam() == "walk,280,0.1,1,30"; },
@@ -108,6 +119,17 @@ void walkSlopeBinning(Walk::Driver &d)
             return window && window->isEnabled() && window->logText().endsWith("采集完成") &&
                    window->plot()->model().lineCount() == 8;
         }, [&] { return window ? window->logText().right(80) : QString("window gone"); });
+        // The lines reach the GL frame buffer, and the window has drawn them before its screenshot.
+        const QImage image = window->plot()->frameImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                coloured += image.pixelColor(x, y).saturation() > 100 ? 1 : 0;
+        if (coloured < 50)
+            throw Failure("面阵采集", "coloured lines on the 3-D plot", QString("%1 coloured pixels").arg(coloured));
+        window->plot()->update();
+        QTest::qWait(300);
+        s["colouredPixels"] = coloured;
         s["progress"] = window->progressValue();
         s["lines"] = window->plot()->model().lineCount();
     });
