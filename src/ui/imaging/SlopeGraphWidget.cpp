@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -39,7 +40,17 @@ SlopeGraphWidget::SlopeGraphWidget(SlopeMeasurementHost &host, QWidget *parent)
     : QWidget(parent), host(host), project(new MotorNewProjectWidget(host)), sequence(host, project->values())
 {
     setObjectName("slopeGraphWidget");
-    auto *layout = new QVBoxLayout(this);
+    // The tab shares the window's right column with narrow pages: its content scrolls rather
+    // than widening the window.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto *layout = new QVBoxLayout(content);
 
     auto *settingsGroup = new QGroupBox(tr("采集参数设定"), this);
     auto *settingsForm = new QFormLayout(settingsGroup);

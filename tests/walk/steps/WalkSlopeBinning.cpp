@@ -126,7 +126,16 @@ void walkSlopeBinning(Walk::Driver &d)
             for (int x = 0; x < image.width(); ++x)
                 coloured += image.pixelColor(x, y).saturation() > 100 ? 1 : 0;
         if (coloured < 50)
-            throw Failure("面阵采集", "coloured lines on the 3-D plot", QString("%1 coloured pixels").arg(coloured));
+        {
+            const WT3DPlotBase *plot = window->plot();
+            const WaterfallFrame &f = plot->shownFrame();
+            throw Failure("面阵采集", "coloured lines on the 3-D plot",
+                          QString("%1 coloured pixels in %2x%3; line 0 %4 x %5 y; box %6..%7 x %8..%9; replots %10; valid %11")
+                              .arg(coloured).arg(image.width()).arg(image.height())
+                              .arg(plot->model().lines().value(0).x.size()).arg(plot->model().lines().value(0).y.size())
+                              .arg(f.spectralFrom).arg(f.spectralTo).arg(f.heightFrom).arg(f.heightTo)
+                              .arg(plot->replotCount()).arg(plot->isValid()));
+        }
         window->plot()->update();
         QTest::qWait(300);
         s["colouredPixels"] = coloured;
