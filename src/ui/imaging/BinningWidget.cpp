@@ -51,6 +51,8 @@ BinningWidget::BinningWidget(AreaScanHost &host, QWidget *parent)
 
     surfacePlot = new WT3DPlotBase(this);
     surfacePlot->setTimeAxis(false);
+    surfacePlot->setRotation(30, 0, -100);
+    surfacePlot->makeCurrent();
     surfacePlot->replot();
 
     auto *layout = new QHBoxLayout(this);
@@ -173,6 +175,9 @@ void BinningWidget::buildSurface()
     const QVector<QVector<double>> lines = binAreaColumns(columns, lineCount);
     if (lines.isEmpty())
         return;
+    // The plot compiles its lines into the GL context current at the rebuild: make it its own,
+    // not that of another 3-D view the workbench drew last.
+    surfacePlot->makeCurrent();
     surfacePlot->setLineCount(lines.size());
     for (int i = 0; i < lines.size(); ++i)
         surfacePlot->setLine(i, wavelengths, lines[i], QString());

@@ -163,10 +163,17 @@ TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
 
 TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)
 {
+    // A full-size sensor: 2048 pixels from 340 nm, eight columns of counts summed per line.
+    ZelSimDeviceScript s;
+    s.channels = { { "AREA", "AR~0003" } };
+    s.pixelCount = 2048;
+    s.wavelengthPolynomial = { 340.0, 0.31 };
+    s.darkLevel = 30000;
+    host.settings.deviceKey = openUsb(1, s);
     BinningWidget window(host);
-    window.resize(1000, 700);
+    window.resize(1100, 760);
     window.show();
-    sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+    sdk->queueRawInput(1, 0x81, QByteArray("\x01", 1));
     window.onCollectBinningClicked();
     // The simulated spectrometer's 64 columns summed by eight: the box spans their wavelengths.
     EXPECT_EQ(window.plot()->shownFrame().spectralFrom, window.plot()->model().lines()[0].x.first());
