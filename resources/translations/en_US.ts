@@ -375,6 +375,17 @@
     </message>
 </context>
 <context>
+    <name>AreascanThread</name>
+    <message>
+        <source>当前光谱仪不支持面阵读取</source>
+        <translation>The current spectrometer does not support area readout</translation>
+    </message>
+    <message>
+        <source>数据传输出错</source>
+        <translation>Data transfer error</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -436,6 +447,69 @@ IP: %3</translation>
     <message>
         <source>显微镜摄像头</source>
         <translation>Microscope camera</translation>
+    </message>
+</context>
+<context>
+    <name>BinningWidget</name>
+    <message>
+        <source>面阵Binning</source>
+        <translation>Area Binning</translation>
+    </message>
+    <message>
+        <source>垂直Binning</source>
+        <translation>Vertical binning</translation>
+    </message>
+    <message>
+        <source>面阵采集</source>
+        <translation>Area acquisition</translation>
+    </message>
+    <message>
+        <source>数据:%1/64</source>
+        <translation>Data: %1/64</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先停止采集。</source>
+        <translation>Stop the acquisition first.</translation>
+    </message>
+    <message>
+        <source>未检测到光谱仪。</source>
+        <translation>No spectrometer detected.</translation>
+    </message>
+    <message>
+        <source>采集中</source>
+        <translation>Acquiring</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>Spectrometer:</translation>
+    </message>
+    <message>
+        <source>积分时间:</source>
+        <translation>Integration time:</translation>
+    </message>
+    <message>
+        <source>硬件平均:</source>
+        <translation>Hardware average:</translation>
+    </message>
+    <message>
+        <source>像素平滑:</source>
+        <translation>Boxcar width:</translation>
+    </message>
+    <message>
+        <source>生成图像中..</source>
+        <translation>Building the image..</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>Acquisition complete</translation>
+    </message>
+    <message>
+        <source>采集失败</source>
+        <translation>Acquisition failed</translation>
     </message>
 </context>
 <context>
@@ -4205,6 +4279,61 @@ If the substance is correct, adjust its position and measure again</translation>
     </message>
 </context>
 <context>
+    <name>MotorNewProjectWidget</name>
+    <message>
+        <source>设置测试参数</source>
+        <translation>Test parameters</translation>
+    </message>
+    <message>
+        <source>样品名称：</source>
+        <translation>Sample name:</translation>
+    </message>
+    <message>
+        <source>积分时间：    </source>
+        <translation>Integration time:    </translation>
+    </message>
+    <message>
+        <source>平均次数：    </source>
+        <translation>Average count:    </translation>
+    </message>
+    <message>
+        <source>采集波长(nm)：</source>
+        <translation>Wavelength (nm):</translation>
+    </message>
+    <message>
+        <source>同时测多个波长值时用‘，’间隔</source>
+        <translation>Separate several wavelengths with ‘，’</translation>
+    </message>
+    <message>
+        <source>起始吸光度(Abs)：</source>
+        <translation>Start absorbance (Abs):</translation>
+    </message>
+    <message>
+        <source>终止吸光度(Abs)：</source>
+        <translation>End absorbance (Abs):</translation>
+    </message>
+    <message>
+        <source>采集点个数：  </source>
+        <translation>Point count:  </translation>
+    </message>
+    <message>
+        <source>氙灯闪烁次数</source>
+        <translation>Xenon flash count</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
     <name>MultiChannelTECItem</name>
     <message>
         <source>多通道TEC</source>
@@ -6647,6 +6776,172 @@ Click OK to start saving</translation>
     <message>
         <source>浓度</source>
         <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>采集参数设定</source>
+        <translation>Acquisition settings</translation>
+    </message>
+    <message>
+        <source>名称:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>比色皿:</source>
+        <translation>Cuvette:</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>类型:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>项目设置</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>电机平台</source>
+        <translation>Motor stage</translation>
+    </message>
+    <message>
+        <source>就绪(Zero)</source>
+        <translation>Ready (Zero)</translation>
+    </message>
+    <message>
+        <source>分离(Home)</source>
+        <translation>Separate (Home)</translation>
+    </message>
+    <message>
+        <source>一键测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>斜率测量</source>
+        <translation>Slope scan</translation>
+    </message>
+    <message>
+        <source>浓度计算</source>
+        <translation>Concentration calculation</translation>
+    </message>
+    <message>
+        <source>光程(mm)</source>
+        <translation>Path length (mm)</translation>
+    </message>
+    <message>
+        <source>Abs(不计算请写0)</source>
+        <translation>Abs (0 to leave out)</translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>分析原始</source>
+        <translation>Analyse original</translation>
+    </message>
+    <message>
+        <source>加载原始</source>
+        <translation>Load original</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>浓度测量结果</source>
+        <translation>Concentration result</translation>
+    </message>
+    <message>
+        <source>消光值系数:</source>
+        <translation>Extinction coefficient:</translation>
+    </message>
+    <message>
+        <source>浓度准确性 R2:</source>
+        <translation>Concentration accuracy R2:</translation>
+    </message>
+    <message>
+        <source>样品浓度斜率:</source>
+        <translation>Sample concentration slope:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>平台移动失败，测量已停止</source>
+        <translation>The stage did not move; the measurement stopped</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>Acquisition complete</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeProject</name>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>Invalid input! Please check your input.</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeSequence</name>
+    <message>
+        <source>平台移动失败，测量已停止</source>
+        <translation>The stage did not move; the measurement stopped</translation>
+    </message>
+    <message>
+        <source>数据归零失败，请重新插拔光纤，再次进行采集</source>
+        <translation>Zeroing failed. Reconnect the fibre and acquire again</translation>
+    </message>
+    <message>
+        <source>粗扫数据不足，请重新测量</source>
+        <translation>Too few coarse-scan values; measure again</translation>
     </message>
 </context>
 <context>

@@ -375,6 +375,17 @@
     </message>
 </context>
 <context>
+    <name>AreascanThread</name>
+    <message>
+        <source>当前光谱仪不支持面阵读取</source>
+        <translation>當前光譜儀不支援面陣讀取</translation>
+    </message>
+    <message>
+        <source>数据传输出错</source>
+        <translation>數據傳輸出錯</translation>
+    </message>
+</context>
+<context>
     <name>AutoIntegrationDialog</name>
     <message>
         <source>自动曝光</source>
@@ -436,6 +447,69 @@ IP:%3</translation>
     <message>
         <source>显微镜摄像头</source>
         <translation>顯微鏡攝像頭</translation>
+    </message>
+</context>
+<context>
+    <name>BinningWidget</name>
+    <message>
+        <source>面阵Binning</source>
+        <translation>面陣Binning</translation>
+    </message>
+    <message>
+        <source>垂直Binning</source>
+        <translation>垂直Binning</translation>
+    </message>
+    <message>
+        <source>面阵采集</source>
+        <translation>面陣採集</translation>
+    </message>
+    <message>
+        <source>数据:%1/64</source>
+        <translation>數據:%1/64</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先停止采集。</source>
+        <translation>請先停止採集。</translation>
+    </message>
+    <message>
+        <source>未检测到光谱仪。</source>
+        <translation>未檢測到光譜儀。</translation>
+    </message>
+    <message>
+        <source>采集中</source>
+        <translation>採集中</translation>
+    </message>
+    <message>
+        <source>光谱仪:</source>
+        <translation>光譜儀:</translation>
+    </message>
+    <message>
+        <source>积分时间:</source>
+        <translation>積分時間:</translation>
+    </message>
+    <message>
+        <source>硬件平均:</source>
+        <translation>硬體平均:</translation>
+    </message>
+    <message>
+        <source>像素平滑:</source>
+        <translation>像素平滑:</translation>
+    </message>
+    <message>
+        <source>生成图像中..</source>
+        <translation>生成圖像中..</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>採集完成</translation>
+    </message>
+    <message>
+        <source>采集失败</source>
+        <translation>採集失敗</translation>
     </message>
 </context>
 <context>
@@ -4205,6 +4279,61 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>MotorNewProjectWidget</name>
+    <message>
+        <source>设置测试参数</source>
+        <translation>設置測試參數</translation>
+    </message>
+    <message>
+        <source>样品名称：</source>
+        <translation>樣品名稱：</translation>
+    </message>
+    <message>
+        <source>积分时间：    </source>
+        <translation>積分時間：    </translation>
+    </message>
+    <message>
+        <source>平均次数：    </source>
+        <translation>平均次數：    </translation>
+    </message>
+    <message>
+        <source>采集波长(nm)：</source>
+        <translation>採集波長(nm)：</translation>
+    </message>
+    <message>
+        <source>同时测多个波长值时用‘，’间隔</source>
+        <translation>同時測多個波長值時用‘，’間隔</translation>
+    </message>
+    <message>
+        <source>起始吸光度(Abs)：</source>
+        <translation>起始吸光度(Abs)：</translation>
+    </message>
+    <message>
+        <source>终止吸光度(Abs)：</source>
+        <translation>終止吸光度(Abs)：</translation>
+    </message>
+    <message>
+        <source>采集点个数：  </source>
+        <translation>採集點個數：  </translation>
+    </message>
+    <message>
+        <source>氙灯闪烁次数</source>
+        <translation>氙燈閃爍次數</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
     <name>MultiChannelTECItem</name>
     <message>
         <source>多通道TEC</source>
@@ -6647,6 +6776,172 @@ IP:%3</translation>
     <message>
         <source>浓度</source>
         <translation>濃度</translation>
+    </message>
+    <message>
+        <source>采集参数设定</source>
+        <translation>採集參數設定</translation>
+    </message>
+    <message>
+        <source>名称:</source>
+        <translation>名稱:</translation>
+    </message>
+    <message>
+        <source>比色皿:</source>
+        <translation>比色皿:</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>自定義</translation>
+    </message>
+    <message>
+        <source>类型:</source>
+        <translation>類型:</translation>
+    </message>
+    <message>
+        <source>项目设置</source>
+        <translation>項目設置</translation>
+    </message>
+    <message>
+        <source>电机平台</source>
+        <translation>電機平台</translation>
+    </message>
+    <message>
+        <source>就绪(Zero)</source>
+        <translation>就緒(Zero)</translation>
+    </message>
+    <message>
+        <source>分离(Home)</source>
+        <translation>分離(Home)</translation>
+    </message>
+    <message>
+        <source>一键测量</source>
+        <translation>一鍵測量</translation>
+    </message>
+    <message>
+        <source>斜率测量</source>
+        <translation>斜率測量</translation>
+    </message>
+    <message>
+        <source>浓度计算</source>
+        <translation>濃度計算</translation>
+    </message>
+    <message>
+        <source>光程(mm)</source>
+        <translation>光程(mm)</translation>
+    </message>
+    <message>
+        <source>Abs(不计算请写0)</source>
+        <translation>Abs(不計算請寫0)</translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>原始</translation>
+    </message>
+    <message>
+        <source>吸光度</source>
+        <translation>吸光度</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>分析</translation>
+    </message>
+    <message>
+        <source>分析原始</source>
+        <translation>分析原始</translation>
+    </message>
+    <message>
+        <source>加载原始</source>
+        <translation>載入原始</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>導出數據</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>報告</translation>
+    </message>
+    <message>
+        <source>浓度测量结果</source>
+        <translation>濃度測量結果</translation>
+    </message>
+    <message>
+        <source>消光值系数:</source>
+        <translation>消光值係數:</translation>
+    </message>
+    <message>
+        <source>浓度准确性 R2:</source>
+        <translation>濃度準確性 R2:</translation>
+    </message>
+    <message>
+        <source>样品浓度斜率:</source>
+        <translation>樣品濃度斜率:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>保存失敗</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>平台移动失败，测量已停止</source>
+        <translation>平台移動失敗，測量已停止</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>采集完成</source>
+        <translation>採集完成</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeProject</name>
+    <message>
+        <source>输入无效！请检查您的输入。</source>
+        <translation>輸入無效！請檢查您的輸入。</translation>
+    </message>
+</context>
+<context>
+    <name>SlopeSequence</name>
+    <message>
+        <source>平台移动失败，测量已停止</source>
+        <translation>平台移動失敗，測量已停止</translation>
+    </message>
+    <message>
+        <source>数据归零失败，请重新插拔光纤，再次进行采集</source>
+        <translation>數據歸零失敗，請重新插拔光纖，再次進行採集</translation>
+    </message>
+    <message>
+        <source>粗扫数据不足，请重新测量</source>
+        <translation>粗掃數據不足，請重新測量</translation>
     </message>
 </context>
 <context>

@@ -449,7 +449,9 @@ print(('ok ' if ok else '') + 'the oracle x %.5f y %.5f, the panel x %.5f y %.5f
         window->leftTabWidget->setCurrentWidget(ts);
         const int channels = ts->sampler.channels.size();
         setChecked(widget<QRadioButton>("rawRadio"), true, "原始数据");
-        typeInto(widget<QDoubleSpinBox>("startSpin"), "546");
+        // The page's own field: the non-linearity page has a "startSpin" too, and the order in
+        // which the top-level windows are searched is not fixed.
+        typeInto(ts->findChild<QDoubleSpinBox *>("startSpin"), "546");
         QTest::mouseClick(widget<QPushButton>("addButton"), Qt::LeftButton);
         expect("添加", "one more channel", [&] { return ts->sampler.channels.size() == channels + 1; },
                [&] { return QString("%1 channels").arg(ts->sampler.channels.size()); });

@@ -4,6 +4,7 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "MicrosecondsText.h"
 #include "LightSource.h"
 #include "NoWheelComboBox.h"
 #include "Prompter.h"

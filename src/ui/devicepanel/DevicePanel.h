@@ -303,9 +303,6 @@ public:
     bool prepareCollect();
     // Ends the progress timer (the acquisition ended or the device was lost).
     void stopProgressTimer();
-    // A duration in microseconds as "1s500ms": seconds, milliseconds and microseconds, each only
-    // when at least 1 (0 gives an empty text).
-    static QString formatMicroseconds(qint64 us);
 
 
     static QVector<double> readWavelengthOffsets(const QString &path);
@@ -339,6 +336,12 @@ public:
     // The Kalman filter the live spectra go through (the measurement pipeline's).
     KarlmanFilter &liveFilter();
     int listedDeviceCount() const;
+    // The width in the boxcar box "像素平滑:" (0 before the box is built).
+    int boxcarWidth() const;
+    // Values put into the boxes as an operator would: their own slots apply them.
+    void showHardwareAverage(int count);
+    void showXenonFlashCount(int count);
+    void setXenonFlashBoxChecked(bool on);
     QString selectedDeviceKey() const;
     int chosenAcquisitionMode() const;
 

@@ -6,6 +6,7 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "MicrosecondsText.h"
 #include "DarkCalibrationFile.h"
 #include "DeviceSession.h"
 #include "NoWheelComboBox.h"

@@ -3,6 +3,7 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "MicrosecondsText.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
@@ -342,21 +343,6 @@ void DevicePanel::connectLightAndModeControls()
     connect(ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLEDLightValueChanged);
 }
 
-QString DevicePanel::formatMicroseconds(qint64 us)
-{
-    QString text;
-    const qint64 seconds = us / 1000000;
-    const qint64 milliseconds = (us % 1000000) / 1000;
-    const qint64 micro = us % 1000;
-    if (seconds >= 1)
-        text += QString("%1s").arg(seconds);
-    if (milliseconds >= 1)
-        text += QString("%1ms").arg(milliseconds);
-    if (micro >= 1)
-        text += QString("%1us").arg(micro);
-    return text;
-}
-
 QString DevicePanel::laserWavelengthText() const
 {
     return laserWavelengthEdit ? laserWavelengthEdit->text() : QString();
@@ -365,6 +351,29 @@ QString DevicePanel::laserWavelengthText() const
 int DevicePanel::listedDeviceCount() const
 {
     return deviceCombo ? deviceCombo->count() : 0;
+}
+
+int DevicePanel::boxcarWidth() const
+{
+    return boxcarSpin ? boxcarSpin->value() : 0;
+}
+
+void DevicePanel::showHardwareAverage(int count)
+{
+    if (hardAverageSpin)
+        hardAverageSpin->setValue(count);
+}
+
+void DevicePanel::showXenonFlashCount(int count)
+{
+    if (xenonCountSpin)
+        xenonCountSpin->setValue(count);
+}
+
+void DevicePanel::setXenonFlashBoxChecked(bool on)
+{
+    if (xenonFlashCountBox)
+        xenonFlashCountBox->setChecked(on);
 }
 
 QString DevicePanel::selectedDeviceKey() const

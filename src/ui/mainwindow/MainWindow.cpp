@@ -9,6 +9,8 @@
 #include "WindowAddToLibraryHost.h"
 #include "WindowSemiQuantitativeHost.h"
 #include "WindowCameraHost.h"
+#include "WindowAreaScanHost.h"
+#include "WindowSlopeHost.h"
 #include "WindowVisualize3DHost.h"
 
 #include "NetworkDeviceIndexCache.h"

@@ -72,6 +72,8 @@ class WindowSearchHost;
 class WindowLibraryBrowserHost;
 class WindowSearchRequestSource;
 class WindowVisualize3DHost;
+class WindowAreaScanHost;
+class WindowSlopeHost;
 class WindowSequenceHost;
 class WindowWavelengthCalibrationHost;
 class WindowNonlinearCalibrationHost;
@@ -176,6 +178,8 @@ public:
     std::unique_ptr<WindowNonlinearCalibrationHost> nonlinearCalibrationHost;
     AddToBaseDialog *addToBaseDialog = nullptr;
     SlopeGraphWidget *slopeGraphWidget = nullptr;
+    // What the concentration tab reads and drives of the window, the device panel and the stage.
+    std::unique_ptr<WindowSlopeHost> slopeHost;
     PointTableWidget *pointTableWidget = nullptr;
     colorWidget *colorPanel = nullptr;
     // The file services the window's imports and reports go through.
@@ -483,6 +487,8 @@ public:
     std::unique_ptr<WindowMeasurementHost> measurementHost;
     // What the 3-D windows reach of the window, and the ones still open (closed before the devices go).
     std::unique_ptr<WindowVisualize3DHost> visualize3DHost;
+    // What the area-scan windows read of the device panel and lock of the window.
+    std::unique_ptr<WindowAreaScanHost> areaScanHost;
     QList<QPointer<QWidget>> visualize3DWindows;
     // Where the acquisition thread's temperature text and read times reach the window.
     std::unique_ptr<WindowAcquisitionSink> acquisitionSink;

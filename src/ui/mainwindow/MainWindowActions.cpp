@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AddCategoryDialog.h"
+#include "BinningWidget.h"
 #include "CompensationDriftSetting.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
@@ -19,6 +20,7 @@
 #include "ViewDatabaseWidget.h"
 #include "WidgetSemiQuantitative.h"
 #include "WindowCommandTable.h"
+#include "WindowAreaScanHost.h"
 #include "WindowCompensationDriftHost.h"
 #include "tec/TecWindows.h"
 #include "WorkbenchState.h"
@@ -341,7 +343,24 @@ void MainWindow::podPredFunc()
     Prompter::instance()->execDialog(widgetSemiQuantitative);
 }
 
-void MainWindow::onBinningmodeTriggered() { tellCommandNotAvailable(binningmodeAct); }
+void MainWindow::onBinningmodeTriggered()
+{
+    if (!areaScanHost)
+        areaScanHost = std::make_unique<WindowAreaScanHost>(*devicePanel, [this](bool enabled) {
+            if (enabled)
+                enableCollectControls();
+            else
+                disableCollectControls();
+            if (continueCollectAct)
+                continueCollectAct->setEnabled(enabled);
+        });
+    // A new window each time; it goes with the main window like the 3-D views, whose host it shares the life of.
+    auto *window = new BinningWidget(*areaScanHost, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    visualize3DWindows.removeAll(QPointer<QWidget>());
+    visualize3DWindows.append(window);
+    window->show();
+}
 void MainWindow::viewDatabase()
 {
     if (!viewDatabaseWidget)

@@ -54,6 +54,7 @@
 #include "OperatePanel.h"
 #include "PCAWidget.h"
 #include "PageScrollArea.h"
+#include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "WindowHyperspectralMapHost.h"
@@ -68,6 +69,7 @@
 #include "WindowPeriodHost.h"
 #include "WindowRadiometryHost.h"
 #include "WindowSequenceHost.h"
+#include "WindowSlopeHost.h"
 #include "WindowSemiQuantitativeHost.h"
 #include "WidgetSemiQuantitative.h"
 #include "WorkbenchState.h"
@@ -126,7 +128,8 @@ void MainWindow::initWidgets()
     // 1. The library dialog and the slope page.
     addToLibraryHost = std::make_unique<WindowAddToLibraryHost>(this);
     addToBaseDialog = new AddToBaseDialog(*addToLibraryHost, *workbench, this);
-    slopeGraphWidget = new SlopeGraphWidget(this);
+    slopeHost = std::make_unique<WindowSlopeHost>(this);
+    slopeGraphWidget = new SlopeGraphWidget(*slopeHost, this);
 
     // 2. The plot pages.
     rawPlotPanel = new VisualizePanel(nullptr);

@@ -12,6 +12,7 @@
 #include "PCAWidget.h"
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
+#include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "ViewDatabaseWidget.h"

@@ -48,16 +48,6 @@ UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-SlopeGraphWidget::SlopeGraphWidget(QWidget *parent)
-    : UnavailablePage(tr("浓度"), parent)
-{
-}
-
-void SlopeGraphWidget::showSlopeAtWavelength(double wavelength)
-{
-    observer().slopeShown(wavelength);
-}
-
 MicroscopeWidget::MicroscopeWidget(QWidget *parent)
     : UnavailablePage(tr("显微镜"), parent)
 {

@@ -25,7 +25,6 @@ class StandInObserver
 {
 public:
     virtual ~StandInObserver() = default;
-    virtual void slopeShown(double /*wavelength*/) {}
     virtual void microscopeUiBuilt() {}
     virtual void microscopePlatformInitStarted() {}
 };
@@ -38,15 +37,6 @@ class UnavailablePage : public QWidget
 {
 public:
     explicit UnavailablePage(const QString &title, QWidget *parent = nullptr);
-};
-
-class SlopeGraphWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(SlopeGraphWidget)
-
-public:
-    explicit SlopeGraphWidget(QWidget *parent = nullptr);
-    void showSlopeAtWavelength(double wavelength);
 };
 
 class MicroscopeWidget : public UnavailablePage

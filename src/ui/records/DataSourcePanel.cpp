@@ -144,6 +144,23 @@ int DataSourcePanel::currentItemChildCount() const
     return item ? item->childCount() : 0;
 }
 
+QTreeWidgetItem *DataSourcePanel::lastTopLevelItem() const
+{
+    const int n = treeWidget->topLevelItemCount();
+    return n > 0 ? treeWidget->topLevelItem(n - 1) : nullptr;
+}
+
+void DataSourcePanel::makeCurrentItem(QTreeWidgetItem *item)
+{
+    treeWidget->setCurrentItem(item);
+}
+
+void DataSourcePanel::uncheckTopLevelItemsExceptFirst()
+{
+    for (int i = 1; i < treeWidget->topLevelItemCount(); ++i)
+        treeWidget->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+}
+
 bool DataSourcePanel::isAutoSaving() const
 {
     return autoSaveCombo->currentIndex() == 1;

@@ -112,6 +112,11 @@ public:
     bool currentItemIsChild() const;
     // The children of the current item (a group of frames has three or more); 0 for none.
     int currentItemChildCount() const;
+    // The last top-level item (the newest record group), null when the tree is empty.
+    QTreeWidgetItem *lastTopLevelItem() const;
+    void makeCurrentItem(QTreeWidgetItem *item);
+    // Unticks every top-level item but the first (the live record).
+    void uncheckTopLevelItemsExceptFirst();
 
     // "自动采集设置" on saving every acquired frame.
     bool isAutoSaving() const;

@@ -14,10 +14,6 @@ class StandInRecorder : public StandInObserver, public RemoteLinkProbe
 public:
     QStringList calls;
 
-    void slopeShown(double wavelength) override
-    {
-        calls << QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength);
-    }
     void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
     void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
     void runModeForwarded(int mode) override

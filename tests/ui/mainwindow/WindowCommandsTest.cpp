@@ -4,6 +4,7 @@
 #include "ChildWidget.h"
 #include "MainWindowFixture.h"
 
+#include "BinningWidget.h"
 #include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -558,30 +559,23 @@ TEST_F(WindowCommandsTest, EveryNamedImageLoadsAndItsSelectedVariantDiffers)
     }
 }
 
-// Commands whose work is not built: each tells the operator so and keeps no mark.
-void expectNotAvailable(MainWindow *w, ScriptedPrompter &prompter, QAction *MainWindow::*member)
-{
-    QAction *action = w->*member;
-    SCOPED_TRACE(action->text().toStdString());
-    prompter.prompts.clear();
-    action->setEnabled(true);
-    action->trigger();
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].kind, "information");
-    EXPECT_EQ(prompter.prompts[0].title, u("提示"));
-    EXPECT_EQ(prompter.prompts[0].text, action->text() + u("：本版本暂不可用"));
-    EXPECT_EQ(w->statusTextLabel->text(), prompter.prompts[0].text);
-    EXPECT_FALSE(action->isChecked());
-}
-
-TEST_F(WindowCommandsTest, CommandsNotYetAvailableSaySo)
+TEST_F(WindowCommandsTest, BinningCommandOpensANewAreaScanWindowEachTime)
 {
     MainWindow *w = open();
-    QAction *MainWindow::*const pending[] = {
-        &MainWindow::binningmodeAct,
-    };
-    for (QAction *MainWindow::*member : pending)
-        expectNotAvailable(w, prompter, member);
+    w->binningmodeAct->trigger();
+    w->binningmodeAct->trigger();
+    QList<BinningWidget *> windows;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<BinningWidget *>(top))
+            windows << b;
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(windows[0]->windowTitle(), QString("面阵Binning"));
+    EXPECT_EQ(windows[0]->parent(), nullptr);
+    EXPECT_TRUE(windows[0]->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    for (BinningWidget *b : windows)
+        b->close();
 }
 
 TEST_F(WindowCommandsTest, ActionsReachTheirSlots)

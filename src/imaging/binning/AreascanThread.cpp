@@ -1,0 +1,63 @@
+#include "AreascanThread.h"
+
+#include "FixedWaits.h"
+#include "SpectrometerManager.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr uint8_t kRequestEndpoint = 0x01;
+constexpr uint8_t kAnswerEndpoint = 0x81;
+constexpr uint32_t kAnswerTimeoutMs = 500;
+}
+
+AreascanThread::AreascanThread(const QString &deviceKey, int32_t integrationTimeUs, int averageCount,
+                               int boxcarWidth, QObject *parent)
+    : QThread(parent),
+      deviceKey(deviceKey),
+      integrationTimeUs(integrationTimeUs),
+      averageCount(averageCount),
+      boxcarWidth(boxcarWidth)
+{
+}
+
+uint8_t AreascanThread::requestAreaMode(bool on)
+{
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    const uint8_t request[4] = { 0x6C, 0x00, 0x0C, uint8_t(on ? 0x01 : 0x00) };
+    manager->writeRawData(deviceKey, kRequestEndpoint, request, sizeof request);
+    uint8_t answer = 0;
+    if (manager->readRawData(deviceKey, kAnswerEndpoint, &answer, 1, kAnswerTimeoutMs) < 1)
+        answer = 0;
+    return answer;
+}
+
+void AreascanThread::run()
+{
+    if (requestAreaMode(true) != 1) {
+        emit CollectError(QCoreApplication::translate("AreascanThread", "当前光谱仪不支持面阵读取"));
+        return;
+    }
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    manager->setIntegrationTime(deviceKey, uint32_t(integrationTimeUs));
+    msleep(FixedWaits::ms(20));
+    manager->setAverage(deviceKey, averageCount);
+    msleep(FixedWaits::ms(20));
+    manager->setBoxcar(deviceKey, boxcarWidth);
+    msleep(FixedWaits::ms(20));
+
+    const int n = manager->getFormattedSpectrumLength(deviceKey);
+    QVector<double> wavelengths;
+    manager->getWavelengths(deviceKey, wavelengths);
+    for (int c = 1; c <= 64; ++c) {
+        QVector<double> intensities(n > 0 ? n : 0);
+        const int count = n > 0 ? manager->getColumnSpectrum(deviceKey, c, intensities.data(), n) : -1;
+        if (n <= 0 || count != n) {
+            emit CollectError(QCoreApplication::translate("AreascanThread", "数据传输出错"));
+            break;
+        }
+        emit frame(uint(c), wavelengths, intensities);
+        msleep(FixedWaits::ms(200));
+    }
+    requestAreaMode(false);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SlopeAnalysis.h"
+#include "SlopeProject.h"
+
+#include <QString>
+#include <QVector>
+
+class SlopeMeasurementHost;
+
+// What one step asks of the panel.
+struct SlopeStepResult
+{
+    int nextTimerMs = 0;   // 0: no step timer (a scan restarts it, or the sequence ended)
+    QString error;         // not empty: the sequence stopped, the panel shows it titled "错误"
+    bool finalScan = false;  // the final analysis ran: the panel shows finalResult
+};
+
+// The automatic slope measurement: zeroing, references with the xenon lamp, a coarse scan of
+// 20 positions over 5 mm, the fine-scan length from it, references again, a fine scan of 50
+// positions and the final exclusions. The panel runs one step per timer event; the measured
+// points come from readScanGroup after each scan.
+class SlopeSequence
+{
+public:
+    SlopeSequence(SlopeMeasurementHost &host, SlopeProject &project);
+
+    // Starts again from the first step; answers the period of the first step timer (0 when the
+    // zeroing move failed: error() tells why).
+    int start();
+    SlopeStepResult runStep();
+
+    // showSlopeAtWavelength: the values of the newest scan group at the wavelength; false (values
+    // unchanged) when there is no such group.
+    bool readScanGroup(double wavelength);
+
+    int sequenceStep = 0;
+    int stepPeriod = 3000;
+    double lowThreshold = 0;
+    double highThreshold = 0;
+    double highCount = 0;
+    double maxRise = 0;
+    QVector<double> values;
+    QVector<double> positions;
+    QVector<double> exportPositions;
+    QVector<double> unadjustedValues;
+    FinalScanResult finalResult;
+    QString startError;
+
+private:
+    // +10 mm, pause, home, pause: false when the stage did not move.
+    bool zeroPathLength();
+    SlopeStepResult next(int step);
+    SlopeStepResult stop(const QString &error);
+
+    SlopeMeasurementHost &host;
+    SlopeProject &project;
+};

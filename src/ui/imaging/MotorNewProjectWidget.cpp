@@ -1,0 +1,122 @@
+#include "MotorNewProjectWidget.h"
+
+#include "ConfigManager.h"
+#include "Prompter.h"
+#include "SlopeMeasurementHost.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *addRow(QVBoxLayout *stack, QWidget *parent, const QString &label, const QString &name, int minWidth = 0)
+{
+    auto *row = new QHBoxLayout;
+    auto *text = new QLabel(label, parent);
+    if (minWidth)
+        text->setMinimumWidth(minWidth);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (minWidth)
+        edit->setMinimumWidth(150);
+    row->addWidget(text);
+    row->addWidget(edit, 1);
+    stack->addLayout(row);
+    return edit;
+}
+}
+
+MotorNewProjectWidget::MotorNewProjectWidget(SlopeMeasurementHost &host) : QDialog(nullptr), host(host)
+{
+    setObjectName("MotorNewProjectWidget");
+    resize(496, 421);
+    setWindowTitle(tr("设置测试参数"));
+    setToolTip(QString());
+
+    auto *stack = new QVBoxLayout(this);
+    sampleNameEdit = addRow(stack, this, tr("样品名称："), "sampleNameEdit", 85);
+    integrationEdit = addRow(stack, this, tr("积分时间：    "), "leSlopeIntTime");
+    averageEdit = addRow(stack, this, tr("平均次数：    "), "leSlopeAvg");
+    wavelengthEdit = addRow(stack, this, tr("采集波长(nm)："), "wavelengthEdit", 85);
+    wavelengthEdit->setToolTip(tr("同时测多个波长值时用‘，’间隔"));
+    beginAbsEdit = addRow(stack, this, tr("起始吸光度(Abs)："), "leBeginAbs");
+    endAbsEdit = addRow(stack, this, tr("终止吸光度(Abs)："), "leEndAbs");
+    pointCountEdit = addRow(stack, this, tr("采集点个数：  "), "lePixelCount");
+
+    auto *flashRow = new QHBoxLayout;
+    flashCheck = new QCheckBox(tr("氙灯闪烁次数"), this);
+    flashCheck->setObjectName("checkBox");
+    flashEdit = new QLineEdit(this);
+    flashEdit->setObjectName("leSlopeXNeon");
+    flashRow->addWidget(flashCheck);
+    flashRow->addWidget(flashEdit, 1);
+    stack->addLayout(flashRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    okButton = new QPushButton(tr("确定"), this);
+    okButton->setObjectName("okButton");
+    okButton->setMinimumHeight(30);
+    cancelButton = new QPushButton(tr("取消"), this);
+    cancelButton->setObjectName("cancelButton");
+    cancelButton->setMinimumHeight(30);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    stack->addLayout(buttons);
+
+    connect(okButton, &QPushButton::clicked, this, &MotorNewProjectWidget::okButtonChecked);
+    connect(cancelButton, &QPushButton::clicked, this, &MotorNewProjectWidget::cancelButtonChecked);
+
+    SlopeProjectForm stored;
+    if (slopeFormFromSetting(ConfigManager::getInstance()->getConcentrationParam(), &stored)) {
+        sampleNameEdit->setText(stored.sampleName);
+        wavelengthEdit->setText(stored.wavelength);
+        beginAbsEdit->setText(stored.startAbsorbance);
+        endAbsEdit->setText(stored.endAbsorbance);
+        pointCountEdit->setText(stored.pointCount);
+        project = slopeProjectFromForm(form());
+    }
+}
+
+SlopeProjectForm MotorNewProjectWidget::form() const
+{
+    SlopeProjectForm f;
+    f.sampleName = sampleNameEdit->text();
+    f.wavelength = wavelengthEdit->text();
+    f.startAbsorbance = beginAbsEdit->text();
+    f.endAbsorbance = endAbsEdit->text();
+    f.pointCount = pointCountEdit->text();
+    f.integrationMs = integrationEdit->text();
+    f.averageCount = averageEdit->text();
+    f.flashCount = flashEdit->text();
+    f.flashOn = flashCheck->isChecked();
+    return f;
+}
+
+void MotorNewProjectWidget::okButtonChecked()
+{
+    const SlopeProjectForm f = form();
+    // The positions divide by the point count and the device refuses a time or average of 0.
+    const QString refusal = slopeFormRefusal(f);
+    if (!refusal.isEmpty()) {
+        Prompter::instance()->warning(this, tr("警告"), refusal, QMessageBox::Ok);
+        return;
+    }
+    project = slopeProjectFromForm(f, project.pathLength);
+    host.setScanGrid(f.pointCount, "1", "5", "1");
+    ConfigManager::getInstance()->setConcentrationParam(slopeSettingFromForm(f));
+    host.setIntegrationTimeUs(slopeFormIntegrationUs(f));
+    host.setAverageCount(f.averageCount.trimmed().toInt());
+    host.setXenonFlashCount(f.flashCount.trimmed().toInt());
+    host.setXenonChecked(f.flashOn);
+    accept();
+}
+
+void MotorNewProjectWidget::cancelButtonChecked()
+{
+    reject();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SlopeProject.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class SlopeMeasurementHost;
+
+// The slope project "设置测试参数": sample, acquisition settings, wavelength, absorbance window
+// and point count. Confirming stores the form under "concentrationparam", applies the
+// acquisition settings to the device panel and prepares the stage panel's one-row scan grid.
+// The slope panel owns it and reads and changes its values.
+class MotorNewProjectWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MotorNewProjectWidget(SlopeMeasurementHost &host);
+
+    SlopeProject &values() { return project; }
+    const SlopeProject &values() const { return project; }
+
+public slots:
+    void okButtonChecked();
+    void cancelButtonChecked();
+
+private:
+    SlopeProjectForm form() const;
+
+    SlopeMeasurementHost &host;
+    SlopeProject project;
+    QLineEdit *sampleNameEdit = nullptr;
+    QLineEdit *integrationEdit = nullptr;
+    QLineEdit *averageEdit = nullptr;
+    QLineEdit *wavelengthEdit = nullptr;
+    QLineEdit *beginAbsEdit = nullptr;
+    QLineEdit *endAbsEdit = nullptr;
+    QLineEdit *pointCountEdit = nullptr;
+    QCheckBox *flashCheck = nullptr;
+    QLineEdit *flashEdit = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+};

@@ -1,0 +1,32 @@
+#include "WindowAreaScanHost.h"
+
+#include "CollectThread.h"
+#include "DevicePanel.h"
+#include "DeviceSession.h"
+
+bool WindowAreaScanHost::isCollecting() const
+{
+    const CollectThread *thread = panel.session().collectThread;
+    return thread && thread->isCollecting();
+}
+
+bool WindowAreaScanHost::hasSpectrometer() const
+{
+    return panel.listedDeviceCount() > 0;
+}
+
+AreaScanSettings WindowAreaScanHost::acquisitionSettings() const
+{
+    AreaScanSettings settings;
+    settings.deviceKey = panel.selectedDeviceKey();
+    settings.integrationTimeUs = int64_t(panel.getIntegrationTimeUs());
+    settings.averageCount = panel.hardwareAverageCount();
+    settings.boxcarWidth = panel.boxcarWidth();
+    return settings;
+}
+
+void WindowAreaScanHost::setCollectControlsEnabled(bool enabled)
+{
+    if (lockControls)
+        lockControls(enabled);
+}

@@ -1,0 +1,191 @@
+#include "WindowSlopeHost.h"
+
+#include "DataSource.h"
+#include "DataSourcePanel.h"
+#include "DevicePanel.h"
+#include "FixedWaits.h"
+#include "MainWindow.h"
+#include "MovingPlatform.h"
+#include "SpectrumPlotter.h"
+#include "VisualizePanel.h"
+#include "WaitProcessingEvents.h"
+#include "WorkbenchCodes.h"
+
+#include <QPen>
+#include <QTreeWidgetItem>
+
+#include <qcustomplot.h>
+
+namespace {
+constexpr int kAxisX = 0;
+constexpr int kRawKind = 1;
+}
+
+void WindowSlopeHost::setIntegrationTimeUs(qint64 us)
+{
+    window->devicePanel->setIntegrationTimeUS(quint64(us));
+}
+
+qint64 WindowSlopeHost::integrationTimeUs() const
+{
+    return qint64(window->devicePanel->getIntegrationTimeUs());
+}
+
+int WindowSlopeHost::averageCount() const
+{
+    return window->devicePanel->hardwareAverageCount();
+}
+
+void WindowSlopeHost::setAverageCount(int count)
+{
+    window->devicePanel->showHardwareAverage(count);
+}
+
+void WindowSlopeHost::setXenonFlashCount(int count)
+{
+    window->devicePanel->showXenonFlashCount(count);
+}
+
+void WindowSlopeHost::setXenonTrigger(bool on)
+{
+    window->devicePanel->setXenonFlashBoxChecked(on);
+    window->devicePanel->TriggerModeXENON(on);
+}
+
+void WindowSlopeHost::setXenonChecked(bool on)
+{
+    window->devicePanel->setXenonFlashBoxChecked(on);
+}
+
+void WindowSlopeHost::setNormalTrigger(bool on)
+{
+    window->devicePanel->TriggerModeNormal(on);
+}
+
+void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
+{
+    window->devicePanel->referenceSpectra().concDark = intensities;
+}
+
+void WindowSlopeHost::setConcentrationBright(const QVector<double> &intensities)
+{
+    window->devicePanel->referenceSpectra().concWhite = intensities;
+}
+
+void WindowSlopeHost::singleCollect()
+{
+    window->singleCollect();
+}
+
+void WindowSlopeHost::showProcessedSpectra()
+{
+    window->currentReduceDarkMode();
+}
+
+void WindowSlopeHost::showRawSpectra()
+{
+    window->originalMode();
+}
+
+void WindowSlopeHost::setPlotRanges(double x0, double x1, double y0, double y1)
+{
+    if (VisualizePanel *panel = window->visualizePanel()) {
+        panel->setXRange(x0, x1);
+        panel->setYRange(y0, y1);
+        panel->replot();
+    }
+}
+
+void WindowSlopeHost::showFitPoints(const QVector<double> &x, const QVector<double> &y, const QString &legend,
+                                    double x0, double x1, double y0, double y1)
+{
+    VisualizePanel *panel = window->visualizePanel();
+    if (!panel)
+        return;
+    QCustomPlot *plot = panel->plotterCanvas();
+    SpectrumPlotter &plotter = window->spectrumPlotter();
+    plotter.clearPlot(plot);
+    plotter.setOverlay(plot, "slopeFit", x, y, QPen(Qt::blue), legend);
+    plot->legend->setVisible(true);
+    panel->setXRange(x0, x1);
+    panel->setYRange(y0, y1);
+    panel->replot();
+}
+
+QVector<double> WindowSlopeHost::newestRawIntensities() const
+{
+    const QList<QVector<double>> &raw = window->dataSource->getYDataList(kRawKind);
+    return raw.isEmpty() ? QVector<double>() : raw.first();
+}
+
+QVector<double> WindowSlopeHost::newestProcessedValues() const
+{
+    const QList<QVector<double>> &shown = window->dataSource->getYDataList(-1);
+    return shown.isEmpty() ? QVector<double>() : shown.first();
+}
+
+bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
+{
+    DataSourcePanel *page = window->dataSourcePanel;
+    QTreeWidgetItem *group = page ? page->lastTopLevelItem() : nullptr;
+    if (!group || group->childCount() <= RecordTree::FirstMemberChild)
+        return false;
+    page->makeCurrentItem(group);
+    DataSource *store = window->dataSource;
+    const QUuid groupId = RecordTree::idOf(group);
+    const QList<QUuid> ids = store->getGroupMemberIds(groupId, QString(), QString());
+
+    QList<QUuid> drawn;
+    for (int c = RecordTree::FirstMemberChild; c < group->childCount(); ++c)
+        if (group->child(c)->checkState(0) == Qt::Checked)
+            drawn << ids;
+    if (VisualizePanel *panel = window->visualizePanel()) {
+        window->spectrumPlotter().plotSpectra(panel->plotterCanvas(), drawn, false);
+        panel->setXRange(200, 320);
+        panel->setYRange(-0.5, 3);
+        panel->replot();
+    }
+
+    const QList<QVector<double>> xs = store->getXAxisList(-1);
+    const QList<QVector<double>> &ys = store->getYDataList(-1);
+    members->clear();
+    for (const QUuid &id : ids) {
+        SlopeScanMember member;
+        const int index = store->indexOfId(id);
+        if (index >= 0 && index < xs.size() && index < ys.size()) {
+            member.found = true;
+            member.x = xs[index];
+            member.y = ys[index];
+        }
+        *members << member;
+    }
+    return true;
+}
+
+void WindowSlopeHost::uncheckRecordsExceptFirst()
+{
+    if (window->dataSourcePanel)
+        window->dataSourcePanel->uncheckTopLevelItemsExceptFirst();
+}
+
+bool WindowSlopeHost::moveStageX(double mm)
+{
+    return MovingPlatform::getInstance()->moveByDistance(kAxisX, float(mm)) == StageOk;
+}
+
+bool WindowSlopeHost::homeStageX()
+{
+    return MovingPlatform::getInstance()->home(kAxisX) == StageOk;
+}
+
+void WindowSlopeHost::setScanGrid(const QString &, const QString &, const QString &, const QString &) {}
+
+bool WindowSlopeHost::startScan()
+{
+    return false;
+}
+
+void WindowSlopeHost::pause(int ms)
+{
+    waitProcessingEvents(FixedWaits::ms(ms));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SlopeMeasurementHost.h"
+
+class MainWindow;
+
+// The concentration tab's view of the window: the device panel's settings and concentration
+// references, the window's acquisitions and display, the record page and store, the one-axis
+// stage. The stage panel's grid and scan are not reachable from here yet: the grid texts are
+// dropped and a scan start answers false until the stage panel takes them.
+class WindowSlopeHost : public SlopeMeasurementHost
+{
+public:
+    explicit WindowSlopeHost(MainWindow *window) : window(window) {}
+
+    void setIntegrationTimeUs(qint64 us) override;
+    qint64 integrationTimeUs() const override;
+    int averageCount() const override;
+    void setAverageCount(int count) override;
+    void setXenonFlashCount(int count) override;
+    void setXenonTrigger(bool on) override;
+    void setXenonChecked(bool on) override;
+    void setNormalTrigger(bool on) override;
+    void setConcentrationDark(const QVector<double> &intensities) override;
+    void setConcentrationBright(const QVector<double> &intensities) override;
+    void singleCollect() override;
+    void showProcessedSpectra() override;
+    void showRawSpectra() override;
+    void setPlotRanges(double x0, double x1, double y0, double y1) override;
+    void showFitPoints(const QVector<double> &x, const QVector<double> &y, const QString &legend, double x0,
+                       double x1, double y0, double y1) override;
+    QVector<double> newestRawIntensities() const override;
+    QVector<double> newestProcessedValues() const override;
+    bool newestScanGroup(QVector<SlopeScanMember> *members) override;
+    void uncheckRecordsExceptFirst() override;
+    bool moveStageX(double mm) override;
+    bool homeStageX() override;
+    void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
+                     const QString &yLength) override;
+    bool startScan() override;
+    void pause(int ms) override;
+
+private:
+    MainWindow *window;
+};

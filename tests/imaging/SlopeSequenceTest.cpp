@@ -1,0 +1,161 @@
+// The automatic slope measurement driven step by step over a host that records what the
+// workbench was asked, in order: settings, stage moves, references, acquisitions and scans.
+#include "RecordingSlopeHost.h"
+#include "SlopeSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+class SlopeSequenceTest : public ::testing::Test
+{
+protected:
+    RecordingSlopeHost host;
+    SlopeProject project;
+    SlopeSequence sequence { host, project };
+};
+
+TEST_F(SlopeSequenceTest, StartZeroesTheStageAndTakesTheFirstAcquisition)
+{
+    host.average = 1;
+    EXPECT_EQ(sequence.start(), 3000);
+    EXPECT_EQ(sequence.sequenceStep, 1);
+    EXPECT_EQ(host.take(), (QStringList { "time 10000", "pause 100", "flashes 2", "pause 500", "move 10", "pause 1000",
+                                          "home", "pause 1000", "processed", "ranges 200 320 -0.5 3", "normal on",
+                                          "pause 1000", "collect", "uncheck" }));
+}
+
+TEST_F(SlopeSequenceTest, LongAcquisitionsLengthenTheStepPeriod)
+{
+    host.average = 300;
+    EXPECT_EQ(sequence.start(), 4500);  // 1.5 × 10 ms × 300
+    EXPECT_EQ(sequence.runStep().nextTimerMs, 9000);
+}
+
+TEST_F(SlopeSequenceTest, WholeSequenceInItsOrder)
+{
+    sequence.lowThreshold = 0.1;
+    sequence.highThreshold = 1.0;
+    project.wavelength = 280;
+    ASSERT_EQ(sequence.start(), 3000);
+    host.take();
+
+    SlopeStepResult r = sequence.runStep();  // 1: dark reference, xenon on
+    EXPECT_EQ(r.nextTimerMs, 6000);
+    EXPECT_EQ(host.take(), (QStringList { "dark 1", "xenon on", "pause 500", "collect" }));
+    r = sequence.runStep();  // 2: bright reference
+    EXPECT_EQ(host.take(), (QStringList { "bright 2", "collect" }));
+    r = sequence.runStep();  // 3: zero check passed, coarse scan
+    EXPECT_EQ(r.nextTimerMs, 0);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(host.take(), (QStringList { "grid 20 1 5 1", "scan" }));
+    EXPECT_EQ(project.pointCount, 20);
+    EXPECT_EQ(project.pathLength, 5.0);
+    EXPECT_EQ(sequence.sequenceStep, 4);
+
+    // The coarse scan: 20 members, values rising 0.1 per member; 1.0 is first reached by member 10.
+    QVector<double> coarse;
+    for (int p = 0; p < 20; ++p)
+        coarse << (p - 1) / 10.0;
+    host.group = slopeScanGroup(coarse);
+    ASSERT_TRUE(sequence.readScanGroup(280));
+    ASSERT_EQ(sequence.values.size(), 19);
+    EXPECT_DOUBLE_EQ(sequence.positions[0], 0.25);
+    EXPECT_DOUBLE_EQ(sequence.positions[18], 4.75);
+
+    r = sequence.runStep();  // 4: coarse analysis, fine grid, raw display, xenon off
+    EXPECT_EQ(r.nextTimerMs, 6000);
+    EXPECT_NEAR(project.pathLength, 0.25 * 11 + 0.2, 1e-12);
+    EXPECT_EQ(project.pointCount, 50);
+    EXPECT_EQ(host.take(), (QStringList { "move 10", "pause 1000", "home", "pause 1000", "grid 50 1 2.95 1", "raw",
+                                          "xenon off", "pause 500", "collect" }));
+    EXPECT_EQ(sequence.highCount, 3);  // 1.6, 1.7, 1.8
+    r = sequence.runStep();  // 5: zero again, dark reference, xenon on
+    EXPECT_EQ(host.take(), (QStringList { "move 10", "pause 1000", "home", "pause 1000", "dark 4", "pause 1000",
+                                          "xenon on", "pause 1000", "collect" }));
+    r = sequence.runStep();  // 6
+    EXPECT_EQ(host.take(), (QStringList { "bright 5", "collect" }));
+    r = sequence.runStep();  // 7: fine scan
+    EXPECT_EQ(host.take(), (QStringList { "processed", "scan" }));
+    EXPECT_EQ(r.nextTimerMs, 0);
+
+    QVector<double> fine;
+    for (int p = 0; p < 50; ++p)
+        fine << 0.03 * p - 0.06;
+    host.group = slopeScanGroup(fine);
+    ASSERT_TRUE(sequence.readScanGroup(280));
+    ASSERT_EQ(sequence.values.size(), 49);
+    EXPECT_DOUBLE_EQ(sequence.positions[48], 2.95 / 50 * 49);
+    r = sequence.runStep();  // 8: final analysis
+    EXPECT_TRUE(r.finalScan);
+    EXPECT_EQ(sequence.sequenceStep, 8);
+    EXPECT_EQ(sequence.exportPositions.size(), 49);
+    // Member 1 reads -0.03: exported as 0, excluded by the project window 0.1 .. 1.
+    EXPECT_DOUBLE_EQ(sequence.unadjustedValues[0], 0.0);
+    EXPECT_DOUBLE_EQ(sequence.values[0], 0.0);
+    EXPECT_DOUBLE_EQ(sequence.values[10], 0.03 * 11 - 0.06);
+}
+
+TEST_F(SlopeSequenceTest, FlashRulesByHighCount)
+{
+    const struct { double value; int highCount; QStringList settings; } cases[] = {
+        { 2.0, 19, { "time 40000", "pause 100", "flashes 15" } },
+        { 0.5, 0, { "time 5000", "pause 100", "flashes 1" } },
+    };
+    for (const auto &c : cases) {
+        sequence.sequenceStep = 4;
+        sequence.highCount = 0;
+        sequence.values = QVector<double>(19, c.value);
+        sequence.positions = QVector<double>(19, 1.0);
+        host.take();
+        sequence.runStep();
+        const QStringList calls = host.take();
+        EXPECT_EQ(sequence.highCount, c.highCount);
+        EXPECT_EQ(calls.mid(5, 3), c.settings) << c.value;
+    }
+}
+
+TEST_F(SlopeSequenceTest, StopsOnAFailedZeroCheckTooFewValuesOrAFailedMove)
+{
+    sequence.sequenceStep = 3;
+    host.processed = { 0.1, 0.51 };
+    SlopeStepResult r = sequence.runStep();
+    EXPECT_EQ(r.error, QString("数据归零失败，请重新插拔光纤，再次进行采集"));
+    EXPECT_EQ(sequence.sequenceStep, 0);
+    EXPECT_FALSE(host.take().contains("scan"));
+
+    sequence.sequenceStep = 4;
+    sequence.values = QVector<double>(18, 0.5);
+    sequence.positions = QVector<double>(18, 1.0);
+    r = sequence.runStep();
+    EXPECT_EQ(r.error, QString("粗扫数据不足，请重新测量"));
+    EXPECT_EQ(sequence.sequenceStep, 0);
+
+    sequence.sequenceStep = 5;
+    host.movesLeft = 0;
+    host.take();
+    r = sequence.runStep();
+    EXPECT_EQ(r.error, QString("平台移动失败，测量已停止"));
+    EXPECT_EQ(sequence.sequenceStep, 0);
+    EXPECT_EQ(host.take(), QStringList { "move 10" });
+}
+
+TEST_F(SlopeSequenceTest, ScanGroupReadingLeavesTheValuesWithoutAGroup)
+{
+    sequence.values = { 1 };
+    EXPECT_FALSE(sequence.readScanGroup(280));
+    EXPECT_EQ(sequence.values, QVector<double> { 1 });
+
+    project.pathLength = 4;
+    project.pointCount = 4;
+    host.group = slopeScanGroup({ 0.1, 0.2, 0.3, 0.4 });
+    host.group[2].found = false;
+    ASSERT_TRUE(sequence.readScanGroup(280));
+    EXPECT_EQ(sequence.values, (QVector<double> { 0.2, 0.4 }));
+    EXPECT_EQ(sequence.positions, (QVector<double> { 1, 3 }));
+    // A wavelength at or below a record's second x, or above its last, gives no row.
+    EXPECT_TRUE(sequence.readScanGroup(275));
+    EXPECT_TRUE(sequence.values.isEmpty());
+    EXPECT_TRUE(sequence.readScanGroup(290.5));
+    EXPECT_TRUE(sequence.values.isEmpty());
+}

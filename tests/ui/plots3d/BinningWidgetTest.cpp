@@ -1,0 +1,189 @@
+// The area-sensor window over the simulated spectrometer: its refusals, a full readout binned
+// into lines on the real 3-D plot, a failing readout, and the line count changed afterwards.
+#include "AreaScanHost.h"
+#include "BinningWidget.h"
+#include "Prompter.h"
+#include "SimulatedSdkFixture.h"
+#include "WT3DPlotBase.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+// A workbench whose answers the test sets, recording the locks of its controls.
+class ScriptedAreaScanHost : public AreaScanHost
+{
+public:
+    bool isCollecting() const override { return collecting; }
+    bool hasSpectrometer() const override { return spectrometer; }
+    AreaScanSettings acquisitionSettings() const override { return settings; }
+    void setCollectControlsEnabled(bool enabled) override { locks << enabled; }
+
+    bool collecting = false;
+    bool spectrometer = true;
+    AreaScanSettings settings;
+    QList<bool> locks;
+};
+
+QVector<QVector<double>> columnFrames()
+{
+    QVector<QVector<double>> frames;
+    for (int c = 0; c < 64; ++c) {
+        QVector<double> f;
+        for (int i = 0; i < 8; ++i)
+            f << 10.0 * (c + 1) + i;
+        frames << f;
+    }
+    return frames;
+}
+}
+
+class BinningWidgetTest : public SimulatedSdkFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkFixture::SetUp();
+        Prompter::setInstance(&prompter);
+        ZelSimDeviceScript s;
+        s.channels = { { "AREA", "AR~0002" } };
+        s.pixelCount = 8;
+        host.settings.deviceKey = openUsb(0, s);
+        host.settings.integrationTimeUs = 1500000;
+        host.settings.averageCount = 2;
+        host.settings.boxcarWidth = 1;
+    }
+    void TearDown() override
+    {
+        Prompter::setInstance(nullptr);
+        SimulatedSdkFixture::TearDown();
+    }
+
+    ScriptedPrompter prompter;
+    ScriptedAreaScanHost host;
+};
+
+TEST_F(BinningWidgetTest, RefusesWhileCollectingOrWithoutSpectrometer)
+{
+    BinningWidget window(host);
+    host.collecting = true;
+    window.onCollectBinningClicked();
+    host.collecting = false;
+    host.spectrometer = false;
+    window.onCollectBinningClicked();
+    EXPECT_EQ(prompter.titles(), (QStringList { "警告", "警告" }));
+    EXPECT_EQ(prompter.texts(), (QStringList { "请先停止采集。", "未检测到光谱仪。" }));
+    EXPECT_TRUE(host.locks.isEmpty());
+    EXPECT_EQ(sdk->rawOutput(0, 1).size(), 0);
+}
+
+TEST_F(BinningWidgetTest, FullReadoutIsBinnedAndRebinnedOnTheLineCount)
+{
+    BinningWidget window(host);
+    EXPECT_EQ(window.windowTitle(), QString("面阵Binning"));
+    const int replotsBefore = window.plot()->replotCount();
+    window.findChild<QComboBox *>()->setCurrentIndex(2);  // x8 before any data: nothing drawn
+    EXPECT_EQ(window.plot()->replotCount(), replotsBefore);
+
+    sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+    sdk->queueFrames(0, columnFrames());
+    window.findChild<QPushButton *>("startButton")->click();
+
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_EQ(host.locks, (QList<bool> { false, true }));
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(window.startButtonText(), QString("面阵采集"));
+    EXPECT_EQ(window.progressValue(), 100);
+    const QStringList log = window.logText().split('\n');
+    ASSERT_GE(log.size(), 4 + 64 + 2);
+    EXPECT_EQ(log[0], "光谱仪:" + host.settings.deviceKey);
+    EXPECT_EQ(log[1], QString("积分时间:1s500ms"));
+    EXPECT_EQ(log[2], QString("硬件平均:2"));
+    EXPECT_EQ(log[3], QString("像素平滑:1"));
+    EXPECT_EQ(log[4], QString("数据:1/64"));
+    EXPECT_EQ(log[67], QString("数据:64/64"));
+    EXPECT_EQ(log[68], QString("生成图像中.."));
+    EXPECT_EQ(log[69], QString("采集完成"));
+
+    // x8: line l holds columns 8l+1 .. 8l+8, value i of column c being 10c + i.
+    const WaterfallModel &model = window.plot()->model();
+    ASSERT_EQ(model.lineCount(), 8);
+    ASSERT_EQ(model.lines().size(), 8);
+    for (int l = 0; l < 8; ++l) {
+        double columnSum = 0;
+        for (int c = 8 * l + 1; c <= 8 * l + 8; ++c)
+            columnSum += 10.0 * c;
+        ASSERT_EQ(model.lines()[l].y.size(), 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_DOUBLE_EQ(model.lines()[l].y[i], columnSum + 8 * i) << l << " " << i;
+    }
+
+    window.findChild<QComboBox *>()->setCurrentIndex(5);  // x64 keeps the columns
+    ASSERT_EQ(model.lineCount(), 64);
+    for (int c = 0; c < 64; ++c)
+        EXPECT_EQ(model.lines()[c].y, columnFrames()[c]) << c;
+}
+
+TEST_F(BinningWidgetTest, FailingReadoutKeepsTheColumnsAndFreesTheWindow)
+{
+    BinningWidget window(host);
+    sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+    sdk->queueFrames(0, columnFrames());
+    window.onCollectBinningClicked();
+    ASSERT_EQ(window.columnSpectra()[0], columnFrames()[0]);
+
+    // The next readout's first column comes back without values.
+    sdk->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+    sdk->queueZeroReads(0, 1);
+    window.onCollectBinningClicked();
+    EXPECT_EQ(prompter.titles(), QStringList { "警告" });
+    EXPECT_EQ(prompter.texts(), QStringList { "数据传输出错" });
+    const QStringList log = window.logText().split('\n');
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList { "数据传输出错", "采集失败" }));
+    EXPECT_EQ(window.startButtonText(), QString("面阵采集"));
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(host.locks, (QList<bool> { false, true, false, true }));
+    const QByteArray off("\x6C\x00\x0C\x00", 4);
+    const QVector<QByteArray> sent = sdk->rawOutput(0, 1);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[3], off);
+    EXPECT_EQ(window.columnSpectra()[63], columnFrames()[63]);
+}
+
+TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
+{
+    BinningWidget window(host);
+    sdk->queueRawInput(0, 0x81, QByteArray("\x00", 1));
+    window.onCollectBinningClicked();
+    EXPECT_EQ(prompter.texts(), QStringList { "当前光谱仪不支持面阵读取" });
+    EXPECT_TRUE(window.logText().endsWith("采集失败"));
+    EXPECT_EQ(sdk->callCount("getColumnSpectrum", 0), 0);
+    EXPECT_EQ(window.progressValue(), 0);
+}
+
+TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)
+{
+    // A full-size sensor: 2048 pixels from 340 nm, eight columns of counts summed per line.
+    ZelSimDeviceScript s;
+    s.channels = { { "AREA", "AR~0003" } };
+    s.pixelCount = 2048;
+    s.wavelengthPolynomial = { 340.0, 0.31 };
+    s.darkLevel = 30000;
+    host.settings.deviceKey = openUsb(1, s);
+    BinningWidget window(host);
+    window.resize(1100, 760);
+    window.show();
+    sdk->queueRawInput(1, 0x81, QByteArray("\x01", 1));
+    window.onCollectBinningClicked();
+    // The simulated spectrometer's 64 columns summed by eight: the box spans their wavelengths.
+    EXPECT_EQ(window.plot()->shownFrame().spectralFrom, window.plot()->model().lines()[0].x.first());
+    const QImage image = window.plot()->frameImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 100)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 50);
+}

@@ -1,0 +1,158 @@
+// The concentration tab "浓度" with its project dialog and fit, and the area-sensor window
+// "面阵Binning" reading the simulated spectrometer's 64 columns into binned lines.
+#include "../WalkDriver.h"
+
+#include "BinningWidget.h"
+#include "FixedWaits.h"
+#include "MotorNewProjectWidget.h"
+#include "SlopeGraphWidget.h"
+#include "WT3DPlotBase.h"
+
+#include <QPointer>
+#include <QTableWidget>
+
+namespace {
+
+// scipy's straight line through the typed points, with the instrument's correction of a slope
+// below 1 (× 0.9) and the concentration slope / extinction × 10.
+const char *const fitOracle = R"(
+import sys
+from scipy.stats import linregress
+x = [float(v) for v in sys.argv[1].split(';')]
+y = [float(v) for v in sys.argv[2].split(';')]
+r = linregress(x, y)
+slope = r.slope * 0.9
+shown = sys.argv[3].split(';')
+want = ['%.6f' % slope, '%.6f' % (r.rvalue ** 2), '%.3f' % (slope / float(sys.argv[4]) * 10)]
+print(('ok ' if shown == want else '') + 'page %s, scipy %s' % (shown, want))
+)";
+
+// Types into a field of the project dialog without Return, which would confirm the dialog.
+void typeField(QWidget *dialog, const char *name, const QString &text)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(name);
+    if (!edit)
+        throw Walk::Failure(QString("typing into ") + name, "the field in the dialog", "none");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+void walkSlopeBinning(Walk::Driver &d)
+{
+    using namespace Walk;
+    const int previousAxis = ConfigManager::getInstance()->getMotorAxisType();
+    SlopeGraphWidget *page = d.window->slopeGraphWidget;
+
+    d.step("浓度: the one-axis stage in the concentration mode brings the tab", [&](QJsonObject &s) {
+        ConfigManager::getInstance()->setMotorAxisType(1);
+        d.press(d.action("concentrationRunningModeAct", "微量紫外"));
+        QTabWidget *right = d.window->rightTabWidget;
+        expect("微量紫外 with the one-axis stage", "the right tab \"浓度\"",
+               [&] { return right->indexOf(page) >= 0; }, [&] { return QString("%1 right tabs").arg(right->count()); });
+        right->setCurrentWidget(page);
+        s["tab"] = right->tabText(right->currentIndex());
+    });
+
+    d.step("浓度: the project dialog stores the project", [&](QJsonObject &s) {
+        QTest::mouseClick(d.widget<QPushButton>("projectButton"), Qt::LeftButton);
+        auto *dialog = d.widget<QDialog>("MotorNewProjectWidget");
+        expect("项目设置", "the dialog \"设置测试参数\" shown", [&] { return dialog->isVisible(); },
+               [] { return QString("hidden"); });
+        typeField(dialog, "sampleNameEdit", "walk");
+        typeField(dialog, "leSlopeIntTime", "100");
+        typeField(dialog, "leSlopeAvg", "1");
+        typeField(dialog, "wavelengthEdit", "280");
+        typeField(dialog, "leBeginAbs", "0.1");
+        typeField(dialog, "leEndAbs", "1");
+        typeField(dialog, "lePixelCount", "30");
+        typeField(dialog, "leSlopeXNeon", "2");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        expect("确定", "the dialog closed and \"concentrationparam\" = walk,280,0.1,1,30",
+               [&] { return !dialog->isVisible() && ConfigManager::getInstance()->getConcentrationParam() == "walk,280,0.1,1,30"; },
+               [&] { return ConfigManager::getInstance()->getConcentrationParam(); });
+        expect("确定", "the device panel at 100000 us", [&] { return d.panel()->getIntegrationTimeUs() == 100000; },
+               [&] { return QString::number(d.panel()->getIntegrationTimeUs()); });
+        s["setting"] = ConfigManager::getInstance()->getConcentrationParam();
+    });
+
+    d.step("浓度: 分析 fits the typed points", [&](QJsonObject &s) {
+        QTableWidget *table = page->table();
+        QStringList xs, ys;
+        table->setRowCount(0);
+        for (int i = 0; i < 10; ++i) {
+            const double x = 0.5 * (i + 1);
+            const double y = 0.05 + 0.42 * x + ((i % 3) - 1) * 0.01;
+            table->insertRow(i);
+            table->setItem(i, 0, new QTableWidgetItem(QString::number(x, 'f', 3)));
+            table->setItem(i, 1, new QTableWidgetItem(QString::number(y, 'f', 4)));
+            xs << QString::number(x, 'f', 3);
+            ys << QString::number(y, 'f', 4);
+        }
+        d.typeInto(page->findChild<QLineEdit *>("extinctionEdit"), "2");
+        QTest::mouseClick(d.widget<QPushButton>("analyzeButton"), Qt::LeftButton);
+        const QStringList shown { page->findChild<QLineEdit *>("slopeEdit")->text(),
+                                  page->findChild<QLineEdit *>("rSquaredEdit")->text(),
+                                  page->findChild<QLabel *>("concentrationLabel")->text() };
+        QCustomPlot *plot = d.window->currentPlot();
+        expect("分析", "one graph named by the fit", [&] {
+            return plot && plot->graphCount() == 1 && plot->graph(0)->name().startsWith("y = ");
+        }, [&] { return QString("%1 graphs").arg(plot ? plot->graphCount() : -1); });
+        s["legend"] = plot->graph(0)->name();
+        s["python"] = d.pythonCheck("分析", fitOracle, { xs.join(';'), ys.join(';'), shown.join(';'), "2" });
+    });
+
+    d.step("面阵模式(Binning): the area readout binned into 8 lines", [&](QJsonObject &s) {
+        d.press(d.action("binningmodeAct", "面阵模式(Binning)"));
+        QPointer<BinningWidget> window = d.widget<BinningWidget>("binningWidget");
+        expect("面阵模式(Binning)", "the window shown", [&] { return window && window->isVisible(); },
+               [] { return QString("not shown"); });
+        window->move(60, 40);
+        window->resize(1100, 760);
+        d.chooseText(window->findChild<QComboBox *>("lineCountCombo"), "x8", "垂直Binning");
+        // The simulated spectrometer has an area sensor: it answers the area-mode request with 1.
+        ZelSDKWrapper::getInstance()->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+        QTest::mouseClick(window->findChild<QPushButton *>("startButton"), Qt::LeftButton);
+        expect("面阵采集", "the readout done, 8 lines drawn", [&] {
+            return window && window->isEnabled() && window->logText().endsWith("采集完成") &&
+                   window->plot()->model().lineCount() == 8;
+        }, [&] { return window ? window->logText().right(80) : QString("window gone"); });
+        // The lines reach the GL frame buffer, and the window has drawn them before its screenshot.
+        const QImage image = window->plot()->frameImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                coloured += image.pixelColor(x, y).saturation() > 100 ? 1 : 0;
+        if (coloured < 50)
+        {
+            const WT3DPlotBase *plot = window->plot();
+            const WaterfallFrame &f = plot->shownFrame();
+            throw Failure("面阵采集", "coloured lines on the 3-D plot",
+                          QString("%1 coloured pixels in %2x%3; line 0 %4 x %5 y; box %6..%7 x %8..%9; replots %10; valid %11")
+                              .arg(coloured).arg(image.width()).arg(image.height())
+                              .arg(plot->model().lines().value(0).x.size()).arg(plot->model().lines().value(0).y.size())
+                              .arg(f.spectralFrom).arg(f.spectralTo).arg(f.heightFrom).arg(f.heightTo)
+                              .arg(plot->replotCount()).arg(plot->isValid()));
+        }
+        window->plot()->update();
+        QTest::qWait(300);
+        s["colouredPixels"] = coloured;
+        s["progress"] = window->progressValue();
+        s["lines"] = window->plot()->model().lineCount();
+    });
+
+    d.step("面阵模式(Binning): closed, the stage off and the spectrometer mode back", [&](QJsonObject &) {
+        if (auto *window = d.widget<BinningWidget>("binningWidget"))
+            window->close();
+        if (auto *dialog = page->projectDialog())
+            dialog->hide();
+        ConfigManager::getInstance()->setMotorAxisType(previousAxis);
+        d.press(d.action("normalRunningModeAct", "仅光谱仪"));
+        expect("仅光谱仪", "no tab \"浓度\"", [&] { return d.window->rightTabWidget->indexOf(page) < 0; },
+               [] { return QString("still there"); });
+    });
+}
+
+static Walk::WalkSteps registered("58-slope-binning", &walkSlopeBinning);
