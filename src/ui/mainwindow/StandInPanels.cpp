@@ -104,18 +104,3 @@ void ViewDatabaseWidget::search()
 {
     observer().librarySearched();
 }
-
-MicroscopeWidget::MicroscopeWidget(QWidget *parent)
-    : UnavailablePage(tr("显微镜"), parent)
-{
-}
-
-void MicroscopeWidget::initUi()
-{
-    observer().microscopeUiBuilt();
-}
-
-void MicroscopeWidget::startPlatformInit()
-{
-    observer().microscopePlatformInitStarted();
-}

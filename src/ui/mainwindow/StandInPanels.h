@@ -27,8 +27,6 @@ public:
     virtual ~StandInObserver() = default;
     virtual void slopeShown(double /*wavelength*/) {}
     virtual void librarySearched() {}
-    virtual void microscopeUiBuilt() {}
-    virtual void microscopePlatformInitStarted() {}
 };
 
 // nullptr puts the do-nothing observer back.
@@ -93,12 +91,3 @@ private:
     const RunningModeLibrary &libraries;
 };
 
-class MicroscopeWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)
-
-public:
-    explicit MicroscopeWidget(QWidget *parent = nullptr);
-    void initUi();
-    void startPlatformInit();
-};

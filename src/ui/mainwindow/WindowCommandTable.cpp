@@ -159,6 +159,10 @@ QVector<WindowActionSpec> buildActions()
         unplaced(ACTION(standardOffsetAct, "设置基准值", "", Triggered, "standardOffsetFunc()")),
         unplaced(ACTION(visualize3DAct, "三维谱图", "", Triggered, "on3DVisualizeTriggered()")),
         unplaced(ACTION(podPredAct, "POD 半定量分析", "", Triggered, "podPredFunc()")),
+        unplaced(ACTION(button3SavefocusAct, "[三轴平台] 保存平台当前位置", "", Triggered, "openButton3Savefocus()")),
+        unplaced(ACTION(button3ComeBackSaveAct, "[三轴平台] 回到平台保存位置", "", Triggered, "openButton3ComeBackSave()")),
+        unplaced(ACTION(buttonAutofocusAct, "[三轴平台] Z轴自动聚焦", "", Triggered, "openButtonAutofocus()")),
+        unplaced(ACTION(buttonResetAct, "[三轴平台] 复位至平台中心点", "", Triggered, "openButtonReset()")),
     };
 }
 

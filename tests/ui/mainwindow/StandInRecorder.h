@@ -20,8 +20,6 @@ public:
         calls << QString("SlopeGraphWidget::showSlopeAtWavelength(%1)").arg(wavelength);
     }
     void librarySearched() override { calls << "ViewDatabaseWidget::search()"; }
-    void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
-    void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
     void runModeForwarded(int mode) override
     {
         calls << QString("RemoteManager::setRunMode(%1)").arg(mode);
