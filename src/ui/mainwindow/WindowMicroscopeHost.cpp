@@ -4,9 +4,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MainWindow.h"
-#include "MovingPlatform.h"
 #include "PeriodCollectWidget.h"
-#include "PlatformThread.h"
 #include "RemoteManager.h"
 #include "StandInPanels.h"
 #include "TcpClient.h"
@@ -158,14 +156,9 @@ void WindowMicroscopeHost::stageConnected()
 
 bool WindowMicroscopeHost::startCamera()
 {
-    // The stage's wait thread in camera mode starts the camera thread once.
-    MovingPlatform *stage = MovingPlatform::getInstance();
-    PlatformThread *thread = stage->platformThread;
-    if (!thread)
-        return false;
-    thread->mode.store(PlatformThread::StartCamera);
-    thread->start(QThread::InheritPriority);
-    return true;
+    // The live preview that shows the camera and its crosshair is not part of this build; a
+    // camera thread started with nothing to show it only holds the device: not available.
+    return false;
 }
 
 bool WindowMicroscopeHost::autoFocus()

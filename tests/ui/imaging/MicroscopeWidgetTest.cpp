@@ -2,6 +2,7 @@
 #include "MicroscopeWidget.h"
 #include "Prompter.h"
 #include "StageFixture.h"
+#include "StepperFixture.h"
 #include "WorkbenchCodes.h"
 
 #include <QDir>
@@ -590,4 +591,60 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
     EXPECT_FALSE(w->isScanning());
     EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微扫描"));
     EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+}
+
+// The two-axis stage on stepper controllers played on a pseudo-terminal.
+class MicroscopeStepperTest : public StepperFixture
+{
+protected:
+    void SetUp() override
+    {
+        StepperFixture::SetUp();
+        Prompter::setInstance(&prompter);
+        previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        MovingPlatform::resetInstance();
+        Prompter::setInstance(nullptr);
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+        StepperFixture::TearDown();
+    }
+
+    QByteArray previousPorts;
+    QTemporaryDir folder;
+    ScriptedPrompter prompter;
+    RecordingHost host;
+    std::unique_ptr<MicroscopeWidget> panel;
+};
+
+TEST_F(MicroscopeStepperTest, AStepperMoveThatTimesOutEndsTheScanWithAMessage)
+{
+    // The X controller reports itself busy forever: every X move times out.
+    ASSERT_TRUE(device.start(QJsonObject{{"status", QJsonObject{{"1", 2}}}}, "tests/imaging/stepper_controller_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", device.portName().toLocal8Bit());
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
+    sandbox->store()->setMotorGeneration(1);
+    sandbox->store()->setMotorCom(device.portName());
+    MovingPlatform::resetInstance();
+    panel = std::make_unique<MicroscopeWidget>(&host);
+    host.panel = panel.get();
+    panel->setScanTickInterval(1);
+    panel->initUi();
+    // The stage connects although its X homing moves never end.
+    ASSERT_TRUE(TestSupport::waitFor([this] { return panel->scanButton->text() == QString::fromUtf8("开始显微平台扫描"); }));
+    panel->countXEdit->setText("2");
+    panel->countYEdit->setText("1");
+    panel->areaXEdit->setText("1");
+    prompter.pathAnswers << folder.path();
+    panel->scanButton->click();
+    ASSERT_TRUE(TestSupport::waitFor([this] { return !panel->isScanning() && panel->scanButton->isEnabled(); }));
+    EXPECT_EQ(host.visits.size(), 1);
+    QStringList said;
+    for (const auto &p : prompter.prompts)
+        said << p.title + "|" + p.text;
+    EXPECT_TRUE(said.contains(QString::fromUtf8("错误|平台移动失败，扫描已停止"))) << said.join("\n").toStdString();
+    EXPECT_EQ(panel->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(panel->progress(), 0);
 }

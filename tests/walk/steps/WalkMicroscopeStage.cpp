@@ -92,12 +92,17 @@ void walkMicroscopeStage(Driver &d)
 
     d.step("microscope stage: the window's entries save the position and return to it", [&](QJsonObject &s) {
         MovingPlatform *platform = MovingPlatform::getInstance();
+        MicroscopeWidget *w = d.window->microscopeWidget;
+        // A Z of 0 reads as a controller that did not answer: the focus is raised first.
+        const double zBefore = platform->getPosition(2);
+        QTest::mouseClick(w->upButton, Qt::LeftButton);
+        expect("Z上", "Z raised", [&] { return !platform->isMoving() && platform->getPosition(2) > zBefore; },
+               [&] { return QString("Z at %1").arg(platform->getPosition(2)); });
         const int asked = d.prompter->prompts.size();
         d.press(d.action("button3SavefocusAct", "[三轴平台] 保存平台当前位置"));
         const QString said = d.prompter->prompts.size() > asked ? d.prompter->prompts.last().text : QString();
         const double savedX = platform->getPosition(0);
         const double savedY = platform->getPosition(1);
-        MicroscopeWidget *w = d.window->microscopeWidget;
         QTest::mouseClick(w->leftButton, Qt::LeftButton);
         expect("X左", "X moved away", [&] { return !platform->isMoving() && platform->getPosition(0) != savedX; },
                [&] { return QString("X at %1").arg(platform->getPosition(0)); });
