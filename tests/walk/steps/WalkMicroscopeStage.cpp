@@ -7,7 +7,6 @@
 #include "DataSource.h"
 #include "MicroscopeWidget.h"
 #include "MovingPlatform.h"
-#include "SpectrumArraySet.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -41,10 +40,13 @@ for i, line in enumerate(points):
     if not line.endswith(',') or len(fields) - 2 != n:
         problems.append('point %d has %d values for %d x' % (i, len(fields) - 2, n))
     elif ','.join(fields[1:-1]) != expected[i]:
-        problems.append('point %d values differ from the record' % i)
+        got, want = fields[1:-1], expected[i].split(',')
+        k = next((j for j in range(min(len(got), len(want))) if got[j] != want[j]), 0)
+        problems.append('point %d value %d is %s, the record %s' % (i, k, got[k], want[k] if k < len(want) else '-'))
+# The period-save writer may add its own suffix after the point's name.
 files = sorted(os.path.basename(f) for f in glob.glob(os.path.join(os.path.dirname(path), 'DATA-%s-X*-Y*.csv' % time)))
-want = ['DATA-%s-X0-Y1.csv' % time, 'DATA-%s-X1-Y1.csv' % time]
-if files != want:
+names = ['DATA-%s-X0-Y1' % time, 'DATA-%s-X1-Y1' % time]
+if len(files) != 2 or not all(f.startswith(n) for f, n in zip(files, names)):
     problems.append('point files %s' % files)
 print(('ok ' if not problems else '; '.join(problems) + ' ') + '%d point lines of %d values, files %s' % (len(points), n, files))
 )";
@@ -141,14 +143,19 @@ void walkMicroscopeStage(Driver &d)
         if (qAbs(platform->getPosition(0) - startX) > 1e-3)
             throw Failure("the end of the scan", QString("X back at %1").arg(startX),
                           QString::number(platform->getPosition(0)));
-        QList<SpectrumArraySet> points;
-        d.window->dataSource->collectGroupArrays(w->scanGroupId(), &points);
-        if (points.size() != 2)
-            throw Failure("the scan's records", "two point records", QString::number(points.size()));
+        // The point records in the order the scan took them, as the current display shows them.
         QStringList expected;
-        for (const SpectrumArraySet &p : points) {
+        for (int x = 0; x < 2; ++x) {
+            const QList<QUuid> ids =
+                d.window->dataSource->getGroupMemberIds(w->scanGroupId(), "1", QString::number(x + 1));
+            if (ids.size() != 1)
+                throw Failure("the scan's records", QString("one record of point X%1-Y1").arg(x),
+                              QString::number(ids.size()));
+            QVector<double> xs;
+            QVector<double> ys;
+            d.displayed(d.window->dataSource->indexOfId(ids.first()), &xs, &ys);
             QStringList values;
-            for (double v : p.processedSpectra)
+            for (double v : ys)
                 values << QString::number(v, 'g', 6);
             expected << values.join(',');
         }
