@@ -4,6 +4,7 @@
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MainWindow.h"
+#include "MicroscopeWidget.h"
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
 #include "StandInPanels.h"

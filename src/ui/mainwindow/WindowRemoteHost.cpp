@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <climits>
 
