@@ -4101,6 +4101,22 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>语言设置</source>
         <translation>Language settings</translation>
     </message>
+    <message>
+        <source>[三轴平台] 保存平台当前位置</source>
+        <translation>[3-axis stage] Save current stage position</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 回到平台保存位置</source>
+        <translation>[3-axis stage] Return to saved stage position</translation>
+    </message>
+    <message>
+        <source>[三轴平台] Z轴自动聚焦</source>
+        <translation>[3-axis stage] Z-axis autofocus</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 复位至平台中心点</source>
+        <translation>[3-axis stage] Reset to stage centre</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4128,8 +4144,176 @@ If the substance is correct, adjust its position and measure again</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
-        <source>显微镜</source>
-        <translation>Microscope</translation>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
+        <translation>To keep the microscope from crushing the lens, a maximum Z position is enforced.
+
+First adjust the stage by hand to the distance between the smallest lens and the objective, then save the maximum Z position in the microscope menu.</translation>
+    </message>
+    <message>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+现在已经超过最大距离，禁止移动</source>
+        <translation>To keep the microscope from crushing the lens, a maximum Z position is enforced.
+
+The maximum would be exceeded; the move is not allowed.</translation>
+    </message>
+    <message>
+        <source>点数应在(1-1000)之间</source>
+        <translation>Point counts must be between 1 and 1000</translation>
+    </message>
+    <message>
+        <source>点间距(Y轴)应在(0.001-20)之间</source>
+        <translation>Point spacing (Y axis) must be between 0.001 and 20</translation>
+    </message>
+    <message>
+        <source>点间距(X轴)应在(0.001-20)之间</source>
+        <translation>Point spacing (X axis) must be between 0.001 and 20</translation>
+    </message>
+    <message>
+        <source>摄像头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>采集</source>
+        <translation>Acquisition</translation>
+    </message>
+    <message>
+        <source>移动平台初始化</source>
+        <translation>Initialising stage</translation>
+    </message>
+    <message>
+        <source>扫描区域(毫米) X:</source>
+        <translation>Scan area (mm) X:</translation>
+    </message>
+    <message>
+        <source>*  Y:</source>
+        <translation>*  Y:</translation>
+    </message>
+    <message>
+        <source>扫描点数(个数) X:</source>
+        <translation>Scan points (count) X:</translation>
+    </message>
+    <message>
+        <source>采集进度:</source>
+        <translation>Progress:</translation>
+    </message>
+    <message>
+        <source>移动平台</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>X左</source>
+        <translation>X left</translation>
+    </message>
+    <message>
+        <source>X右</source>
+        <translation>X right</translation>
+    </message>
+    <message>
+        <source>Y前</source>
+        <translation>Y front</translation>
+    </message>
+    <message>
+        <source>Y后</source>
+        <translation>Y back</translation>
+    </message>
+    <message>
+        <source>Z上</source>
+        <translation>Z up</translation>
+    </message>
+    <message>
+        <source>Z下</source>
+        <translation>Z down</translation>
+    </message>
+    <message>
+        <source>连续移动</source>
+        <translation>Continuous</translation>
+    </message>
+    <message>
+        <source>固定距离</source>
+        <translation>Fixed distance</translation>
+    </message>
+    <message>
+        <source>微米</source>
+        <translation>µm</translation>
+    </message>
+    <message>
+        <source>开始显微平台扫描</source>
+        <translation>Start stage scan</translation>
+    </message>
+    <message>
+        <source>显微平台[未连接]</source>
+        <translation>Stage [not connected]</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>连接平台控制器失败！</source>
+        <translation>Could not connect to the stage controller!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）</source>
+        <translation>Focus position saved. (Save it again after changing the sample.)</translation>
+    </message>
+    <message>
+        <source>只有显微镜平台Z轴支持！</source>
+        <translation>Only the microscope stage&apos;s Z axis supports this!</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>对焦完成</source>
+        <translation>Focusing done</translation>
+    </message>
+    <message>
+        <source>对焦失败</source>
+        <translation>Focusing failed</translation>
+    </message>
+    <message>
+        <source>创建文件夹失败</source>
+        <translation>Could not create the folder</translation>
+    </message>
+    <message>
+        <source>远程高光谱采集不可用</source>
+        <translation>Remote hyperspectral acquisition is not available</translation>
+    </message>
+    <message>
+        <source>停止扫描</source>
+        <translation>Stop scan</translation>
+    </message>
+    <message>
+        <source>显微图谱</source>
+        <translation>Micrograph scan</translation>
+    </message>
+    <message>
+        <source>正在停止扫描</source>
+        <translation>Stopping scan</translation>
+    </message>
+    <message>
+        <source>高光谱采集成功</source>
+        <translation>Hyperspectral acquisition succeeded</translation>
+    </message>
+    <message>
+        <source>开始显微扫描</source>
+        <translation>Start scan</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止</source>
+        <translation>The stage did not move; the scan was stopped</translation>
     </message>
 </context>
 <context>

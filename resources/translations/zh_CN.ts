@@ -4101,6 +4101,22 @@ IP:%3</translation>
         <source>语言设置</source>
         <translation>语言设置</translation>
     </message>
+    <message>
+        <source>[三轴平台] 保存平台当前位置</source>
+        <translation>[三轴平台] 保存平台当前位置</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 回到平台保存位置</source>
+        <translation>[三轴平台] 回到平台保存位置</translation>
+    </message>
+    <message>
+        <source>[三轴平台] Z轴自动聚焦</source>
+        <translation>[三轴平台] Z轴自动聚焦</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 复位至平台中心点</source>
+        <translation>[三轴平台] 复位至平台中心点</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4128,8 +4144,176 @@ IP:%3</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
-        <source>显微镜</source>
-        <translation>显微镜</translation>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
+        <translation>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</translation>
+    </message>
+    <message>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+现在已经超过最大距离，禁止移动</source>
+        <translation>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+现在已经超过最大距离，禁止移动</translation>
+    </message>
+    <message>
+        <source>点数应在(1-1000)之间</source>
+        <translation>点数应在(1-1000)之间</translation>
+    </message>
+    <message>
+        <source>点间距(Y轴)应在(0.001-20)之间</source>
+        <translation>点间距(Y轴)应在(0.001-20)之间</translation>
+    </message>
+    <message>
+        <source>点间距(X轴)应在(0.001-20)之间</source>
+        <translation>点间距(X轴)应在(0.001-20)之间</translation>
+    </message>
+    <message>
+        <source>摄像头</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>采集</source>
+        <translation>采集</translation>
+    </message>
+    <message>
+        <source>移动平台初始化</source>
+        <translation>移动平台初始化</translation>
+    </message>
+    <message>
+        <source>扫描区域(毫米) X:</source>
+        <translation>扫描区域(毫米) X:</translation>
+    </message>
+    <message>
+        <source>*  Y:</source>
+        <translation>*  Y:</translation>
+    </message>
+    <message>
+        <source>扫描点数(个数) X:</source>
+        <translation>扫描点数(个数) X:</translation>
+    </message>
+    <message>
+        <source>采集进度:</source>
+        <translation>采集进度:</translation>
+    </message>
+    <message>
+        <source>移动平台</source>
+        <translation>移动平台</translation>
+    </message>
+    <message>
+        <source>X左</source>
+        <translation>X左</translation>
+    </message>
+    <message>
+        <source>X右</source>
+        <translation>X右</translation>
+    </message>
+    <message>
+        <source>Y前</source>
+        <translation>Y前</translation>
+    </message>
+    <message>
+        <source>Y后</source>
+        <translation>Y后</translation>
+    </message>
+    <message>
+        <source>Z上</source>
+        <translation>Z上</translation>
+    </message>
+    <message>
+        <source>Z下</source>
+        <translation>Z下</translation>
+    </message>
+    <message>
+        <source>连续移动</source>
+        <translation>连续移动</translation>
+    </message>
+    <message>
+        <source>固定距离</source>
+        <translation>固定距离</translation>
+    </message>
+    <message>
+        <source>微米</source>
+        <translation>微米</translation>
+    </message>
+    <message>
+        <source>开始显微平台扫描</source>
+        <translation>开始显微平台扫描</translation>
+    </message>
+    <message>
+        <source>显微平台[未连接]</source>
+        <translation>显微平台[未连接]</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>连接平台控制器失败！</source>
+        <translation>连接平台控制器失败！</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）</source>
+        <translation>焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）</translation>
+    </message>
+    <message>
+        <source>只有显微镜平台Z轴支持！</source>
+        <translation>只有显微镜平台Z轴支持！</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>对焦完成</source>
+        <translation>对焦完成</translation>
+    </message>
+    <message>
+        <source>对焦失败</source>
+        <translation>对焦失败</translation>
+    </message>
+    <message>
+        <source>创建文件夹失败</source>
+        <translation>创建文件夹失败</translation>
+    </message>
+    <message>
+        <source>远程高光谱采集不可用</source>
+        <translation>远程高光谱采集不可用</translation>
+    </message>
+    <message>
+        <source>停止扫描</source>
+        <translation>停止扫描</translation>
+    </message>
+    <message>
+        <source>显微图谱</source>
+        <translation>显微图谱</translation>
+    </message>
+    <message>
+        <source>正在停止扫描</source>
+        <translation>正在停止扫描</translation>
+    </message>
+    <message>
+        <source>高光谱采集成功</source>
+        <translation>高光谱采集成功</translation>
+    </message>
+    <message>
+        <source>开始显微扫描</source>
+        <translation>开始显微扫描</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止</source>
+        <translation>平台移动失败，扫描已停止</translation>
     </message>
 </context>
 <context>

@@ -4101,6 +4101,22 @@ IP:%3</translation>
         <source>语言设置</source>
         <translation>語言設定</translation>
     </message>
+    <message>
+        <source>[三轴平台] 保存平台当前位置</source>
+        <translation>[三軸平台] 保存平台當前位置</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 回到平台保存位置</source>
+        <translation>[三軸平台] 回到平台保存位置</translation>
+    </message>
+    <message>
+        <source>[三轴平台] Z轴自动聚焦</source>
+        <translation>[三軸平台] Z軸自動聚焦</translation>
+    </message>
+    <message>
+        <source>[三轴平台] 复位至平台中心点</source>
+        <translation>[三軸平台] 復位至平台中心點</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -4128,8 +4144,176 @@ IP:%3</translation>
 <context>
     <name>MicroscopeWidget</name>
     <message>
-        <source>显微镜</source>
-        <translation>顯微鏡</translation>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+请先手动调节至显微镜最小镜片和镜头之间的距离，然后点击菜单显微镜中保存Z轴最大位置</source>
+        <translation>為了保證顯微鏡不會把鏡片壓碎，我們設置了最大Z軸位置
+
+請先手動調節至顯微鏡最小鏡片和鏡頭之間的距離，然後點擊菜單顯微鏡中保存Z軸最大位置</translation>
+    </message>
+    <message>
+        <source>为了保证显微镜不会把镜片压碎，我们设置了最大Z轴位置
+
+现在已经超过最大距离，禁止移动</source>
+        <translation>為了保證顯微鏡不會把鏡片壓碎，我們設置了最大Z軸位置
+
+現在已經超過最大距離，禁止移動</translation>
+    </message>
+    <message>
+        <source>点数应在(1-1000)之间</source>
+        <translation>點數應在(1-1000)之間</translation>
+    </message>
+    <message>
+        <source>点间距(Y轴)应在(0.001-20)之间</source>
+        <translation>點間距(Y軸)應在(0.001-20)之間</translation>
+    </message>
+    <message>
+        <source>点间距(X轴)应在(0.001-20)之间</source>
+        <translation>點間距(X軸)應在(0.001-20)之間</translation>
+    </message>
+    <message>
+        <source>摄像头</source>
+        <translation>攝像頭</translation>
+    </message>
+    <message>
+        <source>采集</source>
+        <translation>採集</translation>
+    </message>
+    <message>
+        <source>移动平台初始化</source>
+        <translation>移動平台初始化</translation>
+    </message>
+    <message>
+        <source>扫描区域(毫米) X:</source>
+        <translation>掃描區域(毫米) X:</translation>
+    </message>
+    <message>
+        <source>*  Y:</source>
+        <translation>*  Y:</translation>
+    </message>
+    <message>
+        <source>扫描点数(个数) X:</source>
+        <translation>掃描點數(個數) X:</translation>
+    </message>
+    <message>
+        <source>采集进度:</source>
+        <translation>採集進度:</translation>
+    </message>
+    <message>
+        <source>移动平台</source>
+        <translation>移動平台</translation>
+    </message>
+    <message>
+        <source>X左</source>
+        <translation>X左</translation>
+    </message>
+    <message>
+        <source>X右</source>
+        <translation>X右</translation>
+    </message>
+    <message>
+        <source>Y前</source>
+        <translation>Y前</translation>
+    </message>
+    <message>
+        <source>Y后</source>
+        <translation>Y後</translation>
+    </message>
+    <message>
+        <source>Z上</source>
+        <translation>Z上</translation>
+    </message>
+    <message>
+        <source>Z下</source>
+        <translation>Z下</translation>
+    </message>
+    <message>
+        <source>连续移动</source>
+        <translation>連續移動</translation>
+    </message>
+    <message>
+        <source>固定距离</source>
+        <translation>固定距離</translation>
+    </message>
+    <message>
+        <source>微米</source>
+        <translation>微米</translation>
+    </message>
+    <message>
+        <source>开始显微平台扫描</source>
+        <translation>開始顯微平台掃描</translation>
+    </message>
+    <message>
+        <source>显微平台[未连接]</source>
+        <translation>顯微平台[未連接]</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接平台控制器失败！</source>
+        <translation>連接平台控制器失敗！</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）</source>
+        <translation>焦點位置保存成功。（在更改物品之後，請重新保存焦點位置。）</translation>
+    </message>
+    <message>
+        <source>只有显微镜平台Z轴支持！</source>
+        <translation>只有顯微鏡平台Z軸支持！</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>对焦完成</source>
+        <translation>對焦完成</translation>
+    </message>
+    <message>
+        <source>对焦失败</source>
+        <translation>對焦失敗</translation>
+    </message>
+    <message>
+        <source>创建文件夹失败</source>
+        <translation>創建文件夾失敗</translation>
+    </message>
+    <message>
+        <source>远程高光谱采集不可用</source>
+        <translation>遠程高光譜採集不可用</translation>
+    </message>
+    <message>
+        <source>停止扫描</source>
+        <translation>停止掃描</translation>
+    </message>
+    <message>
+        <source>显微图谱</source>
+        <translation>顯微圖譜</translation>
+    </message>
+    <message>
+        <source>正在停止扫描</source>
+        <translation>正在停止掃描</translation>
+    </message>
+    <message>
+        <source>高光谱采集成功</source>
+        <translation>高光譜採集成功</translation>
+    </message>
+    <message>
+        <source>开始显微扫描</source>
+        <translation>開始顯微掃描</translation>
+    </message>
+    <message>
+        <source>平台移动失败，扫描已停止</source>
+        <translation>平台移動失敗，掃描已停止</translation>
     </message>
 </context>
 <context>

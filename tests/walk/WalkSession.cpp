@@ -448,14 +448,13 @@ print(('ok ' if ok else '') + 'the oracle x %.5f y %.5f, the panel x %.5f y %.5f
         TimeSeriesSettingPanel *ts = window->timeSeriesSettingPanel;
         window->leftTabWidget->setCurrentWidget(ts);
         const int channels = ts->sampler.channels.size();
-        setChecked(widget<QRadioButton>("rawRadio"), true, "原始数据");
-        // The page's own field: the non-linearity page has a "startSpin" too, and the order in
-        // which the top-level windows are searched is not fixed.
+        // The page's own fields: other windows have fields of the same names.
+        setChecked(ts->findChild<QRadioButton *>("rawRadio"), true, "原始数据");
         typeInto(ts->findChild<QDoubleSpinBox *>("startSpin"), "546");
-        QTest::mouseClick(widget<QPushButton>("addButton"), Qt::LeftButton);
+        QTest::mouseClick(ts->findChild<QPushButton *>("addButton"), Qt::LeftButton);
         expect("添加", "one more channel", [&] { return ts->sampler.channels.size() == channels + 1; },
                [&] { return QString("%1 channels").arg(ts->sampler.channels.size()); });
-        setChecked(widget<QCheckBox>("recordSwitch"), true, "the time-series switch");
+        setChecked(ts->findChild<QCheckBox *>("recordSwitch"), true, "the time-series switch");
         auto samples = [&] { return ts->sampler.channels.value(channels).values; };
         QAction *cont = action("continueCollectAct", "连续");
         press(cont);
@@ -464,7 +463,7 @@ print(('ok ' if ok else '') + 'the oracle x %.5f y %.5f, the panel x %.5f y %.5f
         press(cont);
         expect("停止", "the acquisition stopped and idle", [&] { return idle() && cont->isEnabled(); },
                [&] { return stateText(); });
-        setChecked(widget<QCheckBox>("recordSwitch"), false, "the time-series switch");
+        setChecked(ts->findChild<QCheckBox *>("recordSwitch"), false, "the time-series switch");
         QStringList values;
         for (double v : samples())
             values << QString::number(v);

@@ -63,6 +63,7 @@
 #include "PointTableWidget.h"
 #include "RadiationCoef.h"
 #include "NonlinearCalibrationDataManager.h"
+#include "MicroscopeWidget.h"
 #include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
@@ -73,6 +74,7 @@
 #include "WavelengthCalibration.h"
 #include "WindowNonlinearCalibrationHost.h"
 #include "WindowHyperspectralMapHost.h"
+#include "WindowMicroscopeHost.h"
 #include "WindowWavelengthCalibrationHost.h"
 #include "WorkbenchState.h"
 

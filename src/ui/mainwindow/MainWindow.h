@@ -59,6 +59,7 @@ class WidgetGray;
 class WindowAcquisitionSink;
 class WindowAddToLibraryHost;
 class WindowMeasurementHost;
+class WindowMicroscopeHost;
 class WindowDeviceChromeHost;
 class WindowHyperspectralMapHost;
 class WindowDeviceModeHost;
@@ -332,6 +333,11 @@ public:
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
+    // The three-axis stage's entries, carried out by the stage panel.
+    QAction *button3SavefocusAct = nullptr;    // "[三轴平台] 保存平台当前位置"
+    QAction *button3ComeBackSaveAct = nullptr; // "[三轴平台] 回到平台保存位置"
+    QAction *buttonAutofocusAct = nullptr;     // "[三轴平台] Z轴自动聚焦"
+    QAction *buttonResetAct = nullptr;         // "[三轴平台] 复位至平台中心点"
     // Acquisition of several spectra.
     QAction *batchCollect200Act = nullptr; // "连续高速200帧"
     QAction *multiSpectrumAct = nullptr;   // "一机多光谱模式"
@@ -515,6 +521,8 @@ public:
     std::unique_ptr<WindowSequenceHost> sequenceHost;
     // What the semi-quantitative panel reaches of the window.
     std::unique_ptr<WindowSemiQuantitativeHost> semiQuantitativeHost;
+    // What the stage panel reaches of the window, the device panel and the remote link.
+    std::unique_ptr<WindowMicroscopeHost> microscopeHost;
     // The flux panel and the result server behind the device panel's radiometry results.
     std::unique_ptr<RadiometryResultHook> radiometryResultHook;
 
@@ -550,6 +558,11 @@ public Q_SLOTS:
     void updateProgress(int value);
     // Runs the semi-quantitative panel made at start, modally.
     void podPredFunc();
+    // The three-axis stage's entries: save the position, return to it, autofocus, reset.
+    void openButton3Savefocus();
+    void openButton3ComeBackSave();
+    void openButtonAutofocus();
+    void openButtonReset();
     // Renames the radiometric unit (soft.ini [Radio] radia_unit).
     void editRadiaUnit();
     // Shows or hides the test-function menus (the tools menu among them).

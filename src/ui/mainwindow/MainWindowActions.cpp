@@ -10,6 +10,7 @@
 #include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
+#include "MicroscopeWidget.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "NewRadioCalibration.h"
 #include "NoWheelComboBox.h"
@@ -341,6 +342,26 @@ void MainWindow::podPredFunc()
         return;
     widgetSemiQuantitative->setModal(true);
     Prompter::instance()->execDialog(widgetSemiQuantitative);
+}
+
+void MainWindow::openButton3Savefocus()
+{
+    microscopeWidget->buttonSavefocusClicked(3);
+}
+
+void MainWindow::openButton3ComeBackSave()
+{
+    microscopeWidget->buttonComeBackSaveClicked(3);
+}
+
+void MainWindow::openButtonAutofocus()
+{
+    microscopeWidget->buttonAutofocusClicked();
+}
+
+void MainWindow::openButtonReset()
+{
+    microscopeWidget->buttonResetClicked();
 }
 
 void MainWindow::onBinningmodeTriggered()

@@ -54,11 +54,13 @@
 #include "OperatePanel.h"
 #include "PCAWidget.h"
 #include "PageScrollArea.h"
+#include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"
-#include "WindowHyperspectralMapHost.h"
 #include "WindowAddToLibraryHost.h"
+#include "WindowHyperspectralMapHost.h"
+#include "WindowMicroscopeHost.h"
 #include "TcpServerRadia.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
@@ -282,7 +284,8 @@ void MainWindow::initWidgets()
     semiQuantitativeHost = std::make_unique<WindowSemiQuantitativeHost>(this);
     widgetSemiQuantitative = new WidgetSemiQuantitative(*semiQuantitativeHost, fileReader.get(), this);
     widgetSemiQuantitative->setObjectName(QStringLiteral("widgetSemiQuantitative"));
-    microscopeWidget = new MicroscopeWidget(this);
+    microscopeHost = std::make_unique<WindowMicroscopeHost>(this);
+    microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
 

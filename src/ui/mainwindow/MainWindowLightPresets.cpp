@@ -12,6 +12,7 @@
 #include "PCAWidget.h"
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
+#include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"

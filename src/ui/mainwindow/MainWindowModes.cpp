@@ -13,6 +13,7 @@
 #include "RunningModeTable.h"
 #include "SearchResultWidget.h"
 #include "OperatePanel.h"
+#include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "WidgetGray.h"

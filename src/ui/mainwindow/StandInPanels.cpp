@@ -48,23 +48,4 @@ UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
     layout->addWidget(unavailableLabel(title, this));
 }
 
-MicroscopeWidget::MicroscopeWidget(QWidget *parent)
-    : UnavailablePage(tr("显微镜"), parent)
-{
-}
-
-void MicroscopeWidget::placeCameraGroup(QWidget *group)
-{
-    if (group)
-        layout()->addWidget(group);
-}
-
-void MicroscopeWidget::initUi()
-{
-    observer().microscopeUiBuilt();
-}
-
-void MicroscopeWidget::startPlatformInit()
-{
-    observer().microscopePlatformInitStarted();
 }

@@ -25,8 +25,6 @@ class StandInObserver
 {
 public:
     virtual ~StandInObserver() = default;
-    virtual void microscopeUiBuilt() {}
-    virtual void microscopePlatformInitStarted() {}
 };
 
 // nullptr puts the do-nothing observer back.
@@ -39,14 +37,3 @@ public:
     explicit UnavailablePage(const QString &title, QWidget *parent = nullptr);
 };
 
-class MicroscopeWidget : public UnavailablePage
-{
-    Q_DECLARE_TR_FUNCTIONS(MicroscopeWidget)
-
-public:
-    explicit MicroscopeWidget(QWidget *parent = nullptr);
-    // The camera group the window made (the small preview and its rulers), under the notice.
-    void placeCameraGroup(QWidget *group);
-    void initUi();
-    void startPlatformInit();
-};

@@ -197,6 +197,10 @@ QVector<WindowActionSpec> buildActions()
         unplaced(ACTION(laserUsedTimeAct, "激光器使用时间", "", Triggered, "getLaserUsedTime()")),
         unplaced(ACTION(languageSettingAct, "语言设置", "", None, nullptr)),
         unplaced(ACTION(displaySettingAct, "显示设置", "", None, nullptr)),
+        unplaced(ACTION(button3SavefocusAct, "[三轴平台] 保存平台当前位置", "", Triggered, "openButton3Savefocus()")),
+        unplaced(ACTION(button3ComeBackSaveAct, "[三轴平台] 回到平台保存位置", "", Triggered, "openButton3ComeBackSave()")),
+        unplaced(ACTION(buttonAutofocusAct, "[三轴平台] Z轴自动聚焦", "", Triggered, "openButtonAutofocus()")),
+        unplaced(ACTION(buttonResetAct, "[三轴平台] 复位至平台中心点", "", Triggered, "openButtonReset()")),
     };
 }
 

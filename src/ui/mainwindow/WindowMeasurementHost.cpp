@@ -8,6 +8,7 @@
 #include "RemoteManager.h"
 #include "SequencePlot.h"
 #include "SpectrumPlotter.h"
+#include "MicroscopeWidget.h"
 #include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
@@ -103,6 +104,27 @@ bool WindowMeasurementHost::remoteClient() const
 {
     RemoteManager *remote = RemoteManager::getInstance();
     return remote->isClient() && remote->isConnected();
+}
+
+ScanPointInfo WindowMeasurementHost::scanPoint() const
+{
+    ScanPointInfo point;
+    const MicroscopeWidget *stage = window->microscopeWidget;
+    if (!stage)
+        return point;
+    point.indexX = stage->scanX();
+    point.indexY = stage->scanY();
+    point.scanName = stage->scanTime();
+    point.groupId = stage->scanGroupId();
+    point.groupItem = stage->scanGroupItem();
+    point.folder = stage->scanFolder();
+    return point;
+}
+
+void WindowMeasurementHost::hyperPointCollected()
+{
+    if (window->microscopeWidget)
+        window->microscopeWidget->onHyperPointCollected();
 }
 
 int WindowMeasurementHost::ramanCalibrationStandard() const

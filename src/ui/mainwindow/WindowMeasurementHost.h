@@ -27,6 +27,8 @@ public:
     bool peakMarkingChecked() const override;
     bool dynamicPeakChecked() const override;
     bool remoteClient() const override;
+    ScanPointInfo scanPoint() const override;
+    void hyperPointCollected() override;
     int ramanCalibrationStandard() const override;
     void runRamanCalibration() override;
     void showCalibrationData(const QVector<double> &x, const QVector<double> &y) override;

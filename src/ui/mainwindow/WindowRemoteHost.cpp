@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
+#include "MicroscopeWidget.h"
 #include "StandInPanels.h"
 #include "Toast.h"
 #include "VisualizePanel.h"
@@ -17,9 +18,11 @@
 #include "WidgetGray.h"
 #include "WorkbenchState.h"
 
+#include <QPushButton>
 #include <QAction>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <climits>
@@ -363,6 +366,62 @@ bool WindowRemoteHost::homeStageAxis(int axis)
 bool WindowRemoteHost::stopStageAxis(int axis)
 {
     return MovingPlatform::getInstance()->cancelAxis(axis) == StageOk;
+}
+
+void WindowRemoteHost::setStageFixedDistance(const QString &micrometres)
+{
+    if (window && window->microscopeWidget && window->microscopeWidget->distanceEdit)
+        window->microscopeWidget->distanceEdit->setText(micrometres);
+}
+
+bool WindowRemoteHost::pressStageJog(const QString &button)
+{
+    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    if (!stage || !stage->isUiBuilt())
+        return false;
+    // The controller's request is carried out as the operator's press and release of the button.
+    for (QPushButton *jog : {stage->leftButton, stage->rightButton, stage->frontButton, stage->backButton,
+                             stage->upButton, stage->downButton}) {
+        if (jog->text() == button || jog->objectName() == button) {
+            Q_EMIT jog->pressed();
+            Q_EMIT jog->released();
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowRemoteHost::setHyperScanParams(float areaX, float areaY, uint pointsX, uint pointsY)
+{
+    if (window && window->microscopeWidget && window->microscopeWidget->isUiBuilt())
+        window->microscopeWidget->setHyperScanParams(areaX, areaY, int(qMin<uint>(pointsX, INT_MAX)),
+                                                     int(qMin<uint>(pointsY, INT_MAX)));
+}
+
+RemoteStart WindowRemoteHost::startHyperScan()
+{
+    RemoteStart start;
+    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    if (!stage || !stage->isUiBuilt() || stage->isScanning())
+        return start;
+    stage->buttonStartHyperCollect();
+    start.started = stage->isScanning();
+    start.refusal = stage->lastStartRefusal();
+    return start;
+}
+
+void WindowRemoteHost::stopHyperScan()
+{
+    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    if (stage && stage->isScanning())
+        stage->buttonStartHyperCollect();
+}
+
+void WindowRemoteHost::scanPointIndices(int *indexX, int *indexY) const
+{
+    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    *indexX = stage ? stage->scanX() : 0;
+    *indexY = stage ? stage->scanY() : 0;
 }
 
 QImage WindowRemoteHost::renderMap(const RemoteMapRequest &r)

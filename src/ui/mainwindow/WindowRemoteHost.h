@@ -5,8 +5,8 @@
 class MainWindow;
 
 // The window, its pages and the stage as a remote controller's requests reach them, and as the
-// client role reads and drives them. What has no page in this build (the stage panel's jog
-// buttons and scan) keeps the host's defaults: refused.
+// client role reads and drives them: the stage panel's jog buttons and scan are worked as the
+// operator would work them.
 class WindowRemoteHost : public RemoteHost
 {
 public:
@@ -64,6 +64,12 @@ public:
     void startStageInit() override;
     bool homeStageAxis(int axis) override;
     bool stopStageAxis(int axis) override;
+    void setStageFixedDistance(const QString &micrometres) override;
+    bool pressStageJog(const QString &button) override;
+    void setHyperScanParams(float areaX, float areaY, uint pointsX, uint pointsY) override;
+    RemoteStart startHyperScan() override;
+    void stopHyperScan() override;
+    void scanPointIndices(int *indexX, int *indexY) const override;
     QImage renderMap(const RemoteMapRequest &request) override;
 
 private:

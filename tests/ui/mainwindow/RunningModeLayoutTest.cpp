@@ -9,6 +9,7 @@
 #include "DataSourcePanel.h"
 #include "DeviceControlTables.h"
 #include "DevicePanel.h"
+#include "MicroscopeWidget.h"
 #include "ViewDatabaseWidget.h"
 #include "Fastsave.h"
 #include "NonlinearCalibrationDataManager.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -193,7 +195,9 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
             << mode;
         EXPECT_EQ(w->peakTableWidget->findChild<QGroupBox *>("dynamicPeakBox")->isHidden(), c.mode != 61) << mode;
         EXPECT_EQ(w->workbenchState().runningMode(), c.mode);
-        EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::initUi()"));
+        // The stage panel is built, waiting for its stage.
+        EXPECT_TRUE(w->microscopeWidget->isUiBuilt()) << mode;
+        EXPECT_EQ(w->microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化")) << mode;
         // The dark spectrum kept on disk is loaded.
         EXPECT_EQ(w->devicePanel->referenceSpectra().transDark, QVector<double>({5, 6})) << mode;
         // The two status labels, in this order.
@@ -221,9 +225,14 @@ TEST_F(RunningModeTest, StoredMicroscopeStageBringsItsPagesBack)
     EXPECT_EQ(store->getMotorAxisType(), 0);
     EXPECT_FALSE(tabTitles(w->leftTabWidget).contains(QString::fromUtf8("显微镜")));
     EXPECT_FALSE(tabTitles(w->rightTabWidget).contains(QString::fromUtf8("高光谱")));
+    w->microscopeWidget->scanButton->setText(QStringLiteral("-"));
+    w->microscopeWidget->setStageControlsEnabled(true);
     w->microscopeRunningModeAct->trigger();
     EXPECT_EQ(store->getMotorAxisType(), 3);
-    EXPECT_TRUE(standIns.calls.contains("MicroscopeWidget::startPlatformInit()"));
+    // The stage's start-up begins again.
+    EXPECT_EQ(w->microscopeWidget->scanButton->text(), QString::fromUtf8("移动平台初始化"));
+    EXPECT_FALSE(w->microscopeWidget->scanButton->isEnabled());
+    EXPECT_FALSE(w->microscopeWidget->upButton->isEnabled());
 }
 
 TEST_F(RunningModeTest, SpectrometerCooperationMarksFollowTheStoredMode)

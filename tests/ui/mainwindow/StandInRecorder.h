@@ -14,8 +14,6 @@ class StandInRecorder : public StandInObserver, public RemoteLinkProbe
 public:
     QStringList calls;
 
-    void microscopeUiBuilt() override { calls << "MicroscopeWidget::initUi()"; }
-    void microscopePlatformInitStarted() override { calls << "MicroscopeWidget::startPlatformInit()"; }
     void runModeForwarded(int mode) override
     {
         calls << QString("RemoteManager::setRunMode(%1)").arg(mode);

@@ -1,0 +1,9 @@
+#include "MicroscopeHost.h"
+
+MicroscopeHost::~MicroscopeHost() = default;
+
+MicroscopeHost *MicroscopeHost::none()
+{
+    static MicroscopeHost absent;
+    return &absent;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "MicroscopeHost.h"
+
+class MainWindow;
+
+// The window, the device panel and the remote link as the stage panel reaches them.
+class WindowMicroscopeHost : public MicroscopeHost
+{
+public:
+    explicit WindowMicroscopeHost(MainWindow *window);
+
+    bool remoteClientConnected() const override;
+    bool remoteServerConnected() const override;
+    bool stageReady() const override;
+    void setStageReady(bool ready) override;
+    bool forwardJog(int axis, int micrometres) override;
+    bool askRemoteStageStatus() override;
+    bool startRemoteScan(float areaX, float areaY, int countX, int countY) override;
+    bool stopRemoteScan() override;
+    void servedScanFinished() override;
+    void servedScanStopped() override;
+
+    QString applicationFolder() const override;
+    int laserLevel() const override;
+    quint64 integrationUs() const override;
+    void scanStarted(const SpectrumRecord &group, const QString &scanFile, const QString &folder) override;
+    bool collectScanPoint(const QString &folder) override;
+    void scanEnded() override;
+    void setSavedFrames(int frames) override;
+    void setDisplayActionsEnabled(bool on) override;
+    void showScanResult() override;
+
+    void stageConnected() override;
+    bool startCamera() override;
+    bool autoFocus() override;
+
+private:
+    MainWindow *window;
+};
