@@ -15,6 +15,7 @@
 #include "PowerControl.h"
 #include "Prompter.h"
 #include "SerialPort.h"
+#include "SlopeGraphWidget.h"
 #include "DataSyncManager.h"
 #include "SpectrometerManager.h"
 #include "StandInPanels.h"

@@ -47,5 +47,3 @@ UnavailablePage::UnavailablePage(const QString &title, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(unavailableLabel(title, this));
 }
-
-}
