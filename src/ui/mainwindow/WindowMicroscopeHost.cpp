@@ -7,6 +7,7 @@
 #include "MicroscopeWidget.h"
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
+#include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "TcpClient.h"
 #include "WorkbenchCodes.h"

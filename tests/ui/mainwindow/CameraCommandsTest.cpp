@@ -1,4 +1,5 @@
 #include "BigCameraWidget.h"
+#include "MicroscopeWidget.h"
 #include "CameraGroup.h"
 #include "CameraPreview.h"
 #include "CameraStandardization.h"

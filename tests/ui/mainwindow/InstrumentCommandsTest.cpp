@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "AddToBaseDialog.h"
+#include "MicroscopeWidget.h"
+#include "SlopeGraphWidget.h"
 #include "ChildWidget.h"
 #include "DataSyncManager.h"
 #include "DiscoverNetworkDeviceDialog.h"

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
+#include "MicroscopeWidget.h"
 #include "CameraDividingRule.h"
 #include "CameraGroup.h"
 #include "CameraPreview.h"
