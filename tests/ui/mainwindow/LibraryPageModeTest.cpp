@@ -119,13 +119,16 @@ TEST_F(LibraryPageModeTest, AnAdditionGoesToTheLibraryOfTheModeAndThePageSearche
     dialog->setSpectrum(nm, zeros, zeros, y, y, nm, zeros, zeros, y, y, QVariantMap{{"intgrtime", "100"}});
     dialog->setSpectrumName("nir entry");
     dialog->show();
-    standIns.calls.clear();
     prompter.prompts.clear();
     dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("成功加入数据库当中"));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(standIns.calls, QStringList{"ViewDatabaseWidget::search()"});
+    // The library page searched again: its table lists the new entry.
+    QStringList names;
+    for (int r = 0; r < w->viewDatabaseWidget->table->rowCount(); ++r)
+        names << w->viewDatabaseWidget->table->item(r, 0)->text();
+    EXPECT_TRUE(names.contains("nir entry")) << names.join(", ").toStdString();
     const QList<QVariantMap> rows =
         w->nirLibrary->query("select laserlength, intgrtime from spectra where name = ?", {"nir entry"});
     ASSERT_EQ(rows.size(), 1);

@@ -6,6 +6,7 @@
 #include "ConfigManager.h"
 #include "ConstantTempStationWidget.h"
 #include "DataSource.h"
+#include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DbSQLiteHelper.h"
 #include "GradeProgressBar.h"
@@ -155,6 +156,9 @@ void walkWindowCommands(Driver &d)
         d.setChecked(ramanAxis, true, "拉曼位移(cm-1)");
         expect("拉曼位移(cm-1)", "the Raman-shift axis stored", [&] { return ConfigManager::getInstance()->getXAxisType() == 2; },
                [&] { return QString("axis %1").arg(ConfigManager::getInstance()->getXAxisType()); });
+        // The search reads the selected record: the acquisition just made, whatever an earlier step
+        // left selected.
+        d.window->dataSourcePanel->setCurrentItemByName(QStringLiteral("采集图谱"));
         SearchResultWidget *page = d.window->searchResultWidget;
         auto *algorithms = page->findChild<QComboBox *>("algorithmCombo");
         algorithms->setCurrentIndex(algorithms->findData(int(SearchHqi)));
