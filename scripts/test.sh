@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
-# built beside the tests and the walk and run side by side after them;
+# built beside the tests and the walk and run after them;
 # then the libFuzzer harnesses share a fuzzing phase of 270 s, their build included
 # (TARVEX_FUZZ_PHASE_SECONDS; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
 # Prints the time each phase took, at the end also as a table.
@@ -172,28 +172,18 @@ if [ "$sanitize" != "0" ]; then
   # Qt is not built with the sanitizer: accesses made inside its libraries are
   # not checked (their locks are invisible); tests/tsan.supp names the rest.
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/tests/tsan.supp"
-  # The two sanitizers' tests run side by side, each with its own output: their waits
-  # overlap the other's work.
-  sanitized_tests() {
-    local kind="$1" targets regex
+  # One sanitizer's tests after the other: several tests listen on fixed loopback addresses
+  # (the network-spectrometer probe, the library and LIMS test servers), and the same test of the
+  # two builds at once would find its address taken.
+  for kind in address thread; do
     mapfile -t targets < <(sanitized_targets "$kind")
-    [ ${#targets[@]} -gt 0 ] || return 0
+    [ ${#targets[@]} -gt 0 ] || continue
     regex="$(IFS='|'; echo "${targets[*]}")"
-    echo "== $kind sanitizer tests: ${targets[*]}"
+    begin "$kind sanitizer tests"
     ctest --test-dir "$top/build-$kind" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
-  }
-  begin "sanitizer tests, both at once"
-  sanitized_tests address >"$side/address-tests.log" 2>&1 & address_tests=$!
-  sanitized_tests thread >"$side/thread-tests.log" 2>&1 & thread_tests=$!
-  address_status=0 thread_status=0
-  wait "$address_tests" || address_status=$?
-  wait "$thread_tests" || thread_status=$?
-  cat "$side/address-tests.log" "$side/thread-tests.log"
-  gtest_count "$top/build-address" "address sanitizer tests"
-  gtest_count "$top/build-thread" "thread sanitizer tests"
-  finish "sanitizer tests, both at once"
-  [ "$address_status" = 0 ] || { echo "== the address sanitizer tests failed"; exit "$address_status"; }
-  [ "$thread_status" = 0 ] || { echo "== the thread sanitizer tests failed"; exit "$thread_status"; }
+    gtest_count "$top/build-$kind" "$kind sanitizer tests"
+    finish "$kind sanitizer tests"
+  done
   # The network-library reply limits run with the leak detector on: a refused
   # hostile reply must leave nothing behind (the test checks right after them;
   # the check at exit would only see the test program's own Qt teardown).

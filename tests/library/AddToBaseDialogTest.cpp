@@ -703,6 +703,8 @@ TEST_F(AddToBaseDialogTest, AFailedInsertKeepsTheDialogAndItsEntries)
 
 TEST_F(AddToBaseDialogTest, TheNetworkLibraryGetsTheUploadForm)
 {
+    // A server that answers keeps the full time-outs: shortened, a busy machine missed them.
+    FixedWaits::setScale(1.0);
     FakeLibraryServer server;
     ASSERT_TRUE(server.isRunning());
     ASSERT_TRUE(logInToServer(server, QJsonArray{QJsonObject{{"id", -1}, {"name", u("未知")}},
@@ -761,6 +763,8 @@ TEST_F(AddToBaseDialogTest, TheNetworkLibraryGetsTheUploadForm)
 
 TEST_F(AddToBaseDialogTest, OkWaitsDisabledWhileTheUploadIsUnderWay)
 {
+    // The login is answered and keeps its full time-out; only the silent upload's is shortened.
+    FixedWaits::setScale(1.0);
     FakeLibraryServer server;
     ASSERT_TRUE(server.isRunning());
     ASSERT_TRUE(logInToServer(server, QJsonArray()));

@@ -86,7 +86,9 @@ class LimsUploadDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FixedWaits::setScale(0.01);
+        // Sends to a server that answers keep the full time-out; only the silent server's case
+        // shortens it.
+        FixedWaits::setScale(1.0);
         previous = Prompter::instance();
         Prompter::setInstance(&prompter);
     }
@@ -240,7 +242,11 @@ TEST_F(LimsUploadDialog, EveryFailureIsShownAsOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         d->addressEdit->setText(c.address);
+        const bool waitsForTheBound = c.address == silent.url();
+        if (waitsForTheBound)
+            FixedWaits::setScale(0.01);
         d->sendButton->click();
+        FixedWaits::setScale(1.0);
         EXPECT_EQ(outcome(), limsText("warning|提示|发送数据失败,请核对网络地址"));
         EXPECT_TRUE(d->sendButton->isEnabled());
     }
