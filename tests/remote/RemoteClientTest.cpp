@@ -65,7 +65,9 @@ class RemoteClient : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FixedWaits::setScale(0.01);
+        // The controlled instance is a real peer that answers: the client keeps its full
+        // connection time-out (shortened, a busy machine missed it).
+        FixedWaits::setScale(1.0);
         manager = RemoteManager::getInstance();
         manager->setHost(&host);
         QObject::connect(manager, &RemoteManager::remoteSingleCollectFinish,

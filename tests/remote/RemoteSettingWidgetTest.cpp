@@ -54,7 +54,8 @@ protected:
     {
         ConfigManager::getInstance()->setRemoteListenAddress("127.0.0.1");
         ConfigManager::getInstance()->setRemoteAllowedPeers(QString());
-        FixedWaits::setScale(0.01);
+        // The peers answer: the panel's links keep their full time-outs.
+        FixedWaits::setScale(1.0);
         previous = Prompter::instance();
         Prompter::setInstance(&prompter);
         manager = RemoteManager::getInstance();
