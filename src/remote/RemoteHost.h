@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MapRenderRequest.h"
+
 #include <QImage>
 #include <QString>
 #include <QVector>
@@ -29,20 +31,6 @@ struct RemoteDetectionParameters
     uint maxResultCount = 0;
     uint toleranceRange = 0;
     uint mixtureCount = 0;
-};
-
-// How the hyperspectral map is to be drawn for a controller.
-struct RemoteMapRequest
-{
-    int calcMode = 0;
-    int startPos = 0;
-    int endPos = 0;
-    int colorRange = 0;
-    int display = 0;
-    uint customMinColorValue = 0;
-    uint customMaxColorValue = 0;
-    uint smoothRange = 0;
-    uint smoothLevel = 0;
 };
 
 // Where each setting the client role keeps in step with the controlled instance is read on this
@@ -237,7 +225,7 @@ public:
         *indexY = 0;
     }
     // The hyperspectral map of the current scan group (null: none).
-    virtual QImage renderMap(const RemoteMapRequest &request)
+    virtual QImage renderMap(const MapRenderRequest &request)
     {
         Q_UNUSED(request);
         return QImage();

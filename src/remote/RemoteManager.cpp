@@ -905,7 +905,7 @@ void RemoteManager::handleGetHyperspectralImg(const VELTRA_HEAD &head, const QBy
     const auto req = parseRequest<Veltra::GetHyperspectralImgReq>(head, payload);
     RemoteHost &host = *workbench;
     host.makeNewestScanCurrent();
-    RemoteMapRequest request;
+    MapRenderRequest request;
     request.calcMode = int(req.calcmode());
     request.startPos = req.startpos();
     request.endPos = req.endpos();

@@ -155,7 +155,7 @@ public:
     void collectFinished() override { calls << "collectFinished()"; }
     void scanPointCollected(int x, int y) override { calls << QString("scanPointCollected(%1,%2)").arg(x).arg(y); }
     void finishHyperCollect() override { calls << "finishHyperCollect()"; }
-    QImage renderMap(const RemoteMapRequest &r) override
+    QImage renderMap(const MapRenderRequest &r) override
     {
         calls << QString("renderMap(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
                      .arg(r.calcMode)

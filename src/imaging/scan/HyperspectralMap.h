@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MapRenderRequest.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRgb>
@@ -64,22 +66,6 @@ struct MapSettings
     int smoothRange = 1;
     int smoothLevel = 1;
     int colourMap = 0;
-};
-
-// How a remote controller asks for the map to be drawn (its codes as it sends them): calcMode 1
-// peak area, else peak intensity; display 0 "自适应", 1 "最大化", 2 "自定义", others unchanged;
-// colorRange the colour map 0 … 4.
-struct MapRenderRequest
-{
-    int calcMode = 0;
-    int startPos = 0;
-    int endPos = 0;
-    int colorRange = 0;
-    int display = 0;
-    uint customMinColorValue = 0;
-    uint customMaxColorValue = 0;
-    uint smoothRange = 0;
-    uint smoothLevel = 0;
 };
 
 // One build: the grid, the value and colour of every cell (row by row, the first row at the top),

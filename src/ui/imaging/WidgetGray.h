@@ -36,7 +36,7 @@ public:
     bool buildGrayImage(double x);
     // Applies a controller's request to the form, builds at its start position and returns the
     // preview's image (a 5 × 5 black image when nothing could be built).
-    QImage renderWithSettings(const HyperspectralMap::MapRenderRequest &request);
+    QImage renderWithSettings(const MapRenderRequest &request);
 
     // The last build, as the pick and the export read it.
     const HyperspectralMap::MapResult &lastMap() const { return map; }

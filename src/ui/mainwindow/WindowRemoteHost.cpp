@@ -424,19 +424,9 @@ void WindowRemoteHost::scanPointIndices(int *indexX, int *indexY) const
     *indexY = stage ? stage->scanY() : 0;
 }
 
-QImage WindowRemoteHost::renderMap(const RemoteMapRequest &r)
+QImage WindowRemoteHost::renderMap(const MapRenderRequest &r)
 {
     if (!window || !window->widgetGray)
         return QImage();
-    HyperspectralMap::MapRenderRequest request;
-    request.calcMode = r.calcMode;
-    request.startPos = r.startPos;
-    request.endPos = r.endPos;
-    request.colorRange = r.colorRange;
-    request.display = r.display;
-    request.customMinColorValue = r.customMinColorValue;
-    request.customMaxColorValue = r.customMaxColorValue;
-    request.smoothRange = r.smoothRange;
-    request.smoothLevel = r.smoothLevel;
-    return window->widgetGray->renderWithSettings(request);
+    return window->widgetGray->renderWithSettings(r);
 }

@@ -70,7 +70,7 @@ public:
     RemoteStart startHyperScan() override;
     void stopHyperScan() override;
     void scanPointIndices(int *indexX, int *indexY) const override;
-    QImage renderMap(const RemoteMapRequest &request) override;
+    QImage renderMap(const MapRenderRequest &request) override;
 
 private:
     MainWindow *window;

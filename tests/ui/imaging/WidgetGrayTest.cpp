@@ -376,7 +376,7 @@ TEST_F(WidgetGrayTest, AFileThatCannotBeWrittenIsSaidSo)
 
 TEST_F(WidgetGrayTest, RenderingForAController)
 {
-    HyperspectralMap::MapRenderRequest request;
+    MapRenderRequest request;
     // No scan group: the black 5 × 5 image.
     QImage none = page->renderWithSettings(request);
     EXPECT_EQ(none.size(), QSize(5, 5));
