@@ -1,11 +1,14 @@
-# Precompiled headers (Qt, Eigen, GoogleTest) per library and test program.
-# They pay when nothing is cached: a clean build, as in CI. With ccache in use
-# they stay off by default, since every work tree's own precompiled header would
-# keep ccache from sharing objects between work trees. -DTARVEX_PCH=ON/OFF decides.
-if(CCACHE_PROGRAM AND NOT "$ENV{CCACHE_DISABLE}")
-  set(tarvex_pch_default OFF)
-else()
+# Precompiled headers (Qt, Eigen and GoogleTest) per library and test program.
+# They pay most when nothing is cached: a clean build, as on a new CI machine, where they
+# halve the build. With ccache, GCC's precompiled headers are cached like any object and
+# shared between checkouts (CCACHE_BASEDIR makes the header's own compile and every use
+# of it hit in another folder), so they stay on there too; clang's would need
+# -fno-pch-timestamp to be cached, so with ccache the clang builds do without them.
+# -DTARVEX_PCH=ON/OFF decides.
+if(NOT CCACHE_PROGRAM OR "$ENV{CCACHE_DISABLE}" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(tarvex_pch_default ON)
+else()
+  set(tarvex_pch_default OFF)
 endif()
 option(TARVEX_PCH "Precompiled Qt, Eigen and GoogleTest headers per target" ${tarvex_pch_default})
 if(TARVEX_PCH AND CCACHE_PROGRAM)
@@ -153,6 +156,9 @@ function(tarvex_test name)
                COMMAND ${PROJECT_SOURCE_DIR}/tests/gtest-shard.sh $<TARGET_FILE:${name}> ${TARVEX_TEST_SHARDS} ${share})
       set_tests_properties(${name}.share${share} PROPERTIES TIMEOUT 2400 LABELS "${name};${ARG_LABELS}"
                            ENVIRONMENT "${environment}")
+      if(DEFINED TARVEX_TEST_COST_${name})
+        set_tests_properties(${name}.share${share} PROPERTIES COST ${TARVEX_TEST_COST_${name}})
+      endif()
     endforeach()
     return()
   endif()

@@ -4,7 +4,8 @@
 # for the given number of seconds.
 #   scripts/fuzz.sh [seconds] [harness...]     default 30 s, every harness, TARVEX_JOBS at once
 # With TARVEX_FUZZ_PHASE_SECONDS set, the seconds argument is ignored: the whole
-# call, build included, is to take about that long. What the build leaves is
+# call, build included, is to take about that long. TARVEX_FUZZ_BUILD_ONLY=1 only
+# builds; TARVEX_FUZZ_NOBUILD=1 only runs what an earlier call built. What the build leaves is
 # shared among the harnesses (they run TARVEX_JOBS at once), each getting at
 # least TARVEX_FUZZ_MIN_SECONDS (default 5), so a slow build lengthens the phase
 # rather than leaving a harness unrun; TARVEX_FUZZ_RUN_OVERHEAD (default 4 s) is
@@ -29,6 +30,8 @@ if [ "${TARVEX_FUZZ_NOBUILD:-0}" != "1" ]; then
   CC=clang CXX=clang++ TARVEX_BUILD_DIR="$build" TARVEX_TARGETS="${targets[*]}" "$top/scripts/build.sh" \
     -DTARVEX_DEBUG_INFO=lines -DTARVEX_SANITIZE=fuzzer -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# The test script builds the harnesses beside its other builds and runs them later.
+[ "${TARVEX_FUZZ_BUILD_ONLY:-0}" = "1" ] && exit 0
 
 mkdir -p "$build/findings" "$build/logs" "$build/status"
 # The harnesses are independent: they run side by side, one per core

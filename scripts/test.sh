@@ -2,10 +2,11 @@
 # Installs what is missing, builds and runs every test. Exits non-zero when any test fails.
 # The test programs named in tests/sanitize-targets.txt also run in an
 # AddressSanitizer+UBSan build and a ThreadSanitizer build (set TARVEX_SANITIZE=0 to skip),
-# built beside the tests and the walk and run after them;
-# then the libFuzzer harnesses share a fuzzing phase of 270 s, their build included
-# (TARVEX_FUZZ_PHASE_SECONDS; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
-# Prints the time each phase took, at the end also as a table.
+# built beside the tests and the walk and run after them. The libFuzzer harnesses are
+# built after the sanitizer builds and then run beside the rest at the lowest priority,
+# for a fuzzing time of about 270 s in all (TARVEX_FUZZ_PHASE_SECONDS, shared among the
+# harnesses; TARVEX_FUZZ_SECONDS=N gives each harness N s instead, 0 skips).
+# Prints the time each phase took, at the end also as a table, and the total.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TARVEX_JOBS:-$(nproc)}"
@@ -55,6 +56,8 @@ report() {
   local total=$(( $(date +%s) - run_start ))
   cpu_seconds
   echo "== total: $((total / 60)):$(printf '%02d' $((total % 60))) on $(nproc) cores, $cpu_now cpu-s ($jobs build jobs, $tests_at_once tests at once, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  # A run that stops early leaves nothing of its side work running.
+  [ -z "${side_work_pid:-}" ] || kill_tree "$side_work_pid"
   rm -rf "$times_file" "$side"
 }
 # Sums what the GoogleTest programs of the last ctest run in a build folder say they ran
@@ -97,12 +100,31 @@ sanitized_targets() {
   done < "$top/tests/sanitize-targets.txt"
 }
 sanitize="${TARVEX_SANITIZE:-1}"
+# Fuzzing: every libFuzzer harness of tests/fuzz for a short run each. By default the
+# harnesses share TARVEX_FUZZ_PHASE_SECONDS (270 s) of fuzzing time, TARVEX_JOBS at once;
+# TARVEX_FUZZ_SECONDS gives each harness its own seconds instead (0 skips fuzzing).
+fuzz_seconds="${TARVEX_FUZZ_SECONDS:-}"
+fuzzing=$([ "$fuzz_seconds" = "0" ] && echo 0 || echo 1)
 side="$(mktemp -d)"
+# Ends a process and everything it started.
+kill_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+# side_phase NAME START CPU_BEFORE: a line of the phase table for work done beside the
+# phases, with its own processor time (also summed in $side/cpu).
+side_phase() {
+  cpu_seconds
+  local took=$(( $(date +%s) - $2 )) cpu=$(( cpu_now - $3 ))
+  printf '%-36s %4d:%02d %7d cpu-s\n' "$1 (beside)" $((took / 60)) $((took % 60)) "$cpu" >>"$side/phases"
+  echo "$cpu" >>"$side/cpu"
+}
 # The sanitizer builds run beside the tests and the walk, at a lower priority: the tests
 # spend much of their time waiting on timers, serial lines and peers, and the builds take
 # the processor time they leave. Each build's output goes to its log, shown when it fails.
 sanitizer_builds() {
-  local kind targets start times_file="$side/times"
+  local kind targets start
   for kind in address thread; do
     mapfile -t targets < <(sanitized_targets "$kind")
     [ ${#targets[@]} -gt 0 ] || continue
@@ -113,24 +135,42 @@ sanitizer_builds() {
       echo "$kind" >"$side/failed"
       return 1
     fi
-    cpu_seconds
-    local took=$(( $(date +%s) - start ))
-    printf '%-36s %4d:%02d %7d cpu-s\n' "$kind sanitizer build (beside)" $((took / 60)) $((took % 60)) \
-      $((cpu_now - cpu_before)) >>"$side/phases"
-    echo $((cpu_now - cpu_before)) >>"$side/cpu"
+    side_phase "$kind sanitizer build" "$start" "$cpu_before"
   done
 }
-if [ "$sanitize" != "0" ]; then
-  sanitizer_builds &
-  side_builds=$!
-fi
-
-# Ends a process and everything it started.
-kill_tree() {
-  local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
-  kill "$1" 2>/dev/null || true
+# Then the fuzz harnesses are built and run, still beside the phases: their runs last as
+# long as they would alone, at the lowest priority, so they take the processor time the
+# sanitizer tests leave while those wait on their timers and peers.
+fuzz_side() {
+  local start
+  start=$(date +%s); cpu_seconds; local cpu_before=$cpu_now
+  if ! TARVEX_FUZZ_BUILD_ONLY=1 nice -n 10 "$top/scripts/fuzz.sh" >"$side/fuzz-build.log" 2>&1; then
+    echo "fuzz build" >"$side/fuzz-failed"
+    return 1
+  fi
+  side_phase "fuzz build" "$start" "$cpu_before"
+  start=$(date +%s); cpu_seconds; cpu_before=$cpu_now
+  local status=0
+  if [ -n "$fuzz_seconds" ]; then
+    TARVEX_FUZZ_NOBUILD=1 nice -n 15 "$top/scripts/fuzz.sh" "$fuzz_seconds" >"$side/fuzz.log" 2>&1 || status=$?
+  else
+    TARVEX_FUZZ_NOBUILD=1 TARVEX_FUZZ_PHASE_SECONDS="${TARVEX_FUZZ_PHASE_SECONDS:-270}" nice -n 15 \
+      "$top/scripts/fuzz.sh" >"$side/fuzz.log" 2>&1 || status=$?
+  fi
+  side_phase "fuzzing runs" "$start" "$cpu_before"
+  [ "$status" = 0 ] || echo "fuzzing" >"$side/fuzz-failed"
 }
+side_work() {
+  local status=0
+  if [ "$sanitize" != "0" ]; then sanitizer_builds || status=$?; fi
+  touch "$side/builds-done"
+  [ "$status" = 0 ] || return "$status"
+  if [ "$fuzzing" = 1 ]; then fuzz_side; fi
+}
+if [ "$sanitize" != "0" ] || [ "$fuzzing" = 1 ]; then
+  side_work >"$side/side.log" 2>&1 &
+  side_work_pid=$!
+fi
 
 begin tests
 tests_status=0
@@ -147,27 +187,21 @@ if [ "$tests_status" = 0 ] && [ "${TARVEX_WALK:-1}" != "0" ]; then
 fi
 
 if [ "$tests_status" != 0 ]; then
-  # A failed run stops here: the sanitizer builds beside it are of no use any more.
-  [ "$sanitize" = "0" ] || kill_tree "$side_builds"
+  # A failed run stops here: the work beside it is of no use any more (the exit ends it).
   exit "$tests_status"
 fi
 if [ "$sanitize" != "0" ]; then
   begin "sanitizer builds, after the walk"
-  side_status=0
-  wait "$side_builds" || side_status=$?
-  # What the builds took is their own lines (the wait collects their processor time).
-  side_cpu=$(awk '{ s += $1 } END { print s + 0 }' "$side/cpu" 2>/dev/null || echo 0)
-  finish "sanitizer builds, after the walk" "$side_cpu"
-  if [ -f "$side/phases" ]; then mapfile -t -O "${#phases[@]}" phases <"$side/phases"; fi
-  if [ "$side_status" != 0 ]; then
+  # The side work goes on with the fuzzing after the builds: wait for the builds alone.
+  while [ ! -f "$side/builds-done" ] && kill -0 "$side_work_pid" 2>/dev/null; do sleep 2; done
+  finish "sanitizer builds, after the walk"
+  if [ -f "$side/failed" ] || [ ! -f "$side/builds-done" ]; then
     kind="$(cat "$side/failed" 2>/dev/null || echo sanitizer)"
     echo "== the $kind sanitizer build failed; the end of its log:"
-    tail -80 "$side/$kind-build.log" 2>/dev/null || true
+    tail -80 "$side/$kind-build.log" 2>/dev/null || tail -80 "$side/side.log" 2>/dev/null || true
     exit 1
   fi
-fi
 
-if [ "$sanitize" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
   # Qt is not built with the sanitizer: accesses made inside its libraries are
   # not checked (their locks are invisible); tests/tsan.supp names the rest.
@@ -195,19 +229,23 @@ if [ "$sanitize" != "0" ]; then
   finish "leak check: network reply limits"
 fi
 
-# Fuzzing: every libFuzzer harness of tests/fuzz for a short run each. By default
-# the phase, fuzz build included, takes about TARVEX_FUZZ_PHASE_SECONDS (270 s),
-# shared among the harnesses; TARVEX_FUZZ_SECONDS gives each harness its own
-# seconds instead (0 skips the phase).
-fuzz_seconds="${TARVEX_FUZZ_SECONDS:-}"
-if [ "$fuzz_seconds" != "0" ]; then
-  if [ -n "$fuzz_seconds" ]; then
-    begin "fuzzing: each harness for $fuzz_seconds s"
-    "$top/scripts/fuzz.sh" "$fuzz_seconds"
-  else
-    fuzz_phase="${TARVEX_FUZZ_PHASE_SECONDS:-270}"
-    begin "fuzzing: build and runs in about $fuzz_phase s"
-    TARVEX_FUZZ_PHASE_SECONDS="$fuzz_phase" "$top/scripts/fuzz.sh"
+if [ -n "${side_work_pid:-}" ]; then
+  begin "fuzzing, after the other phases"
+  side_status=0
+  wait "$side_work_pid" || side_status=$?
+  side_work_pid=""
+  # What the side work took is its own lines (the wait collects its processor time).
+  side_cpu=$(awk '{ s += $1 } END { print s + 0 }' "$side/cpu" 2>/dev/null || echo 0)
+  finish "fuzzing, after the other phases" "$side_cpu"
+  if [ -f "$side/phases" ]; then mapfile -t -O "${#phases[@]}" phases <"$side/phases"; fi
+  if [ "$fuzzing" = 1 ]; then
+    if [ -f "$side/fuzz.log" ]; then cat "$side/fuzz.log"; fi
+    if [ -f "$side/fuzz-failed" ] || [ "$side_status" != 0 ]; then
+      if [ ! -f "$side/fuzz.log" ]; then
+        echo "== the fuzz build failed; the end of its log:"
+        tail -80 "$side/fuzz-build.log" 2>/dev/null || tail -80 "$side/side.log" 2>/dev/null || true
+      fi
+      exit 1
+    fi
   fi
-  finish fuzzing
 fi
