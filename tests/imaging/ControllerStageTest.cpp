@@ -144,6 +144,23 @@ TEST_F(ControllerStageTest, MillimetreMovesUseTheResolutionFromTheCurrentPositio
     EXPECT_EQ(ZMotionSim::commands(), (QStringList{"pPOSX=59", "RUNTASK 2, MOVEX"}));
 }
 
+TEST_F(ControllerStageTest, ARelativeMoveTheControllerRefusesIsAFailure)
+{
+    // The controller answers a refused command with a positive code of its own.
+    MovingPlatform *stage = openControllerStage(scenario({{"refuse", QJsonArray{"RUNTASK 2, MOVEX", "RUNTASK 4, MOVEZ"}}}));
+    struct Case { const char *what; int result; int expected; };
+    const Case cases[] = {
+        {"moveByDistance X refused", stage->moveByDistance(0, 1.0f), StageMoveFailed},
+        {"moveBy X refused", stage->moveBy(0, 10.0f), StageMoveFailed},
+        {"moveByDistance Z refused", stage->moveByDistance(2, -0.5f), StageMoveFailed},
+        {"moveByDistance Y carried out", stage->moveByDistance(1, 1.0f), StageOk},
+        {"moveBy Y carried out", stage->moveBy(1, 10.0f), StageOk},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.what;
+    EXPECT_TRUE(waitIdle(stage));
+}
+
 TEST_F(ControllerStageTest, PositionsAreDemandForXYAndMeasuredForZ)
 {
     MovingPlatform *stage = openControllerStage(scenario({{"positions", QJsonArray{100, 200, 300}},

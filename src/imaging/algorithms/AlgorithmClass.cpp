@@ -4,6 +4,7 @@
 #include "MovingPlatform.h"
 #include "StitchingRun.h"
 #include "ToupCameraThread.h"
+#include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,7 +116,7 @@ StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread
 
 bool StageCameraFocusRig::moveZ(float millimetres)
 {
-    return stage.moveByDistance(2, millimetres) >= 0;
+    return stage.moveByDistance(2, millimetres) == StageOk;
 }
 
 bool StageCameraFocusRig::score(FocusMeasure measure, double &value)

@@ -41,6 +41,15 @@ int truncatedPosition(float position)
     return int(t);
 }
 
+// A relative move's result from the controller's: the controller refuses a command with a
+// positive code of its own, which is a failed move as much as the stage's negative refusals.
+int controllerOutcome(int result)
+{
+    if (result == StageOk || result < 0)
+        return result;
+    return StageMoveFailed;
+}
+
 } // namespace
 
 MovingPlatform *MovingPlatform::getInstance()
@@ -353,8 +362,7 @@ int MovingPlatform::moveBy(int axis, float delta)
     if (controllerStage()) {
         if (!controllerHandle)
             return StageOk;
-        const int result = moveTo(axis, controllerPosition(axis) + delta);
-        return result < 0 ? result : StageOk;
+        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
@@ -380,8 +388,7 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
         if (!controllerHandle || millimetres == 0.0f)
             return StageOk;
         const float delta = millimetres * resolution.value(axis);
-        const int result = moveTo(axis, controllerPosition(axis) + delta);
-        return result < 0 ? result : StageOk;
+        return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
     }
     if (axis < 0 || axis > 2)
         return StageBadDistanceAxis;

@@ -557,11 +557,15 @@ void MicroscopeWidget::buttonResetClicked()
 
 int MicroscopeWidget::scanX() const
 {
+    if (remoteScan)
+        return remoteX;
     return run ? run->indexX() : 0;
 }
 
 int MicroscopeWidget::scanY() const
 {
+    if (remoteScan)
+        return remoteY;
     return run ? run->indexY() : 1;
 }
 
@@ -592,17 +596,21 @@ void MicroscopeWidget::startScan()
     ConfigManager *config = ConfigManager::getInstance();
     const bool served = host->remoteServerConnected();
     lastRefusal.clear();
+    // The scan's time is read once the folder is known (the operator may take a while to choose).
+    QDateTime now;
     QString chosen;
     if (served) {
+        now = clock();
         // Each served scan writes into a folder of its own; nothing earlier is removed.
-        chosen = GridScan::remoteScanFolder(host->applicationFolder(), QDateTime::currentDateTime());
+        chosen = GridScan::remoteScanFolder(host->applicationFolder(), now);
     } else {
         chosen = prompter->getExistingDirectory(this, QString(), config->getLastExportPath());
         if (chosen.isEmpty())
             return;
         config->setLastExportPath(chosen);
+        now = clock();
     }
-    const QString startTime = QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    const QString startTime = now.time().toString(QStringLiteral("hhmmss"));
     const GridScan::Plan plan = GridScan::plan(areaXEdit->text().toFloat(), areaYEdit->text().toFloat(),
                                                countXEdit->text().toInt(), countYEdit->text().toInt(), stageKind());
     if (!plan.accepted()) {
@@ -660,6 +668,8 @@ void MicroscopeWidget::startScan()
         remoteCountX = plan.countX;
         remoteCountY = plan.countY;
         remotePoints = 0;
+        remoteX = 0;
+        remoteY = 1;
         progressTimer = startTimer(200, Qt::CoarseTimer);
         return;
     }
@@ -704,8 +714,10 @@ void MicroscopeWidget::onHyperPointCollected()
 
 void MicroscopeWidget::remotePointArrived(int indexX, int indexY)
 {
-    Q_UNUSED(indexX);
-    Q_UNUSED(indexY);
+    if (!remoteScan)
+        return;
+    remoteX = indexX;
+    remoteY = indexY;
     ++remotePoints;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QTabWidget>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class GridScanRun;
@@ -49,7 +51,8 @@ public:
     void onHyperPointCollected();
     // A complete scan: the stage back at the start, the button back, the result shown.
     void finishHyperCollect();
-    // As a remote client: the peer has delivered a point of the scan it runs for us.
+    // As a remote client: the peer has delivered a point of the scan it runs for us; the point's
+    // record and files are then made for these indices.
     void remotePointArrived(int indexX, int indexY);
     // As a remote client: the peer ended the scan (our stop, or its own refusal).
     void remoteScanStopped();
@@ -64,6 +67,8 @@ public:
     QString scanTime() const { return time; }
     bool isScanning() const { return scanning; }
     bool isStopRequested() const { return stopRequested; }
+    // The scan runs on the controlled instance (this one is its client).
+    bool isRemoteScan() const { return remoteScan; }
     int progress() const;
     double savedStartX() const { return startX; }
     double savedStartY() const { return startY; }
@@ -74,6 +79,8 @@ public:
 
     // Tests: the scan's collection tick and the stage-init pauses (ms).
     void setScanTickInterval(int ms) { tickInterval = ms; }
+    // Tests: the clock a scan's time and a served scan's folder are read from.
+    void setClock(std::function<QDateTime()> now) { clock = std::move(now); }
 
     QGroupBox *cameraGroup = nullptr;
     QGroupBox *placedCameraGroup = nullptr;
@@ -168,7 +175,11 @@ private:
     int remoteCountX = 0;
     int remoteCountY = 0;
     int remotePoints = 0;
+    // The point the controlled instance delivered last (X from 0, Y from 1).
+    int remoteX = 0;
+    int remoteY = 1;
     int tickInterval = 100;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     int cameraTimer = 0;
     int stageInitTimer = 0;
     int progressTimer = 0;

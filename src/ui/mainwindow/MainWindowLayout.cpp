@@ -45,6 +45,7 @@
 #include "PlsPred.h"
 #include "RadiaResultServer.h"
 #include "RadiationCoef.h"
+#include "RemoteManager.h"
 #include "PointTableWidget.h"
 #include "Prompter.h"
 #include "RunningModeTable.h"
@@ -288,6 +289,9 @@ void MainWindow::initWidgets()
     microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
+    // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
+    connect(RemoteManager::getInstance(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
+            &MicroscopeWidget::remoteScanStopped);
 
     connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
             &PeakTableWidget::setFindPeakBoxDisabled);

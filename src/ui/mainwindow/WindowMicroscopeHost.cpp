@@ -1,20 +1,23 @@
 #include "WindowMicroscopeHost.h"
 
+#include "AlgorithmClass.h"
+#include "AppPaths.h"
 #include "ConfigManager.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
 #include "MainWindow.h"
 #include "MicroscopeWidget.h"
+#include "MovingPlatform.h"
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
 #include "SlopeGraphWidget.h"
 #include "StandInPanels.h"
 #include "TcpClient.h"
+#include "ToupCameraThread.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -63,13 +66,9 @@ bool WindowMicroscopeHost::askRemoteStageStatus()
 
 bool WindowMicroscopeHost::startRemoteScan(float areaX, float areaY, int countX, int countY)
 {
-    Q_UNUSED(areaX);
-    Q_UNUSED(areaY);
-    Q_UNUSED(countX);
-    Q_UNUSED(countY);
-    // The client role does not take the peer's point replies in this build, so a scan started
-    // there would never end here: not available.
-    return false;
+    if (countX < 1 || countY < 1)
+        return false;
+    return RemoteManager::getInstance()->hyperspectralCollect(areaX, areaY, uint(countX), uint(countY));
 }
 
 bool WindowMicroscopeHost::stopRemoteScan()
@@ -92,7 +91,7 @@ void WindowMicroscopeHost::servedScanStopped()
 
 QString WindowMicroscopeHost::applicationFolder() const
 {
-    return QCoreApplication::applicationDirPath();
+    return AppPaths::applicationDir();
 }
 
 int WindowMicroscopeHost::laserLevel() const
@@ -107,8 +106,9 @@ quint64 WindowMicroscopeHost::integrationUs() const
 
 void WindowMicroscopeHost::scanStarted(const SpectrumRecord &group, const QString &scanFile, const QString &folder)
 {
-    Q_UNUSED(folder);
     window->workbenchState().setCollectState(COLLECT_SCAN_POINT);
+    // The point files of a scan run by a controlled instance go where the local ones would.
+    window->periodSavePath = folder;
     if (window->dataSourcePanel && window->microscopeWidget)
         window->microscopeWidget->setScanGroupItem(window->dataSourcePanel->addSpectrumItem(group, true));
     if (window->devicePanel)
@@ -165,6 +165,11 @@ bool WindowMicroscopeHost::startCamera()
 
 bool WindowMicroscopeHost::autoFocus()
 {
-    // Autofocus over the stage and the camera is not part of this build.
-    return false;
+    // The search judges the focus from the camera's frames: without an open camera there is
+    // nothing to judge, and Z is not moved.
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    if (!camera->isCameraOpen())
+        return false;
+    AlgorithmClass algorithms(MovingPlatform::getInstance(), camera);
+    return algorithms.autoFocus(100, 0.004);
 }

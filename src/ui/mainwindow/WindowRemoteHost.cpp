@@ -417,6 +417,20 @@ void WindowRemoteHost::stopHyperScan()
         stage->buttonStartHyperCollect();
 }
 
+void WindowRemoteHost::scanPointCollected(int indexX, int indexY)
+{
+    if (window && window->microscopeWidget)
+        window->microscopeWidget->remotePointArrived(indexX, indexY);
+}
+
+void WindowRemoteHost::finishHyperCollect()
+{
+    // Only a scan this instance asked the controlled one for ends with its final reply.
+    MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;
+    if (stage && stage->isRemoteScan())
+        stage->finishHyperCollect();
+}
+
 void WindowRemoteHost::scanPointIndices(int *indexX, int *indexY) const
 {
     MicroscopeWidget *stage = window ? window->microscopeWidget : nullptr;

@@ -69,6 +69,8 @@ public:
     void setHyperScanParams(float areaX, float areaY, uint pointsX, uint pointsY) override;
     RemoteStart startHyperScan() override;
     void stopHyperScan() override;
+    void scanPointCollected(int indexX, int indexY) override;
+    void finishHyperCollect() override;
     void scanPointIndices(int *indexX, int *indexY) const override;
     QImage renderMap(const MapRenderRequest &request) override;
 

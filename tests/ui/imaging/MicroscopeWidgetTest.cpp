@@ -521,6 +521,60 @@ TEST_F(MicroscopeWidgetTest, StopsAndRefusals)
     EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
 }
 
+TEST_F(MicroscopeWidgetTest, ScansStartedInOneSecondExtendOneScanFile)
+{
+    MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}}});
+    config()->setXAxisType(1);
+    w->countXEdit->setText("2");
+    w->countYEdit->setText("1");
+    w->areaXEdit->setText("1");
+    QDateTime now;
+    w->setClock([&now] { return now; });
+    const QString header = "##ROW:2\n##COLUMN:1\n##X_AXIS:WAVELENGTH\n##BEGIN\n";
+    struct Case
+    {
+        QTime at;
+        const char *file;
+        int headers;
+    };
+    const Case cases[] = {
+        {QTime(10, 20, 30), "ALL_102030.mic", 1},
+        {QTime(10, 20, 30), "ALL_102030.mic", 2},
+        {QTime(10, 20, 31), "ALL_102031.mic", 1},
+    };
+    for (const Case &c : cases) {
+        now = QDateTime(QDate(2026, 3, 4), c.at);
+        prompter.pathAnswers << folder.path();
+        w->scanButton->click();
+        ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); })) << c.file;
+        EXPECT_EQ(host.scanFile, folder.path() + "/" + c.file);
+        QFile mic(folder.path() + "/" + c.file);
+        ASSERT_TRUE(mic.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_EQ(QString::fromUtf8(mic.readAll()), header.repeated(c.headers)) << c.file;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.mic"}, QDir::Files).size(), 2);
+    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+}
+
+TEST_F(MicroscopeWidgetTest, AnXStepTheControllerRefusesStopsTheScan)
+{
+    // The controller refuses every X move: the scan stops after its first point.
+    MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}},
+                                                {"refuse", QJsonArray{"RUNTASK 2, MOVEX"}}});
+    w->countXEdit->setText("2");
+    w->countYEdit->setText("1");
+    w->areaXEdit->setText("1");
+    prompter.pathAnswers << folder.path();
+    w->scanButton->click();
+    ASSERT_TRUE(TestSupport::waitFor([w] { return !w->isScanning() && w->scanButton->isEnabled(); }));
+    EXPECT_EQ(host.visits, (QList<QPair<int, int>>{{0, 1}}));
+    EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("错误|平台移动失败，扫描已停止")});
+    EXPECT_EQ(w->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    EXPECT_EQ(w->progress(), 0);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_TRUE(waitIdle(MovingPlatform::getInstance()));
+}
+
 TEST_F(MicroscopeWidgetTest, AServedScanWritesItsOwnFolderAndAnswersThePeer)
 {
     MicroscopeWidget *w = makePanel(QJsonObject{{"defaultSpeed", QJsonArray{200000, 200000, 1000}}});
@@ -578,6 +632,9 @@ TEST_F(MicroscopeWidgetTest, AClientScanRunsOnThePeer)
     w->remotePointArrived(0, 1);
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->progress() == 50; }));
     w->remotePointArrived(1, 1);
+    // The point's record is made for the indices the peer sent.
+    EXPECT_EQ(w->scanX(), 1);
+    EXPECT_EQ(w->scanY(), 1);
     ASSERT_TRUE(TestSupport::waitFor([w] { return w->progress() == 99; }));
     w->finishHyperCollect();
     EXPECT_EQ(w->progress(), 100);
