@@ -212,6 +212,13 @@ def run_client(port, steps):
             for _ in range(step.get('count', 1)):
                 raw, command_id, payload = readers[name].read_frame()
                 emit(describe(raw, command_id, payload, RESPONSES))
+        elif op == 'read_until':
+            # Reads replies until one of the given id, however many others come before it.
+            while True:
+                raw, command_id, payload = readers[name].read_frame()
+                emit(describe(raw, command_id, payload, RESPONSES))
+                if command_id == step['id']:
+                    break
         elif op == 'expect_close':
             expect_close(conns[name], readers[name], RESPONSES)
         elif op == 'close':

@@ -1,0 +1,311 @@
+// The stage panel in the real window over the SDK stand-in spectrometer and the simulated motion
+// controller: a whole grid scan whose files Python reads back, the autofocus entry, and a scan a
+// Python controller asks for over 127.0.0.1.
+#include "DataSource.h"
+#include "MainWindowFixture.h"
+#include "MicroscopeWidget.h"
+#include "MovingPlatform.h"
+#include "NoWheelComboBox.h"
+#include "RemoteManager.h"
+#include "RemoteTestSupport.h"
+#include "TcpServer.h"
+#include "ToupcamSim.h"
+#include "ZMotionSim.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+// The scan file against the records: header, the axis line equal to the records' x values, one
+// point line per point equal to its record's intensities, and the point files beside it.
+const char *const scanFileOracle = R"(
+import sys, os, glob
+path, time, rows, columns, axis_type = sys.argv[1:6]
+expected_axis = sys.argv[6]
+expected = sys.argv[7].split(';')
+names = sys.argv[8].split(';')
+lines = open(path, encoding='utf-8').read().split('\n')
+if lines and lines[-1] == '':
+    lines = lines[:-1]
+problems = []
+want_header = ['##ROW:' + rows, '##COLUMN:' + columns,
+               '##X_AXIS:RAMAN' if axis_type == '2' else '##X_AXIS:WAVELENGTH', '##BEGIN']
+if lines[:4] != want_header:
+    problems.append('header %s' % lines[:4])
+label = {'2': '拉曼位移,', '0': '像素,', '3': '波数,'}.get(axis_type, '波长,')
+axis = lines[4] if len(lines) > 4 else ''
+if not axis.startswith(label) or not axis.endswith(','):
+    problems.append('axis line %r' % axis[:20])
+elif axis[len(label):-1] != expected_axis:
+    problems.append('axis values differ from the records')
+n = len(axis.split(',')) - 2
+points = lines[5:]
+if len(points) != len(expected):
+    problems.append('%d point lines' % len(points))
+for i, line in enumerate(points):
+    fields = line.split(',')
+    if not line.endswith(',') or len(fields) - 2 != n:
+        problems.append('point %d has %d values for %d x' % (i, len(fields) - 2, n))
+    elif i < len(expected) and ','.join(fields[1:-1]) != expected[i]:
+        problems.append('point %d differs from its record' % i)
+files = sorted(os.path.basename(f) for f in glob.glob(os.path.join(os.path.dirname(path), 'DATA-%s-X*-Y*.csv' % time)))
+want = sorted('DATA-%s-%s' % (time, name) for name in names)
+if len(files) != len(want) or not all(any(f.startswith(w + '.') or f.startswith(w + '_') or f == w + '.csv' for f in files) for w in want):
+    problems.append('point files %s' % files)
+print('ok' if not problems else '; '.join(problems))
+)";
+
+QJsonObject peerStep(const QString &op, QJsonObject more = {})
+{
+    more.insert("op", op);
+    return more;
+}
+
+QStringList sixDigits(const QVector<double> &values)
+{
+    QStringList out;
+    for (double v : values)
+        out << QString::number(v, 'g', 6);
+    return out;
+}
+
+class MicroscopeScanWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        ZelSimDeviceScript device;
+        device.pixelCount = 64;
+        device.wavelengthPolynomial = {500.0, 2.0};
+        sdk->attachUsbDevice(0, device);
+        ZMotionSim::reset();
+        ToupcamSim::reset();
+        MovingPlatform::resetInstance();
+        ASSERT_TRUE(ZMotionSim::loadScenario(R"({"address":"192.168.0.11","resolution":[1000,1000,1000],
+                                                 "defaultSpeed":[200000,200000,2000]})"));
+        store->setControllerAddress("192.168.0.11");
+        store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store->setXAxisType(1);
+        // A served scan writes below the program's folder: a temporary one here.
+        previousAppDir = qgetenv("TARVEX_APP_DIR");
+        appDir = TestSupport::makeTempDir("microscope-app");
+        qputenv("TARVEX_APP_DIR", appDir.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        SimulatedSdkWindowTest::TearDown();
+        MovingPlatform::resetInstance();
+        ZMotionSim::reset();
+        ToupcamSim::reset();
+        ToupCameraThread::grabPause = [](int ms) { QThread::msleep(ulong(ms)); };
+        qputenv("TARVEX_APP_DIR", previousAppDir);
+    }
+
+    // The window with its spectrometer idle and its stage up.
+    MicroscopeWidget *openWithStage()
+    {
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        EXPECT_TRUE(waitFor([&] {
+            return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
+                   && !panel->session().collectThread->isRunning();
+        }));
+        MicroscopeWidget *stage = w->microscopeWidget;
+        EXPECT_TRUE(waitFor([stage] {
+            return stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描") && stage->scanButton->isEnabled()
+                   && !MovingPlatform::getInstance()->isMoving();
+        }));
+        return stage;
+    }
+
+    bool scanOver(MicroscopeWidget *stage)
+    {
+        return waitFor([&] {
+            return !stage->isScanning() && stage->scanButton->isEnabled()
+                   && window->workbenchState().collectState() == COLLECT_IDLE
+                   && !window->devicePanel->session().collectThread->isRunning()
+                   && !MovingPlatform::getInstance()->isMoving();
+        });
+    }
+
+    // The records of the scan's points in visiting order: their intensities and the x values of
+    // the first, as the scan file must carry them.
+    void pointRecords(MicroscopeWidget *stage, int countX, int countY, QStringList *lines, QString *axis,
+                      QStringList *names)
+    {
+        DataSource *store = window->dataSource;
+        for (int y = 1; y <= countY; ++y) {
+            for (int x = 0; x < countX; ++x) {
+                const QList<QUuid> ids = store->getGroupMemberIds(stage->scanGroupId(), QString::number(y),
+                                                                  QString::number(x + 1));
+                ASSERT_EQ(ids.size(), 1) << x << "," << y;
+                const int index = store->indexOfId(ids.first());
+                *lines << sixDigits(store->getYDataList(-1).value(index)).join(',');
+                if (axis->isEmpty())
+                    *axis = sixDigits(store->getXAxisList(-1).value(index)).join(',');
+                *names << QString("X%1-Y%2").arg(x).arg(y);
+            }
+        }
+    }
+
+    QString checkScanFile(MicroscopeWidget *stage, const QString &folder, int countX, int countY)
+    {
+        QStringList lines;
+        QString axis;
+        QStringList names;
+        pointRecords(stage, countX, countY, &lines, &axis, &names);
+        bool ok = false;
+        const QString said = TestSupport::runPython(
+            scanFileOracle,
+            {folder + "/ALL_" + stage->scanTime() + ".mic", stage->scanTime(), QString::number(countX),
+             QString::number(countY), QString::number(store->getXAxisType()), axis, lines.join(';'), names.join(';')},
+            &ok);
+        return ok ? said.trimmed() : QString("python failed");
+    }
+
+    QByteArray previousAppDir;
+    QString appDir;
+};
+
+TEST_F(MicroscopeScanWindowTest, AWholeScanVisitsTheGridAndWritesItsFiles)
+{
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    ZMotionSim::placeAxis(0, 500);
+    ZMotionSim::placeAxis(1, 800);
+    stage->areaXEdit->setText("2");
+    stage->areaYEdit->setText("1");
+    stage->countXEdit->setText("3");
+    stage->countYEdit->setText("2");
+    QList<int> progress;
+    QObject::connect(stage->progressBar, &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
+    const QString folder = TestSupport::makeTempDir("microscope-scan");
+    prompter.pathAnswers << folder;
+    ZMotionSim::clearLog();
+    stage->scanButton->click();
+    EXPECT_TRUE(stage->isScanning());
+    ASSERT_TRUE(scanOver(stage));
+    EXPECT_EQ(stage->progress(), 100);
+    EXPECT_EQ(progress.mid(progress.indexOf(16)), (QList<int>{16, 33, 50, 66, 83, 100}));
+    // One step of 1 mm (1000 units) back along X per point, each row from its start, then home.
+    EXPECT_EQ(ZMotionSim::commands().filter("pPOS"),
+              (QStringList{"pPOSX=-500", "pPOSX=-1500", "pPOSY=1800", "pPOSX=500", "pPOSX=-500", "pPOSX=-1500",
+                           "pPOSX=500", "pPOSY=800"}));
+    EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(0), 500.0);
+    EXPECT_DOUBLE_EQ(ZMotionSim::demandPosition(1), 800.0);
+    EXPECT_EQ(checkScanFile(stage, folder, 3, 2), QString("ok"));
+    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微平台扫描"));
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("高光谱采集成功"));
+}
+
+TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
+{
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    auto lastSaid = [this] { return prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().title + "|" + prompter.prompts.last().text; };
+    // No camera open: nothing to judge the focus by, and Z stays.
+    ZMotionSim::placeAxis(2, 0);
+    ZMotionSim::clearLog();
+    window->buttonAutofocusAct->trigger();
+    EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦失败"));
+    EXPECT_TRUE(ZMotionSim::commands().filter("pPOSZ").isEmpty());
+
+    // The camera sees the scene blurred by the distance of Z from the focus at 0.1 mm.
+    ToupcamSim::setFrameSize(160, 120);
+    ToupcamSim::setFrameRate(200);
+    ToupcamSim::setScenePositionProvider([](double mm[3]) {
+        for (int axis = 0; axis < 3; ++axis)
+            mm[axis] = ZMotionSim::positionMm(axis);
+        return true;
+    });
+    ToupcamSim::setFocus(0.1, 150.0, 1000.0);
+    ToupCameraThread::grabPause = [](int) {
+        const int seen = ToupcamSim::framesAnnounced();
+        TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 2; });
+    };
+    ToupCameraThread::getInstance()->openCamera(0);
+    ASSERT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    window->buttonAutofocusAct->trigger();
+    EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦完成"));
+    ASSERT_TRUE(waitFor([] { return !MovingPlatform::getInstance()->isMoving(); }));
+    EXPECT_LE(std::fabs(ZMotionSim::positionMm(2) - 0.1), 0.004 + 1e-9) << ZMotionSim::positionMm(2);
+
+    // A stage without Z is told so.
+    store->setMotorAxisType(MOTOR_AXIS_TWO);
+    window->buttonAutofocusAct->trigger();
+    EXPECT_EQ(lastSaid(), QString::fromUtf8("错误|只有显微镜平台Z轴支持！"));
+}
+
+TEST_F(MicroscopeScanWindowTest, APythonControllerScansIntoTheScansOwnFolderAndStops)
+{
+    store->setRemoteListenAddress("127.0.0.1");
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    RemoteManager *remote = RemoteManager::getInstance();
+    ASSERT_TRUE(remote->startListen(0));
+    const quint16 port = remote->tcpServer()->serverPort();
+    const QJsonObject twoByOne{{"scanAreaX", 1.0}, {"scanAreaY", 0.0}, {"scanPointX", 2}, {"scanPointY", 1}};
+    const QJsonObject tenByOne{{"scanAreaX", 9.0}, {"scanAreaY", 0.0}, {"scanPointX", 10}, {"scanPointY", 1}};
+    const QJsonArray steps{
+        peerStep("connect"),
+        peerStep("send", {{"id", 36}, {"msg", "HyperspectralCollectReq"}, {"fields", twoByOne}}),
+        peerStep("read", {{"count", 3}}),
+        peerStep("mark", {{"text", "first scan"}}),
+        peerStep("wait_go"),
+        peerStep("send", {{"id", 36}, {"msg", "HyperspectralCollectReq"}, {"fields", tenByOne}}),
+        peerStep("read"),
+        peerStep("send", {{"id", 37}}),
+        peerStep("read_until", {{"id", 37}}),
+        peerStep("wait_go"),
+    };
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startClient(port, steps));
+    ASSERT_FALSE(peer.waitEvent("mark", 120000).isEmpty()) << peer.errors().toStdString();
+    ASSERT_TRUE(scanOver(stage));
+    QList<QJsonObject> frames = peer.eventsOf("frame");
+    ASSERT_EQ(frames.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frames[i].value("id").toInt(), 36) << i;
+        const QJsonObject fields = frames[i].value("fields").toObject();
+        EXPECT_EQ(fields.value("isFinished").toBool(), i == 2) << i;
+        if (i < 2) {
+            EXPECT_EQ(fields.value("indexX").toInt(), i) << i;
+            EXPECT_EQ(fields.value("indexY").toInt(), 1) << i;
+            EXPECT_EQ(fields.value("lightSpectrum").toArray().size(), 64) << i;
+        }
+    }
+    // The scan's own folder below the program's, with its scan file and point files.
+    EXPECT_TRUE(stage->scanFolder().startsWith(appDir + "/remoteScan/")) << stage->scanFolder().toStdString();
+    EXPECT_EQ(checkScanFile(stage, stage->scanFolder(), 2, 1), QString("ok"));
+
+    // A stop in the middle of the next scan is confirmed with reply 37, and no final reply.
+    peer.proceed();
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QJsonObject> now = peer.eventsOf("frame");
+        return (!now.isEmpty() && now.last().value("id").toInt() == 37) || !peer.errors().isEmpty();
+    }, 120000)) << peer.errors().toStdString();
+    ASSERT_TRUE(scanOver(stage));
+    frames = peer.eventsOf("frame").mid(3);
+    ASSERT_GE(frames.size(), 2);
+    EXPECT_EQ(frames.last().value("id").toInt(), 37);
+    for (int i = 0; i + 1 < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].value("id").toInt(), 36) << i;
+        EXPECT_FALSE(frames[i].value("fields").toObject().value("isFinished").toBool()) << i;
+    }
+    EXPECT_LT(frames.size() - 1, 10);
+    EXPECT_FALSE(stage->isScanning());
+    peer.proceed();
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+}
+
+} // namespace
