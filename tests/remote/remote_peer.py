@@ -258,6 +258,13 @@ def run_server(steps):
                     with open(os.path.join(save, '%d-%d.bin' % (index, command_id)), 'wb') as out:
                         out.write(payload)
                 emit(describe(raw, command_id, payload, REQUESTS))
+        elif op == 'capture_until':
+            # Reads requests until one of the given id, however many others come before it.
+            while True:
+                raw, command_id, payload = reader.read_frame()
+                emit(describe(raw, command_id, payload, REQUESTS))
+                if command_id == step['id']:
+                    break
         elif op == 'reply':
             data = frame(step['id'], step_payload(step))
             cuts = [0] + step.get('split', []) + [len(data)]

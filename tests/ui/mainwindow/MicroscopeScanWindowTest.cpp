@@ -308,4 +308,113 @@ TEST_F(MicroscopeScanWindowTest, APythonControllerScansIntoTheScansOwnFolderAndS
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
 }
 
+TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
+{
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    QJsonArray axis;
+    QJsonArray light[2];
+    QJsonArray dark;
+    for (int i = 0; i < 8; ++i) {
+        axis.append(600.0 + 2.5 * i);
+        light[0].append(1000.0 + 10.0 * i);
+        light[1].append(2000.0 - 5.0 * i);
+        dark.append(100.0);
+    }
+    auto reply = [](int id, const char *message, const QJsonObject &fields) {
+        return peerStep("reply", {{"id", id}, {"msg", message}, {"fields", fields}});
+    };
+    const QJsonObject ok{{"msg", "success"}};
+    const QJsonArray steps{
+        peerStep("accept"),
+        peerStep("capture_until", {{"id", 29}}),
+        reply(18, "GetSpectrumStatusRsp", {{"head", ok}, {"ready", true}}),
+        reply(17, "GetSpectrumPixelRsp", {{"head", ok}, {"pixel", 8}}),
+        reply(31, "CollectWavelengthsRsp", {{"head", ok}, {"wavelengths", axis}}),
+        reply(29, "GetMotorStatusRsp", {{"head", ok}, {"ready", true}}),
+        // A complete scan of two points.
+        peerStep("capture_until", {{"id", 36}}),
+        reply(36, "HyperspectralCollectRsp", {{"indexX", 0}, {"indexY", 1}, {"lightSpectrum", light[0]}, {"darkSpectrum", dark}}),
+        peerStep("wait_go"),
+        reply(36, "HyperspectralCollectRsp", {{"indexX", 1}, {"indexY", 1}, {"lightSpectrum", light[1]}, {"darkSpectrum", dark}}),
+        peerStep("wait_go"),
+        reply(36, "HyperspectralCollectRsp", {{"isFinished", true}}),
+        // The server's own refusal of the next scan.
+        peerStep("capture_until", {{"id", 36}}),
+        reply(37, "StopHyperspectralCollectRsp", {{"head", QJsonObject{{"code", 1}, {"msg", "failed"}}}}),
+        // The operator's stop of the last one.
+        peerStep("capture_until", {{"id", 36}}),
+        peerStep("capture_until", {{"id", 37}}),
+        reply(37, "StopHyperspectralCollectRsp", {{"head", ok}}),
+        peerStep("wait_go"),
+    };
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startServer(steps));
+    const QJsonObject port = peer.waitEvent("port");
+    ASSERT_FALSE(port.isEmpty()) << peer.errors().toStdString();
+    RemoteManager *remote = RemoteManager::getInstance();
+    remote->connectToServer("127.0.0.1", port.value("port").toInt());
+    ASSERT_TRUE(waitFor([&] { return remote->isClient() && remote->isConnected(); })) << peer.errors().toStdString();
+    // The stage is the controlled instance's now: ready once it said so.
+    ASSERT_TRUE(waitFor([&] {
+        return remote->isStageReady() && stage->scanButton->isEnabled()
+               && stage->scanButton->text() == QString::fromUtf8("开始显微平台扫描")
+               && remote->lastWavelengths().size() == 8;
+    })) << stage->scanButton->text().toStdString();
+
+    stage->areaXEdit->setText("1");
+    stage->areaYEdit->setText("0");
+    stage->countXEdit->setText("2");
+    stage->countYEdit->setText("1");
+    const QString folder = TestSupport::makeTempDir("client-scan");
+    prompter.pathAnswers << folder;
+    stage->scanButton->click();
+    ASSERT_TRUE(stage->isScanning());
+    ASSERT_TRUE(stage->isRemoteScan());
+    DataSource *records = window->dataSource;
+    auto pointStored = [&](int column) {
+        return records->getGroupMemberIds(stage->scanGroupId(), "1", QString::number(column)).size() == 1;
+    };
+    // Each point reply becomes the point's record; the progress stays below 100 until the end.
+    ASSERT_TRUE(waitFor([&] { return pointStored(1) && stage->progress() == 50; })) << peer.errors().toStdString();
+    EXPECT_TRUE(stage->isScanning());
+    peer.proceed();
+    ASSERT_TRUE(waitFor([&] { return pointStored(2) && stage->progress() == 99; })) << peer.errors().toStdString();
+    EXPECT_TRUE(stage->isScanning());
+    peer.proceed();
+    ASSERT_TRUE(scanOver(stage));
+    EXPECT_EQ(stage->progress(), 100);
+    EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("高光谱采集成功"));
+    EXPECT_EQ(checkScanFile(stage, folder, 2, 1), QString("ok"));
+    // The request as the server read it.
+    QJsonObject request;
+    for (const QJsonObject &f : peer.eventsOf("frame"))
+        if (f.value("id").toInt() == 36)
+            request = f.value("fields").toObject();
+    EXPECT_EQ(request.value("scanAreaX").toDouble(), 1.0);
+    EXPECT_EQ(request.value("scanPointX").toInt(), 2);
+    EXPECT_EQ(request.value("scanPointY").toInt(), 1);
+
+    // A reply 37 no stop asked for ends the scan.
+    prompter.pathAnswers << folder;
+    stage->scanButton->click();
+    ASSERT_TRUE(stage->isScanning());
+    ASSERT_TRUE(scanOver(stage)) << peer.errors().toStdString();
+    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    EXPECT_EQ(stage->progress(), 0);
+
+    // The operator's stop goes to the server, whose confirmation ends the scan.
+    prompter.pathAnswers << folder;
+    stage->scanButton->click();
+    ASSERT_TRUE(stage->isScanning());
+    stage->scanButton->click();
+    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("正在停止扫描"));
+    ASSERT_TRUE(scanOver(stage)) << peer.errors().toStdString();
+    EXPECT_EQ(stage->scanButton->text(), QString::fromUtf8("开始显微扫描"));
+    EXPECT_EQ(peer.eventsOf("frame").last().value("id").toInt(), 37);
+    remote->dropClient();
+    peer.proceed();
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+}
+
 } // namespace
