@@ -166,6 +166,31 @@ TEST_F(CameraThreadTest, SizeAndStartFailures)
     EXPECT_EQ(ToupcamSim::framesAnnounced(), 0);
 }
 
+TEST_F(CameraThreadTest, ASecondOpenKeepsTheStreamingCamera)
+{
+    ToupcamSim::setFrameSize(160, 120);
+    camera()->openCamera(0);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() >= 1; }));
+    const HToupcam first = ToupCameraThread::cameraHandle.load();
+    camera()->openCamera(0);
+    EXPECT_EQ(ToupcamSim::openHandles(), 1);
+    EXPECT_EQ(ToupCameraThread::cameraHandle.load(), first);
+    const int shown = receiver.small.size();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return receiver.small.size() > shown; }));
+}
+
+TEST_F(CameraThreadTest, AStartEndedDuringItsPauseOpensNothing)
+{
+    // A pause no busy machine gets through before the end is asked for.
+    FixedWaits::setScale(100.0);
+    ToupCameraThread *c = camera();
+    c->start();
+    c->endStart();
+    EXPECT_FALSE(c->isRunning());
+    EXPECT_EQ(ToupcamSim::openHandles(), 0);
+    EXPECT_FALSE(c->isCameraOpen());
+}
+
 TEST_F(CameraThreadTest, AFailedPullSkipsOneFrame)
 {
     ToupcamSim::setFrameSize(160, 120);

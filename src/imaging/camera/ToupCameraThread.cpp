@@ -10,12 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -79,9 +81,7 @@ void ToupCameraThread::resetInstance()
     }
     if (!camera)
         return;
-    // Opening may be waiting for the GUI thread (the settings step): keep events moving.
-    while (!camera->wait(10))
-        QCoreApplication::processEvents();
+    camera->endStart();
     stopCamera();
     camera->closeCamera();
     {
@@ -94,8 +94,24 @@ void ToupCameraThread::resetInstance()
 
 void ToupCameraThread::run()
 {
-    waitProcessingEvents(FixedWaits::ms(2000));
+    // The pause before opening gives way to the program's end: a start that is interrupted
+    // meanwhile opens nothing, so no camera streams into a workbench that is going away.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 pause = FixedWaits::ms(2000);
+    for (qint64 left = pause; left > 0 && !isInterruptionRequested(); left = pause - clock.elapsed())
+        waitProcessingEvents(int(std::min<qint64>(left, 20)));
+    if (isInterruptionRequested())
+        return;
     openCamera(0);
+}
+
+void ToupCameraThread::endStart()
+{
+    requestInterruption();
+    // Opening may be waiting for the GUI thread (the settings step): keep events moving.
+    while (!wait(10))
+        QCoreApplication::processEvents();
 }
 
 void ToupCameraThread::releaseBuffers()
@@ -136,6 +152,12 @@ void ToupCameraThread::applyStoredSettings()
 
 void ToupCameraThread::openCamera(int)
 {
+    // A camera already streaming is kept: a second handle would leave the first one open, and
+    // the stream with it, for as long as the program runs.
+    if (cameraHandle.load() && frameWidth.load() > 0) {
+        opened.store(true);
+        return;
+    }
     ToupcamDeviceV2 devices[TOUPCAM_MAX];
     std::memset(devices, 0, sizeof devices);
     Toupcam_EnumV2(devices);

@@ -41,6 +41,9 @@ public:
     static void stopCamera();
     // Closes the camera (program exit): handle closed, opened cleared; buffers kept.
     void closeCamera();
+    // Ends a start still pausing before it opens the camera (program exit), and waits for the
+    // thread to end.
+    void endStart();
     static void frameCallback(unsigned event, void *context);
 
     // A still frame as RGB; false (out unchanged) when no camera was opened.

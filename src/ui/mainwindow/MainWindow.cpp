@@ -624,7 +624,10 @@ void MainWindow::shutdownDevices()
     spectrometers->closeSpectrometers(1);
     spectrometers->closeSpectrometers(2);
 
-    ToupCameraThread::getInstance()->closeCamera();
+    // A camera start still pausing is ended first, so it cannot open the camera after the close.
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    camera->endStart();
+    camera->closeCamera();
 }
 
 void MainWindow::close3DWindows()

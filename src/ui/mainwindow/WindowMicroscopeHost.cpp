@@ -158,8 +158,10 @@ void WindowMicroscopeHost::stageConnected()
 
 bool WindowMicroscopeHost::startCamera()
 {
-    // The live preview that shows the camera and its crosshair is not part of this build; a
-    // camera thread started with nothing to show it only holds the device: not available.
+    // A camera streamed from the window's start, at its full rate into previews nobody looks at,
+    // takes the event loop from the serial devices' answers (a later laser scan then finds no
+    // laser). Until the previews take only the frames they show, the camera is opened by the
+    // window's command "打开摄像头": not available here.
     return false;
 }
 

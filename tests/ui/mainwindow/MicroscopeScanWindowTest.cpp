@@ -212,6 +212,8 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
 {
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ASSERT_FALSE(camera->isCameraOpen());
     auto lastSaid = [this] { return prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().title + "|" + prompter.prompts.last().text; };
     // No camera open: nothing to judge the focus by, and Z stays.
     ZMotionSim::placeAxis(2, 0);
@@ -233,8 +235,8 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
         const int seen = ToupcamSim::framesAnnounced();
         TestSupport::waitFor([seen] { return ToupcamSim::framesAnnounced() >= seen + 2; });
     };
-    ToupCameraThread::getInstance()->openCamera(0);
-    ASSERT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    camera->openCamera(0);
+    ASSERT_EQ(ToupcamSim::openHandles(), 1);
     window->buttonAutofocusAct->trigger();
     EXPECT_EQ(lastSaid(), QString::fromUtf8("结果|对焦完成"));
     ASSERT_TRUE(waitFor([] { return !MovingPlatform::getInstance()->isMoving(); }));
@@ -415,6 +417,41 @@ TEST_F(MicroscopeScanWindowTest, APythonServerRunsTheClientsScan)
     remote->dropClient();
     peer.proceed();
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+}
+
+// The camera's start is still pausing when the window closes.
+class MicroscopeCameraShutdownTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ToupcamSim::reset();
+    }
+    void TearDown() override
+    {
+        FixedWaits::setScale(1.0);
+        MainWindowTest::TearDown();
+        MovingPlatform::resetInstance();
+        ToupcamSim::reset();
+    }
+};
+
+TEST_F(MicroscopeCameraShutdownTest, AStartStillPausingOpensNothingAfterTheClose)
+{
+    MainWindow *w = open();
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    // The camera's pause is made long enough that no busy machine ends it before the close.
+    FixedWaits::setScale(100.0);
+    camera->start();
+    ASSERT_TRUE(camera->isRunning());
+    ASSERT_EQ(ToupcamSim::openHandles(), 0);
+    w->close();
+    FixedWaits::setScale(1.0);
+    // The start ended without opening: nothing is left to stream into a closed workbench.
+    EXPECT_FALSE(camera->isRunning());
+    EXPECT_EQ(ToupcamSim::openHandles(), 0);
+    EXPECT_FALSE(camera->isCameraOpen());
 }
 
 } // namespace
