@@ -159,9 +159,8 @@ void WindowMicroscopeHost::stageConnected()
 bool WindowMicroscopeHost::startCamera()
 {
     // A camera streamed from the window's start, at its full rate into previews nobody looks at,
-    // takes the event loop from the serial devices' answers (a later laser scan then finds no
-    // laser). Until the previews take only the frames they show, the camera is opened by the
-    // window's command "打开摄像头": not available here.
+    // was seen to leave a later laser scan without its laser. Until that is understood the camera
+    // is opened by the window's command "打开摄像头" only: not available here.
     return false;
 }
 
