@@ -55,7 +55,9 @@ bool AlgorithmClass::autoFocus(int limit, double step)
 {
     if (!stage || !camera)
         return false;
-    StageCameraFocusRig rig(*stage, *camera);
+    if (!frame)
+        frame = std::make_unique<cv::Mat>();
+    StageCameraFocusRig rig(*stage, *camera, frame.get());
     return focus.run(rig, limit, step);
 }
 
@@ -142,9 +144,10 @@ void AlgorithmClass::stitch(bool (*placement)(const std::string &, int, int, con
     Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
 }
 
-StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera)
+StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera, cv::Mat *lastFrame)
     : stage(stage)
     , camera(camera)
+    , lastFrame(lastFrame)
 {
 }
 
@@ -158,6 +161,8 @@ bool StageCameraFocusRig::score(FocusMeasure measure, double &value)
     cv::Mat frame;
     if (!camera.grabFrameMat(frame))
         return false;
+    if (lastFrame)
+        *lastFrame = frame;
     switch (measure) {
     case FocusMeasure::SobelAbsSum: value = FocusMeasures::sobelAbsSum(frame); break;
     case FocusMeasure::GrayStdDev: value = FocusMeasures::grayStdDev(frame); break;

@@ -38,7 +38,7 @@ public:
     bool autoFocus(int limit, double step);
     // The search's state: direction, phase and last score.
     const FocusSearch &search() const { return focus; }
-    // The frame given by setImg; an empty matrix before.
+    // The last frame the autofocus grabbed or setImg gave; an empty matrix before either.
     cv::Mat image() const;
 
     static double sobelAbsSum(const cv::Mat &frame);
@@ -81,20 +81,21 @@ private:
     MovingPlatform *stage;
     ToupCameraThread *camera;
     FocusSearch focus;
-    // The last frame given by setImg; null until then.
+    // The last frame grabbed or given; null until then.
     std::unique_ptr<cv::Mat> frame;
 };
 
 // The production rig: Z is the stage's axis 2 moved by millimetres; frames come from the camera
-// once the stage is still.
+// once the stage is still. Each frame scored is also kept in lastFrame when one is given.
 class StageCameraFocusRig : public FocusRig
 {
 public:
-    StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera);
+    StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera, cv::Mat *lastFrame = nullptr);
     bool moveZ(float millimetres) override;
     bool score(FocusMeasure measure, double &value) override;
 
 private:
     MovingPlatform &stage;
     ToupCameraThread &camera;
+    cv::Mat *lastFrame;
 };
