@@ -65,6 +65,8 @@ public:
     bool isScanning() const { return scanning; }
     bool isStopRequested() const { return stopRequested; }
     int progress() const;
+    // The progress bar's value, for work that runs beside the scan (the panorama).
+    void setProgress(int percent);
     double savedStartX() const { return startX; }
     double savedStartY() const { return startY; }
     float savedFocusZ() const { return focusZ; }

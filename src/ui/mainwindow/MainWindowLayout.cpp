@@ -288,6 +288,7 @@ void MainWindow::initWidgets()
     microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
+    cameraHost->stagePanel = microscopeWidget;
 
     connect(collectSettingWidget, &CollectSettingWidget::findPeakBoxDisableRequested, peakTableWidget,
             &PeakTableWidget::setFindPeakBoxDisabled);
