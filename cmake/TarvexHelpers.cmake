@@ -1,10 +1,12 @@
 # Precompiled headers (Qt, Eigen and GoogleTest) per library and test program.
-# They pay most when nothing is cached: a clean build, as on a new CI machine, where they
-# halve the build. With ccache, GCC's precompiled headers are cached like any object and
-# shared between checkouts (CCACHE_BASEDIR makes the header's own compile and every use
-# of it hit in another folder), so they stay on there too; clang's would need
-# -fno-pch-timestamp to be cached, so with ccache the clang builds do without them.
-# -DTARVEX_PCH=ON/OFF decides.
+# They pay in a build of one object per file (a developer's build), where every source
+# parses the same Qt and GoogleTest headers again. In a unity build a batch parses them
+# once already, and a target gets one only when it has TARVEX_PCH_MIN_SOURCES batches or
+# more (see tarvex_precompile), so the test script's builds do without. With ccache,
+# GCC's precompiled headers are cached like any object and shared between checkouts
+# (CCACHE_BASEDIR makes the header's own compile and every use of it hit in another
+# folder), so they stay on there too; clang's would need -fno-pch-timestamp to be
+# cached, so with ccache the clang builds do without them. -DTARVEX_PCH=ON/OFF decides.
 if(NOT CCACHE_PROGRAM OR "$ENV{CCACHE_DISABLE}" OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(tarvex_pch_default ON)
 else()

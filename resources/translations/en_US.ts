@@ -5366,6 +5366,65 @@ IP: %3</translation>
     </message>
 </context>
 <context>
+    <name>PanoramaCamera</name>
+    <message>
+        <source>全景图保存</source>
+        <translation>Save panorama</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>拍摄全景大小(mm) X:</source>
+        <translation>Panorama size (mm) X:</translation>
+    </message>
+    <message>
+        <source>拍摄全景大小(mm) Y:</source>
+        <translation>Panorama size (mm) Y:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>请先在标尺中设置当前画幅长宽！</source>
+        <translation>Please set the length and width of the current field of view in the ruler first!</translation>
+    </message>
+    <message>
+        <source>全景图正在保存中！</source>
+        <translation>The panorama is being saved!</translation>
+    </message>
+    <message>
+        <source>摄像头未打开！</source>
+        <translation>The camera is not open!</translation>
+    </message>
+    <message>
+        <source>全景图大小无效！</source>
+        <translation>Invalid panorama size!</translation>
+    </message>
+    <message>
+        <source>文件打开失败！</source>
+        <translation>Opening the file failed!</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>全景图保存成功</source>
+        <translation>Panorama saved</translation>
+    </message>
+    <message>
+        <source>平台移动失败，全景图未保存</source>
+        <translation>The stage move failed; the panorama was not saved</translation>
+    </message>
+</context>
+<context>
     <name>PeakDetWidget</name>
     <message>
         <source>谱峰检测</source>

@@ -5366,6 +5366,65 @@ IP:%3</translation>
     </message>
 </context>
 <context>
+    <name>PanoramaCamera</name>
+    <message>
+        <source>全景图保存</source>
+        <translation>全景图保存</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>拍摄全景大小(mm) X:</source>
+        <translation>拍摄全景大小(mm) X:</translation>
+    </message>
+    <message>
+        <source>拍摄全景大小(mm) Y:</source>
+        <translation>拍摄全景大小(mm) Y:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请先在标尺中设置当前画幅长宽！</source>
+        <translation>请先在标尺中设置当前画幅长宽！</translation>
+    </message>
+    <message>
+        <source>全景图正在保存中！</source>
+        <translation>全景图正在保存中！</translation>
+    </message>
+    <message>
+        <source>摄像头未打开！</source>
+        <translation>摄像头未打开！</translation>
+    </message>
+    <message>
+        <source>全景图大小无效！</source>
+        <translation>全景图大小无效！</translation>
+    </message>
+    <message>
+        <source>文件打开失败！</source>
+        <translation>文件打开失败！</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>全景图保存成功</source>
+        <translation>全景图保存成功</translation>
+    </message>
+    <message>
+        <source>平台移动失败，全景图未保存</source>
+        <translation>平台移动失败，全景图未保存</translation>
+    </message>
+</context>
+<context>
     <name>PeakDetWidget</name>
     <message>
         <source>谱峰检测</source>

@@ -1,6 +1,8 @@
 #include "AlgorithmClass.h"
 #include "CameraFixture.h"
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
 
 // The focus search closed over the simulated stage and camera: the camera sees the scene from the
@@ -43,6 +45,9 @@ TEST_F(AutoFocusLoopTest, FindsTheFocusFromAboveAndBelow)
         ToupcamSim::setFocus(focus, 150.0, 1000.0);
         AlgorithmClass algorithms(stage, camera());
         ASSERT_TRUE(algorithms.autoFocus(100, 0.004));
+        // The frame member holds the last frame the search scored.
+        EXPECT_EQ(algorithms.image().size(), cv::Size(160, 120));
+        EXPECT_EQ(algorithms.image().type(), CV_8UC3);
         ASSERT_TRUE(TestSupport::waitFor([this] { return !stage->isMoving(); }));
         EXPECT_LE(std::fabs(ZMotionSim::positionMm(2) - focus), 0.004 + 1e-9) << ZMotionSim::positionMm(2);
     }

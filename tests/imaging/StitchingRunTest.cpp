@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMetaMethod>
 #include <QSignalSpy>
 
 #include <opencv2/core.hpp>
@@ -140,4 +141,38 @@ TEST(StitchingRun, SignalsCarryThePanorama)
     for (const QList<QVariant> &p : positions)
         values.push_back(p.at(0).toInt());
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 9, 14}));
+}
+
+TEST(StitchingRun, MetaObjectDeclaresThreeSignalsAndFiveSlotsInOrder)
+{
+    AlgorithmClass algorithms(nullptr, nullptr);
+    const QMetaObject *meta = algorithms.metaObject();
+    QStringList methods;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        methods << QString::fromLatin1(meta->method(i).methodSignature());
+    EXPECT_EQ(methods, QStringList({"sendStitchingImg(QImage)", "sendPosition(int)", "sendNumOfArr(int)",
+                                    "setImg(cv::Mat)", "cvMat2QImage(cv::Mat)", "AutoStitching(std::string,int,int)",
+                                    "AutoStitching_all(std::string,int,int)",
+                                    "FindHBetter(cv::Point2d&,cv::Mat,cv::Mat,std::vector<cv::KeyPoint>,std::vector<"
+                                    "cv::KeyPoint>)"}));
+    for (int i = meta->methodOffset(); i < meta->methodOffset() + 3; ++i)
+        EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Signal);
+    for (int i = meta->methodOffset() + 3; i < meta->methodCount(); ++i)
+        EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Slot);
+}
+
+TEST(StitchingRun, SetImgSharesThePixelsAndFindHBetterKeepsOpenCvFailuresInside)
+{
+    AlgorithmClass algorithms(nullptr, nullptr);
+    EXPECT_TRUE(algorithms.image().empty());
+    cv::Mat frame(4, 6, CV_8UC3, cv::Scalar(1, 2, 3));
+    algorithms.setImg(frame);
+    EXPECT_EQ(algorithms.image().data, frame.data);
+
+    // Descriptors of different lengths and types make FLANN throw; the slot answers false.
+    std::vector<cv::KeyPoint> k1(6, cv::KeyPoint(1.f, 1.f, 1.f)), k2(6, cv::KeyPoint(2.f, 2.f, 1.f));
+    cv::Point2d offset(3, 4);
+    EXPECT_FALSE(algorithms.FindHBetter(offset, cv::Mat(6, 128, CV_32F, cv::Scalar(1)), cv::Mat(6, 64, CV_8U, cv::Scalar(2)),
+                                        k1, k2));
+    EXPECT_EQ(offset, cv::Point2d(3, 4));
 }

@@ -3,16 +3,19 @@
 #include "FocusMeasures.h"
 #include "MovingPlatform.h"
 #include "StitchingRun.h"
+#include "StitchingSteps.h"
 #include "ToupCameraThread.h"
 #include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QVector>
 #include <QThread>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/types.hpp>
 
 #include <cstring>
 
@@ -23,11 +26,39 @@ AlgorithmClass::AlgorithmClass(MovingPlatform *stage, ToupCameraThread *camera, 
 {
 }
 
+AlgorithmClass::~AlgorithmClass() = default;
+
+void AlgorithmClass::setImg(const cv::Mat &image)
+{
+    if (frame)
+        *frame = image;
+    else
+        frame = std::make_unique<cv::Mat>(image);
+}
+
+cv::Mat AlgorithmClass::image() const
+{
+    return frame ? *frame : cv::Mat();
+}
+
+bool AlgorithmClass::FindHBetter(cv::Point2d &offset, const cv::Mat &descriptors1, const cv::Mat &descriptors2,
+                                 const std::vector<cv::KeyPoint> &keypoints1, const std::vector<cv::KeyPoint> &keypoints2)
+{
+    try {
+        return StitchingSteps::findOffset(offset, descriptors1, descriptors2, keypoints1, keypoints2);
+    } catch (const cv::Exception &e) {
+        qDebug() << "offset search failed:" << e.what();
+        return false;
+    }
+}
+
 bool AlgorithmClass::autoFocus(int limit, double step)
 {
     if (!stage || !camera)
         return false;
-    StageCameraFocusRig rig(*stage, *camera);
+    if (!frame)
+        frame = std::make_unique<cv::Mat>();
+    StageCameraFocusRig rig(*stage, *camera, frame.get());
     return focus.run(rig, limit, step);
 }
 
@@ -104,13 +135,20 @@ void AlgorithmClass::stitch(bool (*placement)(const std::string &, int, int, con
     report.contentCounted = [this](int count) { Q_EMIT sendNumOfArr(count); };
     report.progress = [this](int value) { Q_EMIT sendPosition(value); };
     cv::Mat panorama;
-    placement(prefix, rows, cols, report, panorama);
+    try {
+        placement(prefix, rows, cols, report, panorama);
+    } catch (const cv::Exception &e) {
+        // No OpenCV failure leaves a slot: the run ends with a null image.
+        qDebug() << "stitching failed:" << e.what();
+        panorama = cv::Mat();
+    }
     Q_EMIT sendStitchingImg(cvMat2QImage(panorama));
 }
 
-StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera)
+StageCameraFocusRig::StageCameraFocusRig(MovingPlatform &stage, ToupCameraThread &camera, cv::Mat *lastFrame)
     : stage(stage)
     , camera(camera)
+    , lastFrame(lastFrame)
 {
 }
 
@@ -124,6 +162,8 @@ bool StageCameraFocusRig::score(FocusMeasure measure, double &value)
     cv::Mat frame;
     if (!camera.grabFrameMat(frame))
         return false;
+    if (lastFrame)
+        *lastFrame = frame;
     switch (measure) {
     case FocusMeasure::SobelAbsSum: value = FocusMeasures::sobelAbsSum(frame); break;
     case FocusMeasure::GrayStdDev: value = FocusMeasures::grayStdDev(frame); break;

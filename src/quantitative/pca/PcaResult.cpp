@@ -10,12 +10,19 @@
 extern "C" void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int *lda, double *s, double *u,
                         const int *ldu, double *vt, const int *ldvt, double *work, const int *lwork, int *iwork,
                         int *info, std::size_t jobzLength);
+extern "C" void dgesvd_(const char *jobu, const char *jobvt, const int *m, const int *n, double *a, const int *lda,
+                        double *s, double *u, const int *ldu, double *vt, const int *ldvt, double *work,
+                        const int *lwork, int *info, std::size_t jobuLength, std::size_t jobvtLength);
 
 namespace {
 
-// The thin decomposition Xc = U·S·Vᵀ by LAPACK's divide and conquer (dgesdd) of OpenBLAS,
-// which runs the vector kernels of the processor it finds; false when it does not converge.
-bool lapackThinSvd(Eigen::MatrixXd a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Eigen::MatrixXd &vt)
+enum class SvdDriver { DivideAndConquer, QrIteration };
+
+// The thin decomposition Xc = U·S·Vᵀ by LAPACK of OpenBLAS, which runs the vector kernels of
+// the processor it finds: divide and conquer (dgesdd), or the QR iteration (dgesvd), slower
+// but the one that converges where the other does not. False when it does not converge.
+bool lapackThinSvd(Eigen::MatrixXd a, SvdDriver driver, Eigen::MatrixXd &u, Eigen::VectorXd &s,
+                   Eigen::MatrixXd &vt)
 {
     // One thread, as the program's other OpenBLAS products.
     static const bool singleThreaded = [] {
@@ -27,20 +34,26 @@ bool lapackThinSvd(Eigen::MatrixXd a, Eigen::MatrixXd &u, Eigen::VectorXd &s, Ei
     u.resize(m, k);
     s.resize(k);
     vt.resize(k, n);
-    const char jobz = 'S';
+    const char job = 'S';
     const int lda = std::max(1, m), ldu = std::max(1, m), ldvt = std::max(1, k);
     std::vector<int> iwork(std::size_t(8) * std::size_t(k));
+    const auto run = [&](double *work, const int *lwork, int *info) {
+        if (driver == SvdDriver::DivideAndConquer)
+            dgesdd_(&job, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, lwork,
+                    iwork.data(), info, 1);
+        else
+            dgesvd_(&job, &job, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, lwork,
+                    info, 1, 1);
+    };
     int info = 0;
-    int lwork = -1;
+    const int query = -1;
     double size = 0.0;
-    dgesdd_(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, &size, &lwork, iwork.data(),
-            &info, 1);
+    run(&size, &query, &info);
     if (info != 0)
         return false;
-    lwork = int(size);
-    std::vector<double> work(std::size_t(std::max(1, lwork)));
-    dgesdd_(&jobz, &m, &n, a.data(), &lda, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
-            iwork.data(), &info, 1);
+    const int lwork = std::max(1, int(size));
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    run(work.data(), &lwork, &info);
     return info == 0;
 }
 
@@ -54,24 +67,18 @@ PcaResult computePca(const Eigen::MatrixXd &X)
 
     const Eigen::RowVectorXd mean = X.colwise().mean();
 
-    // LAPACK overwrites the centred matrix it is given; the rare fallback centres again.
+    // LAPACK overwrites the centred matrix it is given, so each attempt centres its own copy.
     Eigen::MatrixXd u, vt;
     Eigen::VectorXd s;
-    if (lapackThinSvd(X.rowwise() - mean, u, s, vt)) {
+    for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
+        if (!lapackThinSvd(X.rowwise() - mean, driver, u, s, vt))
+            continue;
         result.singularValues = s;
         result.loadings = vt.transpose();
         // Xc·V = U·S·Vᵀ·V = U·S: the same scores without a second pass over the data.
         result.scores = u * s.asDiagonal();
         return result;
     }
-    // Eigen's divide-and-conquer decomposition where LAPACK's does not converge.
-    const Eigen::MatrixXd centred = X.rowwise() - mean;
-    const Eigen::BDCSVD<Eigen::MatrixXd> svd(centred, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    if (svd.info() != Eigen::Success)
-        return result;
-    result.singularValues = svd.singularValues();
-    result.loadings = svd.matrixV();
-    result.scores = svd.matrixU() * result.singularValues.asDiagonal();
     return result;
 }
 

@@ -574,6 +574,12 @@ int MicroscopeWidget::progress() const
     return progressBar ? progressBar->value() : 0;
 }
 
+void MicroscopeWidget::setProgress(int percent)
+{
+    if (progressBar)
+        progressBar->setValue(percent);
+}
+
 void MicroscopeWidget::setHyperScanParams(float areaX, float areaY, int countX, int countY)
 {
     areaXEdit->setText(QString::number(double(areaX), 'g', 6));

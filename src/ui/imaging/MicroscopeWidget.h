@@ -70,6 +70,8 @@ public:
     // The scan runs on the controlled instance (this one is its client).
     bool isRemoteScan() const { return remoteScan; }
     int progress() const;
+    // The progress bar's value, for work that runs beside the scan (the panorama).
+    void setProgress(int percent);
     double savedStartX() const { return startX; }
     double savedStartY() const { return startY; }
     float savedFocusZ() const { return focusZ; }

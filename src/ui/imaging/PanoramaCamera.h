@@ -2,12 +2,43 @@
 
 #include <QWidget>
 
-// The panorama window: created by the main window without a parent and kept
-// until the process ends. This form is the empty window; the panorama capture
-// arrives with the microscope subsystem.
+class PanoramaHost;
+class QLineEdit;
+class QPushButton;
+
+// The panorama window "全景图保存": the size of the area in mm, checked against the field of view
+// and the camera, a file name, then the capture on PanoramaCameraThread. Made by the main window
+// without a parent and kept until the process ends; progress goes to the stage panel through the
+// host.
 class PanoramaCamera : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PanoramaCamera(QWidget *parent = nullptr);
+    // host is not owned; null (or setHost(nullptr) when the window goes) refuses every capture.
+    explicit PanoramaCamera(PanoramaHost *host, QWidget *parent = nullptr);
+
+    void setHost(PanoramaHost *host);
+
+    // Tiles per row and rows of the last capture prepared; 0 before.
+    int tilesX = 0;
+    int tilesY = 0;
+    QString panoramaPath;
+
+    QLineEdit *xSizeEdit = nullptr;
+    QLineEdit *ySizeEdit = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+public Q_SLOTS:
+    // Checks the field of view, a capture running, the camera and the size, asks for the file and
+    // starts the capture.
+    void cameraSave();
+    void cameraSaveDone();
+    void updataCollectProgressBar(double percent);
+    void cameraSaveStageFailed();
+
+private:
+    PanoramaHost &currentHost() const;
+
+    PanoramaHost *host = nullptr;
 };

@@ -185,7 +185,8 @@ MainWindow::MainWindow(QWidget *parent)
     installDevicePanelControls();
     connectPinControl();
 
-    panoramaCamera = new PanoramaCamera(nullptr);
+    // Without a parent: a window of its own, over the field of view, the camera and the stage panel.
+    panoramaCamera = new PanoramaCamera(cameraHost.get(), nullptr);
 
     cacheExportSettings();
     startAnalysisService();
@@ -216,9 +217,9 @@ MainWindow::~MainWindow()
     for (const QPointer<QWidget> &view : visualize3DWindows)
         delete view.data();
     visualize3DWindows.clear();
-    // The libraries are the window's; the record model and the panorama window
-    // live until the process ends, without a window to draw into. The search panels lose their
-    // way to the plotter first, so none makes it again.
+    // The libraries are the window's; the record model lives until the process ends, without a
+    // window to draw into. The search panels lose their way to the plotter first, so none makes
+    // it again.
     if (searchHost)
         searchHost->detach();
     // The library page goes first, ending a synchronisation still running within its bound, and
@@ -264,6 +265,9 @@ MainWindow::~MainWindow()
     bigCameraWidget = nullptr;
     delete cameraStandardization;
     cameraStandardization = nullptr;
+    // A panorama still running ends on its thread; its messages and progress find no window.
+    delete panoramaCamera;
+    panoramaCamera = nullptr;
     for (QWidget *loose : std::initializer_list<QWidget *>{sequencePlot, nonlinearCalibrationDataManager, filterDialog,
                                                            plotSettingWidget, radiationCoef}) {
         if (loose && !loose->parent())

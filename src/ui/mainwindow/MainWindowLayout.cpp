@@ -289,6 +289,7 @@ void MainWindow::initWidgets()
     microscopeWidget = new MicroscopeWidget(microscopeHost.get(), this);
     microscopeWidget->setMinimumWidth(320);
     microscopeWidget->placeCameraGroup(cameraGroup);
+    cameraHost->stagePanel = microscopeWidget;
     // The controlled instance ended the scan it ran for us: our stop, or its own refusal.
     connect(RemoteManager::getInstance(), &RemoteManager::hyperspectralCollectStoped, microscopeWidget,
             &MicroscopeWidget::remoteScanStopped);

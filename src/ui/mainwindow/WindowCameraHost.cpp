@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CameraPreview.h"
 #include "CameraStandardization.h"
+#include "MicroscopeWidget.h"
 #include "Prompter.h"
 
 #include <QCoreApplication>
@@ -44,4 +45,15 @@ QString WindowCameraHost::askFileName()
 {
     return Prompter::instance()->getSaveFileName(nullptr, QCoreApplication::translate("MainWindow", "保存文件"),
                                                  AppPaths::applicationDir(), "PNG File(*.png);;JPG File(*.jpg)");
+}
+
+bool WindowCameraHost::rulerSet()
+{
+    return standardization && standardization->rulerSet;
+}
+
+void WindowCameraHost::showCollectProgress(int percent)
+{
+    if (stagePanel)
+        stagePanel->setProgress(percent);
 }

@@ -2,23 +2,27 @@
 
 #include "CameraSnapshotHost.h"
 #include "CameraStandardizationHost.h"
+#include "PanoramaHost.h"
 
 #include <QPointer>
 
 class BigWindowCameraPreview;
 class CameraPreview;
 class CameraStandardization;
+class MicroscopeWidget;
 
 // What the camera windows use of their neighbours, as the window composes them: the field of
 // view goes to both previews; the snapshot takes the small preview's frame and scale, the
 // standardisation fields and a file name from the prompter. Each part may be missing (the big
-// window comes with the start-up timer) and is then skipped.
-class WindowCameraHost : public CameraStandardizationHost, public CameraSnapshotHost
+// window comes with the start-up timer) and is then skipped. The panorama reads the same field of
+// view and asks for its file the same way as the snapshot, and shows its progress on the stage panel.
+class WindowCameraHost : public CameraStandardizationHost, public CameraSnapshotHost, public PanoramaHost
 {
 public:
     QPointer<CameraPreview> smallPreview;
     QPointer<BigWindowCameraPreview> bigPreview;
     QPointer<CameraStandardization> standardization;
+    QPointer<MicroscopeWidget> stagePanel;
 
     void applyFieldOfView(double lengthMm, double widthMm) override;
 
@@ -28,4 +32,7 @@ public:
     double tickMm() override;
     bool rulersWanted() override;
     QString askFileName() override;
+
+    bool rulerSet() override;
+    void showCollectProgress(int percent) override;
 };

@@ -1,5 +1,7 @@
 #include "BigCameraWidget.h"
 #include "MicroscopeWidget.h"
+#include "PanoramaCamera.h"
+#include "PanoramaCameraThread.h"
 #include "CameraGroup.h"
 #include "CameraPreview.h"
 #include "CameraStandardization.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 
 // The camera commands as the window composes them: the field of view reaches both previews, the
 // crosshair follows its mark, and the snapshot is the small preview's frame with rulers.
@@ -71,4 +74,56 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
     EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("保存成功!"));
     const QImage saved(path, "PNG");
     EXPECT_EQ(saved.size(), QSize(1415, 1090));
+}
+
+// The panorama window as the window composes it: made once at start-up without a parent, shown
+// by "保存摄像头全景拼接的图像" only while the camera is open, over the field of view of the
+// standardisation window, with its progress on the stage panel's bar.
+TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    PanoramaCamera *panorama = w->panoramaCamera;
+    ASSERT_NE(panorama, nullptr);
+    EXPECT_EQ(panorama->parent(), nullptr);
+    EXPECT_FALSE(panorama->isVisible());
+
+    w->savePanoramaImgAct->trigger();
+    EXPECT_FALSE(panorama->isVisible());
+    ToupcamSim::setFrameSize(64, 48);
+    ToupCameraThread::getInstance()->openCamera(0);
+    ASSERT_TRUE(ToupCameraThread::getInstance()->isCameraOpen());
+    w->savePanoramaImgAct->trigger();
+    EXPECT_TRUE(panorama->isVisible());
+
+    // A field of view of 0 x 0 mm makes no tiles.
+    w->cameraStandardization->lengthEdit->setText("0");
+    w->cameraStandardization->widthEdit->setText("0");
+    w->cameraStandardization->cameraPictureRuler();
+    prompter.prompts.clear();
+    panorama->okButton->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8("全景图大小无效！")});
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("警告"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("全景图大小无效！"));
+    EXPECT_TRUE(panorama->isVisible());
+
+    w->cameraStandardization->lengthEdit->setText("1");
+    w->cameraStandardization->widthEdit->setText("0.75");
+    w->cameraStandardization->cameraPictureRuler();
+    panorama->xSizeEdit->setText("2");
+    panorama->ySizeEdit->setText("1.5");
+    const QString path = TestSupport::makeTempDir("panorama") + "/stage.png";
+    prompter.prompts.clear();
+    prompter.pathAnswers = QStringList{path};
+    panorama->okButton->click();
+    EXPECT_FALSE(panorama->isVisible());
+    ASSERT_TRUE(waitFor([&] { return prompter.prompts.size() == 2; }));
+    EXPECT_EQ(prompter.prompts[0].kind, "save");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("保存文件"));
+    EXPECT_EQ(prompter.prompts[1].title, QString::fromUtf8("成功"));
+    EXPECT_EQ(prompter.prompts[1].text, QString::fromUtf8("全景图保存成功"));
+    EXPECT_EQ(w->microscopeWidget->progress(), 100);
+    // 2 x 2 tiles of the 64 x 48 frame halved.
+    const QImage saved(path, "PNG");
+    EXPECT_EQ(saved.size(), QSize(64, 48));
 }

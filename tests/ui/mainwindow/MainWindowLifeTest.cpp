@@ -14,7 +14,10 @@
 #include "SpectrumRecord.h"
 #include "PinControlWidget.h"
 #include "JointControlRequest.h"
+#include "MicroscopeWidget.h"
+#include "PanoramaCamera.h"
 
+#include <QApplication>
 #include <QComboBox>
 
 #include <QTreeWidget>
@@ -68,8 +71,18 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_TRUE(w->acceptDrops());
     EXPECT_EQ(w->contextMenuPolicy(), Qt::NoContextMenu);
 
-    // The panorama window is built, and the analysis service is handed its path and started.
-    EXPECT_NE(w->panoramaCamera, nullptr);
+    // The panorama window is built as a window of its own, hidden, after the stage panel it
+    // reports its progress to; the analysis service is handed its path and started.
+    ASSERT_NE(w->panoramaCamera, nullptr);
+    EXPECT_EQ(w->panoramaCamera->parent(), nullptr);
+    EXPECT_TRUE(w->panoramaCamera->isWindow());
+    EXPECT_FALSE(w->panoramaCamera->isVisible());
+    int panoramaWindows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        panoramaWindows += qobject_cast<PanoramaCamera *>(top) ? 1 : 0;
+    EXPECT_EQ(panoramaWindows, 1);
+    w->panoramaCamera->updataCollectProgressBar(40);
+    EXPECT_EQ(w->microscopeWidget->progress(), 40);
     const QString servicePath = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
     EXPECT_EQ(PythonProcess::getInstance()->pyExePath(), servicePath);
     // The watchdog thread runs until the window stops the service.

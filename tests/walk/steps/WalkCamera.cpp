@@ -1,6 +1,7 @@
 // The microscope camera: the field of view typed in "标尺设置", the live image in the stage panel's
 // camera group and in the big window with their millimetre rulers, a measurement dragged over the
-// big image, and the snapshot with its large rulers, read back by Python.
+// big image, the snapshot with its large rulers and a panorama walked over the stage, both read
+// back by Python.
 #include "../WalkDriver.h"
 
 #include "AppPaths.h"
@@ -10,6 +11,8 @@
 #include "CameraGroup.h"
 #include "CameraPreview.h"
 #include "CameraStandardization.h"
+#include "PanoramaCamera.h"
+#include "PanoramaCameraThread.h"
 #include "StandInPanels.h"
 #include "ToupCameraThread.h"
 
@@ -144,6 +147,36 @@ void walkCamera(Walk::Driver &d)
                [] { return QString("no success"); });
         s["image"] = path;
         s["check"] = d.pythonCheck("保存摄像头图像", pngHeader, {path, "1415", "1090"});
+    });
+
+    d.step("保存摄像头全景拼接的图像: a 2 x 2 panorama walked over the stage", [&](QJsonObject &s) {
+        d.press(d.action("savePanoramaImgAct", "保存摄像头全景拼接的图像"));
+        PanoramaCamera *panorama = w->panoramaCamera;
+        expect("保存摄像头全景拼接的图像", "the window 全景图保存 shown", [&] { return panorama->isVisible(); },
+               [] { return QString("hidden"); });
+        panorama->move(320, 220);
+        // Two fields of view of 0.48 x 0.36 mm each way.
+        d.typeInto(panorama->xSizeEdit, "0.96");
+        d.typeInto(panorama->ySizeEdit, "0.72");
+        d.screenshot("camera-panorama");
+        const QString path = d.file("camera-panorama.png");
+        d.prompter->pathAnswers << path;
+        QTest::mouseClick(panorama->okButton, Qt::LeftButton);
+        expect("确定", "\"全景图保存成功\" and the file, the stage panel's bar at 100", [&] {
+            return prompted(d, "全景图保存成功") && QFile::exists(path) && w->microscopeWidget->progress() == 100;
+        }, [&] {
+            return QString("tiles %1 x %2, saving %3, bar %4")
+                .arg(panorama->tilesX)
+                .arg(panorama->tilesY)
+                .arg(PanoramaCameraThread::getInstance()->saving.load())
+                .arg(w->microscopeWidget->progress());
+        });
+        const QSize frame = CameraPreview::frameSize();
+        s["image"] = path;
+        s["tiles"] = QString("%1 x %2").arg(panorama->tilesX).arg(panorama->tilesY);
+        s["check"] = d.pythonCheck("保存摄像头全景拼接的图像", pngHeader,
+                                   {path, QString::number(frame.width() - frame.width() % 2),
+                                    QString::number(frame.height() / 2 * 2)});
     });
 
     d.step("摄像头: closed", [&](QJsonObject &) {

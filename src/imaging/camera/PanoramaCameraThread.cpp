@@ -1,0 +1,92 @@
+#include "PanoramaCameraThread.h"
+
+#include "ImageFiles.h"
+#include "MovingPlatform.h"
+#include "ToupCameraThread.h"
+
+#include <QDebug>
+#include <QImage>
+
+namespace {
+PanoramaCameraThread *theThread = nullptr;
+}
+
+PanoramaCameraThread *PanoramaCameraThread::getInstance()
+{
+    if (!theThread)
+        theThread = new PanoramaCameraThread();
+    return theThread;
+}
+
+void PanoramaCameraThread::resetInstance()
+{
+    delete theThread;
+    theThread = nullptr;
+}
+
+PanoramaCameraThread::~PanoramaCameraThread()
+{
+    wait();
+}
+
+bool PanoramaCameraThread::startPanorama(const Job &next, MovingPlatform *platform)
+{
+    if (!platform || next.panoramaPath.isEmpty() || next.tilesX < 1 || next.tilesY < 1 || !(next.fovX > 0) ||
+        !(next.fovY > 0))
+        return false;
+    bool idle = false;
+    if (!saving.compare_exchange_strong(idle, true))
+        return false;
+    // A run that has cleared saving may still be returning from its body.
+    wait();
+    job = next;
+    stage = platform;
+    start();
+    return true;
+}
+
+void PanoramaCameraThread::run()
+{
+    StagePanoramaRig rig(*stage);
+    bool stageFailed = false;
+    const QImage panorama = PanoramaWalk::run(
+        rig, job.tilesX, job.tilesY, job.fovX, job.fovY, [this](double percent) { Q_EMIT updataCollectProgressBar(percent); },
+        &stageFailed);
+    bool written = false;
+    if (!panorama.isNull()) {
+        QString error;
+        written = ImageFiles::write(panorama, job.panoramaPath, &error);
+        if (!written)
+            qDebug() << "panorama not written:" << job.panoramaPath << error;
+    }
+    saving.store(false);
+    if (stageFailed)
+        Q_EMIT panoramaStageFailed();
+    else if (written)
+        Q_EMIT panoramaImgDone();
+}
+
+StagePanoramaRig::StagePanoramaRig(MovingPlatform &stage)
+    : stage(stage)
+{
+}
+
+double StagePanoramaRig::position(int axis)
+{
+    return stage.getPosition(axis);
+}
+
+bool StagePanoramaRig::moveTo(int axis, double position)
+{
+    return stage.moveTo(axis, float(position)) == 0;
+}
+
+bool StagePanoramaRig::moveByDistance(int axis, double millimetres)
+{
+    return stage.moveByDistance(axis, float(millimetres)) == 0;
+}
+
+bool StagePanoramaRig::grabFrame(QImage &frame)
+{
+    return ToupCameraThread::grabFrameImage(frame);
+}

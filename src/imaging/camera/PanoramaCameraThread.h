@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PanoramaPlan.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class MovingPlatform;
+
+// The panorama's own thread: walks the stage over the tiles (PanoramaWalk), paints the frames
+// side by side and writes the image as PNG or JPG by the name's suffix. One per process, made on
+// first use by the panorama window; the stage object is shared with the stage panel, which must
+// not move it meanwhile.
+class PanoramaCameraThread : public QThread
+{
+    Q_OBJECT
+public:
+    static PanoramaCameraThread *getInstance();
+    // Waits for a run to end and deletes the instance (tests).
+    static void resetInstance();
+
+    // What one panorama takes: the file, the tile counts and the field of view in mm.
+    struct Job
+    {
+        QString panoramaPath;
+        int tilesX = 0;
+        int tilesY = 0;
+        double fovX = 0;
+        double fovY = 0;
+    };
+    // Starts a run over the stage: false (nothing started) while one runs, for tile counts below
+    // 1, a field of view not above 0, an empty file name or no stage.
+    bool startPanorama(const Job &job, MovingPlatform *stage);
+
+    // A panorama is being taken: set when a run is accepted, cleared when it ends.
+    std::atomic<bool> saving{false};
+
+Q_SIGNALS:
+    // The file was written.
+    void panoramaImgDone();
+    // Percent of the tiles taken: (k * 100) / (tilesX * tilesY) after tile k.
+    void updataCollectProgressBar(double percent);
+    // A stage move failed: the stage was sent back to its start and no file was written.
+    void panoramaStageFailed();
+
+protected:
+    void run() override;
+
+private:
+    PanoramaCameraThread() = default;
+    ~PanoramaCameraThread() override;
+
+    Job job;
+    MovingPlatform *stage = nullptr;
+};
+
+// The production rig: X (0) and Y (1) of the stage, still frames from the camera once the stage
+// stands. Results other than 0 count as refused moves.
+class StagePanoramaRig : public PanoramaRig
+{
+public:
+    explicit StagePanoramaRig(MovingPlatform &stage);
+    double position(int axis) override;
+    bool moveTo(int axis, double position) override;
+    bool moveByDistance(int axis, double millimetres) override;
+    bool grabFrame(QImage &frame) override;
+
+private:
+    MovingPlatform &stage;
+};
