@@ -262,13 +262,12 @@ TEST_F(PanoramaRefusedMoveTest, SendsTheStageBackAndWritesNoFile)
     window->ySizeEdit->setText("1.5");
     takePanorama();
     EXPECT_FALSE(QFile::exists(host.fileName));
-    // X -1.0 mm (refused, unseen by the relative move), back to X0 (refused: the run ends), then
-    // the way back to X0 and Y0.
-    EXPECT_EQ(stageMoves(), QStringList({"pPOSX=4000", "pPOSX=5000", "pPOSX=5000", "pPOSY=7000"}));
+    // X -1.0 mm (refused: the run ends after the first tile), then the way back to X0 and Y0.
+    EXPECT_EQ(stageMoves(), QStringList({"pPOSX=4000", "pPOSX=5000", "pPOSY=7000"}));
     EXPECT_TRUE(TestSupport::waitFor([this] { return !stage->isMoving(); }));
     EXPECT_DOUBLE_EQ(ZMotionSim::positionMm(0), 5.0);
     EXPECT_DOUBLE_EQ(ZMotionSim::positionMm(1), 7.0);
-    EXPECT_EQ(host.progress, (std::vector<int>{25, 50}));
+    EXPECT_EQ(host.progress, (std::vector<int>{25}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, panoramaWarningTitle);
