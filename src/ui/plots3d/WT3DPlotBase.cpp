@@ -152,6 +152,19 @@ void WT3DPlotBase::resetView()
     replot();
 }
 
+void WT3DPlotBase::calculateHull()
+{
+    // The grid 2 x y spans the frame's domain, but its heights reach the frame's height range
+    // only where 2 x y covers it: a few lines of large values (summed sensor columns) leave
+    // the grid clamped flat at one end, and the view, centred and sized on the box, would
+    // show the lines far outside it.
+    Qwt3D::SurfacePlot::calculateHull();
+    if (replots == 0)
+        return;
+    setHull(Qwt3D::ParallelEpiped(Qwt3D::Triple(frame.lineFrom, frame.spectralFrom, frame.heightFrom),
+                                  Qwt3D::Triple(frame.lineTo, frame.spectralTo, frame.heightTo)));
+}
+
 void WT3DPlotBase::paintGL()
 {
     // The coordinate system draws its parts in the order they were attached, and picks the

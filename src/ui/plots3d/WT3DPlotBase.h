@@ -81,6 +81,8 @@ protected:
     // (see paintGL), so new lines cost no list compilation and a repaint no rebuilding. The list
     // keeps only the GL state the line drawing leaves for the frame's drawing after it.
     void createData() override;
+    // The box is the replot's frame, whatever part of it the grid function's values reach.
+    void calculateHull() override;
     // Puts the line drawing first among the coordinate system's parts, where the data
     // transformation is in place and nothing of the frame has been drawn yet: the place the
     // data display list had.
