@@ -4,8 +4,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-
 #include <mutex>
 
 namespace {
@@ -44,27 +42,12 @@ void keepRendererHeap()
 
 } // namespace
 
-// The lines as a part of the coordinate system: drawn inside its drawing, with the data
-// transformation of the plot.
-class WT3DPlotBase::LineStrips : public Qwt3D::Drawable
-{
-public:
-    explicit LineStrips(WT3DPlotBase &plot) : plot(plot) {}
-    void draw() override { plot.drawLines(); }
-    void saveGLState() override {}
-    void restoreGLState() override {}
-
-private:
-    WT3DPlotBase &plot;
-};
-
 QString TimeItems::ticLabel(unsigned int idx) const
 {
     return Waterfall::timeTickLabel(labels, int(idx));
 }
 
-WT3DPlotBase::WT3DPlotBase(QWidget *parent)
-    : Qwt3D::SurfacePlot(parent), data(64), strips(std::make_unique<LineStrips>(*this))
+WT3DPlotBase::WT3DPlotBase(QWidget *parent) : Qwt3D::SurfacePlot(parent), data(64)
 {
     keepRendererHeap();
     setCoordinateStyle(Qwt3D::FRAME);
@@ -80,34 +63,17 @@ WT3DPlotBase::WT3DPlotBase(QWidget *parent)
     setZoom(StartZoom);
 }
 
-WT3DPlotBase::~WT3DPlotBase()
-{
-    coordinates()->detach(strips.get());
-}
-
-void WT3DPlotBase::setLineCount(int n)
-{
-    data.setLineCount(n);
-    verticesStale = true;
-}
+WT3DPlotBase::~WT3DPlotBase() = default;
 
 void WT3DPlotBase::setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label)
 {
-    verticesStale = data.setLine(index, x, y, label) || verticesStale;
-}
-
-void WT3DPlotBase::adoptLines(const WaterfallBatch &batch)
-{
-    data.adopt(batch);
-    verticesStale = verticesStale || !batch.lines.isEmpty();
+    data.setLine(index, x, y, label);
 }
 
 void WT3DPlotBase::replot()
 {
     ++replots;
     frame = data.frame();
-    if (verticesStale)
-        fillVertices();
     // The scale and data setters each draw at once; one repaint at the end does for all of them.
     const bool updating = updatesEnabled();
     setUpdatesEnabled(false);
@@ -165,95 +131,26 @@ void WT3DPlotBase::calculateHull()
                                   Qwt3D::Triple(frame.lineTo, frame.spectralTo, frame.heightTo)));
 }
 
-void WT3DPlotBase::paintGL()
-{
-    // The coordinate system draws its parts in the order they were attached, and picks the
-    // axes to show among all twelve on every paint: the lines go first, then the axes.
-    Qwt3D::CoordinateSystem &system = *coordinates();
-    if (system.autoDecoration()) {
-        system.detachAll();
-        system.attach(strips.get());
-        for (Qwt3D::Axis &axis : system.axes)
-            system.attach(&axis);
-    } else {
-        system.detach(strips.get());
-        system.attach(strips.get());
-    }
-    Qwt3D::SurfacePlot::paintGL();
-}
-
 void WT3DPlotBase::createData()
 {
-    // The frame's labels are drawn in the state the lines leave (smoothing on, width 1, the
-    // last line's colour): set here, before the frame, as the lines drawn here once set it.
+    // Raw data coordinates: the plot's scale and rotation apply to the whole list.
+    GLboolean smoothWas = glIsEnabled(GL_LINE_SMOOTH);
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
-    if (!counts.empty())
-        glColor4d(lastColour.redF(), lastColour.greenF(), lastColour.blueF(), lastColour.alphaF());
-}
-
-void WT3DPlotBase::fillVertices()
-{
-    // Floats, as the GL keeps vertices and colours anyway: the picture is the one of doubles.
     const QVector<QColor> &colours = data.colours();
-    size_t total = 0;
-    for (const WaterfallLine &line : data.lines())
-        total += size_t(line.x.size());
-    points.resize(3 * total);
-    pointColours.resize(4 * total);
-    starts.clear();
-    counts.clear();
-    size_t at = 0;
     for (const WaterfallLine &line : data.lines()) {
         if (line.x.isEmpty() || line.index < 0 || line.index >= colours.size())
             continue;
         const QColor &c = colours.at(line.index);
-        const float rgba[4] = {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
-        const int n = line.x.size();
-        float *v = points.data() + 3 * at;
-        float *w = pointColours.data() + 4 * at;
+        glColor4d(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+        glBegin(GL_LINE_STRIP);
         const double *x = line.x.constData();
         const double *y = line.y.constData();
-        const float position = float(line.index);
-        for (int k = 0; k < n; ++k) {
-            v[3 * k] = position;
-            v[3 * k + 1] = float(x[k]);
-            v[3 * k + 2] = float(y[k]);
-            std::copy(rgba, rgba + 4, w + 4 * k);
-        }
-        starts.push_back(int(at));
-        counts.push_back(n);
-        at += size_t(n);
-        lastColour = c;
+        const double position = line.index;
+        for (int k = 0, n = line.x.size(); k < n; ++k)
+            glVertex3d(position, x[k], y[k]);
+        glEnd();
     }
-    verticesStale = false;
-    ++fills;
-}
-
-void WT3DPlotBase::drawLines()
-{
-    if (counts.empty())
-        return;
-    // Raw data coordinates: the plot's scale and rotation apply to them.
-    GLboolean smoothWas = glIsEnabled(GL_LINE_SMOOTH);
-    glEnable(GL_LINE_SMOOTH);
-    glLineWidth(1.0f);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, points.data());
-    glColorPointer(4, GL_FLOAT, 0, pointColours.data());
-    // One draw for all lines (GL 1.4); line by line where the context lacks it.
-    using MultiDraw = void (*)(GLenum, const GLint *, const GLsizei *, GLsizei);
-    static const auto multiDraw = reinterpret_cast<MultiDraw>(context()->getProcAddress(QStringLiteral("glMultiDrawArrays")));
-    if (multiDraw) {
-        multiDraw(GL_LINE_STRIP, starts.data(), counts.data(), GLsizei(counts.size()));
-    } else {
-        for (size_t i = 0; i < counts.size(); ++i)
-            glDrawArrays(GL_LINE_STRIP, starts[i], counts[i]);
-    }
-    glPopClientAttrib();
-    glColor4d(lastColour.redF(), lastColour.greenF(), lastColour.blueF(), lastColour.alphaF());
     if (!smoothWas)
         glDisable(GL_LINE_SMOOTH);
 }

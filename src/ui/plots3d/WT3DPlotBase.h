@@ -9,9 +9,6 @@
 
 #include <QImage>
 
-#include <memory>
-#include <vector>
-
 // The grid function behind the plot's box: 2 x y on a 20 x 20 mesh. Only its extent matters; the
 // plot style draws no surface.
 class LineMapping : public Qwt3D::Function
@@ -46,11 +43,11 @@ public:
     ~WT3DPlotBase() override;
 
     int lineCount() const { return data.lineCount(); }
-    void setLineCount(int n);
+    void setLineCount(int n) { data.setLineCount(n); }
     // Fills a line (width 1, smoothed, its colour); an index of lineCount or more is ignored.
     void setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label);
     // Takes over lines a worker built.
-    void adoptLines(const WaterfallBatch &batch);
+    void adoptLines(const WaterfallBatch &batch) { data.adopt(batch); }
     const WaterfallModel &model() const { return data; }
 
     QString xTitle() const { return data.xTitle; }
@@ -60,9 +57,6 @@ public:
     bool timeAxis() const { return data.timeAxis; }
     void setTimeAxis(bool on) { data.timeAxis = on; }
 
-    // How often the lines' vertex arrays were filled: once per replot after new lines, never
-    // for a mere repaint.
-    int vertexFills() const { return fills; }
     // The box of the last replot.
     const WaterfallFrame &shownFrame() const { return frame; }
     int replotCount() const { return replots; }
@@ -77,36 +71,13 @@ public Q_SLOTS:
     void resetView();
 
 protected:
-    // The data display list holds no lines: they are drawn from vertex arrays at every repaint
-    // (see paintGL), so new lines cost no list compilation and a repaint no rebuilding. The list
-    // keeps only the GL state the line drawing leaves for the frame's drawing after it.
+    // Draws the lines in place of a surface, inside the plot's data display list.
     void createData() override;
     // The box is the replot's frame, whatever part of it the grid function's values reach.
     void calculateHull() override;
-    // Puts the line drawing first among the coordinate system's parts, where the data
-    // transformation is in place and nothing of the frame has been drawn yet: the place the
-    // data display list had.
-    void paintGL() override;
 
 private:
-    class LineStrips;
-    friend class LineStrips;
-    // Draws each line as a GL line strip from its vertex array, in raw data coordinates.
-    void drawLines();
-    // Fills the vertex arrays from the current lines and colours.
-    void fillVertices();
-
     WaterfallModel data;
     WaterfallFrame frame;
-    std::unique_ptr<LineStrips> strips;
-    // The lines as drawn, one after the other: the points (line position, x, y) and the colours
-    // as floats, and where each line starts and how many points it has.
-    std::vector<float> points;
-    std::vector<float> pointColours;
-    std::vector<int> starts;
-    std::vector<int> counts;
-    QColor lastColour;
-    bool verticesStale = true;
     int replots = 0;
-    int fills = 0;
 };
