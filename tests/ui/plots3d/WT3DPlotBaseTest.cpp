@@ -101,6 +101,30 @@ TEST(WT3DPlotBaseTest, ShowsTheEmptyBoxBeforeAnyLineAndAfterTheViewIsReset)
     }
 }
 
+TEST(WT3DPlotBaseTest, ARepaintWithoutNewLinesRebuildsNothing)
+{
+    WT3DPlotBase plot;
+    plot.resize(640, 480);
+    plot.show();
+    QVector<double> x;
+    QVector<double> y;
+    scriptedSpectrum(3, 201, &x, &y);
+    plot.setLine(0, x, y, "10:00:03");
+    plot.replot();
+    const int fills = plot.vertexFills();
+    plot.repaint();
+    plot.frameImage();
+    plot.repaint();
+    EXPECT_EQ(plot.vertexFills(), fills);
+    // A replot without new lines keeps the arrays; new lines fill them once.
+    plot.replot();
+    EXPECT_EQ(plot.vertexFills(), fills);
+    plot.setLine(1, x, y, "10:00:04");
+    plot.replot();
+    plot.repaint();
+    EXPECT_EQ(plot.vertexFills(), fills + 1);
+}
+
 TEST(WT3DPlotBaseTest, IgnoresALineAboveTheCount)
 {
     WT3DPlotBase plot;
