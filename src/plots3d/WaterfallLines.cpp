@@ -11,9 +11,12 @@ void WaterfallRanges::include(const WaterfallLine &line)
     WaterfallRanges own;
     own.spectralMin = std::min(line.x.first(), line.x.last());
     own.spectralMax = std::max(line.x.first(), line.x.last());
-    const auto [low, high] = std::minmax_element(line.y.constBegin(), line.y.constEnd());
-    own.intensityMin = *low;
-    own.intensityMax = *high;
+    own.intensityMin = line.y.first();
+    own.intensityMax = line.y.first();
+    for (double v : line.y) {
+        own.intensityMax = std::max(own.intensityMax, v);
+        own.intensityMin = std::min(own.intensityMin, v);
+    }
     own.measured = true;
     include(own);
 }
