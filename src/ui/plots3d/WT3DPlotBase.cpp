@@ -4,7 +4,6 @@
 
 #include <malloc.h>
 
-
 #include <mutex>
 
 namespace {
@@ -166,10 +165,11 @@ void WT3DPlotBase::calculateHull()
 
 void WT3DPlotBase::paintGL()
 {
-    // The coordinate system draws its parts in the order they were attached, and picks the
-    // axes to show among all twelve on every paint: the lines go first, then the axes.
+    // The coordinate system draws its parts in the order they were attached, and with a frame
+    // or box picks the axes to show among all twelve on every paint: the lines go first, then
+    // the axes.
     Qwt3D::CoordinateSystem &system = *coordinates();
-    if (system.autoDecoration()) {
+    if (system.style() != Qwt3D::NOCOORD && system.autoDecoration()) {
         system.detachAll();
         system.attach(linePart.get());
         for (Qwt3D::Axis &axis : system.axes)

@@ -36,8 +36,8 @@ private:
 
 // A reusable 3-D line plot: lineCount coloured lines side by side (line i at position i of the
 // X axes), the spectral values along the Y axes and the intensity along the Z axes, in a
-// rotatable frame. The lines are drawn by the plot itself as GL line strips; setting lines and
-// adopting built ones happen in the GUI thread only.
+// rotatable frame. The lines are drawn by the plot itself from vertex arrays, as smoothed GL
+// lines; setting lines and adopting built ones happen in the GUI thread only.
 class WT3DPlotBase : public Qwt3D::SurfacePlot
 {
     Q_OBJECT
