@@ -78,8 +78,8 @@ static void BM_3DViewBuildLines(benchmark::State &state)
 }
 BENCHMARK(BM_3DViewBuildLines)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-// The GUI thread's share: the built lines adopted, the replot (grid, scales, the lines' display
-// list) and one repaint of a shown 1000 x 700 plot, finished on the renderer.
+// The GUI thread's share: the built lines adopted, the replot (grid, scales, the lines' vertex
+// arrays) and one repaint of a shown 1000 x 700 plot, finished on the renderer.
 static void BM_3DViewAdoptReplotRepaint(benchmark::State &state)
 {
     if (!hasDisplay(state))

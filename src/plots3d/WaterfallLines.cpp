@@ -4,22 +4,31 @@
 
 void WaterfallRanges::include(const WaterfallLine &line)
 {
-    if (line.x.isEmpty())
+    if (line.x.isEmpty() || line.y.isEmpty())
         return;
     // The spectral axis is ascending in wavelength and descending in wave number: the ends
     // of the line bound it either way.
-    const double first = line.x.first();
-    const double last = line.x.last();
-    spectralMin = std::min({spectralMin, first, last});
-    spectralMax = std::max({spectralMax, first, last});
+    WaterfallRanges own;
+    own.spectralMin = std::min(line.x.first(), line.x.last());
+    own.spectralMax = std::max(line.x.first(), line.x.last());
+    own.intensityMin = line.y.first();
+    own.intensityMax = line.y.first();
     for (double v : line.y) {
-        intensityMax = std::max(intensityMax, v);
-        intensityMin = std::min(intensityMin, v);
+        own.intensityMax = std::max(own.intensityMax, v);
+        own.intensityMin = std::min(own.intensityMin, v);
     }
+    own.measured = true;
+    include(own);
 }
 
 void WaterfallRanges::include(const WaterfallRanges &other)
 {
+    if (!other.measured)
+        return;
+    if (!measured) {
+        *this = other;
+        return;
+    }
     spectralMin = std::min(spectralMin, other.spectralMin);
     spectralMax = std::max(spectralMax, other.spectralMax);
     intensityMin = std::min(intensityMin, other.intensityMin);
@@ -47,7 +56,10 @@ WaterfallLine buildLine(int index, const QVector<double> &x, const QVector<doubl
     return line;
 }
 
-WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount)
+namespace {
+// The box for the ranges; boxHeight chooses the box's height (margins included) over the
+// data's intensity width in the scale rule.
+WaterfallFrame frameOf(const WaterfallRanges &ranges, int lineCount, bool boxHeight)
 {
     WaterfallFrame f;
     const double n = std::max(lineCount, 1);
@@ -69,7 +81,7 @@ WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount)
     f.heightTo = ranges.intensityMax + 100;
     // A flat spectrum or a single point counts as width 1, so the box keeps a finite shape.
     double s = ranges.spectralMax - ranges.spectralMin;
-    double h = ranges.intensityMax - ranges.intensityMin;
+    double h = boxHeight ? f.heightTo - f.heightFrom : ranges.intensityMax - ranges.intensityMin;
     if (s <= 0)
         s = 1;
     if (h <= 0)
@@ -84,6 +96,17 @@ WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount)
         f.scaleZ = 1;
     }
     return f;
+}
+} // namespace
+
+WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount)
+{
+    return frameOf(ranges, lineCount, false);
+}
+
+WaterfallFrame orderFrameFor(const WaterfallRanges &ranges, int lineCount)
+{
+    return frameOf(ranges, lineCount, true);
 }
 
 QString spectralTitle(int unit)

@@ -20,7 +20,9 @@ struct WaterfallLine
 };
 
 // The extent of the data drawn so far. Minima start at 65535 and maxima at 0; the ranges are
-// empty while both maxima are 0.
+// empty while both maxima are 0. The first line with points sets the ranges to its own extent
+// (summed sensor columns lie wholly above 65535, and a minimum kept there would give the box
+// a floor far below the data).
 struct WaterfallRanges
 {
     static constexpr double StartMin = 65535.0;
@@ -29,6 +31,8 @@ struct WaterfallRanges
     double spectralMax = StartMax;
     double intensityMin = StartMin;
     double intensityMax = StartMax;
+    // Whether any point was included since the start or the last reset.
+    bool measured = false;
 
     bool empty() const { return spectralMax == 0.0 && intensityMax == 0.0; }
     void reset() { *this = WaterfallRanges(); }
@@ -68,6 +72,10 @@ WaterfallLine buildLine(int index, const QVector<double> &x, const QVector<doubl
 // width counted as 1) the scale (s/n, 1, s/h) when s > h, else (h/n, h/s, 1). Empty: 0..n by
 // 0..2048, heights 0..2048, scale (30, 1, 1).
 WaterfallFrame frameFor(const WaterfallRanges &ranges, int lineCount);
+// The box for lines in line order (no time axis): as frameFor, but h is the box's own height,
+// the data's width plus both margins of 100. Summed sensor columns are nearly flat, and their
+// width alone would stretch the margins into a box hundreds of times taller than wide.
+WaterfallFrame orderFrameFor(const WaterfallRanges &ranges, int lineCount);
 // The line-axis titles of the spectral unit of the plot pages: 0 "Pixel", 2 "Raman Shift(cm-1)",
 // 3 "Wave Number(cm-1)", any other "Wavelength(nm)".
 QString spectralTitle(int unit);
@@ -98,7 +106,11 @@ public:
     const WaterfallRanges &ranges() const { return extent; }
     const QVector<WaterfallLine> &lines() const { return drawn; }
     const QVector<QColor> &colours() const { return lineColours; }
-    WaterfallFrame frame() const { return Waterfall::frameFor(extent, count); }
+    // The box of the current ranges: frameFor with a time axis, orderFrameFor without.
+    WaterfallFrame frame() const
+    {
+        return timeAxis ? Waterfall::frameFor(extent, count) : Waterfall::orderFrameFor(extent, count);
+    }
     // Label of major tick k of the time axis: line k's time for 0 < k < 64, else empty.
     QString timeTickLabel(int k) const;
     QStringList timeLabels() const { return labels; }

@@ -97,6 +97,44 @@ TEST(WaterfallLines, RangesGrowWithEveryLineAndResetWithTheCount)
     EXPECT_TRUE(model.lines().at(20).x.isEmpty());
 }
 
+TEST(WaterfallLines, TheFirstLineSetsTheRangesWhereverItsValuesLie)
+{
+    // The start values 65535 and 0 bound nothing: data wholly above or below them give the
+    // ranges of the data alone, in one model and in a batch built apart and adopted.
+    const struct
+    {
+        const char *name;
+        QVector<double> x, y1, y2;
+        double sMin, sMax, iMin, iMax;
+    } cases[] = {
+        {"summed columns above 65535", {340, 660, 975}, {240000, 250000, 245000}, {238000, 241000, 239000},
+         340, 975, 238000, 250000},
+        {"wave numbers above 65535", {70000, 69000}, {10, 20}, {15, 30}, 69000, 70000, 10, 30},
+        {"only negative values", {400, 500}, {-300, -50}, {-200, -120}, 400, 500, -300, -50},
+        {"a spectrum of the workbench", {400, 700, 1000}, {200, 575, 300}, {220, 600, 310}, 400, 1000, 200, 600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterfallModel model(4);
+        ASSERT_TRUE(model.setLine(0, c.x, c.y1, "a"));
+        ASSERT_TRUE(model.setLine(1, c.x, c.y2, "b"));
+        WaterfallBatch batch;
+        batch.lines << Waterfall::buildLine(0, c.x, c.y1, "a") << Waterfall::buildLine(1, c.x, c.y2, "b");
+        for (const WaterfallLine &line : batch.lines)
+            batch.ranges.include(line);
+        WaterfallModel adopted(4);
+        adopted.adopt(batch);
+        for (const WaterfallRanges &r : {model.ranges(), adopted.ranges()}) {
+            EXPECT_DOUBLE_EQ(r.spectralMin, c.sMin);
+            EXPECT_DOUBLE_EQ(r.spectralMax, c.sMax);
+            EXPECT_DOUBLE_EQ(r.intensityMin, c.iMin);
+            EXPECT_DOUBLE_EQ(r.intensityMax, c.iMax);
+        }
+        EXPECT_DOUBLE_EQ(model.frame().heightFrom, c.iMin - 100);
+        EXPECT_DOUBLE_EQ(model.frame().heightTo, c.iMax + 100);
+    }
+}
+
 TEST(WaterfallLines, ALineTakesTheCommonPointsAndAnEmptyOneLeavesTheRanges)
 {
     WaterfallModel model;
@@ -194,6 +232,54 @@ TEST(WaterfallFrame, TheScaleRuleMakesTheWiderRangeTheCubesSide)
         EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + 100);
         EXPECT_TRUE(std::isfinite(f.scaleX) && std::isfinite(f.scaleY) && std::isfinite(f.scaleZ));
     }
+}
+
+TEST(WaterfallFrame, LinesInLineOrderSizeTheCubeOnTheBoxHeight)
+{
+    // Worked by hand: s the spectral width, b the box height (intensity width + 2 x 100).
+    const struct
+    {
+        const char *name;
+        double sMin, sMax, iMin, iMax;
+        int n;
+        double sx, sy, sz;
+    } cases[] = {
+        // nearly flat sums: s = 634.57 > b = 200.5: (634.57/8, 1, 634.57/200.5)
+        {"flat sums", 340, 974.57, 246000, 246000.5, 8, 634.57 / 8, 1, 634.57 / 200.5},
+        // s = 100 <= b = 1200: (1200/4, 1200/100, 1)
+        {"tall", 500, 600, 0, 1000, 4, 300, 12, 1},
+        // one wavelength: s counts as 1, b = 250
+        {"single wavelength", 532, 532, 0, 50, 64, 250.0 / 64, 250, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterfallRanges r;
+        r.spectralMin = c.sMin;
+        r.spectralMax = c.sMax;
+        r.intensityMin = c.iMin;
+        r.intensityMax = c.iMax;
+        r.measured = true;
+        const WaterfallFrame f = Waterfall::orderFrameFor(r, c.n);
+        EXPECT_DOUBLE_EQ(f.scaleX, c.sx);
+        EXPECT_DOUBLE_EQ(f.scaleY, c.sy);
+        EXPECT_DOUBLE_EQ(f.scaleZ, c.sz);
+        EXPECT_DOUBLE_EQ(f.heightFrom, c.iMin - 100);
+        EXPECT_DOUBLE_EQ(f.heightTo, c.iMax + 100);
+        // The box, scaled, is a cube: its three sides are equal.
+        const double side = (f.lineTo - f.lineFrom) * f.scaleX;
+        EXPECT_NEAR((f.spectralTo - f.spectralFrom > 0 ? f.spectralTo - f.spectralFrom : 1) * f.scaleY, side, 1e-9 * side);
+        EXPECT_NEAR((f.heightTo - f.heightFrom) * f.scaleZ, side, 1e-9 * side);
+    }
+    // The waterfall (a time axis) keeps the data-width rule; the empty box is the same for both.
+    WaterfallModel model(8);
+    model.setLine(0, {340, 974.57}, {246000, 246000.5}, "a");
+    EXPECT_DOUBLE_EQ(model.frame().scaleZ, 634.57 / 200.5);
+    model.timeAxis = true;
+    EXPECT_DOUBLE_EQ(model.frame().scaleZ, 634.57 / 0.5);
+    model.resetRanges();
+    EXPECT_DOUBLE_EQ(model.frame().scaleX, 30);
+    model.timeAxis = false;
+    EXPECT_DOUBLE_EQ(model.frame().scaleX, 30);
 }
 
 TEST(WaterfallTimeLabels, OnlyTicksOneToSixtyThreeAreLabelled)

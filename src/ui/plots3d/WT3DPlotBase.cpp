@@ -42,12 +42,27 @@ void keepRendererHeap()
 
 } // namespace
 
+// The lines as a part of the coordinate system: drawn inside its drawing, with the data
+// transformation of the plot.
+class WT3DPlotBase::LineStrips : public Qwt3D::Drawable
+{
+public:
+    explicit LineStrips(WT3DPlotBase &plot) : plot(plot) {}
+    void draw() override { plot.drawLines(); }
+    void saveGLState() override {}
+    void restoreGLState() override {}
+
+private:
+    WT3DPlotBase &plot;
+};
+
 QString TimeItems::ticLabel(unsigned int idx) const
 {
     return Waterfall::timeTickLabel(labels, int(idx));
 }
 
-WT3DPlotBase::WT3DPlotBase(QWidget *parent) : Qwt3D::SurfacePlot(parent), data(64)
+WT3DPlotBase::WT3DPlotBase(QWidget *parent)
+    : Qwt3D::SurfacePlot(parent), data(64), linePart(std::make_unique<LineStrips>(*this))
 {
     keepRendererHeap();
     setCoordinateStyle(Qwt3D::FRAME);
@@ -63,17 +78,34 @@ WT3DPlotBase::WT3DPlotBase(QWidget *parent) : Qwt3D::SurfacePlot(parent), data(6
     setZoom(StartZoom);
 }
 
-WT3DPlotBase::~WT3DPlotBase() = default;
+WT3DPlotBase::~WT3DPlotBase()
+{
+    coordinates()->detach(linePart.get());
+}
+
+void WT3DPlotBase::setLineCount(int n)
+{
+    data.setLineCount(n);
+    verticesStale = true;
+}
 
 void WT3DPlotBase::setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label)
 {
-    data.setLine(index, x, y, label);
+    verticesStale = data.setLine(index, x, y, label) || verticesStale;
+}
+
+void WT3DPlotBase::adoptLines(const WaterfallBatch &batch)
+{
+    data.adopt(batch);
+    verticesStale = verticesStale || !batch.lines.isEmpty();
 }
 
 void WT3DPlotBase::replot()
 {
     ++replots;
     frame = data.frame();
+    if (verticesStale)
+        fillVertices();
     // The scale and data setters each draw at once; one repaint at the end does for all of them.
     const bool updating = updatesEnabled();
     setUpdatesEnabled(false);
@@ -118,26 +150,109 @@ void WT3DPlotBase::resetView()
     replot();
 }
 
+void WT3DPlotBase::calculateHull()
+{
+    // The grid 2 x y spans the frame's domain, but its heights reach the frame's height range
+    // only where 2 x y covers it: a few lines of large values (summed sensor columns) leave
+    // the grid clamped flat at one end, and the view, centred and sized on the box, would
+    // show the lines far outside it.
+    Qwt3D::SurfacePlot::calculateHull();
+    if (replots == 0)
+        return;
+    setHull(Qwt3D::ParallelEpiped(Qwt3D::Triple(frame.lineFrom, frame.spectralFrom, frame.heightFrom),
+                                  Qwt3D::Triple(frame.lineTo, frame.spectralTo, frame.heightTo)));
+}
+
+void WT3DPlotBase::paintGL()
+{
+    // The coordinate system draws its parts in the order they were attached, and with a frame
+    // or box picks the axes to show among all twelve on every paint: the lines go first, then
+    // the axes.
+    Qwt3D::CoordinateSystem &system = *coordinates();
+    if (system.style() != Qwt3D::NOCOORD && system.autoDecoration()) {
+        system.detachAll();
+        system.attach(linePart.get());
+        for (Qwt3D::Axis &axis : system.axes)
+            system.attach(&axis);
+    } else {
+        system.detach(linePart.get());
+        system.attach(linePart.get());
+    }
+    Qwt3D::SurfacePlot::paintGL();
+}
+
 void WT3DPlotBase::createData()
 {
-    // Raw data coordinates: the plot's scale and rotation apply to the whole list.
-    GLboolean smoothWas = glIsEnabled(GL_LINE_SMOOTH);
+    // The frame's labels are drawn in the state the lines leave (smoothing on, width 1, the
+    // last line's colour): set here, before the frame, as the lines drawn here once set it.
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
+    if (!strips.empty()) {
+        const QColor &c = strips.back().colour;
+        glColor4d(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+    }
+}
+
+void WT3DPlotBase::fillVertices()
+{
+    // Floats, as the GL keeps vertices anyway: the picture is the one of double vertices.
     const QVector<QColor> &colours = data.colours();
+    size_t total = 0;
+    for (const WaterfallLine &line : data.lines())
+        total += size_t(line.x.size());
+    points.resize(3 * total);
+    segmentEnds.clear();
+    segmentEnds.reserve(2 * total);
+    strips.clear();
+    unsigned int at = 0;
     for (const WaterfallLine &line : data.lines()) {
         if (line.x.isEmpty() || line.index < 0 || line.index >= colours.size())
             continue;
-        const QColor &c = colours.at(line.index);
-        glColor4d(c.redF(), c.greenF(), c.blueF(), c.alphaF());
-        glBegin(GL_LINE_STRIP);
+        const int n = line.x.size();
+        float *v = points.data() + 3 * size_t(at);
         const double *x = line.x.constData();
         const double *y = line.y.constData();
-        const double position = line.index;
-        for (int k = 0, n = line.x.size(); k < n; ++k)
-            glVertex3d(position, x[k], y[k]);
-        glEnd();
+        const float position = float(line.index);
+        for (int k = 0; k < n; ++k) {
+            v[3 * k] = position;
+            v[3 * k + 1] = float(x[k]);
+            v[3 * k + 2] = float(y[k]);
+        }
+        // A strip as its segments: Mesa's renderer draws separate segments markedly faster
+        // than strips from arrays, and smoothed lines are drawn segment by segment either way.
+        Strip strip;
+        strip.colour = colours.at(line.index);
+        strip.firstIndex = int(segmentEnds.size());
+        for (int k = 0; k + 1 < n; ++k) {
+            segmentEnds.push_back(at + unsigned(k));
+            segmentEnds.push_back(at + unsigned(k) + 1);
+        }
+        strip.indexCount = int(segmentEnds.size()) - strip.firstIndex;
+        strips.push_back(strip);
+        at += unsigned(n);
     }
+    verticesStale = false;
+    ++fills;
+}
+
+void WT3DPlotBase::drawLines()
+{
+    if (strips.empty())
+        return;
+    // Raw data coordinates: the plot's scale and rotation apply to them.
+    GLboolean smoothWas = glIsEnabled(GL_LINE_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    for (const Strip &strip : strips) {
+        const QColor &c = strip.colour;
+        glColor4d(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+        if (strip.indexCount > 0)
+            glDrawElements(GL_LINES, strip.indexCount, GL_UNSIGNED_INT, segmentEnds.data() + strip.firstIndex);
+    }
+    glPopClientAttrib();
     if (!smoothWas)
         glDisable(GL_LINE_SMOOTH);
 }

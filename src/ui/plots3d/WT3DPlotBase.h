@@ -9,6 +9,9 @@
 
 #include <QImage>
 
+#include <memory>
+#include <vector>
+
 // The grid function behind the plot's box: 2 x y on a 20 x 20 mesh. Only its extent matters; the
 // plot style draws no surface.
 class LineMapping : public Qwt3D::Function
@@ -33,8 +36,8 @@ private:
 
 // A reusable 3-D line plot: lineCount coloured lines side by side (line i at position i of the
 // X axes), the spectral values along the Y axes and the intensity along the Z axes, in a
-// rotatable frame. The lines are drawn by the plot itself as GL line strips; setting lines and
-// adopting built ones happen in the GUI thread only.
+// rotatable frame. The lines are drawn by the plot itself from vertex arrays, as smoothed GL
+// lines; setting lines and adopting built ones happen in the GUI thread only.
 class WT3DPlotBase : public Qwt3D::SurfacePlot
 {
     Q_OBJECT
@@ -43,11 +46,11 @@ public:
     ~WT3DPlotBase() override;
 
     int lineCount() const { return data.lineCount(); }
-    void setLineCount(int n) { data.setLineCount(n); }
+    void setLineCount(int n);
     // Fills a line (width 1, smoothed, its colour); an index of lineCount or more is ignored.
     void setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label);
     // Takes over lines a worker built.
-    void adoptLines(const WaterfallBatch &batch) { data.adopt(batch); }
+    void adoptLines(const WaterfallBatch &batch);
     const WaterfallModel &model() const { return data; }
 
     QString xTitle() const { return data.xTitle; }
@@ -57,6 +60,9 @@ public:
     bool timeAxis() const { return data.timeAxis; }
     void setTimeAxis(bool on) { data.timeAxis = on; }
 
+    // How often the lines' vertex arrays were filled: once per replot after new lines, never
+    // for a mere repaint.
+    int vertexFills() const { return fills; }
     // The box of the last replot.
     const WaterfallFrame &shownFrame() const { return frame; }
     int replotCount() const { return replots; }
@@ -71,11 +77,40 @@ public Q_SLOTS:
     void resetView();
 
 protected:
-    // Draws the lines in place of a surface, inside the plot's data display list.
+    // The data display list holds no lines: they are drawn from vertex arrays at every repaint
+    // (see paintGL), so new lines cost no list compilation and a repaint no rebuilding. The list
+    // keeps only the GL state the line drawing leaves for the frame's drawing after it.
     void createData() override;
+    // Puts the line drawing first among the coordinate system's parts, where the data
+    // transformation is in place and nothing of the frame has been drawn yet: the place the
+    // data display list had.
+    void paintGL() override;
+    // The box is the replot's frame, whatever part of it the grid function's values reach.
+    void calculateHull() override;
 
 private:
+    class LineStrips;
+    friend class LineStrips;
+    // Draws each line's segments from the vertex arrays, in raw data coordinates.
+    void drawLines();
+    // Fills the vertex arrays from the current lines and colours.
+    void fillVertices();
+
     WaterfallModel data;
     WaterfallFrame frame;
+    std::unique_ptr<LineStrips> linePart;
+    // The lines as drawn, one after the other: the points (line position, x, y) as floats, and
+    // for each line its colour, the first of its segments' end indices and their count.
+    struct Strip
+    {
+        QColor colour;
+        int firstIndex = 0;
+        int indexCount = 0;
+    };
+    std::vector<float> points;
+    std::vector<unsigned int> segmentEnds;
+    std::vector<Strip> strips;
+    bool verticesStale = true;
     int replots = 0;
+    int fills = 0;
 };

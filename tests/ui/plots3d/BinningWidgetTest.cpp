@@ -9,6 +9,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 namespace {
 // A workbench whose answers the test sets, recording the locks of its controls.
 class ScriptedAreaScanHost : public AreaScanHost
@@ -159,6 +163,92 @@ TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
     EXPECT_TRUE(window.logText().endsWith("采集失败"));
     EXPECT_EQ(sdk->callCount("getColumnSpectrum", 0), 0);
     EXPECT_EQ(window.progressValue(), 0);
+}
+
+TEST_F(BinningWidgetTest, BinnedLinesFillTheFrameAtEveryLineCount)
+{
+    // A full-size sensor: 2048 pixels from 340 nm at a dark level of 30000 counts, so the sums
+    // of 2 .. 64 columns lie far above what the 3-D view's spectra reach.
+    ZelSimDeviceScript s;
+    s.channels = { { "AREA", "AR~0003" } };
+    s.pixelCount = 2048;
+    s.wavelengthPolynomial = { 340.0, 0.31 };
+    s.darkLevel = 30000;
+    host.settings.deviceKey = openUsb(1, s);
+    BinningWidget window(host);
+    window.resize(1100, 760);
+    window.show();
+    sdk->queueRawInput(1, 0x81, QByteArray("\x01", 1));
+    window.onCollectBinningClicked();
+    ASSERT_EQ(window.plot()->model().lineCount(), 64);
+
+    const struct
+    {
+        int comboIndex;
+        int lines;
+    } cases[] = { { 0, 2 }, { 2, 8 }, { 5, 64 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString("x%1").arg(c.lines).toStdString());
+        window.findChild<QComboBox *>()->setCurrentIndex(c.comboIndex);
+        WT3DPlotBase *plot = window.plot();
+        ASSERT_EQ(plot->model().lineCount(), c.lines);
+        // The heights of the box from the columns themselves: each line sums 64 / n columns.
+        const QVector<QVector<double>> &columns = window.columnSpectra();
+        double low = std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::lowest();
+        for (int l = 0; l < c.lines; ++l) {
+            for (int i = 0; i < columns[0].size(); ++i) {
+                double sum = 0;
+                for (int k = 0; k < 64 / c.lines; ++k)
+                    sum += columns[l * (64 / c.lines) + k][i];
+                low = std::min(low, sum);
+                high = std::max(high, sum);
+            }
+        }
+        const WaterfallFrame &frame = plot->shownFrame();
+        EXPECT_DOUBLE_EQ(frame.heightFrom, low - 100);
+        EXPECT_DOUBLE_EQ(frame.heightTo, high + 100);
+        // The drawn box is that frame, not the part of it the grid function reaches.
+        const Qwt3D::ParallelEpiped hull = plot->hull();
+        EXPECT_DOUBLE_EQ(hull.minVertex.x, 0);
+        EXPECT_DOUBLE_EQ(hull.maxVertex.x, c.lines);
+        EXPECT_DOUBLE_EQ(hull.minVertex.y, frame.spectralFrom);
+        EXPECT_DOUBLE_EQ(hull.maxVertex.y, frame.spectralTo);
+        EXPECT_DOUBLE_EQ(hull.minVertex.z, frame.heightFrom);
+        EXPECT_DOUBLE_EQ(hull.maxVertex.z, frame.heightTo);
+
+        // The lines lie inside the picture and fill a good part of it: neither a speck in a
+        // corner nor zoomed past its edges. A line pixel has its line's colour (the labels'
+        // smoothed text has coloured fringes too).
+        const QImage image = plot->frameImage();
+        const QVector<QColor> &colours = plot->model().colours();
+        auto isLine = [&](const QColor &p) {
+            for (const QColor &l : colours)
+                if (std::abs(p.red() - l.red()) <= 2 && std::abs(p.green() - l.green()) <= 2 &&
+                    std::abs(p.blue() - l.blue()) <= 2)
+                    return true;
+            return false;
+        };
+        int coloured = 0;
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (!isLine(image.pixelColor(x, y)))
+                    continue;
+                ++coloured;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_GT(coloured, 50);
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, image.width() - 1);
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom, image.height() - 1);
+        EXPECT_GT(right - left, image.width() / 3) << left << ".." << right << " of " << image.width();
+        EXPECT_GT(bottom - top, image.height() / 10) << top << ".." << bottom << " of " << image.height();
+    }
 }
 
 TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)

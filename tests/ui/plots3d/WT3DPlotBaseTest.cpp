@@ -69,12 +69,19 @@ TEST(WT3DPlotBaseTest, ShowsTheEmptyBoxBeforeAnyLineAndAfterTheViewIsReset)
     QVector<double> y;
     scriptedSpectrum(0, 601, &x, &y); // 400..1000 nm, 200..575
     plot.setLine(0, x, y, "10:00:00");
+    // The waterfall's time axis: s = 600 > h = 375: scale (600/64, 1, 600/375); heights clamped
+    // to 100..675.
+    plot.setTimeAxis(true);
     plot.replot();
-    // s = 600 > h = 375: scale (600/64, 1, 600/375); heights clamped to 100..675.
     expectHull(plot, 0, 64, 400, 1000, 100, 675);
     EXPECT_DOUBLE_EQ(plot.xScale(), 600.0 / 64);
     EXPECT_DOUBLE_EQ(plot.yScale(), 1);
     EXPECT_DOUBLE_EQ(plot.zScale(), 1.6);
+    // In line order the box's own height b = 575 sizes the cube: (600/64, 1, 600/575).
+    plot.setTimeAxis(false);
+    plot.replot();
+    expectHull(plot, 0, 64, 400, 1000, 100, 675);
+    EXPECT_DOUBLE_EQ(plot.zScale(), 600.0 / 575);
     for (const Qwt3D::Axis &axis : plot.coordinates()->axes) {
         EXPECT_EQ(axis.majors(), 5);
         EXPECT_EQ(axis.minors(), 5);
@@ -92,6 +99,30 @@ TEST(WT3DPlotBaseTest, ShowsTheEmptyBoxBeforeAnyLineAndAfterTheViewIsReset)
         SCOPED_TRACE("after the reset");
         expectEmptyBox(plot);
     }
+}
+
+TEST(WT3DPlotBaseTest, ARepaintWithoutNewLinesRebuildsNothing)
+{
+    WT3DPlotBase plot;
+    plot.resize(640, 480);
+    plot.show();
+    QVector<double> x;
+    QVector<double> y;
+    scriptedSpectrum(3, 201, &x, &y);
+    plot.setLine(0, x, y, "10:00:03");
+    plot.replot();
+    const int fills = plot.vertexFills();
+    plot.repaint();
+    plot.frameImage();
+    plot.repaint();
+    EXPECT_EQ(plot.vertexFills(), fills);
+    // A replot without new lines keeps the arrays; new lines fill them once.
+    plot.replot();
+    EXPECT_EQ(plot.vertexFills(), fills);
+    plot.setLine(1, x, y, "10:00:04");
+    plot.replot();
+    plot.repaint();
+    EXPECT_EQ(plot.vertexFills(), fills + 1);
 }
 
 TEST(WT3DPlotBaseTest, IgnoresALineAboveTheCount)
