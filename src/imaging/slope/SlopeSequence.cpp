@@ -66,6 +66,14 @@ int SlopeSequence::start()
 
 SlopeStepResult SlopeSequence::runStep()
 {
+    // The step period only estimates how long an acquisition takes: a slower device or a busy
+    // machine would hand the step the record before, as a reference or as the zero check.
+    if (sequenceStep >= 1 && sequenceStep <= 8 && host.acquisitionRunning()) {
+        SlopeStepResult result;
+        result.nextTimerMs = acquisitionWaitMs;
+        result.waited = true;
+        return result;
+    }
     switch (sequenceStep) {
     case 1:
         highCount = 0;
