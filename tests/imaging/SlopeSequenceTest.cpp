@@ -49,6 +49,7 @@ TEST_F(SlopeSequenceTest, WholeSequenceInItsOrder)
     EXPECT_EQ(r.nextTimerMs, 0);
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_EQ(host.take(), (QStringList { "grid 20 1 5 1", "scan" }));
+    EXPECT_TRUE(sequence.awaitingScan);
     EXPECT_EQ(project.pointCount, 20);
     EXPECT_EQ(project.pathLength, 5.0);
     EXPECT_EQ(sequence.sequenceStep, 4);

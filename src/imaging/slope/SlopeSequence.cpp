@@ -44,6 +44,7 @@ SlopeStepResult SlopeSequence::stop(const QString &error)
 int SlopeSequence::start()
 {
     sequenceStep = 0;
+    awaitingScan = false;
     startError.clear();
     host.setIntegrationTimeUs(10000);
     host.pause(100);
@@ -94,6 +95,7 @@ SlopeStepResult SlopeSequence::runStep()
         sequenceStep = 4;
         if (!host.startScan())
             return stop(text("平台移动失败，测量已停止"));
+        awaitingScan = true;
         return {};
     }
     case 4: {
@@ -137,6 +139,7 @@ SlopeStepResult SlopeSequence::runStep()
         sequenceStep = 8;
         if (!host.startScan())
             return stop(text("平台移动失败，测量已停止"));
+        awaitingScan = true;
         return {};
     case 8: {
         exportPositions = positions;

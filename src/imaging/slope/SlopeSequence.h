@@ -39,6 +39,8 @@ public:
     bool readScanGroup(double wavelength);
 
     int sequenceStep = 0;
+    // A scan of the sequence (coarse or fine) runs on the stage panel: its end is awaited.
+    bool awaitingScan = false;
     int stepPeriod = 3000;
     double lowThreshold = 0;
     double highThreshold = 0;
