@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
+#include "DataSource.h"
 #include "DeviceSession.h"
 #include "MicroscopeWidget.h"
 #include "MotorNewProjectWidget.h"
@@ -17,14 +18,15 @@
 #include "StepperMotor.h"
 #include "ZelSimDeviceScript.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
