@@ -53,6 +53,13 @@ public:
     }
     bool startScan() override { calls << "scan"; return true; }
     void pause(int ms) override { calls << QString("pause %1").arg(ms); }
+    bool acquisitionRunning() const override
+    {
+        if (busyChecks <= 0)
+            return false;
+        --busyChecks;
+        return true;
+    }
 
     QStringList take()
     {
@@ -66,6 +73,7 @@ public:
     int average = 1;
     int raw = 0;
     int movesLeft = -1;  // negative: every move succeeds
+    mutable int busyChecks = 0;  // the next checks that find an acquisition still running
     QVector<double> processed { 0.01, -0.2, 0.3 };
     QVector<SlopeScanMember> group;
 };

@@ -49,6 +49,7 @@ TEST_F(SlopeSequenceTest, WholeSequenceInItsOrder)
     EXPECT_EQ(r.nextTimerMs, 0);
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_EQ(host.take(), (QStringList { "grid 20 1 5 1", "scan" }));
+    EXPECT_TRUE(sequence.awaitingScan);
     EXPECT_EQ(project.pointCount, 20);
     EXPECT_EQ(project.pathLength, 5.0);
     EXPECT_EQ(sequence.sequenceStep, 4);
@@ -94,6 +95,29 @@ TEST_F(SlopeSequenceTest, WholeSequenceInItsOrder)
     EXPECT_DOUBLE_EQ(sequence.unadjustedValues[0], 0.0);
     EXPECT_DOUBLE_EQ(sequence.values[0], 0.0);
     EXPECT_DOUBLE_EQ(sequence.values[10], 0.03 * 11 - 0.06);
+}
+
+TEST_F(SlopeSequenceTest, AStepWaitsForTheAcquisitionItReads)
+{
+    ASSERT_EQ(sequence.start(), 3000);
+    host.take();
+    // The acquisition of the start is still under way twice: the dark reference waits for its record.
+    host.busyChecks = 2;
+    for (int i = 0; i < 2; ++i) {
+        const SlopeStepResult r = sequence.runStep();
+        EXPECT_TRUE(r.waited);
+        EXPECT_EQ(r.nextTimerMs, SlopeSequence::acquisitionWaitMs);
+        EXPECT_EQ(sequence.sequenceStep, 1);
+    }
+    EXPECT_TRUE(host.take().isEmpty());
+    const SlopeStepResult r = sequence.runStep();
+    EXPECT_FALSE(r.waited);
+    EXPECT_EQ(r.nextTimerMs, 6000);
+    EXPECT_EQ(host.take(), (QStringList { "dark 1", "xenon on", "pause 500", "collect" }));
+    // Idle, nothing is waited for.
+    sequence.sequenceStep = 0;
+    host.busyChecks = 1;
+    EXPECT_FALSE(sequence.runStep().waited);
 }
 
 TEST_F(SlopeSequenceTest, FlashRulesByHighCount)

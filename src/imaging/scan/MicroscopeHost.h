@@ -69,8 +69,11 @@ public:
     virtual void setSavedFrames(int frames) { Q_UNUSED(frames); }
     // The window's three plot display actions.
     virtual void setDisplayActionsEnabled(bool on) { Q_UNUSED(on); }
-    // The plot ranges after a complete scan, and what follows it (the slope in its running mode).
+    // The plot ranges after a complete scan.
     virtual void showScanResult() {}
+    // A scan has ended: completed (every point taken, the stage back) or not (stopped, an
+    // acquisition refused, a move failed). The slope measurement goes on from here in its mode.
+    virtual void hyperCollectFinished(bool completed) { Q_UNUSED(completed); }
 
     // ---- stage and camera -------------------------------------------------------------------
     // The stage has just connected (the slope panel's layout is switched off in its mode).

@@ -63,4 +63,6 @@ public:
 
     // A pause that keeps the events moving.
     virtual void pause(int ms) = 0;
+    // An acquisition has been started and its record is not stored yet.
+    virtual bool acquisitionRunning() const = 0;
 };

@@ -44,6 +44,7 @@ SlopeStepResult SlopeSequence::stop(const QString &error)
 int SlopeSequence::start()
 {
     sequenceStep = 0;
+    awaitingScan = false;
     startError.clear();
     host.setIntegrationTimeUs(10000);
     host.pause(100);
@@ -66,6 +67,14 @@ int SlopeSequence::start()
 
 SlopeStepResult SlopeSequence::runStep()
 {
+    // The step period only estimates how long an acquisition takes: a slower device or a busy
+    // machine would hand the step the record before, as a reference or as the zero check.
+    if (sequenceStep >= 1 && sequenceStep <= 8 && host.acquisitionRunning()) {
+        SlopeStepResult result;
+        result.nextTimerMs = acquisitionWaitMs;
+        result.waited = true;
+        return result;
+    }
     switch (sequenceStep) {
     case 1:
         highCount = 0;
@@ -86,6 +95,7 @@ SlopeStepResult SlopeSequence::runStep()
         sequenceStep = 4;
         if (!host.startScan())
             return stop(text("平台移动失败，测量已停止"));
+        awaitingScan = true;
         return {};
     }
     case 4: {
@@ -129,6 +139,7 @@ SlopeStepResult SlopeSequence::runStep()
         sequenceStep = 8;
         if (!host.startScan())
             return stop(text("平台移动失败，测量已停止"));
+        awaitingScan = true;
         return {};
     case 8: {
         exportPositions = positions;

@@ -12,6 +12,7 @@ class SlopeMeasurementHost;
 struct SlopeStepResult
 {
     int nextTimerMs = 0;   // 0: no step timer (a scan restarts it, or the sequence ended)
+    bool waited = false;   // the step did not run: the acquisition it reads is still under way
     QString error;         // not empty: the sequence stopped, the panel shows it titled "错误"
     bool finalScan = false;  // the final analysis ran: the panel shows finalResult
 };
@@ -28,13 +29,18 @@ public:
     // Starts again from the first step; answers the period of the first step timer (0 when the
     // zeroing move failed: error() tells why).
     int start();
+    // One step of the sequence; a step that reads a record waits (asks for the timer again after
+    // acquisitionWaitMs) while the acquisition of the step before is still under way.
     SlopeStepResult runStep();
+    static constexpr int acquisitionWaitMs = 100;
 
     // showSlopeAtWavelength: the values of the newest scan group at the wavelength; false (values
     // unchanged) when there is no such group.
     bool readScanGroup(double wavelength);
 
     int sequenceStep = 0;
+    // A scan of the sequence (coarse or fine) runs on the stage panel: its end is awaited.
+    bool awaitingScan = false;
     int stepPeriod = 3000;
     double lowThreshold = 0;
     double highThreshold = 0;

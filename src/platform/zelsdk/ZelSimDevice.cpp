@@ -65,11 +65,16 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
     const double tMs = integrationUs / 1000.0;
     const double ceiling = config.saturation();
     const bool lit = config.hasLaserScene() && laserOn();
+    const QVector<ZelSimDeviceScript::Peak> flashLamp = flashing() ? config.flashPeaks : QVector<ZelSimDeviceScript::Peak>();
     const double excitation = lit ? 1e7 / config.laserNm : 0.0;
     for (int i = 0; i < count; ++i) {
         const double nm = wavelength(i);
         double signal = 0.0;
         for (const ZelSimDeviceScript::Peak &p : config.peaks) {
+            const double d = (nm - p.nm) / p.width;
+            signal += p.countsPerMs * std::exp(-0.5 * d * d);
+        }
+        for (const ZelSimDeviceScript::Peak &p : flashLamp) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
         }
@@ -92,6 +97,11 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
         out[i] = config.dataType == 1 ? v : std::floor(v + 0.5);
     }
     return count;
+}
+
+bool ZelSimDevice::flashing() const
+{
+    return !config.flashPeaks.isEmpty() && settings.value(channel, "TriggerMode", 0).toInt() != 0;
 }
 
 bool ZelSimDevice::laserOn() const

@@ -40,6 +40,8 @@ public:
     int readFrame(double *out, int n, int *err);
     // Whether the device's laser is switched on; its Raman scene shows only then.
     bool laserOn() const;
+    // The flash lamp fires: the device is in a triggered mode.
+    bool flashing() const;
     // A device keeps its wavelength polynomial c0 .. c3 in memory slots 1 to 4 and reads them
     // when it is opened: when all four hold numbers they become the polynomial.
     void adoptStoredWavelengthPolynomial();

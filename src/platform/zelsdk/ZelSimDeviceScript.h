@@ -50,6 +50,9 @@ struct ZelSimDeviceScript
     QVector<double> darkLevels;
     QVector<double> darkSlopes;
     QVector<Peak> peaks;
+    // A flash lamp fired by the device's trigger (the xenon lamp): its peaks are in the frames
+    // only while the trigger mode is not free running (0).
+    QVector<Peak> flashPeaks;
     double laserNm = 0;              // excitation wavelength of the Raman lines
     QVector<RamanLine> ramanLines;   // lit only while the laser is on
     QVector<RamanLine> fluorescence; // likewise

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QPen>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +34,9 @@
 
 namespace {
 const QString WriteActionName = QStringLiteral("writeToDeviceAction");
+
+// The sweep's fields per row of the form.
+constexpr int FieldsPerRow = 3;
 
 QDoubleSpinBox *numberField(const QString &name, QWidget *parent)
 {
@@ -102,8 +108,15 @@ NonlinearCalibrationDataManager::~NonlinearCalibrationDataManager() = default;
 void NonlinearCalibrationDataManager::buildWidgets()
 {
     auto *layout = new QVBoxLayout(this);
+    // The sweep's fields and buttons scroll sideways where the plot tab is narrow: side by side
+    // they are wider than the tab on smaller screens, and a page wider than its tab widens the
+    // window beyond the screen (a window never gives the width back).
+    auto *controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("sweepControls"));
+    auto *controlsLayout = new QVBoxLayout(controls);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto *fields = new QHBoxLayout;
+    auto *fields = new QGridLayout;
     splitSpin = numberField(QStringLiteral("splitSpin"), this);
     startSpin = numberField(QStringLiteral("startSpin"), this);
     endSpin = numberField(QStringLiteral("endSpin"), this);
@@ -115,11 +128,14 @@ void NonlinearCalibrationDataManager::buildWidgets()
         {tr("分割波长nm:"), splitSpin}, {tr("起始积分时间ms:"), startSpin}, {tr("结束积分时间ms:"), endSpin},
         {tr("时间增量ms:"), stepSpin},  {tr("平均次数:"), averageSpin},
     };
-    for (const auto &field : row) {
-        fields->addWidget(new QLabel(field.first, this));
-        fields->addWidget(field.second, 1);
+    for (int i = 0; i < row.size(); ++i) {
+        const int r = i / FieldsPerRow;
+        const int c = 2 * (i % FieldsPerRow);
+        fields->addWidget(new QLabel(row[i].first, this), r, c);
+        fields->addWidget(row[i].second, r, c + 1);
+        fields->setColumnStretch(c + 1, 1);
     }
-    layout->addLayout(fields);
+    controlsLayout->addLayout(fields);
 
     auto *buttons = new QHBoxLayout;
     deuteriumButton = button(tr("采集氘灯光谱数据"), QStringLiteral("deuteriumButton"), this);
@@ -132,7 +148,18 @@ void NonlinearCalibrationDataManager::buildWidgets()
         buttons->addWidget(b);
     // Verifying needs a fit.
     verifyButton->setEnabled(false);
-    layout->addLayout(buttons);
+    controlsLayout->addLayout(buttons);
+
+    auto *controlsArea = new QScrollArea(this);
+    controlsArea->setObjectName(QStringLiteral("sweepControlsArea"));
+    controlsArea->setFrameShape(QFrame::NoFrame);
+    controlsArea->setWidgetResizable(true);
+    controlsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsArea->setWidget(controls);
+    controlsArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    controlsArea->setFixedHeight(controls->minimumSizeHint().height()
+                                 + controlsArea->horizontalScrollBar()->sizeHint().height());
+    layout->addWidget(controlsArea);
 
     coefficientTable = new QTableWidget(0, ColumnCount, this);
     coefficientTable->setObjectName(QStringLiteral("coefficientTable"));

@@ -588,6 +588,26 @@ void MicroscopeWidget::setHyperScanParams(float areaX, float areaY, int countX, 
     countYEdit->setText(QString::number(countY));
 }
 
+void MicroscopeWidget::setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
+                                   const QString &yLength)
+{
+    if (!uiBuilt)
+        return;
+    countXEdit->setText(xPoints);
+    countYEdit->setText(yPoints);
+    areaXEdit->setText(xLength);
+    areaYEdit->setText(yLength);
+}
+
+bool MicroscopeWidget::startGridScan()
+{
+    // The button is off while the stage is not up or a stop is under way: no scan then.
+    if (!uiBuilt || scanning || !scanButton->isEnabled())
+        return false;
+    buttonStartHyperCollect();
+    return scanning;
+}
+
 void MicroscopeWidget::buttonStartHyperCollect()
 {
     if (scanning)
@@ -766,6 +786,7 @@ void MicroscopeWidget::finishHyperCollect()
         host->servedScanFinished();
     else
         Prompter::instance()->information(this, tr("提示"), tr("高光谱采集成功"));
+    host->hyperCollectFinished(true);
 }
 
 void MicroscopeWidget::scanStopped()
@@ -778,6 +799,7 @@ void MicroscopeWidget::scanStopped()
     stopAtPoint = false;
     if (host->remoteServerConnected())
         host->servedScanStopped();
+    host->hyperCollectFinished(false);
 }
 
 void MicroscopeWidget::scanMoveFailed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GridScanControl.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTabWidget>
@@ -24,8 +26,9 @@ class ScanPointCollector;
 // The "显微镜" tab: the motorised stage's jogs, saved position, reset and autofocus, the stage's
 // start-up, and the controls of the hyperspectral grid scan, whose sequence is GridScanRun's. It
 // binds its widgets to the stage (MovingPlatform) and to the window through a MicroscopeHost;
-// the camera group is left for the live preview and its rulers.
-class MicroscopeWidget : public QTabWidget
+// the camera group is left for the live preview and its rulers. Neighbours set its grid and
+// start its scan through GridScanControl.
+class MicroscopeWidget : public QTabWidget, public GridScanControl
 {
     Q_OBJECT
 public:
@@ -47,6 +50,10 @@ public:
 
     // The scan's fields as a remote controller sets them.
     void setHyperScanParams(float areaX, float areaY, int countX, int countY);
+    // The scan's fields as texts, and a scan started as by the scan button (the slope measurement).
+    void setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
+                     const QString &yLength) override;
+    bool startGridScan() override;
     // The device panel has stored and written the scan point.
     void onHyperPointCollected();
     // A complete scan: the stage back at the start, the button back, the result shown.

@@ -255,10 +255,15 @@ void SlopeGraphWidget::showLinearFit(const QVector<double> &x, const QVector<dou
 
 void SlopeGraphWidget::scanFinished(bool completed)
 {
+    const bool sequenceScan = sequence.awaitingScan;
+    sequence.awaitingScan = false;
     if (!completed) {
-        if (sequence.sequenceStep == 4 || sequence.sequenceStep == 8)
+        // Only a scan of the sequence stops it: the operator's own scan ("斜率测量"), stopped
+        // after a measurement, leaves the result as it is.
+        if (sequenceScan) {
+            sequence.sequenceStep = 0;
             showStepError(tr("平台移动失败，测量已停止"));
-        sequence.sequenceStep = 0;
+        }
         return;
     }
     showSlopeAtWavelength(project->values().wavelength);

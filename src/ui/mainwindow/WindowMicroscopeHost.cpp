@@ -148,6 +148,13 @@ void WindowMicroscopeHost::showScanResult()
     }
 }
 
+void WindowMicroscopeHost::hyperCollectFinished(bool completed)
+{
+    // The concentration mode's scans are the slope measurement's: its table and its next step.
+    if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget)
+        window->slopeGraphWidget->scanFinished(completed);
+}
+
 void WindowMicroscopeHost::stageConnected()
 {
     // The slope measurement's own layout stays still while its scan stage is in use.

@@ -30,6 +30,7 @@ public:
     void setSavedFrames(int frames) override;
     void setDisplayActionsEnabled(bool on) override;
     void showScanResult() override;
+    void hyperCollectFinished(bool completed) override;
 
     void stageConnected() override;
     bool startCamera() override;

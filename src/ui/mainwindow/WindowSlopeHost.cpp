@@ -1,15 +1,19 @@
 #include "WindowSlopeHost.h"
 
+#include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "DeviceSession.h"
 #include "FixedWaits.h"
 #include "MainWindow.h"
+#include "MicroscopeWidget.h"
 #include "MovingPlatform.h"
 #include "SpectrumPlotter.h"
 #include "VisualizePanel.h"
 #include "WaitProcessingEvents.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QPen>
 #include <QTreeWidgetItem>
@@ -178,11 +182,29 @@ bool WindowSlopeHost::homeStageX()
     return MovingPlatform::getInstance()->home(kAxisX) == StageOk;
 }
 
-void WindowSlopeHost::setScanGrid(const QString &, const QString &, const QString &, const QString &) {}
+GridScanControl *WindowSlopeHost::stagePanel() const
+{
+    return window->microscopeWidget;
+}
+
+void WindowSlopeHost::setScanGrid(const QString &xPoints, const QString &yPoints, const QString &xLength,
+                                  const QString &yLength)
+{
+    if (GridScanControl *stage = stagePanel())
+        stage->setScanGrid(xPoints, yPoints, xLength, yLength);
+}
 
 bool WindowSlopeHost::startScan()
 {
-    return false;
+    GridScanControl *stage = stagePanel();
+    return stage && stage->startGridScan();
+}
+
+bool WindowSlopeHost::acquisitionRunning() const
+{
+    DevicePanel *panel = window->devicePanel;
+    return window->workbenchState().collectState() != COLLECT_IDLE
+           || (panel && panel->session().collectThread->isRunning());
 }
 
 void WindowSlopeHost::pause(int ms)

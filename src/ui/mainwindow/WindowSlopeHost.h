@@ -2,12 +2,12 @@
 
 #include "SlopeMeasurementHost.h"
 
+class GridScanControl;
 class MainWindow;
 
 // The concentration tab's view of the window: the device panel's settings and concentration
 // references, the window's acquisitions and display, the record page and store, the one-axis
-// stage. The stage panel's grid and scan are not reachable from here yet: the grid texts are
-// dropped and a scan start answers false until the stage panel takes them.
+// stage, and the stage panel's scan grid and scan (through its GridScanControl).
 class WindowSlopeHost : public SlopeMeasurementHost
 {
 public:
@@ -39,7 +39,10 @@ public:
                      const QString &yLength) override;
     bool startScan() override;
     void pause(int ms) override;
+    bool acquisitionRunning() const override;
 
 private:
+    GridScanControl *stagePanel() const;
+
     MainWindow *window;
 };

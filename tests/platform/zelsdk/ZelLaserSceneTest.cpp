@@ -1,6 +1,7 @@
 // The simulated spectrometer's laser scene: Raman lines and fluorescence appear only while the
 // device's laser is switched on through the SDK, at the wavelength the excitation and the Raman
-// shift give; scenarios without them behave as before, and malformed entries are refused.
+// shift give (a flash lamp only while the device is triggered); scenarios without them behave as
+// before, and malformed entries are refused.
 #include "ZelSDKWrapper.h"
 
 #include "TestSupport.h"
@@ -104,6 +105,43 @@ print(pixel, *lamp, *(lamp + raman))
     EXPECT_EQ(top, int(std::lround(linePixel))) << linePixel;
     laser(0, false);
     expectFrame(frame(0, n), 1, "off again");
+}
+
+// A flash lamp (the xenon lamp) is in the frames only while the device is triggered: free running
+// (mode 0) gives the dark level and the steady lamp, any triggered mode adds the flash lamp's peak.
+TEST_F(ZelLaserSceneTest, TheFlashLampLightsOnlyWhileTheDeviceIsTriggered)
+{
+    const int n = 100;
+    ZelSimDeviceScript s;
+    s.pixelCount = n;
+    s.dataType = 1;
+    s.darkLevel = 300.0;
+    s.darkSlope = 0.0;
+    s.wavelengthPolynomial = { 200.0, 1.0 };
+    s.peaks = { { 220.0, 2.0, 1.0 } };
+    s.flashPeaks = { { 250.0, 10.0, 20.0 } };
+    sdk->attachUsbDevice(0, s);
+    open(0);
+    const QString oracle = R"(
+import numpy as np
+nm = 200.0 + np.arange(100)
+steady = 300.0 + 100.0 * 1.0 * np.exp(-0.5 * ((nm - 220.0) / 2.0) ** 2)
+flash = steady + 100.0 * 20.0 * np.exp(-0.5 * ((nm - 250.0) / 10.0) ** 2)
+print(*steady, *flash)
+)";
+    const std::vector<double> expected = TestSupport::pythonNumbers(oracle);
+    ASSERT_EQ(expected.size(), size_t(2 * n));
+    const auto expectFrame = [&](int mode, size_t offset) {
+        int err = 0;
+        sdk->setTriggerMode(0, &err, mode);
+        ASSERT_EQ(err, 0);
+        const std::vector<double> got = frame(0, n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(got[size_t(i)], expected[offset + size_t(i)], 1e-6) << "mode " << mode << " pixel " << i;
+    };
+    expectFrame(0, 0);
+    expectFrame(1, size_t(n));
+    expectFrame(0, 0);
 }
 
 // Without a laser scene the switch changes nothing; with the scene but no excitation known the

@@ -1,9 +1,13 @@
-// The window on the screens it is used on: in every running mode it fits a 1366x768 and a
-// 1600x1000 screen, with the plot's axes, its unit switch, the peak table's buttons and the
-// status bar whole in view, and the plot taking the height the side pages leave.
+// The window on the screens it is used on: in every running mode (and with the pages a stage or a
+// command adds) it fits a 1366x768 and a 1600x1000 screen, with the plot's axes, its unit switch,
+// the peak table's buttons and the status bar whole in view, and the plot taking the height the
+// side pages leave.
 #include "MainWindowFixture.h"
 
 #include "PeakTableWidget.h"
+#include "MicroscopeWidget.h"
+#include "NonlinearCalibrationDataManager.h"
+#include "SlopeGraphWidget.h"
 #include "VisualizePanel.h"
 
 #include <qcustomplot.h>
@@ -143,4 +147,33 @@ TEST_F(WindowFitsScreenTest, EveryModeChosenFromTheMenuFitsTheScreen)
         settleLayout();
         expectFits(w, FitScreens[0], "switched to mode " + std::to_string(mode));
     }
+}
+
+TEST_F(WindowFitsScreenTest, TheConcentrationModeWithTheOneAxisStageFitsTheScreen)
+{
+    // The slope measurement's pages: the stage panel on the left, the tab "浓度" on the right.
+    store->setRunningMode(51);
+    store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    MainWindow *w = open();
+    ASSERT_GE(w->leftTabWidget->indexOf(w->microscopeWidget), 0);
+    ASSERT_GE(w->rightTabWidget->indexOf(w->slopeGraphWidget), 0);
+    w->leftTabWidget->setCurrentWidget(w->microscopeWidget);
+    w->rightTabWidget->setCurrentWidget(w->slopeGraphWidget);
+    settleLayout();
+    for (const QSize &screen : FitScreens)
+        expectFits(w, screen, "mode 51 with the one-axis stage on " + sizeText(screen));
+}
+
+TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
+{
+    // A window never gives back width: a page wider than the screen, shown once, leaves the
+    // window wider for every page after it.
+    store->setRunningMode(0);
+    MainWindow *w = open();
+    w->intensityCalibrationAct->setEnabled(true);
+    w->intensityCalibrationAct->trigger();
+    ASSERT_EQ(w->plotTabWidget->currentWidget(), w->nonlinearCalibrationDataManager);
+    settleLayout();
+    for (const QSize &screen : FitScreens)
+        EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << sizeText(screen);
 }

@@ -4,6 +4,7 @@
 
 #include "BinningWidget.h"
 #include "FixedWaits.h"
+#include "MicroscopeWidget.h"
 #include "MotorNewProjectWidget.h"
 #include "SlopeGraphWidget.h"
 #include "WT3DPlotBase.h"
@@ -75,7 +76,16 @@ void walkSlopeBinning(Walk::Driver &d)
                [&] { return ConfigManager::getInstance()->getConcentrationParam(); });
         expect("确定", "the device panel at 100000 us", [&] { return d.panel()->getIntegrationTimeUs() == 100000; },
                [&] { return QString::number(d.panel()->getIntegrationTimeUs()); });
+        // The measurement's scans are the stage panel's: its grid becomes one row of the points.
+        MicroscopeWidget *stage = d.window->microscopeWidget;
+        const auto grid = [stage] {
+            return QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
+                               stage->areaYEdit->text()}
+                .join(' ');
+        };
+        expect("确定", "the stage panel's scan grid 30 1 5 1", [&] { return grid() == "30 1 5 1"; }, grid);
         s["setting"] = ConfigManager::getInstance()->getConcentrationParam();
+        s["stageGrid"] = grid();
     });
 
     d.step("浓度: 分析 fits the typed points", [&](QJsonObject &s) {

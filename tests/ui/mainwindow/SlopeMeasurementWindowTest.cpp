@@ -1,0 +1,253 @@
+// The concentration mode's slope measurement in the real window with the one-axis stage: stepper
+// controllers played on a pseudo-terminal, the SDK stand-in with a xenon lamp that lights the
+// frames only while the device is triggered. The project dialog prepares the stage panel's grid;
+// the automatic sequence's coarse and fine scans run on the stage panel and move the stage; a
+// scan that ends stopped stops the sequence.
+#include "ChildWidget.h"
+#include "MainWindowFixture.h"
+
+#include "CollectThread.h"
+#include "DataSource.h"
+#include "DeviceSession.h"
+#include "MicroscopeWidget.h"
+#include "MotorNewProjectWidget.h"
+#include "MovingPlatform.h"
+#include "NoWheelComboBox.h"
+#include "SerialDeviceSimulator.h"
+#include "SlopeGraphWidget.h"
+#include "StepperMotor.h"
+#include "ZelSimDeviceScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The scan file of a scan folder: its header lines and the number of point lines.
+struct ScanFile
+{
+    QStringList header;
+    int points = 0;
+};
+
+ScanFile readScanFile(const QString &folder)
+{
+    ScanFile out;
+    const QStringList files = QDir(folder).entryList({"ALL_*.mic"}, QDir::Files);
+    if (files.size() != 1)
+        return out;
+    QFile file(QDir(folder).filePath(files.first()));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    out.header = lines.mid(0, 4);
+    // The axis line follows the header; every other line is a point.
+    out.points = std::max(0, int(lines.size()) - 5);
+    return out;
+}
+
+// The step counts of the X controller's forward moves (slave 1, registers 2004-2005), in order,
+// from the request `from` on.
+QStringList forwardMoves(const SerialDeviceSimulator &device, int from)
+{
+    QStringList out;
+    for (const QString &r : device.requests().mid(from))
+        if (r.startsWith("011007d40002"))
+            out << QString::number(r.mid(14, 8).toUInt(nullptr, 16));
+    return out;
+}
+
+// The forward moves the sequence must make, from the stage's 3200 steps per mm (160000 steps of
+// travel over a 50 mm screw) in single precision as the controller's steps are counted: the
+// zeroing's 10 mm, 19 steps of the coarse grid (5 mm over 20 points), the zeroing twice more,
+// then 49 steps of the fine grid over its length.
+const char *const movesOracle = R"(
+import sys
+import numpy as np
+fine_length = np.float32(sys.argv[1])
+per_mm = np.float32(160000 // 50)
+def steps(mm):
+    return str(int(np.trunc(np.float32(mm) * per_mm)))
+zero = steps(np.float32(10))
+coarse = steps(np.float32(5) / np.float32(19))
+fine = steps(fine_length / np.float32(49))
+print(' '.join([zero] + [coarse] * 19 + [zero, zero] + [fine] * 49))
+)";
+
+class SlopeMeasurementWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedSdkWindowTest::SetUp();
+        StepperMotor::setReplyCeiling(30000);
+        previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+        // Moves end within the first poll: the sequence's pauses are scaled down, the stage is not.
+        ASSERT_TRUE(stepper.start(QJsonObject{{"speed", 100000000}}, "tests/imaging/stepper_controller_device.py"));
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", stepper.portName().toLocal8Bit());
+        store->setMotorAxisType(MOTOR_AXIS_SINGLE);
+        store->setMotorGeneration(1);
+        store->setMotorCom(stepper.portName());
+        store->setRunningMode(RUNNING_MODE_CONCENTRATION);
+        MovingPlatform::resetInstance();
+
+        ZelSimDeviceScript device;
+        device.pixelCount = 512;
+        device.wavelengthPolynomial = {200.0, 0.25};
+        // The xenon lamp: bright around 280 nm, and above the dark level across the whole axis.
+        device.flashPeaks = {ZelSimDeviceScript::Peak{280.0, 40.0, 2000.0}};
+        sdk->attachUsbDevice(0, device);
+    }
+    void TearDown() override
+    {
+        MainWindow::resetInstance();
+        MovingPlatform::resetInstance();
+        stepper.stop();
+        qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+        StepperMotor::setReplyCeiling(0);
+        SimulatedSdkWindowTest::TearDown();
+    }
+
+    // The window with its spectrometer listed and idle and the stage up.
+    void openReady()
+    {
+        open();
+        stage = window->microscopeWidget;
+        page = window->slopeGraphWidget;
+        ASSERT_GE(window->leftTabWidget->indexOf(stage), 0);
+        ASSERT_GE(window->rightTabWidget->indexOf(page), 0);
+        DevicePanel *panel = window->devicePanel;
+        ASSERT_TRUE(waitFor([&] {
+            return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
+                   && !panel->session().collectThread->isRunning();
+        }));
+        ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
+            << stage->scanButton->text().toStdString();
+        // The collection tick before each point; the stepper's own reply windows stay.
+        stage->setScanTickInterval(1);
+    }
+
+    // The project through its dialog: sample A at 280 nm, absorbance 0.1 to 1, 30 points.
+    void confirmProject()
+    {
+        page->mAdminFunc();
+        MotorNewProjectWidget *dialog = page->projectDialog();
+        const QList<QPair<const char *, QString>> fields = {
+            {"sampleNameEdit", "A"}, {"leSlopeIntTime", "10"}, {"leSlopeAvg", "1"}, {"wavelengthEdit", "280"},
+            {"leBeginAbs", "0.1"},   {"leEndAbs", "1"},        {"lePixelCount", "30"}, {"leSlopeXNeon", "2"},
+        };
+        for (const auto &f : fields)
+            dialog->findChild<QLineEdit *>(f.first)->setText(f.second);
+        dialog->findChild<QPushButton *>("okButton")->click();
+        // The thresholds are the ones the dialog holds when it is shown.
+        page->mAdminFunc();
+        dialog->hide();
+    }
+
+    QString grid() const
+    {
+        return QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
+                           stage->areaYEdit->text()}
+            .join(' ');
+    }
+
+    QStringList said() const
+    {
+        QStringList out;
+        for (const auto &p : prompter.prompts)
+            if (p.kind == "information" || p.kind == "warning")
+                out << p.title + "|" + p.text;
+        return out;
+    }
+
+    QByteArray previousPorts;
+    SerialDeviceSimulator stepper;
+    QTemporaryDir coarseFolder;
+    QTemporaryDir fineFolder;
+    MicroscopeWidget *stage = nullptr;
+    SlopeGraphWidget *page = nullptr;
+};
+
+} // namespace
+
+TEST_F(SlopeMeasurementWindowTest, TheProjectDialogPreparesTheStagePanelsGrid)
+{
+    openReady();
+    stage->setScanGrid("7", "3", "2", "4");
+    page->mAdminFunc();
+    page->projectDialog()->findChild<QPushButton *>("cancelButton")->click();
+    EXPECT_EQ(grid(), QString("7 3 2 4")) << "取消 leaves the grid";
+
+    confirmProject();
+    EXPECT_EQ(grid(), QString("30 1 5 1"));
+    EXPECT_EQ(store->getConcentrationParam(), QString("A,280,0.1,1,30"));
+}
+
+TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel)
+{
+    openReady();
+    confirmProject();
+    prompter.pathAnswers << coarseFolder.path() << fineFolder.path();
+    const int requestsBefore = stepper.requests().size();
+    page->findChild<QPushButton *>("quickCheckButton")->click();
+    ASSERT_TRUE(waitFor([&] { return said().contains("完成|采集完成") || page->measurement().sequenceStep == 0; },
+                        4 * TestSupport::waitCeilingMs))
+        << said().join("\n").toStdString();
+    EXPECT_EQ(page->measurement().sequenceStep, 8) << said().join("\n").toStdString();
+    EXPECT_EQ(said(), (QStringList{"提示|高光谱采集成功", "提示|高光谱采集成功", "完成|采集完成"}));
+
+    // Both scans ran on the stage panel: one row of 20 points over 5 mm, then 50 over the length
+    // the coarse scan chose. The lamp zeroes the absorbance everywhere, below the start threshold:
+    // the length is 5 + 0.2.
+    const ScanFile coarse = readScanFile(coarseFolder.path());
+    EXPECT_EQ(coarse.header, (QStringList{"##ROW:20", "##COLUMN:1", "##X_AXIS:WAVELENGTH", "##BEGIN"}));
+    EXPECT_EQ(coarse.points, 20);
+    const ScanFile fine = readScanFile(fineFolder.path());
+    EXPECT_EQ(fine.header, (QStringList{"##ROW:50", "##COLUMN:1", "##X_AXIS:WAVELENGTH", "##BEGIN"}));
+    EXPECT_EQ(fine.points, 50);
+    EXPECT_EQ(grid(), QString("50 1 5.2 1"));
+    EXPECT_EQ(stage->progress(), 100);
+
+    // The stage moved by the grids' steps, between the zeroing moves.
+    QStringList expected;
+    for (double steps : TestSupport::pythonNumbers(movesOracle, {stage->areaXEdit->text()}))
+        expected << QString::number(steps, 'f', 0);
+    ASSERT_EQ(expected.size(), 71);
+    EXPECT_EQ(forwardMoves(stepper, requestsBefore), expected);
+
+    // The fine scan's table: its members from the second at L/50 × p, the absorbance zeroed.
+    QTableWidget *table = page->table();
+    ASSERT_EQ(table->rowCount(), 49);
+    EXPECT_EQ(table->item(0, 0)->text(), QString("0.104"));
+    EXPECT_EQ(table->item(48, 0)->text(), QString("5.096"));
+    for (int r = 0; r < table->rowCount(); ++r)
+        EXPECT_LT(std::fabs(table->item(r, 3)->text().toDouble()), 1e-4) << r;
+}
+
+TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
+{
+    openReady();
+    confirmProject();
+    prompter.pathAnswers << coarseFolder.path();
+    page->findChild<QPushButton *>("quickCheckButton")->click();
+    // The operator stops the coarse scan on the stage panel after its first points.
+    ASSERT_TRUE(waitFor([&] { return stage->isScanning() && stage->progress() >= 10; }, 4 * TestSupport::waitCeilingMs))
+        << said().join("\n").toStdString();
+    stage->scanButton->click();
+    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && stage->scanButton->isEnabled(); }));
+    EXPECT_EQ(page->measurement().sequenceStep, 0);
+    EXPECT_EQ(said(), QStringList{"错误|平台移动失败，测量已停止"});
+    // Nothing follows: no step timer, no further acquisition or scan.
+    EXPECT_EQ(page->stepTimer, 0);
+    const int records = window->dataSource->getYDataList(1).size();
+    QTest::qWait(200);
+    EXPECT_EQ(window->dataSource->getYDataList(1).size(), records);
+    EXPECT_LT(readScanFile(coarseFolder.path()).points, 20);
+}
