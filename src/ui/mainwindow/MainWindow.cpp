@@ -64,7 +64,6 @@
 #include "RadiationCoef.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "MicroscopeWidget.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
 #include "ToupCameraThread.h"

@@ -18,7 +18,6 @@
 #include "SlopeGraphWidget.h"
 #include "DataSyncManager.h"
 #include "SpectrometerManager.h"
-#include "StandInPanels.h"
 #include "VirtualKeyboardDialog.h"
 #include "WaitProcessingEvents.h"
 #include "WidgetGray.h"

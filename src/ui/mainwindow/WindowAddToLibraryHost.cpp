@@ -3,7 +3,6 @@
 #include "DevicePanel.h"
 #include "FileReaderManager.h"
 #include "MainWindow.h"
-#include "StandInPanels.h"
 
 WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
     : window(window)

@@ -8,7 +8,6 @@
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
 #include "SlopeGraphWidget.h"
-#include "StandInPanels.h"
 #include "TcpClient.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"

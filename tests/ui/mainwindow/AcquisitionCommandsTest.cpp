@@ -12,7 +12,6 @@
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
 #include "PanelAcquisitionHost.h"
-#include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
 

@@ -13,7 +13,6 @@
 #include "Q3DVisualizePanel.h"
 #include "SerialPort.h"
 #include "SerialSpectrometerProbeDialog.h"
-#include "StandInPanels.h"
 #include "Translation.h"
 #include "ViewDatabaseWidget.h"
 #include "Visualize3DHost.h"

@@ -7,7 +7,6 @@
 #include "MainWindowFixture.h"
 #include "PanelAcquisitionHost.h"
 #include "SearchResultWidget.h"
-#include "StandInPanels.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -22,7 +22,6 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "SpectrumRecord.h"
-#include "StandInPanels.h"
 #include "TrainWidget.h"
 #include "VirtualKeyboardDialog.h"
 #include "PeriodCollectWidget.h"

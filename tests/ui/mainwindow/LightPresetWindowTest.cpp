@@ -12,7 +12,6 @@
 #include "NoWheelComboBox.h"
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
-#include "StandInPanels.h"
 #include "WindowDeviceHosts.h"
 #include "WorkbenchCodes.h"
 

@@ -96,7 +96,6 @@ protected:
         store->setShowNotice(0);
         Prompter::setInstance(&prompter);
         SpectrometerControl::setInstance(&spectrometers);
-        setStandInObserver(&standIns);
     }
 
     void TearDown() override
@@ -110,7 +109,6 @@ protected:
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();
-        setStandInObserver(nullptr);
     }
 
     MainWindow *open()

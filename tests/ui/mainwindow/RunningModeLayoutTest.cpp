@@ -20,7 +20,6 @@
 #include "SpectrumRecord.h"
 #include "PointTableWidget.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "PlotOf.h"
 

@@ -10,7 +10,6 @@
 #include "CameraGroup.h"
 #include "CameraPreview.h"
 #include "CameraStandardization.h"
-#include "StandInPanels.h"
 #include "ToupCameraThread.h"
 
 #include <QMouseEvent>
