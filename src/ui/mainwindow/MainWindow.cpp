@@ -735,7 +735,9 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::runStartupLibrarySearch()
 {
-    // The database panel's first library search runs here once the panel exists.
+    // The library page lists the running mode's library from the start, without a search asked for.
+    if (viewDatabaseWidget)
+        viewDatabaseWidget->search();
 }
 
 void MainWindow::redrawSelectedWithRescaledAxes()

@@ -1,0 +1,274 @@
+// Every command of the window's table, built and triggered once: its words, mark, place and slot
+// as the table gives them, the real window, dialog or page it brings up, and no answer telling the
+// operator that the command is missing.
+#include "MainWindowFixture.h"
+
+#include "WindowCommandTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+QString sweepText(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Writes down the class of every dialog the window runs through the prompter; each is cancelled.
+class SweepPrompter : public ScriptedPrompter
+{
+public:
+    QStringList dialogs;
+    int execDialog(QDialog *dialog) override
+    {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+// Closes, from a zero-time timer, a modal window that a command runs in its own event loop.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            closed << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer.start();
+    }
+    QStringList closed;
+
+private:
+    QTimer timer;
+};
+
+// Commands this sweep leaves untriggered: they block, or start a hardware loop or a thread that
+// outlives one trigger. Their own tests drive them.
+const struct
+{
+    const char *name;
+    const char *reason;
+} NotTriggered[] = {
+    {"quitAct", "shuts the workbench down and ends the application's event loop"},
+    {"singleCollectAct", "starts an acquisition on the device thread"},
+    {"continueCollectAct", "starts the continuous acquisition loop"},
+    {"darkCollectAct", "starts a dark acquisition on the device thread"},
+    {"lightCollectAct", "starts a reference acquisition on the device thread"},
+    {"signalDarkCollectAct", "starts a dark acquisition on the device thread"},
+    {"autoIntegrationAct", "starts the integration-time search loop on the device"},
+    {"scanDeviceAct", "closes and reopens every spectrometer on the bus"},
+    {"serialConnectAct", "probes every serial port for a spectrometer"},
+    {"externalTriggerResetAct", "resets the device's external trigger during a run"},
+    {"openCameraAct", "starts the camera thread"},
+    {"microscopeRunningModeAct", "connects the motion controller from the stage's own thread"},
+    {"buttonAutofocusAct", "runs the focus loop over camera frames"},
+    {"buttonResetAct", "homes the stage axes"},
+    {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
+};
+
+bool sweepSkipped(const char *name)
+{
+    for (const auto &n : NotTriggered)
+        if (std::strcmp(n.name, name) == 0)
+            return true;
+    return false;
+}
+
+// The texts that the window changes after building the action.
+const struct
+{
+    const char *name;
+    const char *text;
+} TextsAtStart[] = {
+    {"integralTimeUnitSelfAdaptionAct", "积分时间单位自动调节(ON)"},
+};
+
+// Actions the start layout or the running mode makes checkable after the table built them.
+const char *const MadeCheckableLater[] = {
+    "normalRunningModeAct", "ramanRunningModeAct", "transRunningModeAct", "reflexRunningModeAct",
+    "radiaRunningModeAct", "absorbRunningModeAct", "concentrationRunningModeAct", "lasergaugeRunningModeAct",
+    "microscopeRunningModeAct", "singleMotorAct", "twoMotorAct",
+};
+
+QByteArray sweepSignal(ActionSignal signal)
+{
+    switch (signal) {
+    case ActionSignal::Triggered: return QByteArray::number(QSIGNAL_CODE) + "triggered()";
+    case ActionSignal::TriggeredBool: return QByteArray::number(QSIGNAL_CODE) + "triggered(bool)";
+    case ActionSignal::Toggled: return QByteArray::number(QSIGNAL_CODE) + "toggled(bool)";
+    case ActionSignal::None: break;
+    }
+    return QByteArray();
+}
+
+QList<QWidget *> sweepPages(MainWindow *w)
+{
+    QList<QWidget *> out;
+    for (QTabWidget *tabs : {w->leftTabWidget, w->rightTabWidget})
+        for (int i = 0; i < tabs->count(); ++i)
+            out << tabs->widget(i);
+    return out;
+}
+
+class WindowCommandSweepTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Prompter::setInstance(&sweep);
+    }
+    SweepPrompter sweep;
+};
+
+// What a command brings up, by class: a dialog, a window of its own, or a page of the window's tab
+// widgets made or brought to the front. The library pages depend on the running mode the sweep has
+// reached; their own tests bring them up.
+const struct
+{
+    const char *name;
+    const char *opens;
+} Opens[] = {
+    {"aboutAct", "AboutDialog"},
+    {"addCategoryAct", "AddCategoryDialog"},
+    {"addNetworkDeviceAct", "DiscoverNetworkDeviceDialog"},
+    {"binningmodeAct", "BinningWidget"},
+    {"cameraSettingsAct", "CameraSettingsWidget"},
+    {"cameraStandardizationAct", "CameraStandardization"},
+    {"collectCalbrateAct", "CalibrateDialog"},
+    {"collectDarkCalibrateAct", "DarkCalibrateDialog"},
+    {"concentrationRunningModeAct", "SlopeGraphWidget"},
+    {"constantTempStationAct", "ConstantTempStationWidget"},
+    {"exportDataFotmatAct", "ExportDataFotmatDlg"},
+    {"externalTriggerAdvSettingsAct", "ExternalTriggerSettingsDialog"},
+    {"filterDialogAct", "FilterDialog"},
+    {"graphicItemColorAct", "GraphicItemColorDialog"},
+    {"laserDelayOpenAct", "VirtualKeyboardDialog"},
+    {"limsUploadAct", "HttpConnectSetting"},
+    {"loginNetworkDBAct", "LoginDialog"},
+    {"motorComAct", "MotorComWidget"},
+    {"multiChannelTECSettingAct", "MultiChannelTECSettingWidget"},
+    {"openBigCameraAct", "BigCameraWidget"},
+    {"plsLearnAct", "PlsLearnDlg"},
+    {"plsPredAct", "PlsPred"},
+    {"podPredAct", "WidgetSemiQuantitative"},
+    {"powerControlAct", "PowerControl"},
+    {"pulseBoardAct", "TriggerWidgetMgr"},
+    {"radiaRunningModeAct", "OperatePanel"},
+    {"radiationDataRangeAct", "RadiationDataRangeDialog"},
+    {"sequenceIntensityAct", "SequenceIntensityDialog"},
+    {"sequenceXOffsetAct", "SequenceXOffsetDialog"},
+    {"singleMotorAct", "MicroscopeWidget"},
+    {"spectrumAdvancedSettingAct", "SpectrumAdvancedSettingDialog"},
+    {"spectrumFirmwareUpgradesAct", "FirmwareUpgradesDialog"},
+    {"splicePointsSettingAct", "SplicePointsSettingDlg"},
+    {"tcpClientRemoteAct", "RemoteSettingWidget"},
+    {"tecSettingsAct", "TECSettingsWidget"},
+    {"temDriftSettingAct", "CompensationDriftSetting"},
+    {"twoMotorAct", "WidgetGray"},
+    {"visualize3DAct", "Q3DVisualizePanel"},
+    {"wavelengthCalibrationAct", "WavelengthCalibration"},
+    {"xyDisplayAct", "PlotSettingWidget"},
+};
+
+TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
+{
+    MainWindow *w = open();
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        SCOPED_TRACE(spec.name);
+        QAction *action = w->*spec.member;
+        ASSERT_NE(action, nullptr);
+        QString text = sweepText(spec.text);
+        for (const auto &t : TextsAtStart)
+            if (std::strcmp(t.name, spec.name) == 0)
+                text = sweepText(t.text);
+        EXPECT_EQ(action->text(), text);
+        bool laterCheckable = false;
+        for (const char *name : MadeCheckableLater)
+            laterCheckable = laterCheckable || std::strcmp(name, spec.name) == 0;
+        EXPECT_EQ(action->isCheckable(), spec.checkable || laterCheckable);
+        EXPECT_EQ(action->associatedWidgets().isEmpty(), spec.place == ActionPlace::Unplaced);
+        // The slot: the tabled connection exists (taken away and made again to find out).
+        if (spec.signal != ActionSignal::None) {
+            const QByteArray signal = sweepSignal(spec.signal);
+            const QByteArray slot = QByteArray::number(QSLOT_CODE) + spec.slot;
+            EXPECT_TRUE(QObject::disconnect(action, signal.constData(), w, slot.constData())) << spec.slot;
+            QObject::connect(action, signal.constData(), w, slot.constData());
+        }
+    }
+}
+
+TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    QMap<QString, QStringList> opened;
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        if (sweepSkipped(spec.name))
+            continue;
+        SCOPED_TRACE(spec.name);
+        QAction *action = w->*spec.member;
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before.insert(top);
+        const QList<QWidget *> pagesBefore = sweepPages(w);
+        QWidget *leftBefore = w->leftTabWidget->currentWidget();
+        QWidget *rightBefore = w->rightTabWidget->currentWidget();
+        sweep.prompts.clear();
+        sweep.dialogs.clear();
+        QStringList classes;
+        {
+            ModalCloser closer;
+            action->trigger();
+            // The start-up chooser stays away: "启动时显示提示框" only stores its choice here.
+            store->setShowNotice(0);
+            QCoreApplication::processEvents();
+            classes << closer.closed;
+        }
+        classes << sweep.dialogs;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || before.contains(top) || top == w)
+                continue;
+            classes << QString::fromLatin1(top->metaObject()->className());
+            top->close();
+        }
+        for (QWidget *page : sweepPages(w))
+            if (!pagesBefore.contains(page))
+                classes << QString::fromLatin1(page->metaObject()->className());
+        for (QWidget *current : {w->leftTabWidget->currentWidget(), w->rightTabWidget->currentWidget()})
+            if (current && current != leftBefore && current != rightBefore)
+                classes << QString::fromLatin1(current->metaObject()->className());
+        classes.removeDuplicates();
+        opened.insert(spec.name, classes);
+        for (const auto &prompt : sweep.prompts)
+            EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
+        EXPECT_FALSE(w->statusTextLabel->text().contains(sweepText("本版本暂不可用")));
+    }
+    for (const auto &o : Opens) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(opened.contains(o.name)) << "not triggered";
+        EXPECT_TRUE(opened.value(o.name).contains(QString::fromLatin1(o.opens)))
+            << opened.value(o.name).join(",").toStdString();
+    }
+}
+
+} // namespace
