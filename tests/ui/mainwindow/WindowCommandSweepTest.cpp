@@ -5,6 +5,17 @@
 
 #include "WindowCommandTable.h"
 
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "DevicePanelHosts.h"
+#include "MeasurementHost.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
+#include "RadiometryResultHook.h"
+#include "RemoteHost.h"
+#include "TcpServerRadia.h"
+#include "VisualizePanel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -269,6 +280,73 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         EXPECT_TRUE(opened.value(o.name).contains(QString::fromLatin1(o.opens)))
             << opened.value(o.name).join(",").toStdString();
     }
+}
+
+// The neighbours the window installs in its panels and in the process-wide parts, each read back
+// after the window is built: none may be left at the default that stands for an absent one.
+TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
+{
+    MainWindow *w = open();
+    DevicePanel *p = w->devicePanel;
+    const struct
+    {
+        const char *what;
+        std::function<bool()> installed;
+    } installed[] = {
+        {"DevicePanel::setChromeHost", [&] { return &p->chromeHost() != DeviceChromeHost::none(); }},
+        {"DevicePanel::setModeHost", [&] { return &p->modeHost() != DeviceModeHost::none(); }},
+        {"DevicePanel::setRemoteHost", [&] { return &p->remoteHost() != DeviceRemoteHost::none(); }},
+        {"DevicePanel::setRecordHost", [&] { return &p->recordHost() != DeviceRecordHost::none(); }},
+        {"DevicePanel::setExportHost", [&] { return &p->exportHost() != DeviceExportHost::none(); }},
+        {"DevicePanel::setPeriodHost", [&] { return &p->periodHost() != DevicePeriodHost::none(); }},
+        {"DevicePanel::setMeasurementHost",
+         [&] { return p->attachedMeasurementHost() && p->attachedMeasurementHost() != MeasurementHost::none(); }},
+        {"DevicePanel::setRadiometryHook",
+         [&] { return p->attachedRadiometryHook() && p->attachedRadiometryHook() != RadiometryResultHook::none(); }},
+        {"DevicePanel::setPeriodPage", [&] { return bool(p->attachedPeriodPage()); }},
+        {"RemoteManager::setHost", [] { return &RemoteManager::getInstance()->host() != RemoteHost::none(); }},
+        {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
+        {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},
+        {"DbNetworkHelper::setLibraryBrowser", [] { return DbNetworkHelper::libraryBrowser() != nullptr; }},
+        {"DbNetworkHelper::setSearchRequestSource", [] { return DbNetworkHelper::searchRequestSource() != nullptr; }},
+        {"DbNetworkHelper::setCloudSearchView", [] { return DbNetworkHelper::cloudSearchView() != nullptr; }},
+        {"RadiaResultServer::setRequestHost",
+         [&] { return w->radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
+        {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",
+         [&] {
+             return w->rawPlotPanel->attachedHost() == w && w->darkPlotPanel->attachedHost() == w
+                    && w->processedPlotPanel->attachedHost() == w;
+         }},
+        {"MainWindow::acquisitionClockMs", [&] { return bool(w->acquisitionClockMs); }},
+    };
+    for (const auto &hook : installed)
+        EXPECT_TRUE(hook.installed()) << hook.what;
+
+    // The window's own answers where a panel has a "not available" default: the library search
+    // asked for by either library and by the record page, and the record page's add-to-library.
+    const struct
+    {
+        const char *what;
+        std::function<void()> ask;
+    } answered[] = {
+        {"DbManager::localSearchRequested (Raman library)", [&] { Q_EMIT w->dbManager(0)->localSearchRequested(); }},
+        {"DbManager::localSearchRequested (near-infrared library)", [&] { Q_EMIT w->dbManager(1)->localSearchRequested(); }},
+        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost *>(w)->librarySearch(); }},
+        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost *>(w)->addToDatabase(); }},
+    };
+    for (const auto &a : answered) {
+        SCOPED_TRACE(a.what);
+        sweep.prompts.clear();
+        a.ask();
+        // Nothing is selected: the window's own refusal, never the default's.
+        ASSERT_EQ(sweep.prompts.size(), 1);
+        EXPECT_FALSE(sweep.prompts[0].text.contains(sweepText("本版本暂不可用"))) << sweep.prompts[0].text.toStdString();
+    }
+
+    // Left at the default on purpose: nothing the program reads (device record or SDK call) says
+    // which spectrometer carries an on-board LED, so no device has one; the serial laser's
+    // excitation goes to the process-wide port, as the default sends it.
+    EXPECT_EQ(&p->lightHost(), DeviceLightHost::none());
 }
 
 } // namespace
