@@ -400,7 +400,7 @@ TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServin
             EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
 
             // Serving a controller, the search runs on whatever axis is set.
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &standIns);
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
             prompter.prompts.clear();
             w->librarySearch();
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)

@@ -13,7 +13,7 @@
 #include "RemoteManager.h"
 #include "SpectrometerControl.h"
 #include "SpectrometerManager.h"
-#include "StandInRecorder.h"
+#include "RemotePeerRecorder.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
 #include "WorkbenchState.h"
@@ -160,7 +160,7 @@ protected:
     ConfigManager *store = nullptr;
     ScriptedPrompter prompter;
     RecordingSpectrometerControl spectrometers;
-    StandInRecorder standIns;
+    RemotePeerRecorder remotePeer;
     MainWindow *window = nullptr;
 };
 

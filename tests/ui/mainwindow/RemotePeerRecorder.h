@@ -8,7 +8,7 @@
 
 // Writes down what the simulated remote peer was sent, in order, as "Class::method(arguments)", so
 // a test compares a whole sequence at once.
-class StandInRecorder : public RemoteLinkProbe
+class RemotePeerRecorder : public RemoteLinkProbe
 {
 public:
     QStringList calls;
