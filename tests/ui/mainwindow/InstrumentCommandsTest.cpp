@@ -233,7 +233,14 @@ TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
     // The connection switches the outputs on, once its set-points are zero.
     ASSERT_TRUE(waitFor([&] { return supply.requests().contains("APP:OUT 1,1,1"); }));
 
-    w->quit(); // outside an event loop: only the shutdown
+    // The application's quit, from its event loop: an exit asked for outside one would end every
+    // later nested loop of this process at once.
+    QTimer::singleShot(0, w, &MainWindow::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(TestSupport::waitCeilingMs);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     ASSERT_TRUE(waitFor([&] { return supply.requests().endsWith("APP:OUT 0,0,0"); }));
     const QStringList requests = supply.requests();
     EXPECT_EQ(requests.mid(requests.lastIndexOf("APP:OUT 1,1,1") + 1),

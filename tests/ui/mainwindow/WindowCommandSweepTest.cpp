@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -46,15 +47,19 @@ public:
     }
 };
 
-// Closes, from a zero-time timer, a modal window that a command runs in its own event loop.
+// Closes, from a zero-time timer, a modal window that a command runs in its own event loop (one
+// that was not shown before the command).
 class ModalCloser
 {
 public:
-    ModalCloser()
+    explicit ModalCloser(const QSet<QWidget *> &shownBefore)
     {
         timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
+        QObject::connect(&timer, &QTimer::timeout, [this, shownBefore] {
+            QWidget *modal = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isModal() && !shownBefore.contains(top))
+                    modal = top;
             if (!modal)
                 return;
             closed << QString::fromLatin1(modal->metaObject()->className());
@@ -146,6 +151,10 @@ protected:
     {
         MainWindowTest::SetUp();
         Prompter::setInstance(&sweep);
+        // An exit an earlier test asked for outside an event loop would end each command's own
+        // modal loop at once; the application's loop, run once, takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
     SweepPrompter sweep;
 };
@@ -248,7 +257,7 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         sweep.dialogs.clear();
         QStringList classes;
         {
-            ModalCloser closer;
+            ModalCloser closer(before);
             action->trigger();
             // The start-up chooser stays away: "启动时显示提示框" only stores its choice here.
             store->setShowNotice(0);
@@ -270,6 +279,14 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
                 classes << QString::fromLatin1(current->metaObject()->className());
         classes.removeDuplicates();
         opened.insert(spec.name, classes);
+        // A dialog made for one showing is gone once it is closed.
+        if (std::strcmp(spec.name, "aboutAct") == 0) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            int left = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                left += top->inherits("AboutDialog") ? 1 : 0;
+            EXPECT_EQ(left, 0);
+        }
         for (const auto &prompt : sweep.prompts)
             EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
         EXPECT_FALSE(w->statusTextLabel->text().contains(sweepText("本版本暂不可用")));
