@@ -11,6 +11,7 @@
 #include "DiscoverNetworkDeviceDialog.h"
 #include "FirmwareUpgradesDialog.h"
 #include "FixedWaits.h"
+#include "MicroscopeWidget.h"
 #include "PinControlWidget.h"
 #include "PowerControl.h"
 #include "Prompter.h"

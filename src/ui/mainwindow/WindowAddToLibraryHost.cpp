@@ -3,6 +3,7 @@
 #include "DevicePanel.h"
 #include "FileReaderManager.h"
 #include "MainWindow.h"
+#include "ViewDatabaseWidget.h"
 
 WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
     : window(window)
