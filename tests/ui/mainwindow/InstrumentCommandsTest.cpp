@@ -23,6 +23,7 @@
 #include "DataSourcePanel.h"
 #include "SpectrumRecord.h"
 #include "TrainWidget.h"
+#include "WidgetGray.h"
 #include "VirtualKeyboardDialog.h"
 #include "PeriodCollectWidget.h"
 #include "DbManager.h"

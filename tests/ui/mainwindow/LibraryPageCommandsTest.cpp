@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
