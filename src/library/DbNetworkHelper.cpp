@@ -108,6 +108,24 @@ void DbNetworkHelper::setLibraryBrowser(LibraryBrowserView *view)
     browserView = view;
 }
 
+LibraryBrowserView *DbNetworkHelper::libraryBrowser()
+{
+    QMutexLocker lock(&neighboursMutex);
+    return browserView;
+}
+
+SearchRequestSource *DbNetworkHelper::searchRequestSource()
+{
+    QMutexLocker lock(&neighboursMutex);
+    return requestSource;
+}
+
+CloudSearchView *DbNetworkHelper::cloudSearchView()
+{
+    QMutexLocker lock(&neighboursMutex);
+    return searchView;
+}
+
 QString DbNetworkHelper::url(const QString &path) const
 {
     QMutexLocker lock(&networkSyncMutex);

@@ -44,6 +44,9 @@ public:
     static void setSearchRequestSource(SearchRequestSource *source);
     static void setCloudSearchView(CloudSearchView *view);
     static void setLibraryBrowser(LibraryBrowserView *view);
+    static LibraryBrowserView *libraryBrowser();
+    static SearchRequestSource *searchRequestSource();
+    static CloudSearchView *cloudSearchView();
 
     // One exchange: POST of the form to url, waiting at most the kind's
     // time-out. 3 time-out; 0 failure or a body that is not JSON; 2, 4, 5 the

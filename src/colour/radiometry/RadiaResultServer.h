@@ -69,6 +69,7 @@ public:
     // Where a request goes (not owned; it outlives the server or is replaced first). nullptr
     // puts the defaults back.
     void setRequestHost(RadiaRequestHost *host);
+    RadiaRequestHost *attachedRequestHost() const { return requestHost; }
 
     // What has happened on the line so far (for the log and the tests).
     qint64 bytesReceived = 0;      // from the current client

@@ -341,6 +341,11 @@ void ToupCameraThread::setSnapshotHost(CameraSnapshotHost *host)
     snapshotHostPointer.store(host);
 }
 
+CameraSnapshotHost *ToupCameraThread::snapshotHost()
+{
+    return snapshotHostPointer.load();
+}
+
 bool ToupCameraThread::saveCameraImage()
 {
     CameraSnapshotHost *host = snapshotHostPointer.load();

@@ -91,6 +91,7 @@ public:
     static CameraSettingsHost *settingsHost();
     // Where the snapshot takes its frame, rulers and file name (not owned; null: no snapshot).
     static void setSnapshotHost(CameraSnapshotHost *host);
+    static CameraSnapshotHost *snapshotHost();
 
 Q_SIGNALS:
     void sendBackImg(QPixmap image);

@@ -94,6 +94,7 @@ public:
     // unless a test gives its own).
     void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
     MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
+    RadiometryResultHook *attachedRadiometryHook() const { return radiometryHook; }
     SuperSpeedReceiverRef attachedPeriodPage() const { return periodPanel; }
     // The hosts in force, as the panel's own helpers reach them.
     DeviceChromeHost &chromeHost() const { return *chrome; }

@@ -64,7 +64,6 @@
 #include "RadiationCoef.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "MicroscopeWidget.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "Toast.h"
 #include "ToupCameraThread.h"
@@ -743,7 +742,9 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::runStartupLibrarySearch()
 {
-    // The database panel's first library search runs here once the panel exists.
+    // The library page lists the running mode's library from the start, without a search asked for.
+    if (viewDatabaseWidget)
+        viewDatabaseWidget->search();
 }
 
 void MainWindow::redrawSelectedWithRescaledAxes()

@@ -333,7 +333,11 @@ public:
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
-    // The three-axis stage's entries, carried out by the stage panel.
+    // The stage entries, carried out by the stage panel.
+    QAction *button1SavefocusAct = nullptr;    // "[一轴平台] 保存平台当前位置"
+    QAction *button1ComeBackSaveAct = nullptr; // "[一轴平台] 回到平台保存位置"
+    QAction *button2SavefocusAct = nullptr;    // "[二轴平台] 保存平台当前位置"
+    QAction *button2ComeBackSaveAct = nullptr; // "[二轴平台] 回到平台保存位置"
     QAction *button3SavefocusAct = nullptr;    // "[三轴平台] 保存平台当前位置"
     QAction *button3ComeBackSaveAct = nullptr; // "[三轴平台] 回到平台保存位置"
     QAction *buttonAutofocusAct = nullptr;     // "[三轴平台] Z轴自动聚焦"
@@ -558,7 +562,11 @@ public Q_SLOTS:
     void updateProgress(int value);
     // Runs the semi-quantitative panel made at start, modally.
     void podPredFunc();
-    // The three-axis stage's entries: save the position, return to it, autofocus, reset.
+    // The stage entries: save the position, return to it (one, two or three axes), autofocus, reset.
+    void openButton1Savefocus();
+    void openButton1ComeBackSave();
+    void openButton2Savefocus();
+    void openButton2ComeBackSave();
     void openButton3Savefocus();
     void openButton3ComeBackSave();
     void openButtonAutofocus();
@@ -848,11 +856,6 @@ private:
     void chooseStageKind(int kind, QAction *own);
     // The start states of the actions: what waits for a spectrometer, the hidden reset, the marked scale.
     void applyActionStartStates();
-    // Tells the operator through the prompter and the status text that a command is not
-    // available yet; a checked entry gets its mark back.
-    void tellCommandNotAvailable(QAction *action);
-    // The same for a command known by its text.
-    void tellFunctionNotAvailable(const QString &command);
     // The end of a calibration-file removal: the boxes when verbose, the offsets after a deletion.
     void finishCalibrationRemoval(bool removed, bool verbose, const QString &doneText, const QString &missingText);
     void initState();

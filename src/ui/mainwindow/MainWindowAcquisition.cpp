@@ -21,7 +21,6 @@
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitProcessingEvents.h"
 #include "WaitingSpinner.h"

@@ -244,17 +244,6 @@ void MainWindow::applyActionStartStates()
 
 // ---- menu commands ---------------------------------------------------------------------------
 
-void MainWindow::tellCommandNotAvailable(QAction *action)
-{
-    if (action && action->isCheckable() && action->isChecked())
-        action->setChecked(false);
-    const QString command = action ? action->text() : QString();
-    const QString text = tr("%1：本版本暂不可用").arg(command);
-    if (statusTextLabel)
-        statusTextLabel->setText(text);
-    Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
-}
-
 void MainWindow::addCategory()
 {
     // Made for each opening, without a parent; it deletes itself when it closes.
@@ -342,6 +331,26 @@ void MainWindow::podPredFunc()
         return;
     widgetSemiQuantitative->setModal(true);
     Prompter::instance()->execDialog(widgetSemiQuantitative);
+}
+
+void MainWindow::openButton1Savefocus()
+{
+    microscopeWidget->buttonSavefocusClicked(1);
+}
+
+void MainWindow::openButton1ComeBackSave()
+{
+    microscopeWidget->buttonComeBackSaveClicked(1);
+}
+
+void MainWindow::openButton2Savefocus()
+{
+    microscopeWidget->buttonSavefocusClicked(2);
+}
+
+void MainWindow::openButton2ComeBackSave()
+{
+    microscopeWidget->buttonComeBackSaveClicked(2);
 }
 
 void MainWindow::openButton3Savefocus()

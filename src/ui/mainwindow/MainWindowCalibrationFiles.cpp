@@ -20,7 +20,6 @@
 #include "Prompter.h"
 #include "ReplacementFile.h"
 #include "NonlinearCalibrationDataManager.h"
-#include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 #include "WavelengthCalibration.h"
 #include "WindowWavelengthCalibrationHost.h"
@@ -244,33 +243,22 @@ void MainWindow::standardOffsetFunc()
 }
 
 namespace {
-// Shows a time-sequence dialog non-modally.
-bool showSequenceDialog(QDialog *dialog)
+// The time-sequence dialogs are made with the window and shown non-modally.
+void showSequenceDialog(QDialog *dialog)
 {
     if (!dialog)
-        return false;
+        return;
     dialog->setModal(false);
     dialog->show();
-    return true;
 }
 } // namespace
 
-void MainWindow::tellFunctionNotAvailable(const QString &command)
-{
-    const QString text = tr("%1：本版本暂不可用").arg(command);
-    if (statusTextLabel)
-        statusTextLabel->setText(text);
-    Prompter::instance()->information(this, tr("提示"), text, QMessageBox::Ok);
-}
-
 void MainWindow::sequenceIntensityOpen()
 {
-    if (!showSequenceDialog(sequenceIntensityDialog))
-        tellFunctionNotAvailable(tr("幅值(Y轴) 时序采集"));
+    showSequenceDialog(sequenceIntensityDialog);
 }
 
 void MainWindow::sequenceXOffsetOpen()
 {
-    if (!showSequenceDialog(sequenceXOffsetDialog))
-        tellFunctionNotAvailable(tr("最大能量对应峰位(X轴) 时序采集"));
+    showSequenceDialog(sequenceXOffsetDialog);
 }

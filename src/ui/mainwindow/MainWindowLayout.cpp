@@ -57,7 +57,6 @@
 #include "PageScrollArea.h"
 #include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
-#include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "WindowAddToLibraryHost.h"
 #include "WindowHyperspectralMapHost.h"

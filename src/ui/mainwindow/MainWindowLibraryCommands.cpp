@@ -17,7 +17,6 @@
 #include "RemoteManager.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
-#include "StandInPanels.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
 

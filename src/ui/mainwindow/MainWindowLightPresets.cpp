@@ -14,7 +14,6 @@
 #include "SearchResultWidget.h"
 #include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
-#include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "ViewDatabaseWidget.h"
 #include "TrainWidget.h"

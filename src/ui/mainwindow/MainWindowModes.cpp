@@ -15,7 +15,6 @@
 #include "OperatePanel.h"
 #include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
-#include "StandInPanels.h"
 #include "WidgetGray.h"
 #include "ViewDatabaseWidget.h"
 #include "TrainWidget.h"

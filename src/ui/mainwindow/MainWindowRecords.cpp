@@ -9,7 +9,6 @@
 #include "DevicePanel.h"
 #include "Prompter.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 
 #include <QAction>

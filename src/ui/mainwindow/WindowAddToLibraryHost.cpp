@@ -3,7 +3,7 @@
 #include "DevicePanel.h"
 #include "FileReaderManager.h"
 #include "MainWindow.h"
-#include "StandInPanels.h"
+#include "ViewDatabaseWidget.h"
 
 WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
     : window(window)

@@ -12,7 +12,6 @@
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
 #include "TcpClient.h"
-#include "StandInPanels.h"
 #include "TimeSequenceDialog.h"
 
 #include <QAction>

@@ -9,7 +9,6 @@
 #include "SequencePlot.h"
 #include "SpectrumPlotter.h"
 #include "MicroscopeWidget.h"
-#include "StandInPanels.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
 #include "VisualizePanel.h"

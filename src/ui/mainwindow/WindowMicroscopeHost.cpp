@@ -11,7 +11,6 @@
 #include "PeriodCollectWidget.h"
 #include "RemoteManager.h"
 #include "SlopeGraphWidget.h"
-#include "StandInPanels.h"
 #include "TcpClient.h"
 #include "ToupCameraThread.h"
 #include "WorkbenchCodes.h"

@@ -11,7 +11,6 @@
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
 #include "MicroscopeWidget.h"
-#include "StandInPanels.h"
 #include "Toast.h"
 #include "VisualizePanel.h"
 #include "WorkbenchCodes.h"

@@ -29,6 +29,7 @@ public:
 
     // The window the panel reports to; without one the reports are skipped.
     void setHost(PlotPanelHost *host);
+    PlotPanelHost *attachedHost() const { return host; }
 
     // New marker line, tracer and label after the drawing code cleared the plot's items.
     void resetItems();

@@ -12,7 +12,6 @@
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
 #include "PanelAcquisitionHost.h"
-#include "StandInPanels.h"
 #include "Toast.h"
 #include "WaitingSpinner.h"
 
@@ -352,33 +351,33 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
 {
     MainWindow *w = ready();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->simulateConnectedPeer(RemoteRoleServer, &standIns);
+    remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->dataSource->lastArrays.rawSpectra.clear();
 
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,请先采集图谱后才能保存背景)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->lightCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(2,请先采集图谱后才能保存背景)"}));
 
     w->dataSource->lastArrays.rawSpectra = {1.0, 2.0, 3.0};
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->lightCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
-    standIns.calls.clear();
+    EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveLightSpectrum(0,success)"}));
+    remotePeer.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
     EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->signalDarkCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(2,没有找到合适的光谱仪器设备)"}));
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -386,18 +385,18 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
 {
     MainWindow *w = ready();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->simulateConnectedPeer(RemoteRoleClient, &standIns);
+    remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
 
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->singleCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::collectSpectrum()"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::collectSpectrum()"}));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*w->devicePanel->window(), "waitingSpinner")->isSpinning());
 
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->continueCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::continueCollectSpectrum()"}));
     EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
@@ -405,9 +404,9 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     // A run the peer reports: a second press asks it to stop, its report restores the window.
     w->workbenchState().setRemoteRunActive(true);
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->continueCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
+    EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::stopContinueCollectSpectrum()"}));
     EXPECT_FALSE(w->workbenchState().remoteRunActive());
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
 
@@ -434,10 +433,10 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
         EXPECT_EQ(prompter.prompts[0].text, QString(r.text));
     }
     w->dataSource->lastArrays.rawSpectra = {7.0, 8.0};
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->darkCollect();
     w->signalDarkCollect();
-    EXPECT_EQ(standIns.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
+    EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));

@@ -6,7 +6,6 @@
 #include "CameraPreview.h"
 #include "CameraStandardization.h"
 #include "MainWindowFixture.h"
-#include "StandInPanels.h"
 #include "ToupcamSim.h"
 
 #include <QAction>

@@ -13,7 +13,6 @@
 #include "Q3DVisualizePanel.h"
 #include "SerialPort.h"
 #include "SerialSpectrometerProbeDialog.h"
-#include "StandInPanels.h"
 #include "Translation.h"
 #include "ViewDatabaseWidget.h"
 #include "Visualize3DHost.h"
@@ -301,7 +300,7 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
         for (QAction *a : commands)
             run(w, a, name);
         MainWindow::resetInstance();
-        standIns.calls.clear();
+        remotePeer.calls.clear();
     }
     // The walk reached the commands, their dialogs and their messages.
     std::cout << commandsRun << " commands run, " << texts.trees << " windows and dialogs read, "

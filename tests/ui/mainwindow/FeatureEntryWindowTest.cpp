@@ -2,7 +2,6 @@
 // the device panel's settings to the feature-peak entry and runs it; with another search, the
 // record goes to the library's own add dialog.
 #include "MainWindowFixture.h"
-#include "StandInPanels.h"
 
 #include "AddToBaseDialog.h"
 #include "AddToPyMixtureDBDialog.h"

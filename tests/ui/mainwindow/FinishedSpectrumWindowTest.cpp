@@ -7,7 +7,6 @@
 #include "MainWindowFixture.h"
 #include "PanelAcquisitionHost.h"
 #include "SearchResultWidget.h"
-#include "StandInPanels.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,15 +21,15 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->simulateConnectedPeer(RemoteRoleServer, &standIns);
+    remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->exportYRoundingEnabled = true;
     w->exportYRoundingMode = 1; // down
     w->filterDialog->kalmanBox->setChecked(true);
-    standIns.calls.clear();
+    remotePeer.calls.clear();
 
     QSignalSpy shown(panel, &DevicePanel::spectrumArrived);
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
-    EXPECT_TRUE(standIns.calls.contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
+    EXPECT_TRUE(remotePeer.calls.contains("RemoteManager::onSingleCollectFinish(2,2,2)"));
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
@@ -38,9 +37,9 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
 
     // A client or an unconnected link sends nothing.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     panel->singleSpecFinished({400, 410}, {0, 0}, {2.5, 9.75}, CollectThread::TaskSingle);
-    for (const QString &call : standIns.calls)
+    for (const QString &call : remotePeer.calls)
         EXPECT_FALSE(call.startsWith("RemoteManager::onSingleCollectFinish")) << call.toStdString();
 }
 

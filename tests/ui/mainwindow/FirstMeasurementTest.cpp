@@ -12,7 +12,6 @@
 #include "OperatePanel.h"
 #include "PanelAcquisitionHost.h"
 #include "SpectrometerManager.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "ZelSDKWrapper.h"
 #include "PlotOf.h"

@@ -22,10 +22,26 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "SpectrumRecord.h"
-#include "StandInPanels.h"
 #include "TrainWidget.h"
+#include "WidgetGray.h"
 #include "VirtualKeyboardDialog.h"
 #include "PeriodCollectWidget.h"
+#include "DbManager.h"
+#include "DbSQLiteHelper.h"
+#include "LaserSerialPort.h"
+#include "LibraryTestSupport.h"
+#include "MovingPlatform.h"
+#include "SerialLaser.h"
+#include "StepperMotor.h"
+#include "StrayLightMatrix.h"
+#include "TrainTestThread.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <cmath>
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -218,7 +234,14 @@ TEST_F(InstrumentCommandsTest, TheQuitSwitchesThePowerSupplysOutputsOff)
     // The connection switches the outputs on, once its set-points are zero.
     ASSERT_TRUE(waitFor([&] { return supply.requests().contains("APP:OUT 1,1,1"); }));
 
-    w->quit(); // outside an event loop: only the shutdown
+    // The application's quit, from its event loop: an exit asked for outside one would end every
+    // later nested loop of this process at once.
+    QTimer::singleShot(0, w, &MainWindow::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(TestSupport::waitCeilingMs);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     ASSERT_TRUE(waitFor([&] { return supply.requests().endsWith("APP:OUT 0,0,0"); }));
     const QStringList requests = supply.requests();
     EXPECT_EQ(requests.mid(requests.lastIndexOf("APP:OUT 1,1,1") + 1),
@@ -385,7 +408,7 @@ TEST_F(InstrumentCommandsTest, TheLibrarySearchWantsTheAxisOfTheModeUnlessServin
             EXPECT_EQ(prompter.prompts[0].text, u(c.refusal));
 
             // Serving a controller, the search runs on whatever axis is set.
-            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &standIns);
+            RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
             prompter.prompts.clear();
             w->librarySearch();
             for (const ScriptedPrompter::Prompt &p : prompter.prompts)
@@ -495,6 +518,188 @@ TEST_F(InstrumentCommandsTest, TheStageKindsPlaceTheirPages)
     EXPECT_EQ(store->getMotorAxisType(), 0);
     EXPECT_EQ(w->leftTabWidget->indexOf(w->microscopeWidget), -1);
     EXPECT_EQ(w->rightTabWidget->indexOf(w->widgetGray), -1);
+}
+
+TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
+{
+    MainWindow *w = open();
+    DevicePanel *panel = w->devicePanel;
+    ASSERT_TRUE(waitFor([&] {
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning();
+    }));
+    // A continuous run as the window's command starts it.
+    w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
+    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
+    panel->session().collectThread->start();
+    ASSERT_TRUE(panel->session().collectThread->isRunning());
+    prompter.prompts.clear();
+    w->spectrumFirmwareUpgradesAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, u("问题"));
+    EXPECT_EQ(prompter.prompts[0].text, u("正在采集光谱，请先停止采集后再进行操作"));
+    panel->stopCollect();
+    ASSERT_TRUE(panel->waitForCollectStop(60000));
+    ASSERT_TRUE(waitFor([w] { return w->workbenchState().isIdle(); }));
+}
+
+// The one- and two-axis entries of the window reach the stage panel: each saves the axes of its
+// kind and drives only those back (the stepper controllers played on a pseudo-terminal).
+TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
+{
+    const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    SerialDeviceSimulator controllers;
+    // Fast moves: the homing at the stage's start-up takes no time worth waiting for.
+    ASSERT_TRUE(controllers.start(QJsonObject{{"speed", 2000000}}, "tests/imaging/stepper_controller_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", controllers.portName().toLocal8Bit());
+    store->setMotorGeneration(1);
+    store->setMotorCom(controllers.portName());
+    store->setMotorXPos(0);
+    store->setMotorYPos(0);
+    StepperMotor::setReplyCeiling(30000);
+    FixedWaits::setScale(0.1);
+    MovingPlatform::resetInstance();
+    MainWindow *w = open();
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    const QString saved = u("提示|焦点位置保存成功。（在更改物品之后，请重新保存焦点位置。）");
+    auto standsAt = [&](double x, double y) {
+        return waitFor([&] { return stage->getPosition(0) == float(x) && stage->getPosition(1) == float(y); });
+    };
+    const struct
+    {
+        const char *what;
+        QAction *MainWindow::*kind;
+        QAction *MainWindow::*save;
+        QAction *MainWindow::*back;
+        double x, y;
+        double storedY;   // "motory" after the save
+        double returnedY; // Y after the return from (10, 20)
+    } cases[] = {
+        {"one axis", &MainWindow::singleMotorAct, &MainWindow::button1SavefocusAct, &MainWindow::button1ComeBackSaveAct,
+         300, 400, 0, 20},
+        {"two axes", &MainWindow::twoMotorAct, &MainWindow::button2SavefocusAct, &MainWindow::button2ComeBackSaveAct,
+         500, 600, 600, 600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        (w->*c.kind)->trigger();
+        ASSERT_TRUE((w->*c.kind)->isChecked());
+        w->microscopeWidget->startPlatformInit();
+        ASSERT_TRUE(waitFor([&] { return w->microscopeWidget->scanButton->text() == u("开始显微平台扫描"); }));
+        stage->moveTo(0, float(c.x));
+        stage->moveTo(1, float(c.y));
+        ASSERT_TRUE(standsAt(c.x, c.y));
+        prompter.prompts.clear();
+        (w->*c.save)->trigger();
+        ASSERT_EQ(prompter.prompts.size(), 1);
+        EXPECT_EQ(prompter.prompts[0].title + "|" + prompter.prompts[0].text, saved);
+        EXPECT_EQ(store->getMotorXPos(), c.x);
+        EXPECT_EQ(store->getMotorYPos(), c.storedY);
+        stage->moveTo(0, 10);
+        stage->moveTo(1, 20);
+        ASSERT_TRUE(standsAt(10, 20));
+        (w->*c.back)->trigger();
+        EXPECT_TRUE(standsAt(c.x, c.returnedY))
+            << stage->getPosition(0) << ", " << stage->getPosition(1);
+    }
+    // The entries are in no menu and on no tool bar.
+    for (QAction *a : {w->button1SavefocusAct, w->button1ComeBackSaveAct, w->button2SavefocusAct, w->button2ComeBackSaveAct})
+        EXPECT_TRUE(a->associatedWidgets().isEmpty()) << a->text().toStdString();
+    MainWindow::resetInstance();
+    MovingPlatform::resetInstance();
+    FixedWaits::setScale(1.0);
+    StepperMotor::setReplyCeiling(0);
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
+}
+
+// A library of the Raman mode with two narrow bands, enough for a long training run.
+void addTrainingRecords(DbManager *library)
+{
+    QVector<double> x;
+    for (int i = 0; i < 1801; ++i)
+        x << 200.0 + i;
+    for (int r = 0; r < 2; ++r) {
+        QVector<double> y;
+        const double centre = 400.0 + 500.0 * r;
+        for (double v : x)
+            y << 5000.0 / (1.0 + std::pow((v - centre) / 5.0, 2));
+        QVariantMap record = LibraryTestSupport::storedSpectrum(QString("band%1").arg(r), 1, 4);
+        record["orglength"] = x.size();
+        record["prelength"] = x.size();
+        record["orgwavelength"] = DbSQLiteHelper::swapDoubleBytes(LibraryTestSupport::doubles(x));
+        record["orgintensity"] = DbSQLiteHelper::swapDoubleBytes(LibraryTestSupport::doubles(y));
+        record["prewavelength"] = DbSQLiteHelper::swapDoubleBytes(LibraryTestSupport::doubles(x));
+        record["preintensity"] = DbSQLiteHelper::swapDoubleBytes(LibraryTestSupport::doubles(y));
+        ASSERT_TRUE(library->insertSpectrum(record));
+    }
+}
+
+TEST_F(InstrumentCommandsTest, AConfirmedCloseStopsARunningTrainingAndWritesNoModel)
+{
+    const QByteArray previousAppDir = qgetenv("TARVEX_APP_DIR");
+    qputenv("TARVEX_APP_DIR", TestSupport::makeTempDir("training-app").toLocal8Bit());
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    addTrainingRecords(w->dbManager(2));
+    TrainWidget *training = w->trainWidget;
+    training->thread()->modelPath = TestSupport::makeTempDir("training-model") + "/Raman.modelx";
+    training->epochsEdit->setText("100000");
+    training->startButton->click();
+    ASSERT_TRUE(waitFor([&] { return training->display->toPlainText().contains("begin training"); }));
+    ASSERT_TRUE(training->thread()->isRunning());
+
+    prompter.prompts.clear();
+    prompter.buttonAnswers = {QMessageBox::Yes};
+    EXPECT_FALSE(w->close());
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts[0].title, u("关闭?"));
+    // The close has waited for the run before the devices went.
+    EXPECT_FALSE(training->thread()->isRunning());
+    EXPECT_FALSE(QFileInfo::exists(training->thread()->modelPath));
+    qputenv("TARVEX_APP_DIR", previousAppDir);
+}
+
+// The application's quit switches the serial lasers off through their own quit hooks.
+TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialLasersOff)
+{
+    const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    SerialDeviceSimulator module;
+    ASSERT_TRUE(module.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", module.portName().toLocal8Bit());
+    SerialLaser &serialLaser = SerialLaser::instance();
+    ASSERT_EQ(serialLaser.enumerateDevices(), 1);
+    ASSERT_EQ(serialLaser.openDevice(0), 1);
+    ASSERT_EQ(serialLaser.setLaserEnable(0, true), 1);
+
+    SerialDeviceSimulator laser532;
+    ASSERT_TRUE(laser532.start(QJsonObject(), "tests/accessories/laser532_device.py"));
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", (module.portName() + ":" + laser532.portName()).toLocal8Bit());
+    LaserSerialPort &portLaser = LaserSerialPort::instance();
+    int state = 99;
+    portLaser.scanPorts(&state, laser532.portName().toStdString());
+    ASSERT_EQ(state, 0);
+    portLaser.setEmission(&state, true);
+
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    QTimer::singleShot(0, w, &MainWindow::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    limit.start(TestSupport::waitCeilingMs);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+
+    QString lastModule, last532;
+    for (const QString &r : module.requests())
+        if (r == "bda1be" || r == "bda2be")
+            lastModule = r;
+    for (const QString &r : laser532.requests())
+        if (r == "81100001018111" || r == "81100000008111")
+            last532 = r;
+    EXPECT_EQ(lastModule, "bda2be");
+    EXPECT_EQ(last532, "81100000008111");
+    EXPECT_FALSE(serialLaser.isDeviceOpen(0));
+    EXPECT_FALSE(portLaser.isPortOpen());
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
 }
 
 // Simulated spectrometers opened before the window, listed in its device combo in a chosen order.
@@ -680,4 +885,42 @@ TEST_F(SimulatedInstrumentCommandsTest, NoNetworkDeviceConnectedEnablesNothing)
     EXPECT_TRUE(w->devicePanel->listedDeviceKeys().isEmpty());
 }
 
+TEST_F(SimulatedInstrumentCommandsTest, TheStrayLightSwitchChangesTheNextSpectrumAtOnce)
+{
+    const QString key = attach(0, "1");
+    MainWindow *w = open();
+    list(w, {key});
+    SpectrometerManager *manager = SpectrometerManager::getInstance();
+    // Half of every value strays into its own pixel: the corrected value is ⌊x − x/2 + ½⌋.
+    manager->setStrayLightMatrix(key, std::make_shared<const StrayLightMatrix>(StrayLightMatrix::Storage::Identity(16, 16) * 0.5, 16));
+    QVector<double> raw, corrected;
+    for (int i = 1; i <= 16; ++i) {
+        raw << 10.0 * i + 1.0;
+        corrected << 5.0 * i + 1.0; // (10i + 1) / 2 = 5i + 0.5, raised by a half and floored
+    }
+    const struct
+    {
+        const char *what;
+        bool trigger;
+        bool checked;
+        const QVector<double> &expected;
+    } steps[] = {
+        {"stored on", false, true, corrected},
+        {"switched off", true, false, raw},
+        {"switched on again", true, true, corrected},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.trigger)
+            w->strayLightCorrectionAct->trigger();
+        EXPECT_EQ(w->strayLightCorrectionAct->isChecked(), step.checked);
+        EXPECT_EQ(store->getStrayLightCorrection(), step.checked);
+        sdk->queueFrames(0, {raw});
+        QVector<double> out;
+        manager->getFormattedSpectrum(key, out);
+        EXPECT_EQ(out, step.expected);
+    }
+}
+
 } // namespace
+

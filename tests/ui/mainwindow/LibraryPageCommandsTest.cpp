@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -56,6 +59,18 @@ TEST_F(LibraryPageCommandsTest, ViewDatabaseBringsThePageUpSearched)
     // Nothing to show from a local library: importNetDB leaves the page as it was.
     w->importNetDB();
     EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
+}
+
+TEST_F(LibraryPageCommandsTest, TheFirstSearchAtStartListsTheLibrary)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->startupTimerId, 0);
+    ASSERT_TRUE(w->dbManager(2)->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 0)));
+    // The page was built over the empty library and has not searched since.
+    EXPECT_EQ(w->viewDatabaseWidget->table->rowCount(), 0);
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_EQ(w->viewDatabaseWidget->table->rowCount(), 1);
+    EXPECT_EQ(w->viewDatabaseWidget->table->item(0, 0)->text(), "quartz");
 }
 
 TEST_F(LibraryPageCommandsTest, AddingTheCurrentRowMakesATickedRecord)
@@ -99,6 +114,30 @@ TEST_F(LibraryPageCommandsTest, LibraryTypeNamesTheActionsAndMarksTheTab)
     EXPECT_FALSE(w->syncProgressBar->isHidden());
     EXPECT_FALSE(w->syncProgressLabel->isHidden());
     host.showSyncProgress(false);
+    EXPECT_TRUE(w->syncProgressBar->isHidden());
+}
+
+// The library page reports its synchronisation's progress to the host the window gave it: the
+// window's bar only grows, and 99 ends the synchronisation, whose end the page takes.
+TEST_F(LibraryPageCommandsTest, TheSynchronisationProgressReachesTheWindowsBar)
+{
+    MainWindow *w = open();
+    ASSERT_NE(w->libraryBrowserHost, nullptr);
+    LibraryBrowserHost &pageHost = *w->libraryBrowserHost;
+    pageHost.showSyncProgress(true);
+    QSignalSpy ended(w, &MainWindow::synEnd);
+    const struct
+    {
+        int reported;
+        int shown;
+        int ends;
+    } steps[] = {{30, 30, 0}, {20, 30, 0}, {98, 98, 0}, {99, 99, 1}};
+    for (const auto &step : steps) {
+        pageHost.setSyncProgress(step.reported);
+        EXPECT_EQ(w->syncProgressBar->value(), step.shown) << step.reported;
+        EXPECT_EQ(ended.size(), step.ends) << step.reported;
+    }
+    pageHost.showSyncProgress(false);
     EXPECT_TRUE(w->syncProgressBar->isHidden());
 }
 

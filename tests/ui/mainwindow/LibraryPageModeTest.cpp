@@ -8,7 +8,6 @@
 #include "DevicePanel.h"
 #include "LibraryBrowserHost.h"
 #include "LibraryTestSupport.h"
-#include "StandInPanels.h"
 #include "ViewDatabaseWidget.h"
 
 #include <QComboBox>

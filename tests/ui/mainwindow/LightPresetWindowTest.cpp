@@ -12,7 +12,6 @@
 #include "NoWheelComboBox.h"
 #include "PeakTableWidget.h"
 #include "SearchResultWidget.h"
-#include "StandInPanels.h"
 #include "WindowDeviceHosts.h"
 #include "WorkbenchCodes.h"
 
@@ -172,7 +171,7 @@ TEST_F(LightPresetWindowTest, ThePanelsActionsAreTheWindows)
     EXPECT_TRUE(w->singleCollectAct->isEnabled());
     p->chromeHost().setActionEnabled("保存明光谱", false);
     EXPECT_FALSE(w->lightCollectAct->isEnabled());
-    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleClient, &standIns);
+    RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     EXPECT_TRUE(p->remoteHost().clientConnected());
     RemoteManager::getInstance()->simulateConnectedPeer(RemoteRoleNone, nullptr);
     EXPECT_FALSE(p->remoteHost().clientConnected());

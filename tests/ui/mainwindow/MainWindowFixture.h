@@ -13,7 +13,7 @@
 #include "RemoteManager.h"
 #include "SpectrometerControl.h"
 #include "SpectrometerManager.h"
-#include "StandInRecorder.h"
+#include "RemotePeerRecorder.h"
 #include "TestSupport.h"
 #include "ToupCameraThread.h"
 #include "WorkbenchState.h"
@@ -96,7 +96,6 @@ protected:
         store->setShowNotice(0);
         Prompter::setInstance(&prompter);
         SpectrometerControl::setInstance(&spectrometers);
-        setStandInObserver(&standIns);
     }
 
     void TearDown() override
@@ -110,7 +109,6 @@ protected:
         Prompter::setInstance(nullptr);
         SpectrometerControl::setInstance(nullptr);
         settings.reset();
-        setStandInObserver(nullptr);
     }
 
     MainWindow *open()
@@ -162,7 +160,7 @@ protected:
     ConfigManager *store = nullptr;
     ScriptedPrompter prompter;
     RecordingSpectrometerControl spectrometers;
-    StandInRecorder standIns;
+    RemotePeerRecorder remotePeer;
     MainWindow *window = nullptr;
 };
 

@@ -16,7 +16,6 @@
 #include "NoWheelComboBox.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 #include "StdFileReader.h"
 #include "VisualizePanel.h"
 #include "WavelengthCalibration.h"

@@ -6,7 +6,6 @@
 #include "NewRadioCalibration.h"
 #include "RadiometryHost.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -7,7 +7,6 @@
 #include "DevicePanel.h"
 #include "OperatePanel.h"
 #include "SpectrumPlotter.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "PlotOf.h"
 

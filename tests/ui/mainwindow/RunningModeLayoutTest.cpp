@@ -20,7 +20,6 @@
 #include "SpectrumRecord.h"
 #include "PointTableWidget.h"
 #include "OperatePanel.h"
-#include "StandInPanels.h"
 #include "VisualizePanel.h"
 #include "PlotOf.h"
 
@@ -206,7 +205,7 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_GE(w->temperatureLabel->minimumWidth(), 250);
         EXPECT_LT(labels.indexOf(w->statusTextLabel), labels.indexOf(w->temperatureLabel));
         MainWindow::resetInstance();
-        standIns.calls.clear();
+        remotePeer.calls.clear();
     }
 }
 
@@ -261,7 +260,7 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         MainWindow *w = open();
         windowPartOnly(w);
         markPanel(w->devicePanel);
-        standIns.calls.clear();
+        remotePeer.calls.clear();
         const bool displayBefore = !w->operatePanel->findChild<QGroupBox *>("displayModeBox")->isHidden();
         const bool radiationBefore = !w->operatePanel->findChild<QGroupBox *>("radiationBox")->isHidden();
         const bool calcBefore = !w->operatePanel->findChild<QGroupBox *>("radiationCalcBox")->isHidden();
@@ -292,7 +291,6 @@ TEST_F(RunningModeTest, ModeSwitchFromTheMenu)
         // The slots hand the same mode to the device panel, after the window's part.
         if (c.mode != 99) {
             EXPECT_TRUE(panelFollowed(w->devicePanel, c.mode)) << mode;
-            EXPECT_TRUE(standIns.calls.isEmpty()) << mode;
         }
         MainWindow::resetInstance();
     }
@@ -324,34 +322,34 @@ TEST_F(RunningModeTest, TheRemoteInstanceIsToldFirstEvenWithoutAChange)
     store->setRunningMode(11);
     MainWindow *w = open();
     RemoteManager *remote = RemoteManager::getInstance();
-    remote->simulateConnectedPeer(RemoteRoleClient, &standIns);
+    remote->simulateConnectedPeer(RemoteRoleClient, &remotePeer);
     // The remote instance is told while the window and the device panel still show the old mode.
     QList<int> seenByRemote;
     QList<bool> panelFollowedFirst;
-    standIns.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
+    remotePeer.onRunModeForwarded = [w, &seenByRemote, &panelFollowedFirst](int mode) {
         seenByRemote << w->workbenchState().runningMode();
         panelFollowedFirst << panelFollowed(w->devicePanel, mode);
     };
     markPanel(w->devicePanel);
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->reflexRunningModeAct->trigger();
     EXPECT_EQ(seenByRemote, QList<int>{11});
     EXPECT_EQ(panelFollowedFirst, QList<bool>{false});
     // The device panel's part ends with the library page's search for the new mode: the
     // reflection view of the local library has no laser-power column.
     EXPECT_TRUE(panelFollowed(w->devicePanel, 21));
-    EXPECT_EQ(standIns.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
+    EXPECT_EQ(remotePeer.calls, (QStringList{"RemoteManager::setRunMode(21)"}));
     EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 4);
     w->reflexRunningModeAct->trigger();
-    EXPECT_EQ(standIns.calls.count("RemoteManager::setRunMode(21)"), 2);
+    EXPECT_EQ(remotePeer.calls.count("RemoteManager::setRunMode(21)"), 2);
 
     // Not connected: no forward, the local switch goes on.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);
     markPanel(w->devicePanel);
-    standIns.calls.clear();
+    remotePeer.calls.clear();
     w->transRunningModeAct->trigger();
     EXPECT_TRUE(panelFollowed(w->devicePanel, 11));
-    EXPECT_TRUE(standIns.calls.isEmpty());
+    EXPECT_TRUE(remotePeer.calls.isEmpty());
     EXPECT_EQ(w->viewDatabaseWidget->table->columnCount(), 5);
     EXPECT_EQ(w->workbenchState().runningMode(), 11);
 }

@@ -13,7 +13,6 @@
 #include "CameraStandardization.h"
 #include "PanoramaCamera.h"
 #include "PanoramaCameraThread.h"
-#include "StandInPanels.h"
 #include "ToupCameraThread.h"
 
 #include <QMouseEvent>

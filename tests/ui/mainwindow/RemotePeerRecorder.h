@@ -1,15 +1,14 @@
 #pragma once
 
 #include "RemoteManager.h"
-#include "StandInPanels.h"
 
 #include <QStringList>
 
 #include <functional>
 
-// Writes down what the stand-ins were asked, in order, as "Class::method(arguments)", so a test
-// compares a whole sequence at once.
-class StandInRecorder : public StandInObserver, public RemoteLinkProbe
+// Writes down what the simulated remote peer was sent, in order, as "Class::method(arguments)", so
+// a test compares a whole sequence at once.
+class RemotePeerRecorder : public RemoteLinkProbe
 {
 public:
     QStringList calls;

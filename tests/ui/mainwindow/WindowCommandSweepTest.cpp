@@ -1,0 +1,370 @@
+// Every command of the window's table, built and triggered once: its words, mark, place and slot
+// as the table gives them, the real window, dialog or page it brings up, and no answer telling the
+// operator that the command is missing.
+#include "MainWindowFixture.h"
+
+#include "WindowCommandTable.h"
+
+#include "DbManager.h"
+#include "DbNetworkHelper.h"
+#include "DevicePanelHosts.h"
+#include "MeasurementHost.h"
+#include "RadiaResultServer.h"
+#include "RadiationCoef.h"
+#include "RadiometryResultHook.h"
+#include "RemoteHost.h"
+#include "TcpServerRadia.h"
+#include "VisualizePanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+QString sweepText(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Writes down the class of every dialog the window runs through the prompter; each is cancelled.
+class SweepPrompter : public ScriptedPrompter
+{
+public:
+    QStringList dialogs;
+    int execDialog(QDialog *dialog) override
+    {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        return ScriptedPrompter::execDialog(dialog);
+    }
+};
+
+// Closes, from a zero-time timer, a modal window that a command runs in its own event loop (one
+// that was not shown before the command).
+class ModalCloser
+{
+public:
+    explicit ModalCloser(const QSet<QWidget *> &shownBefore)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, shownBefore] {
+            QWidget *modal = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isModal() && !shownBefore.contains(top))
+                    modal = top;
+            if (!modal)
+                return;
+            closed << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer.start();
+    }
+    QStringList closed;
+
+private:
+    QTimer timer;
+};
+
+// Commands this sweep leaves untriggered: they block, or start a hardware loop or a thread that
+// outlives one trigger. Their own tests drive them.
+const struct
+{
+    const char *name;
+    const char *reason;
+} NotTriggered[] = {
+    {"quitAct", "shuts the workbench down and ends the application's event loop"},
+    {"singleCollectAct", "starts an acquisition on the device thread"},
+    {"continueCollectAct", "starts the continuous acquisition loop"},
+    {"darkCollectAct", "starts a dark acquisition on the device thread"},
+    {"lightCollectAct", "starts a reference acquisition on the device thread"},
+    {"signalDarkCollectAct", "starts a dark acquisition on the device thread"},
+    {"autoIntegrationAct", "starts the integration-time search loop on the device"},
+    {"scanDeviceAct", "closes and reopens every spectrometer on the bus"},
+    {"serialConnectAct", "probes every serial port for a spectrometer"},
+    {"externalTriggerResetAct", "resets the device's external trigger during a run"},
+    {"openCameraAct", "starts the camera thread"},
+    {"microscopeRunningModeAct", "connects the motion controller from the stage's own thread"},
+    {"buttonAutofocusAct", "runs the focus loop over camera frames"},
+    {"buttonResetAct", "homes the stage axes"},
+    {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
+};
+
+bool sweepSkipped(const char *name)
+{
+    for (const auto &n : NotTriggered)
+        if (std::strcmp(n.name, name) == 0)
+            return true;
+    return false;
+}
+
+// The texts that the window changes after building the action.
+const struct
+{
+    const char *name;
+    const char *text;
+} TextsAtStart[] = {
+    {"integralTimeUnitSelfAdaptionAct", "积分时间单位自动调节(ON)"},
+};
+
+// Actions the start layout or the running mode makes checkable after the table built them.
+const char *const MadeCheckableLater[] = {
+    "normalRunningModeAct", "ramanRunningModeAct", "transRunningModeAct", "reflexRunningModeAct",
+    "radiaRunningModeAct", "absorbRunningModeAct", "concentrationRunningModeAct", "lasergaugeRunningModeAct",
+    "microscopeRunningModeAct", "singleMotorAct", "twoMotorAct",
+};
+
+QByteArray sweepSignal(ActionSignal signal)
+{
+    switch (signal) {
+    case ActionSignal::Triggered: return QByteArray::number(QSIGNAL_CODE) + "triggered()";
+    case ActionSignal::TriggeredBool: return QByteArray::number(QSIGNAL_CODE) + "triggered(bool)";
+    case ActionSignal::Toggled: return QByteArray::number(QSIGNAL_CODE) + "toggled(bool)";
+    case ActionSignal::None: break;
+    }
+    return QByteArray();
+}
+
+QList<QWidget *> sweepPages(MainWindow *w)
+{
+    QList<QWidget *> out;
+    for (QTabWidget *tabs : {w->leftTabWidget, w->rightTabWidget})
+        for (int i = 0; i < tabs->count(); ++i)
+            out << tabs->widget(i);
+    return out;
+}
+
+class WindowCommandSweepTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Prompter::setInstance(&sweep);
+        // An exit an earlier test asked for outside an event loop would end each command's own
+        // modal loop at once; the application's loop, run once, takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    SweepPrompter sweep;
+};
+
+// What a command brings up, by class: a dialog, a window of its own, or a page of the window's tab
+// widgets made or brought to the front. The library pages depend on the running mode the sweep has
+// reached; their own tests bring them up.
+const struct
+{
+    const char *name;
+    const char *opens;
+} Opens[] = {
+    {"aboutAct", "AboutDialog"},
+    {"addCategoryAct", "AddCategoryDialog"},
+    {"addNetworkDeviceAct", "DiscoverNetworkDeviceDialog"},
+    {"binningmodeAct", "BinningWidget"},
+    {"cameraSettingsAct", "CameraSettingsWidget"},
+    {"cameraStandardizationAct", "CameraStandardization"},
+    {"collectCalbrateAct", "CalibrateDialog"},
+    {"collectDarkCalibrateAct", "DarkCalibrateDialog"},
+    {"concentrationRunningModeAct", "SlopeGraphWidget"},
+    {"constantTempStationAct", "ConstantTempStationWidget"},
+    {"exportDataFotmatAct", "ExportDataFotmatDlg"},
+    {"externalTriggerAdvSettingsAct", "ExternalTriggerSettingsDialog"},
+    {"filterDialogAct", "FilterDialog"},
+    {"graphicItemColorAct", "GraphicItemColorDialog"},
+    {"laserDelayOpenAct", "VirtualKeyboardDialog"},
+    {"limsUploadAct", "HttpConnectSetting"},
+    {"loginNetworkDBAct", "LoginDialog"},
+    {"motorComAct", "MotorComWidget"},
+    {"multiChannelTECSettingAct", "MultiChannelTECSettingWidget"},
+    {"openBigCameraAct", "BigCameraWidget"},
+    {"plsLearnAct", "PlsLearnDlg"},
+    {"plsPredAct", "PlsPred"},
+    {"podPredAct", "WidgetSemiQuantitative"},
+    {"powerControlAct", "PowerControl"},
+    {"pulseBoardAct", "TriggerWidgetMgr"},
+    {"radiaRunningModeAct", "OperatePanel"},
+    {"radiationDataRangeAct", "RadiationDataRangeDialog"},
+    {"sequenceIntensityAct", "SequenceIntensityDialog"},
+    {"sequenceXOffsetAct", "SequenceXOffsetDialog"},
+    {"singleMotorAct", "MicroscopeWidget"},
+    {"spectrumAdvancedSettingAct", "SpectrumAdvancedSettingDialog"},
+    {"spectrumFirmwareUpgradesAct", "FirmwareUpgradesDialog"},
+    {"splicePointsSettingAct", "SplicePointsSettingDlg"},
+    {"tcpClientRemoteAct", "RemoteSettingWidget"},
+    {"tecSettingsAct", "TECSettingsWidget"},
+    {"temDriftSettingAct", "CompensationDriftSetting"},
+    {"twoMotorAct", "WidgetGray"},
+    {"visualize3DAct", "Q3DVisualizePanel"},
+    {"wavelengthCalibrationAct", "WavelengthCalibration"},
+    {"xyDisplayAct", "PlotSettingWidget"},
+};
+
+TEST_F(WindowCommandSweepTest, EveryTabledCommandIsBuiltAsTabled)
+{
+    MainWindow *w = open();
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        SCOPED_TRACE(spec.name);
+        QAction *action = w->*spec.member;
+        ASSERT_NE(action, nullptr);
+        QString text = sweepText(spec.text);
+        for (const auto &t : TextsAtStart)
+            if (std::strcmp(t.name, spec.name) == 0)
+                text = sweepText(t.text);
+        EXPECT_EQ(action->text(), text);
+        bool laterCheckable = false;
+        for (const char *name : MadeCheckableLater)
+            laterCheckable = laterCheckable || std::strcmp(name, spec.name) == 0;
+        EXPECT_EQ(action->isCheckable(), spec.checkable || laterCheckable);
+        EXPECT_EQ(action->associatedWidgets().isEmpty(), spec.place == ActionPlace::Unplaced);
+        // The slot: the tabled connection exists (taken away and made again to find out).
+        if (spec.signal != ActionSignal::None) {
+            const QByteArray signal = sweepSignal(spec.signal);
+            const QByteArray slot = QByteArray::number(QSLOT_CODE) + spec.slot;
+            EXPECT_TRUE(QObject::disconnect(action, signal.constData(), w, slot.constData())) << spec.slot;
+            QObject::connect(action, signal.constData(), w, slot.constData());
+        }
+    }
+}
+
+TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    QMap<QString, QStringList> opened;
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        if (sweepSkipped(spec.name))
+            continue;
+        SCOPED_TRACE(spec.name);
+        QAction *action = w->*spec.member;
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before.insert(top);
+        const QList<QWidget *> pagesBefore = sweepPages(w);
+        QWidget *leftBefore = w->leftTabWidget->currentWidget();
+        QWidget *rightBefore = w->rightTabWidget->currentWidget();
+        sweep.prompts.clear();
+        sweep.dialogs.clear();
+        QStringList classes;
+        {
+            ModalCloser closer(before);
+            action->trigger();
+            // The start-up chooser stays away: "启动时显示提示框" only stores its choice here.
+            store->setShowNotice(0);
+            QCoreApplication::processEvents();
+            classes << closer.closed;
+        }
+        classes << sweep.dialogs;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || before.contains(top) || top == w)
+                continue;
+            classes << QString::fromLatin1(top->metaObject()->className());
+            top->close();
+        }
+        for (QWidget *page : sweepPages(w))
+            if (!pagesBefore.contains(page))
+                classes << QString::fromLatin1(page->metaObject()->className());
+        for (QWidget *current : {w->leftTabWidget->currentWidget(), w->rightTabWidget->currentWidget()})
+            if (current && current != leftBefore && current != rightBefore)
+                classes << QString::fromLatin1(current->metaObject()->className());
+        classes.removeDuplicates();
+        opened.insert(spec.name, classes);
+        // A dialog made for one showing is gone once it is closed.
+        if (std::strcmp(spec.name, "aboutAct") == 0) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            int left = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                left += top->inherits("AboutDialog") ? 1 : 0;
+            EXPECT_EQ(left, 0);
+        }
+        for (const auto &prompt : sweep.prompts)
+            EXPECT_FALSE(prompt.text.contains(sweepText("本版本暂不可用"))) << prompt.text.toStdString();
+        EXPECT_FALSE(w->statusTextLabel->text().contains(sweepText("本版本暂不可用")));
+    }
+    for (const auto &o : Opens) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(opened.contains(o.name)) << "not triggered";
+        EXPECT_TRUE(opened.value(o.name).contains(QString::fromLatin1(o.opens)))
+            << opened.value(o.name).join(",").toStdString();
+    }
+}
+
+// The neighbours the window installs in its panels and in the process-wide parts, each read back
+// after the window is built: none may be left at the default that stands for an absent one.
+TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
+{
+    MainWindow *w = open();
+    DevicePanel *p = w->devicePanel;
+    const struct
+    {
+        const char *what;
+        std::function<bool()> installed;
+    } installed[] = {
+        {"DevicePanel::setChromeHost", [&] { return &p->chromeHost() != DeviceChromeHost::none(); }},
+        {"DevicePanel::setModeHost", [&] { return &p->modeHost() != DeviceModeHost::none(); }},
+        {"DevicePanel::setRemoteHost", [&] { return &p->remoteHost() != DeviceRemoteHost::none(); }},
+        {"DevicePanel::setRecordHost", [&] { return &p->recordHost() != DeviceRecordHost::none(); }},
+        {"DevicePanel::setExportHost", [&] { return &p->exportHost() != DeviceExportHost::none(); }},
+        {"DevicePanel::setPeriodHost", [&] { return &p->periodHost() != DevicePeriodHost::none(); }},
+        {"DevicePanel::setMeasurementHost",
+         [&] { return p->attachedMeasurementHost() && p->attachedMeasurementHost() != MeasurementHost::none(); }},
+        {"DevicePanel::setRadiometryHook",
+         [&] { return p->attachedRadiometryHook() && p->attachedRadiometryHook() != RadiometryResultHook::none(); }},
+        {"DevicePanel::setPeriodPage", [&] { return bool(p->attachedPeriodPage()); }},
+        {"RemoteManager::setHost", [] { return &RemoteManager::getInstance()->host() != RemoteHost::none(); }},
+        {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
+        {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},
+        {"DbNetworkHelper::setLibraryBrowser", [] { return DbNetworkHelper::libraryBrowser() != nullptr; }},
+        {"DbNetworkHelper::setSearchRequestSource", [] { return DbNetworkHelper::searchRequestSource() != nullptr; }},
+        {"DbNetworkHelper::setCloudSearchView", [] { return DbNetworkHelper::cloudSearchView() != nullptr; }},
+        {"RadiaResultServer::setRequestHost",
+         [&] { return w->radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
+        {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",
+         [&] {
+             return w->rawPlotPanel->attachedHost() == w && w->darkPlotPanel->attachedHost() == w
+                    && w->processedPlotPanel->attachedHost() == w;
+         }},
+        {"MainWindow::acquisitionClockMs", [&] { return bool(w->acquisitionClockMs); }},
+    };
+    for (const auto &hook : installed)
+        EXPECT_TRUE(hook.installed()) << hook.what;
+
+    // The window's own answers where a panel has a "not available" default: the library search
+    // asked for by either library and by the record page, and the record page's add-to-library.
+    const struct
+    {
+        const char *what;
+        std::function<void()> ask;
+    } answered[] = {
+        {"DbManager::localSearchRequested (Raman library)", [&] { Q_EMIT w->dbManager(0)->localSearchRequested(); }},
+        {"DbManager::localSearchRequested (near-infrared library)", [&] { Q_EMIT w->dbManager(1)->localSearchRequested(); }},
+        {"RecordPageHost::librarySearch", [&] { static_cast<RecordPageHost *>(w)->librarySearch(); }},
+        {"RecordPageHost::addToDatabase", [&] { static_cast<RecordPageHost *>(w)->addToDatabase(); }},
+    };
+    for (const auto &a : answered) {
+        SCOPED_TRACE(a.what);
+        sweep.prompts.clear();
+        a.ask();
+        // Nothing is selected: the window's own refusal, never the default's.
+        ASSERT_EQ(sweep.prompts.size(), 1);
+        EXPECT_FALSE(sweep.prompts[0].text.contains(sweepText("本版本暂不可用"))) << sweep.prompts[0].text.toStdString();
+    }
+
+    // Left at the default on purpose: nothing the program reads (device record or SDK call) says
+    // which spectrometer carries an on-board LED, so no device has one; the serial laser's
+    // excitation goes to the process-wide port, as the default sends it.
+    EXPECT_EQ(&p->lightHost(), DeviceLightHost::none());
+}
+
+} // namespace
