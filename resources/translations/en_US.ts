@@ -3428,10 +3428,6 @@ per acquisition</translation>
         <translation>Note</translation>
     </message>
     <message>
-        <source>%1：本版本暂不可用</source>
-        <translation>%1: not available in this version</translation>
-    </message>
-    <message>
         <source>导出数据格式</source>
         <translation>Export data format</translation>
     </message>
@@ -4116,6 +4112,22 @@ If the substance is correct, adjust its position and measure again</translation>
     <message>
         <source>[三轴平台] 复位至平台中心点</source>
         <translation>[3-axis stage] Reset to stage centre</translation>
+    </message>
+    <message>
+        <source>[一轴平台] 保存平台当前位置</source>
+        <translation>[1-axis stage] Save current stage position</translation>
+    </message>
+    <message>
+        <source>[一轴平台] 回到平台保存位置</source>
+        <translation>[1-axis stage] Return to saved stage position</translation>
+    </message>
+    <message>
+        <source>[二轴平台] 保存平台当前位置</source>
+        <translation>[2-axis stage] Save current stage position</translation>
+    </message>
+    <message>
+        <source>[二轴平台] 回到平台保存位置</source>
+        <translation>[2-axis stage] Return to saved stage position</translation>
     </message>
 </context>
 <context>
@@ -6556,10 +6568,6 @@ Click OK to start saving</translation>
     <message>
         <source>波数(cm-1)</source>
         <translation>Wavenumber (cm-1)</translation>
-    </message>
-    <message>
-        <source>%1：本版本暂不可用</source>
-        <translation>%1: not available in this version</translation>
     </message>
 </context>
 <context>

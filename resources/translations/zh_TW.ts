@@ -3428,10 +3428,6 @@ IP:%3</translation>
         <translation>提示</translation>
     </message>
     <message>
-        <source>%1：本版本暂不可用</source>
-        <translation>%1：本版本暫不可用</translation>
-    </message>
-    <message>
         <source>导出数据格式</source>
         <translation>匯出資料格式</translation>
     </message>
@@ -4116,6 +4112,22 @@ IP:%3</translation>
     <message>
         <source>[三轴平台] 复位至平台中心点</source>
         <translation>[三軸平台] 復位至平台中心點</translation>
+    </message>
+    <message>
+        <source>[一轴平台] 保存平台当前位置</source>
+        <translation>[一軸平台] 保存平台當前位置</translation>
+    </message>
+    <message>
+        <source>[一轴平台] 回到平台保存位置</source>
+        <translation>[一軸平台] 回到平台保存位置</translation>
+    </message>
+    <message>
+        <source>[二轴平台] 保存平台当前位置</source>
+        <translation>[二軸平台] 保存平台當前位置</translation>
+    </message>
+    <message>
+        <source>[二轴平台] 回到平台保存位置</source>
+        <translation>[二軸平台] 回到平台保存位置</translation>
     </message>
 </context>
 <context>
@@ -6556,10 +6568,6 @@ IP:%3</translation>
     <message>
         <source>波数(cm-1)</source>
         <translation>波數(cm-1)</translation>
-    </message>
-    <message>
-        <source>%1：本版本暂不可用</source>
-        <translation>%1：本版本暫不可用</translation>
     </message>
 </context>
 <context>
