@@ -1,5 +1,6 @@
 #include "AlgorithmClass.h"
 #include "CameraFixture.h"
+#include "CameraOnStage.h"
 
 #include <opencv2/core.hpp>
 
@@ -21,11 +22,7 @@ protected:
         ASSERT_EQ(stage->open(), 1);
         ToupcamSim::setFrameSize(160, 120);
         ToupcamSim::setFrameRate(200);
-        ToupcamSim::setScenePositionProvider([](double mm[3]) {
-            for (int axis = 0; axis < 3; ++axis)
-                mm[axis] = ZMotionSim::positionMm(axis);
-            return true;
-        });
+        bindCameraSceneToControllerStage();
         // Each pause of a grab lasts until two new frames were pulled, so the grab sees the
         // scene where the stage now stands.
         ToupCameraThread::grabPause = [](int) {

@@ -1,4 +1,5 @@
 #include "CameraFixture.h"
+#include "CameraOnStage.h"
 #include "PanoramaCamera.h"
 #include "PanoramaCameraThread.h"
 #include "PanoramaHost.h"
@@ -60,11 +61,7 @@ protected:
         ToupcamSim::setFrameSize(2048, 1536);
         ToupcamSim::setFrameRate(200);
         ToupcamSim::setFocus(0.0, 20.0, 1000.0);
-        ToupcamSim::setScenePositionProvider([](double mm[3]) {
-            for (int axis = 0; axis < 3; ++axis)
-                mm[axis] = ZMotionSim::positionMm(axis);
-            return true;
-        });
+        bindCameraSceneToControllerStage();
         // Each pause of a grab lasts until three new frames were announced: the second, rendered
         // wholly after the pause began, has then been pulled, so a grab sees the scene where the
         // stage now stands. Without a camera there are none to wait for.

@@ -1,6 +1,7 @@
 // The stage panel in the real window over the SDK stand-in spectrometer and the simulated motion
 // controller: a whole grid scan whose files Python reads back, the autofocus entry, and a scan a
 // Python controller asks for over 127.0.0.1.
+#include "CameraOnStage.h"
 #include "DataSource.h"
 #include "MainWindowFixture.h"
 #include "MicroscopeWidget.h"
@@ -225,11 +226,7 @@ TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
     // The camera sees the scene blurred by the distance of Z from the focus at 0.1 mm.
     ToupcamSim::setFrameSize(160, 120);
     ToupcamSim::setFrameRate(200);
-    ToupcamSim::setScenePositionProvider([](double mm[3]) {
-        for (int axis = 0; axis < 3; ++axis)
-            mm[axis] = ZMotionSim::positionMm(axis);
-        return true;
-    });
+    bindCameraSceneToControllerStage();
     ToupcamSim::setFocus(0.1, 150.0, 1000.0);
     ToupCameraThread::grabPause = [](int) {
         const int seen = ToupcamSim::framesAnnounced();
