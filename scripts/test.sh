@@ -136,6 +136,7 @@ sanitizer_builds() {
       return 1
     fi
     side_phase "$kind sanitizer build" "$start" "$cpu_before"
+    touch "$side/$kind-built"
   done
 }
 # Then the fuzz harnesses are built and run, still beside the phases: their runs last as
@@ -191,42 +192,43 @@ if [ "$tests_status" != 0 ]; then
   exit "$tests_status"
 fi
 if [ "$sanitize" != "0" ]; then
-  begin "sanitizer builds, after the walk"
-  # The side work goes on with the fuzzing after the builds: wait for the builds alone.
-  while [ ! -f "$side/builds-done" ] && kill -0 "$side_work_pid" 2>/dev/null; do sleep 2; done
-  finish "sanitizer builds, after the walk"
-  if [ -f "$side/failed" ] || [ ! -f "$side/builds-done" ]; then
-    kind="$(cat "$side/failed" 2>/dev/null || echo sanitizer)"
-    echo "== the $kind sanitizer build failed; the end of its log:"
-    tail -80 "$side/$kind-build.log" 2>/dev/null || tail -80 "$side/side.log" 2>/dev/null || true
-    exit 1
-  fi
-
   export ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1"
   # Qt is not built with the sanitizer: accesses made inside its libraries are
   # not checked (their locks are invisible); tests/tsan.supp names the rest.
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/tests/tsan.supp"
   # One sanitizer's tests after the other: several tests listen on fixed loopback addresses
   # (the network-spectrometer probe, the library and LIMS test servers), and the same test of the
-  # two builds at once would find its address taken.
+  # two builds at once would find its address taken. Each sanitizer's tests start as soon as its
+  # own build is done: the AddressSanitizer tests spend much of their time waiting on timers and
+  # peers, and the ThreadSanitizer build, still going beside them, takes the processor time they leave.
   for kind in address thread; do
     mapfile -t targets < <(sanitized_targets "$kind")
     [ ${#targets[@]} -gt 0 ] || continue
+    begin "$kind sanitizer build, after the walk"
+    while [ ! -f "$side/$kind-built" ] && [ ! -f "$side/failed" ] && kill -0 "$side_work_pid" 2>/dev/null; do sleep 2; done
+    finish "$kind sanitizer build, after the walk"
+    if [ ! -f "$side/$kind-built" ]; then
+      failed_kind="$(cat "$side/failed" 2>/dev/null || echo "$kind")"
+      echo "== the $failed_kind sanitizer build failed; the end of its log:"
+      tail -80 "$side/$failed_kind-build.log" 2>/dev/null || tail -80 "$side/side.log" 2>/dev/null || true
+      exit 1
+    fi
     regex="$(IFS='|'; echo "${targets[*]}")"
     begin "$kind sanitizer tests"
     ctest --test-dir "$top/build-$kind" --output-on-failure --no-tests=error --parallel "$tests_at_once" -L "^($regex)$"
     gtest_count "$top/build-$kind" "$kind sanitizer tests"
     finish "$kind sanitizer tests"
+    [ "$kind" = address ] || continue
+    # The network-library reply limits run with the leak detector on: a refused
+    # hostile reply must leave nothing behind (the test checks right after them;
+    # the check at exit would only see the test program's own Qt teardown).
+    TARVEX_BUILD_DIR="$top/build-address" TARVEX_TARGETS="test_library" "$top/scripts/build.sh" \
+      "${lean[@]}" -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    begin "leak check: network reply limits"
+    ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" QT_QPA_PLATFORM=offscreen TARVEX_SOURCE_DIR="$top" \
+      "$top/build-address/tests/library/test_library" --gtest_filter='NetworkReplyLimits.*'
+    finish "leak check: network reply limits"
   done
-  # The network-library reply limits run with the leak detector on: a refused
-  # hostile reply must leave nothing behind (the test checks right after them;
-  # the check at exit would only see the test program's own Qt teardown).
-  TARVEX_BUILD_DIR="$top/build-address" TARVEX_TARGETS="test_library" "$top/scripts/build.sh" \
-    "${lean[@]}" -DTARVEX_SANITIZE=address -DTARVEX_BUILD_APP=OFF -DTARVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  begin "leak check: network reply limits"
-  ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=0" QT_QPA_PLATFORM=offscreen TARVEX_SOURCE_DIR="$top" \
-    "$top/build-address/tests/library/test_library" --gtest_filter='NetworkReplyLimits.*'
-  finish "leak check: network reply limits"
 fi
 
 if [ -n "${side_work_pid:-}" ]; then
