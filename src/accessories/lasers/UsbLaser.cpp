@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -22,14 +23,30 @@ LaserReply replyOf(const std::uint8_t *bytes, int size)
     return LaserReply {bytes, std::size_t(size > 0 ? size : 0)};
 }
 
+std::atomic<Libusb01Api *> instanceBus {nullptr};
+std::atomic<bool> instanceMade {false};
+
 } // namespace
+
+bool UsbLaser::setInstanceBus(Libusb01Api *api)
+{
+    if (instanceMade.load())
+        return false;
+    instanceBus.store(api);
+    return true;
+}
 
 UsbLaser &UsbLaser::instance()
 {
     // Never destroyed; application quit switches it off and closes it.
     static UsbLaser *const driver = [] {
-        static SystemLibusb01Api api;
-        auto *created = new UsbLaser(api, laserVendorId());
+        instanceMade.store(true);
+        Libusb01Api *api = instanceBus.load();
+        if (!api) {
+            static SystemLibusb01Api system;
+            api = &system;
+        }
+        auto *created = new UsbLaser(*api, laserVendorId());
         if (QCoreApplication *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [created] { created->switchOffAndCloseAll(); },
                              Qt::DirectConnection);

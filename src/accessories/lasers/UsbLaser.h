@@ -26,6 +26,9 @@ class UsbLaser : public LaserCommandSet
 public:
     // The program's driver over the system's libusb-0.1 and the laser vendor id.
     static UsbLaser &instance();
+    // Puts another bus (a simulated one in tests) under the program's driver; it must
+    // outlive the process. False, and nothing changed, once instance() has made the driver.
+    static bool setInstanceBus(Libusb01Api *api);
 
     UsbLaser(Libusb01Api &api, std::uint16_t vendorId);
     ~UsbLaser() override;

@@ -32,7 +32,9 @@
 #include "LibraryTestSupport.h"
 #include "MovingPlatform.h"
 #include "SerialLaser.h"
+#include "SimulatedUsbBus.h"
 #include "StepperMotor.h"
+#include "UsbLaser.h"
 #include "StrayLightMatrix.h"
 #include "TrainTestThread.h"
 
@@ -658,9 +660,31 @@ TEST_F(InstrumentCommandsTest, AConfirmedCloseStopsARunningTrainingAndWritesNoMo
     qputenv("TARVEX_APP_DIR", previousAppDir);
 }
 
-// The application's quit switches the serial lasers off through their own quit hooks.
-TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialLasersOff)
+// The application's quit switches the serial and USB lasers off through their own quit hooks.
+TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialAndUsbLasersOff)
 {
+    // The program's USB laser driver lives as long as the process, and so does the bus under it.
+    static auto *const usbBus = new SimulatedUsbBus;
+    constexpr std::uint16_t usbVendor = 0x2E8A;
+    const QByteArray previousVendor = qgetenv("VELTRAUSBLASER_VENDOR_ID");
+    qputenv("VELTRAUSBLASER_VENDOR_ID", "2E8A");
+    ASSERT_TRUE(UsbLaser::setInstanceBus(usbBus));
+    SimLaser &usbSim = usbBus->addDevice(usbVendor, 0x1050);
+    usbSim.answer(0xAE, std::vector<std::uint8_t> {0x00});
+    usbSim.answer(0xA1, std::vector<std::uint8_t> {0x01});
+    usbSim.answer(0xA2, std::vector<std::uint8_t> {0x01});
+    UsbLaser &usbLaser = UsbLaser::instance();
+    // Made: a later bus changes nothing under it.
+    EXPECT_FALSE(UsbLaser::setInstanceBus(nullptr));
+    if (previousVendor.isNull())
+        qunsetenv("VELTRAUSBLASER_VENDOR_ID");
+    else
+        qputenv("VELTRAUSBLASER_VENDOR_ID", previousVendor);
+    ASSERT_EQ(usbLaser.enumerateDevices(), 1);
+    ASSERT_EQ(usbLaser.openDevice(0), 1);
+    ASSERT_EQ(usbLaser.setLaserEnable(0, true), 1);
+    const std::size_t usbMark = usbBus->log.size();
+
     const QByteArray previousPorts = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
     SerialDeviceSimulator module;
     ASSERT_TRUE(module.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
@@ -699,6 +723,11 @@ TEST_F(InstrumentCommandsTest, TheApplicationsQuitSwitchesTheSerialLasersOff)
     EXPECT_EQ(last532, "81100000008111");
     EXPECT_FALSE(serialLaser.isDeviceOpen(0));
     EXPECT_FALSE(portLaser.isPortOpen());
+    // Emission off with its answer read, then the handle released, and nothing else at quit.
+    const std::vector<std::string> usbAtQuit = {
+        "out A2", "in 64", "close " + std::to_string(usbSim.bus) + ":" + std::to_string(usbSim.address)};
+    EXPECT_EQ(usbBus->logSince(usbMark), usbAtQuit);
+    EXPECT_FALSE(usbLaser.isDeviceOpen(0));
     qputenv("TARVEX_EXTRA_SERIAL_PORTS", previousPorts);
 }
 
