@@ -148,4 +148,4 @@ void walkDeviceMaintenance(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("52-device-maintenance", &walkDeviceMaintenance);
+static Walk::WalkSteps registeredDeviceMaintenance("52-device-maintenance", &walkDeviceMaintenance);

@@ -271,4 +271,4 @@ void walkFeaturePeaks(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("41-feature-peaks", &walkFeaturePeaks);
+static Walk::WalkSteps registeredFeaturePeaks("41-feature-peaks", &walkFeaturePeaks);

@@ -205,6 +205,6 @@ void walkHyperspectralMap(Driver &d)
     });
 }
 
-static WalkSteps registered("55-hyperspectral-map", &walkHyperspectralMap);
+static WalkSteps registeredHyperspectralMap("55-hyperspectral-map", &walkHyperspectralMap);
 
 } // namespace Walk

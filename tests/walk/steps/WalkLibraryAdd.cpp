@@ -126,6 +126,6 @@ void walkLibraryAdd(Driver &d)
 
 } // namespace
 
-static WalkSteps registered("50-library-add", &walkLibraryAdd);
+static WalkSteps registeredLibraryAdd("50-library-add", &walkLibraryAdd);
 
 } // namespace Walk

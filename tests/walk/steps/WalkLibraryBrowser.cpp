@@ -170,6 +170,6 @@ void walkLibraryBrowser(Driver &d)
 
 } // namespace
 
-static WalkSteps registered("48-library-browser", &walkLibraryBrowser);
+static WalkSteps registeredLibraryBrowser("48-library-browser", &walkLibraryBrowser);
 
 } // namespace Walk

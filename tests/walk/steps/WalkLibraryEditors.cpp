@@ -1,6 +1,7 @@
 // The library's editors: the window's "增加类别信息" adds a category to the running mode's library,
 // and the record editor detects, thins out and writes back the peaks of a library spectrum.
 #include "WalkDriver.h"
+#include "WalkLibraryBlobs.h"
 
 #include "AddCategoryDialog.h"
 #include "DbManager.h"
@@ -35,12 +36,6 @@ want = int(sys.argv[3])
 ok = len(shifts) == want and len(idx) == want and all(abs(v - (200 + i)) < 1e-9 for v, i in zip(shifts, idx))
 print(('ok ' if ok else '') + '%d peaks stored at %s' % (len(shifts), ', '.join('%g' % v for v in shifts)))
 )";
-
-QByteArray storedDoubles(const QVector<double> &values)
-{
-    return DbSQLiteHelper::swapDoubleBytes(
-        QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
-}
 
 void walkLibraryEditors(Driver &d)
 {
@@ -138,6 +133,6 @@ void walkLibraryEditors(Driver &d)
 
 } // namespace
 
-static WalkSteps registered("40-library-editors", &walkLibraryEditors);
+static WalkSteps registeredLibraryEditors("40-library-editors", &walkLibraryEditors);
 
 } // namespace Walk

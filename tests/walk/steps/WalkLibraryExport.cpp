@@ -2,6 +2,7 @@
 // neighbours would): a library spectrum saved as JCAMP-DX and read back by Python, and the library
 // panel's report of a match, a one-page PDF that pdfinfo reads.
 #include "WalkDriver.h"
+#include "WalkLibraryBlobs.h"
 
 #include "DatabasePanel.h"
 #include "DbManager.h"
@@ -24,12 +25,6 @@ labels = dict((l[2:].split(b'=', 1)[0].strip().decode(), l.split(b'=', 1)[1].str
 ok = labels.get('TITLE') == 'walk export' and labels.get('NPOINTS') == '3' and raw.count(b'\r\n') > 10
 print(('ok ' if ok else '') + 'TITLE %s, NPOINTS %s' % (labels.get('TITLE'), labels.get('NPOINTS')))
 )";
-
-QByteArray storedDoubles(const QVector<double> &values)
-{
-    return DbSQLiteHelper::swapDoubleBytes(
-        QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
-}
 
 void walkLibraryExport(Driver &d)
 {
@@ -95,6 +90,6 @@ void walkLibraryExport(Driver &d)
 
 } // namespace
 
-static WalkSteps registered("49-library-export", &walkLibraryExport);
+static WalkSteps registeredLibraryExport("49-library-export", &walkLibraryExport);
 
 } // namespace Walk

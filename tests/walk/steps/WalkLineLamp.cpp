@@ -145,6 +145,6 @@ print(('ok ' if worst < 1e-5 else '') + 'numpy %s, fields %s, largest relative d
     });
 }
 
-static WalkSteps registered("44-line-lamp", &walkLineLamp);
+static WalkSteps registeredLineLamp("44-line-lamp", &walkLineLamp);
 
 } // namespace Walk

@@ -165,6 +165,6 @@ void walkMicroscopeStage(Driver &d)
     });
 }
 
-static WalkSteps registered("57-microscope-stage", &walkMicroscopeStage);
+static WalkSteps registeredMicroscopeStage("57-microscope-stage", &walkMicroscopeStage);
 
 } // namespace Walk

@@ -169,6 +169,6 @@ print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows),
     });
 }
 
-static WalkSteps registered("51-nonlinearity", &walkNonlinearity);
+static WalkSteps registeredNonlinearity("51-nonlinearity", &walkNonlinearity);
 
 } // namespace Walk

@@ -174,6 +174,6 @@ void walkPca(Driver &d)
     });
 }
 
-static WalkSteps registered("43-pca", &walkPca);
+static WalkSteps registeredPca("43-pca", &walkPca);
 
 } // namespace Walk

@@ -195,4 +195,4 @@ void walkRamanCalibration(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("45-raman-calibration", &walkRamanCalibration);
+static Walk::WalkSteps registeredRamanCalibration("45-raman-calibration", &walkRamanCalibration);

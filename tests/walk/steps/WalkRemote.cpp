@@ -134,4 +134,4 @@ void walkRemote(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("47-remote", &walkRemote);
+static Walk::WalkSteps registeredRemote("47-remote", &walkRemote);

@@ -271,7 +271,7 @@ void walkLimsUpload(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("53-remote-client", [](Walk::Driver &d) {
+static Walk::WalkSteps registeredRemoteClient("53-remote-client", [](Walk::Driver &d) {
     walkRemoteClient(d);
     walkLimsUpload(d);
 });

@@ -168,4 +168,4 @@ print('ok', rows)
     });
 }
 
-static Walk::WalkSteps registered("42-semiquant", &walkSemiQuant);
+static Walk::WalkSteps registeredSemiQuant("42-semiquant", &walkSemiQuant);

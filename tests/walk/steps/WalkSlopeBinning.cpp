@@ -165,4 +165,4 @@ void walkSlopeBinning(Walk::Driver &d)
     });
 }
 
-static Walk::WalkSteps registered("58-slope-binning", &walkSlopeBinning);
+static Walk::WalkSteps registeredSlopeBinning("58-slope-binning", &walkSlopeBinning);

@@ -2,6 +2,7 @@
 // the power supply gets its tab, the temperature stage its window, and the firmware and
 // network-device commands bring up their real dialogs, which the operator cancels.
 #include "WalkDriver.h"
+#include "WalkLibraryBlobs.h"
 
 #include "ConfigManager.h"
 #include "ConstantTempStationWidget.h"
@@ -23,12 +24,6 @@
 
 namespace Walk {
 namespace {
-
-QByteArray storedDoubles(const QVector<double> &values)
-{
-    return DbSQLiteHelper::swapDoubleBytes(
-        QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
-}
 
 QVariantMap libraryEntry(const QString &name, const QVector<double> &x, const QVector<double> &y)
 {
@@ -218,7 +213,7 @@ void walkWindowCommands(Driver &d)
     });
 }
 
-static WalkSteps registered("56-window-commands", &walkWindowCommands);
+static WalkSteps registeredWindowCommands("56-window-commands", &walkWindowCommands);
 
 } // namespace
 } // namespace Walk
