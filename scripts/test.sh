@@ -42,7 +42,7 @@ begin() { phase_start=$(date +%s); cpu_seconds; phase_cpu=$cpu_now; echo "== $1"
 finish() {
   cpu_seconds
   local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu - ${2:-0} ))
-  phases+=("$(printf '%-36s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
+  phases+=("$(printf '%-40s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
   echo "== $1: ${took} s"
 }
 # Four build folders and the compiler's temporary files share one disk: a run that
@@ -117,7 +117,7 @@ kill_tree() {
 side_phase() {
   cpu_seconds
   local took=$(( $(date +%s) - $2 )) cpu=$(( cpu_now - $3 ))
-  printf '%-36s %4d:%02d %7d cpu-s\n' "$1 (beside)" $((took / 60)) $((took % 60)) "$cpu" >>"$side/phases"
+  printf '%-40s %4d:%02d %7d cpu-s\n' "$1 (beside)" $((took / 60)) $((took % 60)) "$cpu" >>"$side/phases"
   echo "$cpu" >>"$side/cpu"
 }
 # The sanitizer builds run beside the tests and the walk, at a lower priority: the tests
