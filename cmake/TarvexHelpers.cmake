@@ -131,7 +131,7 @@ option(TARVEX_TEST_IN_SHARES "Run each test program's tests in a few processes" 
 # tests/ui/<subsystem> share its fixtures and cost no link of their own. Their
 # sources include this folder's fixtures by name.
 function(tarvex_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;JOIN" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARES" "LIBS;LABELS;JOIN" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir ${ARG_JOIN})
     list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -152,10 +152,16 @@ function(tarvex_test name)
     # A test process costs a tenth of a processor second to start, a sanitized one about
     # half a second, more than most tests take to run: each program's tests run in a few
     # processes (every test still runs; tests/gtest-shard.sh prints gtest's count).
-    math(EXPR last "${TARVEX_TEST_SHARDS} - 1")
+    # SHARES: a program whose tests wait long on serial lines and timers is cut finer, so
+    # that no share of it holds up the end of a parallel run.
+    set(shares ${TARVEX_TEST_SHARDS})
+    if(ARG_SHARES)
+      set(shares ${ARG_SHARES})
+    endif()
+    math(EXPR last "${shares} - 1")
     foreach(share RANGE ${last})
       add_test(NAME ${name}.share${share}
-               COMMAND ${PROJECT_SOURCE_DIR}/tests/gtest-shard.sh $<TARGET_FILE:${name}> ${TARVEX_TEST_SHARDS} ${share})
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/gtest-shard.sh $<TARGET_FILE:${name}> ${shares} ${share})
       set_tests_properties(${name}.share${share} PROPERTIES TIMEOUT 2400 LABELS "${name};${ARG_LABELS}"
                            ENVIRONMENT "${environment}")
       if(DEFINED TARVEX_TEST_COST_${name})
