@@ -505,4 +505,19 @@ TEST_F(MicroscopeCameraShutdownTest, AStartStillPausingOpensNothingAfterTheClose
     EXPECT_FALSE(camera->isCameraOpen());
 }
 
+TEST_F(MicroscopeCameraShutdownTest, TheStagePanelsStartStillPausingOpensNothingAfterTheClose)
+{
+    // The pause of the panel's own start is made long enough that no busy machine ends it first.
+    FixedWaits::setScale(100.0);
+    MainWindow *w = open();
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ASSERT_TRUE(waitFor([camera] { return camera->isRunning(); }));
+    w->close();
+    FixedWaits::setScale(1.0);
+    EXPECT_FALSE(camera->isRunning());
+    EXPECT_FALSE(MovingPlatform::getInstance()->platformThread->isRunning());
+    EXPECT_EQ(ToupcamSim::openHandles(), 0);
+    EXPECT_FALSE(camera->isCameraOpen());
+}
+
 } // namespace
