@@ -165,8 +165,14 @@ public:
 
     bool idle() const
     {
-        // A scan clears the device list at its start and fills it from a queued signal after its
-        // thread ended: only a listed spectrometer makes the panel ready.
+        // A scan clears the device and laser lists at its start and fills them from two queued
+        // signals, the spectrometers' and then the lasers'. Listing the spectrometers takes the
+        // panel long enough for the lasers' list, posted meanwhile, to wait for a later pass of
+        // events: a check between the two would take the scan as done without its laser. Once
+        // the thread has ended both are queued, so they are delivered before the lists are read.
+        if (window->workbenchState().collectState() != COLLECT_IDLE || panel()->session().collectThread->isRunning())
+            return false;
+        QCoreApplication::sendPostedEvents();
         return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().collectThread->isRunning() &&
                window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0;
     }

@@ -627,7 +627,10 @@ void MainWindow::shutdownDevices()
     spectrometers->closeSpectrometers(1);
     spectrometers->closeSpectrometers(2);
 
-    // A camera start still pausing is ended first, so it cannot open the camera after the close.
+    // A camera start still pausing is ended first, so it cannot open the camera after the close;
+    // one the stage's thread has yet to make is made before, so it cannot begin after the end.
+    if (microscopeHost)
+        microscopeHost->endCameraStart();
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     camera->endStart();
     camera->closeCamera();

@@ -2,6 +2,9 @@
 
 #include "AlgorithmClass.h"
 #include "AppPaths.h"
+#include "BigCameraWidget.h"
+#include "CameraGroup.h"
+#include "CameraPreview.h"
 #include "ConfigManager.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -9,6 +12,7 @@
 #include "MicroscopeWidget.h"
 #include "MovingPlatform.h"
 #include "PeriodCollectWidget.h"
+#include "PlatformThread.h"
 #include "RemoteManager.h"
 #include "SlopeGraphWidget.h"
 #include "TcpClient.h"
@@ -164,10 +168,32 @@ void WindowMicroscopeHost::stageConnected()
 
 bool WindowMicroscopeHost::startCamera()
 {
-    // A camera streamed from the window's start, at its full rate into previews nobody looks at,
-    // was seen to leave a later laser scan without its laser. Until that is understood the camera
-    // is opened by the window's command "打开摄像头" only: not available here.
-    return false;
+    // The crosshair marks where the laser meets the sample: on in both previews from the start.
+    if (window->cameraGroup)
+        window->cameraGroup->preview()->setCrosshairVisible(true);
+    if (window->bigCameraWidget)
+        window->bigCameraWidget->preview()->setCrosshairVisible(true);
+    PlatformThread *thread = MovingPlatform::getInstance()->platformThread;
+    if (!thread)
+        return false;
+    if (thread->isRunning()) {
+        // The stage's thread is watching a move: a start would do nothing, and the camera mode
+        // would turn its next watch into a camera start, leaving that move unreported.
+        ToupCameraThread::getInstance()->start(QThread::InheritPriority);
+        return true;
+    }
+    thread->mode.store(PlatformThread::StartCamera);
+    cameraStarter = thread;
+    thread->start(QThread::InheritPriority);
+    return true;
+}
+
+void WindowMicroscopeHost::endCameraStart()
+{
+    // A run in camera mode only starts the camera thread: it ends at once.
+    if (cameraStarter && cameraStarter->mode.load() == PlatformThread::StartCamera)
+        cameraStarter->wait();
+    cameraStarter = nullptr;
 }
 
 bool WindowMicroscopeHost::autoFocus()

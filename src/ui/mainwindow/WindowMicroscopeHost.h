@@ -2,7 +2,10 @@
 
 #include "MicroscopeHost.h"
 
+#include <QPointer>
+
 class MainWindow;
+class PlatformThread;
 
 // The window, the device panel and the remote link as the stage panel reaches them.
 class WindowMicroscopeHost : public MicroscopeHost
@@ -36,6 +39,12 @@ public:
     bool startCamera() override;
     bool autoFocus() override;
 
+    // Waits for a camera start handed to the stage's thread to be made (the window's shutdown,
+    // before it ends the camera's start), so no start reaches the camera after its close.
+    void endCameraStart();
+
 private:
     MainWindow *window;
+    // The stage's thread while it runs the camera start this host gave it.
+    QPointer<PlatformThread> cameraStarter;
 };

@@ -19,6 +19,7 @@ TEST_F(MainWindowTest, CameraCommandsReachBothPreviewsAndTheSnapshot)
 {
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(closePanelCamera());
     ASSERT_NE(w->bigCameraWidget, nullptr);
     CameraPreview *small = w->cameraGroup->preview();
     BigWindowCameraPreview *big = w->bigCameraWidget->preview();
@@ -82,6 +83,7 @@ TEST_F(MainWindowTest, PanoramaWindowTakesAPanoramaOverTheCameraAndTheStagePanel
 {
     MainWindow *w = open();
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    ASSERT_TRUE(closePanelCamera());
     PanoramaCamera *panorama = w->panoramaCamera;
     ASSERT_NE(panorama, nullptr);
     EXPECT_EQ(panorama->parent(), nullptr);

@@ -155,6 +155,20 @@ protected:
         return TestSupport::waitFor(condition, ceilingMs);
     }
 
+    // The stage panel starts the camera shortly after the window's start. A test that opens the
+    // camera itself waits for that start to reach the camera's thread, ends it and closes what it
+    // opened, so the camera is closed whatever the start had got to.
+    static bool closePanelCamera()
+    {
+        ToupCameraThread *camera = ToupCameraThread::getInstance();
+        if (!waitFor([camera] { return camera->isRunning() || camera->isFinished(); }))
+            return false;
+        camera->endStart();
+        ToupCameraThread::stopCamera();
+        camera->closeCamera();
+        return !camera->isCameraOpen();
+    }
+
     std::unique_ptr<SettingsSandbox> settings;
     QString root;
     ConfigManager *store = nullptr;

@@ -6,6 +6,11 @@
 #include "MainWindowFixture.h"
 #include "MicroscopeWidget.h"
 #include "MovingPlatform.h"
+#include "WindowMicroscopeHost.h"
+#include "BigCameraWidget.h"
+#include "CameraPreview.h"
+#include "CameraGroup.h"
+#include "PlatformThread.h"
 #include "NoWheelComboBox.h"
 #include "RemoteManager.h"
 #include "RemoteTestSupport.h"
@@ -18,6 +23,7 @@
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <cmath>
@@ -209,12 +215,60 @@ TEST_F(MicroscopeScanWindowTest, AWholeScanVisitsTheGridAndWritesItsFiles)
     EXPECT_EQ(prompter.prompts.last().text, QString::fromUtf8("高光谱采集成功"));
 }
 
+TEST_F(MicroscopeScanWindowTest, TheStagePanelStartsTheCameraThroughTheStageThreadWithTheCrosshairOn)
+{
+    ToupcamSim::setFrameSize(160, 120);
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ASSERT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
+    // One camera opened, by the stage's thread in its camera mode, which now watches moves again.
+    EXPECT_EQ(ToupcamSim::openHandles(), 1);
+    PlatformThread *thread = MovingPlatform::getInstance()->platformThread;
+    EXPECT_EQ(thread->mode.load(), int(PlatformThread::CameraStarted));
+    EXPECT_TRUE(waitFor([thread] { return !thread->isRunning(); }));
+    CameraPreview *small = window->cameraGroup->preview();
+    EXPECT_TRUE(small->overlay().crosshairVisible);
+    ASSERT_NE(window->bigCameraWidget, nullptr);
+    EXPECT_TRUE(window->bigCameraWidget->preview()->overlay().crosshairVisible);
+    EXPECT_TRUE(waitFor([small] { return small->showingFrames && !small->keptFrame.isNull(); }));
+    // A move after the start is reported again.
+    QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
+    ASSERT_EQ(MovingPlatform::getInstance()->moveBy(0, 10.0f), 0);
+    EXPECT_TRUE(waitFor([&] { return finished.count() >= 1; }));
+}
+
+// A stage thread still watching a move when the camera is asked for starts nothing itself: the
+// camera starts beside it, and the move is still reported.
+TEST_F(MicroscopeScanWindowTest, ACameraStartWhileTheStageMovesLeavesTheMoveReported)
+{
+    MicroscopeWidget *stage = openWithStage();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(closePanelCamera());
+    MovingPlatform *platform = MovingPlatform::getInstance();
+    PlatformThread *thread = platform->platformThread;
+    ToupCameraThread::resetInstance();
+    // X keeps moving until it is let go: the stage's thread is watching it meanwhile.
+    ZMotionSim::setNeverStops(0, true);
+    QSignalSpy finished(thread, &PlatformThread::signal_moveFinish);
+    ASSERT_EQ(platform->moveBy(0, 100.0f), 0);
+    ASSERT_TRUE(thread->isRunning());
+    EXPECT_TRUE(window->microscopeHost->startCamera());
+    EXPECT_NE(thread->mode.load(), int(PlatformThread::StartCamera));
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    EXPECT_TRUE(waitFor([camera] { return camera->isFinished() && camera->isCameraOpen(); }));
+    EXPECT_EQ(ToupcamSim::openHandles(), 1);
+    EXPECT_EQ(finished.count(), 0);
+    ZMotionSim::setNeverStops(0, false);
+    EXPECT_TRUE(waitFor([&] { return finished.count() == 1; }));
+}
+
 TEST_F(MicroscopeScanWindowTest, TheAutofocusEntryFocusesOnlyWithACamera)
 {
     MicroscopeWidget *stage = openWithStage();
     ASSERT_NE(stage, nullptr);
     ToupCameraThread *camera = ToupCameraThread::getInstance();
-    ASSERT_FALSE(camera->isCameraOpen());
+    ASSERT_TRUE(closePanelCamera());
     auto lastSaid = [this] { return prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().title + "|" + prompter.prompts.last().text; };
     // No camera open: nothing to judge the focus by, and Z stays.
     ZMotionSim::placeAxis(2, 0);
@@ -447,6 +501,21 @@ TEST_F(MicroscopeCameraShutdownTest, AStartStillPausingOpensNothingAfterTheClose
     FixedWaits::setScale(1.0);
     // The start ended without opening: nothing is left to stream into a closed workbench.
     EXPECT_FALSE(camera->isRunning());
+    EXPECT_EQ(ToupcamSim::openHandles(), 0);
+    EXPECT_FALSE(camera->isCameraOpen());
+}
+
+TEST_F(MicroscopeCameraShutdownTest, TheStagePanelsStartStillPausingOpensNothingAfterTheClose)
+{
+    // The pause of the panel's own start is made long enough that no busy machine ends it first.
+    FixedWaits::setScale(100.0);
+    MainWindow *w = open();
+    ToupCameraThread *camera = ToupCameraThread::getInstance();
+    ASSERT_TRUE(waitFor([camera] { return camera->isRunning(); }));
+    w->close();
+    FixedWaits::setScale(1.0);
+    EXPECT_FALSE(camera->isRunning());
+    EXPECT_FALSE(MovingPlatform::getInstance()->platformThread->isRunning());
     EXPECT_EQ(ToupcamSim::openHandles(), 0);
     EXPECT_FALSE(camera->isCameraOpen());
 }

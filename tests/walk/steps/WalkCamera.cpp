@@ -77,8 +77,10 @@ void walkCamera(Walk::Driver &d)
         if (page < 0)
             throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
         w->leftTabWidget->setCurrentIndex(page);
-        // The camera starts with the stage panel, which is not built: it is opened here as that panel would.
-        ToupCameraThread::getInstance()->openCamera(0);
+        // The stage panel started the camera shortly after the window's start, through the stage's thread.
+        ToupCameraThread *camera = ToupCameraThread::getInstance();
+        expect("the window's start", "the camera opened by the stage panel", [&] { return camera->isFinished() && camera->isCameraOpen(); },
+               [&] { return QString("camera thread %1, open %2").arg(camera->isRunning() ? "running" : camera->isFinished() ? "ended" : "not started").arg(int(camera->isCameraOpen())); });
         CameraPreview *preview = w->cameraGroup->preview();
         expect("opening the camera", "frames shown in the small preview at its size", [&] {
             return preview->showingFrames && preview->keptFrame.size() == preview->size() && !preview->savedImage.isNull();
