@@ -173,19 +173,22 @@ public:
         if (window->workbenchState().collectState() != COLLECT_IDLE || panel()->session().collectThread->isRunning())
             return false;
         QCoreApplication::sendPostedEvents();
+        // In Raman mode an acquisition is refused without a listed laser.
         return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().collectThread->isRunning() &&
-               window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0;
+               window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0 &&
+               (window->workbenchState().runningMode() != 1 || listedIn("laserDeviceCombo") > 0);
     }
 
     QString stateText() const
     {
-        return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers listed")
+        return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers and %7 lasers listed")
             .arg(window->workbenchState().collectState())
             .arg(panel()->session().collectThread->isRunning() ? "running" : "idle")
             .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
             .arg(commits)
-            .arg(listedIn("deviceCombo"));
+            .arg(listedIn("deviceCombo"))
+            .arg(listedIn("laserDeviceCombo"));
     }
 
     // "单次" and the record it commits; the status line then reports this acquisition.

@@ -4,6 +4,7 @@
 #include "WalkDriver.h"
 #include "WalkLibraryBlobs.h"
 
+#include "AddToBaseDialog.h"
 #include "ConfigManager.h"
 #include "ConstantTempStationWidget.h"
 #include "DataSource.h"
@@ -13,12 +14,18 @@
 #include "GradeProgressBar.h"
 #include "PowerControl.h"
 #include "SearchResultWidget.h"
+#include "SpectrumRecord.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -45,6 +52,51 @@ int visibleStations()
         if (qobject_cast<ConstantTempStationWidget *>(top) && top->isVisible())
             ++n;
     return n;
+}
+
+// The Raman running mode for a library search; returns the mode the steps before left.
+int enterRamanMode(Driver &d)
+{
+    const int modeBefore = d.window->workbenchState().runningMode();
+    if (modeBefore != 1) {
+        d.press(d.action("ramanRunningModeAct", "拉曼"));
+        expect("拉曼", "running mode 1 and the panel idle",
+               [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+               [&] { return d.stateText(); });
+    }
+    return modeBefore;
+}
+
+// Back to the running mode of the steps before.
+void restoreRunningMode(Driver &d, int modeBefore)
+{
+    const struct
+    {
+        int mode;
+        const char *name;
+        const char *text;
+    } modes[] = {{0, "normalRunningModeAct", "仅光谱仪"}, {11, "transRunningModeAct", "透射"},
+                 {21, "reflexRunningModeAct", "反射"},    {31, "radiaRunningModeAct", "辐射"},
+                 {41, "absorbRunningModeAct", "吸收"},    {51, "concentrationRunningModeAct", "微量紫外"},
+                 {61, "lasergaugeRunningModeAct", "激光测量"}};
+    for (const auto &m : modes) {
+        if (m.mode != modeBefore)
+            continue;
+        d.press(d.action(m.name, m.text));
+        expect(m.text, QString("running mode %1 and the panel idle").arg(modeBefore),
+               [&] { return d.window->workbenchState().runningMode() == modeBefore && d.idle(); },
+               [&] { return d.stateText(); });
+    }
+}
+
+// The rows of the search page's result table as shown: name and content.
+QStringList resultRows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows << (table->item(r, 0) ? table->item(r, 0)->text() : QString()) + " / "
+                    + (table->item(r, 1) ? table->item(r, 1)->text() : QString());
+    return rows;
 }
 
 void walkWindowCommands(Driver &d)
@@ -110,14 +162,8 @@ void walkWindowCommands(Driver &d)
     });
 
     d.step("识别检测: the Raman library's polystyrene-like entry found ahead of the decoy", [&](QJsonObject &s) {
-        const int modeBefore = d.window->workbenchState().runningMode();
+        const int modeBefore = enterRamanMode(d);
         s["modeBefore"] = modeBefore;
-        if (modeBefore != 1) {
-            d.press(d.action("ramanRunningModeAct", "拉曼"));
-            expect("拉曼", "running mode 1 and the panel idle",
-                   [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
-                   [&] { return d.stateText(); });
-        }
         d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         d.single("Raman for the library search");
         d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
@@ -185,24 +231,133 @@ void walkWindowCommands(Driver &d)
         if (axisBefore && axisBefore != ramanAxis)
             d.setChecked(axisBefore, true, axisBefore->text());
 
-        // Back to the running mode of the steps before.
-        const struct
-        {
-            int mode;
-            const char *name;
-            const char *text;
-        } modes[] = {{0, "normalRunningModeAct", "仅光谱仪"}, {11, "transRunningModeAct", "透射"},
-                     {21, "reflexRunningModeAct", "反射"},    {31, "radiaRunningModeAct", "辐射"},
-                     {41, "absorbRunningModeAct", "吸收"},    {51, "concentrationRunningModeAct", "微量紫外"},
-                     {61, "lasergaugeRunningModeAct", "激光测量"}};
-        for (const auto &m : modes) {
-            if (m.mode != modeBefore)
-                continue;
-            d.press(d.action(m.name, m.text));
-            expect(m.text, QString("running mode %1 and the panel idle").arg(modeBefore),
-                   [&] { return d.window->workbenchState().runningMode() == modeBefore && d.idle(); },
-                   [&] { return d.stateText(); });
+        restoreRunningMode(d, modeBefore);
+    });
+
+    d.step("加入数据库 then 识别检测: the newest record, stored, found first by the next search", [&](QJsonObject &s) {
+        const int modeBefore = enterRamanMode(d);
+        DbManager *library = d.window->dbManager(2);
+        if (!library || library->mode() != 1)
+            throw Unavailable("the Raman library is not the local file");
+        d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
+        d.single("Raman for the library entry");
+        d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
+
+        // The operator clicks the newest record in the record tree, on the record page.
+        QTabWidget *left = d.window->leftTabWidget;
+        QWidget *leftBefore = left->currentWidget();
+        if (left->indexOf(d.window->dataSourcePanel) >= 0)
+            left->setCurrentWidget(d.window->dataSourcePanel);
+        const QUuid newest = d.window->dataSource->lastRecord.value(RecordKey::Id).toUuid();
+        auto *tree = d.window->dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        QTreeWidgetItem *item = nullptr;
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, RecordItemRole::Id).toUuid() == newest)
+                item = tree->topLevelItem(i);
+        if (!item)
+            throw Failure("selecting the newest record", "its item in the record tree", "none");
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        expect("clicking \"" + item->text(0) + "\"", "the newest record current",
+               [&] { return d.window->dataSourcePanel->getCurrentId() == newest; },
+               [&] { return "\"" + d.window->dataSourcePanel->getCurrentItemText() + "\" current"; });
+        s["record"] = item->text(0);
+        left->setCurrentWidget(leftBefore);
+
+        // 加入数据库: the dialog, named and confirmed.
+        d.chooseText(d.widget<QComboBox>("algorithmCombo"), "HQI", "the search algorithm");
+        d.press(d.action("addToDatabaseAct", "加入数据库"));
+        AddToBaseDialog *dialog = d.window->addToBaseDialog;
+        expect("加入数据库", "the dialog shown with the record's curves",
+               [&] { return dialog && dialog->isVisible() && dialog->detectionTimerId() == 0 && dialog->plot->graphCount() == 2; },
+               [&] {
+                   return dialog ? QString("%1, %2 curves").arg(dialog->isVisible() ? "shown" : "hidden").arg(dialog->plot->graphCount())
+                                 : QString("no dialog");
+               });
+        const QString name = QStringLiteral("walk search entry");
+        dialog->nameEdit->setFocus();
+        QTest::keyClick(dialog->nameEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->nameEdit, name);
+        for (QLineEdit *field : {dialog->integrationTimeEdit, dialog->laserLevelEdit}) {
+            bool number = false;
+            field->text().toDouble(&number);
+            if (!number || field->text().contains(' ')) {
+                field->clear();
+                QTest::keyClicks(field, "100");
+            }
         }
+        const int before = d.prompter->log.size();
+        QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QStringList boxes;
+        for (int i = before; i < d.prompter->log.size(); ++i)
+            boxes << d.prompter->log[i].toObject()["text"].toString();
+        expect("确定", "the box \"成功加入数据库当中\" and the dialog hidden",
+               [&] { return boxes.contains(QString::fromUtf8("成功加入数据库当中")) && !dialog->isVisible(); },
+               [&] { return "boxes \"" + boxes.join("\", \"") + "\", dialog " + (dialog->isVisible() ? "shown" : "hidden"); });
+
+        // 识别检测 of the same record, still selected, shown as it went into the library: processed,
+        // on the Raman-shift axis.
+        const int displayBefore = d.window->workbenchState().displayMode();
+        d.press(d.action("currentReduceDarkModeAct", "处理后谱图"));
+        expect("处理后谱图", "the processed spectra shown", [&] { return d.window->workbenchState().displayMode() == DISPLAY_PROCESSED; },
+               [&] { return QString("display mode %1").arg(d.window->workbenchState().displayMode()); });
+        auto *ramanAxis = d.window->visualizePanel()->findChild<QRadioButton *>("ramanShiftButton");
+        QRadioButton *axisBefore = nullptr;
+        for (QRadioButton *b : d.window->visualizePanel()->findChildren<QRadioButton *>())
+            if (b->isChecked())
+                axisBefore = b;
+        d.setChecked(ramanAxis, true, "拉曼位移(cm-1)");
+        if (d.window->dataSourcePanel->getCurrentId() != newest)
+            throw Failure("加入数据库", "the newest record still selected",
+                          "\"" + d.window->dataSourcePanel->getCurrentItemText() + "\" current");
+        SearchResultWidget *page = d.window->searchResultWidget;
+        auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
+        auto *table = page->findChild<QTableWidget *>(QStringLiteral("resultTable"));
+        const int promptsBefore = d.prompter->prompts.size();
+        d.press(d.action("detectionAct", "识别检测"));
+        // The record scored against itself: the label names the new entry with a score of 100 %
+        // (to its two shown decimals), and the table's first row is that entry.
+        auto shownScore = [&] {
+            const QString text = label->text();
+            if (!text.startsWith(name + " ") || !text.endsWith("%"))
+                return -1.0;
+            bool ok = false;
+            const double score = text.mid(name.size() + 1).chopped(1).toDouble(&ok);
+            return ok ? score : -1.0;
+        };
+        expect("识别检测", "the page \"检测\" shown, \"" + name + " 100%\" on its result line and first in its table",
+               [&] {
+                   for (int i = promptsBefore; i < d.prompter->prompts.size(); ++i)
+                       if (d.prompter->prompts[i].title == QString::fromUtf8("问题"))
+                           return false;
+                   return d.window->rightTabWidget->currentWidget() == page && page->isVisible() && label->isVisible() &&
+                          std::abs(shownScore() - 100.0) <= 0.01 && table->rowCount() > 0 && table->item(0, 0) &&
+                          table->item(0, 0)->text() == name;
+               },
+               [&] {
+                   return QString("page %1, line \"%2\", rows [%3], %4 prompts")
+                       .arg(d.window->rightTabWidget->currentWidget() == page ? "shown" : "not shown")
+                       .arg(label->text())
+                       .arg(resultRows(table).join(", "))
+                       .arg(d.prompter->prompts.size() - promptsBefore);
+               });
+        s["resultLine"] = label->text();
+        s["resultRows"] = resultRows(table).join(", ");
+        s["searchScreenshot"] = d.screenshot("library-search-added-entry");
+
+        // The library as the steps after expect it: the entry goes again.
+        const QList<QVariantMap> rows = library->query("select id from spectra where name = ?", {name});
+        if (rows.size() != 1 || !library->deleteSpectrum(rows.first().value("id").toInt()))
+            throw Failure("removing \"" + name + "\" from the Raman library", "one entry removed",
+                          QString("%1 entries, %2").arg(rows.size()).arg(library->lastErrorText()));
+        d.window->rightTabWidget->setCurrentIndex(0);
+        if (axisBefore && axisBefore != ramanAxis)
+            d.setChecked(axisBefore, true, axisBefore->text());
+        if (displayBefore == DISPLAY_RAW)
+            d.press(d.action("originalModeAct", "原始谱图"));
+        else if (displayBefore == DISPLAY_DARK_SUBTRACTED)
+            d.press(d.action("originalReduceDarkModeAct", "扣除背景"));
+        restoreRunningMode(d, modeBefore);
     });
 
     d.step("测试功能: the menus leave the bar again", [&](QJsonObject &) {
