@@ -2,6 +2,7 @@
 // its peaks are found, one is deleted, and the spectrum is stored in the Raman library (read back
 // with Python's sqlite3 and struct).
 #include "WalkDriver.h"
+#include "WalkLibrary.h"
 
 #include "AddToBaseDialog.h"
 #include "DbManager.h"
@@ -98,18 +99,7 @@ void walkLibraryAdd(Driver &d)
                [&] { return QString("%1 rows").arg(dialog->peakTable->rowCount()); });
 
         const QString name = QStringLiteral("walk addition");
-        dialog->nameEdit->setFocus();
-        QTest::keyClick(dialog->nameEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->nameEdit, name);
-        // An acquisition's record carries both numbers; typed where it does not.
-        for (QLineEdit *field : {dialog->integrationTimeEdit, dialog->laserLevelEdit}) {
-            bool number = false;
-            field->text().toDouble(&number);
-            if (!number || field->text().contains(' ')) {
-                field->clear();
-                QTest::keyClicks(field, "100");
-            }
-        }
+        typeLibraryEntry(dialog, name);
         d.screenshot("add-to-library-filled");
         const int before = d.prompter->log.size();
         QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);

@@ -1,7 +1,7 @@
 // The library's editors: the window's "增加类别信息" adds a category to the running mode's library,
 // and the record editor detects, thins out and writes back the peaks of a library spectrum.
 #include "WalkDriver.h"
-#include "WalkLibraryBlobs.h"
+#include "WalkLibrary.h"
 
 #include "AddCategoryDialog.h"
 #include "DbManager.h"

@@ -2,7 +2,7 @@
 // neighbours would): a library spectrum saved as JCAMP-DX and read back by Python, and the library
 // panel's report of a match, a one-page PDF that pdfinfo reads.
 #include "WalkDriver.h"
-#include "WalkLibraryBlobs.h"
+#include "WalkLibrary.h"
 
 #include "DatabasePanel.h"
 #include "DbManager.h"

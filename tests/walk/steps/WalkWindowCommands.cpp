@@ -2,7 +2,7 @@
 // the power supply gets its tab, the temperature stage its window, and the firmware and
 // network-device commands bring up their real dialogs, which the operator cancels.
 #include "WalkDriver.h"
-#include "WalkLibraryBlobs.h"
+#include "WalkLibrary.h"
 
 #include "AddToBaseDialog.h"
 #include "ConfigManager.h"
@@ -275,17 +275,7 @@ void walkWindowCommands(Driver &d)
                                  : QString("no dialog");
                });
         const QString name = QStringLiteral("walk search entry");
-        dialog->nameEdit->setFocus();
-        QTest::keyClick(dialog->nameEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->nameEdit, name);
-        for (QLineEdit *field : {dialog->integrationTimeEdit, dialog->laserLevelEdit}) {
-            bool number = false;
-            field->text().toDouble(&number);
-            if (!number || field->text().contains(' ')) {
-                field->clear();
-                QTest::keyClicks(field, "100");
-            }
-        }
+        typeLibraryEntry(dialog, name);
         const int before = d.prompter->log.size();
         QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QStringList boxes;
