@@ -38,10 +38,17 @@ cpu_seconds() {
     BEGIN { printf "%d\n", sec(u) + sec(s) }')
 }
 begin() { phase_start=$(date +%s); cpu_seconds; phase_cpu=$cpu_now; echo "== $1"; }
-# finish NAME [CPU]: CPU processor seconds of work done beside the phase are not its own.
+# finish NAME: the processor time of the work done beside the phases (its own lines of the
+# table) joins the children's total when that work ends, whatever phase runs then; it is
+# taken out of the phase in which it ended.
+side_accounted=0
 finish() {
   cpu_seconds
-  local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu - ${2:-0} ))
+  local took=$(( $(date +%s) - phase_start )) cpu=$(( cpu_now - phase_cpu ))
+  if [ -n "${side_work_pid:-}" ] && [ "$side_accounted" = 0 ] && ! kill -0 "$side_work_pid" 2>/dev/null; then
+    side_accounted=1
+    cpu=$(( cpu - $(awk '{ s += $1 } END { print s + 0 }' "$side/cpu" 2>/dev/null || echo 0) ))
+  fi
   phases+=("$(printf '%-40s %4d:%02d %7d cpu-s' "$1" $((took / 60)) $((took % 60)) "$cpu")")
   echo "== $1: ${took} s"
 }
@@ -235,10 +242,8 @@ if [ -n "${side_work_pid:-}" ]; then
   begin "fuzzing, after the other phases"
   side_status=0
   wait "$side_work_pid" || side_status=$?
+  finish "fuzzing, after the other phases"
   side_work_pid=""
-  # What the side work took is its own lines (the wait collects its processor time).
-  side_cpu=$(awk '{ s += $1 } END { print s + 0 }' "$side/cpu" 2>/dev/null || echo 0)
-  finish "fuzzing, after the other phases" "$side_cpu"
   if [ -f "$side/phases" ]; then mapfile -t -O "${#phases[@]}" phases <"$side/phases"; fi
   if [ "$fuzzing" = 1 ]; then
     if [ -f "$side/fuzz.log" ]; then cat "$side/fuzz.log"; fi
