@@ -62,6 +62,17 @@ protected:
         Prompter::setInstance(nullptr);
         SimulatedSdkFixture::TearDown();
     }
+    // A full-size sensor as the readout's device: 2048 pixels from 340 nm at a dark level of
+    // 30000 counts, so the sums of 2 .. 64 columns lie far above what the 3-D view's spectra reach.
+    void openFullSizeSensor()
+    {
+        ZelSimDeviceScript s;
+        s.channels = { { "AREA", "AR~0003" } };
+        s.pixelCount = 2048;
+        s.wavelengthPolynomial = { 340.0, 0.31 };
+        s.darkLevel = 30000;
+        host.settings.deviceKey = openUsb(1, s);
+    }
 
     ScriptedPrompter prompter;
     ScriptedAreaScanHost host;
@@ -167,14 +178,7 @@ TEST_F(BinningWidgetTest, UnsupportedDeviceIsToldAndNoColumnIsRead)
 
 TEST_F(BinningWidgetTest, BinnedLinesFillTheFrameAtEveryLineCount)
 {
-    // A full-size sensor: 2048 pixels from 340 nm at a dark level of 30000 counts, so the sums
-    // of 2 .. 64 columns lie far above what the 3-D view's spectra reach.
-    ZelSimDeviceScript s;
-    s.channels = { { "AREA", "AR~0003" } };
-    s.pixelCount = 2048;
-    s.wavelengthPolynomial = { 340.0, 0.31 };
-    s.darkLevel = 30000;
-    host.settings.deviceKey = openUsb(1, s);
+    openFullSizeSensor();
     BinningWidget window(host);
     window.resize(1100, 760);
     window.show();
@@ -253,13 +257,8 @@ TEST_F(BinningWidgetTest, BinnedLinesFillTheFrameAtEveryLineCount)
 
 TEST_F(BinningWidgetTest, DrawnLinesReachTheFrameBuffer)
 {
-    // A full-size sensor: 2048 pixels from 340 nm, eight columns of counts summed per line.
-    ZelSimDeviceScript s;
-    s.channels = { { "AREA", "AR~0003" } };
-    s.pixelCount = 2048;
-    s.wavelengthPolynomial = { 340.0, 0.31 };
-    s.darkLevel = 30000;
-    host.settings.deviceKey = openUsb(1, s);
+    // Eight columns of counts summed per line.
+    openFullSizeSensor();
     BinningWidget window(host);
     window.resize(1100, 760);
     window.show();
