@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +75,13 @@ SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, Q
     , store(store)
     , host(host)
 {
+    // The live curves are named as the device panel named them; the program's language is set
+    // before any plot exists, so the names are translated once.
+    liveNames.live = QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱"));
+    liveNames.raw = QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱-原始谱图"));
+    liveNames.darkSubtracted =
+        QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱-扣暗谱图"));
+    liveNames.dark = DataSource::tr("采集图谱-暗光谱");
     if (!store)
         return;
     store->setDrawing(this);
@@ -210,7 +219,7 @@ void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const Q
 {
     if (x.size() != y.size())
         return;
-    applyDisplayNormalization(x, y);
+    applyDisplayNormalization(x, y, normalizeLive);
     wantedLive.append(LiveCurve{x, y, colour, name, id});
 }
 
@@ -248,6 +257,7 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     if (!plot || !store)
         return;
     wantedLive.clear();
+    normalizeLive = ConfigManager::getInstance()->getDisplayNormalization();
     const QList<QVector<double>> xs = store->getXAxisList(-1);
     const QList<QVector<double>> &ys = store->getYDataList(-1);
     if (host && host->overlaysRecords()) {
@@ -258,10 +268,10 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
                     continue;
                 const QVector<double> shifts = store->ramanShifts.value(0);
                 if (host->liveRawShown())
-                    addLiveCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, DataSource::tr("采集图谱-原始谱图"));
+                    addLiveCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, liveNames.raw);
                 if (host->liveDarkSubtractedShown())
                     addLiveCurve(shifts, store->darkSubtractedSpectra.value(0), Qt::darkGreen,
-                                 DataSource::tr("采集图谱-扣暗谱图"));
+                                 liveNames.darkSubtracted);
                 continue;
             }
             const int i = store->indexOfId(id);
@@ -272,12 +282,12 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     }
     if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
         addLiveCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(),
-                     DataSource::tr("采集图谱"));
+                     liveNames.live);
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (displayMode == DISPLAY_DARK_SUBTRACTED) {
         QVector<double> x;
         if (liveDark(x, darkY))
-            wantedLive.append(LiveCurve{x, darkY, Qt::darkGray, DataSource::tr("采集图谱-暗光谱"), QUuid()});
+            wantedLive.append(LiveCurve{x, darkY, Qt::darkGray, liveNames.dark, QUuid()});
     }
 
     if (host)

@@ -151,4 +151,13 @@ private:
     QVector<QUuid> liveIds;
     QPointer<QCPLayer> shownLiveLayer;
     QVector<double> darkY;
+    // The display normalisation setting, read once per frame.
+    bool normalizeLive = false;
+    struct
+    {
+        QString live;
+        QString raw;
+        QString darkSubtracted;
+        QString dark;
+    } liveNames;
 };
