@@ -70,10 +70,11 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     followUpAcquisition(code, false);
 
     DataSource *store = host->recordStore();
-    if (host->dynamicPeakChecked() && store) {
+    SpectrumPlotter *plotter = host->spectrumPlotter();
+    if (host->dynamicPeakChecked() && store && plotter) {
         const auto xs = store->getXAxisList(-1);
         const auto &ys = store->getYDataList(-1);
-        store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
+        plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     acquisitionHost->processingSpectrum.store(false);
     chrome->collectFinished();
@@ -123,8 +124,9 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
             // A calibration measurement is shown alone, with its peaks.
             if (raman && host->ramanCalibrationStandard() != 0)
                 host->showCalibrationData(x, y);
-            if (QCustomPlot *plot = host->currentPlot())
-                store->markPeaks(plot, x, y, true);
+            QCustomPlot *plot = host->currentPlot();
+            if (SpectrumPlotter *plotter = host->spectrumPlotter(); plot && plotter)
+                plotter->markPeaks(plot, x, y, true);
         }
         break;
     case MeasurementResult::FollowUp::KeepRecord:

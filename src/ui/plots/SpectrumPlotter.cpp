@@ -84,18 +84,13 @@ SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, Q
     liveNames.dark = DataSource::tr("采集图谱-暗光谱");
     if (!store)
         return;
-    store->setDrawing(this);
     connect(store, &DataSource::recordRemoved, this, &SpectrumPlotter::recordRemoved);
     connect(store, &DataSource::recordChanged, this, &SpectrumPlotter::recordChanged);
     connect(store, &DataSource::recordAppended, this, &SpectrumPlotter::recordAppended);
     connect(store, &DataSource::cleared, this, &SpectrumPlotter::storeCleared);
 }
 
-SpectrumPlotter::~SpectrumPlotter()
-{
-    if (store && store->drawing() == this)
-        store->setDrawing(nullptr);
-}
+SpectrumPlotter::~SpectrumPlotter() = default;
 
 void SpectrumPlotter::setDisplayMode(int displayMode)
 {

@@ -26,11 +26,11 @@ class SpectrumPlotterHost;
 // Curves that are not records (references, fits, search hits, previews) are overlays, asked for
 // by name; a redraw of the records starts from an empty plot, so overlays are asked for again.
 // GUI thread only.
-class SpectrumPlotter : public QObject, public RecordDrawing
+class SpectrumPlotter : public QObject
 {
     Q_OBJECT
 public:
-    // Registers with the store as its drawing; host may be null (nothing is marked or reset then).
+    // Follows the store's change signals; host may be null (nothing is marked or reset then).
     SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, QObject *parent = nullptr);
     ~SpectrumPlotter() override;
 
@@ -55,13 +55,13 @@ public:
     // Marks the peaks of the shown spectrum on the plot and, with fillTable, measures each one and
     // hands the list to the peak table; returns the measured peaks.
     QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                  bool fillTable) override;
+                                  bool fillTable);
     // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
     void computePeakCentres(PeakRecord &peak);
     // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
     // maximum and at 10 %, and the transform-limited pulse length
     // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
-    void computeFwhm(const QVector<double> &x, const QVector<double> &y) override;
+    void computeFwhm(const QVector<double> &x, const QVector<double> &y);
 
     // ---- overlays ---------------------------------------------------------------------------
     // Adds (or, when one of this name exists on the plot, replaces the data and pen of) an
