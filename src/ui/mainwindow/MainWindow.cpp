@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+
+#include "LightsOut.h"
 #include "RadiometryResultHook.h"
 #include "WindowAcquisitionSink.h"
 #include "WindowDeviceHosts.h"
@@ -170,6 +172,8 @@ MainWindow::MainWindow(QWidget *parent)
     initActions();
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
+    // A signal's last way out cannot ask this window which spectrometer carries the light.
+    connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(); });
     initAcquisitionCommands();
     initMenus();
     initCommandSwitches();
@@ -612,8 +616,11 @@ void MainWindow::shutdownDevices()
         devicePanel->stopCollect();
     devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
 
-    // The light source goes off while the spectrometer that may carry it is still open.
+    // The light source goes off while the spectrometer that may carry it is still open: the
+    // panel's switch, then every light the program may have lit, as a signal's last way out does.
     devicePanel->setLaserOff(true);
+    publishLightSpectrometer();
+    LightsOut::switchEverythingOff();
     // The power supply's outputs go off with its page.
     if (powerControlPage) {
         const int page = leftTabWidget->indexOf(powerControlPage);
@@ -634,6 +641,12 @@ void MainWindow::shutdownDevices()
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     camera->endStart();
     camera->closeCamera();
+}
+
+void MainWindow::publishLightSpectrometer()
+{
+    const FixedLightSourceContext spectrometer = devicePanel->lightSpectrometer();
+    LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
 }
 
 void MainWindow::close3DWindows()
