@@ -2,6 +2,7 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
+#include "It6322aSupply.h"
 #include "LightSource.h"
 #include "LightSourceSession.h"
 #include "SerialLaser.h"
@@ -51,4 +52,6 @@ void LightsOut::switchEverythingOff()
         std::lock_guard<std::recursive_mutex> guard(serialLaserLock());
         SerialLaser::instance().switchOffAndCloseAll();
     }
+    // The power supply's outputs may feed a light of their own.
+    It6322aSupply::switchEveryOutputOff();
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every light this program may have lit, switched off by one function that every way out
+// Every light and output this program may have switched on, switched off by one function that every way out
 // of a run calls: the window's shutdown, and a termination signal's last resort when the
 // GUI thread does not answer. It uses only calls that are safe from any thread: the drivers
 // serialise their own requests, the serial lines and the spectrometer library may be used
@@ -12,6 +12,7 @@ namespace LightsOut {
 // selection, so a thread that cannot ask the window still knows it.
 void setSpectrometer(const QString &deviceKey, bool serialSpectrometerConnected);
 // The configured light source ("laser") switched off and released through its light-source
-// interface, then every serial laser the drivers still hold sent emission off and closed.
+// interface, then every serial laser the drivers still hold sent emission off and closed, then
+// the outputs of every connected power supply switched off.
 void switchEverythingOff();
 }

@@ -616,11 +616,8 @@ void MainWindow::shutdownDevices()
         devicePanel->stopCollect();
     devicePanel->waitForCollectStop(FixedWaits::ms(CollectStopWaitMs));
 
-    // The light source goes off while the spectrometer that may carry it is still open: the
-    // panel's switch, then every light the program may have lit, as a signal's last way out does.
+    // The light source goes off while the spectrometer that may carry it is still open.
     devicePanel->setLaserOff(true);
-    publishLightSpectrometer();
-    LightsOut::switchEverythingOff();
     // The power supply's outputs go off with its page.
     if (powerControlPage) {
         const int page = leftTabWidget->indexOf(powerControlPage);
@@ -628,6 +625,10 @@ void MainWindow::shutdownDevices()
             leftTabWidget->removeTab(page);
         delete powerControlPage.data();
     }
+    // Then everything the program may have lit, as a signal's last way out does it: an off to
+    // what is off already does no harm.
+    publishLightSpectrometer();
+    LightsOut::switchEverythingOff();
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
     spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
