@@ -1007,6 +1007,14 @@ IP:%3</translation>
         <source>设置无法写入文件 %1</source>
         <translation>设置无法写入文件 %1</translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已恢复默认设置 %1</source>
+        <translation>设置文件无法读取，已恢复默认设置 %1</translation>
+    </message>
+    <message>
+        <source>设置文件不是普通文件，设置不会保存 %1</source>
+        <translation>设置文件不是普通文件，设置不会保存 %1</translation>
+    </message>
 </context>
 <context>
     <name>ConstantTempStationWidget</name>

@@ -3,7 +3,10 @@
 #include "AppPaths.h"
 #include "ConfigManager.h"
 #include "CrashHandler.h"
+#include "FixedWaits.h"
+#include "LightsOut.h"
 #include "MainWindow.h"
+#include "PythonProcess.h"
 #include "TerminationSignals.h"
 #include "Translation.h"
 
@@ -26,6 +29,10 @@ static void initTranslationResources()
 Q_LOGGING_CATEGORY(startupLog, "tarvex.startup", QtInfoMsg)
 
 namespace {
+// How long the event loop has to take a termination signal before the watcher switches the
+// lights off and ends the program itself.
+constexpr int SignalAnswerWaitMs = 3000;
+
 // The program's folder before the application object exists.
 QString programDir(const char *argv0)
 {
@@ -56,6 +63,12 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // From here on SIGINT, SIGTERM and SIGHUP wait for the event loop; one that comes while the
     // window is still being built is acted on as soon as the loop runs.
     TerminationSignals termination;
+    // A GUI thread that does not answer (blocked in a read, a long computation) cannot run the
+    // shutdown: then the lights go off and the service ends from the watcher's thread.
+    termination.setLastResort([] {
+        LightsOut::switchEverythingOff();
+        PythonProcess::endServiceFromAnyThread();
+    }, FixedWaits::ms(SignalAnswerWaitMs));
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
@@ -69,7 +82,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The window's own shutdown, as for a confirmed close without the question: laser and
     // outputs off, devices closed, the analysis service ended, then the loop's end.
-    QObject::connect(&termination, &TerminationSignals::received, window, [window](int signalNumber) {
+    QObject::connect(&termination, &TerminationSignals::received, window, [window, &termination](int signalNumber) {
+        termination.shutdownBegun();
         qCInfo(startupLog) << "signal" << signalNumber << "received: shutting down";
         window->quit();
     });

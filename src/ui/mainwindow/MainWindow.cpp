@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+
+#include "LightsOut.h"
 #include "RadiometryResultHook.h"
 #include "WindowAcquisitionSink.h"
 #include "WindowDeviceHosts.h"
@@ -170,6 +172,8 @@ MainWindow::MainWindow(QWidget *parent)
     initActions();
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
+    // A signal's last way out cannot ask this window which spectrometer carries the light.
+    connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(); });
     initAcquisitionCommands();
     initMenus();
     initCommandSwitches();
@@ -621,6 +625,10 @@ void MainWindow::shutdownDevices()
             leftTabWidget->removeTab(page);
         delete powerControlPage.data();
     }
+    // Then everything the program may have lit, as a signal's last way out does it: an off to
+    // what is off already does no harm.
+    publishLightSpectrometer();
+    LightsOut::switchEverythingOff();
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
     spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
@@ -634,6 +642,12 @@ void MainWindow::shutdownDevices()
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     camera->endStart();
     camera->closeCamera();
+}
+
+void MainWindow::publishLightSpectrometer()
+{
+    const FixedLightSourceContext spectrometer = devicePanel->lightSpectrometer();
+    LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
 }
 
 void MainWindow::close3DWindows()

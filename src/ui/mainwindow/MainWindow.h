@@ -877,6 +877,8 @@ private:
     void shutdownDevices();
     // Closes the 3-D windows that are still open.
     void close3DWindows();
+    // Tells the lights' last way out which spectrometer the panel's light hangs on.
+    void publishLightSpectrometer();
     void setLanguage(int language);
     void showChooserWhileNoticed();
     // The mode slot of a mode the chooser stored.
