@@ -618,7 +618,8 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     EXPECT_EQ(store->getLanguage(), 1);
     w->traditionalChineseAct->trigger();
     EXPECT_EQ(store->getLanguage(), 2);
-    EXPECT_EQ(prompter.texts(), QStringList({u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效")}));
+    EXPECT_EQ(prompter.texts(), QStringList({u("The interface language takes effect after the software restarts"),
+                                             u("界面语言将在软件重启后生效"), u("介面語言將在軟體重啟後生效")}));
 
     // The radiometric unit asks for its text.
     prompter.prompts.clear();
