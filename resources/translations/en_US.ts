@@ -2455,6 +2455,22 @@ per acquisition</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>Spectrum image: </translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>Centre wavelength: </translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>Laser power: </translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>Integration time: </translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>Unknown centre wavelength; &apos;785.0&apos; nm will be used.</translation>
     </message>

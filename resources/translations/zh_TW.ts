@@ -2455,6 +2455,22 @@ IP:%3</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>圖譜圖像：</translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>中心波長：</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>雷射功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>積分時間：</translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>未知的中心波長,將使用&apos;785.0&apos;nm計算.</translation>
     </message>

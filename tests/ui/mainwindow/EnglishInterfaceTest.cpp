@@ -7,6 +7,7 @@
 #include "AddToBaseDialog.h"
 #include "CameraSettingsWidget.h"
 #include "ConstantTempStationWidget.h"
+#include "FileReaderManager.h"
 #include "FirmwareUpgradesDialog.h"
 #include "MotorComWidget.h"
 #include "PowerControl.h"
@@ -343,4 +344,14 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
     QStringList found = texts.found.values();
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts are still Chinese:\n" << found.join('\n').toStdString();
+}
+
+// The PDF report's header is read by whoever the report goes to: it speaks the interface's language.
+TEST_F(EnglishInterfaceTest, ThePdfReportHeaderSpeaksEnglish)
+{
+    FileReaderManager files;
+    const QString html = files.buildReportHtml("plot.png", 700, 400, 50, 50, 785);
+    EXPECT_FALSE(hasHan(html)) << html.toStdString();
+    for (const char *label : {"Integration time: 50", "Laser power: 50", "Centre wavelength: 785", "Spectrum image: "})
+        EXPECT_TRUE(html.contains(QString::fromLatin1(label))) << label;
 }
