@@ -175,6 +175,7 @@ MainWindow::MainWindow(QWidget *parent)
     initMenus();
     initCommandSwitches();
     initToolBars();
+    keepToolButtonWidth(continueCollectAct, {tr("连续"), tr("停止")});
     initStatusBar();
     initState();
     initLastAcquisition();
