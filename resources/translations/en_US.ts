@@ -1808,15 +1808,15 @@ IP: %3</translation>
     </message>
     <message>
         <source>激光常亮</source>
-        <translation>Laser always on</translation>
+        <translation>Always on</translation>
     </message>
     <message>
         <source>激光关闭</source>
-        <translation>Laser off</translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>激光自动</source>
-        <translation>Laser automatic</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>开LED</source>
