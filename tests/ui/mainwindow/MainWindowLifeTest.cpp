@@ -83,7 +83,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_EQ(panoramaWindows, 1);
     w->panoramaCamera->updataCollectProgressBar(40);
     EXPECT_EQ(w->microscopeWidget->progress(), 40);
-    const QString servicePath = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    // The service is shipped beside the executable; the application folder holds no copy here.
+    const QString servicePath = QDir(QCoreApplication::applicationDirPath()).filePath("PyService/socketService");
     EXPECT_EQ(PythonProcess::getInstance()->pyExePath(), servicePath);
     // The watchdog thread runs until the window stops the service.
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
