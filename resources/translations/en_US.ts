@@ -9023,4 +9023,39 @@ The file could not be uploaded to the handheld device; please check that your co
         <translation>Written to the device</translation>
     </message>
 </context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>Medicines</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>Organics</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>Minerals</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>Jewellery</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>Plastics</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>Explosives</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>Drugs</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
 </TS>

@@ -9023,4 +9023,39 @@ IP:%3</translation>
         <translation>写入设备成功</translation>
     </message>
 </context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>药品</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>有机物</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>矿石</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>珠宝</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>塑料</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>爆炸物</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>毒品</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+</context>
 </TS>

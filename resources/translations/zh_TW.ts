@@ -9023,4 +9023,39 @@ IP:%3</translation>
         <translation>寫入設備成功</translation>
     </message>
 </context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>藥品</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>有機物</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>礦石</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>珠寶</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>塑膠</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>爆炸物</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>毒品</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+</context>
 </TS>

@@ -67,16 +67,6 @@ QString pathOf(const QObject *object)
     return names.join('/');
 }
 
-// The library's category names are records of the library, shown as they are stored.
-bool showsLibraryRecords(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (dynamic_cast<ViewDatabaseWidget *>(p))
-            return true;
-    auto *addition = qobject_cast<AddToBaseDialog *>(w->parentWidget());
-    return addition && w == addition->categoryCombo;
-}
-
 // Collects every visible text of a widget tree that still holds a Han character.
 class HanTexts
 {
@@ -130,7 +120,8 @@ public:
                 check(at, "placeholder", edit->placeholderText());
             if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
                 check(at, "special value", spin->specialValueText());
-            if (auto *combo = qobject_cast<QComboBox *>(w); combo && !showsLibraryRecords(combo)) {
+            // The library's built-in categories show in the interface's words too.
+            if (auto *combo = qobject_cast<QComboBox *>(w)) {
                 for (int i = 0; i < combo->count(); ++i)
                     check(at, QString("choice %1").arg(i), combo->itemText(i));
             }
