@@ -1816,15 +1816,15 @@ IP: %3</translation>
     </message>
     <message>
         <source>激光常亮</source>
-        <translation>Laser always on</translation>
+        <translation>Always on</translation>
     </message>
     <message>
         <source>激光关闭</source>
-        <translation>Laser off</translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>激光自动</source>
-        <translation>Laser automatic</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>开LED</source>
@@ -2462,6 +2462,22 @@ per acquisition</translation>
 </context>
 <context>
     <name>FileReaderManager</name>
+    <message>
+        <source>图谱图像：</source>
+        <translation>Spectrum image: </translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>Centre wavelength: </translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>Laser power: </translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>Integration time: </translation>
+    </message>
     <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>Unknown centre wavelength; &apos;785.0&apos; nm will be used.</translation>
@@ -9013,6 +9029,41 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>写入设备成功</source>
         <translation>Written to the device</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>Medicines</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>Organics</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>Minerals</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>Jewellery</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>Plastics</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>Explosives</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>Drugs</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
     </message>
 </context>
 </TS>

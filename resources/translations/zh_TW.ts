@@ -2463,6 +2463,22 @@ IP:%3</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>圖譜圖像：</translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>中心波長：</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>雷射功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>積分時間：</translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>未知的中心波長,將使用&apos;785.0&apos;nm計算.</translation>
     </message>
@@ -9013,6 +9029,41 @@ IP:%3</translation>
     <message>
         <source>写入设备成功</source>
         <translation>寫入設備成功</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>藥品</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>有機物</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>礦石</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>珠寶</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>塑膠</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>爆炸物</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>毒品</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
     </message>
 </context>
 </TS>

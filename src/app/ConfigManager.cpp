@@ -1079,6 +1079,12 @@ int ConfigManager::setTriggerTiming(int part10ns, int partUs, int partMs, int pa
 // ---- registry -------------------------------------------------------------------------
 
 REGISTRY_PAIR(int, toInt, Language, "language", 0)
+
+bool ConfigManager::isLanguageChosen()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return registry->contains("language");
+}
 REGISTRY_PAIR(int, toInt, ShowNotice, "show_notice", 1)
 REGISTRY_PAIR(bool, toBool, OpenSpectrometerOneByOne, "open_spectrometer_one_by_one", false)
 REGISTRY_PAIR(unsigned int, toUInt, MotorMaxStepNumber, "motor_max_step_number", 160000u)

@@ -341,6 +341,8 @@ public:
     // ---- registry values -------------------------------------------------------
     int getLanguage();
     void setLanguage(int language);
+    // Whether the operator has chosen a language (a first start has none and follows the system's).
+    bool isLanguageChosen();
     int getShowNotice();
     void setShowNotice(int show);
     QString getMotorCom();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QSharedMemory>
 #include <QTimer>
@@ -32,18 +33,6 @@ namespace {
 // How long the event loop has to take a termination signal before the watcher switches the
 // lights off and ends the program itself.
 constexpr int SignalAnswerWaitMs = 3000;
-
-// The program's folder before the application object exists.
-QString programDir(const char *argv0)
-{
-    const QByteArray overridden = qgetenv("TARVEX_APP_DIR");
-    if (!overridden.isEmpty())
-        return QString::fromLocal8Bit(overridden);
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        return QFileInfo(self.symLinkTarget()).absolutePath();
-    return QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
-}
 }
 
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
@@ -51,7 +40,7 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // Debug lines only for whoever asks for them: QT_LOGGING_RULES (for example "*.debug=true",
     // or one category such as "tarvex.analysis.debug=true") takes precedence over this.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    CrashHandler::install(programDir(argv[0]), AppPaths::dataDir());
+    CrashHandler::install(AppPaths::applicationDir(), AppPaths::dataDir());
 
     // Held for the whole run; a second copy of the program still starts.
     QSharedMemory instanceMark(QStringLiteral("TarvexPro"));
@@ -72,7 +61,13 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
-    Translation::load(translator, ConfigManager::getInstance()->getLanguage());
+    // Until the operator picks one, the interface speaks the system's language.
+    ConfigManager *store = ConfigManager::getInstance();
+    const int language = store->isLanguageChosen() ? store->getLanguage()
+                                                   : Translation::languageForLocale(QLocale::system());
+    Translation::load(translator, language);
+    qCInfo(startupLog).noquote() << "interface language" << language
+                                 << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
     app.installTranslator(&translator);
 
     MainWindow *window = MainWindow::getInstance();

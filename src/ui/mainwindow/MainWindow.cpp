@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Translation.h"
 
 #include "LightsOut.h"
 #include "RadiometryResultHook.h"
@@ -178,6 +179,7 @@ MainWindow::MainWindow(QWidget *parent)
     initMenus();
     initCommandSwitches();
     initToolBars();
+    keepToolButtonWidth(continueCollectAct, {tr("连续"), tr("停止")});
     initStatusBar();
     initState();
     initLastAcquisition();
@@ -393,7 +395,7 @@ void MainWindow::cacheExportSettings()
 
 void MainWindow::startAnalysisService()
 {
-    const QString path = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    const QString path = AppPaths::shippedFile(QStringLiteral("PyService/socketService"));
     PythonProcess *service = PythonProcess::getInstance();
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
@@ -531,7 +533,11 @@ void MainWindow::viewEnglish()
 void MainWindow::setLanguage(int language)
 {
     ConfigManager::getInstance()->setLanguage(language);
-    Prompter::instance()->information(this, tr("更换语言"), tr("界面语言将在软件重启后生效"), QMessageBox::Ok);
+    // The interface is built once with its texts, so the change shows at the next start; the notice
+    // already speaks the language chosen, which the operator may not read the current one of.
+    Prompter::instance()->information(this, Translation::translated(language, "MainWindow", QT_TR_NOOP("更换语言")),
+                                      Translation::translated(language, "MainWindow", QT_TR_NOOP("界面语言将在软件重启后生效")),
+                                      QMessageBox::Ok);
 }
 
 void MainWindow::updateProgress(int value)

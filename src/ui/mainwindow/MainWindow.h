@@ -848,6 +848,7 @@ private:
     void initActions();
     void initMenus();
     void initToolBars();
+    void keepToolButtonWidth(QAction *action, const QStringList &texts);
     void initStatusBar();
     // The settings switches, the group of working modes and the libraries' search requests.
     void initCommandSwitches();

@@ -55,6 +55,43 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
     EXPECT_TRUE(QDir(root + "/app").entryList({"*.dmp"}, QDir::Files).isEmpty());
 }
 
+// Started as a new user would, with no application folder named: what the program writes goes
+// to that user's data folder, never beside the executable, and the interface speaks the system's
+// language until one is chosen.
+TEST(ProgramStart, ANewUsersFirstStartWritesToTheirOwnFolderInTheirLanguage)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not part of this build";
+    const struct { const char *lang; const char *language; } cases[] = {
+        {"en_US.UTF-8", "interface language 3 (from the system locale)"},
+        {"zh_TW.UTF-8", "interface language 2 (from the system locale)"},
+    };
+    for (const auto &c : cases) {
+        const QString root = TestSupport::makeTempDir("firstday");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TARVEX_APP_DIR");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.remove("LANGUAGE");
+        env.insert("LANG", c.lang);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TARVEX_QUIT_AFTER_SHOW", "1");
+        env.insert("HOME", root + "/home");
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList());
+        ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+        const QByteArray log = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 0) << log.constData();
+        EXPECT_TRUE(log.contains(c.language)) << log.constData();
+        EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclib.db")) << c.lang;
+        EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclibNIR.db")) << c.lang;
+    }
+}
+
 namespace {
 
 // A process as /proc shows it: its parent, its start time (which tells a reused id apart)
