@@ -477,7 +477,7 @@ QString ConfigManager::cleanDialogPath(const QString &path) const
 
 QString ConfigManager::getLastExportPath()
 {
-    return variantText(readSoft(NoGroup, "last_export_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_export_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastExportPath(const QString &path)
@@ -489,7 +489,7 @@ void ConfigManager::setLastExportPath(const QString &path)
 
 QString ConfigManager::getLastImportPath()
 {
-    return variantText(readSoft(NoGroup, "last_import_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_import_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastImportPath(const QString &path)

@@ -24,6 +24,14 @@ constexpr double DefaultXMax = 4096.0;
 // The graph property that names an overlay.
 constexpr char OverlayProperty[] = "overlay";
 
+// A graph told its keys are sorted draws them in array order: a file whose x runs downward (an
+// FT-IR or Raman SPC, a wavenumber axis of ascending wavelengths) would fold into one vertical
+// line. Only such arrays pay for the graph's own sort.
+bool keysAscending(const QVector<double> &x)
+{
+    return std::is_sorted(x.cbegin(), x.cend());
+}
+
 // Clears the plotting flag on every way out.
 class PlottingGuard
 {
@@ -97,7 +105,7 @@ QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<doubl
                                           const QPen &pen, const QString &name, const QUuid &id)
 {
     QCPGraph *graph = plot->addGraph();
-    graph->setData(x, y, true);
+    graph->setData(x, y, keysAscending(x));
     graph->setPen(pen);
     graph->setName(name);
     if (!id.isNull())
@@ -130,7 +138,7 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
     const QString name = record.value(RecordKey::Name).toString();
     if (into) {
-        into->setData(x, y, true);
+        into->setData(x, y, keysAscending(x));
         into->setPen(pen);
         into->setName(name);
     } else {
