@@ -158,7 +158,7 @@ static void BM_AcquiredRecordsRedraw(benchmark::State &state)
     QCustomPlot &plot = rig.page.ownPlot;
     for (auto _ : state) {
         if (state.range(1) == 0) {
-            rig.panel->addAcquiredRecords();
+            rig.page.spectrumPlotter().showAcquisition(&plot, DISPLAY_PROCESSED);
         } else {
             plot.clearGraphs();
             for (int k = 0; k < records; ++k) {

@@ -31,7 +31,10 @@ bool splitParts(const RatioSpectra &s, const QList<QVector<double>> &ranges, Par
     const int n = std::min(s.sample.size(), s.wavelengths.size());
     int k = 0;
     for (const QVector<double> &mask : ranges) {
+        // One block each, not one per doubling of a growing part.
         QVector<double> sp, rp;
+        sp.reserve(mask.size());
+        rp.reserve(mask.size());
         for (double mark : mask) {
             if (mark == 0.0)
                 continue;

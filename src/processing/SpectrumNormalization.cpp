@@ -103,10 +103,15 @@ void normalizeSpectrum(const QVector<double> &x, QVector<double> &y, int method,
 
 void applyDisplayNormalization(const QVector<double> &x, QVector<double> &y)
 {
-    Q_UNUSED(x)
     if (y.isEmpty())
         return;
-    if (!ConfigManager::getInstance()->getDisplayNormalization())
+    applyDisplayNormalization(x, y, ConfigManager::getInstance()->getDisplayNormalization());
+}
+
+void applyDisplayNormalization(const QVector<double> &x, QVector<double> &y, bool enabled)
+{
+    Q_UNUSED(x)
+    if (y.isEmpty() || !enabled)
         return;
     scaleToMaximum(y);
 }

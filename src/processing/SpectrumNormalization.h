@@ -16,3 +16,5 @@ void normalizeSpectrum(const QVector<double> &x, QVector<double> &y, int method,
 // The display option: while the setting "DisplayNormalization" is on, y is scaled
 // to a maximum of 10000 (y / max · 10000); a zero maximum leaves it unchanged.
 void applyDisplayNormalization(const QVector<double> &x, QVector<double> &y);
+// The same with the setting's value read by the caller (once for many curves).
+void applyDisplayNormalization(const QVector<double> &x, QVector<double> &y, bool enabled);

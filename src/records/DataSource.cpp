@@ -21,7 +21,6 @@ DataSource::DataSource(const WorkbenchState &workbench, QObject *parent)
 {
 }
 
-RecordDrawing::~RecordDrawing() = default;
 
 namespace {
 QUuid idOf(const SpectrumRecord &record)
@@ -264,26 +263,4 @@ SpectrumArraySet DataSource::arraysAt(int i) const
             arrays.*SpectrumArraySet::members()[m] = list[i];
     }
     return arrays;
-}
-
-void DataSource::setDrawing(RecordDrawing *drawing)
-{
-    drawer = drawing;
-}
-
-RecordDrawing *DataSource::drawing() const
-{
-    return drawer;
-}
-
-QVector<PeakRecord> DataSource::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                          bool fillTable)
-{
-    return drawer ? drawer->markPeaks(plot, x, y, fillTable) : QVector<PeakRecord>();
-}
-
-void DataSource::computeFwhm(const QVector<double> &x, const QVector<double> &y)
-{
-    if (drawer)
-        drawer->computeFwhm(x, y);
 }

@@ -12,18 +12,7 @@
 
 #include <array>
 
-class QCustomPlot;
 class WorkbenchState;
-
-// What draws records: the spectrum plotter of the window implements it (see DataSource::setDrawing).
-class RecordDrawing
-{
-public:
-    virtual ~RecordDrawing();
-    virtual QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                          bool fillTable) = 0;
-    virtual void computeFwhm(const QVector<double> &x, const QVector<double> &y) = 0;
-};
 
 // The store of every spectrum the record tree shows: records[i] and element i of each of the
 // twelve lists belong together, and every operation keeps the thirteen lists the same length.
@@ -102,15 +91,6 @@ public:
     // The kind that -1 stands for (the display mode); any other kind as it is.
     int resolveKind(int dataKind) const;
 
-    // ---- drawing, done elsewhere ----------------------------------------------------------------
-    // The store draws nothing: the window's spectrum plotter registers here, and the two calls of
-    // code that reaches only the store are handed to it. Without one they do nothing.
-    void setDrawing(RecordDrawing *drawing);
-    RecordDrawing *drawing() const;
-    QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                  bool fillTable);
-    void computeFwhm(const QVector<double> &x, const QVector<double> &y);
-
     QList<SpectrumRecord> records;
     QList<QVector<double>> wavenumbers;
     QList<QVector<double>> processedWavenumbers;
@@ -148,5 +128,4 @@ private:
 
     // The window's workbench; the store may outlive it.
     const QPointer<const WorkbenchState> workbench;
-    RecordDrawing *drawer = nullptr;
 };

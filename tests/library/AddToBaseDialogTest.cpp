@@ -83,7 +83,7 @@ public:
 };
 
 // The workbench around the dialog: the test's library, a device panel's laser and averaging,
-// a record store whose plotter marks peaks, a browser that counts its searches.
+// a spectrum plotter that marks peaks, a browser that counts its searches.
 class TestAddHost : public AddToLibraryHost
 {
 public:
@@ -91,13 +91,13 @@ public:
     DbManager *runningModeLibrary() const override { return library.get(); }
     double laserWavelength() const override { return laser; }
     double averagingCount() const override { return averaging; }
-    DataSource *recordStore() const override { return store; }
+    SpectrumPlotter *peakMarking() const override { return plotter; }
     void refreshLibraryBrowser() override { ++browserSearches; }
 
     const std::unique_ptr<DbManager> &library;
     double laser = 785.0;
     double averaging = 4.0;
-    DataSource *store = nullptr;
+    SpectrumPlotter *plotter = nullptr;
     int browserSearches = 0;
 };
 
@@ -156,7 +156,7 @@ protected:
         FixedWaits::setScale(0.01);
         ConfigManager::getInstance()->setXAxisType(2);
         workbench.setRunningMode(RUNNING_MODE_RAMAN);
-        host.store = &store;
+        host.plotter = &plotter;
         dialog = std::make_unique<AddToBaseDialog>(host, workbench);
         watch.dialog = dialog.get();
         dropToasts();

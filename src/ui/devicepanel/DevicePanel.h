@@ -422,9 +422,9 @@ public:
     void joinSegments(QVector<double> &spectrum) override;
 
     // ---- acquisition records --------------------------------------------------------------
-    // Redraws the plot of the display mode with the live acquisition and, with overlay on, every
-    // checked record.
-    void addAcquiredRecords();
+    // Hands the plot of the display mode to the spectrum plotter, which shows the live
+    // acquisition and, with overlay on, every checked record.
+    void showAcquisition();
     // The automatic-saving file of the running acquisition; the base name is made once per run.
     void saveAcquisitionAutomatically();
     // Kalman, Dforg and scatter correction as the switches say, then the export rounding.

@@ -11,14 +11,12 @@
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
 #include "Prompter.h"
-#include "SpectrumNormalization.h"
 #include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchState.h"
 
 #include <qcustomplot.h>
 
-#include <QColor>
 #include <QComboBox>
 
 #include <algorithm>
@@ -61,7 +59,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
 
     // ---- hand-over ----
     DataSourcePanel *recordPanel = handOverAcquisition(result.arrays, result.record);
-    addAcquiredRecords();
+    showAcquisition();
     if (host->timeSeriesRecording())
         host->appendTimeSeriesSample();
     const int state = workbench.collectState();
@@ -72,10 +70,11 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     followUpAcquisition(code, false);
 
     DataSource *store = host->recordStore();
-    if (host->dynamicPeakChecked() && store) {
+    SpectrumPlotter *plotter = host->spectrumPlotter();
+    if (host->dynamicPeakChecked() && store && plotter) {
         const auto xs = store->getXAxisList(-1);
         const auto &ys = store->getYDataList(-1);
-        store->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
+        plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     acquisitionHost->processingSpectrum.store(false);
     chrome->collectFinished();
@@ -125,8 +124,9 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
             // A calibration measurement is shown alone, with its peaks.
             if (raman && host->ramanCalibrationStandard() != 0)
                 host->showCalibrationData(x, y);
-            if (QCustomPlot *plot = host->currentPlot())
-                store->markPeaks(plot, x, y, true);
+            QCustomPlot *plot = host->currentPlot();
+            if (SpectrumPlotter *plotter = host->spectrumPlotter(); plot && plotter)
+                plotter->markPeaks(plot, x, y, true);
         }
         break;
     case MeasurementResult::FollowUp::KeepRecord:
@@ -159,56 +159,12 @@ void DevicePanel::saveAcquisitionAutomatically()
         saveSpectrumCsv(file.mode, file.path, file.header);
 }
 
-void DevicePanel::addAcquiredRecords()
+void DevicePanel::showAcquisition()
 {
     waitingSpinner->stop();
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    QCustomPlot *plot = host->currentPlot();
-    DataSource *store = host->recordStore();
-    if (!plot || !store)
-        return;
-    plot->clearGraphs();
-    host->resetPlotItems();
-    // The live curves are overlays of the plotter; the checked records its record curves.
-    SpectrumPlotter *plotter = host->spectrumPlotter();
-    auto addCurve = [plot, plotter](QVector<double> x, QVector<double> y, const QColor &colour, const QString &name,
-                                    const QUuid &id = QUuid()) {
-        if (x.size() != y.size())
-            return;
-        applyDisplayNormalization(x, y);
-        if (id.isNull() && plotter)
-            plotter->setOverlay(plot, name, x, y, QPen(colour));
-        else
-            SpectrumPlotter::addRecordCurve(plot, x, y, QPen(colour), name, id);
-    };
-    const QList<QVector<double>> xs = store->getXAxisList(-1);
-    const QList<QVector<double>> &ys = store->getYDataList(-1);
-    DataSourcePanel *recordPanel = host->recordPanel();
-    if (recordPanel && recordPanel->overlaysRecords()) {
-        const QUuid live = host->lastAcquisitionId();
-        for (const QUuid &id : recordPanel->getCheckedSpectrumIds()) {
-            if (id == live) {
-                if (store->count() == 0)
-                    continue;
-                const QVector<double> shifts = store->ramanShifts.value(0);
-                if (recordPanel->isRawChecked())
-                    addCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, tr("采集图谱-原始谱图"));
-                if (recordPanel->isDarkSubtractedChecked())
-                    addCurve(shifts, store->darkSubtractedSpectra.value(0), Qt::darkGreen, tr("采集图谱-扣暗谱图"));
-                continue;
-            }
-            const int i = store->indexOfId(id);
-            if (i >= 0 && i < store->processedRamanShifts.size() && i < xs.size() && i < ys.size())
-                addCurve(xs[i], ys[i], store->records[i].value(RecordKey::PlotColor).value<QColor>(),
-                         store->records[i].value(RecordKey::Name).toString(), id);
-        }
-    }
-    if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
-        addCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(), tr("采集图谱"));
-    // The dark-subtracted view shows the dark it took off beside what is left.
-    if (plotter && host->displayMode() == DISPLAY_DARK_SUBTRACTED)
-        plotter->showLiveDark(plot);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    if (SpectrumPlotter *plotter = host->spectrumPlotter())
+        plotter->showAcquisition(host->currentPlot(), host->displayMode());
 }
 
 void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,
@@ -229,7 +185,7 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     frame.time = QDateTime::currentDateTime();
     const MeasurementResult acquired = MeasurementPipeline::unprocessedAcquisition(frame);
     handOverAcquisition(acquired.arrays, acquired.record);
-    addAcquiredRecords();
+    showAcquisition();
 }
 
 DataSourcePanel *DevicePanel::handOverAcquisition(const SpectrumArraySet &arrays, const SpectrumRecord &record)

@@ -71,7 +71,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (state != COLLECT_IDLE) {
         if (host->timeSeriesRecording())
             host->appendTimeSeriesSample();
-        addAcquiredRecords();
+        showAcquisition();
     }
     if (recordPanel && recordPanel->isAutoSaving())
         saveAcquisitionAutomatically();

@@ -48,10 +48,9 @@ public:
     // ---- records and plot -----------------------------------------------------------------
     virtual DataSource *recordStore() { return nullptr; }
     virtual DataSourcePanel *recordPanel() { return nullptr; }
-    // The plot of the current display mode, and its marker items made afresh.
+    // The plot of the current display mode.
     virtual QCustomPlot *currentPlot() { return nullptr; }
-    virtual void resetPlotItems() {}
-    // The plotter that draws the live curves as overlays (none: they are drawn as plain curves).
+    // The plotter that draws the live acquisition (none: nothing is drawn).
     virtual SpectrumPlotter *spectrumPlotter() { return nullptr; }
 
     // ---- pages that follow an acquisition ---------------------------------------------------

@@ -220,9 +220,9 @@ void AddToBaseDialog::detectPeaks()
 {
     const bool ramanAxis = ConfigManager::getInstance()->getXAxisType() == XAXIS_RAMAN_SHIFT;
     const QVector<double> &x = ramanAxis ? m_spectrum.processedRamanShifts : m_spectrum.processedWavelengths;
-    DataSource *store = m_host.recordStore();
+    SpectrumPlotter *plotter = m_host.peakMarking();
     const QVector<PeakRecord> peaks =
-        store ? store->markPeaks(plot, x, m_spectrum.processedSpectrum, true) : QVector<PeakRecord>();
+        plotter ? plotter->markPeaks(plot, x, m_spectrum.processedSpectrum, true) : QVector<PeakRecord>();
     if (!peaks.isEmpty())
         fillPeakTable(peaks);
     plot->replot();

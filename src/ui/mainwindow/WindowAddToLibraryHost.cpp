@@ -3,6 +3,7 @@
 #include "DevicePanel.h"
 #include "FileReaderManager.h"
 #include "MainWindow.h"
+#include "SpectrumPlotter.h"
 #include "ViewDatabaseWidget.h"
 
 WindowAddToLibraryHost::WindowAddToLibraryHost(const MainWindow *window)
@@ -26,9 +27,10 @@ double WindowAddToLibraryHost::averagingCount() const
     return window->devicePanel ? double(window->devicePanel->softwareAverageCount()) : 0.0;
 }
 
-DataSource *WindowAddToLibraryHost::recordStore() const
+SpectrumPlotter *WindowAddToLibraryHost::peakMarking() const
 {
-    return window->dataSource;
+    // The window's plotter is made on first use, hence not const.
+    return &const_cast<MainWindow *>(window)->spectrumPlotter();
 }
 
 void WindowAddToLibraryHost::refreshLibraryBrowser()

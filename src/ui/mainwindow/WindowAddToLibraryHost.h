@@ -5,7 +5,7 @@
 class MainWindow;
 
 // What the add-to-library dialog reaches of the window: the library of the running mode, the
-// device panel's excitation wavelength and averaging count, the record store (whose plotter marks
+// device panel's excitation wavelength and averaging count, the spectrum plotter (which marks
 // the peaks) and the library browser.
 class WindowAddToLibraryHost : public AddToLibraryHost
 {
@@ -15,7 +15,7 @@ public:
     DbManager *runningModeLibrary() const override;
     double laserWavelength() const override;
     double averagingCount() const override;
-    DataSource *recordStore() const override;
+    SpectrumPlotter *peakMarking() const override;
     void refreshLibraryBrowser() override;
 
 private:

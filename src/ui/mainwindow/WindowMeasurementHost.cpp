@@ -11,7 +11,6 @@
 #include "MicroscopeWidget.h"
 #include "TimeSeriesSettingPanel.h"
 #include "TimeSequenceDialog.h"
-#include "VisualizePanel.h"
 #include "WorkbenchState.h"
 
 #include <QCheckBox>
@@ -69,12 +68,6 @@ SpectrumPlotter *WindowMeasurementHost::spectrumPlotter()
 QCustomPlot *WindowMeasurementHost::currentPlot()
 {
     return window->currentPlot();
-}
-
-void WindowMeasurementHost::resetPlotItems()
-{
-    if (VisualizePanel *panel = window->visualizePanel())
-        panel->resetItems();
 }
 
 bool WindowMeasurementHost::timeSeriesRecording() const

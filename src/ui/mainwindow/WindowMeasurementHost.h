@@ -21,7 +21,6 @@ public:
     DataSourcePanel *recordPanel() override;
     QCustomPlot *currentPlot() override;
     SpectrumPlotter *spectrumPlotter() override;
-    void resetPlotItems() override;
     bool timeSeriesRecording() const override;
     void appendTimeSeriesSample() override;
     bool peakMarkingChecked() const override;

@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,16 @@ bool SpectrumPlotterHost::liveDarkSubtractedShown() const
     return false;
 }
 
+bool SpectrumPlotterHost::overlaysRecords() const
+{
+    return false;
+}
+
+QList<QUuid> SpectrumPlotterHost::checkedRecordIds() const
+{
+    return {};
+}
+
 QUuid SpectrumPlotterHost::peakMarkedRecord(const QList<QUuid> &) const
 {
     return QUuid();
@@ -71,20 +83,22 @@ SpectrumPlotter::SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, Q
     , store(store)
     , host(host)
 {
+    // The live curves are named as the device panel named them; the program's language is set
+    // before any plot exists, so the names are translated once.
+    liveNames.live = QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱"));
+    liveNames.raw = QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱-原始谱图"));
+    liveNames.darkSubtracted =
+        QCoreApplication::translate("DevicePanel", QT_TRANSLATE_NOOP("DevicePanel", "采集图谱-扣暗谱图"));
+    liveNames.dark = DataSource::tr("采集图谱-暗光谱");
     if (!store)
         return;
-    store->setDrawing(this);
     connect(store, &DataSource::recordRemoved, this, &SpectrumPlotter::recordRemoved);
     connect(store, &DataSource::recordChanged, this, &SpectrumPlotter::recordChanged);
     connect(store, &DataSource::recordAppended, this, &SpectrumPlotter::recordAppended);
     connect(store, &DataSource::cleared, this, &SpectrumPlotter::storeCleared);
 }
 
-SpectrumPlotter::~SpectrumPlotter()
-{
-    if (store && store->drawing() == this)
-        store->setDrawing(nullptr);
-}
+SpectrumPlotter::~SpectrumPlotter() = default;
 
 void SpectrumPlotter::setDisplayMode(int displayMode)
 {
@@ -147,10 +161,10 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     return true;
 }
 
-QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
+bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
 {
-    if (!plot || !store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
-        return nullptr;
+    if (!store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
+        return false;
     // What the view took off the raw spectrum. The record's own dark slot is not always that: in
     // spectrometer-only and transmission mode it holds the reference slot, while the frame's
     // stored dark is what was subtracted.
@@ -158,15 +172,169 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
     const QVector<double> &left = store->darkSubtractedSpectra.at(0);
     const QList<QVector<double>> xs = store->getXAxisList(DISPLAY_DARK_SUBTRACTED);
     if (raw.size() != left.size() || xs.isEmpty() || xs.first().size() != raw.size())
-        return nullptr;
-    QVector<double> y(raw.size());
+        return false;
+    y.resize(raw.size());
     for (int i = 0; i < raw.size(); ++i)
         y[i] = raw[i] - left[i];
     if (std::all_of(y.constBegin(), y.constEnd(), [](double v) { return v == 0.0; }))
-        return nullptr;
-    QVector<double> x = xs.first();
+        return false;
+    x = xs.first();
     applyDisplayNormalization(x, y);
+    return true;
+}
+
+QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
+{
+    QVector<double> x;
+    QVector<double> y;
+    if (!plot || !liveDark(x, y))
+        return nullptr;
     return setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray));
+}
+
+// ---- the live acquisition ----------------------------------------------------------------------
+
+namespace {
+// The layer the live curves are drawn on, above the records' main layer.
+constexpr char LiveLayerName[] = "live";
+
+// Rewrites the graph's points in place when their count stays (the container keeps its memory);
+// overlays come in any order of x and are sorted, record curves are taken as they are.
+void writeCurve(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y, bool sorted)
+{
+    const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+    if (data->size() != x.size()) {
+        graph->setData(x, y, sorted);
+        return;
+    }
+    auto point = data->begin();
+    for (int i = 0; i < x.size(); ++i, ++point) {
+        point->key = x[i];
+        point->value = y[i];
+    }
+    if (!sorted && !std::is_sorted(data->constBegin(), data->constEnd(), qcpLessThanSortKey<QCPGraphData>))
+        data->sort();
+}
+} // namespace
+
+void SpectrumPlotter::addLiveCurve(QVector<double> x, QVector<double> y, const QColor &colour, const QString &name,
+                                   const QUuid &id)
+{
+    if (x.size() != y.size())
+        return;
+    applyDisplayNormalization(x, y, normalizeLive);
+    wantedLive.append(LiveCurve{x, y, colour, name, id});
+}
+
+QCPLayer *SpectrumPlotter::liveLayer(QCustomPlot *plot)
+{
+    // Looked up by name only when the plot changes: a name made from text costs a block a frame.
+    if (plot == livePlot && shownLiveLayer)
+        return shownLiveLayer;
+    QCPLayer *layer = plot->layer(LiveLayerName);
+    if (!layer) {
+        plot->addLayer(LiveLayerName, plot->layer("main"), QCustomPlot::limAbove);
+        layer = plot->layer(LiveLayerName);
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    shownLiveLayer = layer;
+    return layer;
+}
+
+bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
+{
+    if (plot != livePlot || !shownLiveLayer || plot->graphCount() != wantedLive.size()
+        || liveGraphs.size() != wantedLive.size())
+        return false;
+    for (int k = 0; k < wantedLive.size(); ++k) {
+        const QCPGraph *graph = plot->graph(k);
+        if (graph != liveGraphs[k] || graph->layer() != shownLiveLayer || graph->name() != wantedLive[k].name
+            || liveIds[k] != wantedLive[k].id)
+            return false;
+    }
+    return true;
+}
+
+void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
+{
+    if (!plot || !store)
+        return;
+    wantedLive.clear();
+    normalizeLive = ConfigManager::getInstance()->getDisplayNormalization();
+    const QList<QVector<double>> xs = store->getXAxisList(-1);
+    const QList<QVector<double>> &ys = store->getYDataList(-1);
+    if (host && host->overlaysRecords()) {
+        const QUuid live = host->liveRecordId();
+        for (const QUuid &id : host->checkedRecordIds()) {
+            if (id == live) {
+                if (store->count() == 0)
+                    continue;
+                const QVector<double> shifts = store->ramanShifts.value(0);
+                if (host->liveRawShown())
+                    addLiveCurve(shifts, store->rawSpectra.value(0), Qt::darkRed, liveNames.raw);
+                if (host->liveDarkSubtractedShown())
+                    addLiveCurve(shifts, store->darkSubtractedSpectra.value(0), Qt::darkGreen,
+                                 liveNames.darkSubtracted);
+                continue;
+            }
+            const int i = store->indexOfId(id);
+            if (i >= 0 && i < store->processedRamanShifts.size() && i < xs.size() && i < ys.size())
+                addLiveCurve(xs[i], ys[i], store->records[i].value(RecordKey::PlotColor).value<QColor>(),
+                             store->records[i].value(RecordKey::Name).toString(), id);
+        }
+    }
+    if (!xs.isEmpty() && !ys.isEmpty() && store->count() > 0)
+        addLiveCurve(xs.first(), ys.first(), store->records.first().value(RecordKey::PlotColor).value<QColor>(),
+                     liveNames.live);
+    // The dark-subtracted view shows the dark it took off beside what is left.
+    if (displayMode == DISPLAY_DARK_SUBTRACTED) {
+        QVector<double> x;
+        if (liveDark(x, darkY))
+            wantedLive.append(LiveCurve{x, darkY, Qt::darkGray, liveNames.dark, QUuid()});
+    }
+
+    if (host)
+        host->resetCurrentPlotItems();
+    const bool inPlace = liveCurvesShown(plot);
+    if (!inPlace) {
+        plot->clearGraphs();
+        QCPLayer *layer = liveLayer(plot);
+        livePlot = plot;
+        liveGraphs.clear();
+        liveColours.clear();
+        liveIds.clear();
+        for (const LiveCurve &curve : qAsConst(wantedLive)) {
+            QCPGraph *graph = plot->addGraph();
+            graph->setLayer(layer);
+            graph->setName(curve.name);
+            if (curve.id.isNull())
+                graph->setProperty(OverlayProperty, curve.name);
+            else
+                graph->setProperty("id", curve.id);
+            liveGraphs.append(graph);
+            liveColours.append(QColor());
+            liveIds.append(curve.id);
+        }
+    }
+    bool restyled = false;
+    for (int k = 0; k < wantedLive.size(); ++k) {
+        const LiveCurve &curve = wantedLive[k];
+        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull());
+        if (liveColours[k] != curve.colour || !liveColours[k].isValid()) {
+            liveGraphs[k]->setPen(QPen(curve.colour));
+            liveColours[k] = curve.colour;
+            restyled = true;
+        }
+    }
+    // Release the frame's arrays, so the store's next frame writes into unshared memory.
+    wantedLive.clear();
+    // A new pen shows in the legend too. Otherwise only the live layer changed: a layer that was
+    // just made, or graphs or items added or removed, leave the plot's buffers invalid, and the
+    // layer's replot then redraws the whole plot by itself.
+    if (restyled)
+        plot->replot(QCustomPlot::rpRefreshHint);
+    else
+        liveLayer(plot)->replot();
 }
 
 void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 class QCPAxisTicker;
 class QCPGraph;
+class QCPLayer;
 class QCustomPlot;
 class QPen;
 class SpectrumPlotterHost;
@@ -24,11 +26,11 @@ class SpectrumPlotterHost;
 // Curves that are not records (references, fits, search hits, previews) are overlays, asked for
 // by name; a redraw of the records starts from an empty plot, so overlays are asked for again.
 // GUI thread only.
-class SpectrumPlotter : public QObject, public RecordDrawing
+class SpectrumPlotter : public QObject
 {
     Q_OBJECT
 public:
-    // Registers with the store as its drawing; host may be null (nothing is marked or reset then).
+    // Follows the store's change signals; host may be null (nothing is marked or reset then).
     SpectrumPlotter(DataSource *store, SpectrumPlotterHost *host, QObject *parent = nullptr);
     ~SpectrumPlotter() override;
 
@@ -53,13 +55,13 @@ public:
     // Marks the peaks of the shown spectrum on the plot and, with fillTable, measures each one and
     // hands the list to the peak table; returns the measured peaks.
     QVector<PeakRecord> markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
-                                  bool fillTable) override;
+                                  bool fillTable);
     // Centre and centroid of the peak on the data last marked: both flanks resampled every 0.1.
     void computePeakCentres(PeakRecord &peak);
     // The dominant peak of an acquisition for the box "动态标峰": centroid, full width at half
     // maximum and at 10 %, and the transform-limited pulse length
     // fs = 0.441 centroid^2 / (fwhm 1e-6 c). Nothing when the box is off or y is shorter than x.
-    void computeFwhm(const QVector<double> &x, const QVector<double> &y) override;
+    void computeFwhm(const QVector<double> &x, const QVector<double> &y);
 
     // ---- overlays ---------------------------------------------------------------------------
     // Adds (or, when one of this name exists on the plot, replaces the data and pen of) an
@@ -83,6 +85,16 @@ public:
     // nothing drawn) when nothing was taken off or the arrays do not match the axis.
     QCPGraph *showLiveDark(QCustomPlot *plot);
 
+    // ---- the live acquisition ---------------------------------------------------------------
+    // The curves shown after every acquired frame, in the window's display mode: with the record
+    // page overlaying records, each checked record's curve (the live record's raw and
+    // dark-subtracted curves instead of its own while their switches are on), then the live
+    // curve "采集图谱" in the live record's colour, and in the dark-subtracted view the dark it took
+    // off; every curve display-normalised. Every other graph and the plot's items go first, as
+    // for any redraw. While the same curves are shown again their data are rewritten in place on
+    // a buffered layer of their own, and only that layer is replotted.
+    void showAcquisition(QCustomPlot *plot, int displayMode);
+
     // ---- the one style of the spectrum curves ------------------------------------------------
     // Adds a record curve: data sorted by x, pen, legend name and the record's id.
     static QCPGraph *addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
@@ -99,6 +111,24 @@ public:
     QVector<double> markedY;
 
 private:
+    // A curve of the live acquisition as the next frame wants it.
+    struct LiveCurve
+    {
+        QVector<double> x;
+        QVector<double> y;
+        QColor colour;
+        QString name;
+        QUuid id;
+    };
+    void addLiveCurve(QVector<double> x, QVector<double> y, const QColor &colour, const QString &name,
+                      const QUuid &id = QUuid());
+    // The dark taken off the live acquisition on the dark-subtracted view's axis; false when
+    // nothing was taken off or the arrays do not match the axis.
+    bool liveDark(QVector<double> &x, QVector<double> &y) const;
+    // True when the plot holds exactly the graphs of the last live frame, in the wanted order.
+    bool liveCurvesShown(QCustomPlot *plot) const;
+    // The layer of the live curves on this plot, made (buffered, above the main layer) on first use.
+    QCPLayer *liveLayer(QCustomPlot *plot);
     void recordRemoved(const QUuid &id);
     void recordChanged(const QUuid &id);
     void recordAppended(const QUuid &id);
@@ -112,4 +142,22 @@ private:
     // The plot and the records last drawn, which the store's signals keep up to date.
     QPointer<QCustomPlot> shownPlot;
     QList<QUuid> shownIds;
+    // The curves the frame being drawn wants, and the graphs and colours of the last live frame
+    // (their capacity kept from frame to frame).
+    QVector<LiveCurve> wantedLive;
+    QPointer<QCustomPlot> livePlot;
+    QVector<QCPGraph *> liveGraphs;
+    QVector<QColor> liveColours;
+    QVector<QUuid> liveIds;
+    QPointer<QCPLayer> shownLiveLayer;
+    QVector<double> darkY;
+    // The display normalisation setting, read once per frame.
+    bool normalizeLive = false;
+    struct
+    {
+        QString live;
+        QString raw;
+        QString darkSubtracted;
+        QString dark;
+    } liveNames;
 };

@@ -33,6 +33,10 @@ public:
     // without a record page.
     virtual bool liveRawShown() const;
     virtual bool liveDarkSubtractedShown() const;
+    // The record page draws the checked records beside the live acquisition, and the ids of the
+    // checked records in tree order; false and none without a record page.
+    virtual bool overlaysRecords() const;
+    virtual QList<QUuid> checkedRecordIds() const;
     // The record whose peaks are marked after the records with these ids were drawn; null for
     // none (the default: without a record page nothing is current).
     virtual QUuid peakMarkedRecord(const QList<QUuid> &ids) const;

@@ -32,6 +32,18 @@ bool RecordPageHost::liveDarkSubtractedShown() const
     return panel && panel->isDarkSubtractedChecked();
 }
 
+bool RecordPageHost::overlaysRecords() const
+{
+    DataSourcePanel *panel = const_cast<RecordPageHost *>(this)->recordPanel();
+    return panel && panel->overlaysRecords();
+}
+
+QList<QUuid> RecordPageHost::checkedRecordIds() const
+{
+    DataSourcePanel *panel = const_cast<RecordPageHost *>(this)->recordPanel();
+    return panel ? panel->getCheckedSpectrumIds() : QList<QUuid>();
+}
+
 // A current child names its record by id; a current top-level item is marked when it is drawn, or
 // when it is the only one drawn.
 QUuid RecordPageHost::peakMarkedRecord(const QList<QUuid> &ids) const

@@ -75,6 +75,8 @@ public:
     // The record page's switches and current record (SpectrumPlotterHost).
     bool liveRawShown() const override;
     bool liveDarkSubtractedShown() const override;
+    bool overlaysRecords() const override;
+    QList<QUuid> checkedRecordIds() const override;
     QUuid peakMarkedRecord(const QList<QUuid> &ids) const override;
 
 private:

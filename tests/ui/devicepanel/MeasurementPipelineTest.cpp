@@ -17,6 +17,7 @@
 #include "RecordPageHost.h"
 #include "SettingsSandbox.h"
 #include "SimulatedSdkFixture.h"
+#include "SpectrumPlotter.h"
 #include "TestSupport.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
@@ -382,7 +383,7 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     recordPage->addSpectrumItem(gone, true);
 
     childNamed<QComboBox>(*recordPage, "overlayCombo")->setCurrentIndex(0);
-    panel->addAcquiredRecords();
+    page->spectrumPlotter().showAcquisition(&page->plot, host.display);
     QCustomPlot &plot = page->plot;
     ASSERT_EQ(plot.graphCount(), 4);
     EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱-原始谱图"));
@@ -395,9 +396,40 @@ TEST_F(MeasurementPipelineTest, AcquiredRecordsAreDrawnByTheOverlayChoice)
     EXPECT_EQ(plot.graph(3)->pen().color(), QColor(0, 0, 255));
 
     childNamed<QComboBox>(*recordPage, "overlayCombo")->setCurrentIndex(1);
-    panel->addAcquiredRecords();
+    page->spectrumPlotter().showAcquisition(&page->plot, host.display);
     ASSERT_EQ(plot.graphCount(), 1);
     EXPECT_EQ(plot.graph(0)->name(), QString("采集图谱"));
+}
+
+// A frame that shows the same curves again rewrites the live curve's points in its own container
+// on the live layer; a graph another page added meanwhile goes, as with every redraw.
+TEST_F(MeasurementPipelineTest, TheLiveCurveIsRewrittenInPlaceFrameAfterFrame)
+{
+    QCustomPlot &plot = page->plot;
+    run(y);
+    ASSERT_EQ(plot.graphCount(), 1);
+    QCPGraph *live = plot.graph(0);
+    const QCPGraphDataContainer *points = live->data().data();
+    ASSERT_NE(plot.layer("live"), nullptr);
+    EXPECT_EQ(live->layer(), plot.layer("live"));
+    EXPECT_EQ(plot.layer("live")->mode(), QCPLayer::lmBuffered);
+
+    QVector<double> brighter = y;
+    for (double &v : brighter)
+        v *= 2.0;
+    const QVector<double> second = run(brighter, CollectTaskContinuous);
+    ASSERT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(plot.graph(0), live);
+    EXPECT_EQ(plot.graph(0)->data().data(), points);
+    ASSERT_EQ(live->data()->size(), second.size());
+    for (int i = 0; i < second.size(); ++i)
+        EXPECT_EQ(live->data()->at(i)->value, second[i]) << i;
+
+    QCPGraph *other = plot.addGraph();
+    other->setName("other");
+    run(y, CollectTaskContinuous);
+    ASSERT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(plot.graph(0)->name(), QString::fromUtf8("采集图谱"));
 }
 
 // The dark-subtracted view takes the dark away; the dark itself is drawn beside it, and only there.
@@ -412,7 +444,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
         panel->session().view->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
-        panel->addAcquiredRecords();
+        page->spectrumPlotter().showAcquisition(&page->plot, host.display);
     };
     auto darkCurve = [&]() -> QCPGraph * {
         for (int g = 0; g < page->plot.graphCount(); ++g)

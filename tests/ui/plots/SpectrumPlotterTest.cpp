@@ -286,14 +286,12 @@ TEST_F(SpectrumPlotterTest, aCurveShownAloneReplacesEverythingOnThePlot)
     EXPECT_EQ(host.plot.graphCount(), 1);
 }
 
-// The plotter is the store's drawing while it lives.
-TEST_F(SpectrumPlotterTest, registersWithTheStore)
+// The peak marking keeps the data it was last given, which the peak centres are measured on.
+TEST_F(SpectrumPlotterTest, markingKeepsTheDataItWasGiven)
 {
-    EXPECT_EQ(store.drawing(), plotter.get());
-    store.markPeaks(&host.plot, {1, 2, 3}, {4, 5, 6}, false);
+    plotter->markPeaks(&host.plot, {1, 2, 3}, {4, 5, 6}, false);
     EXPECT_EQ(plotter->markedX, QVector<double>({1, 2, 3}));
     EXPECT_EQ(plotter->markedY, QVector<double>({4, 5, 6}));
-    plotter.reset();
-    EXPECT_EQ(store.drawing(), nullptr);
-    EXPECT_TRUE(store.markPeaks(&host.plot, {1}, {1}, true).isEmpty());
+    // Without peak controls nothing is marked.
+    EXPECT_TRUE(plotter->markPeaks(&host.plot, {1}, {1}, true).isEmpty());
 }

@@ -86,7 +86,6 @@ TEST_F(DataSourceTest, emptyStore)
     EXPECT_TRUE(store.getYDataList().isEmpty());
     store.removeAt(0);
     EXPECT_EQ(store.count(), 0);
-    EXPECT_EQ(store.drawing(), nullptr); // nothing draws for a bare store
     expectParallel(store);
 }
 
@@ -461,33 +460,3 @@ TEST_F(DataSourceTest, changesAreSignalled)
     }
 }
 
-// The store draws nothing: its two drawing calls reach the registered drawing, or nothing.
-TEST_F(DataSourceTest, drawingCallsGoToTheRegisteredDrawing)
-{
-    struct Drawing : RecordDrawing {
-        QVector<PeakRecord> markPeaks(QCustomPlot *, const QVector<double> &x, const QVector<double> &,
-                                      bool fillTable) override
-        {
-            marked << x.size();
-            PeakRecord peak;
-            peak.peakIndex = fillTable ? 1 : 0;
-            return {peak};
-        }
-        void computeFwhm(const QVector<double> &x, const QVector<double> &) override { widths << x.size(); }
-        QList<int> marked;
-        QList<int> widths;
-    } drawing;
-    DataSource store;
-    EXPECT_TRUE(store.markPeaks(nullptr, {1, 2}, {3, 4}, true).isEmpty());
-    store.computeFwhm({1, 2, 3}, {1, 2, 3});
-    store.setDrawing(&drawing);
-    const QVector<PeakRecord> peaks = store.markPeaks(nullptr, {1, 2}, {3, 4}, true);
-    ASSERT_EQ(peaks.size(), 1);
-    EXPECT_EQ(peaks[0].peakIndex, 1);
-    store.computeFwhm({1, 2, 3}, {1, 2, 3});
-    EXPECT_EQ(drawing.marked, QList<int>{2});
-    EXPECT_EQ(drawing.widths, QList<int>{3});
-    store.setDrawing(nullptr);
-    store.computeFwhm({1}, {1});
-    EXPECT_EQ(drawing.widths, QList<int>{3});
-}
