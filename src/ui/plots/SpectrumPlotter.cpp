@@ -199,7 +199,7 @@ namespace {
 constexpr char LiveLayerName[] = "live";
 
 // Rewrites the graph's points in place when their count stays (the container keeps its memory);
-// overlays come in any order of x and are sorted, record curves are taken as they are.
+// overlays come in any order of x and are sorted, record curves whose x ascend are taken as they are.
 void writeCurve(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y, bool sorted)
 {
     const QSharedPointer<QCPGraphDataContainer> data = graph->data();
@@ -319,7 +319,7 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     bool restyled = false;
     for (int k = 0; k < wantedLive.size(); ++k) {
         const LiveCurve &curve = wantedLive[k];
-        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull());
+        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull() && keysAscending(curve.x));
         if (liveColours[k] != curve.colour || !liveColours[k].isValid()) {
             liveGraphs[k]->setPen(QPen(curve.colour));
             liveColours[k] = curve.colour;
