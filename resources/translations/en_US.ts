@@ -2542,6 +2542,14 @@ per acquisition</translation>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
     </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>%1 of %2 spectra read; spectrum %3: %4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>1 spectrum read: an old-format file with several spectra gives no count of them</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

@@ -2542,6 +2542,14 @@ IP:%3</translation>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
     </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>已读取 %1 / %2 条谱图；第 %3 条：%4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>已读取 1 条谱图：旧格式文件含多条谱图，但未给出条数</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

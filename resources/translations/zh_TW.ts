@@ -2542,6 +2542,14 @@ IP:%3</translation>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
     </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>已讀取 %1 / %2 條譜圖；第 %3 條：%4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>已讀取 1 條譜圖：舊格式檔案含多條譜圖，但未給出條數</translation>
+    </message>
 </context>
 <context>
     <name>FilterDialog</name>

@@ -552,7 +552,7 @@ QString ConfigManager::cleanDialogPath(const QString &path) const
 
 QString ConfigManager::getLastExportPath()
 {
-    return variantText(readSoft(NoGroup, "last_export_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_export_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastExportPath(const QString &path)
@@ -564,7 +564,7 @@ void ConfigManager::setLastExportPath(const QString &path)
 
 QString ConfigManager::getLastImportPath()
 {
-    return variantText(readSoft(NoGroup, "last_import_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_import_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastImportPath(const QString &path)
