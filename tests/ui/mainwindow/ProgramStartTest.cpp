@@ -281,6 +281,8 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         EXPECT_EQ(process.exitCode(), 0) << log.constData();
         // The event loop took the signal: its watcher never had to act.
         EXPECT_FALSE(log.contains("did not begin its shutdown")) << log.constData();
+        // The terminal says that emission is off.
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
 
         // The last emission command the laser received is the off.
         const QStringList requests = laser.requests();
@@ -328,6 +330,7 @@ TEST(ProgramStart, ATerminationSignalSwitchesTheLaserOffWhenTheWindowDoesNotAnsw
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << log.constData();
         EXPECT_EQ(process.exitCode(), signalNumber) << log.constData();
         EXPECT_TRUE(log.contains("did not begin its shutdown")) << log.constData();
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
         const QStringList requests = laser.requests();
         EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
         expectChildrenEnded(run);
