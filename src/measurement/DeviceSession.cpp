@@ -7,6 +7,7 @@
 #include "FixedWaits.h"
 #include "LightSourceSession.h"
 #include "PanelAcquisitionHost.h"
+#include "PinControl.h"
 #include "SessionDevice.h"
 #include "SpectrometerReturnCodes.h"
 #include "WaitProcessingEvents.h"
@@ -312,4 +313,134 @@ void DeviceSession::handFastSaveAxes()
     QVector<double> wavelengths, ramanShifts, wavenumbers;
     if (host.acquisitionAxes(&wavelengths, &ramanShifts, &wavenumbers))
         fastSave->setAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
+}
+
+bool DeviceSession::acquisitionRunning() const
+{
+    return collectThread && collectThread->isRunning();
+}
+
+bool DeviceSession::acquiring() const
+{
+    return collectThread && collectThread->isCollecting();
+}
+
+QVector<double> DeviceSession::darkSpectrum() const
+{
+    return collectThread ? collectThread->getDarkSpectrum() : QVector<double>();
+}
+
+void DeviceSession::setDarkSpectrum(const QVector<double> &dark)
+{
+    if (collectThread)
+        collectThread->setDarkSpectrum(dark);
+}
+
+QVector<double> DeviceSession::lastSpectrum() const
+{
+    return collectThread ? collectThread->getLastSpectrum() : QVector<double>();
+}
+
+QVector<double> DeviceSession::lastWavelengths() const
+{
+    return collectThread ? collectThread->getLastWavelengths() : QVector<double>();
+}
+
+void DeviceSession::forgetLastSpectrum()
+{
+    if (collectThread)
+        collectThread->setLastSpectrum(collectThread->getLastWavelengths(), QVector<double>());
+}
+
+void DeviceSession::setNextTask(int task)
+{
+    if (collectThread)
+        collectThread->setTask(task);
+}
+
+void DeviceSession::setJointControl(bool on)
+{
+    if (collectThread)
+        collectThread->jointControlEnabled.store(on);
+}
+
+void DeviceSession::setJointPin(const QString &key, int kind, uchar channel, bool on, float value)
+{
+    if (collectThread)
+        collectThread->onJointCtrlChanged(key, PinControl::EIOType(kind), channel, on, value);
+}
+
+void DeviceSession::setDeviceCount(int count)
+{
+    if (collectThread)
+        collectThread->deviceCount.store(count);
+}
+
+void DeviceSession::setMultiSpectrumCount(int count)
+{
+    if (collectThread)
+        collectThread->multiSpectrumCount.store(count);
+}
+
+void DeviceSession::setAutoIntegration(bool on, unsigned target)
+{
+    if (!collectThread)
+        return;
+    collectThread->autoIntegrationEnabled.store(on);
+    collectThread->autoIntegrationTarget.store(target);
+}
+
+QMetaObject::Connection DeviceSession::forwardScannedDevices(QObject *context,
+                                                             std::function<void(const QStringList &)> receiver)
+{
+    if (!collectThread)
+        return {};
+    return QObject::connect(collectThread, &CollectThread::deviceSpecFound, context, std::move(receiver));
+}
+
+void DeviceSession::setWindowValues(const WindowAcquisitionValues &values)
+{
+    view->setWindow(values);
+}
+
+void DeviceSession::setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedReceiverRef &page)
+{
+    view->batchStore = store;
+    view->periodPage = page;
+}
+
+void DeviceSession::setFastSaveState(int collectState)
+{
+    fastSave->setContinuousState(collectState);
+}
+
+void DeviceSession::clearFastSaveQueue()
+{
+    fastSave->clearQueue();
+}
+
+bool DeviceSession::fastSaveRunning() const
+{
+    return fastSave->isRunning();
+}
+
+int DeviceSession::fastSaveQueued() const
+{
+    return fastSave->queuedCount();
+}
+
+void DeviceSession::setFastSaveBackground(const QVector<double> &background)
+{
+    fastSave->setBackground(background);
+}
+
+void DeviceSession::setFastSaveSubtractBackground(int subtract)
+{
+    fastSave->setSubtractBackground(subtract);
+}
+
+QMetaObject::Connection DeviceSession::forwardFastSaveTips(QObject *context,
+                                                           std::function<void(const QString &, int)> receiver)
+{
+    return QObject::connect(fastSave.get(), &Fastsave::tipRequested, context, std::move(receiver));
 }

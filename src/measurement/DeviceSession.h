@@ -2,9 +2,13 @@
 
 #include "DeviceAnswer.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class CollectThread;
@@ -13,7 +17,10 @@ class Fastsave;
 class PanelAcquisitionHost;
 class QObject;
 class SessionDevice;
+class SuperSpeedReceiverRef;
 struct LaserDrivers;
+class SuperSpeedStore;
+struct WindowAcquisitionValues;
 
 // The automatic file of the next spectrum of a run.
 struct FastSaveFile
@@ -90,6 +97,50 @@ public:
     QString fastSaveBasePath;
     int fastSaveCounter = 0;
     bool fastSavePathToldEmpty = false;
+
+    // ---- what the window asks of the acquisition -------------------------------------------
+    // The acquisition thread is running (a task under way, or one ending).
+    bool acquisitionRunning() const;
+    // A task is acquiring frames now.
+    bool acquiring() const;
+    // The dark the thread takes off every frame, and a new one.
+    QVector<double> darkSpectrum() const;
+    void setDarkSpectrum(const QVector<double> &dark);
+    // The last frame the thread read and its wavelengths; the frame alone can be forgotten.
+    QVector<double> lastSpectrum() const;
+    QVector<double> lastWavelengths() const;
+    void forgetLastSpectrum();
+    // The task the thread runs next (a task code of the acquisition thread).
+    void setNextTask(int task);
+    // The thread drives the joint-control pins around its reads.
+    void setJointControl(bool on);
+    // A pin of a spectrometer under joint control (kind: the pin's input/output type), as the
+    // pin panel changes it.
+    void setJointPin(const QString &key, int kind, uchar channel, bool on, float value);
+    // The number of spectrometers opened together, and of the spectra spliced in a multi-spectrum
+    // acquisition (0: none).
+    void setDeviceCount(int count);
+    void setMultiSpectrumCount(int count);
+    // The automatic ceiling of the integration time toward a target count.
+    void setAutoIntegration(bool on, unsigned target);
+    // Every scan's spectrometer keys, to the receiver as long as context lives.
+    QMetaObject::Connection forwardScannedDevices(QObject *context, std::function<void(const QStringList &)> receiver);
+    // The window's values the thread reads and writes, and the page behind a super-speed run.
+    void setWindowValues(const WindowAcquisitionValues &values);
+    void setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedReceiverRef &page);
+
+    // ---- the writer of fast-saved frames, as the window drives it ---------------------------
+    // COLLECT_CONTINUOUS while a continuous run goes on, COLLECT_IDLE after it.
+    void setFastSaveState(int collectState);
+    void clearFastSaveQueue();
+    bool fastSaveRunning() const;
+    // Frames still queued for the writer.
+    int fastSaveQueued() const;
+    // The background the writer subtracts when told to (subtract: 1, or 0 to keep the raw frames).
+    void setFastSaveBackground(const QVector<double> &background);
+    void setFastSaveSubtractBackground(int subtract);
+    // The writer's tips (text, milliseconds), queued to the receiver as long as context lives.
+    QMetaObject::Connection forwardFastSaveTips(QObject *context, std::function<void(const QString &, int)> receiver);
 
     // The thread the session made (none with a given device).
     CollectThread *ownThread() const { return ownedThread.get(); }

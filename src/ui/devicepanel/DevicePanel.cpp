@@ -92,10 +92,7 @@ DevicePanel::DevicePanel(QWidget *parent) : DevicePanel(static_cast<WorkbenchSta
 
 DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     : QWidget(parent), laserDrivers(CollectThread::programLaserDrivers()),
-      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)), collectThread(deviceSession->collectThread),
-      fastSave(deviceSession->fastSave), acquisitionHost(deviceSession->view),
-      fastSaveBasePath(deviceSession->fastSaveBasePath), fastSaveCounter(deviceSession->fastSaveCounter),
-      fastSavePathToldEmpty(deviceSession->fastSavePathToldEmpty),
+      deviceSession(std::make_unique<DeviceSession>(*this, laserDrivers)),
       ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
 {
     ConfigManager *store = ConfigManager::getInstance();
@@ -103,7 +100,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     if (ownState)
         ownState->setRunningMode(mode);
     // The acquisition thread reads and sets the same state, from its own thread.
-    acquisitionHost->setState(&workbench);
+    deviceSession->view->setState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -253,15 +250,15 @@ void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const
 
 bool DevicePanel::scanDevices()
 {
-    if (scansEnded || collectThread->isRunning())
+    if (scansEnded || deviceSession->collectThread->isRunning())
         return true;
     laserDeviceCombo->clear();
     deviceCombo->clear();
     laserStatusLabel->setText(tr("未连接"));
     xenonFlashCountBox->setChecked(false);
-    acquisitionHost->xenonBoxChecked.store(false);
-    collectThread->setTask(CollectThread::TaskScan);
-    collectThread->start();
+    deviceSession->view->xenonBoxChecked.store(false);
+    deviceSession->collectThread->setTask(CollectThread::TaskScan);
+    deviceSession->collectThread->start();
     transWhiteDark.clear();
     return false;
 }
@@ -283,7 +280,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    collectThread->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->collectThread->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -291,7 +288,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     if (keys.size() > 1) {
         syncMode = store->getSpecParallelMode();
         SpectrometerManager::getInstance()->setSyncMode(syncMode);
-        collectThread->syncMode.store(syncMode);
+        deviceSession->collectThread->syncMode.store(syncMode);
         xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
         if (syncMode == SyncAllSlaves) {
             const int external = collectModeCombo->findData(int(TriggerExternal));
@@ -299,14 +296,14 @@ void DevicePanel::updateSpecDevice(QStringList keys)
                 collectModeCombo->setCurrentIndex(external);
         }
     }
-    collectThread->syncMode.store(syncMode);
+    deviceSession->collectThread->syncMode.store(syncMode);
     applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
 
 void DevicePanel::onSpectrometerNoFound()
 {
-    collectThread->setTask(CollectThread::TaskScan);
+    deviceSession->collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
     if (laserHeldOn()) {
@@ -331,8 +328,8 @@ void DevicePanel::setDeviceSpec(int index)
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
         minimum = 1;
     minIntegrationUs = qMax(1, int(minimum));
-    collectThread->setDeviceIndex(index);
-    collectThread->setDeviceKey(currentDeviceKey);
+    deviceSession->collectThread->setDeviceIndex(index);
+    deviceSession->collectThread->setDeviceKey(currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
@@ -350,13 +347,13 @@ void DevicePanel::loadDeviceSettings()
         sourceKind = CollectThread::SourceSimulated;
     else
         sourceKind = CollectThread::SourceSdk;
-    collectThread->sourceKind.store(sourceKind);
+    deviceSession->collectThread->sourceKind.store(sourceKind);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     if (sourceKind == CollectThread::SourceSdk) {
         laserWavelength = manager->getLaserLength(key);
-        collectThread->setLaserWavelength(laserWavelength);
+        deviceSession->collectThread->setLaserWavelength(laserWavelength);
         laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
     }
     laserPowerSpin->setValue(store->getLaserPower(key));
@@ -386,12 +383,12 @@ void DevicePanel::loadDeviceSettings()
     softAverageSpin->setValue(store->getAvgCount(key));
     hardAverageSpin->setValue(store->getAvgCountHard(key));
     boxcarSpin->setValue(store->getBoxcar(key));
-    collectThread->setSoftAverage(softAverageSpin->value());
-    collectThread->setAverage(hardAverageSpin->value());
-    collectThread->setBoxcar(boxcarSpin->value());
+    deviceSession->collectThread->setSoftAverage(softAverageSpin->value());
+    deviceSession->collectThread->setAverage(hardAverageSpin->value());
+    deviceSession->collectThread->setBoxcar(boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
     continueIntervalSpin->setValue(interval);
-    collectThread->frameIntervalMs.store(unsigned(qMax(0, interval)));
+    deviceSession->collectThread->frameIntervalMs.store(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
     autoDarkCheck->setChecked(autoDark);
@@ -401,7 +398,7 @@ void DevicePanel::loadDeviceSettings()
     frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
     const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
-    collectThread->appendsFrameNumbers.store(frameNumbers);
+    deviceSession->collectThread->appendsFrameNumbers.store(frameNumbers);
     period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         frameNumberLabel->setText("-");
@@ -456,15 +453,15 @@ void DevicePanel::endScans()
     if (scanTimerId)
         killTimer(scanTimerId);
     scanTimerId = 0;
-    if (collectThread)
-        collectThread->endScans();
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->endScans();
 }
 
 bool DevicePanel::waitForCollectStop(int timeoutMs)
 {
-    if (!collectThread)
+    if (!deviceSession->collectThread)
         return true;
-    return collectThread->wait(ulong(qMax(0, timeoutMs)));
+    return deviceSession->collectThread->wait(ulong(qMax(0, timeoutMs)));
 }
 
 void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)

@@ -678,15 +678,6 @@ private:
     // The spectrometer and its light: the acquisition thread, its view of panel and window, the
     // fast-save writer and the held light; every write answered by the device.
     std::unique_ptr<DeviceSession> deviceSession;
-    // The session's parts by the names the commands use: the thread it drives, the writer, the
-    // thread's view, the run's fast-save base path, its running file number and whether the empty
-    // fast-save folder was told this run.
-    CollectThread *&collectThread;
-    std::unique_ptr<Fastsave> &fastSave;
-    std::unique_ptr<PanelAcquisitionHost> &acquisitionHost;
-    QString &fastSaveBasePath;
-    int &fastSaveCounter;
-    bool &fastSavePathToldEmpty;
 
     // ---- widgets (tests and the walk reach them by their object names: these names) -----------
     // laser group "激光器"

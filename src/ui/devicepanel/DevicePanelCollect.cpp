@@ -106,28 +106,28 @@ CollectControls DevicePanel::readControls(bool rawPower) const
 void DevicePanel::configureAndStart(int task, bool rawPower)
 {
     lastConfiguration = collectConfiguration(readControls(rawPower), task);
-    applyCollectConfiguration(*collectThread, lastConfiguration);
-    collectThread->start(QThread::InheritPriority);
+    applyCollectConfiguration(*deviceSession->collectThread, lastConfiguration);
+    deviceSession->collectThread->start(QThread::InheritPriority);
 }
 
 bool DevicePanel::singleCollect(int code)
 {
     const DevicePanelChecks check { this };
     check.excitation();
-    if (!autoIntegrationCheck->isChecked() && collectThread->isCollecting()) {
+    if (!autoIntegrationCheck->isChecked() && deviceSession->collectThread->isCollecting()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
         return false;
     }
     // Exactly one connection, however often a single acquisition starts.
-    disconnect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
-    connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
+    disconnect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
             Qt::UniqueConnection);
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
-    fastSavePathToldEmpty = false;
+    deviceSession->fastSavePathToldEmpty = false;
     fileFailureTold = false;
     configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
@@ -143,14 +143,14 @@ bool DevicePanel::continueCollect(int code)
         check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
         return false;
     }
-    if (collectThread->isCollecting()) {
+    if (deviceSession->collectThread->isCollecting()) {
         check.box(tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return false;
     }
     if (!check.spectrometer())
         return false;
-    fastSaveBasePath.clear();
-    fastSavePathToldEmpty = false;
+    deviceSession->fastSaveBasePath.clear();
+    deviceSession->fastSavePathToldEmpty = false;
     fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
@@ -179,8 +179,8 @@ bool DevicePanel::darkCollect(int code)
         if (!deviceCombo->itemText(i).isEmpty())
             darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
     referenceIntegrationUs = integrationTimeUs;
-    if (collectThread->isCollecting()) {
-        collectThread->setTask(CollectThread::TaskDarkNextFrame);
+    if (deviceSession->collectThread->isCollecting()) {
+        deviceSession->collectThread->setTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return true;
@@ -188,8 +188,8 @@ bool DevicePanel::darkCollect(int code)
     if (shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
-            collectThread->setDarkSpectrum(raw);
-            fastSave->setBackground(raw);
+            deviceSession->collectThread->setDarkSpectrum(raw);
+            deviceSession->fastSave->setBackground(raw);
             saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
@@ -218,7 +218,7 @@ bool DevicePanel::darkCollect(int code)
 int DevicePanel::signalLightCollect(int code)
 {
     const DevicePanelChecks check { this };
-    if (collectThread->isCollecting()) {
+    if (deviceSession->collectThread->isCollecting()) {
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return 1;
@@ -247,7 +247,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
     const DevicePanelChecks check { this };
     autoIntegrationCheck->setChecked(false);
     if (!LogWidget::isNumeric(laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
-        || collectThread->isCollecting())
+        || deviceSession->collectThread->isCollecting())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
@@ -258,7 +258,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
 bool DevicePanel::stopCollect()
 {
     const DevicePanelChecks check { this };
-    collectThread->setTask(CollectThread::TaskScan);
+    deviceSession->collectThread->setTask(CollectThread::TaskScan);
     stopProgressTimer();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerHighSpeed) {
@@ -342,12 +342,12 @@ int DevicePanel::selectModeSpectrometer()
 
 bool DevicePanel::startCalibrationAcquisition()
 {
-    if (collectThread->isRunning()) {
+    if (deviceSession->collectThread->isRunning()) {
         Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    disconnect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
-    connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
+    disconnect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
             Qt::UniqueConnection);
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
@@ -356,8 +356,8 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.hardAverage = 1;
     controls.boxcar = 0;
     lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
-    applyCollectConfiguration(*collectThread, lastConfiguration);
-    collectThread->start(QThread::InheritPriority);
+    applyCollectConfiguration(*deviceSession->collectThread, lastConfiguration);
+    deviceSession->collectThread->start(QThread::InheritPriority);
     waitingSpinner->start();
     return true;
 }

@@ -29,18 +29,18 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
         remote->sendSpectrum(wavelengths, dark, spectrum);
 
     if (!frameInfoGroup->isHidden()) {
-        frameNumberLabel->setText(QString::number(collectThread->frameNumbers[0].load()));
-        frameIntervalLabel->setText(QString::number(collectThread->frameNumbers[1].load()));
+        frameNumberLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[0].load()));
+        frameIntervalLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[1].load()));
     }
-    exports->addReadTime(collectThread->lastReadTimeMs.load());
+    exports->addReadTime(deviceSession->collectThread->lastReadTimeMs.load());
 
-    acquisitionHost->processingSpectrum.store(true);
+    deviceSession->view->processingSpectrum.store(true);
     waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
-        acquisitionHost->processingSpectrum.store(false);
+        deviceSession->view->processingSpectrum.store(false);
         chrome->collectFinished();
         return;
     }
@@ -74,7 +74,7 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 
     // The end of an ultra-fast run: the period panel writes its file (the thread clears the flag
     // when the next run starts).
-    if (collectThread->superSpeedFinished.load() && periodPanel)
+    if (deviceSession->collectThread->superSpeedFinished.load() && periodPanel)
         periodPanel.saveHightCollectData();
 }
 
@@ -130,7 +130,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
     } else {
         singleCollect(-1);
     }
-    acquisitionHost->processingSpectrum.store(false);
+    deviceSession->view->processingSpectrum.store(false);
 }
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)

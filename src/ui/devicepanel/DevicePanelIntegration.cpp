@@ -64,8 +64,8 @@ void DevicePanel::setAverage()
         store->setAvgCount(softAverageCount, deviceSettingsName());
     } else if (from == hardAverageSpin) {
         hardAverageCount = hardAverageSpin->value();
-        if (collectThread)
-            collectThread->setAverage(hardAverageCount);
+        if (deviceSession->collectThread)
+            deviceSession->collectThread->setAverage(hardAverageCount);
         store->setAvgCountHard(hardAverageCount, deviceSettingsName());
     }
 }
@@ -73,8 +73,8 @@ void DevicePanel::setAverage()
 void DevicePanel::setBoxcar()
 {
     const int width = boxcarSpin->value();
-    if (collectThread)
-        collectThread->setBoxcar(width);
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
 }
 
@@ -198,8 +198,8 @@ void DevicePanel::onExpectedIntensityChanged(int value)
 
 void DevicePanel::onContinueCollectIntervalTimeChange(int ms)
 {
-    if (collectThread)
-        collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
     continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
     ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
 }
@@ -259,9 +259,9 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     ConfigManager *store = ConfigManager::getInstance();
     manager->setNonlinearCorrectionEnabled(name, false);
     if (!on) {
-        if (collectThread) {
-            collectThread->setLinearityCoefficients({});
-            collectThread->linearityCorrectionEnabled.store(false);
+        if (deviceSession->collectThread) {
+            deviceSession->collectThread->setLinearityCoefficients({});
+            deviceSession->collectThread->linearityCorrectionEnabled.store(false);
         }
         store->setIntensityCalibration(false, QString());
         return;
@@ -286,15 +286,15 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        if (collectThread) {
-            collectThread->setLinearityCoefficients(table);
-            collectThread->linearityCorrectionEnabled.store(true);
+        if (deviceSession->collectThread) {
+            deviceSession->collectThread->setLinearityCoefficients(table);
+            deviceSession->collectThread->linearityCorrectionEnabled.store(true);
         }
         store->setIntensityCalibration(true, QString());
         return;
     }
-    if (collectThread)
-        collectThread->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (manager->setNonlinearCorrectionEnabled(name, true)) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
@@ -327,8 +327,8 @@ void DevicePanel::serialConnectFunc()
         chrome->setSerialActionText(tr("打开串口光谱仪"));
         serialSpectrometerOpen = false;
         serialSpectrometerPort.clear();
-        if (acquisitionHost)
-            acquisitionHost->serialConnected.store(false);
+        if (deviceSession->view)
+            deviceSession->view->serialConnected.store(false);
         return;
     }
     const QString entry = deviceCombo->currentText();
@@ -341,12 +341,12 @@ void DevicePanel::serialConnectFunc()
     }
     chrome->setSerialActionText(tr("关闭串口光谱仪"));
     sourceKind = CollectThread::SourceSerial;
-    if (collectThread)
-        collectThread->sourceKind.store(CollectThread::SourceSerial);
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->sourceKind.store(CollectThread::SourceSerial);
     serialSpectrometerOpen = true;
     serialSpectrometerPort = port;
-    if (acquisitionHost)
-        acquisitionHost->serialConnected.store(true);
+    if (deviceSession->view)
+        deviceSession->view->serialConnected.store(true);
     char information[SerialInformationBytes] = {};
     serial->getSerialNumber(information, SerialInformationBytes);
     deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
@@ -356,8 +356,8 @@ void DevicePanel::setSyncMode(int mode)
 {
     syncMode = mode;
     SpectrometerManager::getInstance()->setSyncMode(mode);
-    if (collectThread)
-        collectThread->syncMode.store(mode);
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->syncMode.store(mode);
 }
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)
@@ -366,8 +366,8 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
     // From the last key to the first, so the first key's values stay in force.
     for (int i = keys.size() - 1; i >= 0; --i) {
         const QString &key = keys.at(i);
-        collectThread->setDeviceIndex(i);
-        collectThread->setDeviceKey(key);
+        deviceSession->collectThread->setDeviceIndex(i);
+        deviceSession->collectThread->setDeviceKey(key);
         store->setCurrentDevice(key);
         takeIntegrationTime(store->getUsIntegration(QString()), true, true);
         // Each device gets its own values; the boxes' slots would store them again under the
@@ -385,9 +385,9 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         }
         softAverageCount = softAverageSpin->value();
         hardAverageCount = hardAverageSpin->value();
-        collectThread->setSoftAverage(softAverageCount);
-        collectThread->setAverage(hardAverageCount);
-        collectThread->setBoxcar(boxcarSpin->value());
+        deviceSession->collectThread->setSoftAverage(softAverageCount);
+        deviceSession->collectThread->setAverage(hardAverageCount);
+        deviceSession->collectThread->setBoxcar(boxcarSpin->value());
     }
 }
 

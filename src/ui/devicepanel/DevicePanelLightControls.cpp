@@ -145,7 +145,7 @@ void DevicePanel::setLaserOff(bool off)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
-    if (collectThread && collectThread->isRunning()) {
+    if (deviceSession->collectThread && deviceSession->collectThread->isRunning()) {
         stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
         chrome->collectFinished();
@@ -200,8 +200,8 @@ void DevicePanel::onLaserPowerChange(int value)
     store->setLaserPowerGear(laserPowerGear(value), QString());
     store->setLaserPower(value, QString());
     if (laserAutoRadio->isChecked()) {
-        if (collectThread)
-            collectThread->setLaserPower(level);
+        if (deviceSession->collectThread)
+            deviceSession->collectThread->setLaserPower(level);
         return;
     }
     if (!laserOnRadio->isChecked())
@@ -310,9 +310,9 @@ void DevicePanel::onLEDLightValueChanged(int value)
 
 void DevicePanel::setShutterInterface(int index)
 {
-    if (index < ShutterNone || index > ShutterExternalSerial || !collectThread)
+    if (index < ShutterNone || index > ShutterExternalSerial || !deviceSession->collectThread)
         return;
-    collectThread->setShutterInterface(index);
+    deviceSession->collectThread->setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------

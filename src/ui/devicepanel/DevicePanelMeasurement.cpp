@@ -51,7 +51,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     const MeasurementResult &result = pipeline->measure(frameOf(wavelengths, dark, spectrum, code));
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
-        acquisitionHost->processingSpectrum.store(false);
+        deviceSession->view->processingSpectrum.store(false);
         chrome->collectFinished();
         return {};
     }
@@ -76,7 +76,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         const auto &ys = store->getYDataList(-1);
         plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
-    acquisitionHost->processingSpectrum.store(false);
+    deviceSession->view->processingSpectrum.store(false);
     chrome->collectFinished();
     return quantity;
 }
@@ -150,7 +150,7 @@ void DevicePanel::saveAcquisitionAutomatically()
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
-    if (isFastSaveTrigger(acquisitionHost->triggerMode()))
+    if (isFastSaveTrigger(deviceSession->view->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

@@ -38,7 +38,7 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 // or kept by the mode in force until then.
 void DevicePanel::handOnTriggerMode(int mode)
 {
-    collectThread->setTriggerMode(mode);
+    deviceSession->collectThread->setTriggerMode(mode);
     workbench.setTriggerMode(mode);
 }
 
@@ -68,7 +68,7 @@ void DevicePanel::onCollectModeChanged(int row)
     xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
     xenonCountSpin->setEnabled(d != TriggerHighSpeed);
 
-    const bool collecting = collectThread && collectThread->isCollecting();
+    const bool collecting = deviceSession->collectThread && deviceSession->collectThread->isCollecting();
     switch (d) {
     case TriggerNormal:
         for (QWidget *w : std::initializer_list<QWidget *>{hardAverageSpin, softAverageSpin, boxcarSpin})
@@ -94,7 +94,7 @@ void DevicePanel::onCollectModeChanged(int row)
             collectModeCombo->setCurrentIndex(0);
             return;
         }
-        collectThread->setCCDDelay(triggerDelaySpin->value());
+        deviceSession->collectThread->setCCDDelay(triggerDelaySpin->value());
         handOnTriggerMode(triggerMode);
         break;
     default:
@@ -106,19 +106,19 @@ void DevicePanel::onCollectModeChanged(int row)
 void DevicePanel::onTriggerDrawIntervalChanged(int index)
 {
     // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-    collectThread->displayEveryNFrames.store(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
+    deviceSession->collectThread->displayEveryNFrames.store(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
 }
 
 void DevicePanel::CCDdelayTimeChange()
 {
-    if (collectThread)
-        collectThread->setCCDDelay(triggerDelaySpin->value());
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->setCCDDelay(triggerDelaySpin->value());
 }
 
 void DevicePanel::TriggerModeXENON(bool on)
 {
-    if (acquisitionHost)
-        acquisitionHost->xenonBoxChecked.store(on);
+    if (deviceSession->view)
+        deviceSession->view->xenonBoxChecked.store(on);
     for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
         w->setEnabled(on);
     if (on) {
@@ -126,13 +126,13 @@ void DevicePanel::TriggerModeXENON(bool on)
         delayTimeChange();
     }
     const int d = collectModeCombo->currentData().toInt();
-    if (collectThread)
-        collectThread->setTriggerMode(on ? d + 1 : d);
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanel::delayTimeChange()
 {
-    if (!xenonFlashCountBox->isChecked() || !collectThread)
+    if (!xenonFlashCountBox->isChecked() || !deviceSession->collectThread)
         return;
     const QString delayText = xenonDelaySpin1->text();
     const QString holdText = xenonDelaySpin2->text();
@@ -150,7 +150,7 @@ void DevicePanel::delayTimeChange()
     const XenonTiming timing =
         xenonTiming(uint32_t(getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
     ConfigManager::getInstance()->setXNeonCount(flashes, deviceSettingsName());
-    collectThread->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    deviceSession->collectThread->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
 }
 
@@ -158,15 +158,15 @@ void DevicePanel::TriggerModeNormal(bool on)
 {
     if (!on)
         return;
-    if (collectThread)
-        collectThread->setTriggerMode(TriggerNormal);
+    if (deviceSession->collectThread)
+        deviceSession->collectThread->setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
         const QSignalBlocker blocker(xenonFlashCountBox);
         xenonFlashCountBox->setChecked(false);
     }
-    if (acquisitionHost)
-        acquisitionHost->xenonBoxChecked.store(false);
+    if (deviceSession->view)
+        deviceSession->view->xenonBoxChecked.store(false);
     for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
         w->setEnabled(false);
     triggerDelaySpin->setEnabled(false);

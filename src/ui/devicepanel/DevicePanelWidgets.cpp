@@ -285,13 +285,13 @@ void DevicePanel::buildUnplacedWidgets()
 
 void DevicePanel::connectThread()
 {
-    connect(collectThread, &CollectThread::deviceSpecFound, this, &DevicePanel::updateSpecDevice);
-    connect(collectThread, &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
-    connect(collectThread, &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
+    connect(deviceSession->collectThread, &CollectThread::deviceSpecFound, this, &DevicePanel::updateSpecDevice);
+    connect(deviceSession->collectThread, &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
+    connect(deviceSession->collectThread, &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
             Qt::UniqueConnection);
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
-    connect(collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
 }
 
 void DevicePanel::connectSettingControls()

@@ -364,12 +364,15 @@ void MainWindow::connectPinControl()
 {
     // The acquisition keeps one request per device key, kind and channel and drives
     // the pins under joint control around its reads.
-    if (devicePanel && devicePanel->session().collectThread) {
-        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel->session().collectThread,
-                &CollectThread::onJointCtrlChanged);
+    if (devicePanel) {
+        DeviceSession &session = devicePanel->session();
+        connect(pinControlWidget, &PinControlWidget::jointCtrlChanged, devicePanel,
+                [&session](QString key, PinControl::EIOType kind, uchar channel, bool on, float value) {
+                    session.setJointPin(key, kind, channel, on, value);
+                });
         // The pin panel offers the spectrometers of every scan, also an empty one.
-        connect(devicePanel->session().collectThread, &CollectThread::deviceSpecFound, pinControlWidget,
-                &PinControlWidget::setSpectrometerList);
+        PinControlWidget *pins = pinControlWidget;
+        session.forwardScannedDevices(pins, [pins](const QStringList &keys) { pins->setSpectrometerList(keys); });
         // A scan that ended before this connection is not missed.
         const QStringList scanned = devicePanel->scannedDeviceKeys();
         if (!scanned.isEmpty())

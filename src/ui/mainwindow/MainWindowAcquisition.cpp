@@ -198,7 +198,7 @@ void MainWindow::singleCollect()
         showCommandReport(commandReport.refuse(text));
         prompter->information(this, tr("问题"), text, QMessageBox::Ok);
     };
-    if (devicePanel->session().collectThread->isRunning()) {
+    if (devicePanel->session().acquisitionRunning()) {
         refuse(tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }
@@ -304,7 +304,7 @@ void MainWindow::continueCollect()
     if (workbench->collectState() != COLLECT_IDLE) {
         const QString stopName = commandName(continueCollectAct);
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
+        devicePanel->session().setFastSaveState(COLLECT_IDLE);
         devicePanel->stopCollect();
         // The stop is done once the thread is told; frames already under way repeat its report.
         showCommandReport(commandReport.begin(stopName));
@@ -326,7 +326,7 @@ void MainWindow::continueCollect()
     const QString runName = commandName(continueCollectAct);
     devicePanel->liveFilter().reset();
     workbench->setCollectState(COLLECT_CONTINUOUS);
-    devicePanel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
+    devicePanel->session().setFastSaveState(COLLECT_CONTINUOUS);
     disableCollectControls();
     continueCollectAct->setIcon(QIcon(StopIcon));
     continueCollectAct->setText(tr("停止"));
@@ -342,7 +342,7 @@ void MainWindow::continueCollect()
         enableCollectControls();
         before.restore();
         workbench->setCollectState(COLLECT_IDLE);
-        devicePanel->session().fastSave->setContinuousState(COLLECT_IDLE);
+        devicePanel->session().setFastSaveState(COLLECT_IDLE);
         if (dataSourcePanel)
             dataSourcePanel->setButtonsEnabled(true);
         return;
@@ -363,7 +363,7 @@ bool MainWindow::autoSavingFrames() const
 
 void MainWindow::clearFastSaveQueue()
 {
-    devicePanel->session().fastSave->clearQueue();
+    devicePanel->session().clearFastSaveQueue();
 }
 
 void MainWindow::waitForCachedSpectra()
@@ -375,10 +375,10 @@ void MainWindow::waitForCachedSpectra()
     if (!external || !autoSavingFrames())
         return;
     setEnabled(false);
-    Fastsave *writer = devicePanel->session().fastSave.get();
+    DeviceSession &session = devicePanel->session();
     // Only a running writer drains the queue; without one the wait would never end (the writer
     // reports what it could not write itself).
-    for (int n = writer->queuedCount(); n > 0 && writer->isRunning(); n = writer->queuedCount()) {
+    for (int n = session.fastSaveQueued(); n > 0 && session.fastSaveRunning(); n = session.fastSaveQueued()) {
         Toast::showTip(tr("缓存数据保存中剩余:") + QString::number(n), 1500, nullptr);
         waitProcessingEvents(FixedWaits::ms(2000));
     }
@@ -484,9 +484,9 @@ void MainWindow::referenceCollect(int kind)
             showCommandReport(commandReport.end());
             return;
         }
-        devicePanel->session().collectThread->setDarkSpectrum(raw);
-        devicePanel->session().fastSave->setBackground(raw);
-        devicePanel->saveReferenceSpectrum(code, devicePanel->session().collectThread->getDarkSpectrum());
+        devicePanel->session().setDarkSpectrum(raw);
+        devicePanel->session().setFastSaveBackground(raw);
+        devicePanel->saveReferenceSpectrum(code, devicePanel->session().darkSpectrum());
         remote->setBackgroundSpectrum(raw);
         showCommandReport(commandReport.end());
         return;
@@ -544,7 +544,7 @@ bool MainWindow::periodCollect(QString path, int mode)
 {
     Prompter *prompter = Prompter::instance();
     const bool server = remoteServer();
-    if (devicePanel->session().collectThread->isRunning()) {
+    if (devicePanel->session().acquisitionRunning()) {
         if (!server)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
@@ -623,7 +623,7 @@ void MainWindow::onExternalTriggerReset()
         && trigger != TriggerAsyncResetExternalFlash && trigger != TriggerHighSpeedExternal)
         return;
     // The period panel's ultra-fast run is always idle here (the panel has no such run yet).
-    devicePanel->session().collectThread->setTask(CollectThread::TaskScan);
+    devicePanel->session().setNextTask(CollectThread::TaskScan);
     workbench->setCollectState(COLLECT_IDLE);
     cancelAllExternalTriggers();
 }
@@ -638,7 +638,7 @@ void MainWindow::onJointControlToggled(bool on)
     }
     jointControlAct->setIcon(QIcon(on ? ":/kelvora/image/joint_control_enable.png"
                                       : ":/kelvora/image/joint_control_disable.png"));
-    devicePanel->session().collectThread->jointControlEnabled.store(on);
+    devicePanel->session().setJointControl(on);
 }
 
 void MainWindow::scanDevice()

@@ -91,7 +91,7 @@ void MainWindow::onAddNetworkDeviceTriggered()
         }
         manager->startCorrectionCoefReader();
     }
-    devicePanel->session().collectThread->deviceCount.store(deviceCount);
+    devicePanel->session().setDeviceCount(deviceCount);
     // The panel lists the keys in this order and selects the first; its own scan path applies the
     // stored settings and tells the pin panel.
     if (!keys.isEmpty())
@@ -155,13 +155,13 @@ void MainWindow::multiSpectrumFunc()
     const bool on = store->getMultiSpectrum() <= 0;
     store->setMultiSpectrum(on ? 2 : 0);
     multiSpectrumAct->setChecked(on);
-    devicePanel->session().collectThread->multiSpectrumCount.store(on ? 2 : 0);
+    devicePanel->session().setMultiSpectrumCount(on ? 2 : 0);
 }
 
 void MainWindow::onSpectrumFirmwareUpgradesTriggered(bool)
 {
     Prompter *prompter = Prompter::instance();
-    if (devicePanel->session().collectThread->isRunning()) {
+    if (devicePanel->session().acquisitionRunning()) {
         prompter->question(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return;
     }

@@ -196,7 +196,7 @@ void MainWindow::initWidgets()
     // blocks of bus times of a super-speed run (through the acquisition sink).
     acquisitionSink = std::make_unique<WindowAcquisitionSink>(this);
     values.sink = acquisitionSink.get();
-    devicePanel->session().view->setWindow(values);
+    devicePanel->session().setWindowValues(values);
     connect(devicePanel, &DevicePanel::spectrometersListed, this, [this](const QStringList &, bool) {
         for (QAction *action : {darkCollectAct, lightCollectAct, signalDarkCollectAct})
             if (action)
@@ -464,9 +464,9 @@ void MainWindow::switchDisplayMode(int mode)
     }
     rightTabWidget->setVisible(true);
     if (mode == DISPLAY_RAW)
-        devicePanel->session().fastSave->setSubtractBackground(0);
+        devicePanel->session().setFastSaveSubtractBackground(0);
     else if (mode == DISPLAY_DARK_SUBTRACTED)
-        devicePanel->session().fastSave->setSubtractBackground(1);
+        devicePanel->session().setFastSaveSubtractBackground(1);
     workbench->setDisplayMode(mode);
     markDisplayIcons();
 
@@ -710,12 +710,11 @@ void MainWindow::installDevicePanelFiles()
     devicePanel->setRecordHost(deviceRecordHost.get());
     // The writer never reads the record store: every commit hands it the new axes while it runs.
     connect(dataSourcePanel, &DataSourcePanel::lastDataChange, devicePanel, [this] {
-        if (devicePanel->session().fastSave->isRunning())
+        if (devicePanel->session().fastSaveRunning())
             devicePanel->handFastSaveAxes();
     });
     // The writer's tips come from its own thread: queued to the window's.
-    connect(devicePanel->session().fastSave.get(), &Fastsave::tipRequested, this,
-            [this](const QString &text, int ms) { showTip(text, ms); });
+    devicePanel->session().forwardFastSaveTips(this, [this](const QString &text, int ms) { showTip(text, ms); });
 }
 
 void MainWindow::installPeriodPage()
@@ -725,8 +724,7 @@ void MainWindow::installPeriodPage()
     // The page is the frame store behind the acquisition thread's batch calls and writes the
     // file of an ultra-fast run once the device panel has processed its end.
     panel->setPeriodPage(page);
-    panel->session().view->batchStore = &page->store;
-    panel->session().view->periodPage = page;
+    panel->session().setSuperSpeedPage(&page->store, page);
     devicePeriodHost = std::make_unique<WindowDevicePeriodHost>(this);
     panel->setPeriodHost(devicePeriodHost.get());
     connect(panel, &DevicePanel::spectrometersListed, page, [page] { page->enablePeriodStart(); });

@@ -204,7 +204,7 @@ void OperatePanel::signalDarkFunc()
 {
     Prompter *prompter = Prompter::instance();
     DevicePanel *panel = window->devicePanel;
-    if (panel->session().collectThread->isCollecting()) {
+    if (panel->session().acquiring()) {
         prompter->information(this, tr("失败"), tr("停止采集后，再点击保存按钮"), QMessageBox::Ok);
         return;
     }
@@ -214,7 +214,7 @@ void OperatePanel::signalDarkFunc()
         prompter->information(this, tr("失败"), tr("请先采集图谱后才能保存背景"), QMessageBox::Ok);
         return;
     }
-    panel->session().collectThread->setDarkSpectrum(spectrum);
+    panel->session().setDarkSpectrum(spectrum);
     const int mode = ConfigManager::getInstance()->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         panel->referenceSpectra().transDark = spectrum;

@@ -6,8 +6,7 @@
 
 bool WindowAreaScanHost::isCollecting() const
 {
-    const CollectThread *thread = panel.session().collectThread;
-    return thread && thread->isCollecting();
+    return panel.session().acquiring();
 }
 
 bool WindowAreaScanHost::hasSpectrometer() const

@@ -14,8 +14,7 @@ QString WindowCompensationDriftHost::currentDeviceKey() const
 
 bool WindowCompensationDriftHost::acquisitionRunning() const
 {
-    const CollectThread *thread = window->devicePanel->session().collectThread;
-    return thread && thread->isRunning();
+    return window->devicePanel->session().acquisitionRunning();
 }
 
 bool WindowCompensationDriftHost::liveTemperatureEnabled() const

@@ -119,7 +119,7 @@ void WindowPeriodHost::setIntegrationControlsEnabled(bool on)
 
 bool WindowPeriodHost::acquisitionActive() const
 {
-    return panel()->session().collectThread->isRunning();
+    return panel()->session().acquisitionRunning();
 }
 
 void WindowPeriodHost::resetLiveFilter()

@@ -72,25 +72,22 @@ qint64 WindowRadiometryHost::acquisitionSpanMs() const
 
 void WindowRadiometryHost::clearLatestSpectrum()
 {
-    CollectThread *thread = window->devicePanel->session().collectThread;
-    thread->setLastSpectrum(thread->getLastWavelengths(), QVector<double>());
+    window->devicePanel->session().forgetLastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestSpectrum() const
 {
-    return window->devicePanel->session().collectThread->getLastSpectrum();
+    return window->devicePanel->session().lastSpectrum();
 }
 
 QVector<double> WindowRadiometryHost::latestWavelengths() const
 {
-    return window->devicePanel->session().collectThread->getLastWavelengths();
+    return window->devicePanel->session().lastWavelengths();
 }
 
 void WindowRadiometryHost::setAutoIntegration(bool on, unsigned target)
 {
-    CollectThread *thread = window->devicePanel->session().collectThread;
-    thread->autoIntegrationEnabled.store(on);
-    thread->autoIntegrationTarget.store(target);
+    window->devicePanel->session().setAutoIntegration(on, target);
 }
 
 int WindowRadiometryHost::expectedAcquisitionMs() const

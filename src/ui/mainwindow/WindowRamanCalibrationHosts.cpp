@@ -97,7 +97,7 @@ bool WindowLightCalibrationHost::startSingleAcquisition()
     window.singleCollect();
     // A refused start leaves the workbench idle; a started one is running, or already recorded.
     return recorded != before || window.workbenchState().collectState() != COLLECT_IDLE
-           || window.devicePanel->session().collectThread->isRunning();
+           || window.devicePanel->session().acquisitionRunning();
 }
 
 QVector<double> WindowLightCalibrationHost::lastRawIntensities() const

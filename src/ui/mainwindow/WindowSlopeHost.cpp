@@ -204,7 +204,7 @@ bool WindowSlopeHost::acquisitionRunning() const
 {
     DevicePanel *panel = window->devicePanel;
     return window->workbenchState().collectState() != COLLECT_IDLE
-           || (panel && panel->session().collectThread->isRunning());
+           || (panel && panel->session().acquisitionRunning());
 }
 
 void WindowSlopeHost::pause(int ms)

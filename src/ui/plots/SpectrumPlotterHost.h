@@ -16,7 +16,7 @@ public:
     // The plot of the current display mode, on which records are drawn and peaks marked (null
     // while there is none).
     virtual QCustomPlot *currentPlot() = 0;
-    // Removes every item of the current plot and re-creates the plot's own cursor items.
+    // Removes every item of the current plot but the plot's own cursor items, which are left hidden.
     virtual void resetCurrentPlotItems() = 0;
     // 1 fixed intensity ranges, 2 fit, 3 fit or stored axis ranges.
     virtual int currentPlotScaleMode() const = 0;

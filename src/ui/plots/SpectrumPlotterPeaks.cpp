@@ -66,6 +66,17 @@ void boundsAtLevel(const QVector<double> &y, int n, int imax, double level, int 
     left = imax == 0 ? 0 : nearest(0, imax);
     right = nearest(imax, n);
 }
+// The layer of the peak marks, above the curves of the records and of the live acquisition (a
+// live layer made later goes right above the main layer, so under this one).
+QCPLayer *marksLayer(QCustomPlot *plot)
+{
+    constexpr char MarksLayerName[] = "marks";
+    if (QCPLayer *layer = plot->layer(MarksLayerName))
+        return layer;
+    QCPLayer *below = plot->layer("live");
+    plot->addLayer(MarksLayerName, below ? below : plot->layer("main"), QCustomPlot::limAbove);
+    return plot->layer(MarksLayerName);
+}
 } // namespace
 
 QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
@@ -101,6 +112,7 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
     const bool showY = settings->getShowPeakY() == 1;
     const bool showLine = settings->getShowPeakLine() == 1;
 
+    QCPLayer *layer = marksLayer(plot);
     for (int k = 0; k < found.size(); ++k) {
         const int i = found.positions[k];
         const int l = found.leftBounds[k];
@@ -126,6 +138,7 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
         }
 
         auto *label = new QCPItemText(plot);
+        label->setLayer(layer);
         label->setText(QString());
         label->setRotation(90);
         label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
@@ -143,6 +156,7 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
         }
         if (showLine) {
             auto *line = new QCPItemLine(plot);
+            line->setLayer(layer);
             line->start->setCoords(x[i], y[i]);
             line->end->setCoords(x[i], 0);
             line->setPen(QPen(QColor(255, 0, 0)));

@@ -200,11 +200,33 @@ void VisualizePanel::createTracer()
 
 void VisualizePanel::resetItems()
 {
-    customPlot->clearItems();
-    tracer = nullptr;
-    tracerLabel = nullptr;
-    createMarkerLine();
-    createTracer();
+    // A shown marker line or tracer is made anew, hidden: hiding alone would leave its picture in
+    // a paint buffer that a frame's replot of the live layer does not redraw.
+    if (markerLine && markerLine->visible())
+        customPlot->removeItem(markerLine);
+    if (tracerLayer && tracerLayer->visible()) {
+        if (tracer)
+            customPlot->removeItem(tracer);
+        if (tracerLabel)
+            customPlot->removeItem(tracerLabel);
+    }
+    for (int i = customPlot->itemCount() - 1; i >= 0; --i) {
+        QCPAbstractItem *item = customPlot->item(i);
+        if (item != markerLine && item != tracer && item != tracerLabel)
+            customPlot->removeItem(item);
+    }
+    if (!markerLine)
+        createMarkerLine();
+    if (!tracer || !tracerLabel) {
+        if (tracer)
+            customPlot->removeItem(tracer);
+        if (tracerLabel)
+            customPlot->removeItem(tracerLabel);
+        createTracer();
+    }
+    // The graph it traced is gone with the records' redraw.
+    if (tracer)
+        tracer->setGraph(nullptr);
 }
 
 void VisualizePanel::setSelectedX(double x, double y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QUuid>
 #include <QVector>
@@ -31,7 +32,9 @@ public:
     void setHost(PlotPanelHost *host);
     PlotPanelHost *attachedHost() const { return host; }
 
-    // New marker line, tracer and label after the drawing code cleared the plot's items.
+    // Removes every item of the plot but the panel's own marker line, tracer and label, which come
+    // back hidden. Own items already hidden are kept as they are: an untouched item leaves the
+    // plot's paint buffers valid, so a live frame replots its own layer only.
     void resetItems();
     // Stores a chosen position, lists the values there and, with a mapping stage, rebuilds the map.
     void setSelectedX(double x, double y);
@@ -107,10 +110,11 @@ private:
     friend struct VisualizePanelProbe;
 
     QCustomPlot *customPlot = nullptr;
-    QCPItemStraightLine *markerLine = nullptr;
+    // Guarded: a page that clears the plot's items deletes them behind the panel's back.
+    QPointer<QCPItemStraightLine> markerLine;
     QCPLayer *tracerLayer = nullptr;
-    QCPItemTracer *tracer = nullptr;
-    QCPItemText *tracerLabel = nullptr;
+    QPointer<QCPItemTracer> tracer;
+    QPointer<QCPItemText> tracerLabel;
 
     double selectedX = -1.0;
     double selectedY = -1.0;

@@ -4,6 +4,8 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "SpectrumPlotter.h"
+#include "SpectrumPlotterHost.h"
+#include "WorkbenchState.h"
 #include "VisualizePanel.h"
 #include "PlotOf.h"
 
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -391,4 +394,119 @@ TEST_F(VisualizePanelTest, TheWindowsCommandsReachThePlot)
     // The picture is the plot at its on-screen size.
     EXPECT_EQ(p->picture().size(), plot->size());
     EXPECT_EQ(p->plotterCanvas(), plot);
+}
+
+namespace {
+// The window's side of the plotter around the panel: a redraw resets the panel's items.
+class PanelPlotterHost : public SpectrumPlotterHost
+{
+public:
+    explicit PanelPlotterHost(VisualizePanel &p)
+        : panel(p)
+    {
+    }
+    QCustomPlot *currentPlot() override { return panel.plotterCanvas(); }
+    void resetCurrentPlotItems() override { panel.resetItems(); }
+    int currentPlotScaleMode() const override { return 1; }
+    QUuid liveRecordId() const override { return QUuid(); }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    PeakMarkingControls *peakControls() override { return nullptr; }
+
+    VisualizePanel &panel;
+};
+
+// A live frame of five points whose intensities start at first.
+SpectrumArraySet liveFrame(double first)
+{
+    SpectrumArraySet a;
+    for (int i = 0; i < 5; ++i) {
+        a.wavelengths << 500.0 + 100 * i;
+        a.processedWavelengths << 500.0 + 100 * i;
+        a.ramanShifts << 100.0 + i;
+        a.processedRamanShifts << 100.0 + i;
+        a.wavenumbers << 20000.0 - i;
+        a.processedWavenumbers << 20000.0 - i;
+        a.darkSpectra << 0.0;
+        a.resampledDarkSpectra << 0.0;
+        a.rawSpectra << first + i;
+        a.darkSubtractedSpectra << first + i;
+        a.resampledSpectra << first + i;
+        a.processedSpectra << first + i;
+    }
+    return a;
+}
+} // namespace
+
+// Frame after frame the panel's own items stay on the plot untouched, so the plot's paint buffers
+// stay valid and a frame redraws the live layer alone, without a replot of the whole plot. A shown
+// marker line, a shown tracer and an item another page added go with the next frame, which then
+// redraws the whole plot once.
+TEST_F(VisualizePanelTest, aLiveFrameRedrawsTheLiveLayerOnly)
+{
+    make();
+    QCustomPlot *plot = plotOf(*panel);
+    plot->xAxis->setRange(400, 1000);
+    plot->yAxis->setRange(-100, 100);
+    WorkbenchState workbench;
+    workbench.setDisplayMode(3);
+    DataSource store(workbench);
+    SpectrumRecord record;
+    record[RecordKey::Id] = QUuid::createUuid();
+    record[RecordKey::Name] = QString("live");
+    record[RecordKey::PlotColor] = QColor(Qt::blue);
+    store.append(liveFrame(10), record);
+    PanelPlotterHost plotterHost(*panel);
+    SpectrumPlotter plotter(&store, &plotterHost);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+
+    const auto frame = [&](double first) {
+        store.setLastAcquisition(liveFrame(first), record);
+        store.replaceFirstWithLastAcquisition();
+        plotter.showAcquisition(plot, 3);
+    };
+    frame(10); // the first frame makes the live layer and the curve's pen
+    ASSERT_NE(plot->layer("live"), nullptr);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> before;
+        int replots;
+    };
+    const Step steps[] = {
+        {"a plain frame", [] {}, 0},
+        {"another plain frame", [] {}, 0},
+        {"a shown marker line", [&] { panel->setMarkerLine(650); }, 1},
+        {"a shown tracer",
+         [&] {
+             plot->graph(0)->setSelection(QCPDataSelection(QCPDataRange(0, 5)));
+             move(at(700, 30));
+             ASSERT_TRUE(VisualizePanelProbe::tracerLayer(*panel)->visible());
+         },
+         1},
+        {"an item of another page", [&] { new QCPItemText(plot); }, 1},
+        {"a plain frame after them", [] {}, 0},
+    };
+    double first = 20;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        const QCPAbstractItem *line = VisualizePanelProbe::markerLine(*panel);
+        const QCPAbstractItem *label = VisualizePanelProbe::tracerLabel(*panel);
+        replots.clear();
+        frame(first);
+        EXPECT_EQ(replots.count(), step.replots);
+        // Only a full replot may follow new own items.
+        if (step.replots == 0) {
+            EXPECT_EQ(VisualizePanelProbe::markerLine(*panel), line);
+            EXPECT_EQ(VisualizePanelProbe::tracerLabel(*panel), label);
+        }
+        ASSERT_EQ(plot->graphCount(), 1);
+        EXPECT_EQ(plot->graph(0)->data()->at(0)->value, first);
+        EXPECT_EQ(plot->itemCount(), 3); // marker line, tracer, label
+        EXPECT_FALSE(VisualizePanelProbe::markerLine(*panel)->visible());
+        EXPECT_FALSE(VisualizePanelProbe::tracerLayer(*panel)->visible());
+        first += 10;
+    }
 }

@@ -156,3 +156,30 @@ TEST_F(PeakMarkingTest, redrawMarksTheCurrentRecord)
     EXPECT_EQ(labels().size(), 3);
     EXPECT_EQ(host->plot.graph(0)->property("id").toUuid(), id);
 }
+
+// The marks lie on a layer of their own above the live curves, whether the live layer was made
+// before the first marks or after them.
+TEST_F(PeakMarkingTest, marksAreDrawnOverTheLiveCurves)
+{
+    for (bool liveFirst : {true, false}) {
+        SCOPED_TRACE(liveFirst);
+        RecordTestHost fresh;
+        fresh.controls = &controls;
+        fresh.plot.xAxis->setRange(400, 912);
+        fresh.plot.yAxis->setRange(-100, 10000);
+        const auto mark = [&] { fresh.spectrumPlotter().markPeaks(&fresh.plot, x, y, true); };
+        if (!liveFirst)
+            mark();
+        // A frame takes the marks before away; its own follow.
+        fresh.spectrumPlotter().showAcquisition(&fresh.plot, 3);
+        mark();
+        QCPLayer *live = fresh.plot.layer("live");
+        QCPLayer *marks = fresh.plot.layer("marks");
+        ASSERT_NE(live, nullptr);
+        ASSERT_NE(marks, nullptr);
+        EXPECT_GT(marks->index(), live->index());
+        ASSERT_GT(fresh.plot.itemCount(), 0);
+        for (int i = 0; i < fresh.plot.itemCount(); ++i)
+            EXPECT_EQ(fresh.plot.item(i)->layer(), marks) << i;
+    }
+}
