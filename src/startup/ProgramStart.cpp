@@ -4,6 +4,7 @@
 #include "ConfigManager.h"
 #include "CrashHandler.h"
 #include "MainWindow.h"
+#include "SimulatedScene.h"
 #include "TerminationSignals.h"
 #include "Translation.h"
 
@@ -61,6 +62,9 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     static QTranslator translator; // lives until the process ends
     Translation::load(translator, ConfigManager::getInstance()->getLanguage());
     app.installTranslator(&translator);
+
+    // The stand-ins' scene before any device is opened.
+    SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
 
     MainWindow *window = MainWindow::getInstance();
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -232,6 +232,7 @@ public:
     QMenu *spectrometerSettingMenu = nullptr;     // "光谱仪设置"
     QMenu *spectrometerCalibrationMenu = nullptr; // "光谱仪校准"
     QMenu *databaseMenu = nullptr;                // "数据库"
+    QMenu *microscopeMenu = nullptr;              // "显微镜": stage kind, stage, camera, LED
     QMenu *displaySettingMenu = nullptr;          // "显示设置"
     QMenu *languageMenu = nullptr;                // "系统语言"
     QMenu *helpMenu = nullptr;                    // "帮助"
@@ -240,8 +241,9 @@ public:
     QMenu *multiSpectrometerMenu = nullptr; // "多台光谱仪"
     QMenu *settingsMenu = nullptr;          // "设置"
     QMenu *toolsMenu = nullptr;             // "工具"
-    // Never on the bar.
+    // On the bar beside the display menu, shown with the measurement menus.
     QMenu *sequenceMenu = nullptr;           // "时序测量"
+    // Never on the bar: both its entries are empty.
     QMenu *relativeIrradianceMenu = nullptr; // "相对照度计算"
     QToolBar *dbToolBar = nullptr;           // "DB"
     QAction *testFunctionsAct = nullptr;     // "测试功能" (created by the help menu)
@@ -279,7 +281,7 @@ public:
     // "系统语言" (names never translated)
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
-    QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    QAction *traditionalChineseAct = nullptr; // "繁體中文"
     // "设置"
     QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
     QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
@@ -384,6 +386,9 @@ public:
     QAction *importDBAct = nullptr;        // "导入数据库"
     QAction *plsLearnAct = nullptr;        // "PLS 建立定量模型"
     QAction *plsPredAct = nullptr;         // "PLS 定量分析"
+    QAction *peakQuantAct = nullptr;       // "峰位定量分析"
+    QAction *areaQuantAct = nullptr;       // "面积定量分析"
+    QAction *plotSettingAct = nullptr;     // "视图范围"
     QAction *languageSettingAct = nullptr; // "语言设置" (no connection)
     QAction *displaySettingAct = nullptr;  // "显示设置" (no connection)
     // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
@@ -740,6 +745,10 @@ public Q_SLOTS:
     // The plot settings dialog made at start, modal; the selected records are redrawn afterwards
     // whatever it answered.
     void config();
+    // The quantification dialogs by peak position and by peak area, a new one on every trigger,
+    // deleted when closed.
+    void openPeakQuantification();
+    void openAreaQuantification();
 
     // ---- plot display options -------------------------------------------------------------
     // Each switch inverts its stored setting, sets its action's mark and applies the change.

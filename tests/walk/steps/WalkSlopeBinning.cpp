@@ -48,8 +48,13 @@ void walkSlopeBinning(Walk::Driver &d)
     SlopeGraphWidget *page = d.window->slopeGraphWidget;
 
     d.step("浓度: the one-axis stage in the concentration mode brings the tab", [&](QJsonObject &s) {
-        ConfigManager::getInstance()->setMotorAxisType(1);
-        d.press(d.action("concentrationRunningModeAct", "微量紫外"));
+        // The stage kind chosen in the microscope menu, stored as the one-axis stage.
+        QAction *oneAxis = d.action("singleMotorAct", "开启一轴单电机平台");
+        if (!oneAxis->isChecked())
+            d.pressInMenu(oneAxis);
+        expect("开启一轴单电机平台", "\"motoraxistype\" 1 stored", [&] { return ConfigManager::getInstance()->getMotorAxisType() == 1; },
+               [&] { return QString::number(ConfigManager::getInstance()->getMotorAxisType()); });
+        d.pressInMenu(d.action("concentrationRunningModeAct", "微量紫外"));
         QTabWidget *right = d.window->rightTabWidget;
         expect("微量紫外 with the one-axis stage", "the right tab \"浓度\"",
                [&] { return right->indexOf(page) >= 0; }, [&] { return QString("%1 right tabs").arg(right->count()); });
@@ -115,7 +120,7 @@ void walkSlopeBinning(Walk::Driver &d)
     });
 
     d.step("面阵模式(Binning): the area readout binned into 8 lines", [&](QJsonObject &s) {
-        d.press(d.action("binningmodeAct", "面阵模式(Binning)"));
+        d.pressInMenu(d.action("binningmodeAct", "面阵模式(Binning)"));
         QPointer<BinningWidget> window = d.widget<BinningWidget>("binningWidget");
         expect("面阵模式(Binning)", "the window shown", [&] { return window && window->isVisible(); },
                [] { return QString("not shown"); });
@@ -158,8 +163,12 @@ void walkSlopeBinning(Walk::Driver &d)
             window->close();
         if (auto *dialog = page->projectDialog())
             dialog->hide();
-        ConfigManager::getInstance()->setMotorAxisType(previousAxis);
-        d.press(d.action("normalRunningModeAct", "仅光谱仪"));
+        QAction *oneAxis = d.action("singleMotorAct", "开启一轴单电机平台");
+        if (oneAxis->isChecked())
+            d.pressInMenu(oneAxis);
+        if (ConfigManager::getInstance()->getMotorAxisType() != previousAxis)
+            ConfigManager::getInstance()->setMotorAxisType(previousAxis);
+        d.pressInMenu(d.action("normalRunningModeAct", "仅光谱仪"));
         expect("仅光谱仪", "no tab \"浓度\"", [&] { return d.window->rightTabWidget->indexOf(page) < 0; },
                [] { return QString("still there"); });
     });
