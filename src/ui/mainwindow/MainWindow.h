@@ -328,14 +328,14 @@ public:
     QAction *showFillPeakAct = nullptr;    // "填充谱峰"
     QAction *xAxisReversedAct = nullptr;   // "X轴坐标翻转显示"
     QAction *displayNormalizationAct = nullptr; // "所有图谱归一化显示[最大10000]"
-    // In no menu or tool bar.
+    // In the file, calibration, display and library menus.
     QAction *printFileAct = nullptr;       // "打印"
     QAction *saveDarkToDiskAct = nullptr;  // "保存暗光谱至磁盘文件"
     QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
-    // The stage entries, carried out by the stage panel.
+    // The stage entries of the microscope menu, carried out by the stage panel.
     QAction *button1SavefocusAct = nullptr;    // "[一轴平台] 保存平台当前位置"
     QAction *button1ComeBackSaveAct = nullptr; // "[一轴平台] 回到平台保存位置"
     QAction *button2SavefocusAct = nullptr;    // "[二轴平台] 保存平台当前位置"
@@ -352,7 +352,7 @@ public:
     QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4 (in no menu)
+    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
     // "设置": the colour entry and the three stored switches.
     QAction *colorDataAct = nullptr;                    // "颜色测量参数" (checkable, only its mark)
     QAction *integralTimeUnitSelfAdaptionAct = nullptr; // "积分时间单位自动调节(ON)" / "(OFF)"
@@ -362,12 +362,12 @@ public:
     QAction *powerControlAct = nullptr;        // "IT6322电源控制" (checkable)
     QAction *constantTempStationAct = nullptr; // "恒温台控制"
     QAction *pulseBoardAct = nullptr;          // "触发板"
-    // The two menus that never reach the bar.
+    // "时序测量", and the menu that never reaches the bar.
     QAction *sequenceIntensityAct = nullptr;  // "幅值(Y轴) 时序采集"
     QAction *sequenceXOffsetAct = nullptr;    // "最大能量对应峰位(X轴) 时序采集"
     QAction *relativeIrradianceAct = nullptr; // "相对照度图"
     QAction *uniformityAct = nullptr;         // "照度均匀图"
-    // Instruments, camera and stages in no menu.
+    // Instruments, camera and stages: the microscope menu (the laser time in the help menu).
     QAction *laserUsedTimeAct = nullptr;         // "激光器使用时间"
     QAction *openLEDAct = nullptr;               // "打开透射LED灯"
     QAction *openCameraAct = nullptr;            // "打开摄像头"
@@ -379,7 +379,8 @@ public:
     QAction *savePanoramaImgAct = nullptr;       // "保存摄像头全景拼接的图像"
     QAction *motorComAct = nullptr;              // "电机通信端口设置"
     QAction *maxZPositionAct = nullptr;          // "Z轴最大位置设置"
-    // Library and quantitative commands in no menu.
+    // Library and quantitative commands of the library menu; the imports and the two names stay
+    // in no menu.
     QAction *searchDatabaseAct = nullptr;  // "检索数据库"
     QAction *importStandardAct = nullptr;  // "导入基准光谱"
     QAction *exportDBAct = nullptr;        // "导出数据库"

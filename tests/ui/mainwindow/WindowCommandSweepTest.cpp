@@ -104,12 +104,19 @@ const struct
     {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
 };
 
-bool sweepSkipped(const char *name)
+// Whether a table of {name, reason} rows names the action.
+template <typename Rows>
+bool names(const Rows &rows, const char *name)
 {
-    for (const auto &n : NotTriggered)
+    for (const auto &n : rows)
         if (std::strcmp(n.name, name) == 0)
             return true;
     return false;
+}
+
+bool sweepSkipped(const char *name)
+{
+    return names(NotTriggered, name);
 }
 
 // The texts that the window changes after building the action.
@@ -324,10 +331,7 @@ const struct
 
 bool leftWithoutAPlace(const char *name)
 {
-    for (const auto &n : LeftWithoutAPlace)
-        if (std::strcmp(n.name, name) == 0)
-            return true;
-    return false;
+    return names(LeftWithoutAPlace, name);
 }
 
 // The menu of the bar an entry stands in, through its submenus; nullptr when none.

@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
 #include "MicroscopeWidget.h"
+#include "MovingPlatform.h"
 #include "CameraDividingRule.h"
 #include "CameraGroup.h"
 #include "CameraPreview.h"
@@ -83,6 +84,9 @@ void walkCamera(Walk::Driver &d)
         const int page = w->leftTabWidget->indexOf(w->microscopeWidget);
         if (page < 0)
             throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
+        // The stage connects from its own thread; the panorama below walks over it.
+        expect("开启三轴显微移动平台", "the simulated stage connected",
+               [] { return MovingPlatform::getInstance()->isConnected(); }, [] { return QString("not connected"); });
         w->leftTabWidget->setCurrentIndex(page);
         // The stage panel started the camera shortly after the window's start, through the stage's thread.
         ToupCameraThread *camera = ToupCameraThread::getInstance();

@@ -192,16 +192,7 @@ void walkMenuPlaces(Driver &d)
             throw Failure("adding the category " + own, "stored", library->lastErrorText());
         const int category = library->getCategoryIds().value(library->getCategoryNames().indexOf(own));
         page->loadCategories();
-        QVariantMap r;
-        r["name"] = "walk all";
-        r["cateid"] = category;
-        r["prelength"] = 3;
-        r["prewavelength"] = storedDoubles({100, 200, 300});
-        r["preintensity"] = storedDoubles({1, 5, 2});
-        r["orglength"] = 3;
-        r["orgwavelength"] = storedDoubles({800, 810, 820});
-        r["orgintensity"] = storedDoubles({1, 5, 2});
-        if (!library->insertSpectrum(r))
+        if (!library->insertSpectrum(threePointSpectrum("walk all", category)))
             throw Failure("storing a spectrum", "stored", library->lastErrorText());
         page->searchEdit->setText("walk all");
         page->categoryBox->setCurrentText(own);
