@@ -34,8 +34,15 @@ void showMenu(Driver &d, QJsonObject &s, const QString &title, const QString &sh
 {
     QMenu *menu = d.openBarMenu(title);
     const QStringList entries = entriesOf(menu);
+    // Events of the window (a scan's end) may close a popup: the picture is of the open menu.
+    QApplication::processEvents();
+    if (!menu->isVisible())
+        menu = d.openBarMenu(title);
     const QString path = d.screenshot(shot);
+    const bool shown = menu->isVisible();
     menu->hide();
+    if (!shown)
+        throw Failure("photographing the menu " + title, "the menu open in the picture", "closed before it");
     QStringList missing;
     for (const QString &w : wanted)
         if (!entries.contains(w))
@@ -136,8 +143,8 @@ void walkMenuPlaces(Driver &d)
 
     d.step("数据库: the quantitative commands beside the library's", [&](QJsonObject &s) {
         d.pressInMenu(d.action("ramanRunningModeAct", "拉曼"));
-        expect("拉曼", "the menu 数据库 on the bar", [&] { return w->databaseMenu->menuAction()->isVisible(); },
-               [] { return QString("hidden"); });
+        expect("拉曼", "the menu 数据库 on the bar and the panel idle",
+               [&] { return w->databaseMenu->menuAction()->isVisible() && d.idle(); }, [&] { return d.stateText(); });
         showMenu(d, s, "数据库", "menu-library",
                  {"检索数据库", "导出数据库", "PLS 建立定量模型", "PLS 定量分析", "POD 半定量分析", "峰位定量分析", "面积定量分析"});
         const struct
