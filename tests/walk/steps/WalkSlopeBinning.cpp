@@ -157,8 +157,11 @@ void walkSlopeBinning(Walk::Driver &d)
         const int before = d.prompter->prompts.size();
         const auto said = [&] {
             QStringList out;
-            for (int i = before; i < d.prompter->prompts.size(); ++i)
-                out << d.prompter->prompts[i].title + "|" + d.prompter->prompts[i].text;
+            for (int i = before; i < d.prompter->prompts.size(); ++i) {
+                const auto &p = d.prompter->prompts[i];
+                if (p.kind == "information" || p.kind == "warning" || p.kind == "critical")
+                    out << p.title + "|" + p.text;
+            }
             return out;
         };
         QTest::mouseClick(page->findChild<QPushButton *>("quickCheckButton"), Qt::LeftButton);
@@ -166,10 +169,6 @@ void walkSlopeBinning(Walk::Driver &d)
                [&] { return said().contains("完成|采集完成") || said().join(' ').contains("错误"); },
                [&] { return said().join(" / ") + QString(", step %1").arg(page->measurement().sequenceStep); },
                4 * hangCeilingMs);
-        // A stop at the sequence's zero check (the absorbance of the lamp against its own
-        // references not flat) is reported as such: the scans did not run, so nothing passed.
-        if (said().value(0).contains("数据归零失败"))
-            throw Unavailable("快速检测 stopped at its zero check: " + said().join(" / "));
         if (said() != QStringList{"提示|高光谱采集成功", "提示|高光谱采集成功", "完成|采集完成"})
             throw Failure("快速检测", "two scans and the end told", said().join(" / "));
         const QStringList coarseFiles = QDir(coarse).entryList(QDir::Files), fineFiles = QDir(fine).entryList(QDir::Files);
