@@ -4161,6 +4161,18 @@ If the substance is correct, adjust its position and measure again</translation>
         <source>[二轴平台] 回到平台保存位置</source>
         <translation>[2-axis stage] Return to saved stage position</translation>
     </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>Peak-position quantification</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>Peak-area quantification</translation>
+    </message>
+    <message>
+        <source>视图范围</source>
+        <translation>View range</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -6748,6 +6760,10 @@ Click OK to start saving</translation>
         <source>连接中</source>
         <translation>Connecting</translation>
     </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
 </context>
 <context>
     <name>RepeatFeatureConfirmDialog</name>
@@ -8412,6 +8428,18 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
         <translation>The file was uploaded to the handheld device; the new library can be used for analysis</translation>
+    </message>
+    <message>
+        <source>编辑当前数据</source>
+        <translation>Edit current data</translation>
+    </message>
+    <message>
+        <source>保存当前数据</source>
+        <translation>Save current data</translation>
+    </message>
+    <message>
+        <source>上传至手持设备</source>
+        <translation>Upload to handheld device</translation>
     </message>
 </context>
 <context>

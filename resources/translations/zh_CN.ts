@@ -4161,6 +4161,18 @@ IP:%3</translation>
         <source>[二轴平台] 回到平台保存位置</source>
         <translation>[二轴平台] 回到平台保存位置</translation>
     </message>
+    <message>
+        <source>峰位定量分析</source>
+        <translation>峰位定量分析</translation>
+    </message>
+    <message>
+        <source>面积定量分析</source>
+        <translation>面积定量分析</translation>
+    </message>
+    <message>
+        <source>视图范围</source>
+        <translation>视图范围</translation>
+    </message>
 </context>
 <context>
     <name>ManualInputItem</name>
@@ -6748,6 +6760,10 @@ IP:%3</translation>
         <source>连接中</source>
         <translation>连接中</translation>
     </message>
+    <message>
+        <source>断开连接</source>
+        <translation>断开连接</translation>
+    </message>
 </context>
 <context>
     <name>RepeatFeatureConfirmDialog</name>
@@ -8412,6 +8428,18 @@ IP:%3</translation>
     <message>
         <source>文件成功上传到手持式设备，可以使用新的数据库进行分析</source>
         <translation>文件成功上传到手持式设备，可以使用新的数据库进行分析</translation>
+    </message>
+    <message>
+        <source>编辑当前数据</source>
+        <translation>编辑当前数据</translation>
+    </message>
+    <message>
+        <source>保存当前数据</source>
+        <translation>保存当前数据</translation>
+    </message>
+    <message>
+        <source>上传至手持设备</source>
+        <translation>上传至手持设备</translation>
     </message>
 </context>
 <context>

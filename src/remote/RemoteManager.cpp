@@ -160,6 +160,16 @@ void RemoteManager::dropServer()
     delete gone;
 }
 
+void RemoteManager::disconnectFromServer()
+{
+    if (!client && remoteRole != RemoteRoleClient)
+        return;
+    // The transport goes without its state signal, which would tell a failed connection.
+    dropClient();
+    remoteRole = RemoteRoleNone;
+    workbench->showRemoteStatus(tr("连接中断"));
+}
+
 void RemoteManager::dropClient()
 {
     if (!client)

@@ -122,6 +122,8 @@ public:
     bool startListen(int port);
     QString lastListenError() const { return listenError; }
     void connectToServer(const QString &ip, int port);
+    // The operator ends the client's link: no role afterwards and no failure to report.
+    void disconnectFromServer();
     void dropServer();
     void dropClient();
     TcpServer *tcpServer() const;

@@ -7,6 +7,7 @@
 #include "LightsOut.h"
 #include "MainWindow.h"
 #include "PythonProcess.h"
+#include "SimulatedScene.h"
 #include "TerminationSignals.h"
 #include "Translation.h"
 
@@ -69,6 +70,9 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     qCInfo(startupLog).noquote() << "interface language" << language
                                  << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
     app.installTranslator(&translator);
+
+    // The stand-ins' scene before any device is opened.
+    SimulatedScene::apply(qEnvironmentVariable("TARVEX_SIM_DEVICES"));
 
     MainWindow *window = MainWindow::getInstance();
     window->setAttribute(Qt::WA_DeleteOnClose);

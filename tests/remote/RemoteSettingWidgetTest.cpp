@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,38 @@ TEST_F(RemoteSettingPanel, AConnectedServerIsShownAndAFurtherClickDoesNothing)
     // The link ends: the next tick offers the connection again.
     manager->tcpClient()->disconnectFromServer();
     ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.connectButton->text() == zh("连接服务器"); }));
+}
+
+// The operator ends the link from the panel: the peer sees the socket close, no role is left and
+// no failure is reported; the panel offers the connection again.
+TEST_F(RemoteSettingPanel, TheDisconnectButtonEndsTheLinkWithoutAFailure)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    RemoteSettingWidget panel(2);
+    EXPECT_EQ(panel.disconnectButton->text(), zh("断开连接"));
+    EXPECT_FALSE(panel.disconnectButton->isEnabled());
+    panel.serverPortEdit->setText(QString::number(peer.serverPort()));
+    panel.connectButton->click();
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return panel.disconnectButton->isEnabled(); }));
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return peer.hasPendingConnections(); }));
+    QTcpSocket *accepted = peer.nextPendingConnection();
+    ASSERT_NE(accepted, nullptr);
+    host.calls.clear();
+
+    panel.disconnectButton->click();
+    EXPECT_FALSE(manager->isClient());
+    EXPECT_FALSE(manager->isConnected());
+    EXPECT_EQ(manager->tcpClient(), nullptr);
+    EXPECT_EQ(panel.connectButton->text(), zh("连接服务器"));
+    EXPECT_FALSE(panel.disconnectButton->isEnabled());
+    EXPECT_TRUE(RemoteTest::waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    EXPECT_FALSE(host.calls.join('\n').contains(zh("连接失败"))) << host.calls.join('\n').toStdString();
+    // Connecting again works as the first time.
+    panel.connectButton->click();
+    ASSERT_TRUE(RemoteTest::waitFor([&] { return manager->isClient() && manager->isConnected(); }));
 }
 
 TEST_F(RemoteSettingPanel, ListeningIsShownOnTheButtonAndTheStatusAndASecondPanelDoesNothing)

@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +96,53 @@ public:
                 return;
             }
         }
+        a->trigger();
+    }
+
+    // The menu of the bar that holds the action, shown on the bar; nullptr when there is none.
+    QMenu *barMenuOf(QAction *a) const
+    {
+        for (QWidget *holder : a->associatedWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(holder))
+                if (window->menuBar()->actions().contains(menu->menuAction()) && menu->menuAction()->isVisible())
+                    return menu;
+        return nullptr;
+    }
+
+    // Opens a menu of the bar as the operator does, by its title on the bar; the menu shown.
+    QMenu *openBarMenu(const QString &title)
+    {
+        QMenuBar *bar = window->menuBar();
+        for (QAction *entry : bar->actions()) {
+            if (!entry->menu() || !entry->isVisible() || QString(entry->text()).remove('&') != title)
+                continue;
+            QMenu *menu = entry->menu();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(entry).center());
+            expect("opening the menu " + title, "the menu shown", [menu] { return menu->isVisible(); },
+                   [] { return QString("hidden"); });
+            return menu;
+        }
+        QStringList titles;
+        for (QAction *entry : bar->actions())
+            if (entry->isVisible())
+                titles << QString(entry->text()).remove('&');
+        throw Failure("opening the menu " + title, "the title on the menu bar", titles.join(" | "));
+    }
+
+    // Presses an entry where the operator finds it: its menu opened from the bar, the entry seen
+    // there, shown and enabled, then chosen.
+    void pressInMenu(QAction *a)
+    {
+        QMenu *holder = barMenuOf(a);
+        const QString text = QString(a->text()).remove('&');
+        if (!holder)
+            throw Failure("choosing \"" + text + "\"", "a menu of the bar holding it", "in no menu shown on the bar");
+        QMenu *menu = openBarMenu(QString(holder->title()).remove('&'));
+        const bool seen = a->isVisible() && !menu->actionGeometry(a).isEmpty();
+        menu->hide();
+        if (!seen || !a->isEnabled())
+            throw Failure("choosing \"" + text + "\" in " + holder->title(), "the entry shown and enabled",
+                          seen ? "disabled" : "not shown");
         a->trigger();
     }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantMap>
 #include <QVector>
 
 namespace Walk {
@@ -15,6 +16,22 @@ inline QByteArray storedDoubles(const QVector<double> &values)
 {
     return DbSQLiteHelper::swapDoubleBytes(
         QByteArray(reinterpret_cast<const char *>(values.constData()), int(values.size() * int(sizeof(double)))));
+}
+
+// A three-point library spectrum of the category, measured at 800 … 820 nm and processed to
+// 100 … 300 cm-1, as the walk stores it to take it out again.
+inline QVariantMap threePointSpectrum(const QString &name, int category)
+{
+    QVariantMap r;
+    r["name"] = name;
+    r["cateid"] = category;
+    r["prelength"] = 3;
+    r["prewavelength"] = storedDoubles({100, 200, 300});
+    r["preintensity"] = storedDoubles({1, 5, 2});
+    r["orglength"] = 3;
+    r["orgwavelength"] = storedDoubles({800, 810, 820});
+    r["orgintensity"] = storedDoubles({1, 5, 2});
+    return r;
 }
 
 // Types the entry's name into the add-to-library dialog as an operator does. An acquisition's

@@ -883,6 +883,9 @@ int ZelSDKWrapper::writeRawData(int index, int *err, uint8_t endpoint, const uin
                        QByteArray reply;
                        if (device->firmware && endpoint == kFirmwareOutEndpoint)
                            reply = device->firmware->take(packet, &writeFails);
+                       else if (device->script().areaSensor && endpoint == kFirmwareOutEndpoint
+                                && packet.startsWith(QByteArray("\x6C\x00\x0C", 3)))
+                           reply = QByteArray("\x01", 1);
                        if (writeFails) {
                            moved = length > 0 ? int(length) - 1 : 0;
                        } else {

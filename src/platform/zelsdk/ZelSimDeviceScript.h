@@ -65,6 +65,9 @@ struct ZelSimDeviceScript
     // non-linearity; 0 keeps the response proportional.
     double responseScale = 0.0;
     QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
+    // An area sensor: the area-readout request (0x6C 0x00 0x0C on endpoint 1) is answered with
+    // 0x01 on endpoint 0x81, as a sensor that reads its columns one by one does.
+    bool areaSensor = false;
 
     double saturation() const { return dataType == 1 ? 262144.0 : 65535.0; }
     bool hasLaserScene() const { return laserNm > 0 && (!ramanLines.isEmpty() || !fluorescence.isEmpty()); }

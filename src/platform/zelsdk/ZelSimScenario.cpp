@@ -71,6 +71,21 @@ QString ramanLines(const QJsonValue &value, const QString &key, bool single,
     }
     return QString();
 }
+// Lines of a lamp: {"nm", "width" (default 1), "countsPerMs"} each; false on a width not positive.
+bool readPeaks(const QJsonValue &list, QVector<ZelSimDeviceScript::Peak> *out)
+{
+    for (const QJsonValue &p : list.toArray()) {
+        const QJsonObject po = p.toObject();
+        ZelSimDeviceScript::Peak peak;
+        peak.nm = po.value("nm").toDouble();
+        peak.width = po.value("width").toDouble(1.0);
+        peak.countsPerMs = po.value("countsPerMs").toDouble();
+        if (!(peak.width > 0))
+            return false;
+        out->append(peak);
+    }
+    return true;
+}
 } // namespace
 
 bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript> *usb,
@@ -114,16 +129,8 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
         script.responseScale = o.value("responseScale").toDouble(script.responseScale);
         if (script.responseScale < 0)
             return fail(error, QString("device %1: responseScale must not be negative").arg(position));
-        for (const QJsonValue &p : o.value("peaks").toArray()) {
-            const QJsonObject po = p.toObject();
-            ZelSimDeviceScript::Peak peak;
-            peak.nm = po.value("nm").toDouble();
-            peak.width = po.value("width").toDouble(1.0);
-            peak.countsPerMs = po.value("countsPerMs").toDouble();
-            if (peak.width <= 0)
-                return fail(error, QString("device %1: peak width must be positive").arg(position));
-            script.peaks << peak;
-        }
+        if (!readPeaks(o.value("peaks"), &script.peaks))
+            return fail(error, QString("device %1: peak width must be positive").arg(position));
         const QJsonObject eeprom = o.value("eeprom").toObject();
         for (auto it = eeprom.constBegin(); it != eeprom.constEnd(); ++it) {
             bool ok = false;
@@ -170,6 +177,28 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
         } else {
             return fail(error, QString("device %1 has neither \"usb\" nor \"ip\" and \"port\"").arg(position));
         }
+    }
+    // The USB devices that are area sensors, named apart from their entries.
+    const QJsonValue areaSensors = doc.object().value("areaSensors");
+    if (!areaSensors.isUndefined() && !areaSensors.isArray())
+        return fail(error, "\"areaSensors\" is a list of usb indexes");
+    for (const QJsonValue &index : areaSensors.toArray()) {
+        if (!index.isDouble() || !usb->contains(index.toInt()))
+            return fail(error, "an \"areaSensors\" entry names no usb device of the scenario");
+        (*usb)[index.toInt()].areaSensor = true;
+    }
+    // Flash lamps in front of USB devices, fired by the device's trigger, named apart from the
+    // devices' entries: [{"usb": index, "peaks": [...]}].
+    const QJsonValue lamps = doc.object().value("flashLamps");
+    if (!lamps.isUndefined() && !lamps.isArray())
+        return fail(error, "\"flashLamps\" is a list of {\"usb\", \"peaks\"}");
+    for (const QJsonValue &lamp : lamps.toArray()) {
+        const QJsonObject o = lamp.toObject();
+        const int index = o.value("usb").toInt(-1);
+        if (!usb->contains(index))
+            return fail(error, "a \"flashLamps\" entry names no usb device of the scenario");
+        if (!readPeaks(o.value("peaks"), &(*usb)[index].flashPeaks))
+            return fail(error, "a \"flashLamps\" peak width must be positive");
     }
     return true;
 }

@@ -20,6 +20,9 @@
 // device's laser is switched on; shifts and widths are in cm⁻¹. Their excitation is
 // "laserNm", else the "L:" wavelength of EEPROM slot 16 as the scenario gives it (a
 // later EEPROM write does not move the lines); lines without either are an error.
+// Named apart from the device entries: "areaSensors":[usb, …] are area sensors (they answer
+// the area-readout request), and "flashLamps":[{"usb":0,"peaks":[…]}] are flash lamps in front
+// of USB devices, lit in their frames while the device's trigger mode is not free running.
 class ZelSimScenario
 {
 public:

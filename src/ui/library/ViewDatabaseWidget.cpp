@@ -84,6 +84,9 @@ ViewDatabaseWidget::ViewDatabaseWidget(LibraryBrowserHost &host, const RunningMo
     connect(deleteAction, &QAction::triggered, this, &ViewDatabaseWidget::deleteItem);
     connect(viewAction, &QAction::triggered, this, &ViewDatabaseWidget::viewCurSpectrum);
     connect(addAction, &QAction::triggered, this, &ViewDatabaseWidget::viewAddSpectrum);
+    connect(editAction, &QAction::triggered, this, &ViewDatabaseWidget::updateSpectrum);
+    connect(saveAction, &QAction::triggered, this, &ViewDatabaseWidget::saveSpectrum);
+    connect(uploadAction, &QAction::triggered, this, &ViewDatabaseWidget::download);
     connect(table, &QTableWidget::currentItemChanged, this,
             [this](QTableWidgetItem *current, QTableWidgetItem *) { itemChanged(current); });
     connect(typeBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ViewDatabaseWidget::dbTypeChanged);
@@ -100,6 +103,9 @@ ViewDatabaseWidget::~ViewDatabaseWidget()
     delete viewAction;
     delete addAction;
     delete deleteAction;
+    delete editAction;
+    delete saveAction;
+    delete uploadAction;
 }
 
 void ViewDatabaseWidget::initUi()
@@ -107,6 +113,11 @@ void ViewDatabaseWidget::initUi()
     viewAction = new QAction(tr("查看选择数据"));
     addAction = new QAction(tr("添加至数据列表"));
     deleteAction = new QAction(tr("删除当前数据"));
+    editAction = new QAction(tr("编辑当前数据"));
+    saveAction = new QAction(tr("保存当前数据"));
+    uploadAction = new QAction(tr("上传至手持设备"));
+    for (QAction *action : {viewAction, addAction, deleteAction, editAction, saveAction, uploadAction})
+        action->setObjectName(QStringLiteral("libraryMenuAction"));
     menu = new QMenu;
     queryButton = new QPushButton(tr("查询"), this);
     syncButton = new QPushButton(tr("同步标准谱库"), this);
@@ -314,6 +325,18 @@ bool ViewDatabaseWidget::buildContextMenu(const QPoint &pos)
         menu->addAction(viewAction);
     if (offer.add)
         menu->addAction(addAction);
+    // The editor and the deletion work on the local file's own spectra, the upload sends the
+    // local Raman library file; saving takes any listed spectrum out.
+    // Detection rows are results, not spectra: nothing of theirs to save.
+    const bool spectrumRow = offer.remove || (offer.view && m_model.isCloud());
+    if (spectrumRow)
+        menu->addSeparator();
+    if (offer.remove)
+        menu->addAction(editAction);
+    if (spectrumRow)
+        menu->addAction(saveAction);
+    if (offer.remove && m_host.runningMode() == 1)
+        menu->addAction(uploadAction);
     if (offer.remove) {
         menu->addSeparator();
         menu->addAction(deleteAction);

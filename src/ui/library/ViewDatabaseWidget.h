@@ -73,6 +73,9 @@ public:
     QAction *viewAction = nullptr;   // "查看选择数据"
     QAction *addAction = nullptr;    // "添加至数据列表"
     QAction *deleteAction = nullptr; // "删除当前数据"
+    QAction *editAction = nullptr;   // "编辑当前数据": the record editor (local standard spectra)
+    QAction *saveAction = nullptr;   // "保存当前数据": the row's spectrum to a file
+    QAction *uploadAction = nullptr; // "上传至手持设备": the local Raman library to the handheld device
 
 public Q_SLOTS:
     void showContextmenu(const QPoint &pos);

@@ -232,6 +232,7 @@ public:
     QMenu *spectrometerSettingMenu = nullptr;     // "光谱仪设置"
     QMenu *spectrometerCalibrationMenu = nullptr; // "光谱仪校准"
     QMenu *databaseMenu = nullptr;                // "数据库"
+    QMenu *microscopeMenu = nullptr;              // "显微镜": stage kind, stage, camera, LED
     QMenu *displaySettingMenu = nullptr;          // "显示设置"
     QMenu *languageMenu = nullptr;                // "系统语言"
     QMenu *helpMenu = nullptr;                    // "帮助"
@@ -240,8 +241,9 @@ public:
     QMenu *multiSpectrometerMenu = nullptr; // "多台光谱仪"
     QMenu *settingsMenu = nullptr;          // "设置"
     QMenu *toolsMenu = nullptr;             // "工具"
-    // Never on the bar.
+    // On the bar beside the display menu, shown with the measurement menus.
     QMenu *sequenceMenu = nullptr;           // "时序测量"
+    // Never on the bar: both its entries are empty.
     QMenu *relativeIrradianceMenu = nullptr; // "相对照度计算"
     QToolBar *dbToolBar = nullptr;           // "DB"
     QAction *testFunctionsAct = nullptr;     // "测试功能" (created by the help menu)
@@ -279,7 +281,7 @@ public:
     // "系统语言" (names never translated)
     QAction *simplifiedChineseAct = nullptr;  // "简体中文"
     QAction *englishAct = nullptr;            // "English"
-    QAction *traditionalChineseAct = nullptr; // "繁體中文" (in no menu)
+    QAction *traditionalChineseAct = nullptr; // "繁體中文"
     // "设置"
     QAction *splicePointsSettingAct = nullptr; // "修改光谱拼接点"
     QAction *exportDataFotmatAct = nullptr;    // "导出数据格式"
@@ -326,14 +328,14 @@ public:
     QAction *showFillPeakAct = nullptr;    // "填充谱峰"
     QAction *xAxisReversedAct = nullptr;   // "X轴坐标翻转显示"
     QAction *displayNormalizationAct = nullptr; // "所有图谱归一化显示[最大10000]"
-    // In no menu or tool bar.
+    // In the file, calibration, display and library menus.
     QAction *printFileAct = nullptr;       // "打印"
     QAction *saveDarkToDiskAct = nullptr;  // "保存暗光谱至磁盘文件"
     QAction *usingNonLinearAct = nullptr;  // "使用Y轴非线性校准参数" (checkable, follows the setting)
     QAction *standardOffsetAct = nullptr;  // "设置基准值"
     QAction *visualize3DAct = nullptr;     // "三维谱图"
     QAction *podPredAct = nullptr;         // "POD 半定量分析"
-    // The stage entries, carried out by the stage panel.
+    // The stage entries of the microscope menu, carried out by the stage panel.
     QAction *button1SavefocusAct = nullptr;    // "[一轴平台] 保存平台当前位置"
     QAction *button1ComeBackSaveAct = nullptr; // "[一轴平台] 回到平台保存位置"
     QAction *button2SavefocusAct = nullptr;    // "[二轴平台] 保存平台当前位置"
@@ -350,7 +352,7 @@ public:
     QAction *libsTriggerOutAct = nullptr;    // "LIBS模式 对外发出触发信号" 1
     QAction *sequentialCollectAct = nullptr; // "地物模式 顺序依次采集" 0
     QAction *singleSpectrometerAct = nullptr; // "单光谱仪工作" 3
-    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4 (in no menu)
+    QAction *multiDeviceCollectAct = nullptr; // "多台设备采集" 4
     // "设置": the colour entry and the three stored switches.
     QAction *colorDataAct = nullptr;                    // "颜色测量参数" (checkable, only its mark)
     QAction *integralTimeUnitSelfAdaptionAct = nullptr; // "积分时间单位自动调节(ON)" / "(OFF)"
@@ -360,12 +362,12 @@ public:
     QAction *powerControlAct = nullptr;        // "IT6322电源控制" (checkable)
     QAction *constantTempStationAct = nullptr; // "恒温台控制"
     QAction *pulseBoardAct = nullptr;          // "触发板"
-    // The two menus that never reach the bar.
+    // "时序测量", and the menu that never reaches the bar.
     QAction *sequenceIntensityAct = nullptr;  // "幅值(Y轴) 时序采集"
     QAction *sequenceXOffsetAct = nullptr;    // "最大能量对应峰位(X轴) 时序采集"
     QAction *relativeIrradianceAct = nullptr; // "相对照度图"
     QAction *uniformityAct = nullptr;         // "照度均匀图"
-    // Instruments, camera and stages in no menu.
+    // Instruments, camera and stages: the microscope menu (the laser time in the help menu).
     QAction *laserUsedTimeAct = nullptr;         // "激光器使用时间"
     QAction *openLEDAct = nullptr;               // "打开透射LED灯"
     QAction *openCameraAct = nullptr;            // "打开摄像头"
@@ -377,13 +379,17 @@ public:
     QAction *savePanoramaImgAct = nullptr;       // "保存摄像头全景拼接的图像"
     QAction *motorComAct = nullptr;              // "电机通信端口设置"
     QAction *maxZPositionAct = nullptr;          // "Z轴最大位置设置"
-    // Library and quantitative commands in no menu.
+    // Library and quantitative commands of the library menu; the imports and the two names stay
+    // in no menu.
     QAction *searchDatabaseAct = nullptr;  // "检索数据库"
     QAction *importStandardAct = nullptr;  // "导入基准光谱"
     QAction *exportDBAct = nullptr;        // "导出数据库"
     QAction *importDBAct = nullptr;        // "导入数据库"
     QAction *plsLearnAct = nullptr;        // "PLS 建立定量模型"
     QAction *plsPredAct = nullptr;         // "PLS 定量分析"
+    QAction *peakQuantAct = nullptr;       // "峰位定量分析"
+    QAction *areaQuantAct = nullptr;       // "面积定量分析"
+    QAction *plotSettingAct = nullptr;     // "视图范围"
     QAction *languageSettingAct = nullptr; // "语言设置" (no connection)
     QAction *displaySettingAct = nullptr;  // "显示设置" (no connection)
     // The power-supply page while "IT6322电源控制" is checked, and the serial line it talks over
@@ -740,6 +746,10 @@ public Q_SLOTS:
     // The plot settings dialog made at start, modal; the selected records are redrawn afterwards
     // whatever it answered.
     void config();
+    // The quantification dialogs by peak position and by peak area, a new one on every trigger,
+    // deleted when closed.
+    void openPeakQuantification();
+    void openAreaQuantification();
 
     // ---- plot display options -------------------------------------------------------------
     // Each switch inverts its stored setting, sets its action's mark and applies the change.

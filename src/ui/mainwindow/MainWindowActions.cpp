@@ -168,7 +168,8 @@ void MainWindow::initMenus()
         if (spec.onMenuBar)
             menuBar()->addMenu(menu);
     }
-    // The group's menu: the two trigger modes, then the others apart; "多台设备采集" is in no menu.
+    // The group's menu: the two trigger modes, then the others apart, the collection of several
+    // devices last.
     multiSpectrometerMenu->addAction(libsTriggerInAct);
     multiSpectrometerMenu->addAction(libsTriggerOutAct);
     multiSpectrometerMenu->addSeparator();
@@ -176,6 +177,7 @@ void MainWindow::initMenus()
     multiSpectrometerMenu->addSeparator();
     multiSpectrometerMenu->addAction(singleSpectrometerAct);
     multiSpectrometerMenu->addSeparator();
+    multiSpectrometerMenu->addAction(multiDeviceCollectAct);
 }
 
 void MainWindow::initToolBars()

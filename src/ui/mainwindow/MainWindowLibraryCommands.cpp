@@ -4,12 +4,14 @@
 
 #include "AddToBaseDialog.h"
 #include "AddToPyMixtureDBDialog.h"
+#include "AreaDialog.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DevicePanel.h"
 #include "PCAWidget.h"
+#include "PeakDialog.h"
 #include "PlotSettingWidget.h"
 #include "PlsLearnDlg.h"
 #include "PlsPred.h"
@@ -17,6 +19,7 @@
 #include "RemoteManager.h"
 #include "SearchResultWidget.h"
 #include "SpectrometerManager.h"
+#include "ViewDatabaseWidget.h"
 #include "WorkbenchCodes.h"
 #include "WorkbenchState.h"
 
@@ -182,8 +185,17 @@ void MainWindow::princomp()
         rightTabWidget->setCurrentIndex(rightTabWidget->indexOf(pcaWidget));
 }
 
+void MainWindow::exportDB()
+{
+    // The browser's export of every listed spectrum, with the page brought up and listed first so
+    // the operator sees what goes out.
+    if (!viewDatabaseWidget)
+        return;
+    viewDatabase();
+    viewDatabaseWidget->exportAllSpectrum();
+}
+
 // Commands this build gives no work: their entries keep only their marks.
-void MainWindow::exportDB() {}
 void MainWindow::importDB() {}
 void MainWindow::importStandardFunc() {}
 void MainWindow::mixtureAnaysis() {}
@@ -198,4 +210,26 @@ void MainWindow::config()
     plotSettingWidget->setModal(true);
     Prompter::instance()->execDialog(plotSettingWidget);
     redrawSelectedWithRescaledAxes();
+}
+
+// ---- quantification by peak position and by peak area ---------------------------------------------
+
+namespace {
+template<class Dialog>
+void openQuantification(MainWindow &window, RecordPageHost &records, FileReaderManager &reader)
+{
+    auto *dialog = new Dialog(records, reader, &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+} // namespace
+
+void MainWindow::openPeakQuantification()
+{
+    openQuantification<PeakDialog>(*this, *this, *fileReader);
+}
+
+void MainWindow::openAreaQuantification()
+{
+    openQuantification<AreaDialog>(*this, *this, *fileReader);
 }

@@ -21,7 +21,8 @@ enum class ActionSignal
     Toggled,       // toggled(bool)
 };
 
-// Where an action stands: a visible menu or tool bar, or nowhere (a state holder other code reads).
+// Where an action stands: a menu or tool bar, or nowhere (it offers the operator nothing: an empty
+// slot or no connection).
 enum class ActionPlace
 {
     MenuOrToolBar,

@@ -68,12 +68,18 @@ void WindowSlopeHost::setNormalTrigger(bool on)
 
 void WindowSlopeHost::setConcentrationDark(const QVector<double> &intensities)
 {
-    window->devicePanel->referenceSpectra().concDark = intensities;
+    DevicePanel *panel = window->devicePanel;
+    panel->referenceSpectra().concDark = intensities;
+    // The references are the sequence's own acquisitions at the time in force: an earlier
+    // reference's time would scale the absorbance against them.
+    panel->referenceSpectra().referenceIntegrationUs = panel->integrationTimeInForceUs();
 }
 
 void WindowSlopeHost::setConcentrationBright(const QVector<double> &intensities)
 {
-    window->devicePanel->referenceSpectra().concWhite = intensities;
+    DevicePanel *panel = window->devicePanel;
+    panel->referenceSpectra().concWhite = intensities;
+    panel->referenceSpectra().referenceIntegrationUs = panel->integrationTimeInForceUs();
 }
 
 void WindowSlopeHost::singleCollect()

@@ -39,9 +39,17 @@ void RemoteSettingWidget::buildClientForm()
     connectButton->setObjectName("connectButton");
     form->addRow(tr("服务器IP:"), serverAddressEdit);
     form->addRow(tr("服务器端口"), serverPortEdit);
+    disconnectButton = new QPushButton(tr("断开连接"), this);
+    disconnectButton->setObjectName("disconnectButton");
+    disconnectButton->setEnabled(connected);
     form->addRow(connectButton);
+    form->addRow(disconnectButton);
     connect(connectButton, &QPushButton::clicked, this, &RemoteSettingWidget::onConnectServerBtn);
+    connect(disconnectButton, &QPushButton::clicked, this, &RemoteSettingWidget::onDisconnectServerBtn);
     connect(remote, &RemoteManager::connectServerFiald, this, &RemoteSettingWidget::onConnectServerFaild);
+    // A panel opened on a connection follows its end as well.
+    if (connected)
+        pollTimer = startTimer(PollMs);
 }
 
 void RemoteSettingWidget::buildServerForm()
@@ -93,17 +101,33 @@ void RemoteSettingWidget::onConnectServerFaild()
 {
     if (connectButton)
         connectButton->setText(tr("连接服务器"));
+    if (disconnectButton)
+        disconnectButton->setEnabled(false);
+}
+
+void RemoteSettingWidget::onDisconnectServerBtn(bool checked)
+{
+    Q_UNUSED(checked);
+    RemoteManager::getInstance()->disconnectFromServer();
+    showClientState();
 }
 
 void RemoteSettingWidget::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != pollTimer || !connectButton)
         return;
+    showClientState();
+}
+
+void RemoteSettingWidget::showClientState()
+{
     RemoteManager *remote = RemoteManager::getInstance();
-    if (remote->isClient() && remote->isConnected())
+    const bool connected = remote->isClient() && remote->isConnected();
+    if (connected)
         connectButton->setText(tr("已连接"));
     else if (!connectButton->text().contains(tr("连接中")))
         connectButton->setText(tr("连接服务器"));
+    disconnectButton->setEnabled(connected);
 }
 
 void RemoteSettingWidget::onListenBtn(bool checked)

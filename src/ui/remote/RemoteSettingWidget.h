@@ -8,7 +8,8 @@ class QPushButton;
 class QTimerEvent;
 
 // The small window in which the operator gives this instance its remote-control role: it
-// controls another instance (role 2, the client form: server address and port, "连接服务器"),
+// controls another instance (role 2, the client form: server address and port, "连接服务器",
+// "断开连接"),
 // or another instance controls it (any other role, the server form: listening port, "启动").
 // It starts the role through the remote manager, which owns the transports, and shows the
 // connection state on its button. Closing it changes neither the role nor the connection.
@@ -21,6 +22,7 @@ public:
     QLineEdit *serverAddressEdit = nullptr; // "服务器IP:"
     QLineEdit *serverPortEdit = nullptr;    // "服务器端口"
     QPushButton *connectButton = nullptr;
+    QPushButton *disconnectButton = nullptr; // enabled while connected
     QLabel *localAddressLabel = nullptr;    // "本机IP:"
     QLineEdit *listenPortEdit = nullptr;    // "监听端口"
     QPushButton *listenButton = nullptr;
@@ -30,6 +32,7 @@ public Q_SLOTS:
     void onListenBtn(bool checked = false);
     void onConnectServerBtn(bool checked = false);
     void onConnectServerFaild();
+    void onDisconnectServerBtn(bool checked = false);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -37,6 +40,7 @@ protected:
 private:
     void buildClientForm();
     void buildServerForm();
+    void showClientState();
 
     int pollTimer = 0;
 };

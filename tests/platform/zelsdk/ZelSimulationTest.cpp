@@ -357,11 +357,52 @@ TEST_F(ZelSimulationTest, ScenarioFilesAttachDevices)
         { "{\"devices\":[{\"usb\":1,\"peaks\":[{\"nm\":500,\"width\":0}]}]}", false },
         { "{\"devices\":[{\"usb\":1,\"responseScale\":200000}]}", true },
         { "{\"devices\":[{\"usb\":1,\"responseScale\":-1}]}", false },
+        { "{\"areaSensors\":[1],\"devices\":[{\"usb\":1}]}", true },
+        { "{\"areaSensors\":[2],\"devices\":[{\"usb\":1}]}", false },
+        { "{\"areaSensors\":1,\"devices\":[{\"usb\":1}]}", false },
+        { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":40,\"countsPerMs\":10}]}],\"devices\":[{\"usb\":1}]}", true },
+        { "{\"flashLamps\":[{\"usb\":3,\"peaks\":[]}],\"devices\":[{\"usb\":1}]}", false },
+        { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":0}]}],\"devices\":[{\"usb\":1}]}", false },
     };
     for (const Case &c : cases) {
         QString why;
         EXPECT_EQ(sdk->loadScenario(c.json, &why), c.ok) << c.json;
         EXPECT_EQ(why.isEmpty(), c.ok) << c.json;
+    }
+}
+
+// A device the scenario names an area sensor answers the area-readout request with 1, on and off;
+// another request and another device get no answer.
+TEST_F(ZelSimulationTest, AnAreaSensorAnswersTheAreaReadoutRequest)
+{
+    QString why;
+    ASSERT_TRUE(sdk->loadScenario("{\"areaSensors\":[0],\"devices\":[{\"usb\":0},{\"usb\":1}]}", &why))
+        << why.toStdString();
+    int err = 0;
+    for (int index : {0, 1})
+        sdk->openSpectrometer(index, &err);
+    const struct
+    {
+        int index;
+        QByteArray request;
+        bool answered;
+    } cases[] = {
+        {0, QByteArray("\x6C\x00\x0C\x01", 4), true},
+        {0, QByteArray("\x6C\x00\x0C\x00", 4), true},
+        {0, QByteArray("\x6C\x00\x0D\x01", 4), false},
+        {1, QByteArray("\x6C\x00\x0C\x01", 4), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request.toHex().toStdString() + " to " + std::to_string(c.index));
+        EXPECT_EQ(sdk->writeRawData(c.index, &err, 0x01, reinterpret_cast<const uint8_t *>(c.request.constData()),
+                                    uint32_t(c.request.size())),
+                  c.request.size());
+        uint8_t answer = 0xFF;
+        const int read = sdk->readRawData(c.index, &err, 0x81, &answer, 1, 10);
+        EXPECT_EQ(read == 1, c.answered) << read;
+        if (c.answered) {
+            EXPECT_EQ(answer, 1);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The library page offscreen over a real speclib.db and the fake library server: its form, the
 // switch to the network library through the real login dialog, downloads, deletion, the two-stage
 // synchronisation on the real thread, the cloud search and the plots on a real QCustomPlot.
+#include "AppPaths.h"
 #include "ConfigManager.h"
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
@@ -23,6 +24,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -328,7 +331,15 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
     // An empty part of the table: no menu.
     EXPECT_FALSE(page->buildContextMenu(QPoint(5, page->table->viewport()->height() - 5)));
     ASSERT_TRUE(menuAt(0));
-    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "删除当前数据"}));
+    // The local Raman library: its record editor, the spectrum's file and the handheld upload.
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "编辑当前数据", "保存当前数据",
+                                        "上传至手持设备", "|", "删除当前数据"}));
+    // Another mode's library has no handheld to go to.
+    host.mode = 21;
+    ASSERT_TRUE(menuAt(0));
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "编辑当前数据", "保存当前数据", "|",
+                                        "删除当前数据"}));
+    host.mode = 1;
     page->viewBox->setCurrentIndex(1);
     ASSERT_TRUE(menuAt(0));
     EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表"}));
@@ -340,7 +351,7 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
     page->viewBox->setCurrentIndex(0);
     goToCloud();
     ASSERT_TRUE(menuAt(0));
-    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表"}));
+    EXPECT_EQ(menuTexts(), (QStringList{"查看选择数据", "添加至数据列表", "|", "保存当前数据"}));
     page->table->item(0, 2)->setText(QString());
     page->setSpectraList([&] {
         QList<QVariantMap> list = page->model().records;
@@ -351,6 +362,27 @@ TEST_F(ViewDatabaseWidgetTest, ContextMenuByView)
     page->viewBox->setCurrentIndex(1);
     ASSERT_EQ(page->table->rowCount(), 2);
     EXPECT_FALSE(menuAt(0));
+}
+
+// The entries the context menu adds reach the editor, the file of the spectrum and the upload.
+TEST_F(ViewDatabaseWidgetTest, ContextMenuEntriesReachTheEditorTheFileAndTheUpload)
+{
+    ASSERT_TRUE(library->insertSpectrum(LibraryTestSupport::storedSpectrum("quartz", 1)));
+    page->search();
+    ASSERT_TRUE(menuAt(0));
+    prompter.prompts.clear();
+    page->editAction->trigger();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.first().kind, "dialog");
+    prompter.prompts.clear();
+    const QString path = QDir(AppPaths::applicationDir()).filePath("quartz.dx");
+    prompter.pathAnswers = QStringList{path};
+    // The editor lists the library again when it closes: the row is chosen anew.
+    ASSERT_TRUE(menuAt(0));
+    page->saveAction->trigger();
+    ASSERT_FALSE(prompter.prompts.isEmpty());
+    EXPECT_EQ(prompter.prompts.first().kind, "save");
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
 }
 
 TEST_F(ViewDatabaseWidgetTest, DeleteAsksAndTheSearchPanelNoLongerFindsIt)

@@ -151,8 +151,8 @@ TEST_F(InstrumentCommandsTest, EveryWorkingModeIsStoredWithTheRestartBox)
         EXPECT_EQ(prompter.prompts[0].title, u("成功"));
         EXPECT_EQ(prompter.prompts[0].text, u("请拔下光谱仪设备电源，重启光谱仪，同时重启软件后才能生效"));
     }
-    // The menu shows four of the five, "多台设备采集" in no menu.
-    EXPECT_FALSE(w->multiSpectrometerMenu->actions().contains(w->multiDeviceCollectAct));
+    // The menu shows all five, "多台设备采集" last.
+    EXPECT_EQ(w->multiSpectrometerMenu->actions().last(), w->multiDeviceCollectAct);
     EXPECT_TRUE(w->multiSpectrometerMenu->actions().contains(w->singleSpectrometerAct));
 }
 
@@ -603,9 +603,9 @@ TEST_F(InstrumentCommandsTest, TheOneAndTwoAxisEntriesSaveAndReturnTheirAxes)
         EXPECT_TRUE(standsAt(c.x, c.returnedY))
             << stage->getPosition(0) << ", " << stage->getPosition(1);
     }
-    // The entries are in no menu and on no tool bar.
+    // The entries stand in the microscope menu.
     for (QAction *a : {w->button1SavefocusAct, w->button1ComeBackSaveAct, w->button2SavefocusAct, w->button2ComeBackSaveAct})
-        EXPECT_TRUE(a->associatedWidgets().isEmpty()) << a->text().toStdString();
+        EXPECT_EQ(a->associatedWidgets(), QList<QWidget *>{w->microscopeMenu}) << a->text().toStdString();
     MainWindow::resetInstance();
     MovingPlatform::resetInstance();
     FixedWaits::setScale(1.0);

@@ -437,14 +437,15 @@ TEST_F(MainWindowTest, TestFunctionMenusComeAndGo)
         return titles;
     };
     // Started in Raman mode (the default), the bar holds the eight everyday menus.
-    const QStringList hidden = QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助").split(' ');
+    const QStringList hidden =
+        QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助").split(' ');
     EXPECT_EQ(barTitles(), hidden);
 
     w->testFunctionsAct->trigger();
     EXPECT_TRUE(w->testFunctionsShown);
     EXPECT_TRUE(w->testFunctionsAct->isChecked());
     EXPECT_EQ(barTitles(),
-              QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
+              QString::fromUtf8("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 远程控制 多台光谱仪 设置 工具 帮助")
                   .split(' '));
 
     const int plots = w->plotTabWidget->count();

@@ -231,6 +231,27 @@ TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel
         EXPECT_LT(std::fabs(table->item(r, 3)->text().toDouble()), 1e-4) << r;
 }
 
+// A reference taken before at another integration time does not scale the sequence's own
+// references: the absorbance of the lamp against them is zero and the coarse scan starts.
+TEST_F(SlopeMeasurementWindowTest, AnEarlierReferencesTimeDoesNotSpoilTheZeroCheck)
+{
+    openReady();
+    window->devicePanel->referenceSpectra().referenceIntegrationUs = 3000;
+    confirmProject();
+    prompter.pathAnswers << coarseFolder.path();
+    page->findChild<QPushButton *>("quickCheckButton")->click();
+    ASSERT_TRUE(waitFor([&] { return page->measurement().sequenceStep >= 4 || !said().isEmpty(); },
+                        4 * TestSupport::waitCeilingMs));
+    EXPECT_TRUE(said().isEmpty()) << said().join("\n").toStdString();
+    // The references' time is the one they were acquired at.
+    EXPECT_EQ(window->devicePanel->referenceSpectra().referenceIntegrationUs,
+              window->devicePanel->integrationTimeInForceUs());
+    // Ended on the stage panel, as the operator would.
+    ASSERT_TRUE(waitFor([&] { return stage->isScanning(); }, 4 * TestSupport::waitCeilingMs));
+    stage->scanButton->click();
+    ASSERT_TRUE(waitFor([&] { return !stage->isScanning() && stage->scanButton->isEnabled(); }));
+}
+
 TEST_F(SlopeMeasurementWindowTest, AScanThatEndsStoppedStopsTheSequence)
 {
     openReady();

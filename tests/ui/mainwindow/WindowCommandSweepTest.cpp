@@ -21,11 +21,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstring>
 
@@ -101,12 +104,19 @@ const struct
     {"tcpServerRemoteAct", "listens on the fixed remote-control port"},
 };
 
-bool sweepSkipped(const char *name)
+// Whether a table of {name, reason} rows names the action.
+template <typename Rows>
+bool names(const Rows &rows, const char *name)
 {
-    for (const auto &n : NotTriggered)
+    for (const auto &n : rows)
         if (std::strcmp(n.name, name) == 0)
             return true;
     return false;
+}
+
+bool sweepSkipped(const char *name)
+{
+    return names(NotTriggered, name);
 }
 
 // The texts that the window changes after building the action.
@@ -171,6 +181,7 @@ const struct
     {"aboutAct", "AboutDialog"},
     {"addCategoryAct", "AddCategoryDialog"},
     {"addNetworkDeviceAct", "DiscoverNetworkDeviceDialog"},
+    {"areaQuantAct", "AreaDialog"},
     {"binningmodeAct", "BinningWidget"},
     {"cameraSettingsAct", "CameraSettingsWidget"},
     {"cameraStandardizationAct", "CameraStandardization"},
@@ -192,6 +203,8 @@ const struct
     {"plsPredAct", "PlsPred"},
     {"podPredAct", "WidgetSemiQuantitative"},
     {"powerControlAct", "PowerControl"},
+    {"peakQuantAct", "PeakDialog"},
+    {"plotSettingAct", "PlotSettingWidget"},
     {"pulseBoardAct", "TriggerWidgetMgr"},
     {"radiaRunningModeAct", "OperatePanel"},
     {"radiationDataRangeAct", "RadiationDataRangeDialog"},
@@ -297,6 +310,89 @@ TEST_F(WindowCommandSweepTest, EveryCommandOpensItsRealWindowAndNoneIsMissing)
         ASSERT_TRUE(opened.contains(o.name)) << "not triggered";
         EXPECT_TRUE(opened.value(o.name).contains(QString::fromLatin1(o.opens)))
             << opened.value(o.name).join(",").toStdString();
+    }
+}
+
+// The commands left without a place the operator finds: each has nothing to do (an empty slot or
+// no connection at all). Any other command of the table stands in a menu of the bar (the
+// test-function menus included) or on a tool bar.
+const struct
+{
+    const char *name;
+    const char *why;
+} LeftWithoutAPlace[] = {
+    {"importStandardAct", "an empty slot"},
+    {"importDBAct", "an empty slot"},
+    {"relativeIrradianceAct", "an empty slot"},
+    {"uniformityAct", "an empty slot"},
+    {"languageSettingAct", "connected to nothing"},
+    {"displaySettingAct", "connected to nothing"},
+};
+
+bool leftWithoutAPlace(const char *name)
+{
+    return names(LeftWithoutAPlace, name);
+}
+
+// The menu of the bar an entry stands in, through its submenus; nullptr when none.
+QMenu *barMenuOf(MainWindow *w, QWidget *holder)
+{
+    for (auto *menu = qobject_cast<QMenu *>(holder); menu;) {
+        if (w->menuBar()->actions().contains(menu->menuAction()))
+            return menu;
+        QMenu *parent = nullptr;
+        for (QWidget *up : menu->menuAction()->associatedWidgets())
+            if (auto *m = qobject_cast<QMenu *>(up))
+                parent = m;
+        menu = parent;
+    }
+    return nullptr;
+}
+
+TEST_F(WindowCommandSweepTest, EveryCommandThatWorksHasAPlaceTheOperatorFinds)
+{
+    MainWindow *w = open();
+    ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
+    // The test functions put their menus on the bar.
+    w->testFunctionsAct->trigger();
+    ASSERT_TRUE(w->testFunctionsShown);
+    for (const WindowActionSpec &spec : windowActionTable()) {
+        SCOPED_TRACE(spec.name);
+        QAction *action = w->*spec.member;
+        bool found = false;
+        for (QWidget *holder : action->associatedWidgets())
+            found = found || qobject_cast<QToolBar *>(holder) || barMenuOf(w, holder);
+        // The empty ones stay out of the operator's way: unplaced, or in the menu never shown.
+        if (leftWithoutAPlace(spec.name)) {
+            EXPECT_FALSE(found) << "an entry that does nothing offered to the operator";
+            continue;
+        }
+        EXPECT_EQ(spec.place, ActionPlace::MenuOrToolBar) << "a command with work to do, tabled without a place";
+        EXPECT_TRUE(found) << "in no menu of the bar and on no tool bar";
+    }
+    // The group's fifth mode, made apart from the table, stands with the other four.
+    EXPECT_EQ(w->multiDeviceCollectAct->associatedWidgets(), QList<QWidget *>{w->multiSpectrometerMenu});
+
+    // What is left without a place really does nothing: no message, no window, no page.
+    for (const auto &n : LeftWithoutAPlace) {
+        SCOPED_TRACE(n.name);
+        const WindowActionSpec *spec = findWindowAction(n.name);
+        ASSERT_NE(spec, nullptr);
+        QAction *action = w->*spec->member;
+        QSet<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before.insert(top);
+        const QList<QWidget *> pagesBefore = sweepPages(w);
+        sweep.prompts.clear();
+        sweep.dialogs.clear();
+        action->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sweep.prompts.isEmpty());
+        EXPECT_TRUE(sweep.dialogs.isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible() && !before.contains(top)) << top->metaObject()->className();
+        EXPECT_EQ(sweepPages(w), pagesBefore);
     }
 }
 

@@ -131,20 +131,28 @@ const struct
     const char *title;
     const char *entries; // separated by '|'
 } MenuCases[] = {
-    {&MainWindow::fileMenu, "文件", "导入光谱数据|导出光谱数据|-|拷贝光谱数据|-|光谱存为图片|光谱存为PDF|-|退出"},
-    {&MainWindow::modeMenu, "模式", "拉曼|-|透射|反射|辐射|-|激光测量|-|面阵模式(Binning)|-|仅光谱仪"},
+    {&MainWindow::fileMenu, "文件", "导入光谱数据|导出光谱数据|-|拷贝光谱数据|-|光谱存为图片|光谱存为PDF|打印|-|退出"},
+    {&MainWindow::modeMenu, "模式", "拉曼|-|透射|反射|辐射|吸收|微量紫外|-|激光测量|-|面阵模式(Binning)|-|仅光谱仪"},
     {&MainWindow::spectrometerSettingMenu, "光谱仪设置",
      "USB驱动光谱仪扫描|串口光谱仪扫描|网口光谱仪扫描|-|自动积分时间|-|明、暗光谱自动保存到文件|-|拉曼模式下激光器延时打开|-|"
-     "外部触发高级设置|-|TEC制冷器设置|多通道TEC制冷器设置|设置温度偏移补偿|-|光谱仪固件升级|高级设置|-"},
+     "外部触发高级设置|-|TEC制冷器设置|多通道TEC制冷器设置|设置温度偏移补偿|-|光谱仪固件升级|高级设置|-|连续高速200帧|一机多光谱模式"},
     {&MainWindow::spectrometerCalibrationMenu, "光谱仪校准",
      "拉曼X轴校正|移除X轴校准文件|-|拉曼Y轴校正|移除Y轴校准文件|-|暗光谱校正|移除暗光谱校准文件|-|设备间像元相应校准|波长校准|-|"
-     "非线性校正|强度校准开关|-|滤波器设置"},
-    {&MainWindow::databaseMenu, "数据库", "登录云端数据库|查看数据库|增加类别信息"},
+     "非线性校正|强度校准开关|使用Y轴非线性校准参数|-|保存暗光谱至磁盘文件|设置基准值|-|滤波器设置"},
+    {&MainWindow::databaseMenu, "数据库",
+     "登录云端数据库|查看数据库|增加类别信息|-|检索数据库|导出数据库|-|PLS 建立定量模型|PLS 定量分析|POD 半定量分析|"
+     "峰位定量分析|面积定量分析"},
+    {&MainWindow::microscopeMenu, "显微镜",
+     "开启一轴单电机平台|开启二轴电机平台|开启三轴显微移动平台|-|电机通信端口设置|Z轴最大位置设置|-|"
+     "[一轴平台] 保存平台当前位置|[一轴平台] 回到平台保存位置|[二轴平台] 保存平台当前位置|[二轴平台] 回到平台保存位置|"
+     "[三轴平台] 保存平台当前位置|[三轴平台] 回到平台保存位置|[三轴平台] Z轴自动聚焦|[三轴平台] 复位至平台中心点|-|"
+     "打开摄像头|打开摄像头大窗|打开十字准星|摄像头设置|标尺设置|保存摄像头图像|保存摄像头全景拼接的图像|-|打开透射LED灯"},
     {&MainWindow::displaySettingMenu, "显示设置",
      "显示图例|-|显示峰位X值|显示峰位Y值|显示峰位直线|-|X轴坐标翻转显示|-|填充谱峰|-|设置图例中曲线颜色|-|"
-     "所有图谱归一化显示[最大10000]|-|修改辐射坐标单位"},
-    {&MainWindow::languageMenu, "系统语言", "简体中文|English"},
-    {&MainWindow::helpMenu, "帮助", "设备版本号|-|当前环境温度|启动时显示提示框|-|测试功能|-|关于我们|-"},
+     "所有图谱归一化显示[最大10000]|-|修改辐射坐标单位|-|原始谱图|扣除背景|处理后谱图|-|三维谱图|视图范围"},
+    {&MainWindow::sequenceMenu, "时序测量", "幅值(Y轴) 时序采集|最大能量对应峰位(X轴) 时序采集"},
+    {&MainWindow::languageMenu, "系统语言", "简体中文|繁體中文|English"},
+    {&MainWindow::helpMenu, "帮助", "设备版本号|-|当前环境温度|激光器使用时间|启动时显示提示框|-|测试功能|-|关于我们|-"},
 };
 
 const struct
@@ -205,13 +213,13 @@ TEST(WindowCommandTable, EveryEntryNamesATabledActionAndEveryPlacedActionHasAPla
         EXPECT_FALSE(QString::fromUtf8(spec.text).contains('&'));
     }
     EXPECT_EQ(findWindowAction("noSuchAct"), nullptr);
-    // The eight menus of the bar, in order.
+    // The ten menus of the bar, in order.
     QStringList onBar;
     for (const WindowMenuSpec &menu : windowMenuTable()) {
         if (menu.onMenuBar)
             onBar << QString::fromUtf8(menu.title);
     }
-    EXPECT_EQ(onBar, words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助"));
+    EXPECT_EQ(onBar, words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助"));
 }
 
 TEST_F(WindowCommandsTest, EveryActionOfTheTableIsBuiltAsTabled)
@@ -271,7 +279,7 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
         EXPECT_EQ(menu->parent(), w);
         EXPECT_EQ(menuEntries(menu), u(c.entries).split('|'));
     }
-    // The menus of the test functions and the two never shown exist off the bar.
+    // The menus of the test functions and the one never shown exist off the bar.
     const struct
     {
         QMenu *MainWindow::*menu;
@@ -279,7 +287,7 @@ TEST_F(WindowCommandsTest, MenusHoldTheirEntriesInOrder)
     } offBar[] = {
         {&MainWindow::remoteControlMenu, "远程控制"}, {&MainWindow::multiSpectrometerMenu, "多台光谱仪"},
         {&MainWindow::settingsMenu, "设置"},          {&MainWindow::toolsMenu, "工具"},
-        {&MainWindow::sequenceMenu, "时序测量"},      {&MainWindow::relativeIrradianceMenu, "相对照度计算"},
+        {&MainWindow::relativeIrradianceMenu, "相对照度计算"},
     };
     for (const auto &m : offBar) {
         ASSERT_NE(w->*m.menu, nullptr) << m.title;
@@ -308,9 +316,12 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         store->setRunningMode(mode);
         MainWindow *w = open();
         const bool raman = mode == 1;
-        EXPECT_EQ(barTitles(w, false), words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助"));
-        EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显示设置 系统语言 帮助")
-                                            : words("文件 模式 光谱仪设置 光谱仪校准 显示设置 系统语言 帮助"));
+        EXPECT_EQ(barTitles(w, false),
+                  words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助"));
+        // The library menu shows in Raman mode only; the time-series menu until a light preset
+        // without it (the laser's, below) takes it away.
+        EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助")
+                                            : words("文件 模式 光谱仪设置 光谱仪校准 显微镜 显示设置 时序测量 系统语言 帮助"));
         EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
@@ -682,12 +693,14 @@ TEST_F(WindowCommandsTest, TheRangeAndTheCommandsOutsideTheMenusAreBuiltWithThei
         {&MainWindow::tcpClientRemoteAct, "TCP 我控制其他设备", &MainWindow::remoteControlMenu, false},
         {&MainWindow::tcpServerRemoteAct, "TCP 其他设备控制我", &MainWindow::remoteControlMenu, false},
         {&MainWindow::limsUploadAct, "LIMS上传", &MainWindow::remoteControlMenu, false},
-        {&MainWindow::printFileAct, "打印", nullptr, false},
-        {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", nullptr, false},
-        {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", nullptr, true},
-        {&MainWindow::standardOffsetAct, "设置基准值", nullptr, false},
-        {&MainWindow::visualize3DAct, "三维谱图", nullptr, false},
-        {&MainWindow::podPredAct, "POD 半定量分析", nullptr, false},
+        {&MainWindow::printFileAct, "打印", &MainWindow::fileMenu, false},
+        {&MainWindow::saveDarkToDiskAct, "保存暗光谱至磁盘文件", &MainWindow::spectrometerCalibrationMenu, false},
+        {&MainWindow::usingNonLinearAct, "使用Y轴非线性校准参数", &MainWindow::spectrometerCalibrationMenu, true},
+        {&MainWindow::standardOffsetAct, "设置基准值", &MainWindow::spectrometerCalibrationMenu, false},
+        {&MainWindow::visualize3DAct, "三维谱图", &MainWindow::displaySettingMenu, false},
+        {&MainWindow::podPredAct, "POD 半定量分析", &MainWindow::databaseMenu, false},
+        {&MainWindow::importDBAct, "导入数据库", nullptr, false},
+        {&MainWindow::importStandardAct, "导入基准光谱", nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -63,7 +63,7 @@ void walk3DViews(Walk::Driver &d)
     QPointer<Q3DVisualizePanel> view;
 
     d.step("三维谱图: a continuous run fills the waterfall", [&](QJsonObject &s) {
-        d.press(d.action("visualize3DAct", "三维谱图"));
+        d.pressInMenu(d.action("visualize3DAct", "三维谱图"));
         view = d.widget<Q3DVisualizePanel>("q3DVisualizePanel");
         expect("三维谱图", "the window shown", [&] { return view && view->isVisible(); }, [] { return QString("not shown"); });
         view->move(80, 60);

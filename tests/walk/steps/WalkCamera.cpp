@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "BigCameraWidget.h"
 #include "MicroscopeWidget.h"
+#include "MovingPlatform.h"
 #include "CameraDividingRule.h"
 #include "CameraGroup.h"
 #include "CameraPreview.h"
@@ -15,7 +16,11 @@
 #include "PanoramaCameraThread.h"
 #include "ToupCameraThread.h"
 
+#include <QImage>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -45,7 +50,7 @@ void walkCamera(Walk::Driver &d)
     MainWindow *w = d.window;
 
     d.step("标尺设置: the field of view of 20X stored and applied", [&](QJsonObject &s) {
-        d.press(d.action("cameraStandardizationAct", "标尺设置"));
+        d.pressInMenu(d.action("cameraStandardizationAct", "标尺设置"));
         CameraStandardization *ruler = w->cameraStandardization;
         expect("标尺设置", "the window shown", [&] { return ruler->isVisible(); }, [] { return QString("hidden"); });
         ruler->move(300, 200);
@@ -72,10 +77,16 @@ void walkCamera(Walk::Driver &d)
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         // A checkable action: pressing it toggles the mark its slot reads.
         if (!stage->isChecked())
-            d.press(stage);
+            d.pressInMenu(stage);
+        if (ConfigManager::getInstance()->getMotorAxisType() != 3)
+            throw Failure("开启三轴显微移动平台", "\"motoraxistype\" 3 stored",
+                          QString::number(ConfigManager::getInstance()->getMotorAxisType()));
         const int page = w->leftTabWidget->indexOf(w->microscopeWidget);
         if (page < 0)
             throw Failure("开启三轴显微移动平台", "the page 显微镜", "not placed");
+        // The stage connects from its own thread; the panorama below walks over it.
+        expect("开启三轴显微移动平台", "the simulated stage connected",
+               [] { return MovingPlatform::getInstance()->isConnected(); }, [] { return QString("not connected"); });
         w->leftTabWidget->setCurrentIndex(page);
         // The stage panel started the camera shortly after the window's start, through the stage's thread.
         ToupCameraThread *camera = ToupCameraThread::getInstance();
@@ -102,7 +113,7 @@ void walkCamera(Walk::Driver &d)
     });
 
     d.step("打开摄像头大窗: the big window with a Control-drag circle", [&](QJsonObject &s) {
-        d.press(d.action("openBigCameraAct", "打开摄像头大窗"));
+        d.pressInMenu(d.action("openBigCameraAct", "打开摄像头大窗"));
         BigCameraWidget *big = w->bigCameraWidget;
         expect("打开摄像头大窗", "the window shown with frames", [&] {
             return big->isVisible() && big->preview()->pixmap() && !big->preview()->pixmap()->isNull();
@@ -151,7 +162,7 @@ void walkCamera(Walk::Driver &d)
     });
 
     d.step("保存摄像头全景拼接的图像: a 2 x 2 panorama walked over the stage", [&](QJsonObject &s) {
-        d.press(d.action("savePanoramaImgAct", "保存摄像头全景拼接的图像"));
+        d.pressInMenu(d.action("savePanoramaImgAct", "保存摄像头全景拼接的图像"));
         PanoramaCamera *panorama = w->panoramaCamera;
         expect("保存摄像头全景拼接的图像", "the window 全景图保存 shown", [&] { return panorama->isVisible(); },
                [] { return QString("hidden"); });
@@ -172,6 +183,30 @@ void walkCamera(Walk::Driver &d)
                 .arg(PanoramaCameraThread::getInstance()->saving.load())
                 .arg(w->microscopeWidget->progress());
         });
+        // The camera looks where the stage stands: the four fields the panorama walked over differ.
+        const QImage stitched(path);
+        const int halfW = stitched.width() / 2, halfH = stitched.height() / 2;
+        QVector<QImage> quarters;
+        for (int q = 0; q < 4; ++q)
+            quarters << stitched.copy((q % 2) * halfW, (q / 2) * halfH, halfW, halfH).convertToFormat(QImage::Format_Grayscale8);
+        QStringList differences;
+        double least = 1e9;
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+                double sum = 0;
+                for (int y = 0; y < halfH; ++y) {
+                    const uchar *p = quarters[a].constScanLine(y), *r = quarters[b].constScanLine(y);
+                    for (int x = 0; x < halfW; ++x)
+                        sum += std::abs(int(p[x]) - int(r[x]));
+                }
+                const double mean = halfW * halfH > 0 ? sum / (double(halfW) * halfH) : 0;
+                least = std::min(least, mean);
+                differences << QString::number(mean, 'f', 2);
+            }
+        if (stitched.isNull() || least < 2.0)
+            throw Failure("保存摄像头全景拼接的图像", "four different fields (mean grey difference of every pair >= 2)",
+                          stitched.isNull() ? QString("no image") : differences.join(" "));
+        s["tileDifferences"] = differences.join(" ");
         const QSize frame = CameraPreview::frameSize();
         s["image"] = path;
         s["tiles"] = QString("%1 x %2").arg(panorama->tilesX).arg(panorama->tilesY);
@@ -185,7 +220,7 @@ void walkCamera(Walk::Driver &d)
         ToupCameraThread::stopCamera();
         QAction *stage = d.action("microscopeRunningModeAct", "开启三轴显微移动平台");
         if (stage->isChecked())
-            d.press(stage);
+            d.pressInMenu(stage);
         expect("closing the camera", "the big window hidden and the page 显微镜 gone", [&] {
             return !w->bigCameraWidget->isVisible() && w->leftTabWidget->indexOf(w->microscopeWidget) < 0;
         }, [] { return QString("still there"); });

@@ -33,16 +33,7 @@ void walkLibraryExport(Driver &d)
         ViewDatabaseWidget *page = d.window->viewDatabaseWidget;
         if (!library || library->mode() != 1 || !page)
             throw Unavailable("the running mode's library is not the local file");
-        QVariantMap r;
-        r["name"] = "walk export";
-        r["cateid"] = 0;
-        r["prelength"] = 3;
-        r["prewavelength"] = storedDoubles({100, 200, 300});
-        r["preintensity"] = storedDoubles({1, 5, 2});
-        r["orglength"] = 3;
-        r["orgwavelength"] = storedDoubles({800, 810, 820});
-        r["orgintensity"] = storedDoubles({1, 5, 2});
-        if (!library->insertSpectrum(r))
+        if (!library->insertSpectrum(threePointSpectrum("walk export", 0)))
             throw Failure("storing a spectrum", "stored", library->lastErrorText());
         page->searchEdit->setText("walk export");
         page->search();

@@ -70,7 +70,7 @@ void walkSemiQuant(Walk::Driver &d)
 
     d.step("POD 半定量分析: the semi-quantitative panel from the window", [&](QJsonObject &s) {
         const int before = d.prompter->prompts.size();
-        d.press(d.action("podPredAct", "POD 半定量分析"));
+        d.pressInMenu(d.action("podPredAct", "POD 半定量分析"));
         const bool ran = d.prompter->prompts.size() > before && d.prompter->prompts.last().kind == "dialog";
         if (!ran)
             throw Walk::Failure("running the semi-quantitative command", "the panel run as a modal dialog",

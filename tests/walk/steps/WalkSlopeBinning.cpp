@@ -5,10 +5,14 @@
 #include "BinningWidget.h"
 #include "FixedWaits.h"
 #include "MicroscopeWidget.h"
+#include "MotorComWidget.h"
+#include "MovingPlatform.h"
 #include "MotorNewProjectWidget.h"
+#include "SimulatedScene.h"
 #include "SlopeGraphWidget.h"
 #include "WT3DPlotBase.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTableWidget>
 
@@ -48,8 +52,34 @@ void walkSlopeBinning(Walk::Driver &d)
     SlopeGraphWidget *page = d.window->slopeGraphWidget;
 
     d.step("浓度: the one-axis stage in the concentration mode brings the tab", [&](QJsonObject &s) {
-        ConfigManager::getInstance()->setMotorAxisType(1);
-        d.press(d.action("concentrationRunningModeAct", "微量紫外"));
+        // The scene's stepper line is the motor port, chosen in its dialog before the stage connects.
+        const QString port = SimulatedScene::stepperPort();
+        if (port.isEmpty())
+            throw Failure("the default scene", "a stepper line offered as a port", "none started");
+        d.pressInMenu(d.action("motorComAct", "电机通信端口设置"));
+        MotorComWidget *ports = nullptr;
+        expect("电机通信端口设置", "the motor port dialog shown", [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<MotorComWidget *>(top))
+                    if (dialog->isVisible())
+                        ports = dialog;
+            return ports != nullptr;
+        }, [] { return QString("not shown"); });
+        d.chooseText(ports->generationBox, "第一代", "电机类型");
+        d.chooseText(ports->portBox, port, "通信端口");
+        QTest::mouseClick(ports->findChild<QPushButton *>("applyButton"), Qt::LeftButton);
+        expect("应  用", "the port stored", [&] { return ConfigManager::getInstance()->getMotorCom() == port; },
+               [&] { return ConfigManager::getInstance()->getMotorCom(); });
+        d.screenshot("motor-port");
+        ports->close();
+        s["port"] = port;
+        // The stage kind chosen in the microscope menu, stored as the one-axis stage.
+        QAction *oneAxis = d.action("singleMotorAct", "开启一轴单电机平台");
+        if (!oneAxis->isChecked())
+            d.pressInMenu(oneAxis);
+        expect("开启一轴单电机平台", "\"motoraxistype\" 1 stored", [&] { return ConfigManager::getInstance()->getMotorAxisType() == 1; },
+               [&] { return QString::number(ConfigManager::getInstance()->getMotorAxisType()); });
+        d.pressInMenu(d.action("concentrationRunningModeAct", "微量紫外"));
         QTabWidget *right = d.window->rightTabWidget;
         expect("微量紫外 with the one-axis stage", "the right tab \"浓度\"",
                [&] { return right->indexOf(page) >= 0; }, [&] { return QString("%1 right tabs").arg(right->count()); });
@@ -65,14 +95,14 @@ void walkSlopeBinning(Walk::Driver &d)
         typeField(dialog, "sampleNameEdit", "walk");
         typeField(dialog, "leSlopeIntTime", "100");
         typeField(dialog, "leSlopeAvg", "1");
-        typeField(dialog, "wavelengthEdit", "280");
+        typeField(dialog, "wavelengthEdit", "600");
         typeField(dialog, "leBeginAbs", "0.1");
         typeField(dialog, "leEndAbs", "1");
         typeField(dialog, "lePixelCount", "30");
         typeField(dialog, "leSlopeXNeon", "2");
         QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
-        expect("确定", "the dialog closed and \"concentrationparam\" = walk,280,0.1,1,30",
-               [&] { return !dialog->isVisible() && ConfigManager::getInstance()->getConcentrationParam() == "walk,280,0.1,1,30"; },
+        expect("确定", "the dialog closed and \"concentrationparam\" = walk,600,0.1,1,30",
+               [&] { return !dialog->isVisible() && ConfigManager::getInstance()->getConcentrationParam() == "walk,600,0.1,1,30"; },
                [&] { return ConfigManager::getInstance()->getConcentrationParam(); });
         expect("确定", "the device panel at 100000 us", [&] { return d.panel()->getIntegrationTimeUs() == 100000; },
                [&] { return QString::number(d.panel()->getIntegrationTimeUs()); });
@@ -114,16 +144,53 @@ void walkSlopeBinning(Walk::Driver &d)
         s["python"] = d.pythonCheck("分析", fitOracle, { xs.join(';'), ys.join(';'), shown.join(';'), "2" });
     });
 
+    d.step("浓度: 快速检测 scans coarse then fine over the scene's stepper line", [&](QJsonObject &s) {
+        MicroscopeWidget *stage = d.window->microscopeWidget;
+        expect("开启一轴单电机平台", "the one-axis stage connected over the stepper line",
+               [] { return MovingPlatform::getInstance()->isConnected(); }, [] { return QString("not connected"); });
+        const QString coarse = d.file("slope-coarse"), fine = d.file("slope-fine");
+        for (const QString &folder : {coarse, fine}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        d.prompter->pathAnswers << coarse << fine;
+        const int before = d.prompter->prompts.size();
+        const auto said = [&] {
+            QStringList out;
+            for (int i = before; i < d.prompter->prompts.size(); ++i) {
+                const auto &p = d.prompter->prompts[i];
+                if (p.kind == "information" || p.kind == "warning" || p.kind == "critical")
+                    out << p.title + "|" + p.text;
+            }
+            return out;
+        };
+        QTest::mouseClick(page->findChild<QPushButton *>("quickCheckButton"), Qt::LeftButton);
+        expect("快速检测", "the coarse and the fine scan done (\"采集完成\")",
+               [&] { return said().contains("完成|采集完成") || said().join(' ').contains("错误"); },
+               [&] { return said().join(" / ") + QString(", step %1").arg(page->measurement().sequenceStep); },
+               4 * hangCeilingMs);
+        if (said() != QStringList{"提示|高光谱采集成功", "提示|高光谱采集成功", "完成|采集完成"})
+            throw Failure("快速检测", "two scans and the end told", said().join(" / "));
+        const QStringList coarseFiles = QDir(coarse).entryList(QDir::Files), fineFiles = QDir(fine).entryList(QDir::Files);
+        if (coarseFiles.isEmpty() || fineFiles.isEmpty() || page->table()->rowCount() == 0)
+            throw Failure("快速检测", "a scan file in each folder and the fine scan's table",
+                          QString("%1 / %2 files, %3 rows").arg(coarseFiles.size()).arg(fineFiles.size()).arg(page->table()->rowCount()));
+        d.screenshot("slope-quick-check");
+        s["grid"] = QStringList{stage->countXEdit->text(), stage->countYEdit->text(), stage->areaXEdit->text(),
+                                stage->areaYEdit->text()}.join(' ');
+        s["rows"] = page->table()->rowCount();
+        s["said"] = said().join(" / ");
+    });
+
     d.step("面阵模式(Binning): the area readout binned into 8 lines", [&](QJsonObject &s) {
-        d.press(d.action("binningmodeAct", "面阵模式(Binning)"));
+        d.pressInMenu(d.action("binningmodeAct", "面阵模式(Binning)"));
         QPointer<BinningWidget> window = d.widget<BinningWidget>("binningWidget");
         expect("面阵模式(Binning)", "the window shown", [&] { return window && window->isVisible(); },
                [] { return QString("not shown"); });
         window->move(60, 40);
         window->resize(1100, 760);
         d.chooseText(window->findChild<QComboBox *>("lineCountCombo"), "x8", "垂直Binning");
-        // The simulated spectrometer has an area sensor: it answers the area-mode request with 1.
-        ZelSDKWrapper::getInstance()->queueRawInput(0, 0x81, QByteArray("\x01", 1));
+        // The default scene's spectrometer is an area sensor: it answers the area-mode request itself.
         QTest::mouseClick(window->findChild<QPushButton *>("startButton"), Qt::LeftButton);
         expect("面阵采集", "the readout done, 8 lines drawn", [&] {
             return window && window->isEnabled() && window->logText().endsWith("采集完成") &&
@@ -158,8 +225,12 @@ void walkSlopeBinning(Walk::Driver &d)
             window->close();
         if (auto *dialog = page->projectDialog())
             dialog->hide();
-        ConfigManager::getInstance()->setMotorAxisType(previousAxis);
-        d.press(d.action("normalRunningModeAct", "仅光谱仪"));
+        QAction *oneAxis = d.action("singleMotorAct", "开启一轴单电机平台");
+        if (oneAxis->isChecked())
+            d.pressInMenu(oneAxis);
+        if (ConfigManager::getInstance()->getMotorAxisType() != previousAxis)
+            ConfigManager::getInstance()->setMotorAxisType(previousAxis);
+        d.pressInMenu(d.action("normalRunningModeAct", "仅光谱仪"));
         expect("仅光谱仪", "no tab \"浓度\"", [&] { return d.window->rightTabWidget->indexOf(page) < 0; },
                [] { return QString("still there"); });
     });

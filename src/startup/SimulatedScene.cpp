@@ -1,0 +1,143 @@
+#include "SimulatedScene.h"
+
+#include "ToupcamSim.h"
+#include "ZMotionSim.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+namespace SimulatedScene {
+namespace {
+
+// A start that takes longer than this is taken as failed: only a broken set-up gets there.
+constexpr int StartCeilingMs = 30000;
+
+// The pseudo-terminal pair and the controller played on it, ended with the application.
+class StepperLine
+{
+public:
+    ~StepperLine() { stop(); }
+
+    bool start(const QString &script, const QJsonObject &config)
+    {
+        if (!folder.isValid())
+            return false;
+        const QString programEnd = folder.filePath("program");
+        const QString deviceEnd = folder.filePath("device");
+        socat.setStandardOutputFile(QProcess::nullDevice());
+        socat.setStandardErrorFile(folder.filePath("socat-errors.log"));
+        socat.start("socat", {"pty,raw,echo=0,link=" + programEnd, "pty,raw,echo=0,link=" + deviceEnd});
+        if (!socat.waitForStarted(StartCeilingMs))
+            return false;
+        QDeadlineTimer deadline(StartCeilingMs);
+        while (!(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd))) {
+            if (deadline.hasExpired() || socat.state() != QProcess::Running)
+                return false;
+            QThread::msleep(5);
+        }
+        QFile file(folder.filePath("config.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
+            return false;
+        file.close();
+        device.setStandardErrorFile(folder.filePath("device-errors.log"));
+        device.start("/usr/bin/python3", {script, deviceEnd, file.fileName(), folder.filePath("requests.log")});
+        if (!device.waitForStarted(StartCeilingMs))
+            return false;
+        while (!device.canReadLine())
+            if (!device.waitForReadyRead(StartCeilingMs))
+                return false;
+        if (device.readLine().trimmed() != "ready")
+            return false;
+        port = programEnd;
+        return true;
+    }
+
+    void stop()
+    {
+        for (QProcess *p : {&device, &socat}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+        port.clear();
+    }
+
+    QString port;
+
+private:
+    QTemporaryDir folder;
+    QProcess socat;
+    QProcess device;
+};
+
+std::unique_ptr<StepperLine> &stepperLine()
+{
+    static std::unique_ptr<StepperLine> line;
+    return line;
+}
+
+void startStepperLine(const QString &sceneDir, const QJsonObject &line)
+{
+    const QString script = QDir(sceneDir).absoluteFilePath(line.value(QStringLiteral("script")).toString());
+    if (!QFileInfo(script).isFile()) {
+        qWarning() << "simulated scene: no stepper controller script at" << script;
+        return;
+    }
+    auto started = std::make_unique<StepperLine>();
+    if (!started->start(script, line.value(QStringLiteral("config")).toObject())) {
+        qWarning() << "simulated scene: the stepper line did not start";
+        return;
+    }
+    QByteArray ports = qgetenv("TARVEX_EXTRA_SERIAL_PORTS");
+    ports += (ports.isEmpty() ? "" : ":") + started->port.toLocal8Bit();
+    qputenv("TARVEX_EXTRA_SERIAL_PORTS", ports);
+    stepperLine() = std::move(started);
+    // The controller goes with the application, before anything static is torn down.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { stepperLine().reset(); });
+}
+
+} // namespace
+
+void apply(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject scene = QJsonDocument::fromJson(file.readAll()).object();
+    if (scene.value(QStringLiteral("cameraOnStage")).toBool(false))
+        bindCameraToStage();
+    const QJsonValue line = scene.value(QStringLiteral("stepperLine"));
+    if (line.isObject() && !stepperLine())
+        startStepperLine(QFileInfo(path).absolutePath(), line.toObject());
+}
+
+void bindCameraToStage()
+{
+    ToupcamSim::setScenePositionProvider([](double mm[3]) {
+        for (int axis = 0; axis < 3; ++axis)
+            mm[axis] = ZMotionSim::positionMm(axis);
+        return true;
+    });
+}
+
+QString stepperPort()
+{
+    return stepperLine() ? stepperLine()->port : QString();
+}
+
+} // namespace SimulatedScene
