@@ -1,6 +1,7 @@
 #include "PythonProcess.h"
 
 #include "AppPaths.h"
+#include "DbSQLiteHelper.h"
 #include "FixedWaits.h"
 #include "PyMixtureDBHelper.h"
 #include "ReplacementFile.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -142,6 +144,11 @@ void PythonProcess::startPyExe()
     closingOnPurpose = false;
     killStaleInstances(true);
     process->setWorkingDirectory(QFileInfo(exePath).absolutePath());
+    // The service reads the files the workbench writes: it is told where they are.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_FEATURE_DB", PyMixtureDBHelper::featureDatabasePath());
+    environment.insert("TARVEX_NIR_LIBRARY", DbSQLiteHelper::filePathOf("speclibNIR.db"));
+    process->setProcessEnvironment(environment);
     process->start(exePath, QStringList(), QIODevice::ReadWrite);
 }
 
