@@ -23,6 +23,11 @@ absent), TARVEX_NIR_LIBRARY (the near-infrared library), TARVEX_ANALYSIS_PORT.
 
 import math
 import os
+
+# One request at a time of a few thousand points: BLAS threads would only contend with the
+# workbench for the processor (a 2,048 x 50 product takes longer on many threads than on one).
+for _threads in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ.setdefault(_threads, "1")
 import re
 import socket
 import socketserver
@@ -294,7 +299,8 @@ class Analyses:
         return self._substances[1]
 
     def feature_matrix(self, x):
-        """One column per substance over the spectrum's shifts x: its features, zero elsewhere."""
+        """(substances, Q, R) of the matrix with one column per substance over the spectrum's
+        shifts x (its features, zero elsewhere); Q and R None when no feature lies on x."""
         np = self.np
         substances = self.substances()
         key = (self._substances[0], x.tobytes())
@@ -311,7 +317,13 @@ class Analyses:
             if np.any(column != 0):
                 columns.append(column)
                 kept.append(s)
-        matrix = (kept, np.column_stack(columns) if columns else None)
+        if not columns:
+            matrix = (kept, None, None)
+        else:
+            # min |A w - y| over w >= 0 is min |R w - Q'y| with A = QR: the fit is made on the
+            # k x k triangle instead of the spectrum's length of rows.
+            q, r = np.linalg.qr(np.column_stack(columns))
+            matrix = (kept, q, r)
         self._matrix = (key, matrix)
         return matrix
 
@@ -319,12 +331,10 @@ class Analyses:
         np = self.np
         x = np.asarray(request.x, dtype=np.float64)
         y = np.asarray(request.y, dtype=np.float64)
-        substances, a = self.feature_matrix(x)
-        if a is None:
+        substances, q, r = self.feature_matrix(x)
+        if q is None:
             return EMPTY_ANSWER
-        # Rows outside every feature add the same residual whatever the weights: they are left out.
-        rows = np.any(a != 0, axis=1)
-        weights, _ = self.nnls(a[rows], y[rows])
+        weights, _ = self.nnls(r, q.T @ y)
         total = float(weights.sum())
         if not (total > 0) or not math.isfinite(total):
             return EMPTY_ANSWER

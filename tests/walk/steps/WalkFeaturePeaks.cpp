@@ -106,6 +106,7 @@ print(('ok ' if tables == ['feature', 'featureCombination', 'substance'] and row
 )";
 
 // The service's answer recomputed: scipy's nnls of the searched spectrum over the stored features.
+// Substances stored with the same features cannot be told apart: their shares are compared summed.
 const char *const mixtureOracle = R"(
 import sqlite3, sys
 import numpy as np
@@ -123,10 +124,15 @@ for sid, name in db.execute('SELECT id, name FROM substance ORDER BY id'):
         col[m] += np.interp(x[m], axis, data)
     names.append(name); cols.append(col)
 w, _ = nnls(np.column_stack(cols), y)
-shown = dict(zip(sys.argv[4].split('|'), map(float, sys.argv[5].split('|'))))
-want = {names[i]: 100 * w[i] / w.sum() for i in range(len(names)) if w[i] / w.sum() >= 1e-6}
-bad = set(want) != set(shown) or any(abs(want[n] - shown[n]) > 0.06 for n in want)
-print(('ok ' if not bad else '') + 'nnls: ' + ', '.join('%s %.2f%%' % (n, want[n]) for n in sorted(want)))
+group = {n: min(j for j in range(len(cols)) if np.array_equal(cols[j], cols[i])) for i, n in enumerate(names)}
+want, shown = {}, {}
+for i, n in enumerate(names):
+    want[group[n]] = want.get(group[n], 0.0) + 100 * w[i] / w.sum()
+for n, v in zip(sys.argv[4].split('|'), map(float, sys.argv[5].split('|'))):
+    shown[group.get(n, -1)] = shown.get(group.get(n, -1), 0.0) + v
+want = {g: v for g, v in want.items() if v >= 1e-4}
+bad = set(want) != set(shown) or any(abs(want[g] - shown[g]) > 0.06 for g in want)
+print(('ok ' if not bad else '') + 'nnls: ' + ', '.join('%s %.2f%%' % ('|'.join(n for n in names if group[n] == g), want[g]) for g in sorted(want)))
 )";
 
 const char *const featureDbCheck = R"(
