@@ -18,6 +18,12 @@ namespace {
 
 const char *const readyText = "analysis service listening";
 
+// The folder of feature_matrix.py, the oracles' own build of the mixture matrix.
+QString oracleDir()
+{
+    return TestSupport::sourceDir() + "/tests/identification";
+}
+
 // One stored feature: a Gaussian band sampled at start, start + 1, …, end - 1 (the service lays
 // a feature's n samples range / n apart from its start).
 struct Band
@@ -97,22 +103,14 @@ void mixture(const std::vector<double> &amounts, QVector<double> *x, QVector<dou
 // scipy's nnls over a matrix built here from the database's rows: one column per substance, its
 // features interpolated onto x inside their ranges; shares below one in a million are no substance present.
 const char *const nnlsOracle = R"(
-import sqlite3, sys
+import sys
 import numpy as np
 from scipy.optimize import nnls
-db = sqlite3.connect(sys.argv[1])
-x = np.loadtxt(sys.argv[2]); y = np.loadtxt(sys.argv[3])
-names, cols = [], []
-for sid, name in db.execute('SELECT id, name FROM substance ORDER BY id'):
-    col = np.zeros(x.size)
-    for start, end, blob in db.execute('SELECT f.featureStart, f.featureEnd, f.featureData FROM feature f '
-                                       'JOIN featureCombination c ON c.featureId = f.id WHERE c.substanceId = ?', (sid,)):
-        data = np.frombuffer(blob, dtype='>f8')
-        axis = start + np.arange(data.size) * (end - start) / data.size
-        m = (x >= start) & (x < end)
-        col[m] += np.interp(x[m], axis, data)
-    names.append(name); cols.append(col)
-w, _ = nnls(np.column_stack(cols), y)
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+from feature_matrix import feature_matrix
+names, A = feature_matrix(sys.argv[2], np.loadtxt(sys.argv[3]))
+w, _ = nnls(A, np.loadtxt(sys.argv[4]))
 for i in np.argsort(-w, kind='stable'):
     if w[i] / w.sum() >= 1e-6:
         print(names[i], '%.17g' % (w[i] / w.sum()))
@@ -250,7 +248,7 @@ TEST_F(SocketServiceTest, MixtureMatchIsTheNonNegativeFitOverTheStoredFeatures)
         TestSupport::writeNumbers(dir + "/x.txt", std::vector<double>(x.begin(), x.end()));
         TestSupport::writeNumbers(dir + "/y.txt", std::vector<double>(y.begin(), y.end()));
         bool ok = false;
-        const QStringList oracle = TestSupport::runPython(nnlsOracle, {featureDb(), dir + "/x.txt", dir + "/y.txt"}, &ok)
+        const QStringList oracle = TestSupport::runPython(nnlsOracle, {oracleDir(), featureDb(), dir + "/x.txt", dir + "/y.txt"}, &ok)
                                        .split('\n', Qt::SkipEmptyParts);
         ASSERT_TRUE(ok) << oracle.join('\n').toStdString();
         QStringList answered;

@@ -9,6 +9,8 @@ import random
 import sys
 import traceback
 
+# The source tree stays as it is: no compiled copies beside the module.
+sys.dont_write_bytecode = True
 spec = importlib.util.spec_from_loader("socketService", importlib.machinery.SourceFileLoader("socketService", sys.argv[1]))
 service = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(service)

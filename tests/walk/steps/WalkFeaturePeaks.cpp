@@ -108,27 +108,20 @@ print(('ok ' if tables == ['feature', 'featureCombination', 'substance'] and row
 // The service's answer recomputed: scipy's nnls of the searched spectrum over the stored features.
 // Substances stored with the same features cannot be told apart: their shares are compared summed.
 const char *const mixtureOracle = R"(
-import sqlite3, sys
+import sys
 import numpy as np
 from scipy.optimize import nnls
-db = sqlite3.connect(sys.argv[1])
-x = np.loadtxt(sys.argv[2]); y = np.loadtxt(sys.argv[3])
-names, cols = [], []
-for sid, name in db.execute('SELECT id, name FROM substance ORDER BY id'):
-    col = np.zeros(x.size)
-    for start, end, blob in db.execute('SELECT f.featureStart, f.featureEnd, f.featureData FROM feature f '
-                                       'JOIN featureCombination c ON c.featureId = f.id WHERE c.substanceId = ?', (sid,)):
-        data = np.frombuffer(blob, dtype='>f8')
-        axis = start + np.arange(data.size) * (end - start) / data.size
-        m = (x >= start) & (x < end)
-        col[m] += np.interp(x[m], axis, data)
-    names.append(name); cols.append(col)
-w, _ = nnls(np.column_stack(cols), y)
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+from feature_matrix import feature_matrix
+names, A = feature_matrix(sys.argv[2], np.loadtxt(sys.argv[3]))
+w, _ = nnls(A, np.loadtxt(sys.argv[4]))
+cols = list(A.T)
 group = {n: min(j for j in range(len(cols)) if np.array_equal(cols[j], cols[i])) for i, n in enumerate(names)}
 want, shown = {}, {}
 for i, n in enumerate(names):
     want[group[n]] = want.get(group[n], 0.0) + 100 * w[i] / w.sum()
-for n, v in zip(sys.argv[4].split('|'), map(float, sys.argv[5].split('|'))):
+for n, v in zip(sys.argv[5].split('|'), map(float, sys.argv[6].split('|'))):
     shown[group.get(n, -1)] = shown.get(group.get(n, -1), 0.0) + v
 want = {g: v for g, v in want.items() if v >= 1e-4}
 bad = set(want) != set(shown) or any(abs(want[g] - shown[g]) > 0.06 for g in want)
@@ -324,7 +317,7 @@ void walkFeaturePeaks(Walk::Driver &d)
             y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
         }
         s["check"] = d.pythonCheck("识别检测", mixtureOracle,
-                                   {dbFile, Walk::writeNumbers(d.file("mixture-x.txt"), x),
+                                   {Walk::sourceDir() + "/tests/identification", dbFile, Walk::writeNumbers(d.file("mixture-x.txt"), x),
                                     Walk::writeNumbers(d.file("mixture-y.txt"), y), names.join('|'), shares.join('|')});
     });
 
