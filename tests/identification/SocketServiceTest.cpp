@@ -409,6 +409,59 @@ TEST_F(SocketServiceTest, MalformedOversizedAndSlowRequestsAreRefusedAndTheServi
     EXPECT_EQ(AnalysisServiceFixture::loggedCount("pyexe started"), 1);
 }
 
+// A copy left running by an earlier run holds the port; it is a script, so the process runs the
+// interpreter: the supervisor still knows it as its own by the script it was handed, ends it, and
+// the new copy listens. Another program of the same name elsewhere is left alone.
+TEST_F(SocketServiceTest, AStaleCopyOfTheScriptIsEndedAndTheNewOneListens)
+{
+    const QString otherDir = TestSupport::makeTempDir("other") + "/PyService";
+    QDir().mkpath(otherDir);
+    ASSERT_TRUE(QFile::copy(TARVEX_SOCKET_SERVICE_PROGRAM, otherDir + "/socketService"));
+    QProcess stale, other;
+    stale.setWorkingDirectory(service->serviceDir);
+    stale.setProcessChannelMode(QProcess::MergedChannels);
+    stale.start(service->exePath, QStringList());
+    ASSERT_TRUE(stale.waitForStarted(TestSupport::waitCeilingMs));
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        stale.waitForReadyRead(50);
+        said += stale.readAll();
+        return said.contains(readyText) || stale.state() == QProcess::NotRunning;
+    })) << said.constData();
+    ASSERT_TRUE(said.contains(readyText)) << said.constData();
+    // The other one serves a port of its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_FEATURE_DB", otherDir + "/other.db");
+    environment.insert("TARVEX_ANALYSIS_PORT", QString::number(AnalysisServiceFixture::freePort()));
+    other.setProcessEnvironment(environment);
+    other.setWorkingDirectory(otherDir);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(otherDir + "/socketService", QStringList());
+    ASSERT_TRUE(other.waitForStarted(TestSupport::waitCeilingMs));
+    QByteArray otherSaid;
+    ASSERT_TRUE(waitFor([&] {
+        other.waitForReadyRead(50);
+        otherSaid += other.readAll();
+        return otherSaid.contains(readyText) || other.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(otherSaid.contains(readyText)) << otherSaid.constData();
+
+    QDir().mkpath(QFileInfo(PythonProcess::pidFilePath()).absolutePath());
+    QFile pidFile(PythonProcess::pidFilePath());
+    ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    pidFile.write(QByteArray::number(stale.processId()));
+    pidFile.close();
+
+    ASSERT_TRUE(service->startService()) << AnalysisServiceFixture::lines().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&stale] { return stale.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(stale.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(client()->plasticNIR({1, 2}), "500");
+    EXPECT_EQ(client()->serviceProcess()->state(), QProcess::Running);
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished(TestSupport::waitCeilingMs);
+}
+
 // Mutated requests through the service's own parser, in a loop of Python (libFuzzer cannot
 // drive Python code): every input gives a request of the protocol's shape or the parser's
 // refusal, never another exception.
