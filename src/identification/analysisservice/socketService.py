@@ -217,7 +217,7 @@ class FeatureSubstance:
     def __init__(self, substance_id, name):
         self.id = substance_id
         self.name = name
-        # (start shift, end shift, intensities as a numpy array)
+        # (start shift, end shift, intensities, their shifts), numpy arrays
         self.features = []
 
 
@@ -243,7 +243,7 @@ def read_substances(path, np):
         data = np.frombuffer(blob, dtype=">f8").astype(np.float64)
         if not (end > start) or not np.all(np.isfinite(data)):
             continue
-        entry.features.append((start, end, data))
+        entry.features.append((start, end, data, feature_axis(np, start, end, data.size)))
     return [substances[k] for k in sorted(substances)]
 
 
@@ -278,9 +278,11 @@ class Analyses:
 
     def __init__(self, feature_db, nir_library):
         import numpy
+        from scipy.linalg import qr
         from scipy.optimize import nnls
         from sklearn.svm import SVC
         self.np = numpy
+        self.qr = qr
         self.nnls = nnls
         self.svc = SVC
         self.feature_db = feature_db
@@ -306,23 +308,30 @@ class Analyses:
         key = (self._substances[0], x.tobytes())
         if self._matrix[0] == key:
             return self._matrix[1]
-        columns, kept = [], []
-        for s in substances:
-            column = np.zeros(x.size)
-            # A feature's samples stop before its end shift (the end is the next axis point).
-            for start, end, data in s.features:
+        features = [(j, f) for j, sub in enumerate(substances) for f in sub.features]
+        a = np.zeros((x.size, len(substances)))
+        # On an ascending axis (as spectrometers give it) a feature's stretch is one slice. A
+        # feature's samples stop before its end shift (the end is the next axis point).
+        if x.size < 2 or bool(np.all(x[1:] > x[:-1])):
+            starts = np.searchsorted(x, [f[0] for _, f in features], "left")
+            ends = np.searchsorted(x, [f[1] for _, f in features], "left")
+            for (j, (_, _, data, axis)), lo, hi in zip(features, starts, ends):
+                if hi > lo:
+                    a[lo:hi, j] += np.interp(x[lo:hi], axis, data)
+        else:
+            for j, (start, end, data, axis) in features:
                 inside = (x >= start) & (x < end)
                 if inside.any():
-                    column[inside] += np.interp(x[inside], feature_axis(np, start, end, data.size), data)
-            if np.any(column != 0):
-                columns.append(column)
-                kept.append(s)
-        if not columns:
+                    a[inside, j] += np.interp(x[inside], axis, data)
+        used = np.any(a != 0, axis=0)
+        kept = [sub for sub, u in zip(substances, used) if u]
+        columns = a[:, used] if kept else None
+        if columns is None:
             matrix = (kept, None, None)
         else:
             # min |A w - y| over w >= 0 is min |R w - Q'y| with A = QR: the fit is made on the
             # k x k triangle instead of the spectrum's length of rows.
-            q, r = np.linalg.qr(np.column_stack(columns))
+            q, r = self.qr(columns, mode="economic", check_finite=False)
             matrix = (kept, q, r)
         self._matrix = (key, matrix)
         return matrix
@@ -357,10 +366,10 @@ class Analyses:
 
     def _holds(self, xs, ys, feature):
         np = self.np
-        start, end, data = feature
+        start, end, data, axis = feature
         if start < xs[0] or end > xs[-1] or data.size < 2:
             return False
-        stretch = np.interp(feature_axis(np, start, end, data.size), xs, ys)
+        stretch = np.interp(axis, xs, ys)
         a = stretch - stretch.mean()
         b = data - data.mean()
         norm = math.sqrt(float(a @ a) * float(b @ b))
