@@ -34,6 +34,7 @@ import socketserver
 import sqlite3
 import sys
 import threading
+import time
 
 DEFAULT_PORT = 12345
 TERMINATOR = b"over"
@@ -424,10 +425,10 @@ def log(text):
 def read_request(connection, wait_seconds):
     """The bytes of one request up to its terminator; None when it does not come in time or
     the peer closes first; b"" when it grows past the cap."""
-    deadline = socket_time() + wait_seconds
+    deadline = time.monotonic() + wait_seconds
     buffer = bytearray()
     while True:
-        left = deadline - socket_time()
+        left = deadline - time.monotonic()
         if left <= 0:
             return None
         connection.settimeout(left)
@@ -444,11 +445,6 @@ def read_request(connection, wait_seconds):
             return bytes(buffer[:end])
         if len(buffer) > MAX_REQUEST_BYTES:
             return b""
-
-
-def socket_time():
-    import time
-    return time.monotonic()
 
 
 class ServiceHandler(socketserver.BaseRequestHandler):
