@@ -23,6 +23,9 @@ QVector<MixtureMatchEntry> mixture(const QString &reply)
 
 QVector<int> classificationIds(const QString &reply)
 {
+    // The service ends every id with ","; its failure answer "500" names no substance.
+    if (reply == QLatin1String("500"))
+        return {};
     QString text = reply;
     if (text.endsWith(','))
         text.chop(1);

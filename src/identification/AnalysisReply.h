@@ -14,6 +14,6 @@ namespace AnalysisReply {
 // "A,0.25,B,0.75," → (A, 0.25), (B, 0.75); pairs without a name are left out.
 QVector<MixtureMatchEntry> mixture(const QString &reply);
 // "3,17," → 3, 17: the decimal ids of a classification reply; fields that are
-// not a whole number from 0 to INT_MAX are left out.
+// not a whole number from 0 to INT_MAX are left out; the failure answer "500" gives none.
 QVector<int> classificationIds(const QString &reply);
 }

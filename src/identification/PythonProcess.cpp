@@ -1,6 +1,7 @@
 #include "PythonProcess.h"
 
 #include "AppPaths.h"
+#include "DbSQLiteHelper.h"
 #include "FixedWaits.h"
 #include "PyMixtureDBHelper.h"
 #include "ReplacementFile.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -92,13 +94,26 @@ void appendDoubles(QByteArray *out, const QVector<double> &values)
 
 // The executable a process of this user runs; empty when it is gone, a zombie
 // or someone else's.
-QString executableOf(qint64 pid)
+// Whether a process of this user runs the program: as its executable, or, for a script started
+// through its "#!" line, as the script its interpreter was handed.
+bool runsProgram(qint64 pid, const QString &program)
 {
     const QString proc = QString("/proc/%1").arg(pid);
     const QFileInfo info(proc);
-    if (!info.exists() || info.ownerId() != uint(::getuid()))
-        return QString();
-    return QFileInfo(proc + "/exe").symLinkTarget();
+    if (program.isEmpty() || !info.exists() || info.ownerId() != uint(::getuid()))
+        return false;
+    if (QFileInfo(proc + "/exe").symLinkTarget() == program)
+        return true;
+    QFile cmdline(proc + "/cmdline");
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    if (args.size() < 2 || args[1].isEmpty())
+        return false;
+    QString script = QString::fromLocal8Bit(args[1]);
+    if (QFileInfo(script).isRelative())
+        script = QFileInfo(proc + "/cwd").symLinkTarget() + "/" + script;
+    return QFileInfo(script).canonicalFilePath() == program;
 }
 
 } // namespace
@@ -189,6 +204,11 @@ void PythonProcess::startPyExe()
     closingOnPurpose = false;
     killStaleInstances(true);
     process->setWorkingDirectory(QFileInfo(exePath).absolutePath());
+    // The service reads the files the workbench writes: it is told where they are.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVEX_FEATURE_DB", PyMixtureDBHelper::featureDatabasePath());
+    environment.insert("TARVEX_NIR_LIBRARY", DbSQLiteHelper::filePathOf("speclibNIR.db"));
+    process->setProcessEnvironment(environment);
     process->start(exePath, QStringList(), QIODevice::ReadWrite);
 }
 
@@ -201,14 +221,14 @@ bool PythonProcess::killStaleInstances(bool kill)
     const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
     file.close();
     const QString ours = QFileInfo(exePath).canonicalFilePath();
-    if (!ok || pid <= 0 || ours.isEmpty() || executableOf(pid) != ours)
+    if (!ok || pid <= 0 || !runsProgram(pid, ours))
         return false;
     if (kill) {
         ::kill(pid_t(pid), SIGKILL);
         // The port is free only once the copy is gone.
         QElapsedTimer waited;
         waited.start();
-        while (executableOf(pid) == ours && waited.elapsed() < FixedWaits::ms(staleExitWaitMs))
+        while (runsProgram(pid, ours) && waited.elapsed() < FixedWaits::ms(staleExitWaitMs))
             QThread::msleep(5);
     }
     return true;

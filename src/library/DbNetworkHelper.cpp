@@ -483,7 +483,7 @@ void DbNetworkHelper::getSearchList()
     post(url("/api/getyunsearchlist"), form, SearchRecordListRequest, nullptr);
 }
 
-void DbNetworkHelper::requestSpectraList()
+bool DbNetworkHelper::requestSpectraList()
 {
     QVariantMap form;
     {
@@ -491,7 +491,9 @@ void DbNetworkHelper::requestSpectraList()
         form["model"] = model;
         form["serialnumber"] = serialNumber;
     }
-    post(url("/api/getspectralist"), form, SpectraListRequest, nullptr);
+    const bool answered = post(url("/api/getspectralist"), form, SpectraListRequest, nullptr) == 1;
+    m_spectraListFailed.store(!answered);
+    return answered;
 }
 
 QList<QVariantMap> DbNetworkHelper::getSpectraList()

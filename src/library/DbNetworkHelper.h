@@ -57,8 +57,11 @@ public:
     QString loginRefusal() const override;
     void categorySync();
     void getSearchList();
-    void requestSpectraList();
+    // False when the server gave no list (no answer, a refusal, a reply over the cap).
+    bool requestSpectraList();
     QList<QVariantMap> getSpectraList() override;
+    // The last spectra-list request gave no list: what getSpectraList returned is no answer.
+    bool spectraListFailed() const { return m_spectraListFailed.load(); }
     QList<int> getCategoryIds() override;
     QStringList getCategoryNames() override;
     // Empty text: the cached category ids; otherwise the cached spectra whose
@@ -148,4 +151,5 @@ private:
     std::atomic<bool> m_refreshing{false};
     // The reason of the last refused login (the login dialog shows it).
     QString m_loginRefusal;
+    std::atomic<bool> m_spectraListFailed{false};
 };

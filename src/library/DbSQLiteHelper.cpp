@@ -248,7 +248,7 @@ DbSQLiteHelper::DbSQLiteHelper(const QString &databaseName, QObject *parent)
     : QObject(parent),
       m_databaseName(databaseName),
       m_connectionName("connection_" + databaseName),
-      m_filePath(AppPaths::applicationDir() + "/" + databaseName),
+      m_filePath(filePathOf(databaseName)),
       m_creatorThread(QThread::currentThread()),
       m_serial(nextSerial.fetch_add(1)),
       m_fileLock(fileLock(m_filePath)),
@@ -786,6 +786,11 @@ bool DbSQLiteHelper::execUpdateSql(const QString &statement)
 bool DbSQLiteHelper::execUpdateSql(const QString &statement, const QVariantList &values)
 {
     return runStatement(statement, &values);
+}
+
+QString DbSQLiteHelper::filePathOf(const QString &databaseName)
+{
+    return AppPaths::applicationDir() + "/" + databaseName;
 }
 
 QByteArray DbSQLiteHelper::swapDoubleBytes(const QByteArray &bytes)

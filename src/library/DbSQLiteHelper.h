@@ -35,6 +35,8 @@ class DbSQLiteHelper : public QObject
     Q_OBJECT
 public:
     DbSQLiteHelper(const QString &databaseName, QObject *parent = nullptr);
+    // The file a library of this name is kept in (the application folder).
+    static QString filePathOf(const QString &databaseName);
     ~DbSQLiteHelper() override;
 
     QString connectionName() const { return m_connectionName; }

@@ -87,9 +87,12 @@ bool LibraryCategoryEdit::remove(int row)
     const int id = idAt(row);
     if (isPreset(id))
         return false;
-    // The spectra first: a category that is gone can no longer be found to move them from.
-    const bool moved =
-        m_library->execUpdateSql(QStringLiteral("update spectra set cateid = ? where cateid = ?"), QVariantList{-1, id});
+    // The spectra first: a category that is gone can no longer be found to move them from. Their
+    // stored category name follows, so that no search lists them under the deleted one.
+    const bool moved = m_library->execUpdateSql(
+        QStringLiteral("update spectra set cateid = ?, catename = coalesce((select name from category where id = ?), ?)"
+                       " where cateid = ?"),
+        QVariantList{-1, -1, QString::fromUtf8("未知"), id});
     const bool deleted = moved && m_library->deleteCategory(id);
     load(Order::OldestFirst);
     return deleted;

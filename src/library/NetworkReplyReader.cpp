@@ -230,6 +230,10 @@ QVariantMap NetworkReplyReader::cloudSearchMatch(const QJsonObject &e)
         {"peakintensity", "peakintensity", Doubles}};
     QVariantMap r;
     readFields(e, head, r);
+    // The server answers a correlation coefficient (0.9345), the panels show a percentage as
+    // the local searches give it (93.45): a score within ±1 is a coefficient.
+    if (r.contains("fcorr") && std::abs(r["fcorr"].toDouble()) <= 1.0)
+        r["fcorr"] = r["fcorr"].toDouble() * 100.0;
     if (!r["name"].toString().contains(QString::fromUtf8("未检出")))
         readFields(e, arrays, r);
     return r;

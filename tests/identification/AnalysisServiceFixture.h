@@ -11,19 +11,23 @@
 #include <QMutex>
 #include <QTcpServer>
 
-// A copy of the analysis service stand-in in <fresh program folder>/PyService,
-// on a port of its own, scripted through its control file; the log lines of
-// the supervisor and client collected.
+// A copy of an analysis service program (by default the stand-in, scripted through
+// its control file) in <fresh program folder>/PyService, on a port of its own; the
+// log lines of the supervisor and client collected.
 class AnalysisServiceFixture
 {
 public:
-    AnalysisServiceFixture()
+#ifdef TARVEX_ANALYSIS_SERVICE_PROGRAM
+    AnalysisServiceFixture() : AnalysisServiceFixture(TARVEX_ANALYSIS_SERVICE_PROGRAM, "analysis service stand-in") {}
+#endif
+    // program: the file copied in as PyService/socketService; readyText: what its log says once it listens.
+    AnalysisServiceFixture(const QString &program, const QString &readyText) : readyText(readyText)
     {
         appDir = LibraryTestSupport::freshApplicationDir();
         serviceDir = QDir(appDir).filePath("PyService");
         QDir().mkpath(serviceDir);
         exePath = QDir(serviceDir).filePath("socketService");
-        QFile::copy(TARVEX_ANALYSIS_SERVICE_PROGRAM, exePath);
+        QFile::copy(program, exePath);
         controlPath = QDir(appDir).filePath("service-control.json");
         requestLogPath = QDir(appDir).filePath("requests.log");
         port = freePort();
@@ -71,7 +75,7 @@ public:
     bool startService()
     {
         PythonProcess::getInstance()->setPyExePath(exePath);
-        return TestSupport::waitFor([] { return logged("analysis service stand-in"); });
+        return TestSupport::waitFor([this] { return logged(readyText); });
     }
 
     static quint16 freePort()
@@ -108,6 +112,7 @@ public:
         return n;
     }
 
+    QString readyText;
     QString appDir, serviceDir, exePath, controlPath, requestLogPath;
     quint16 port = 0;
 

@@ -29,10 +29,13 @@ FeaturePeak storedFeature(double start, double end, const QVector<double> &data,
     return f;
 }
 
-FeaturePeak newFeature(const QVector<double> &data)
+// A new feature over the shifts start … end (by default a range that holds every stored one).
+FeaturePeak newFeature(const QVector<double> &data, double start = 0.0, double end = 5000.0)
 {
     FeaturePeak f;
     f.data = data;
+    f.startShift = start;
+    f.endShift = end;
     return f;
 }
 
@@ -260,8 +263,8 @@ TEST_F(FeatureCheckTest, OneStoredFeatureUnderTwoNewOnes)
 {
     ASSERT_TRUE(FeatureDatabase::create(appDir, FeatureDatabase::featureRow(7, 900, 930, FeatureDatabase::bell(25))));
     FeaturePeaksCheckThread check;
-    check.setData({newFeature(FeatureDatabase::bell(10)), newFeature(FeatureDatabase::edges(10)),
-                   newFeature(FeatureDatabase::bell(40, 3.0))},
+    check.setData({newFeature(FeatureDatabase::bell(10), 905, 925), newFeature(FeatureDatabase::edges(10), 905, 925),
+                   newFeature(FeatureDatabase::bell(40, 3.0), 880, 901)},
                   {});
     // The default reader: the process-wide database, on the check's own connection.
     check.start();
@@ -269,6 +272,58 @@ TEST_F(FeatureCheckTest, OneStoredFeatureUnderTwoNewOnes)
     EXPECT_EQ(check.similarFeatures.keys(), (QList<int>{0, 2}));
     EXPECT_EQ(check.similarFeatures.value(0).value(0).id, 7);
     EXPECT_EQ(check.similarFeatures.value(2).value(0).id, 7);
+}
+
+// Stored features of one shape at eight places, new ones of that shape at twelve: each new
+// feature is offered only the stored ones over its own shifts, never all eight.
+TEST_F(FeatureCheckTest, OnlyStoredFeaturesOverlappingTheNewOneAreOffered)
+{
+    QString rows;
+    for (int id = 1; id <= 8; ++id)
+        rows += FeatureDatabase::featureRow(id, 200.0 * id, 200.0 * id + 30.0, FeatureDatabase::bell(30));
+    ASSERT_TRUE(FeatureDatabase::create(appDir, rows));
+    struct Case
+    {
+        double start, end;
+        QList<int> offered;
+    };
+    const Case cases[] = {
+        {200, 230, {1}},      {210, 240, {1}},       {230, 260, {}},     {390, 420, {2}},  {590, 810, {3, 4}},
+        {1000, 1030, {5}},    {1029, 1031, {5}},     {1100, 1150, {}},   {1610, 1620, {8}}, {1630, 1700, {}},
+        {150, 200, {}},       {190, 1700, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    QVector<FeaturePeak> fresh;
+    for (const Case &c : cases)
+        fresh << newFeature(FeatureDatabase::bell(15), c.start, c.end);
+    FeaturePeaksCheckThread check;
+    check.setData(fresh, {});
+    runCheck(check);
+    for (int j = 0; j < fresh.size(); ++j) {
+        SCOPED_TRACE(QString("new feature %1 … %2").arg(cases[j].start).arg(cases[j].end).toStdString());
+        QList<int> offered;
+        for (const FeaturePeak &f : check.similarFeatures.value(j))
+            offered << f.id;
+        EXPECT_EQ(offered, cases[j].offered);
+        EXPECT_EQ(check.similarFeatures.contains(j), !cases[j].offered.isEmpty());
+    }
+}
+
+TEST(FeatureSimilarity, ShiftRangesOverlap)
+{
+    const struct
+    {
+        double t0, t1, u0, u1;
+        bool overlap;
+    } cases[] = {
+        {100, 110, 105, 120, true}, {100, 110, 110, 120, false}, {100, 110, 111, 120, false},
+        {100, 200, 120, 130, true}, {110, 100, 105, 120, true},  {100, 100, 90, 110, false},
+    };
+    for (const auto &c : cases) {
+        FeaturePeak t = newFeature({1}, c.t0, c.t1);
+        FeaturePeak u = storedFeature(c.u0, c.u1, {1});
+        EXPECT_EQ(FeaturePeaksCheckThread::shiftRangesOverlap(t, u), c.overlap) << c.t0 << " " << c.t1 << " " << c.u0;
+        EXPECT_EQ(FeaturePeaksCheckThread::shiftRangesOverlap(u, t), c.overlap);
+    }
 }
 
 TEST_F(FeatureCheckTest, DestroyingARunningCheckStopsItBetweenPages)

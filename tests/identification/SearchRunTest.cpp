@@ -221,6 +221,24 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
     // The panel is gone: the next answer reaches no view and nothing breaks.
     client.cloudSearch(client.buildSearchRequest());
     EXPECT_EQ(server.requestsTo("/api/yunsearch").size(), 2);
+
+    // A correlation coefficient is shown as the percentage it is: 0.9345 is 93.45 %, and -0.5 is -50 %.
+    const struct
+    {
+        double corrcoef;
+        const char *shown;
+    } scores[] = {{0.9345, "93.45%"}, {1.0, "100%"}, {0.05, "5%"}, {-0.5, "-50%"}, {88.5, "88.5%"}};
+    for (const auto &c : scores) {
+        SCOPED_TRACE(c.corrcoef);
+        server.answer("/api/yunsearch",
+                      QJsonObject{{"resultCode", 1},
+                                  {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", c.corrcoef}}}}});
+        SearchResultWidget panel(host, 0);
+        panel.registerForCloudSearch();
+        panel.findChild<QLineEdit *>("thresholdEdit")->setText("-100");
+        client.cloudSearch(client.buildSearchRequest());
+        EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("乙醇 ") + c.shown);
+    }
 }
 
 // The HQI search keeps the library's matrix while the library hands out the same

@@ -170,6 +170,10 @@ TEST_F(CategoryEditorTest, DeletingAUserCategoryMovesItsSpectraToUnknown)
     EXPECT_EQ(prompter.prompts[0].text, categoryText("删除类别后，此类别中的数据将归入“未知”类别，是否继续？"));
     EXPECT_EQ(cli("select group_concat(cateid, ',') from (select cateid from spectra order by id);"), "-1,-1,-1,3");
     EXPECT_EQ(cli("select count(*) from category where id = 7;"), "0");
+    // No spectrum keeps the deleted category's name: the moved ones are named as "未知" is.
+    EXPECT_EQ(cli("select group_concat(catename, ',') from (select catename from spectra order by id);"),
+              categoryText("未知") + "," + categoryText("未知") + "," + categoryText("未知") + ",stored-3");
+    EXPECT_EQ(cli("select name from category where id = -1;"), categoryText("未知"));
     // Listed again oldest first, "未知" holding the moved spectra.
     QStringList ascending = presetsNewestFirst;
     std::reverse(ascending.begin(), ascending.end());

@@ -128,7 +128,11 @@ TEST_F(NetworkTest, CloudSearchShowsTheBestMatchOnTheGuiThread)
     EXPECT_EQ(view.steps, QStringList({"tick", "first algorithm", "show", "untick"}));
     ASSERT_EQ(view.shown.size(), 1);
     ASSERT_EQ(view.shown[0].size(), 1);
-    EXPECT_EQ(view.shown[0][0], QVariantMap({{"name", "benzene"}, {"fcorr", 0.93}, {"purity", 100}}));
+    // The coefficient 0.93 becomes the percentage 93.
+    EXPECT_EQ(view.shown[0][0].keys(), QStringList({"fcorr", "name", "purity"}));
+    EXPECT_EQ(view.shown[0][0]["name"], "benzene");
+    EXPECT_NEAR(view.shown[0][0]["fcorr"].toDouble(), 93.0, 1e-9);
+    EXPECT_EQ(view.shown[0][0]["purity"], 100);
     const QList<QVariantMap> results = c.cloudSearchResults();
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(toDoubles(results[0]["peakrshitidx"].toByteArray()), QVector<double>({6.0}));

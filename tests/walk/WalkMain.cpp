@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QSettings>
 
 #include <cstdio>
@@ -124,6 +126,15 @@ int orchestrate(int argc, char *argv[])
     env.insert("XDG_RUNTIME_DIR", home + "/runtime");
     env.insert("TARVEX_APP_DIR", home + "/app");
     env.insert("TARVEX_SIM_DEVICES", Walk::sourceDir() + "/resources/sim/default.json");
+    // The analysis service the program ships, in the walk's program folder, on a port of the
+    // walk's own: another walk or program on the machine may hold the usual one.
+    QDir().mkpath(home + "/app/PyService");
+    QFile::copy(QCoreApplication::applicationDirPath() + "/PyService/socketService", home + "/app/PyService/socketService");
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        env.insert("TARVEX_ANALYSIS_PORT", QString::number(probe.serverPort()));
+    }
 
     Checks checks;
     QJsonArray sessions;

@@ -2,6 +2,7 @@
 
 #include "PyMixtureDBHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,13 @@ bool FeaturePeaksCheckThread::isSimilar(const FeaturePeak &t, const FeaturePeak 
     return featureSimilarity(t, u) > similarityThreshold;
 }
 
+bool FeaturePeaksCheckThread::shiftRangesOverlap(const FeaturePeak &t, const FeaturePeak &u)
+{
+    const double from = std::max(std::min(t.startShift, t.endShift), std::min(u.startShift, u.endShift));
+    const double to = std::min(std::max(t.startShift, t.endShift), std::max(u.startShift, u.endShift));
+    return from < to;
+}
+
 void FeaturePeaksCheckThread::run()
 {
     similarFeatures.clear();
@@ -87,7 +95,7 @@ void FeaturePeaksCheckThread::run()
     while (!stored.isEmpty()) {
         for (const FeaturePeak &u : stored)
             for (int j = 0; j < features.size(); ++j)
-                if (isSimilar(features[j], u))
+                if (shiftRangesOverlap(features[j], u) && isSimilar(features[j], u))
                     similarFeatures[j].append(u);
         // The owner may be going away: stop between pages.
         if (isInterruptionRequested())

@@ -38,6 +38,9 @@ public:
     static double featureSimilarity(const FeaturePeak &t, const FeaturePeak &u);
     // featureSimilarity above the threshold; NaN never is.
     static bool isSimilar(const FeaturePeak &t, const FeaturePeak &u);
+    // The two features' shift ranges share more than a point: only such a stored feature can be
+    // the same feature as a new one, however alike their shapes.
+    static bool shiftRangesOverlap(const FeaturePeak &t, const FeaturePeak &u);
 
     // Index of a new feature -> the stored features similar to it, in the order found; features
     // without a match have no entry.

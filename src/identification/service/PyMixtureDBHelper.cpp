@@ -31,10 +31,15 @@ void PyMixtureDBHelper::resetInstance()
     theInstance = nullptr;
 }
 
+QString PyMixtureDBHelper::featureDatabasePath()
+{
+    return QDir(AppPaths::applicationDir()).filePath("PyService/db/speclib-feature-mix.db");
+}
+
 PyMixtureDBHelper::PyMixtureDBHelper()
 {
     database = QSqlDatabase::addDatabase("QSQLITE", connectionName);
-    databasePath = QDir(AppPaths::applicationDir()).filePath("PyService/db/speclib-feature-mix.db");
+    databasePath = featureDatabasePath();
     if (QFileInfo(databasePath).isFile()) {
         database.setDatabaseName(databasePath);
         opened = database.open();

@@ -44,6 +44,8 @@ public:
     bool opened = false;
 
     QString path() const { return databasePath; }
+    // Where the workbench and the analysis service keep the mixture feature database.
+    static QString featureDatabasePath();
 
     QList<FeaturePeak> getFeaturePeaks(int pageSize, int page);
     // The next page by key: up to pageSize features with an id above afterId, ascending by id

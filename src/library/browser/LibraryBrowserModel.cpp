@@ -135,6 +135,13 @@ void LibraryBrowserModel::search(const Query &query)
     records = searchLocal(lib, query);
 }
 
+bool LibraryBrowserModel::takeListFailure()
+{
+    const bool failed = m_listFailed;
+    m_listFailed = false;
+    return failed;
+}
+
 QList<QVariantMap> LibraryBrowserModel::searchLocal(DbManager *library, const Query &query) const
 {
     if (query.text.isEmpty() && query.categoryIndex <= 0)
@@ -170,8 +177,14 @@ QList<QVariantMap> LibraryBrowserModel::searchLocal(DbManager *library, const Qu
 QList<QVariantMap> LibraryBrowserModel::searchCloudSpectra(DbManager *library, const Query &query)
 {
     if (query.text.isEmpty() && query.categoryIndex <= 0) {
+        const QList<QVariantMap> fresh = library->getAllSpectra();
+        DbNetworkHelper *client = library->networkClient();
+        if (client && client->spectraListFailed()) {
+            m_listFailed = true;
+            return records;
+        }
         downloadedIds.clear();
-        return library->getAllSpectra();
+        return fresh;
     }
     if (!query.text.isEmpty())
         return library->query(query.text);

@@ -60,8 +60,11 @@ public:
     int view() const { return m_view; }
     void setView(int view) { m_view = view == DetectionView ? DetectionView : StandardView; }
 
-    // Reloads the shown list from the library by the form.
+    // Reloads the shown list from the library by the form. A network list that does not come
+    // leaves the shown list as it was and is reported once by takeListFailure.
     void search(const Query &query);
+    // The last search's network list failed; cleared by the call.
+    bool takeListFailure();
     // "所有类别" is not among them: the library's category names in its order.
     QStringList categoryNames() const;
     // The network client's working list of spectra, as it hands it over.
@@ -106,6 +109,7 @@ public:
     QList<int> downloadedRecordIds;
 
 private:
+    bool m_listFailed = false;
     QList<QVariantMap> searchLocal(DbManager *library, const Query &query) const;
     QList<QVariantMap> searchCloudSpectra(DbManager *library, const Query &query);
     void searchCloudRecords(DbManager *library, const QString &text);

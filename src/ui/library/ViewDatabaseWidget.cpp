@@ -212,6 +212,28 @@ void ViewDatabaseWidget::search()
         m_model.search(query);
     }
     refreshTable();
+    if (m_model.takeListFailure())
+        Prompter::instance()->warning(m_host.dialogParent(), tr("警告"), tr("获取云端数据库列表失败，列表保留上次的内容"),
+                                      QMessageBox::Ok);
+}
+
+void ViewDatabaseWidget::networkLibraryOpened()
+{
+    // Opened from this page's own type box: it shows the network library already.
+    if (typeBox->currentIndex() == 1)
+        return;
+    const QSignalBlocker quiet(typeBox);
+    typeBox->setCurrentIndex(1);
+    showNetworkLibrary();
+}
+
+void ViewDatabaseWidget::showNetworkLibrary()
+{
+    m_model.clearLists();
+    m_host.showLibraryType(tr("云端检测"), tr("加入云数据库"), QStringLiteral(":/kelvora/image/yun.png"));
+    m_host.prepareSearchPanelForCloud();
+    search();
+    loadCategories();
 }
 
 void ViewDatabaseWidget::refreshTable()
@@ -246,11 +268,7 @@ void ViewDatabaseWidget::dbTypeChanged(int index)
 {
     if (index == 1) {
         if (m_host.loginNetworkDB() == 1) {
-            m_model.clearLists();
-            m_host.showLibraryType(tr("云端检测"), tr("加入云数据库"), QStringLiteral(":/kelvora/image/yun.png"));
-            m_host.prepareSearchPanelForCloud();
-            search();
-            loadCategories();
+            showNetworkLibrary();
             return;
         }
         syncButton->hide();

@@ -92,6 +92,9 @@ public Q_SLOTS:
     void downloadSpec();
     void showToolTip(QModelIndex index);
     void dbTypeChanged(int index);
+    // A login made elsewhere (the library menu) switched the library to the network one: the
+    // page, the detection and the add command show it from now on.
+    void networkLibraryOpened();
     void viewTypeChanged(int index);
     void synNetworkDb();
     void synNetworkDbTermination();
@@ -105,6 +108,7 @@ public Q_SLOTS:
     void replyFinish(QNetworkReply *reply);
 
 private:
+    void showNetworkLibrary();
     void initUi();
     void setBusy(bool on);
     // Empties the plot for the browser's curves; false when there is nothing to draw with.

@@ -434,7 +434,12 @@ int MainWindow::loginNetworkDB()
     if (!loginDialog)
         loginDialog = new LoginDialog(*this, nullptr);
     loginDialog->beforeShow();
-    return loginDialog->exec();
+    const int result = loginDialog->exec();
+    // A login from the library menu switches the library as well: the browser and the commands
+    // say so at once.
+    if (result == 1 && viewDatabaseWidget)
+        viewDatabaseWidget->networkLibraryOpened();
+    return result;
 }
 
 void MainWindow::showTip(const QString &text, int ms)

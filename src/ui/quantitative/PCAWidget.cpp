@@ -10,6 +10,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -116,6 +117,26 @@ PCAWidget::PCAWidget(RecordPageHost *host, QWidget *parent)
 
 PCAWidget::~PCAWidget() = default;
 
+void PCAWidget::restoreSpectrumPlot()
+{
+    if (!drawnPlot)
+        return;
+    drawnPlot->xAxis->setLabel(spectrumXTitle);
+    drawnPlot->yAxis->setLabel(spectrumYTitle);
+    drawnPlot->xAxis->setRange(spectrumRange[0], spectrumRange[1]);
+    drawnPlot->yAxis->setRange(spectrumRange[2], spectrumRange[3]);
+    drawnPlot->replot();
+    drawnPlot = nullptr;
+}
+
+void PCAWidget::hideEvent(QHideEvent *event)
+{
+    // Another page chosen (not the window minimised): the spectrum plot is the spectra's again.
+    if (!event->spontaneous())
+        restoreSpectrumPlot();
+    QWidget::hideEvent(event);
+}
+
 void PCAWidget::run()
 {
     if (!host)
@@ -169,6 +190,29 @@ void PCAWidget::plotPoints(const QVector<double> &x, const QVector<double> &y, i
     QCustomPlot *plot = host->currentPlot();
     if (!plot)
         return;
+    if (drawnPlot != plot) {
+        restoreSpectrumPlot();
+        drawnPlot = plot;
+        spectrumXTitle = plot->xAxis->label();
+        spectrumYTitle = plot->yAxis->label();
+        spectrumRange[0] = plot->xAxis->range().lower;
+        spectrumRange[1] = plot->xAxis->range().upper;
+        spectrumRange[2] = plot->yAxis->range().lower;
+        spectrumRange[3] = plot->yAxis->range().upper;
+    }
+    // The points in view, with a margin that keeps the outermost ones off the axes.
+    const auto span = [](const QVector<double> &v) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (double d : v)
+            if (std::isfinite(d))
+                lo = std::min(lo, d), hi = std::max(hi, d);
+        if (!(lo <= hi))
+            return QCPRange(-1, 1);
+        const double margin = hi > lo ? (hi - lo) * 0.1 : std::max(std::abs(lo) * 0.1, 1.0);
+        return QCPRange(lo - margin, hi + margin);
+    };
+    plot->xAxis->setRange(span(x));
+    plot->yAxis->setRange(span(y));
     // The axis titles first: they take room from the axis rect, and the labels' offsets are
     // pixels of the plot as it is shown.
     plot->xAxis->setLabel(xLabel);

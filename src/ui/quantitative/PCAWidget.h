@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -7,6 +8,8 @@
 #include <memory>
 
 class QComboBox;
+class QCustomPlot;
+class QHideEvent;
 class QPushButton;
 class RecordPageHost;
 struct PcaResult;
@@ -24,6 +27,9 @@ public:
 
     // The analysis of the last run; null before the first.
     const PcaResult *result() const { return pcaResult.get(); }
+    // The spectrum plot drawn on gets back the axis titles and ranges it had before the first
+    // scatter; done when the page is left.
+    void restoreSpectrumPlot();
 
 public Q_SLOTS:
     // Analyses the records (nothing with fewer than two), keeps the result and draws the scores
@@ -34,12 +40,15 @@ public Q_SLOTS:
     // The loadings of the two chosen components, one numbered point per spectral point.
     void loadingPlot();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     // Draws component second against component first (0-based) of the columns (scores or
     // loadings); a component the result does not hold draws nothing and says so.
     bool plotComponents(bool scores, int first, int second, int labelOffset, bool logPoints);
     // The one scatter graph with a numbered label per point, placed labelOffset pixels right
-    // of it; the axis ranges stay as they are.
+    // of it; the axes are set to hold every point.
     void plotPoints(const QVector<double> &x, const QVector<double> &y, int labelOffset, const QString &xLabel,
                     const QString &yLabel, bool logPoints);
 
@@ -52,4 +61,8 @@ private:
     QPushButton *scorePlotButton = nullptr;   // "绘图" of "得分矩阵"
     QPushButton *loadingPlotButton = nullptr; // "绘图" of "载荷矩阵"
     std::unique_ptr<PcaResult> pcaResult;
+    // The spectrum plot the scatter is on, and its axes as they were before.
+    QPointer<QCustomPlot> drawnPlot;
+    QString spectrumXTitle, spectrumYTitle;
+    double spectrumRange[4] = {0, 0, 0, 0};
 };

@@ -300,7 +300,8 @@ TEST_F(FeatureEntryTest, StoresNewFeaturesAndLinksConfirmedOnes)
     stored17.startShift = found[1].startShift;
     stored17.endShift = found[1].endShift;
     stored17.data = twice;
-    const bool firstAlsoSimilar = FeaturePeaksCheckThread::isSimilar(found[0], stored17);
+    const bool firstAlsoSimilar = FeaturePeaksCheckThread::shiftRangesOverlap(found[0], stored17) &&
+                                  FeaturePeaksCheckThread::isSimilar(found[0], stored17);
 
     open(y);
     dialog->nameEdit->setText(QString::fromUtf8("苯"));
@@ -336,7 +337,8 @@ TEST_F(FeatureEntryTest, ClosingTheConfirmationCancelsTheStore)
     const QVector<double> y = entrySpectrum({700, 1200});
     const QVector<FeaturePeak> found = FeaturePeakFinder::findFeaturePeaks(entryAxis(), y);
     ASSERT_EQ(found.size(), 2);
-    ASSERT_TRUE(FeatureDatabase::create(appDir, FeatureDatabase::featureRow(5, 0, 10, found[0].data)));
+    ASSERT_TRUE(FeatureDatabase::create(
+        appDir, FeatureDatabase::featureRow(5, found[0].startShift, found[0].endShift, found[0].data)));
     open(y);
     dialog->nameEdit->setText("A");
     answerConfirmations([](RepeatFeatureConfirmDialog *, const QString &) { return nullptr; });

@@ -305,6 +305,77 @@ TEST_F(ViewDatabaseWidgetTest, ARefusedOrCancelledLoginReturnsToTheLocalLibrary)
     }
 }
 
+// The library menu's login (the window's loginNetworkDB) switches the library: the page, the
+// detection and the add command say "cloud" from that moment, not after the type box is touched.
+TEST_F(ViewDatabaseWidgetTest, ALoginFromTheMenuShowsTheNetworkLibraryAtOnce)
+{
+    server.setLibrary(QJsonObject{{"spectra", 2}, {"records", 0}, {"points", 8}, {"seed", 5}});
+    answerLogin(QJsonArray{QJsonObject{{"id", 1}, {"name", "one"}}});
+    loginWith(server.address());
+    ASSERT_EQ(host.login(), 1);
+    ASSERT_EQ(library->mode(), 2);
+    host.calls.clear();
+    page->networkLibraryOpened();
+    EXPECT_EQ(page->typeBox->currentText(), "云端 数据库");
+    EXPECT_EQ(host.calls, (QStringList{"actions 云端检测 加入云数据库 icon :/kelvora/image/yun.png",
+                                       "search panel: auto detect, algorithm 0"}));
+    EXPECT_EQ(column(0), (QStringList{"gen-5-0", "gen-5-1"}));
+    EXPECT_EQ(items(page->categoryBox), (QStringList{"所有类别", "one"}));
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // Told again while the page shows the network library already: nothing more happens.
+    host.calls.clear();
+    page->networkLibraryOpened();
+    EXPECT_TRUE(host.calls.isEmpty());
+    // And back to the local library from the page as before.
+    page->typeBox->setCurrentIndex(0);
+    EXPECT_EQ(library->mode(), 1);
+    EXPECT_EQ(host.calls.value(0), "actions 识别检测 加入数据库 icon ");
+}
+
+// A network list that does not come (refused, cut off, over the reply cap) is told in one
+// message, and the table keeps the rows of the last list that came.
+TEST_F(ViewDatabaseWidgetTest, AFailedNetworkListIsToldOnceAndTheTableKeepsItsRows)
+{
+    server.setLibrary(QJsonObject{{"spectra", 3}, {"records", 0}, {"points", 8}, {"seed", 2}});
+    goToCloud();
+    const QStringList rows{"gen-2-0", "gen-2-1", "gen-2-2"};
+    ASSERT_EQ(column(0), rows);
+    ASSERT_TRUE(prompter.prompts.isEmpty());
+    const struct
+    {
+        const char *name;
+        QJsonArray answers;
+        int capBytes;
+    } cases[] = {
+        {"refused", QJsonArray{QJsonObject{{"json", QJsonObject{{"resultCode", 0}, {"resultMsg", "no"}}}}}, 0},
+        {"connection closed", QJsonArray{QJsonObject{{"close", true}}}, 0},
+        {"not JSON", QJsonArray{QJsonObject{{"raw", "<html>"}}}, 0},
+        {"over the reply cap",
+         QJsonArray{QJsonObject{{"json", QJsonObject{{"resultCode", 1},
+                                                    {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", QString(4000, 'x')}}}}}}}},
+         1000},
+    };
+    const int cap = ConfigManager::getInstance()->getNetworkReplyMaxBytes();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.prompts.clear();
+        server.answerSequence("/api/getspectralist", c.answers);
+        if (c.capBytes)
+            ConfigManager::getInstance()->setNetworkReplyMaxBytes(c.capBytes);
+        page->search();
+        ConfigManager::getInstance()->setNetworkReplyMaxBytes(cap);
+        EXPECT_EQ(column(0), rows);
+        EXPECT_EQ(prompter.texts(), QStringList{"获取云端数据库列表失败，列表保留上次的内容"});
+    }
+    // A list that comes again replaces the rows, without a message.
+    prompter.prompts.clear();
+    server.answer("/api/getspectralist",
+                  QJsonObject{{"resultCode", 1}, {"data", QJsonArray{QJsonObject{{"id", 9}, {"name", "fresh"}, {"cateid", 1}}}}});
+    page->search();
+    EXPECT_EQ(column(0), QStringList{"fresh"});
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+}
+
 TEST_F(ViewDatabaseWidgetTest, DoubleClickingACloudRowDownloadsItOnce)
 {
     server.setLibrary(QJsonObject{{"spectra", 3}, {"records", 0}, {"points", 8}, {"seed", 2}});

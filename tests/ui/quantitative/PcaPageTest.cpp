@@ -201,9 +201,12 @@ TEST_F(PcaPageTest, TwoRecordsLieOppositeOnTheFirstComponent)
     EXPECT_NEAR(page->result()->scores(1, 1), 0.0, 1e-12);
     expectDrawn(columns(true, 0, 1), 20, "PC 1", "PC 2");
     EXPECT_TRUE(plotButtonsEnabled());
-    // The axis ranges are the operator's.
-    EXPECT_EQ(host->plot.xAxis->range(), QCPRange(-10, 10));
-    EXPECT_EQ(host->plot.yAxis->range(), QCPRange(-1, 1));
+    // The points in view: the axes span them with a tenth of their spread on each side (the
+    // second component is zero for both, so its axis takes ±1 around them).
+    EXPECT_NEAR(host->plot.xAxis->range().lower, -3.0, 1e-9);
+    EXPECT_NEAR(host->plot.xAxis->range().upper, 3.0, 1e-9);
+    EXPECT_NEAR(host->plot.yAxis->range().lower, -1.0, 1e-9);
+    EXPECT_NEAR(host->plot.yAxis->range().upper, 1.0, 1e-9);
     EXPECT_EQ(host->itemResets, 1);
 }
 
@@ -395,23 +398,61 @@ TEST_F(PcaPageTest, AnalysesTheShownKindOfSpectrum)
 
 // Points millions of pixels outside a narrow axis range are labelled at the nearest pixel the
 // conversion holds, not by an overflowing one.
-TEST_F(PcaPageTest, PointsFarOutsideTheAxisRangeAreStillLabelled)
+TEST_F(PcaPageTest, PointsFarOutsideTheAxisRangeAreBroughtIntoView)
 {
     addSpectrum({1, 2, 3, 4});
     addSpectrum({4, 6, 3, 4});
+    addSpectrum({0, 9, 1, 7});
     host->plot.xAxis->setRange(0, 1e-12);
     host->plot.yAxis->setRange(0, 1e-12);
     CategoryLog log("tarvex.quantitative.pca", true);
     click("runButton");
-    ASSERT_EQ(labels().size(), 2);
+    ASSERT_EQ(labels().size(), 3);
+    const QList<Point> points = columns(true, 0, 1);
+    for (const Point &p : points) {
+        EXPECT_TRUE(host->plot.xAxis->range().contains(p.x)) << p.x;
+        EXPECT_TRUE(host->plot.yAxis->range().contains(p.y)) << p.y;
+    }
     for (QCPItemText *label : labels())
         EXPECT_TRUE(std::isfinite(label->position->coords().x()));
+    // Every point's pixels lie inside the axis rect.
+    const QRect rect = host->plot.axisRect()->rect();
     const QStringList lines = log.lines();
-    ASSERT_EQ(lines.size(), 2);
-    // The record at −2.5 lies left of the range, the one at +2.5 right of it, both far beyond int.
-    const int left = page->result()->scores(0, 0) < 0 ? 0 : 1;
-    EXPECT_TRUE(lines[left].startsWith(QString("%1- X:%2,").arg(left).arg(std::numeric_limits<int>::min() + 1)))
-        << lines[left].toStdString();
-    EXPECT_TRUE(lines[1 - left].startsWith(QString("%1- X:%2,").arg(1 - left).arg(std::numeric_limits<int>::max())))
-        << lines[1 - left].toStdString();
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &line : lines) {
+        const int px = line.section("X:", 1).section(',', 0, 0).toInt();
+        const int py = line.section("Y:", 1).trimmed().toInt();
+        EXPECT_TRUE(px >= rect.left() && px <= rect.right()) << line.toStdString();
+        EXPECT_TRUE(py >= rect.top() && py <= rect.bottom()) << line.toStdString();
+    }
+}
+
+// Leaving the page gives the spectrum plot back its own axis titles and ranges; drawing again
+// afterwards saves them anew.
+TEST_F(PcaPageTest, LeavingThePageRestoresTheSpectrumAxes)
+{
+    addSpectrum({1, 2, 3, 4});
+    addSpectrum({4, 6, 3, 4});
+    host->plot.xAxis->setLabel("Raman Shift(cm-1)");
+    host->plot.yAxis->setLabel("Intensity");
+    host->plot.xAxis->setRange(200, 3000);
+    host->plot.yAxis->setRange(-1000, 60000);
+    page->show();
+    click("runButton");
+    click("scorePlotButton");
+    ASSERT_EQ(host->plot.xAxis->label(), QString("PC 1"));
+    page->hide();
+    EXPECT_EQ(host->plot.xAxis->label(), QString("Raman Shift(cm-1)"));
+    EXPECT_EQ(host->plot.yAxis->label(), QString("Intensity"));
+    EXPECT_EQ(host->plot.xAxis->range(), QCPRange(200, 3000));
+    EXPECT_EQ(host->plot.yAxis->range(), QCPRange(-1000, 60000));
+    // Hidden again with nothing drawn: nothing changes.
+    host->plot.xAxis->setLabel("Wavelength(nm)");
+    page->show();
+    page->hide();
+    EXPECT_EQ(host->plot.xAxis->label(), QString("Wavelength(nm)"));
+    page->show();
+    click("loadingPlotButton");
+    page->restoreSpectrumPlot();
+    EXPECT_EQ(host->plot.xAxis->label(), QString("Wavelength(nm)"));
 }

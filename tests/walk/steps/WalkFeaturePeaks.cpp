@@ -5,13 +5,14 @@
 
 #include "AddToPyMixtureDBDialog.h"
 #include "AppPaths.h"
+#include "Baselines.h"
+#include "CollectSettingWidget.h"
+#include "DbManager.h"
+#include "../WalkLibrary.h"
 #include "PyMixtureDBHelper.h"
 #include "RepeatFeatureConfirmDialog.h"
 #include "SearchResultWidget.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -95,30 +96,37 @@ private:
     std::function<int(QDialog *)> drive;
 };
 
-// The feature database as the analysis service ships it: three empty tables.
-bool createFeatureDatabase(const QString &file, QString *error)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "walk-feature-db");
-        db.setDatabaseName(file);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const char *statement :
-             {"CREATE TABLE substance (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)",
-              "CREATE TABLE feature (id INTEGER PRIMARY KEY AUTOINCREMENT, laserLevel INTEGER, laserWave INTEGER,"
-              " intgrTime INTEGER, featureStart REAL, featureEnd REAL, featureData BLOB, info TEXT)",
-              "CREATE TABLE featureCombination (id INTEGER PRIMARY KEY AUTOINCREMENT, substanceId INTEGER,"
-              " featureId INTEGER)"})
-            ok = ok && q.exec(statement);
-        if (!ok)
-            *error = q.lastError().text() + " " + db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("walk-feature-db");
-    return ok;
-}
+// The feature database the analysis service made at its start: its three tables, empty.
+const char *const createdDbCheck = R"(
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+tables = sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+rows = sum(db.execute('SELECT count(*) FROM ' + t).fetchone()[0] for t in tables)
+print(('ok ' if tables == ['feature', 'featureCombination', 'substance'] and rows == 0 else '') + ' '.join(tables) + ', %d rows' % rows)
+)";
+
+// The service's answer recomputed: scipy's nnls of the searched spectrum over the stored features.
+// Substances stored with the same features cannot be told apart: their shares are compared summed.
+const char *const mixtureOracle = R"(
+import sys
+import numpy as np
+from scipy.optimize import nnls
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[1])
+from feature_matrix import feature_matrix
+names, A = feature_matrix(sys.argv[2], np.loadtxt(sys.argv[3]))
+w, _ = nnls(A, np.loadtxt(sys.argv[4]))
+cols = list(A.T)
+group = {n: min(j for j in range(len(cols)) if np.array_equal(cols[j], cols[i])) for i, n in enumerate(names)}
+want, shown = {}, {}
+for i, n in enumerate(names):
+    want[group[n]] = want.get(group[n], 0.0) + 100 * w[i] / w.sum()
+for n, v in zip(sys.argv[5].split('|'), map(float, sys.argv[6].split('|'))):
+    shown[group.get(n, -1)] = shown.get(group.get(n, -1), 0.0) + v
+want = {g: v for g, v in want.items() if v >= 1e-4}
+bad = set(want) != set(shown) or any(abs(want[g] - shown[g]) > 0.06 for g in want)
+print(('ok ' if not bad else '') + 'nnls: ' + ', '.join('%s %.2f%%' % ('|'.join(n for n in names if group[n] == g), want[g]) for g in sorted(want)))
+)";
 
 const char *const featureDbCheck = R"(
 import sqlite3, sys
@@ -139,18 +147,31 @@ for s in subs:
 print(('ok ' if not bad else '') + '%d substances, %d features, %d links' % (len(subs), len(feats), len(links)) + ('; ' + '; '.join(bad) if bad else ''))
 )";
 
+// scikit-learn's SVC on the unit-length spectra of the library's length: the class shown.
+const char *const svmOracle = R"(
+import sqlite3, sys
+import numpy as np
+from sklearn.svm import SVC
+y = np.loadtxt(sys.argv[2])
+rows = [(n, np.frombuffer(b, dtype='>f8')) for n, l, b in
+        sqlite3.connect(sys.argv[1]).execute('SELECT name, prelength, preintensity FROM spectra ORDER BY id') if l == y.size]
+X = np.array([v / np.linalg.norm(v) for _, v in rows])
+got = SVC().fit(X, [n for n, _ in rows]).predict((y / np.linalg.norm(y)).reshape(1, -1))[0]
+print(('ok ' if got == sys.argv[3] else '') + 'SVC: %s of %d spectra' % (got, len(rows)))
+)";
+
 } // namespace
 
 void walkFeaturePeaks(Walk::Driver &d)
 {
     const QString dbFile = QDir(AppPaths::applicationDir()).filePath("PyService/db/speclib-feature-mix.db");
 
-    d.step("特征峰入库: the feature database found, the service mixture search chosen in Raman mode", [&](QJsonObject &s) {
-        QString error;
-        if (!createFeatureDatabase(dbFile, &error))
-            throw Failure("creating the feature database", "the file with its three tables", error);
-        // The file appears while the program runs: the search panel rereads its list when the
-        // mode changes the library it searches, here from the near-infrared one back to Raman.
+    d.step("特征峰入库: the feature database the analysis service made, the service mixture search chosen in Raman mode", [&](QJsonObject &s) {
+        Walk::expect("the program's start", "the analysis service's feature database", [&] { return QFileInfo(dbFile).isFile(); },
+                     [&] { return dbFile + " absent"; });
+        s["database"] = d.pythonCheck("the analysis service's start", createdDbCheck, {dbFile});
+        // The file may appear after the window looked for it: the search panel rereads its list
+        // when the mode changes the library it searches, here from the near-infrared one back to Raman.
         PyMixtureDBHelper::resetInstance();
         d.window->searchResultWidget->setSearchType(SearchTypeNir);
         d.press(d.action("ramanRunningModeAct", "拉曼"));
@@ -268,6 +289,102 @@ void walkFeaturePeaks(Walk::Driver &d)
                           QString("%1 features, %2 questions").arg(features).arg(questions));
         s["check"] = d.pythonCheck("the second store", featureDbCheck,
                                    {dbFile, QString::number(storedFeatures), "walk-substance|walk-substance-2"});
+    });
+
+    d.step("识别检测 with 混合物定量(Python): the analysis service's shares of the stored substances", [&](QJsonObject &s) {
+        SearchResultWidget *page = d.window->searchResultWidget;
+        auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
+        QTableWidget *table = page->resultTableWidget();
+        d.press(d.action("detectionAct", "识别检测"));
+        Walk::expect("识别检测", "the stored substances with their shares, ending in \"混合物\"",
+                     [&] { return label->text().endsWith(QString::fromUtf8("混合物")) && table->rowCount() > 0; },
+                     [&] { return QString("line \"%1\", %2 rows").arg(label->text()).arg(table->rowCount()); });
+        QStringList names, shares;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            names << table->item(r, 0)->text();
+            shares << table->item(r, 1)->text().chopped(1);
+        }
+        s["line"] = label->text();
+        s["rows"] = names.join(" ") + " / " + shares.join(" ");
+        d.screenshot("service-mixture-search");
+        // The same spectrum as the search sent it: the selected record as shown, its airPLS
+        // baseline removed unless the automatic processing already did.
+        QVector<double> x, y;
+        d.displayed(d.window->dataSourcePanel->getCurrentIndex(), &x, &y);
+        if (!(d.window->collectSettingWidget->isAutoProcessingChecked() && d.window->collectSettingWidget->isBaselineChecked())) {
+            const Eigen::VectorXd corrected =
+                computeAirPlsBaseline(Eigen::Map<const Eigen::VectorXd>(y.constData(), y.size()), 100000.0, 2, 0.1, 0.05);
+            y = QVector<double>(corrected.data(), corrected.data() + corrected.size());
+        }
+        s["check"] = d.pythonCheck("识别检测", mixtureOracle,
+                                   {Walk::sourceDir() + "/tests/identification", dbFile, Walk::writeNumbers(d.file("mixture-x.txt"), x),
+                                    Walk::writeNumbers(d.file("mixture-y.txt"), y), names.join('|'), shares.join('|')});
+    });
+
+    d.step("识别检测 with SVM in reflection mode: the class the analysis service's classifier gives", [&](QJsonObject &s) {
+        d.press(d.action("reflexRunningModeAct", "反射"));
+        Walk::expect("反射", "running mode 21 and the panel idle",
+                     [&] { return d.window->workbenchState().runningMode() == 21 && d.idle(); }, [&] { return d.stateText(); });
+        // The window's own search panel, not the library panel's result view.
+        QComboBox *algorithms = d.window->searchResultWidget->findChild<QComboBox *>("algorithmCombo");
+        Walk::expect("反射", "the near-infrared searches offered", [&] { return algorithms->findText("SVM") >= 0; },
+                     [&] {
+                         QStringList items;
+                         for (int i = 0; i < algorithms->count(); ++i)
+                             items << algorithms->itemText(i);
+                         return QString("mode %1, items %2").arg(d.window->workbenchState().runningMode()).arg(items.join(", "));
+                     });
+        d.single("a reflection spectrum to classify");
+        QVector<double> x, y;
+        d.displayed(d.window->dataSourcePanel->getCurrentIndex(), &x, &y);
+        if (y.size() < 8)
+            throw Failure("反射 single acquisition", "a displayed spectrum", QString("%1 points").arg(y.size()));
+        // Two classes in the near-infrared library: the acquisition's shape at three scales, and
+        // its mirror image.
+        DbManager *library = d.window->dbManager(2);
+        if (!library || !library->localStore())
+            throw Walk::Unavailable("the near-infrared library is not the local file");
+        QVector<double> mirrored(y.rbegin(), y.rend());
+        const struct
+        {
+            const char *name;
+            const QVector<double> *shape;
+            double scale;
+        } entries[] = {{"walk-nir-match", &y, 0.8}, {"walk-nir-match", &y, 1.0}, {"walk-nir-match", &y, 1.3},
+                       {"walk-nir-other", &mirrored, 0.9}, {"walk-nir-other", &mirrored, 1.1}, {"walk-nir-other", &mirrored, 1.4}};
+        for (const auto &e : entries) {
+            QVector<double> scaled = *e.shape;
+            for (int i = 0; i < scaled.size(); ++i)
+                scaled[i] = scaled[i] * e.scale + 0.01 * std::sin(i * e.scale);
+            const QVariantMap record{{"name", QString::fromLatin1(e.name)},
+                                     {"prelength", int(y.size())},
+                                     {"prewavelength", Walk::storedDoubles(x)},
+                                     {"preintensity", Walk::storedDoubles(scaled)},
+                                     {"orglength", int(y.size())},
+                                     {"orgwavelength", Walk::storedDoubles(x)},
+                                     {"orgintensity", Walk::storedDoubles(scaled)}};
+            if (!library->insertSpectrum(record))
+                throw Failure("storing the near-infrared library's entries", "the rows stored", e.name);
+        }
+        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        d.chooseText(algorithms, "SVM", "the search algorithm");
+        SearchResultWidget *page = d.window->searchResultWidget;
+        auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
+        label->clear();
+        d.press(d.action("detectionAct", "识别检测"));
+        Walk::expect("识别检测", "the class \"walk-nir-match\" on the result line and in the table",
+                     [&] {
+                         return label->text() == "walk-nir-match" && page->resultTableWidget()->rowCount() == 1
+                                && page->resultTableWidget()->item(0, 0)->text() == "walk-nir-match";
+                     },
+                     [&] { return QString("line \"%1\", %2 rows").arg(label->text()).arg(page->resultTableWidget()->rowCount()); });
+        s["line"] = label->text();
+        d.screenshot("service-svm-search");
+        s["check"] = d.pythonCheck("识别检测", svmOracle,
+                                   {library->localStore()->filePath(), Walk::writeNumbers(d.file("nir-y.txt"), y), label->text()});
+        d.press(d.action("ramanRunningModeAct", "拉曼"));
+        Walk::expect("拉曼", "running mode 1 again", [&] { return d.window->workbenchState().runningMode() == 1 && d.idle(); },
+                     [&] { return d.stateText(); });
     });
 }
 

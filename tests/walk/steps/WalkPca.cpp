@@ -94,18 +94,17 @@ void expectScatter(Driver &d, const QString &after, int points, const QString &x
            });
 }
 
-// The operator zooms the plot onto the points (the page leaves the axis ranges as they were)
-// and draws them again, so their labels sit beside them in the new ranges.
-void zoomOntoPointsAndRedraw(Driver &d, QPushButton *plotButton)
+// Every point of the scatter lies within the axis ranges the page set, without a zoom.
+void expectPointsInView(Driver &d, const QString &after)
 {
     QCustomPlot *plot = d.window->currentPlot();
-    if (!plot)
-        return;
-    plot->rescaleAxes();
-    plot->xAxis->scaleRange(1.25);
-    plot->yAxis->scaleRange(1.25);
-    plot->replot();
-    QTest::mouseClick(plotButton, Qt::LeftButton);
+    if (!plot || plot->graphCount() < 1)
+        throw Failure(after, "the scatter on the plot", "none");
+    int outside = 0, points = 0;
+    for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it, ++points)
+        outside += !(plot->xAxis->range().contains(it->key) && plot->yAxis->range().contains(it->value));
+    if (outside)
+        throw Failure(after, "every point within the axes", QString("%1 of %2 outside").arg(outside).arg(points));
 }
 
 } // namespace
@@ -144,8 +143,11 @@ void walkPca(Driver &d)
                 matrix << X(i, j);
             scores << result->scores(i, 0) << result->scores(i, 1);
         }
-        zoomOntoPointsAndRedraw(d, page->findChild<QPushButton *>("scorePlotButton"));
+        expectPointsInView(d, "开始");
+        QTest::mouseClick(page->findChild<QPushButton *>("scorePlotButton"), Qt::LeftButton);
         expectScatter(d, "得分矩阵 绘图", int(X.rows()), "PC 1", "PC 2");
+        expectPointsInView(d, "得分矩阵 绘图");
+        d.screenshot("pca-scores");
         s["records"] = int(X.rows());
         s["points"] = int(X.cols());
         s["check"] = d.pythonCheck("开始", scoreOracle,
@@ -162,12 +164,19 @@ void walkPca(Driver &d)
         QTest::mouseClick(button, Qt::LeftButton);
         const int points = int(page->result()->loadings.rows());
         expectScatter(d, "载荷矩阵 绘图", points, "PC 1", "PC 2");
-        zoomOntoPointsAndRedraw(d, button);
-        expectScatter(d, "载荷矩阵 绘图", points, "PC 1", "PC 2");
+        expectPointsInView(d, "载荷矩阵 绘图");
         s["points"] = points;
     });
 
     d.step("主成分: back to the running mode before", [&](QJsonObject &s) {
+        // Leaving the page gives the spectrum plot its own axis titles back.
+        QCustomPlot *plot = d.window->currentPlot();
+        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
+        if (plot && (plot->xAxis->label().startsWith("PC ") || plot->yAxis->label().startsWith("PC ")))
+            throw Failure("leaving 主成分", "the spectrum plot's own axis titles",
+                          QString("\"%1\" and \"%2\"").arg(plot->xAxis->label(), plot->yAxis->label()));
+        if (plot)
+            s["titles"] = plot->xAxis->label() + " / " + plot->yAxis->label();
         s["mode"] = modeBefore;
         if (d.window->workbenchState().runningMode() != modeBefore)
             chooseMode(d, modeBefore);
