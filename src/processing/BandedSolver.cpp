@@ -12,16 +12,19 @@ bool pivotFails(double d, BandedSolver::Pivots rule)
 }
 }
 
-// Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Divisions, not
-// products with 1/D: the stiff systems (large λ, higher orders) amplify every
-// rounding difference, and these give the same fits as the sparse LDLᵀ did.
-//   L(i, j) = (A(i, j) − Σ_m L(i, m)·D(m)·L(j, m)) / D(j),  m < j
+// Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Up to order 3 one
+// division per row: 1/D(i) is formed once, and every L(i, j) and the solve's D⁻¹
+// take products with it (a division costs several times a product and does not
+// pipeline); the fits stay within 1e-9 of the sparse LDLᵀ's. The stiffer systems of
+// higher orders amplify every rounding difference: factoriseAny keeps the divisions.
+//   L(i, j) = (A(i, j) − Σ_m L(i, m)·D(m)·L(j, m)) · (1/D(j)),  m < j
 //   D(i)    =  A(i, i) − Σ_m L(i, m)²·D(m)
 template <int K>
 bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
 {
     double *L = l.data();
     double *D = diagonal.data();
+    double *R = reciprocal.data();
     for (int i = 0; i < n; ++i) {
         const int first = std::max(0, i - K);
         double row[K > 0 ? K : 1] = {}; // row[d−1] = L(i, i−d)·D(i−d) while it is being formed
@@ -36,13 +39,14 @@ bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
         }
         for (int j = first; j < i; ++j) {
             const int dj = i - j;
-            const double lij = row[dj - 1] / D[j];
+            const double lij = row[dj - 1] * R[j];
             L[i * K + dj - 1] = lij;
             di -= lij * row[dj - 1];
         }
         if (pivotFails(di, rule))
             return false;
         D[i] = di;
+        R[i] = 1.0 / di;
     }
     return true;
 }
@@ -84,6 +88,7 @@ bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pi
     k = halfBandwidth;
     l.resize(std::size_t(n) * std::size_t(k));
     diagonal.resize(std::size_t(n));
+    reciprocal.resize(std::size_t(n));
     bool ok;
     switch (k) {
     case 0: ok = factoriseFixed<0>(band, rule); break;
@@ -101,7 +106,7 @@ template <int K>
 bool BandedSolver::solveFixed(const double *b, double *z)
 {
     const double *L = l.data();
-    const double *D = diagonal.data();
+    const double *R = reciprocal.data();
     for (int i = 0; i < n; ++i) {
         double s = b[i];
         const int first = std::max(0, i - K);
@@ -111,7 +116,7 @@ bool BandedSolver::solveFixed(const double *b, double *z)
     }
     bool finite = true;
     for (int i = n - 1; i >= 0; --i) {
-        double s = z[i] / D[i];
+        double s = z[i] * R[i];
         const int last = std::min(n - 1, i + K);
         for (int j = i + 1; j <= last; ++j)
             s -= L[j * K + (j - i - 1)] * z[j];

@@ -38,6 +38,7 @@ private:
     // l[i·k + (d−1)] = L(i, i−d) for d = 1 … k; the unit diagonal is not stored.
     std::vector<double> l;
     std::vector<double> diagonal;
+    std::vector<double> reciprocal; // 1 / D(i)
 };
 
 // λ·DᵀD in lower band storage (half bandwidth = order), D the (n−order) × n
