@@ -291,17 +291,23 @@ void fullconnect_weight_gradient(const float *input, const float *outputDiff, fl
 }
 
 void fullconnect_weight_gradient_mean(const float *input, const float *outputDiff, float *weightDiff,
-                                      unsigned samples, unsigned inputs, unsigned outputs)
+                                      unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                      unsigned endOutput)
 {
-    if (inputs == 0 || outputs == 0)
+    endOutput = std::min(endOutput, outputs);
+    if (inputs == 0 || firstOutput >= endOutput)
         return;
+    float *rows = weightDiff + size_t(firstOutput) * inputs;
+    const unsigned count = endOutput - firstOutput;
     if (samples == 0) {
-        std::fill_n(weightDiff, size_t(inputs) * outputs, 0.0f);
+        std::fill_n(rows, size_t(inputs) * count, 0.0f);
         return;
     }
     useBlas();
-    cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(outputs), int(inputs), int(samples),
-                1.0f / float(samples), outputDiff, int(outputs), input, int(inputs), 0.0f, weightDiff, int(inputs));
+    // Each weight's sum runs over the samples in order, whichever rows a call makes.
+    cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(count), int(inputs), int(samples),
+                1.0f / float(samples), outputDiff + firstOutput, int(outputs), input, int(inputs), 0.0f, rows,
+                int(inputs));
 }
 
 void relu_forward(const float *source, float *destination, unsigned count)

@@ -2,6 +2,7 @@
 
 #include "EasyCnnLog.h"
 #include "ModelLine.h"
+#include "ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,46 +108,54 @@ void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
     const float *input = prev->values();
     float *output = next->values();
     const size_t inPlane = size_t(in.width) * in.height;
-    const size_t planes = size_t(out.number) * out.channels;
-    for (size_t p = 0; p < planes; ++p) {
-        // Sample n, channel c of both buckets: plane p = n * channels + c (the channels are the same).
-        const float *plane = input + p * inPlane;
-        for (uint32_t y = 0; y < out.height; ++y) {
-            const uint32_t top = y * strideHeight;
-            const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
-            const size_t rowStart = (p * out.height + y) * out.width;
-            for (uint32_t x = 0; x < out.width; ++x) {
-                const uint32_t left = x * strideWidth;
-                const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
-                const float *window = plane + size_t(top) * in.width + left;
-                float result = 0.0f;
-                if (poolingType == MaxPooling) {
-                    // Starts from 0; only a strictly greater value replaces it, so the first of equal values wins.
-                    float best = 0.0f;
-                    uint32_t position = 0;
-                    for (uint32_t ky = 0; ky < rows; ++ky) {
-                        const float *row = window + size_t(ky) * in.width;
-                        for (uint32_t kx = 0; kx < columns; ++kx) {
-                            if (row[kx] > best) {
-                                best = row[kx];
-                                position = ky * kernelWidth + kx;
+    // Sample n, channel c of both buckets: plane p = n * channels + c (the channels are the same).
+    // The samples are sliced over the worker pool; every plane is its own.
+    const size_t channelsPerSample = out.channels;
+    const uint32_t kernelWidth = this->kernelWidth, kernelHeight = this->kernelHeight;
+    const uint32_t strideWidth = this->strideWidth, strideHeight = this->strideHeight;
+    const int32_t poolingType = this->poolingType;
+    dispatch_worker(
+        [=](unsigned firstSample, unsigned endSample) {
+            for (size_t p = firstSample * channelsPerSample; p < endSample * channelsPerSample; ++p) {
+                const float *plane = input + p * inPlane;
+                for (uint32_t y = 0; y < out.height; ++y) {
+                    const uint32_t top = y * strideHeight;
+                    const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
+                    const size_t rowStart = (p * out.height + y) * out.width;
+                    for (uint32_t x = 0; x < out.width; ++x) {
+                        const uint32_t left = x * strideWidth;
+                        const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
+                        const float *window = plane + size_t(top) * in.width + left;
+                        float result = 0.0f;
+                        if (poolingType == MaxPooling) {
+                            // Starts from 0; only a strictly greater value replaces it, so the first of equal values wins.
+                            float best = 0.0f;
+                            uint32_t position = 0;
+                            for (uint32_t ky = 0; ky < rows; ++ky) {
+                                const float *row = window + size_t(ky) * in.width;
+                                for (uint32_t kx = 0; kx < columns; ++kx) {
+                                    if (row[kx] > best) {
+                                        best = row[kx];
+                                        position = ky * kernelWidth + kx;
+                                    }
+                                }
                             }
+                            result = best;
+                            if (positions)
+                                positions[rowStart + x] = float(position);
+                        } else if (poolingType == MeanPooling) {
+                            float sum = 0.0f;
+                            for (uint32_t ky = 0; ky < rows; ++ky)
+                                for (uint32_t kx = 0; kx < columns; ++kx)
+                                    sum += window[size_t(ky) * in.width + kx];
+                            result = sum / windowSize;
                         }
+                        output[rowStart + x] = result;
                     }
-                    result = best;
-                    if (positions)
-                        positions[rowStart + x] = float(position);
-                } else if (poolingType == MeanPooling) {
-                    float sum = 0.0f;
-                    for (uint32_t ky = 0; ky < rows; ++ky)
-                        for (uint32_t kx = 0; kx < columns; ++kx)
-                            sum += window[size_t(ky) * in.width + kx];
-                    result = sum / windowSize;
                 }
-                output[rowStart + x] = result;
             }
-        }
-    }
+        },
+        out.number);
 }
 
 void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
@@ -168,31 +177,38 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
     const float *recorded = poolingType == MaxPooling ? indexBucket->values() : nullptr;
     float *diff = prevDiff->values();
     const size_t inPlane = size_t(in.width) * in.height;
-    const size_t planes = size_t(out.number) * out.channels;
-    for (size_t p = 0; p < planes; ++p) {
-        float *plane = diff + p * inPlane;
-        for (uint32_t y = 0; y < out.height; ++y) {
-            const uint32_t top = y * strideHeight;
-            const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
-            const size_t rowStart = (p * out.height + y) * out.width;
-            for (uint32_t x = 0; x < out.width; ++x) {
-                const uint32_t left = x * strideWidth;
-                const float g = grad[rowStart + x];
-                if (poolingType == MaxPooling) {
-                    const uint32_t position = uint32_t(recorded[rowStart + x]);
-                    const uint32_t iy = top + position / kernelWidth, ix = left + position % kernelWidth;
-                    if (iy < in.height && ix < in.width)
-                        plane[size_t(iy) * in.width + ix] += g;
-                } else if (poolingType == MeanPooling) {
-                    const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
-                    float *window = plane + size_t(top) * in.width + left;
-                    for (uint32_t ky = 0; ky < rows; ++ky)
-                        for (uint32_t kx = 0; kx < columns; ++kx)
-                            window[size_t(ky) * in.width + kx] += g / windowSize;
+    const size_t channelsPerSample = out.channels;
+    const uint32_t kernelWidth = this->kernelWidth, kernelHeight = this->kernelHeight;
+    const uint32_t strideWidth = this->strideWidth, strideHeight = this->strideHeight;
+    const int32_t poolingType = this->poolingType;
+    dispatch_worker(
+        [=](unsigned firstSample, unsigned endSample) {
+            for (size_t p = firstSample * channelsPerSample; p < endSample * channelsPerSample; ++p) {
+                float *plane = diff + p * inPlane;
+                for (uint32_t y = 0; y < out.height; ++y) {
+                    const uint32_t top = y * strideHeight;
+                    const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
+                    const size_t rowStart = (p * out.height + y) * out.width;
+                    for (uint32_t x = 0; x < out.width; ++x) {
+                        const uint32_t left = x * strideWidth;
+                        const float g = grad[rowStart + x];
+                        if (poolingType == MaxPooling) {
+                            const uint32_t position = uint32_t(recorded[rowStart + x]);
+                            const uint32_t iy = top + position / kernelWidth, ix = left + position % kernelWidth;
+                            if (iy < in.height && ix < in.width)
+                                plane[size_t(iy) * in.width + ix] += g;
+                        } else if (poolingType == MeanPooling) {
+                            const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
+                            float *window = plane + size_t(top) * in.width + left;
+                            for (uint32_t ky = 0; ky < rows; ++ky)
+                                for (uint32_t kx = 0; kx < columns; ++kx)
+                                    window[size_t(ky) * in.width + kx] += g / windowSize;
+                        }
+                    }
                 }
             }
-        }
-    }
+        },
+        out.number);
 }
 
 } // namespace EasyCNN
