@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <mutex>
 
+// OpenBLAS's own end of its thread pool (what it runs before a fork), exported by its
+// threaded builds though not declared in cblas.h; the next threaded product starts the pool again.
+extern "C" int blas_thread_shutdown_(void);
+
 namespace BlasThreads {
 
 void useOneUnlessAsked()
@@ -26,6 +30,15 @@ void useThreads(int count)
 int current()
 {
     return openblas_get_num_threads();
+}
+
+void endIdlePoolAtStart()
+{
+    const char *asked = std::getenv("OPENBLAS_NUM_THREADS");
+    if (asked && *asked)
+        return;
+    useOneUnlessAsked();
+    blas_thread_shutdown_();
 }
 
 } // namespace BlasThreads

@@ -19,4 +19,11 @@ void useThreads(int count);
 // The number OpenBLAS uses now.
 int current();
 
+// For the start of main, before any product: unless OPENBLAS_NUM_THREADS is given, ends the
+// threads OpenBLAS started when it was loaded (one per processor, each spinning for about a
+// tenth of a second before it sleeps: over a second of processor time at every start on a
+// machine of 15 processors) and leaves it one thread. A kernel that asks for more threads
+// later gets them: OpenBLAS starts its pool again then.
+void endIdlePoolAtStart();
+
 } // namespace BlasThreads
