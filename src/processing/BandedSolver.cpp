@@ -25,21 +25,43 @@ bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
     double *L = l.data();
     double *D = diagonal.data();
     double *R = reciprocal.data();
-    for (int i = 0; i < n; ++i) {
-        const int first = std::max(0, i - K);
+    // The first K rows, whose band starts at the matrix's left edge; from row K on every row has
+    // its K entries left of the diagonal, and the loops below have fixed counts (unrolled), with
+    // the very same operations in the same order: j = i − dj ascending, m = i − dm ascending.
+    const int edge = std::min(n, K);
+    for (int i = 0; i < edge; ++i) {
         double row[K > 0 ? K : 1] = {}; // row[d−1] = L(i, i−d)·D(i−d) while it is being formed
         double di = band[i * (K + 1)];
-        for (int j = first; j < i; ++j) {
+        for (int j = 0; j < i; ++j) {
             const int dj = i - j;
             double s = band[i * (K + 1) + dj];
-            for (int m = first; m < j; ++m)
+            for (int m = 0; m < j; ++m)
                 s -= row[i - m - 1] * L[j * K + (j - m - 1)];
             // s is now L(i, j)·D(j)
             row[dj - 1] = s;
         }
-        for (int j = first; j < i; ++j) {
+        for (int j = 0; j < i; ++j) {
             const int dj = i - j;
             const double lij = row[dj - 1] * R[j];
+            L[i * K + dj - 1] = lij;
+            di -= lij * row[dj - 1];
+        }
+        if (pivotFails(di, rule))
+            return false;
+        D[i] = di;
+        R[i] = 1.0 / di;
+    }
+    for (int i = edge; i < n; ++i) {
+        double row[K > 0 ? K : 1];
+        double di = band[i * (K + 1)];
+        for (int dj = K; dj >= 1; --dj) {
+            double s = band[i * (K + 1) + dj];
+            for (int dm = K; dm > dj; --dm)
+                s -= row[dm - 1] * L[(i - dj) * K + (dm - dj - 1)];
+            row[dj - 1] = s;
+        }
+        for (int dj = K; dj >= 1; --dj) {
+            const double lij = row[dj - 1] * R[i - dj];
             L[i * K + dj - 1] = lij;
             di -= lij * row[dj - 1];
         }
@@ -101,25 +123,38 @@ bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pi
     return ok;
 }
 
-// L y = b, then Lᵀ z = D⁻¹ y.
+// L y = b, then Lᵀ z = D⁻¹ y; away from the ends with fixed loop counts, in the same order.
 template <int K>
 bool BandedSolver::solveFixed(const double *b, double *z)
 {
     const double *L = l.data();
     const double *R = reciprocal.data();
-    for (int i = 0; i < n; ++i) {
+    const int edge = std::min(n, K);
+    for (int i = 0; i < edge; ++i) {
         double s = b[i];
-        const int first = std::max(0, i - K);
-        for (int j = first; j < i; ++j)
+        for (int j = 0; j < i; ++j)
             s -= L[i * K + (i - j - 1)] * z[j];
         z[i] = s;
     }
+    for (int i = edge; i < n; ++i) {
+        double s = b[i];
+        for (int d = K; d >= 1; --d)
+            s -= L[i * K + (d - 1)] * z[i - d];
+        z[i] = s;
+    }
     bool finite = true;
-    for (int i = n - 1; i >= 0; --i) {
+    const int inner = n - 1 - K; // rows i <= inner have all K entries below them
+    for (int i = n - 1; i > inner && i >= 0; --i) {
         double s = z[i] * R[i];
-        const int last = std::min(n - 1, i + K);
-        for (int j = i + 1; j <= last; ++j)
+        for (int j = i + 1; j <= n - 1; ++j)
             s -= L[j * K + (j - i - 1)] * z[j];
+        z[i] = s;
+        finite = finite && std::isfinite(s);
+    }
+    for (int i = std::min(inner, n - 1); i >= 0; --i) {
+        double s = z[i] * R[i];
+        for (int d = 1; d <= K; ++d)
+            s -= L[(i + d) * K + (d - 1)] * z[i + d];
         z[i] = s;
         finite = finite && std::isfinite(s);
     }
