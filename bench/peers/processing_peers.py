@@ -375,7 +375,7 @@ def rows(folder, inputs):
 
 class TorchClassifier:
     """The network's classifier (200 classes, batch 8) in PyTorch on the CPU, as
-    bench/bench_cnn_torch.py builds it: one SGD step of a batch, or its forward pass.
+    bench/bench_cnn_torch.py times it too: one SGD step of a batch, or its forward pass.
     Made on the first call, so the other rows' processes never import torch."""
 
     def __init__(self, threads, train):

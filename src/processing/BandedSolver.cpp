@@ -22,9 +22,7 @@ bool pivotFails(double d, BandedSolver::Pivots rule)
 template <int K>
 bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
 {
-    double *L = l.data();
-    double *D = diagonal.data();
-    double *R = reciprocal.data();
+    const double *L = l.data();
     // The first K rows, whose band starts at the matrix's left edge; from row K on every row has
     // its K entries left of the diagonal, and the loops below have fixed counts (unrolled), with
     // the very same operations in the same order: j = i − dj ascending, m = i − dm ascending.
@@ -40,16 +38,8 @@ bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
             // s is now L(i, j)·D(j)
             row[dj - 1] = s;
         }
-        for (int j = 0; j < i; ++j) {
-            const int dj = i - j;
-            const double lij = row[dj - 1] * R[j];
-            L[i * K + dj - 1] = lij;
-            di -= lij * row[dj - 1];
-        }
-        if (pivotFails(di, rule))
+        if (!finishRow<K>(i, i, row, di, rule))
             return false;
-        D[i] = di;
-        R[i] = 1.0 / di;
     }
     for (int i = edge; i < n; ++i) {
         double row[K > 0 ? K : 1];
@@ -60,16 +50,28 @@ bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
                 s -= row[dm - 1] * L[(i - dj) * K + (dm - dj - 1)];
             row[dj - 1] = s;
         }
-        for (int dj = K; dj >= 1; --dj) {
-            const double lij = row[dj - 1] * R[i - dj];
-            L[i * K + dj - 1] = lij;
-            di -= lij * row[dj - 1];
-        }
-        if (pivotFails(di, rule))
+        if (!finishRow<K>(i, K, row, di, rule))
             return false;
-        D[i] = di;
-        R[i] = 1.0 / di;
     }
+    return true;
+}
+
+// Row i of L from row[dj−1] = L(i, i−dj)·D(i−dj) for dj = count … 1 (j = i − dj ascending), then
+// D(i) and 1/D(i); false when the pivot fails the rule.
+template <int K>
+bool BandedSolver::finishRow(int i, int count, const double *row, double di, Pivots rule)
+{
+    double *L = l.data();
+    double *R = reciprocal.data();
+    for (int dj = count; dj >= 1; --dj) {
+        const double lij = row[dj - 1] * R[i - dj];
+        L[i * K + dj - 1] = lij;
+        di -= lij * row[dj - 1];
+    }
+    if (pivotFails(di, rule))
+        return false;
+    diagonal[std::size_t(i)] = di;
+    R[i] = 1.0 / di;
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
 private:
     template <int K>
     bool factoriseFixed(const double *band, Pivots rule);
+    template <int K>
+    bool finishRow(int i, int count, const double *row, double di, Pivots rule);
     bool factoriseAny(const double *band, Pivots rule);
     template <int K>
     bool solveFixed(const double *b, double *z);

@@ -111,11 +111,9 @@ void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
     // Sample n, channel c of both buckets: plane p = n * channels + c (the channels are the same).
     // The samples are sliced over the worker pool; every plane is its own.
     const size_t channelsPerSample = out.channels;
-    const uint32_t kernelWidth = this->kernelWidth, kernelHeight = this->kernelHeight;
-    const uint32_t strideWidth = this->strideWidth, strideHeight = this->strideHeight;
-    const int32_t poolingType = this->poolingType;
+    // Each call returns when all its slices have run: the slices may refer to this frame.
     dispatch_worker(
-        [=](unsigned firstSample, unsigned endSample) {
+        [&](unsigned firstSample, unsigned endSample) {
             for (size_t p = firstSample * channelsPerSample; p < endSample * channelsPerSample; ++p) {
                 const float *plane = input + p * inPlane;
                 for (uint32_t y = 0; y < out.height; ++y) {
@@ -178,11 +176,9 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
     float *diff = prevDiff->values();
     const size_t inPlane = size_t(in.width) * in.height;
     const size_t channelsPerSample = out.channels;
-    const uint32_t kernelWidth = this->kernelWidth, kernelHeight = this->kernelHeight;
-    const uint32_t strideWidth = this->strideWidth, strideHeight = this->strideHeight;
-    const int32_t poolingType = this->poolingType;
+    // Each call returns when all its slices have run: the slices may refer to this frame.
     dispatch_worker(
-        [=](unsigned firstSample, unsigned endSample) {
+        [&](unsigned firstSample, unsigned endSample) {
             for (size_t p = firstSample * channelsPerSample; p < endSample * channelsPerSample; ++p) {
                 float *plane = diff + p * inPlane;
                 for (uint32_t y = 0; y < out.height; ++y) {
