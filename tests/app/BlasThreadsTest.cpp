@@ -26,8 +26,9 @@ TEST(BlasThreads, ProductsRunAfterTheIdlePoolEndedAndWithMoreThreadsAsked)
 {
     const char *given = std::getenv("OPENBLAS_NUM_THREADS");
     BlasThreads::endIdlePoolAtStart();
-    if (!given || !*given)
+    if (!given || !*given) {
         EXPECT_EQ(BlasThreads::current(), 1);
+    }
     EXPECT_TRUE(productOfConstantsIsExact(7));
     EXPECT_TRUE(productOfConstantsIsExact(300));
 
