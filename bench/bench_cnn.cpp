@@ -313,6 +313,9 @@ BENCHMARK(BM_ConvolutionLayer5Forward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(b
 BENCHMARK(BM_ConvolutionLayer5Backward)->ArgsProduct({{2, 5, 8}, {1, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassifierForward)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassifierTrainBatch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The rows of the side-by-side comparison with PyTorch (scripts/bench-peers.sh): 1 and 4 workers.
+BENCHMARK(BM_ClassifierTrainBatch)->Name("peers/cnnTrain")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ClassifierForward)->Name("peers/cnnForward")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -145,21 +145,37 @@ while count == 0 or time.perf_counter() - start < 0.3:
 print((time.perf_counter() - start) / count)
 )PY";
 
-// The analysis of the PCA page over 500 records of 2,000 points.
+// The analysis of the PCA page over 500 or 1,000 records of 2,048 points.
 static void BM_QuantitativePcaCompute(benchmark::State &state)
 {
-    const Eigen::MatrixXd X = trainingSpectra(500, 2000);
+    const Eigen::MatrixXd X = trainingSpectra(state.range(0), 2048);
     for (auto _ : state) {
         PcaResult r = computePca(X);
         benchmark::DoNotOptimize(r.scores.data());
     }
 }
-BENCHMARK(BM_QuantitativePcaCompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantitativePcaCompute)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// numpy.linalg.svd(full_matrices=False) of the same centred matrix, in the same run.
-static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
+// scikit-learn's PCA (the full decomposition, as ours) of the same matrix, timed as the PLS peer is.
+const char *pcaScikitLearnScript = R"PY(
+import sys, time, warnings, numpy as np
+warnings.simplefilter("ignore")
+from sklearn.decomposition import PCA
+n, p = int(sys.argv[2]), int(sys.argv[3])
+X = np.fromfile(sys.argv[1]).reshape(n, p)
+PCA(svd_solver="full").fit_transform(X)
+count, start = 0, time.perf_counter()
+while count == 0 or time.perf_counter() - start < 0.3:
+    PCA(svd_solver="full").fit_transform(X)
+    count += 1
+print((time.perf_counter() - start) / count)
+)PY";
+
+// A PCA peer on the same matrix, in the same run (its own process).
+static void runPcaPeer(benchmark::State &state, const char *script)
 {
-    const Eigen::MatrixXd X = trainingSpectra(500, 2000);
+    const Eigen::Index n = state.range(0), p = 2048;
+    const Eigen::MatrixXd X = trainingSpectra(n, p);
     QTemporaryDir dir;
     const QString xPath = dir.filePath("X.bin");
     if (!writeDoubles(xPath, X)) {
@@ -167,11 +183,23 @@ static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
         return;
     }
     double seconds = 0.0;
-    if (const char *why = runTimedPeer(pcaPeerScript, {xPath, "500", "2000"}, &seconds)) {
+    if (const char *why = runTimedPeer(script, {xPath, QString::number(n), QString::number(p)}, &seconds)) {
         state.SkipWithError(why);
         return;
     }
     for (auto _ : state)
         state.SetIterationTime(seconds);
 }
-BENCHMARK(BM_QuantitativePcaNumPyPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// numpy.linalg.svd(full_matrices=False) of the same centred matrix.
+static void BM_QuantitativePcaNumPyPeer(benchmark::State &state)
+{
+    runPcaPeer(state, pcaPeerScript);
+}
+BENCHMARK(BM_QuantitativePcaNumPyPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_QuantitativePcaScikitLearnPeer(benchmark::State &state)
+{
+    runPcaPeer(state, pcaScikitLearnScript);
+}
+BENCHMARK(BM_QuantitativePcaScikitLearnPeer)->Arg(500)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

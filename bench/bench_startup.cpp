@@ -11,11 +11,13 @@
 
 #include <chrono>
 
-static void BM_StartupToFirstShownWindow(benchmark::State &state)
+namespace {
+// Starts program (beside this one, or one folder up) iterations times and times each run to its end.
+void runStartup(benchmark::State &state, const QString &relative)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../TarvexPlus");
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(relative);
     if (!QFileInfo(program).isExecutable()) {
-        state.SkipWithError("TarvexPlus is not built");
+        state.SkipWithError("the program is not built");
         return;
     }
     for (auto _ : state) {
@@ -43,4 +45,23 @@ static void BM_StartupToFirstShownWindow(benchmark::State &state)
         }
     }
 }
+} // namespace
+
+static void BM_StartupToFirstShownWindow(benchmark::State &state)
+{
+    runStartup(state, "../TarvexPlus");
+}
 BENCHMARK(BM_StartupToFirstShownWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The side-by-side rows (scripts/bench-peers.sh): the program and a minimal Qt main window,
+// started the same way, one after the other.
+static void peerStartupProgram(benchmark::State &state)
+{
+    runStartup(state, "../TarvexPlus");
+}
+static void peerStartupMinimalWindow(benchmark::State &state)
+{
+    runStartup(state, "tarvex_minimal_window");
+}
+BENCHMARK(peerStartupProgram)->Name("peers/startupProgram")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(peerStartupMinimalWindow)->Name("peers/startupMinimalWindow")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -176,6 +176,25 @@ function(tarvex_test name)
                ENVIRONMENT "${environment}")
 endfunction()
 
+# The numeric tests of a program once more with OpenBLAS held to its baseline
+# x86-64 kernels (OPENBLAS_CORETYPE=Prescott: SSE3, no AVX), so the products that
+# pick the processor's own kernels at run time are checked on the oldest kernels
+# a user's machine may get too. FILTER is a GoogleTest filter of the numeric tests.
+function(tarvex_test_baseline_kernels name)
+  cmake_parse_arguments(ARG "" "FILTER;TIMEOUT" "" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
+  add_test(NAME ${name}.baseline_kernels COMMAND ${name} ${filter})
+  set_tests_properties(${name}.baseline_kernels PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                       LABELS "${name};baseline_kernels"
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};OPENBLAS_CORETYPE=Prescott")
+endfunction()
+
 # Adds the subdirectory when it holds a CMakeLists.txt, so subsystems can arrive one by one.
 function(tarvex_add_if_present dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Times the numeric kernels side by side with the Python peers a user would pick
-# instead (numpy/scipy, Python's sqlite3 for the library read, and a
-# transcription of pybaselines' banded solves), on
-# the same inputs and parameters, interleaved ours / peers / ours / peers, and
-# prints the ratio table (ratio = our time / peer time). Both sides report the
-# same statistic, the mean time per call over a batch of about 0.3 s, and each
-# side keeps the better of its two runs. Every row names its peer, says whether
-# it is the real library or a transcription, and gives the largest difference
-# between both sides' outputs on the timed inputs. Every peer runs on one BLAS
-# thread, as our kernels do (scikit-learn's PLS included). The stray-light row compares with the
-# memory-bandwidth bound measured in the same run. Needs a built
-# build/bench/tarvex_bench (scripts/build.sh).
+# instead (numpy/scipy, scikit-learn for PLS and PCA, PyTorch for the network,
+# Python's sqlite3 for the library read, and a transcription of pybaselines'
+# banded solves), on the same inputs and parameters, and prints the ratio table
+# (ratio = our time / peer time, lower is better). The start-up row compares the
+# program with a minimal Qt main window started the same way.
+#
+# Rounds (TARVEX_BENCH_ROUNDS, 5) go ours / peers / ours / peers ...; in every
+# round each peer row runs in a Python process of its own. Both sides run pinned
+# to the same processors (TARVEX_BENCH_CPUS, a taskset list; four of the ones this
+# script may use unless given), report the same statistic (the mean time per call
+# over a batch of about 0.3 s, what Google Benchmark reports), and every row shows
+# the median of its per-round ratios with their spread (lowest-highest), so a row
+# near its goal can be judged; the load average after each round is printed too.
+# Every row names its peer, says whether it is the real library or a
+# transcription, and gives the largest difference between both sides' outputs on
+# the timed inputs. Every peer runs on one BLAS thread, as our kernels do, but for
+# the rows that name their threads. Needs a built build/bench/tarvex_bench
+# (scripts/build.sh).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${TARVEX_BENCH:-${TARVEX_BUILD_DIR:-$top/build}/bench/tarvex_bench}"
@@ -26,24 +33,35 @@ python() {
   env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 \
     /usr/bin/python3 "$peers" "$@"
 }
+rounds="${TARVEX_BENCH_ROUNDS:-5}"
+if [ -z "${TARVEX_BENCH_CPUS:-}" ]; then
+  # The first four processors of the ones this script may run on.
+  TARVEX_BENCH_CPUS="$(/usr/bin/python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:4]))')"
+fi
+pin=(taskset -c "$TARVEX_BENCH_CPUS")
 python check "$top/tests/processing/reference/baselines.txt"
 python inputs "$work"
 export TARVEX_PEER_INPUTS="$work"
-filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer'
+filter='^peers/|BM_SequentialReadBandwidth|BM_StrayLightPerFrame/2048$|BM_QuantitativePlsFit$|BM_QuantitativePlsFitScikitLearnPeer|BM_QuantitativePca(Compute|ScikitLearnPeer)/'
 ours() {
-  "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
+  "${pin[@]}" "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=json >"$1" 2>/dev/null
 }
 loads=()
-for run in 1 2; do
+for run in $(seq 1 "$rounds"); do
   ours "$work/ours$run.json"
-  python time "$work" >"$work/peers$run.txt"
+  [ "$run" = 1 ] && count="$(python count "$work")"
+  : >"$work/peers$run.txt"
+  for row in $(seq 0 $((count - 1))); do
+    "${pin[@]}" env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 \
+      /usr/bin/python3 "$peers" time-row "$work" "$row" >>"$work/peers$run.txt"
+  done
   loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
 done
 python compare "$work" >"$work/compare.txt"
 
-/usr/bin/python3 - "$work" "${loads[@]}" <<'PY'
-import json, os, sys
-work = sys.argv[1]
+/usr/bin/python3 - "$work" "$rounds" "$TARVEX_BENCH_CPUS" "${loads[@]}" <<'PY'
+import json, os, statistics, sys
+work, rounds, cpus = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 def load(name):
     out = {}
     for b in json.load(open(os.path.join(work, name)))["benchmarks"]:
@@ -52,49 +70,65 @@ def load(name):
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
         out[b["name"]] = (b["real_time"] * scale, b)
     return out
-runs = [load("ours1.json"), load("ours2.json")]
-ours = {k: min(r[k][0] for r in runs if k in r) for k in set(runs[0]) | set(runs[1])}
-peers = {}
-for run in ("peers1.txt", "peers2.txt"):
-    for line in open(os.path.join(work, run)):
-        name, size, label, kind, value = line.rstrip("\n").split("\t")
-        key = (name, size, label)
-        peers[key] = (min(peers[key][0], float(value)) if key in peers else float(value), kind)
-outputs = {}
-for line in open(os.path.join(work, "compare.txt")):
-    name, size, label, kind, text = line.rstrip("\n").split("\t")
-    outputs[(name, size, label)] = text
-print("| kernel | size | peer | ours (µs) | peer (µs) | ratio |")
-print("|---|---|---|---|---|---|")
-for (name, size, label), (peer, kind) in peers.items():
-    key = "peers/%s/%s" % (name, size)
-    if key in ours:
-        print("| %s | %s | %s | %.1f | %.1f | %.2f |" % (name, size, label, ours[key], peer, ours[key] / peer))
-stray = [r["BM_StrayLightPerFrame/2048"] for r in runs if "BM_StrayLightPerFrame/2048" in r]
-band = [r["BM_SequentialReadBandwidth"] for r in runs if "BM_SequentialReadBandwidth" in r]
-if stray and band:
-    rate = max(b[1]["bytes_per_second"] for b in band)
-    bound = 2048 * 2048 * 8 / rate * 1e6
-    mine = min(s[0] for s in stray)
-    print("| stray-light correction | 2048² | memory-bandwidth bound | %.1f | %.1f | %.2f |" % (mine, bound, mine / bound))
+runs = [load("ours%d.json" % r) for r in range(1, rounds + 1)]
 def named(run, name):
-    """The run's time of benchmark name, whatever suffixes (/manual_time, ...) Google Benchmark added."""
+    """The run's time of benchmark name, whatever suffixes (/real_time, /manual_time, ...) Google Benchmark added."""
     for key, value in run.items():
         if key == name or key.startswith(name + "/"):
             return value[0]
     return None
-pls = [t for t in (named(r, "BM_QuantitativePlsFit") for r in runs) if t is not None]
-sk = [t for t in (named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs) if t is not None]
-if pls and sk:
-    print("| PLS fit | 200 × 2048, 20 components | scikit-learn PLSRegression | %.1f | %.1f | %.2f |" % (min(pls), min(sk), min(pls) / min(sk)))
+peer_runs = []
+labels = {}
+for r in range(1, rounds + 1):
+    times = {}
+    for line in open(os.path.join(work, "peers%d.txt" % r)):
+        name, size, label, kind, value = line.rstrip("\n").split("\t")
+        times[(name, size, label)] = float(value)
+        labels[(name, size, label)] = kind
+    peer_runs.append(times)
+outputs = {}
+for line in open(os.path.join(work, "compare.txt")):
+    name, size, label, kind, text = line.rstrip("\n").split("\t")
+    outputs[(name, size, label)] = text
+def row(kernel, size, peer, mine, theirs):
+    """One line: medians of both sides and of the per-round ratios, with the ratios' spread."""
+    pairs = [(a, b) for a, b in zip(mine, theirs) if a is not None and b is not None and b > 0]
+    if not pairs:
+        return
+    ratios = [a / b for a, b in pairs]
+    print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f-%.2f |" % (
+        kernel, size, peer, statistics.median(a for a, _ in pairs), statistics.median(b for _, b in pairs),
+        statistics.median(ratios), min(ratios), max(ratios)))
+print("| kernel | size | peer | ours (µs) | peer (µs) | ratio (median) | ratio (spread) |")
+print("|---|---|---|---|---|---|---|")
+for (name, size, label) in labels:
+    mine = [named(r, "peers/%s/%s" % (name, size)) for r in runs]
+    theirs = [p.get((name, size, label)) for p in peer_runs]
+    row(name, size, label, mine, theirs)
+bound = []
+for r in runs:
+    band = named(r, "BM_SequentialReadBandwidth")
+    bound.append(2048 * 2048 * 8 / r["BM_SequentialReadBandwidth"][1]["bytes_per_second"] * 1e6
+                 if band is not None else None)
+row("stray-light correction", "2048²", "memory-bandwidth bound", [named(r, "BM_StrayLightPerFrame/2048") for r in runs], bound)
+row("PLS fit", "200 × 2048, 20 components", "scikit-learn PLSRegression",
+    [named(r, "BM_QuantitativePlsFit") for r in runs], [named(r, "BM_QuantitativePlsFitScikitLearnPeer") for r in runs])
+for n in (500, 1000):
+    row("PCA", "%d × 2048" % n, "scikit-learn PCA (full)", [named(r, "BM_QuantitativePcaCompute/%d" % n) for r in runs],
+        [named(r, "BM_QuantitativePcaScikitLearnPeer/%d" % n) for r in runs])
+row("start-up to the first shown window", "—", "a minimal Qt main window, started the same way",
+    [named(r, "peers/startupProgram") for r in runs], [named(r, "peers/startupMinimalWindow") for r in runs])
 print()
 print("Peers and outputs (both sides on the timed inputs):")
-for (name, size, label), (peer, kind) in peers.items():
+for (name, size, label), kind in labels.items():
     what = "the real library" if kind == "real" else "a transcription of the library"
     print("- %s/%s: %s is %s; %s" % (name, size, label, what, outputs.get((name, size, label), "not compared")))
-if pls and sk:
-    print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library; "
-          "its coefficients are compared with ours in the PLS tests")
+print("- PLS fit: scikit-learn PLSRegression (scale=False, one BLAS thread) is the real library; "
+      "its coefficients are compared with ours in the PLS tests")
+print("- PCA: scikit-learn PCA(svd_solver=\"full\"), one BLAS thread, is the real library; "
+      "its decomposition is compared with ours in the PCA tests")
+print("- cnnTrain/cnnForward: ours is the network with 1 or 4 workers, one batch of 8 (samples/s = 8 / time)")
 print()
-print("load average (1, 5, 15 min) after each run: %s" % "; ".join(sys.argv[2:]))
+print("%d rounds, both sides pinned to processors %s" % (rounds, cpus))
+print("load average (1, 5, 15 min) after each round: %s" % "; ".join(sys.argv[4:]))
 PY

@@ -1,6 +1,8 @@
+#include "BlasThreads.h"
 #include "ProgramStart.h"
 
 int main(int argc, char *argv[])
 {
+    BlasThreads::endIdlePoolAtStart();
     return ProgramStart::run(argc, argv);
 }

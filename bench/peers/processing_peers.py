@@ -23,6 +23,8 @@ Every peer runs on one BLAS thread, as the workbench's kernels do.
 
     processing_peers.py inputs DIR     writes the timed inputs into DIR
     processing_peers.py time DIR       prints "row size microseconds" per peer row
+    processing_peers.py time-row DIR I prints the line of row I alone
+    processing_peers.py count DIR      prints the number of rows
     processing_peers.py compare DIR    prints "row size kind difference" per row, from
                                        the outputs the workbench wrote into DIR
     processing_peers.py check FILE     compares with tests/processing/reference/baselines.txt
@@ -363,7 +365,51 @@ def rows(folder, inputs):
     for name in ("hqi", "hqiNewLibrary", "hqiOnce"):
         table.append((name, HQI_RECORDS, "numpy, per search from the stacked library", "real", hqi))
     table.append(("hqi", HQI_RECORDS, "numpy bare product, library on the grid (bound)", "real", hqi.bare))
+    for threads in (1, 4):
+        table.append(("cnnTrain", threads, "PyTorch CPU, %d thread%s" % (threads, "s" if threads > 1 else ""), "real",
+                      TorchClassifier(threads, train=True)))
+        table.append(("cnnForward", threads, "PyTorch CPU, %d thread%s" % (threads, "s" if threads > 1 else ""),
+                      "real", TorchClassifier(threads, train=False)))
     return table
+
+
+class TorchClassifier:
+    """The network's classifier (200 classes, batch 8) in PyTorch on the CPU, as
+    bench/bench_cnn_torch.py times it too: one SGD step of a batch, or its forward pass.
+    Made on the first call, so the other rows' processes never import torch."""
+
+    def __init__(self, threads, train):
+        self.threads, self.train, self.step = threads, train, None
+
+    def make(self):
+        import torch
+        import torch.nn as nn
+        torch.set_num_threads(self.threads)
+        net = nn.Sequential(
+            nn.Conv2d(1, 6, 3, padding=1), nn.ReLU(), nn.MaxPool2d(2, 2, ceil_mode=True),
+            nn.Conv2d(6, 12, 3, padding=1), nn.ReLU(), nn.MaxPool2d(2, 2, ceil_mode=True),
+            nn.Flatten(), nn.Linear(12 * 451 * 1, 128), nn.ReLU(), nn.Linear(128, 200), nn.Softmax(dim=1))
+        x = torch.rand(8, 1, 4, 1801)
+        t = torch.zeros(8, 200)
+        t[torch.arange(8), torch.arange(8) * 17] = 1
+        optimiser = torch.optim.SGD(net.parameters(), lr=0.01)
+
+        def forward():
+            with torch.no_grad():
+                net(x)
+
+        def train():
+            optimiser.zero_grad()
+            loss = -(t * torch.log(net(x))).sum(dim=1).mean()
+            loss.backward()
+            optimiser.step()
+
+        return train if self.train else forward
+
+    def __call__(self):
+        if self.step is None:
+            self.step = self.make()
+        self.step()
 
 
 LIBRARY_RECORDS = 3000
@@ -409,10 +455,12 @@ class LibraryRead:
         return np.concatenate([rows[0]["preintensity"], rows[-1]["prewavelength"]])
 
 
-def time_peers(folder):
+def time_peers(folder, only=None):
+    """Every row, or only row number `only` (each row in a process of its own, as the script runs them)."""
     inputs = load_inputs(folder)
-    for name, n, label, kind, fn in rows(folder, inputs):
-        print("%s\t%d\t%s\t%s\t%.3f" % (name, n, label, kind, mean_time(fn)))
+    for index, (name, n, label, kind, fn) in enumerate(rows(folder, inputs)):
+        if only is None or index == only:
+            print("%s\t%d\t%s\t%s\t%.3f" % (name, n, label, kind, mean_time(fn)))
 
 
 def ours(folder, name, n):
@@ -440,6 +488,8 @@ def compare(folder):
                 near, len(found), len(theirs))
         elif name == "libraryRead":
             text = difference(mine, LibraryRead.compared(fn()))
+        elif name.startswith("cnn"):
+            text = "the same network on random inputs: times only (the layers are compared with PyTorch in the network tests)"
         elif name.startswith("hqi") and "bare" in label:
             text = "the product alone: not compared"
         elif name.startswith("hqi"):
@@ -494,6 +544,10 @@ if __name__ == "__main__":
         write_inputs(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "time":
         time_peers(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "time-row":
+        time_peers(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "count":
+        print(len(rows(sys.argv[2], load_inputs(sys.argv[2]))))
     elif len(sys.argv) == 3 and sys.argv[1] == "compare":
         compare(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "check":

@@ -12,38 +12,66 @@ bool pivotFails(double d, BandedSolver::Pivots rule)
 }
 }
 
-// Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Divisions, not
-// products with 1/D: the stiff systems (large λ, higher orders) amplify every
-// rounding difference, and these give the same fits as the sparse LDLᵀ did.
-//   L(i, j) = (A(i, j) − Σ_m L(i, m)·D(m)·L(j, m)) / D(j),  m < j
+// Up-looking LDLᵀ: row i of L from the rows above it, then D(i). Up to order 3 one
+// division per row: 1/D(i) is formed once, and every L(i, j) and the solve's D⁻¹
+// take products with it (a division costs several times a product and does not
+// pipeline); the fits stay within 1e-9 of the sparse LDLᵀ's. The stiffer systems of
+// higher orders amplify every rounding difference: factoriseAny keeps the divisions.
+//   L(i, j) = (A(i, j) − Σ_m L(i, m)·D(m)·L(j, m)) · (1/D(j)),  m < j
 //   D(i)    =  A(i, i) − Σ_m L(i, m)²·D(m)
 template <int K>
 bool BandedSolver::factoriseFixed(const double *band, Pivots rule)
 {
-    double *L = l.data();
-    double *D = diagonal.data();
-    for (int i = 0; i < n; ++i) {
-        const int first = std::max(0, i - K);
+    const double *L = l.data();
+    // The first K rows, whose band starts at the matrix's left edge; from row K on every row has
+    // its K entries left of the diagonal, and the loops below have fixed counts (unrolled), with
+    // the very same operations in the same order: j = i − dj ascending, m = i − dm ascending.
+    const int edge = std::min(n, K);
+    for (int i = 0; i < edge; ++i) {
         double row[K > 0 ? K : 1] = {}; // row[d−1] = L(i, i−d)·D(i−d) while it is being formed
         double di = band[i * (K + 1)];
-        for (int j = first; j < i; ++j) {
+        for (int j = 0; j < i; ++j) {
             const int dj = i - j;
             double s = band[i * (K + 1) + dj];
-            for (int m = first; m < j; ++m)
+            for (int m = 0; m < j; ++m)
                 s -= row[i - m - 1] * L[j * K + (j - m - 1)];
             // s is now L(i, j)·D(j)
             row[dj - 1] = s;
         }
-        for (int j = first; j < i; ++j) {
-            const int dj = i - j;
-            const double lij = row[dj - 1] / D[j];
-            L[i * K + dj - 1] = lij;
-            di -= lij * row[dj - 1];
-        }
-        if (pivotFails(di, rule))
+        if (!finishRow<K>(i, i, row, di, rule))
             return false;
-        D[i] = di;
     }
+    for (int i = edge; i < n; ++i) {
+        double row[K > 0 ? K : 1];
+        double di = band[i * (K + 1)];
+        for (int dj = K; dj >= 1; --dj) {
+            double s = band[i * (K + 1) + dj];
+            for (int dm = K; dm > dj; --dm)
+                s -= row[dm - 1] * L[(i - dj) * K + (dm - dj - 1)];
+            row[dj - 1] = s;
+        }
+        if (!finishRow<K>(i, K, row, di, rule))
+            return false;
+    }
+    return true;
+}
+
+// Row i of L from row[dj−1] = L(i, i−dj)·D(i−dj) for dj = count … 1 (j = i − dj ascending), then
+// D(i) and 1/D(i); false when the pivot fails the rule.
+template <int K>
+bool BandedSolver::finishRow(int i, int count, const double *row, double di, Pivots rule)
+{
+    double *L = l.data();
+    double *R = reciprocal.data();
+    for (int dj = count; dj >= 1; --dj) {
+        const double lij = row[dj - 1] * R[i - dj];
+        L[i * K + dj - 1] = lij;
+        di -= lij * row[dj - 1];
+    }
+    if (pivotFails(di, rule))
+        return false;
+    diagonal[std::size_t(i)] = di;
+    R[i] = 1.0 / di;
     return true;
 }
 
@@ -84,6 +112,7 @@ bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pi
     k = halfBandwidth;
     l.resize(std::size_t(n) * std::size_t(k));
     diagonal.resize(std::size_t(n));
+    reciprocal.resize(std::size_t(n));
     bool ok;
     switch (k) {
     case 0: ok = factoriseFixed<0>(band, rule); break;
@@ -96,25 +125,38 @@ bool BandedSolver::factorise(const double *band, int rows, int halfBandwidth, Pi
     return ok;
 }
 
-// L y = b, then Lᵀ z = D⁻¹ y.
+// L y = b, then Lᵀ z = D⁻¹ y; away from the ends with fixed loop counts, in the same order.
 template <int K>
 bool BandedSolver::solveFixed(const double *b, double *z)
 {
     const double *L = l.data();
-    const double *D = diagonal.data();
-    for (int i = 0; i < n; ++i) {
+    const double *R = reciprocal.data();
+    const int edge = std::min(n, K);
+    for (int i = 0; i < edge; ++i) {
         double s = b[i];
-        const int first = std::max(0, i - K);
-        for (int j = first; j < i; ++j)
+        for (int j = 0; j < i; ++j)
             s -= L[i * K + (i - j - 1)] * z[j];
         z[i] = s;
     }
+    for (int i = edge; i < n; ++i) {
+        double s = b[i];
+        for (int d = K; d >= 1; --d)
+            s -= L[i * K + (d - 1)] * z[i - d];
+        z[i] = s;
+    }
     bool finite = true;
-    for (int i = n - 1; i >= 0; --i) {
-        double s = z[i] / D[i];
-        const int last = std::min(n - 1, i + K);
-        for (int j = i + 1; j <= last; ++j)
+    const int inner = n - 1 - K; // rows i <= inner have all K entries below them
+    for (int i = n - 1; i > inner && i >= 0; --i) {
+        double s = z[i] * R[i];
+        for (int j = i + 1; j <= n - 1; ++j)
             s -= L[j * K + (j - i - 1)] * z[j];
+        z[i] = s;
+        finite = finite && std::isfinite(s);
+    }
+    for (int i = std::min(inner, n - 1); i >= 0; --i) {
+        double s = z[i] * R[i];
+        for (int d = 1; d <= K; ++d)
+            s -= L[(i + d) * K + (d - 1)] * z[i + d];
         z[i] = s;
         finite = finite && std::isfinite(s);
     }

@@ -27,6 +27,8 @@ public:
 private:
     template <int K>
     bool factoriseFixed(const double *band, Pivots rule);
+    template <int K>
+    bool finishRow(int i, int count, const double *row, double di, Pivots rule);
     bool factoriseAny(const double *band, Pivots rule);
     template <int K>
     bool solveFixed(const double *b, double *z);
@@ -38,6 +40,7 @@ private:
     // l[i·k + (d−1)] = L(i, i−d) for d = 1 … k; the unit diagonal is not stored.
     std::vector<double> l;
     std::vector<double> diagonal;
+    std::vector<double> reciprocal; // 1 / D(i)
 };
 
 // λ·DᵀD in lower band storage (half bandwidth = order), D the (n−order) × n

@@ -196,9 +196,10 @@ void computeAirPlsBaselineInto(Eigen::Ref<Eigen::VectorXd> out, const Eigen::Ref
             w.weights[std::size_t(i)] = edgeWeight;
         for (int i = upperStart; i < n; ++i)
             w.weights[std::size_t(i)] = edgeWeight;
+        const double perDssn = 1.0 / dssn;
         for (int i = 0; i < n; ++i) {
             if (result[i] < 0.0)
-                w.weights[std::size_t(i)] = (k + 1) * std::exp(std::abs(result[i]) / dssn);
+                w.weights[std::size_t(i)] = (k + 1) * std::exp(std::abs(result[i]) * perDssn);
         }
     }
     // Without a single fit the result stays y.
@@ -220,14 +221,18 @@ Eigen::VectorXd computePsalsaBaseline(const Eigen::VectorXd &y, double lambda, d
     w.penaltyFor(n, 2, lambda);
     std::fill(w.weights.begin(), w.weights.end(), 1.0);
     bool anyFit = false;
+    const double perK = 1.0 / k;
     for (int pass = 0; pass < passes; ++pass) {
         if (!w.fitWeighted(y, ldltRule))
             break;
         anyFit = true;
+        // The exponential is needed only above the fit; the last pass's weights are never used.
+        if (pass + 1 == passes)
+            break;
         for (int i = 0; i < n; ++i) {
             const double z = w.fit[std::size_t(i)];
             if (y[i] > z)
-                w.weights[std::size_t(i)] = p * std::exp(-(y[i] - z) / k);
+                w.weights[std::size_t(i)] = p * std::exp((z - y[i]) * perK);
             else if (y[i] < z)
                 w.weights[std::size_t(i)] = 1.0 - p;
             else

@@ -1,5 +1,7 @@
 #include "StrayLightMatrix.h"
 
+#include "BlasThreads.h"
+
 #include <cblas.h>
 
 #include <algorithm>
@@ -42,11 +44,7 @@ void StrayLightMatrix::correct(QVector<double> &frame) const
     // One thread: the product runs once per frame on the read path, and OpenBLAS's
     // own threads only contend with the acquisition for the same memory bandwidth
     // (several times slower on a busy machine); one core already reaches the bound.
-    static const bool singleThreaded = [] {
-        openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)singleThreaded;
+    BlasThreads::useOneUnlessAsked();
     thread_local std::vector<double> c;
     c.resize(std::size_t(n));
     cblas_dgemv(CblasRowMajor, CblasTrans, n, n, 1.0, values.data(), int(values.cols()), f, 1, 0.0, c.data(), 1);

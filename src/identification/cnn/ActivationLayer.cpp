@@ -27,7 +27,7 @@ void ActivationLayer::propagate(const char *functionName, const BucketPtr &prev,
                   "size of prevDiff and size of prev must be equals");
     EASYCNN_CHECK(functionName, nextDiff->getSize().totalSize() >= next->getSize().totalSize(),
                   "size of nextDiff and size of next must be equals");
-    prevDiff->fillData(0.0f);
+    // The derivative and the product below write every value: nothing to clear first.
     const size_t perSample = prev->getSize().sampleSize();
     const float *out = next->values();
     const float *g = nextDiff->values();

@@ -11,6 +11,10 @@ namespace EasyCNN {
 
 class ActivationLayer : public Layer
 {
+public:
+    bool writesWholeOutput() const override { return true; }
+    bool writesWholeInputGradient() const override { return true; }
+
 protected:
     using Routine = void (*)(const float *, float *, unsigned);
     // next = f(prev), sample slices on the worker pool.

@@ -12,6 +12,8 @@ namespace EasyCNN {
 class ConvolutionLayer : public Layer
 {
 public:
+    bool writesWholeOutput() const override { return paddingType == Valid || paddingType == Same; }
+    bool writesWholeInputGradient() const override { return true; }
     std::string getLayerType() const override;
     // kernelSize: number = kernel count, channels, width and height of one kernel.
     void setParamaters(const DataSize &kernelSize, uint32_t strideWidth, uint32_t strideHeight, bool enableBias,

@@ -84,9 +84,16 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
         },
         in.number);
     const float batch = static_cast<float>(out.number);
-    weightDiff->fillData(0.0f);
-    fullconnect_weight_gradient(prev->values(), outGrad, weightDiff->values(), out.number, inputs, outputs);
-    divide_by_scalar(weightDiff->values(), batch, unsigned(weightDiff->getSize().totalSize()));
+    // The mean over the batch in the product itself: one pass over the weights instead of three.
+    // Sliced over the pool by outputs: each slice writes its own rows of the weights' gradient.
+    const float *input = prev->values();
+    float *weightGrad = weightDiff->values();
+    const unsigned samples = out.number;
+    dispatch_worker(
+        [=](unsigned first, unsigned end) {
+            fullconnect_weight_gradient_mean(input, outGrad, weightGrad, samples, inputs, outputs, first, end);
+        },
+        outputs);
     if (enableBias) {
         biasDiff->fillData(0.0f);
         float *b = biasDiff->values();

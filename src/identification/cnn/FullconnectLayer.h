@@ -11,6 +11,8 @@ namespace EasyCNN {
 class FullconnectLayer : public Layer
 {
 public:
+    bool writesWholeOutput() const override { return true; }
+    bool writesWholeInputGradient() const override { return true; }
     std::string getLayerType() const override;
     // outputSize: channels = output count, width and height 1.
     void setParamaters(const DataSize &outputSize, bool enableBias);

@@ -52,6 +52,11 @@ public:
     // prevDiff receives the gradient of the loss with respect to prev, given
     // nextDiff, the gradient with respect to next. Train phase only.
     virtual void backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff) = 0;
+    // Whether forward writes every value of next, and backward every value of prevDiff
+    // (clearing it itself where it accumulates): the network then does not clear them
+    // first, a pass over every bucket of the batch saved.
+    virtual bool writesWholeOutput() const { return false; }
+    virtual bool writesWholeInputGradient() const { return false; }
 
     // The learnable parameter buckets and their gradients, pair by pair.
     const BucketList &getParams() const { return params; }

@@ -113,7 +113,7 @@ std::shared_ptr<DataBucket> NetWork::forward(const std::shared_ptr<DataBucket> &
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) forward begin.", int(i), typeName.c_str());
-        if (i + 1 < layers.size())
+        if (i + 1 < layers.size() && !layers[i]->writesWholeOutput())
             dataBuckets[i + 1]->fillData(0.0f);
         layers[i]->forward(dataBuckets[i], dataBuckets[i + 1]);
         logVerbose("NetWork layer[%d](%s) forward end.", int(i), typeName.c_str());
@@ -147,7 +147,8 @@ float NetWork::backward(const std::shared_ptr<DataBucket> &label)
     for (size_t i = layers.size(); i-- > 0;) {
         const std::string typeName = layers[i]->getLayerType();
         logVerbose("NetWork layer[%d](%s) backward begin.", int(i), typeName.c_str());
-        diffBuckets[i]->fillData(0.0f);
+        if (!layers[i]->writesWholeInputGradient())
+            diffBuckets[i]->fillData(0.0f);
         layers[i]->backward(dataBuckets[i], dataBuckets[i + 1], diffBuckets[i], diffBuckets[i + 1]);
         logVerbose("NetWork layer[%d](%s) backward end.", int(i), typeName.c_str());
     }

@@ -1,9 +1,14 @@
 #include "NumericKernels.h"
 
+#include "BlasThreads.h"
+
 #include <Eigen/Core>
+
+#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace EasyCNN {
 
@@ -11,8 +16,6 @@ namespace {
 
 using Row = Eigen::Map<Eigen::ArrayXf>;
 using ConstRow = Eigen::Map<const Eigen::ArrayXf>;
-using StridedRow = Eigen::Map<Eigen::ArrayXf, 0, Eigen::InnerStride<>>;
-using ConstStridedRow = Eigen::Map<const Eigen::ArrayXf, 0, Eigen::InnerStride<>>;
 
 // The geometry both padding forms share: which input row a kernel tap of an
 // output row reads, and which output columns meet input columns (the input
@@ -51,23 +54,83 @@ struct Geometry
     }
 };
 
-// target[0..len) += weight * source[0..len) with either side possibly strided.
-inline void axpy(float *target, unsigned targetStep, const float *source, unsigned sourceStep, unsigned length,
-                 float weight)
+// The products below are OpenBLAS's single-precision ones, whose kernels are those
+// of the processor the program runs on; each runs on the calling worker's thread.
+void useBlas()
 {
-    if (targetStep == 1 && sourceStep == 1)
-        Row(target, length) += weight * ConstRow(source, length);
-    else if (targetStep == 1)
-        Row(target, length) += weight * ConstStridedRow(source, length, Eigen::InnerStride<>(sourceStep));
-    else
-        StridedRow(target, length, Eigen::InnerStride<>(targetStep)) += weight * ConstRow(source, length);
+    BlasThreads::useOneUnlessAsked();
 }
 
-inline float dot(const float *a, unsigned aStep, const float *b, unsigned length)
+// One sample's input unfolded (im2col): row r = (c·kH + ky)·kW + kx holds, for every
+// output position oy·outputWidth + ox, the input value that tap meets there, 0 where
+// it meets none. The convolution is then one product of the kernels (kernelCount x rows)
+// with this matrix (rows x output positions).
+struct Unfolded
 {
-    if (aStep == 1)
-        return (ConstRow(a, length) * ConstRow(b, length)).sum();
-    return (ConstStridedRow(a, length, Eigen::InnerStride<>(aStep)) * ConstRow(b, length)).sum();
+    std::vector<float> values;
+    size_t rows = 0, columns = 0;
+};
+
+Unfolded &unfoldBuffer()
+{
+    thread_local Unfolded buffer;
+    return buffer;
+}
+
+void unfold(const float *sampleIn, unsigned channels, const Geometry &g, Unfolded &u)
+{
+    u.rows = size_t(channels) * g.kernelHeight * g.kernelWidth;
+    u.columns = size_t(g.outputWidth) * g.outputHeight;
+    u.values.resize(u.rows * u.columns);
+    const size_t inPlane = size_t(g.width) * g.height;
+    for (unsigned c = 0; c < channels; ++c) {
+        const float *channelIn = sampleIn + size_t(c) * inPlane;
+        for (unsigned ky = 0; ky < g.kernelHeight; ++ky)
+            for (unsigned kx = 0; kx < g.kernelWidth; ++kx) {
+                float *row = u.values.data() + ((size_t(c) * g.kernelHeight + ky) * g.kernelWidth + kx) * u.columns;
+                for (unsigned y = 0; y < g.outputHeight; ++y) {
+                    float *to = row + size_t(y) * g.outputWidth;
+                    unsigned inputRow, first, last, column, step;
+                    if (!g.span(y, ky, kx, inputRow, first, last, column, step)) {
+                        std::fill_n(to, g.outputWidth, 0.0f);
+                        continue;
+                    }
+                    // Only the positions the tap does not meet are cleared (the buffer is reused).
+                    std::fill(to, to + first, 0.0f);
+                    std::fill(to + last, to + g.outputWidth, 0.0f);
+                    const float *from = channelIn + size_t(inputRow) * g.width + column;
+                    if (step == 1)
+                        std::copy(from, from + (last - first), to + first);
+                    else
+                        for (unsigned x = first; x < last; ++x)
+                            to[x] = from[size_t(x - first) * step];
+                }
+            }
+    }
+}
+
+// The reverse of unfold: each entry of the unfolded gradient is added to the input
+// value it was taken from.
+void fold(const Unfolded &u, unsigned channels, const Geometry &g, float *sampleDiff)
+{
+    const size_t inPlane = size_t(g.width) * g.height;
+    for (unsigned c = 0; c < channels; ++c) {
+        float *channelDiff = sampleDiff + size_t(c) * inPlane;
+        for (unsigned ky = 0; ky < g.kernelHeight; ++ky)
+            for (unsigned kx = 0; kx < g.kernelWidth; ++kx) {
+                const float *row =
+                    u.values.data() + ((size_t(c) * g.kernelHeight + ky) * g.kernelWidth + kx) * u.columns;
+                for (unsigned y = 0; y < g.outputHeight; ++y) {
+                    unsigned inputRow, first, last, column, step;
+                    if (!g.span(y, ky, kx, inputRow, first, last, column, step))
+                        continue;
+                    float *to = channelDiff + size_t(inputRow) * g.width + column;
+                    const float *from = row + size_t(y) * g.outputWidth;
+                    for (unsigned x = first; x < last; ++x)
+                        to[size_t(x - first) * step] += from[x];
+                }
+            }
+    }
 }
 
 void convolve(const float *input, const float *kernels, const float *bias, float *output, unsigned samples,
@@ -75,33 +138,19 @@ void convolve(const float *input, const float *kernels, const float *bias, float
 {
     const size_t inPlane = size_t(g.width) * g.height;
     const size_t outPlane = size_t(g.outputWidth) * g.outputHeight;
-    const size_t kernelPlane = size_t(g.kernelWidth) * g.kernelHeight;
+    if (outPlane == 0 || kernelCount == 0)
+        return;
+    useBlas();
+    Unfolded &u = unfoldBuffer();
     for (unsigned s = 0; s < samples; ++s) {
-        const float *sampleIn = input + size_t(s) * channels * inPlane;
-        for (unsigned k = 0; k < kernelCount; ++k) {
-            float *plane = output + (size_t(s) * kernelCount + k) * outPlane;
-            std::fill_n(plane, outPlane, 0.0f);
-            // Each tap adds its weight times a whole shifted input row to an output
-            // row, so every element still sums over c, ky, kx in that order.
-            for (unsigned c = 0; c < channels; ++c) {
-                const float *kernel = kernels + (size_t(k) * channels + c) * kernelPlane;
-                const float *channelIn = sampleIn + size_t(c) * inPlane;
-                for (unsigned ky = 0; ky < g.kernelHeight; ++ky) {
-                    for (unsigned kx = 0; kx < g.kernelWidth; ++kx) {
-                        const float weight = kernel[ky * g.kernelWidth + kx];
-                        for (unsigned y = 0; y < g.outputHeight; ++y) {
-                            unsigned row, first, last, column, step;
-                            if (!g.span(y, ky, kx, row, first, last, column, step))
-                                continue;
-                            axpy(plane + size_t(y) * g.outputWidth + first, 1,
-                                 channelIn + size_t(row) * g.width + column, step, last - first, weight);
-                        }
-                    }
-                }
-            }
-            if (bias)
-                Row(plane, Eigen::Index(outPlane)) += bias[k];
+        float *planes = output + size_t(s) * kernelCount * outPlane;
+        unfold(input + size_t(s) * channels * inPlane, channels, g, u);
+        if (bias) {
+            for (unsigned k = 0; k < kernelCount; ++k)
+                std::fill_n(planes + size_t(k) * outPlane, outPlane, bias[k]);
         }
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(kernelCount), int(outPlane), int(u.rows), 1.0f,
+                    kernels, int(u.rows), u.values.data(), int(outPlane), bias ? 1.0f : 0.0f, planes, int(outPlane));
     }
 }
 
@@ -157,28 +206,20 @@ void convolution2d_input_gradient(const float *kernels, const float *outputDiff,
                                     outputHeight, paddingType);
     const size_t inPlane = size_t(width) * height;
     const size_t outPlane = size_t(outputWidth) * outputHeight;
-    const size_t kernelPlane = size_t(kernelWidth) * kernelHeight;
+    const size_t taps = size_t(channels) * kernelHeight * kernelWidth;
+    if (outPlane == 0 || kernelCount == 0 || taps == 0)
+        return;
+    useBlas();
+    Unfolded &u = unfoldBuffer();
+    u.rows = taps;
+    u.columns = outPlane;
+    u.values.resize(taps * outPlane);
     for (unsigned s = 0; s < samples; ++s) {
-        float *sampleDiff = inputDiff + size_t(s) * channels * inPlane;
-        for (unsigned k = 0; k < kernelCount; ++k) {
-            const float *plane = outputDiff + (size_t(s) * kernelCount + k) * outPlane;
-            for (unsigned c = 0; c < channels; ++c) {
-                const float *kernel = kernels + (size_t(k) * channels + c) * kernelPlane;
-                float *channelDiff = sampleDiff + size_t(c) * inPlane;
-                for (unsigned ky = 0; ky < kernelHeight; ++ky) {
-                    for (unsigned kx = 0; kx < kernelWidth; ++kx) {
-                        const float weight = kernel[ky * kernelWidth + kx];
-                        for (unsigned y = 0; y < outputHeight; ++y) {
-                            unsigned row, first, last, column, step;
-                            if (!g.span(y, ky, kx, row, first, last, column, step))
-                                continue;
-                            axpy(channelDiff + size_t(row) * width + column, step,
-                                 plane + size_t(y) * outputWidth + first, 1, last - first, weight);
-                        }
-                    }
-                }
-            }
-        }
+        // The unfolded gradient kernelsᵀ · outputDiff (taps x positions), folded back.
+        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(taps), int(outPlane), int(kernelCount), 1.0f,
+                    kernels, int(taps), outputDiff + size_t(s) * kernelCount * outPlane, int(outPlane), 0.0f,
+                    u.values.data(), int(outPlane));
+        fold(u, channels, g, inputDiff + size_t(s) * channels * inPlane);
     }
 }
 
@@ -193,57 +234,49 @@ void convolution2d_kernel_gradient(const float *input, const float *outputDiff, 
                                     outputHeight, paddingType);
     const size_t inPlane = size_t(width) * height;
     const size_t outPlane = size_t(outputWidth) * outputHeight;
-    const size_t kernelPlane = size_t(kernelWidth) * kernelHeight;
+    if (outPlane == 0 || kernelCount == 0)
+        return;
+    useBlas();
+    Unfolded &u = unfoldBuffer();
     for (unsigned s = 0; s < samples; ++s) {
-        const float *sampleIn = input + size_t(s) * channels * inPlane;
-        for (unsigned k = 0; k < kernelCount; ++k) {
-            const float *plane = outputDiff + (size_t(s) * kernelCount + k) * outPlane;
-            for (unsigned c = 0; c < channels; ++c) {
-                float *kernel = kernelDiff + (size_t(k) * channels + c) * kernelPlane;
-                const float *channelIn = sampleIn + size_t(c) * inPlane;
-                for (unsigned ky = 0; ky < kernelHeight; ++ky) {
-                    for (unsigned kx = 0; kx < kernelWidth; ++kx) {
-                        float sum = 0.0f;
-                        for (unsigned y = 0; y < outputHeight; ++y) {
-                            unsigned row, first, last, column, step;
-                            if (!g.span(y, ky, kx, row, first, last, column, step))
-                                continue;
-                            sum += dot(channelIn + size_t(row) * width + column, step,
-                                       plane + size_t(y) * outputWidth + first, last - first);
-                        }
-                        kernel[ky * kernelWidth + kx] += sum;
-                    }
-                }
-            }
-        }
+        // kernelDiff += outputDiff (kernels x positions) · unfoldedᵀ (positions x taps).
+        unfold(input + size_t(s) * channels * inPlane, channels, g, u);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(kernelCount), int(u.rows), int(outPlane), 1.0f,
+                    outputDiff + size_t(s) * kernelCount * outPlane, int(outPlane), u.values.data(), int(outPlane),
+                    1.0f, kernelDiff, int(u.rows));
     }
 }
 
-namespace {
-using ConstSamples = Eigen::Map<const Eigen::MatrixXf>; // one column per sample
-using Samples = Eigen::Map<Eigen::MatrixXf>;
-using ConstWeights = Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
-using Weights = Eigen::Map<Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
-} // namespace
 
 void fullconnect_product(const float *input, const float *weights, const float *bias, float *output,
                          unsigned samples, unsigned inputs, unsigned outputs)
 {
     if (samples == 0 || outputs == 0)
         return;
-    Samples result(output, outputs, samples);
-    result.noalias() = ConstWeights(weights, outputs, inputs) * ConstSamples(input, inputs, samples);
+    if (inputs == 0) {
+        for (unsigned s = 0; s < samples; ++s)
+            for (unsigned o = 0; o < outputs; ++o)
+                output[size_t(s) * outputs + o] = bias ? bias[o] : 0.0f;
+        return;
+    }
+    useBlas();
     if (bias)
-        result.colwise() += Eigen::Map<const Eigen::VectorXf>(bias, outputs);
+        for (unsigned s = 0; s < samples; ++s)
+            std::copy(bias, bias + outputs, output + size_t(s) * outputs);
+    // output (samples x outputs) = input (samples x inputs) · weightsᵀ, + bias.
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, int(samples), int(outputs), int(inputs), 1.0f, input,
+                int(inputs), weights, int(inputs), bias ? 1.0f : 0.0f, output, int(outputs));
 }
 
 void fullconnect_input_gradient(const float *weights, const float *outputDiff, float *inputDiff, unsigned samples,
                                 unsigned inputs, unsigned outputs)
 {
-    if (samples == 0 || inputs == 0)
+    if (samples == 0 || inputs == 0 || outputs == 0)
         return;
-    Samples(inputDiff, inputs, samples).noalias() +=
-        ConstWeights(weights, outputs, inputs).transpose() * ConstSamples(outputDiff, outputs, samples);
+    useBlas();
+    // inputDiff (samples x inputs) += outputDiff (samples x outputs) · weights (outputs x inputs).
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, int(samples), int(inputs), int(outputs), 1.0f,
+                outputDiff, int(outputs), weights, int(inputs), 1.0f, inputDiff, int(inputs));
 }
 
 void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff, unsigned samples,
@@ -251,8 +284,30 @@ void fullconnect_weight_gradient(const float *input, const float *outputDiff, fl
 {
     if (samples == 0 || inputs == 0 || outputs == 0)
         return;
-    Weights(weightDiff, outputs, inputs).noalias() +=
-        ConstSamples(outputDiff, outputs, samples) * ConstSamples(input, inputs, samples).transpose();
+    useBlas();
+    // weightDiff (outputs x inputs) += outputDiffᵀ (outputs x samples) · input (samples x inputs).
+    cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(outputs), int(inputs), int(samples), 1.0f, outputDiff,
+                int(outputs), input, int(inputs), 1.0f, weightDiff, int(inputs));
+}
+
+void fullconnect_weight_gradient_mean(const float *input, const float *outputDiff, float *weightDiff,
+                                      unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                      unsigned endOutput)
+{
+    endOutput = std::min(endOutput, outputs);
+    if (inputs == 0 || firstOutput >= endOutput)
+        return;
+    float *rows = weightDiff + size_t(firstOutput) * inputs;
+    const unsigned count = endOutput - firstOutput;
+    if (samples == 0) {
+        std::fill_n(rows, size_t(inputs) * count, 0.0f);
+        return;
+    }
+    useBlas();
+    // Each weight's sum runs over the samples in order, whichever rows a call makes.
+    cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, int(count), int(inputs), int(samples),
+                1.0f / float(samples), outputDiff + firstOutput, int(outputs), input, int(inputs), 0.0f, rows,
+                int(inputs));
 }
 
 void relu_forward(const float *source, float *destination, unsigned count)

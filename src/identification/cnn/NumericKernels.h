@@ -47,6 +47,11 @@ void fullconnect_input_gradient(const float *weights, const float *outputDiff, f
 // weightDiff[o*n+j] += sum over s of input[s*n+j] * outputDiff[s*m+o].
 void fullconnect_weight_gradient(const float *input, const float *outputDiff, float *weightDiff,
                                  unsigned samples, unsigned inputs, unsigned outputs);
+// weightDiff[o*n+j] = (sum over s of input[s*n+j] * outputDiff[s*m+o]) / samples (written, not
+// accumulated) for the outputs firstOutput <= o < endOutput of the m outputs.
+void fullconnect_weight_gradient_mean(const float *input, const float *outputDiff, float *weightDiff,
+                                      unsigned samples, unsigned inputs, unsigned outputs, unsigned firstOutput,
+                                      unsigned endOutput);
 
 // x when x > 0, else 0; derivative from the output: 1 where it is > 0, else 0.01.
 void relu_forward(const float *source, float *destination, unsigned count);

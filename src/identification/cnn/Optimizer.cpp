@@ -1,6 +1,9 @@
 #include "Optimizer.h"
 
 #include "EasyCnnLog.h"
+#include "ThreadPool.h"
+
+#include <algorithm>
 
 namespace EasyCNN {
 
@@ -15,8 +18,16 @@ void SGD::update(std::vector<std::shared_ptr<DataBucket>> params, std::vector<st
         float *p = params[i]->values();
         const float *g = grads[i]->values();
         const size_t total = params[i]->getSize().totalSize();
-        for (size_t k = 0; k < total; ++k)
-            p[k] -= g[k] * learningRate;
+        const float rate = learningRate;
+        // Blocks of the parameters over the worker pool (each element is its own).
+        constexpr size_t block = 16384;
+        dispatch_worker(
+            [=](unsigned first, unsigned end) {
+                const size_t stop = std::min(total, size_t(end) * block);
+                for (size_t k = size_t(first) * block; k < stop; ++k)
+                    p[k] -= g[k] * rate;
+            },
+            unsigned((total + block - 1) / block));
     }
 }
 

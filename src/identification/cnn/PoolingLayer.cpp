@@ -2,9 +2,11 @@
 
 #include "EasyCnnLog.h"
 #include "ModelLine.h"
+#include "ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace EasyCNN {
 
@@ -89,6 +91,100 @@ void PoolingLayer::solveInnerParams()
         indexBucket = std::make_shared<DataBucket>(outputSize);
 }
 
+namespace {
+// What a slice of planes needs, by value, so that the loops keep it in registers.
+struct PoolPass
+{
+    uint32_t kernelWidth, kernelHeight, strideWidth, strideHeight;
+    int32_t type;
+    DataSize in, out;
+};
+
+// Planes [first, end) of the batch (plane p = n * channels + c in both buckets).
+void poolForward(const PoolPass g, const float *input, float *output, float *positions, size_t first, size_t end)
+{
+    const size_t inPlane = size_t(g.in.width) * g.in.height;
+    const float windowSize = float(g.kernelWidth * g.kernelHeight);
+    for (size_t p = first; p < end; ++p) {
+        const float *plane = input + p * inPlane;
+        for (uint32_t y = 0; y < g.out.height; ++y) {
+            const uint32_t top = y * g.strideHeight;
+            const uint32_t rows = top < g.in.height ? std::min(g.kernelHeight, g.in.height - top) : 0;
+            const size_t rowStart = (p * g.out.height + y) * g.out.width;
+            for (uint32_t x = 0; x < g.out.width; ++x) {
+                const uint32_t left = x * g.strideWidth;
+                const uint32_t columns = left < g.in.width ? std::min(g.kernelWidth, g.in.width - left) : 0;
+                const float *window = plane + size_t(top) * g.in.width + left;
+                float result = 0.0f;
+                if (g.type == MaxPooling) {
+                    // Starts from 0; only a strictly greater value replaces it, so the first of equal values wins.
+                    float best = 0.0f;
+                    uint32_t position = 0;
+                    for (uint32_t ky = 0; ky < rows; ++ky) {
+                        const float *row = window + size_t(ky) * g.in.width;
+                        for (uint32_t kx = 0; kx < columns; ++kx) {
+                            if (row[kx] > best) {
+                                best = row[kx];
+                                position = ky * g.kernelWidth + kx;
+                            }
+                        }
+                    }
+                    result = best;
+                    if (positions)
+                        positions[rowStart + x] = float(position);
+                } else if (g.type == MeanPooling) {
+                    float sum = 0.0f;
+                    for (uint32_t ky = 0; ky < rows; ++ky)
+                        for (uint32_t kx = 0; kx < columns; ++kx)
+                            sum += window[size_t(ky) * g.in.width + kx];
+                    result = sum / windowSize;
+                }
+                output[rowStart + x] = result;
+            }
+        }
+    }
+}
+
+void poolBackward(const PoolPass g, const float *grad, const float *recorded, float *diff, size_t first, size_t end)
+{
+    const size_t inPlane = size_t(g.in.width) * g.in.height;
+    const float windowSize = float(g.kernelWidth * g.kernelHeight);
+    // The window row and column of each recorded position, without a division per element.
+    const uint32_t window = g.kernelWidth * g.kernelHeight;
+    std::vector<uint32_t> rowOf(window), columnOf(window);
+    for (uint32_t position = 0; position < window; ++position) {
+        rowOf[position] = position / g.kernelWidth;
+        columnOf[position] = position % g.kernelWidth;
+    }
+    for (size_t p = first; p < end; ++p) {
+        float *plane = diff + p * inPlane;
+        for (uint32_t y = 0; y < g.out.height; ++y) {
+            const uint32_t top = y * g.strideHeight;
+            const uint32_t rows = top < g.in.height ? std::min(g.kernelHeight, g.in.height - top) : 0;
+            const size_t rowStart = (p * g.out.height + y) * g.out.width;
+            for (uint32_t x = 0; x < g.out.width; ++x) {
+                const uint32_t left = x * g.strideWidth;
+                const float gradient = grad[rowStart + x];
+                if (g.type == MaxPooling) {
+                    const uint32_t position = uint32_t(recorded[rowStart + x]);
+                    if (position >= window)
+                        continue; // not a position of the window: nothing it came from
+                    const uint32_t iy = top + rowOf[position], ix = left + columnOf[position];
+                    if (iy < g.in.height && ix < g.in.width)
+                        plane[size_t(iy) * g.in.width + ix] += gradient;
+                } else if (g.type == MeanPooling) {
+                    const uint32_t columns = left < g.in.width ? std::min(g.kernelWidth, g.in.width - left) : 0;
+                    float *cells = plane + size_t(top) * g.in.width + left;
+                    for (uint32_t ky = 0; ky < rows; ++ky)
+                        for (uint32_t kx = 0; kx < columns; ++kx)
+                            cells[size_t(ky) * g.in.width + kx] += gradient / windowSize;
+                }
+            }
+        }
+    }
+}
+} // namespace
+
 void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
 {
     const DataSize in = prev->getSize();
@@ -103,50 +199,16 @@ void PoolingLayer::forward(BucketPtr prev, BucketPtr next)
                         && indexBucket->getSize().sampleSize() == out.sampleSize())
                            ? indexBucket->values()
                            : nullptr;
-    const float windowSize = float(kernelWidth * kernelHeight);
     const float *input = prev->values();
     float *output = next->values();
-    const size_t inPlane = size_t(in.width) * in.height;
-    const size_t planes = size_t(out.number) * out.channels;
-    for (size_t p = 0; p < planes; ++p) {
-        // Sample n, channel c of both buckets: plane p = n * channels + c (the channels are the same).
-        const float *plane = input + p * inPlane;
-        for (uint32_t y = 0; y < out.height; ++y) {
-            const uint32_t top = y * strideHeight;
-            const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
-            const size_t rowStart = (p * out.height + y) * out.width;
-            for (uint32_t x = 0; x < out.width; ++x) {
-                const uint32_t left = x * strideWidth;
-                const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
-                const float *window = plane + size_t(top) * in.width + left;
-                float result = 0.0f;
-                if (poolingType == MaxPooling) {
-                    // Starts from 0; only a strictly greater value replaces it, so the first of equal values wins.
-                    float best = 0.0f;
-                    uint32_t position = 0;
-                    for (uint32_t ky = 0; ky < rows; ++ky) {
-                        const float *row = window + size_t(ky) * in.width;
-                        for (uint32_t kx = 0; kx < columns; ++kx) {
-                            if (row[kx] > best) {
-                                best = row[kx];
-                                position = ky * kernelWidth + kx;
-                            }
-                        }
-                    }
-                    result = best;
-                    if (positions)
-                        positions[rowStart + x] = float(position);
-                } else if (poolingType == MeanPooling) {
-                    float sum = 0.0f;
-                    for (uint32_t ky = 0; ky < rows; ++ky)
-                        for (uint32_t kx = 0; kx < columns; ++kx)
-                            sum += window[size_t(ky) * in.width + kx];
-                    result = sum / windowSize;
-                }
-                output[rowStart + x] = result;
-            }
-        }
-    }
+    const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
+    const size_t channels = out.channels;
+    // The samples are sliced over the worker pool; every plane is its own.
+    dispatch_worker(
+        [=](unsigned firstSample, unsigned endSample) {
+            poolForward(pass, input, output, positions, firstSample * channels, endSample * channels);
+        },
+        out.number);
 }
 
 void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff, BucketPtr &nextDiff)
@@ -163,36 +225,16 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
                       "idx size must equals with next data.");
     }
     prevDiff->fillData(0.0f);
-    const float windowSize = float(kernelWidth * kernelHeight);
     const float *grad = nextDiff->values();
     const float *recorded = poolingType == MaxPooling ? indexBucket->values() : nullptr;
     float *diff = prevDiff->values();
-    const size_t inPlane = size_t(in.width) * in.height;
-    const size_t planes = size_t(out.number) * out.channels;
-    for (size_t p = 0; p < planes; ++p) {
-        float *plane = diff + p * inPlane;
-        for (uint32_t y = 0; y < out.height; ++y) {
-            const uint32_t top = y * strideHeight;
-            const uint32_t rows = top < in.height ? std::min(kernelHeight, in.height - top) : 0;
-            const size_t rowStart = (p * out.height + y) * out.width;
-            for (uint32_t x = 0; x < out.width; ++x) {
-                const uint32_t left = x * strideWidth;
-                const float g = grad[rowStart + x];
-                if (poolingType == MaxPooling) {
-                    const uint32_t position = uint32_t(recorded[rowStart + x]);
-                    const uint32_t iy = top + position / kernelWidth, ix = left + position % kernelWidth;
-                    if (iy < in.height && ix < in.width)
-                        plane[size_t(iy) * in.width + ix] += g;
-                } else if (poolingType == MeanPooling) {
-                    const uint32_t columns = left < in.width ? std::min(kernelWidth, in.width - left) : 0;
-                    float *window = plane + size_t(top) * in.width + left;
-                    for (uint32_t ky = 0; ky < rows; ++ky)
-                        for (uint32_t kx = 0; kx < columns; ++kx)
-                            window[size_t(ky) * in.width + kx] += g / windowSize;
-                }
-            }
-        }
-    }
+    const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
+    const size_t channels = out.channels;
+    dispatch_worker(
+        [=](unsigned firstSample, unsigned endSample) {
+            poolBackward(pass, grad, recorded, diff, firstSample * channels, endSample * channels);
+        },
+        out.number);
 }
 
 } // namespace EasyCNN

@@ -11,6 +11,8 @@ namespace EasyCNN {
 class PoolingLayer : public Layer
 {
 public:
+    bool writesWholeOutput() const override { return true; }
+    bool writesWholeInputGradient() const override { return true; }
     std::string getLayerType() const override;
     // kernelCount must be 1, channels and strides non-zero, kernel sizes at least 2.
     void setParamaters(PoolingType poolingType, uint32_t kernelCount, uint32_t channels, uint32_t kernelWidth,

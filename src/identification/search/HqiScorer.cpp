@@ -2,6 +2,8 @@
 
 #include "LibraryArrays.h"
 
+#include "BlasThreads.h"
+
 #include <cblas.h>
 
 #ifdef __linux__
@@ -570,11 +572,7 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
         useSampleGrid(m.start, m.bins);
         // One thread, as the stray-light product: the product is bound by memory
         // bandwidth, which one core already reaches.
-        static const bool singleThreaded = [] {
-            openblas_set_num_threads(1);
-            return true;
-        }();
-        (void)singleThreaded;
+        BlasThreads::useOneUnlessAsked();
         // Over the rows from the first to the last scored together; rows of other
         // records in between are read (as zeros) and their products passed over.
         const int first = together.front();

@@ -1,5 +1,7 @@
 #include "PcaResult.h"
 
+#include "BlasThreads.h"
+
 #include <cblas.h>
 
 #include <algorithm>
@@ -25,11 +27,7 @@ bool lapackThinSvd(Eigen::MatrixXd a, SvdDriver driver, Eigen::MatrixXd &u, Eige
                    Eigen::MatrixXd &vt)
 {
     // One thread, as the program's other OpenBLAS products.
-    static const bool singleThreaded = [] {
-        openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)singleThreaded;
+    BlasThreads::useOneUnlessAsked();
     const int m = int(a.rows()), n = int(a.cols()), k = std::min(m, n);
     u.resize(m, k);
     s.resize(k);

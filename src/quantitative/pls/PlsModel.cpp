@@ -1,6 +1,9 @@
 #include "PlsModel.h"
 
+#include "BlasThreads.h"
 #include "MatrixInverse.h"
+
+#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,25 +44,30 @@ PlsModel fitPlsModel(const Eigen::MatrixXd &X, const Eigen::VectorXd &y, int max
 
     Eigen::Index made = 0;
     double firstNorm = 0.0, firstTT = 0.0;
-    if (y.size() == n) {
+    if (y.size() == n && n > 0 && p > 0) {
+        // The four passes over the residual matrix a component takes are OpenBLAS's
+        // products, whose kernels are the processor's own (FMA, wider vectors), chosen at run time.
+        BlasThreads::useOneUnlessAsked();
+        const int rows = int(n), cols = int(p);
         for (Eigen::Index k = 0; k < maxA; ++k) {
-            w.noalias() = Xk.transpose() * yk;
+            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, Xk.data(), rows, yk.data(), 1, 0.0, w.data(), 1);
             const double norm = w.norm();
             if (k == 0)
                 firstNorm = norm;
             if (!stillIndependent(norm, firstNorm))
                 break;
             w /= norm;
-            t.noalias() = Xk * w;
+            cblas_dgemv(CblasColMajor, CblasNoTrans, rows, cols, 1.0, Xk.data(), rows, w.data(), 1, 0.0, t.data(), 1);
             const double tt = t.squaredNorm();
             if (k == 0)
                 firstTT = tt;
             if (!stillIndependent(tt, firstTT))
                 break;
-            pk.noalias() = Xk.transpose() * t;
+            cblas_dgemv(CblasColMajor, CblasTrans, rows, cols, 1.0, Xk.data(), rows, t.data(), 1, 0.0, pk.data(), 1);
             pk /= tt;
             const double qk = yk.dot(t) / tt;
-            Xk.noalias() -= t * pk.transpose();
+            // Xk -= t·pkᵀ
+            cblas_dger(CblasColMajor, rows, cols, -1.0, t.data(), 1, pk.data(), 1, Xk.data(), rows);
             yk -= qk * t;
             ex[k] = tt * pk.squaredNorm() / model.sumSquaresX;
             ey[k] = tt * qk * qk / model.sumSquaresY;
