@@ -144,7 +144,14 @@ int orchestrate(int argc, char *argv[])
         took.start();
         QProcess p;
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its lines pass on as they come and are kept, so its end can be read again.
+        p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QByteArray said;
+        QObject::connect(&p, &QProcess::readyReadStandardError, [&] {
+            const QByteArray chunk = p.readAllStandardError();
+            said += chunk;
+            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+        });
         p.start(QCoreApplication::applicationFilePath(), {"--session", QString::number(session), "--out", out});
         // Only a hung program reaches this ceiling.
         const bool ended = p.waitForStarted(Walk::hangCeilingMs) && p.waitForFinished(10 * Walk::hangCeilingMs);
@@ -183,6 +190,16 @@ int orchestrate(int argc, char *argv[])
                    "normal_exit " + soft.value("normal_exit").toString());
         const QStringList dumps = filesUnder(home, {"*.dmp"});
         checks.add(tag + "no crash report", dumps.isEmpty(), dumps.isEmpty() ? "none" : dumps.join(", "));
+        // From the last close on, the display server was asked nothing it refused.
+        said += p.readAllStandardError();
+        const int lastClose = said.lastIndexOf("walk: step close");
+        QStringList xErrors;
+        if (lastClose >= 0)
+            for (const QByteArray &line : said.mid(lastClose).split('\n'))
+                if (line.contains("XCB error"))
+                    xErrors << QString::fromLocal8Bit(line);
+        checks.add(tag + "no X error at quit", lastClose >= 0 && xErrors.isEmpty(),
+                   lastClose < 0 ? "no close step seen" : (xErrors.isEmpty() ? "none" : xErrors.join("; ")));
         // The restart belongs to a first run that went through.
         if (!ended || result["steps"].toArray().isEmpty() || stepFailed)
             break;

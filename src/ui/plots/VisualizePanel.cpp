@@ -57,6 +57,10 @@ VisualizePanel::VisualizePanel(QWidget *parent)
     // paint buffer of the plot's size, which then cannot be painted on. The least size the
     // layout already works with (the plot's minimum size hint) is made binding.
     customPlot->setMinimumSize(static_cast<QWidget *>(customPlot)->minimumSizeHint());
+    // A legend with no entry would be an empty box: it shows only while a curve is named in it.
+    legendWanted = customPlot->legend->visible();
+    connect(customPlot, &QCustomPlot::beforeReplot, this,
+            [this] { customPlot->legend->setVisible(legendWanted && customPlot->legend->itemCount() > 0); });
 
     pixelButton = new QRadioButton(tr("像素(Pixel)"), this);
     wavelengthButton = new QRadioButton(tr("波长(nm)"), this);
@@ -116,7 +120,8 @@ void VisualizePanel::setYAxisLabel(const QString &label)
 
 void VisualizePanel::setLegendVisible(bool on)
 {
-    customPlot->legend->setVisible(on);
+    legendWanted = on;
+    customPlot->legend->setVisible(on && customPlot->legend->itemCount() > 0);
 }
 
 void VisualizePanel::setXAxisReversed(bool on)

@@ -119,6 +119,8 @@ private:
     double selectedX = -1.0;
     double selectedY = -1.0;
 
+    // Whether the legend is asked for; it shows only with an entry in it.
+    bool legendWanted = true;
     bool dragging = false;
     double dragStartY = 0.0;
     QVector<double> dragKeys;

@@ -1,5 +1,8 @@
 #include "SequencePlot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "PlotStyle.h"
 
 #include <QDateTime>
@@ -30,6 +33,7 @@ SequencePlot::SequencePlot(QWidget *parent)
     customPlot->yAxis2->setRange(-40, 100);
     customPlot->yAxis2->setLabel(tr("温度"));
     customPlot->axisRect()->setRangeZoomAxes(nullptr, customPlot->yAxis);
+    connect(customPlot, &QCustomPlot::beforeReplot, this, &SequencePlot::spaceTimeLabels);
 
     scrollBar = new QScrollBar(Qt::Horizontal, this);
     scrollBar->setObjectName(QStringLiteral("scrollBar"));
@@ -158,6 +162,38 @@ void SequencePlot::setTimeAxis(const QSharedPointer<QCPAxisTicker> &ticker, doub
 void SequencePlot::setTimeAxisLabel(const QString &label)
 {
     customPlot->xAxis->setLabel(label);
+}
+
+void SequencePlot::spaceTimeLabels()
+{
+    QCPAxis *axis = customPlot->xAxis;
+    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+    if (!ticker)
+        return;
+    // The label's lines as the ticker writes them, digits in place of the format's letters.
+    QString sample = QStringLiteral("00000");
+    if (auto *dates = dynamic_cast<QCPAxisTickerDateTime *>(ticker.data())) {
+        sample = dates->dateTimeFormat();
+        for (QChar &c : sample)
+            if (c.isLetter())
+                c = QLatin1Char('0');
+    }
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const QStringList lines = sample.split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const double height = metrics.height() * lines.size();
+    // Turned labels stand side by side as slanted boxes: apart by their height across the slant,
+    // or by their turned width, whichever is less.
+    const double angle = qDegreesToRadians(std::abs(axis->tickLabelRotation()));
+    double apart = width * std::cos(angle) + height * std::sin(angle);
+    if (std::sin(angle) > 0.1)
+        apart = std::min(apart, height / std::sin(angle));
+    apart += metrics.horizontalAdvance(QLatin1Char('0'));
+    // The ticker rounds its step to a round time and may give up to half as many ticks again.
+    const int fit = int(customPlot->axisRect()->width() / (1.5 * apart));
+    ticker->setTickCount(std::max(2, std::min(10, fit)));
 }
 
 bool SequencePlot::followsNewest() const

@@ -71,6 +71,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // As many time labels as the plot's width holds without one lying over the next.
+    void spaceTimeLabels();
+
     QCustomPlot *customPlot = nullptr;
     QScrollBar *scrollBar = nullptr;
     TimeExtentSource *extentSource = nullptr;

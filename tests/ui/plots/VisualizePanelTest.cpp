@@ -362,6 +362,28 @@ TEST_F(VisualizePanelTest, MarkerLineAndItemsAreRecreated)
     EXPECT_EQ(plotOf(*panel)->layer("TracerLayer"), VisualizePanelProbe::tracerLayer(*panel));
 }
 
+// The legend is a box of curve names: without a named curve there is no box to draw.
+TEST_F(VisualizePanelTest, TheLegendShowsOnlyWithACurveInIt)
+{
+    VisualizePanel *p = make();
+    QCustomPlot *plot = plotOf(*p);
+    p->replot();
+    EXPECT_FALSE(plot->legend->visible());
+    QCPGraph *graph = plot->addGraph();
+    graph->setName("a curve");
+    graph->setData({1, 2}, {3, 4});
+    p->replot();
+    EXPECT_TRUE(plot->legend->visible());
+    // Asked away, it stays away with curves in it.
+    p->setLegendVisible(false);
+    p->replot();
+    EXPECT_FALSE(plot->legend->visible());
+    p->setLegendVisible(true);
+    plot->clearGraphs();
+    p->replot();
+    EXPECT_FALSE(plot->legend->visible());
+}
+
 TEST_F(VisualizePanelTest, TheWindowsCommandsReachThePlot)
 {
     VisualizePanel *p = make();

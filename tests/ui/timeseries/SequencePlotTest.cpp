@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -306,4 +308,35 @@ TEST_F(SequencePlotTest, ThePagesDrawThroughThePlot)
     EXPECT_EQ(replots.count(), 0) << "clearing waits for the next refresh";
     plot.refresh();
     EXPECT_EQ(replots.count(), 1);
+}
+
+// The time labels stand apart however wide the page is: two turned labels a distance d apart do
+// not overlap when d·cos(angle) reaches their width or d·sin(angle) their height.
+TEST(SequencePlot, TimeLabelsNeverLieOverEachOther)
+{
+    for (int width : {360, 700, 1400}) {
+        SequencePlot page;
+        page.resize(width, 400);
+        page.show();
+        QCustomPlot *plot = plotOf(page);
+        const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        plot->xAxis->setRange(now - 3600, now);
+        plot->replot();
+        plot->replot();
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 2) << width;
+        const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+        const double angle = qDegreesToRadians(std::abs(plot->xAxis->tickLabelRotation()));
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double apart = std::abs(plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]));
+            const QStringList lines = labels[i].split('\n');
+            int w = 0;
+            for (const QString &line : lines)
+                w = std::max(w, metrics.horizontalAdvance(line));
+            const double h = metrics.height() * lines.size();
+            EXPECT_TRUE(apart * std::cos(angle) >= w || apart * std::sin(angle) >= h)
+                << width << " px: labels " << i - 1 << " and " << i << " are " << apart << " px apart";
+        }
+    }
 }
