@@ -1,5 +1,7 @@
 #include "PythonProcess.h"
 
+#include "BoundChildProcess.h"
+
 #include "AppPaths.h"
 #include "DbSQLiteHelper.h"
 #include "FixedWaits.h"
@@ -32,29 +34,6 @@ PythonProcess *thePythonProcess = nullptr;
 
 // The running service's id, for a thread that must end it without the GUI thread.
 std::atomic<qint64> runningServicePid{0};
-
-// The service never outlives the program, however the program ends (a kill -9 included):
-// the kernel sends the child SIGKILL when the thread that started it ends. The service is
-// started from the GUI thread, which lives as long as the program.
-class ServiceProcess : public QProcess
-{
-public:
-    ServiceProcess() : parentPid(::getpid()) {}
-
-protected:
-    // Runs in the child between fork and exec: only async-signal-safe calls.
-    void setupChildProcess() override
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The program may have ended before the request took effect: the child then already
-        // belongs to another parent and would never get the signal.
-        if (::getppid() != parentPid)
-            ::_exit(127);
-    }
-
-private:
-    const pid_t parentPid;
-};
 
 // Gone, or ended and waiting to be reaped.
 bool processEnded(qint64 pid)
@@ -120,7 +99,7 @@ bool runsProgram(qint64 pid, const QString &program)
 
 PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
 {
-    process = new ServiceProcess;
+    process = new BoundChildProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setReadChannel(QProcess::StandardOutput);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,

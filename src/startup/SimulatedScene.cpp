@@ -1,5 +1,7 @@
 #include "SimulatedScene.h"
 
+#include "BoundChildProcess.h"
+
 #include "ToupcamSim.h"
 #include "ZMotionSim.h"
 
@@ -78,8 +80,9 @@ public:
 
 private:
     QTemporaryDir folder;
-    QProcess socat;
-    QProcess device;
+    // Never left running by a program that was killed.
+    BoundChildProcess socat;
+    BoundChildProcess device;
 };
 
 std::unique_ptr<StepperLine> &stepperLine()

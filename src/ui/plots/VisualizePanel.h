@@ -58,6 +58,8 @@ public:
     // The y-axis title; shown with the next replot.
     void setYAxisLabel(const QString &label);
     void setLegendVisible(bool on);
+    // Whether the legend is asked for (it is drawn only while a curve is named in it).
+    bool isLegendWanted() const { return legendWanted; }
     // Larger x to the left; shown with the next replot.
     void setXAxisReversed(bool on);
     void setXRange(double lower, double upper);

@@ -114,15 +114,16 @@ TEST_F(PlotOptionsTest, LegendAndXReversalTouchOnlyTheRawPlot)
     QCustomPlot *raw = plotOf(*w->rawPlotPanel);
     QCustomPlot *dark = plotOf(*w->darkPlotPanel);
     QCustomPlot *processed = plotOf(*w->processedPlotPanel);
-    const bool darkLegend = dark->legend->visible();
-    const bool processedLegend = processed->legend->visible();
+    const bool darkLegend = w->darkPlotPanel->isLegendWanted();
+    const bool processedLegend = w->processedPlotPanel->isLegendWanted();
 
     w->openShowGraphicItem();
+    EXPECT_FALSE(w->rawPlotPanel->isLegendWanted());
     EXPECT_FALSE(raw->legend->visible());
     w->openShowGraphicItem();
-    EXPECT_TRUE(raw->legend->visible());
-    EXPECT_EQ(dark->legend->visible(), darkLegend);
-    EXPECT_EQ(processed->legend->visible(), processedLegend);
+    EXPECT_TRUE(w->rawPlotPanel->isLegendWanted());
+    EXPECT_EQ(w->darkPlotPanel->isLegendWanted(), darkLegend);
+    EXPECT_EQ(w->processedPlotPanel->isLegendWanted(), processedLegend);
 
     w->XAisReversed();
     EXPECT_TRUE(raw->xAxis->rangeReversed());

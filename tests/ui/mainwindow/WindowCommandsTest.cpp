@@ -496,7 +496,7 @@ TEST_F(WindowCommandsTest, MarksFromTheSettings)
         c.prepare(store);
         MainWindow *w = open();
         EXPECT_EQ(w->showGraphicItemAct->isChecked(), c.legend);
-        EXPECT_EQ(plotOf(*w->visualizePanel())->legend->visible(), c.legend);
+        EXPECT_EQ(w->visualizePanel()->isLegendWanted(), c.legend);
         EXPECT_EQ(w->showPeakXAct->isChecked(), c.peakX);
         EXPECT_EQ(w->showPeakYAct->isChecked(), c.peakY);
         EXPECT_EQ(w->showPeakLineAct->isChecked(), c.peakLine);
