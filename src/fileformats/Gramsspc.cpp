@@ -1,5 +1,7 @@
 #include "Gramsspc.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -204,10 +206,11 @@ bool Gramsspc::open(const std::string &fname, std::ios::openmode mode)
 
     // Devices, pipes and folders are not spectrum files: reading one could block or
     // never end, and writing one would not store anything.
-    std::error_code ec;
-    const auto status = std::filesystem::status(fname, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    const FileKind kind = fileKindOf(fname.c_str());
+    if (kind != FileKind::Regular && kind != FileKind::Missing) {
+        diagnose(notRegularFileCause(kind));
         return false;
+    }
 
     const std::ios::openmode kept = mode & (std::ios::in | std::ios::out | std::ios::app | std::ios::trunc);
     file.clear();

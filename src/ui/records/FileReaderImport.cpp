@@ -13,6 +13,7 @@
 #include "MicScanReader.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
+#include "RegularFileReading.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
 
@@ -34,6 +35,17 @@ void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const Q
 {
     store->append(wavenumbers, wavenumbers, wavelengths, ramanShifts, extra, y, y, wavelengths, ramanShifts, extra,
                   y, y, record);
+}
+
+// A folder, pipe or device is no spectrum file: it is named with its cause and adds
+// nothing, and it is never opened (a pipe would hold the window until a writer came).
+bool refusedAsNoFile(const QString &path, QStringList &refused)
+{
+    const QString cause = notRegularFileText(path);
+    if (cause.isEmpty())
+        return false;
+    refused << path + QStringLiteral("：") + cause;
+    return true;
 }
 
 } // namespace
@@ -89,6 +101,8 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         JcampDx file;
         // A file that does not read still gives its (empty) record, and is named with the reason.
         if (!file.readFile(path.toStdWString()))
@@ -133,6 +147,8 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         QVector<double> x, y;
         QFile file(path);
         // A file that does not open or holds no (x, y) line still gives its (empty)
@@ -186,6 +202,8 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         // Files that do not open, hold no readable values or fewer than two points
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
@@ -312,7 +330,14 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         FileReaderManager::AxisSet axes;
     };
 
+    QStringList refused;
+    auto warnRefused = [&] {
+        if (!refused.isEmpty())
+            Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    };
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             qDebug() << "Can't open the file!";
@@ -320,9 +345,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         }
         Records records(reader, host, path);
         if (const char *missing = MicScanReader::read(file, records)) {
+            warnRefused();
             Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
         }
     }
+    warnRefused();
     return true;
 }

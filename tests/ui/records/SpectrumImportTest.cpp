@@ -8,7 +8,11 @@
 #include "../../fileformats/TestFiles.h"
 #include "WorkbenchCodes.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <memory>
@@ -429,8 +433,9 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
     const QString folder = dir + "/folder.txt";
     ASSERT_TRUE(QDir().mkpath(folder));
     reader->importSpectrumFiles("CSV", {good, captions, missing, folder}, ImportAxisWavelength);
-    // Every file still gives its record (empty when nothing was read), as before.
-    ASSERT_EQ(host->store.count(), 4);
+    // Every file still gives its record (empty when nothing was read), as before, but a
+    // folder is no file at all and adds nothing.
+    ASSERT_EQ(host->store.count(), 3);
     EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
@@ -444,4 +449,44 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
         EXPECT_TRUE(lines[i].startsWith(named + "：")) << lines[i].toStdString();
         EXPECT_GT(lines[i].size(), named.size() + 3) << lines[i].toStdString();
     }
+    EXPECT_EQ(lines[3], folder + "：是文件夹，不是文件");
+}
+
+// Every reader of the import refuses what is not a regular file before opening it (a
+// pipe without a writer would hold the window for good), names the cause and adds nothing.
+TEST_F(SpectrumImport, OnlyRegularFilesAreOpened)
+{
+    const QString fifo = dir + "/x.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir + "/folder.jdx";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Target
+    {
+        QString path;
+        const char *cause;
+    };
+    const std::vector<Target> targets{{fifo, "是管道，不是普通文件"},
+                                      {"/dev/null", "是设备，不是普通文件"},
+                                      {"/dev/zero", "是设备，不是普通文件"},
+                                      {folder, "是文件夹，不是文件"}};
+    for (const char *type : {"CSV", "TXT", "JCAMP", ".SPC", ".MIC"}) {
+        for (const Target &t : targets) {
+            SCOPED_TRACE(std::string(type) + " " + t.path.toStdString());
+            if (!QFileInfo::exists(t.path))
+                continue;
+            prompter.prompts.clear();
+            reader->importSpectrumFiles(type, {t.path}, ImportAxisWavelength);
+            EXPECT_EQ(host->store.count(), 0);
+            EXPECT_TRUE(topLevelTexts().isEmpty());
+            ASSERT_EQ(prompter.prompts.size(), 1);
+            EXPECT_EQ(prompter.prompts[0].kind, "warning");
+            EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + t.path + "：" + t.cause);
+        }
+    }
+    // The pipe was never opened: it is still there, and a file after it imports.
+    const QString good = write("good.csv", "500,1\n501,2\n");
+    prompter.prompts.clear();
+    reader->importSpectrumFiles("CSV", {fifo, good}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
 }
