@@ -421,6 +421,19 @@ int Gramsspc::getFexp(unsigned k)
     return sub.subexp;
 }
 
+unsigned Gramsspc::getXYPairPoints()
+{
+    if (isOld() || spcfiletype != TXYXYS)
+        return 0;
+    // The first subfile header follows the main header directly.
+    SpcSubfileHeader sub;
+    if (!readAt(512, &sub, sizeof sub))
+        return 0;
+    if (spcformat == SpcNewMsb)
+        swapSubHeader(sub);
+    return sub.subnpts;
+}
+
 Gramsspc::Block Gramsspc::blockIndex(double x1, double x2, unsigned k)
 {
     Block none;

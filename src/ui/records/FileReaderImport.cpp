@@ -217,6 +217,15 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                                                     : QString::fromStdString(spc.lastDiagnostic()));
                 continue;
             }
+            // Subfiles that each carry their own X values have no common point count to
+            // read: the file is named with its layout, not as one of no points.
+            if (spc.getFileType() == TXYXYS) {
+                refuse(tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
+                          "first; only files with one X axis for all subfiles are read")
+                           .arg(spc.getNumSubfiles())
+                           .arg(spc.getXYPairPoints()));
+                continue;
+            }
             // The unit types are set on the new formats only: an old-format file
             // carries none and refuses any change, but its values read as they are.
             if (spc.getFormat() != SpcOld) {

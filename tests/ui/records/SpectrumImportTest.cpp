@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -489,4 +490,54 @@ TEST_F(SpectrumImport, OnlyRegularFilesAreOpened)
     reader->importSpectrumFiles("CSV", {fifo, good}, ImportAxisWavelength);
     ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
+}
+
+namespace {
+// An X-Y pair SPC file as the published layout gives it: the 512-byte main header
+// (ftflgs TXVALS | TXYXYS | TMULTI, fversn 'K', fexp 0x80 for floats, fnpts 0 since
+// each subfile counts its own points, fnsub), then per subfile its 32-byte header
+// (subexp 0x80, subnpts at byte 16), its X floats and its Y floats, little-endian.
+QByteArray xyPairSpc(const QVector<int> &pointsPerSubfile)
+{
+    QByteArray bytes(512, '\0');
+    bytes[0] = char(0x80 | 0x40 | 0x04);
+    bytes[1] = 'K';
+    bytes[3] = char(0x80);
+    const quint32 subfiles = quint32(pointsPerSubfile.size());
+    memcpy(bytes.data() + 24, &subfiles, 4);
+    for (int s = 0; s < pointsPerSubfile.size(); ++s) {
+        QByteArray sub(32, '\0');
+        sub[1] = char(0x80);
+        const quint16 index = quint16(s);
+        memcpy(sub.data() + 2, &index, 2);
+        const quint32 n = quint32(pointsPerSubfile[s]);
+        memcpy(sub.data() + 16, &n, 4);
+        bytes += sub;
+        for (int axis = 0; axis < 2; ++axis) {
+            for (int i = 0; i < pointsPerSubfile[s]; ++i) {
+                const float v = axis == 0 ? 400.0f + 2.5f * i : 100.0f + i;
+                bytes += QByteArray(reinterpret_cast<const char *>(&v), 4);
+            }
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TEST_F(SpectrumImport, XYPairSpcFilesAreNamedWithTheirLayout)
+{
+    const QString one = write("pairs.spc", xyPairSpc({128}));
+    const QString two = write("two.spc", xyPairSpc({64, 32}));
+    const QString good = writeSpc("good.spc", {1, 2, 3}, {4, 5, 6});
+    reader->importSpectrumFiles(".SPC", {one, good, two}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(record(0).value("name").toString(), "good.spc");
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text,
+              "以下文件无法导入：\n" + one +
+                  "：it holds X-Y pairs: 1 subfile(s), each with its own X values, 128 point(s) in the first; only "
+                  "files with one X axis for all subfiles are read\n" +
+                  two +
+                  "：it holds X-Y pairs: 2 subfile(s), each with its own X values, 64 point(s) in the first; only "
+                  "files with one X axis for all subfiles are read");
 }
