@@ -46,3 +46,15 @@ bool openRegularFile(QFile &file, QIODevice::OpenMode mode, QString *cause)
         *cause = file.errorString();
     return false;
 }
+
+QByteArray readAtMost(QFile &file, qint64 limit)
+{
+    if (file.size() < limit) {
+        // A file that grew since its size was taken is still cut at the limit.
+        QByteArray bytes = file.readAll();
+        if (bytes.size() > limit)
+            bytes.truncate(int(limit));
+        return bytes;
+    }
+    return file.read(limit);
+}

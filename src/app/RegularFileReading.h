@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -17,3 +18,7 @@ QString notRegularFileText(const QString &path);
 // a resource; false otherwise, with the cause in *cause when given: the text above,
 // or the file's own error when the opening failed.
 bool openRegularFile(QFile &file, QIODevice::OpenMode mode, QString *cause = nullptr);
+
+// The opened file's content up to limit bytes, without setting aside the whole limit
+// for a small file (a read of limit bytes reserves that much memory first).
+QByteArray readAtMost(QFile &file, qint64 limit);

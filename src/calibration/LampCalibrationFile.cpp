@@ -31,7 +31,7 @@ bool LampCalibrationFile::readLampDataFile(const QString &path, QVector<double> 
     QFile file(path);
     if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
-    parseLampData(file.read(LampFileLimit), wavelengths, values);
+    parseLampData(readAtMost(file, LampFileLimit), wavelengths, values);
     return true;
 }
 

@@ -88,7 +88,7 @@ bool TwoLampCalibration::loadLampFile(int lamp, const QString &path, const QStri
     QFile file(path);
     if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
-    const LampData data = parseLampData(file.read(TwoLampFileLimit));
+    const LampData data = parseLampData(readAtMost(file, TwoLampFileLimit));
     lampUnitLabel[key] = data.unitLabel;
     lampWavelengths[key] = data.wavelengths;
     lampValues[key] = data.values;
