@@ -4,26 +4,14 @@
 #include "LampCalibrationFile.h"
 #include "LightCalibration.h"
 #include "RadiometricCalibrationStore.h"
-#include "TestSupport.h"
+#include "ReaderTargetChecks.h"
 #include "TwoLampCalibration.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
-#include <functional>
-
-#include <sys/stat.h>
-
 TEST(CalibrationReaderTargets, PipesDevicesAndFoldersAreNotRead)
 {
-    struct Reader
-    {
-        const char *name;
-        std::function<bool(const QString &path)> read;
-    };
-    const Reader readers[] = {
+    const std::vector<ReaderTargetChecks::Reader> readers = {
         {"lamp data",
          [](const QString &p) {
              QVector<double> w, v;
@@ -46,20 +34,5 @@ TEST(CalibrationReaderTargets, PipesDevicesAndFoldersAreNotRead)
              return readDarkModel(p, &model) == DarkModelRead::Read;
          }},
     };
-    const QString dir = TestSupport::makeTempDir("calibration-reader-targets");
-    const QString fifo = dir + "/lamp.txt";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir + "/folder.txt";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const Reader &r : readers) {
-        for (const QString &target : {fifo, QString("/dev/null"), QString("/dev/zero"), folder}) {
-            SCOPED_TRACE(std::string(r.name) + " " + target.toStdString());
-            if (!QFile::exists(target))
-                continue;
-            EXPECT_FALSE(r.read(target));
-        }
-    }
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ReaderTargetChecks::expectSpecialFilesNotRead(readers, "lamp.txt");
 }

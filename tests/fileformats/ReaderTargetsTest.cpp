@@ -7,25 +7,13 @@
 #include "ReferenceSpectrumFile.h"
 #include "SpectrumCsvText.h"
 #include "StdFileReader.h"
-#include "TestSupport.h"
+#include "ReaderTargetChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
-#include <functional>
-
-#include <sys/stat.h>
-
 namespace {
-
-struct Reader
-{
-    const char *name;
-    // True when the reader took the file as read.
-    std::function<bool(const QString &path)> read;
-};
 
 struct Pairs : StandardFileSink
 {
@@ -36,7 +24,7 @@ struct Pairs : StandardFileSink
     }
 };
 
-std::vector<Reader> readers()
+std::vector<ReaderTargetChecks::Reader> readers()
 {
     return {
         {"JCAMP-DX", [](const QString &p) { JcampDx f; return f.readFile(p.toStdWString()); }},
@@ -62,21 +50,5 @@ std::vector<Reader> readers()
 
 TEST(ReaderTargets, PipesDevicesAndFoldersAreNotRead)
 {
-    const QString dir = TestSupport::makeTempDir("reader-targets");
-    const QString fifo = dir + "/x.csv";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir + "/folder.csv";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const Reader &r : readers()) {
-        for (const QString &target : {fifo, QString("/dev/null"), QString("/dev/zero"), folder}) {
-            SCOPED_TRACE(std::string(r.name) + " " + target.toStdString());
-            if (!QFile::exists(target))
-                continue;
-            EXPECT_FALSE(r.read(target));
-        }
-    }
-    // The pipe was never opened and is still one.
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ReaderTargetChecks::expectSpecialFilesNotRead(readers(), "x.csv");
 }
