@@ -21,7 +21,10 @@ seconds="${1:-30}"
 build="${TARVEX_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 all=(fuzz_jcamp fuzz_spectrum_text fuzz_spc fuzz_network_reply fuzz_escaped_frame fuzz_serial_reply fuzz_laser_codec
      fuzz_number_files fuzz_remote_frame fuzz_announcement fuzz_mic fuzz_firmware fuzz_ymodem fuzz_pls_model
-     fuzz_cnn_model fuzz_radiometry_request fuzz_analysis_reply fuzz_accessory_reply fuzz_library_blobs)
+     fuzz_cnn_model fuzz_radiometry_request fuzz_analysis_reply fuzz_accessory_reply fuzz_library_blobs
+     fuzz_usp_parameters fuzz_stray_light fuzz_two_lamp fuzz_lamp_file fuzz_std_file fuzz_dark_spectrum
+     fuzz_dark_calibration fuzz_objective_lens fuzz_nonlinear_store fuzz_quantification_list
+     fuzz_radiometric_coefficients fuzz_training_table)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

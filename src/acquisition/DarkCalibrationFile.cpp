@@ -1,4 +1,5 @@
 #include "DarkCalibrationFile.h"
+#include "RegularFileReading.h"
 
 #include "AppPaths.h"
 #include "ConfigManager.h"
@@ -25,7 +26,7 @@ void appendNumber(QByteArray &out, double v)
 int readDarkCalibrationPixelCount()
 {
     QFile file(ConfigManager::getInstance()->getDeviceDir(QString()) + "/" + kFileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
         return 0;
     QTextStream in(&file);
     in.setLocale(QLocale::c());
@@ -106,7 +107,7 @@ bool loadDarkCalibrationPath(const QString &path, int &pixelCount, QVector<doubl
                              QVector<double> &rSquared, QVector<double> &factor)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo(path).isFile() || !openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QTextStream in(&file);
     in.setCodec("UTF-8");

@@ -1,4 +1,5 @@
 #include "LampCalibrationFile.h"
+#include "RegularFileReading.h"
 
 #include "Baselines.h"
 #include "FixedWaits.h"
@@ -28,9 +29,9 @@ bool LampCalibrationFile::readLampDataFile(const QString &path, QVector<double> 
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
-    parseLampData(file.read(LampFileLimit), wavelengths, values);
+    parseLampData(readAtMost(file, LampFileLimit), wavelengths, values);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "RadiometricCalibrationStore.h"
+#include "RegularFileReading.h"
 
 #include "ConfigManager.h"
 #include "DataSyncManager.h"
@@ -68,10 +69,10 @@ bool RadiometricCalibrationStore::readCoefficientFile(const QString &path, QVect
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
     // Numbers are ASCII: the lines are split as bytes, and read in the C locale.
-    const QList<QByteArray> lines = file.read(CoefficientFileLimit).split('\n');
+    const QList<QByteArray> lines = readAtMost(file, CoefficientFileLimit).split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         const int comma = line.indexOf(',');

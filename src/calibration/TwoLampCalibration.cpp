@@ -1,4 +1,5 @@
 #include "TwoLampCalibration.h"
+#include "RegularFileReading.h"
 
 #include "LinearInterpolation.h"
 #include "ReplacementFile.h"
@@ -85,9 +86,9 @@ bool TwoLampCalibration::loadLampFile(int lamp, const QString &path, const QStri
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
-    const LampData data = parseLampData(file.read(TwoLampFileLimit));
+    const LampData data = parseLampData(readAtMost(file, TwoLampFileLimit));
     lampUnitLabel[key] = data.unitLabel;
     lampWavelengths[key] = data.wavelengths;
     lampValues[key] = data.values;

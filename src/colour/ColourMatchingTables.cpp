@@ -1,4 +1,5 @@
 #include "ColourMatchingTables.h"
+#include "RegularFileReading.h"
 
 #include "ColourTables.h"
 
@@ -27,7 +28,7 @@ void readTable(const QString &folder, const QString &fileName, int fields, Clear
     initColourResources();
     const QString path = folder + "/" + fileName;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << "Failed to open file:" << path;
         return;
     }

@@ -1,4 +1,5 @@
 #include "DelimitedNumberFile.h"
+#include "RegularFileReading.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -39,7 +40,7 @@ QList<QByteArray> splitFields(const QByteArray &line, const QByteArray &delimite
 Eigen::MatrixXd readDelimitedNumberFile(const QString &path, const QByteArray &delimiter)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return Eigen::MatrixXd();
     const QByteArray content = file.readAll();
     if (content.isEmpty())

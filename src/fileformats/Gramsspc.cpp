@@ -1,5 +1,7 @@
 #include "Gramsspc.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -204,10 +206,11 @@ bool Gramsspc::open(const std::string &fname, std::ios::openmode mode)
 
     // Devices, pipes and folders are not spectrum files: reading one could block or
     // never end, and writing one would not store anything.
-    std::error_code ec;
-    const auto status = std::filesystem::status(fname, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    const FileKind kind = fileKindOf(fname.c_str());
+    if (kind != FileKind::Regular && kind != FileKind::Missing) {
+        diagnose(notRegularFileCause(kind));
         return false;
+    }
 
     const std::ios::openmode kept = mode & (std::ios::in | std::ios::out | std::ios::app | std::ios::trunc);
     file.clear();
@@ -416,6 +419,19 @@ int Gramsspc::getFexp(unsigned k)
         return 0;
     }
     return sub.subexp;
+}
+
+unsigned Gramsspc::getXYPairPoints()
+{
+    if (isOld() || spcfiletype != TXYXYS)
+        return 0;
+    // The first subfile header follows the main header directly.
+    SpcSubfileHeader sub;
+    if (!readAt(512, &sub, sizeof sub))
+        return 0;
+    if (spcformat == SpcNewMsb)
+        swapSubHeader(sub);
+    return sub.subnpts;
 }
 
 Gramsspc::Block Gramsspc::blockIndex(double x1, double x2, unsigned k)

@@ -73,6 +73,10 @@ public:
     const SpcLogHeader &logHeader() const { return logheader; }
     // Exponent of subfile k (from 1), as a signed byte.
     int getFexp(unsigned k);
+    // Points of subfile 1 of an X-Y pair file (TXYXYS), from that subfile's own header:
+    // such a file keeps no common point count in its main header. 0 for another file
+    // type or a header that cannot be read.
+    unsigned getXYPairPoints();
 
     // Where the Y values of subfile k between x1 and x2 lie; all zero when nowhere.
     struct Block

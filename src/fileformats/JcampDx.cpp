@@ -1,5 +1,7 @@
 #include "JcampDx.h"
 
+#include "RegularFile.h"
+
 #include "ReplacementFile.h"
 
 #include <algorithm>
@@ -839,7 +841,7 @@ bool JcampDx::readFile(const std::wstring &path)
         return false;
     }
     // A folder, device or pipe holds no spectrum file, and a pipe would never end.
-    if (!fs::is_regular_file(status)) {
+    if (fileKindOf(file.c_str()) != FileKind::Regular) {
         lastError = "not a regular file";
         return false;
     }

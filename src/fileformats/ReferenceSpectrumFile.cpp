@@ -1,4 +1,5 @@
 #include "ReferenceSpectrumFile.h"
+#include "RegularFileReading.h"
 
 #include "ReplacementFile.h"
 
@@ -17,7 +18,7 @@ bool readDoubleVectorFile(const QString &path, QVector<double> &values)
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
     QDataStream in(&file);
     in.setByteOrder(QDataStream::LittleEndian);

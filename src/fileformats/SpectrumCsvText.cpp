@@ -1,4 +1,5 @@
 #include "SpectrumCsvText.h"
+#include "RegularFileReading.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -78,7 +79,7 @@ bool readCsvFile(const QString &path, QVector<QVector<double>> &matrix, int orie
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file, QIODevice::ReadOnly)) {
         setError(error, tr("cannot open %1").arg(path));
         qDebug() << "Can't open the file!";
         return false;

@@ -1,4 +1,5 @@
 #include "StdFileReader.h"
+#include "RegularFileReading.h"
 
 #include <QDebug>
 #include <QFile>
@@ -34,7 +35,7 @@ bool StdFileReader::loadCalibrationFile(const QStringList &paths, int kind, Stan
     bool read = false;
     // A pipe or device would block the read or never end, so only regular files are opened.
     QFile file(paths.first());
-    if (QFileInfo(paths.first()).isFile() && file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(paths.first()).isFile() && openRegularFile(file, QIODevice::ReadOnly)) {
         read = true;
         while (!file.atEnd())
             parseLine(xs, ys, QString::fromUtf8(trimLineEnds(file.readLine())));

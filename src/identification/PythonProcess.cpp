@@ -1,4 +1,5 @@
 #include "PythonProcess.h"
+#include "RegularFileReading.h"
 
 #include "BoundChildProcess.h"
 
@@ -194,7 +195,7 @@ void PythonProcess::startPyExe()
 bool PythonProcess::killStaleInstances(bool kill)
 {
     QFile file(pidFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
     bool ok = false;
     const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
@@ -232,7 +233,7 @@ void PythonProcess::forgetServicePid()
     if (recordedPid <= 0)
         return;
     QFile file(pidFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
+    if (openRegularFile(file, QIODevice::ReadOnly)) {
         bool ok = false;
         const qint64 pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
         file.close();

@@ -10,8 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Quiet: every refused model logs its cause, which over millions of inputs fills
+    // the disk with the log. Only the network's own checks stop a run.
     static const bool quiet = [] {
-        EasyCNN::setLogLevel(0);
+        EasyCNN::setLogLevel(EasyCNN::Fatal + 1);
+        EasyCNN::setLogSink([](EasyCNN::LogLevel, const std::string &) {});
         EasyCNN::set_thread_num(1);
         return true;
     }();

@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const unsigned n = spc.getNumPoints();
     const unsigned subfiles = spc.getNumSubfiles();
+    // The X-Y pair layout's own count is read from inside the file only.
+    const unsigned pairs = spc.getXYPairPoints();
+    FUZZ_CHECK(pairs == 0 || spc.getFileType() == TXYXYS);
     const auto x = spc.getXValues();
     if (x)
         FUZZ_CHECK(n >= 1 && n <= size); // every point has its bytes in the file

@@ -1,4 +1,5 @@
 #include "VtFirmwareUpgradesThread.h"
+#include "RegularFileReading.h"
 
 #include "ConfigManager.h"
 #include "Crc16Modbus.h"
@@ -49,7 +50,7 @@ void VtFirmwareUpgradesThread::run()
 
     // Only a regular file: opening a FIFO or a device would block or never end.
     QFile file(filePath);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || !openRegularFile(file, QIODevice::ReadOnly)) {
         Q_EMIT transmitStatus(tr("文件打开失败！"));
         return;
     }

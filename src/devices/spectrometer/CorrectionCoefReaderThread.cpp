@@ -1,4 +1,5 @@
 #include "CorrectionCoefReaderThread.h"
+#include "RegularFileReading.h"
 
 #include "AppPaths.h"
 #include "ConfigManager.h"
@@ -145,7 +146,7 @@ void CorrectionCoefReaderThread::readStrayLightMap()
 {
     for (const QString &key : readerKeys) {
         QFile file(ConfigManager::getInstance()->getDeviceDir(key) + "/sl_map.csv");
-        if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!file.exists() || !openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
             continue;
         auto matrix = std::make_shared<const StrayLightMatrix>(parseStrayLightMap(file.readAll()));
         std::lock_guard<std::mutex> guard(mutex);

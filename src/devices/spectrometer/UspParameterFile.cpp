@@ -1,4 +1,5 @@
 #include "UspParameterFile.h"
+#include "RegularFileReading.h"
 
 #include "SpectrometerManager.h"
 
@@ -86,7 +87,7 @@ UspParameterFile::Error UspParameterFile::parse(const QByteArray &content, int *
 UspParameterFile::Error UspParameterFile::read(const QString &path, int *line)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file, QIODevice::ReadOnly)) {
         if (line)
             *line = 0;
         return Error::CannotOpen;

@@ -11,12 +11,12 @@
 #include "InputLayer.h"
 #include "ModelLine.h"
 #include "PoolingLayer.h"
+#include "RegularFile.h"
 #include "ReplacementFile.h"
 #include "SoftmaxLayer.h"
 
 #include <fstream>
 
-#include <sys/stat.h>
 
 namespace EasyCNN {
 
@@ -65,11 +65,8 @@ bool NetWork::saveModel(const std::string &path, std::string *error) const
 
 bool NetWork::loadModel(const std::string &path)
 {
-    {
-        struct stat info{};
-        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            return false;
-    }
+    if (fileKindOf(path.c_str()) != FileKind::Regular)
+        return false;
     try {
         readModel(path);
         return true;

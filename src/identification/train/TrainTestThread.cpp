@@ -1,4 +1,5 @@
 #include "TrainTestThread.h"
+#include "RegularFileReading.h"
 
 #include "AppPaths.h"
 #include "ConfigManager.h"
@@ -624,7 +625,7 @@ std::vector<std::vector<double>> TrainTestThread::trainingSpectra(int n)
 bool TrainTestThread::readTrainedRecords(const QString &model, std::vector<TrainedRecord> *records)
 {
     QFile file(recordsPath(model));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return false;
     records->clear();
     while (!file.atEnd()) {

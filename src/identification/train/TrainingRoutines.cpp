@@ -1,6 +1,7 @@
 #include "TrainingRoutines.h"
 
 #include "MinMaxNormalize.h"
+#include "RegularFile.h"
 #include "ReplacementFile.h"
 
 #include <algorithm>
@@ -142,7 +143,10 @@ std::vector<std::vector<double>> readNumericTextFile(const std::string &path)
 {
     const int rowCount = 5001;
     std::vector<std::vector<double>> rows(rowCount);
-    std::ifstream in(path);
+    // A pipe or device is no table: it is not opened, so it cannot hold the training.
+    std::ifstream in;
+    if (fileKindOf(path.c_str()) == FileKind::Regular)
+        in.open(path);
     if (!in.is_open()) {
         std::cout << "open file is fail" << std::endl;
         return rows;

@@ -1,4 +1,5 @@
 #include "QuantificationImport.h"
+#include "RegularFileReading.h"
 
 #include "QuantificationImportHost.h"
 #include "WorkbenchCodes.h"
@@ -40,7 +41,7 @@ QStringList QuantificationImport::readPathList(const QString &listFile, bool *op
 {
     QStringList found;
     QFile file(listFile);
-    const bool ok = file.open(QIODevice::ReadOnly);
+    const bool ok = openRegularFile(file, QIODevice::ReadOnly);
     if (opened)
         *opened = ok;
     if (!ok) {

@@ -1,4 +1,5 @@
 #include "PlsModelFile.h"
+#include "RegularFileReading.h"
 
 #include "ReplacementFile.h"
 
@@ -146,7 +147,7 @@ ReadError read(const QString &path, PlsModel *model)
 {
     QFile file(path);
     QStringList lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << "Can't open the file!";
     } else {
         while (!file.atEnd())

@@ -1,4 +1,5 @@
 #include "LightCalibrateDialog.h"
+#include "RegularFileReading.h"
 
 #include "DarkCalibrationFile.h"
 #include "FixedWaits.h"
@@ -80,7 +81,7 @@ void LightCalibrateDialog::importFunc()
     if (!filter.contains("TXT") && !filter.contains("CSV"))
         return;
     QFile file(files.first());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file, QIODevice::ReadOnly)) {
         qDebug() << "Can't open the file";
         return;
     }

@@ -1,4 +1,5 @@
 #include "NewRadiaFileWidget.h"
+#include "RegularFileReading.h"
 
 #include "CalibrationFolders.h"
 #include "ConfigManager.h"
@@ -420,7 +421,7 @@ void NewRadiaFileWidget::importCalibration()
     const QString path = calibrationFiles.value(name);
     QFile file(path);
     // The whole path is one file name, commas included.
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || !host || !host->importCalibrationFile(path)) {
+    if (path.isEmpty() || !openRegularFile(file, QIODevice::ReadOnly) || !host || !host->importCalibrationFile(path)) {
         statusLabel->setText(tr("导入失败 原因：未生成校准文件"));
         return;
     }

@@ -1,4 +1,5 @@
 #include "ChromaticityDiagramPainter.h"
+#include "RegularFileReading.h"
 
 #include "ColourTables.h"
 
@@ -97,7 +98,7 @@ void ChromaticityDiagramPainter::loadLocus(const QString &path)
     wavelengths.clear();
     initColourResources();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream in(&file);
     in.readLine();

@@ -1,4 +1,5 @@
 #include "DeviceControlTables.h"
+#include "RegularFileReading.h"
 
 #include "SafeNames.h"
 #include "WorkbenchCodes.h"
@@ -193,7 +194,7 @@ bool readIntensityCalibration(const QString &path, int pixelCount, QVector<QVect
     if (ignoredLines)
         *ignoredLines = 0;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
         return false;
     table->resize(qMax(0, pixelCount));
     QTextStream in(&file);

@@ -5,6 +5,7 @@
 #include "JcampDx.h"
 #include "Prompter.h"
 #include "ReplacementFile.h"
+#include "ReplacementPdf.h"
 #include "SpectrumCsvText.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
@@ -56,25 +57,6 @@ QString number6(double v)
 double finiteOrNan(double v)
 {
     return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v;
-}
-
-// A report counts as written only when the PDF is complete: it ends with its
-// trailer's end mark, which a full disk or a file size limit cuts off.
-bool pdfWritten(const ReplacementFile &file)
-{
-    QFile pdf(QString::fromStdString(file.workPath().string()));
-    if (!pdf.open(QIODevice::ReadOnly) || pdf.size() <= 0)
-        return false;
-    pdf.seek(std::max<qint64>(0, pdf.size() - 64));
-    return pdf.readAll().contains("%%EOF");
-}
-
-void preparePdfPrinter(QPrinter &printer, const ReplacementFile &file)
-{
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file.workPath().string()));
-    printer.setOutputFormat(QPrinter::PdfFormat);
 }
 
 std::filesystem::path toFsPath(const QString &path)
@@ -369,18 +351,15 @@ bool FileReaderManager::exportPdfReport(QString pdfPath, QPixmap plot, int integ
     if (!imageDir.isValid() || !plot.save(imagePath))
         qDebug() << "The plot image of the report could not be written.";
 
-    ReplacementFile target(toFsPath(pdfPath));
-    if (!target.prepare())
-        return pdfFailed(target, pdfPath);
-    QPrinter printer(QPrinter::ScreenResolution);
-    preparePdfPrinter(printer, target);
+    ReplacementPdf target(pdfPath, QPrinter::ScreenResolution);
+    QPrinter *printer = target.printer();
+    if (!printer)
+        return pdfFailed(target);
     QTextDocument document;
     document.setHtml(buildReportHtml(imagePath, plot.width(), plot.height(), integrationTime, laserPower,
                                      laserWavelength));
-    document.print(&printer);
-    if (!pdfWritten(target))
-        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
-    return target.commit() || pdfFailed(target, pdfPath);
+    document.print(printer);
+    return target.commit(true) || pdfFailed(target);
 }
 
 bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integrationTime, double laserPower,
@@ -390,14 +369,13 @@ bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integr
         failure = tr("no file chosen");
         return false;
     }
-    ReplacementFile target(toFsPath(pdfPath));
-    if (!target.prepare())
-        return pdfFailed(target, pdfPath);
-    QPrinter printer(QPrinter::HighResolution);
-    preparePdfPrinter(printer, target);
+    ReplacementPdf target(pdfPath, QPrinter::HighResolution);
+    QPrinter *printer = target.printer();
+    if (!printer)
+        return pdfFailed(target);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return pdfFailed(target, pdfPath, tr("the report cannot be laid out"));
+    if (!painter.begin(printer))
+        return pdfFailed(target, tr("the report cannot be laid out"));
     const int pageWidth = painter.viewport().width();
     // A whole scale factor, as long as the plot fits the page at least once; a wider plot is shrunk to fit.
     double scale = 1.0;
@@ -418,17 +396,16 @@ bool FileReaderManager::paintPdfReport(QString pdfPath, QPixmap plot, int integr
     painter.drawText(QRect(0, top, 8000, 600), Qt::AlignLeft, "积分时间:" + QString::number(integrationTime));
     painter.drawText(QRect(0, top + 700, 8000, 600), Qt::AlignLeft, "激光功率:" + number6(laserPower));
     painter.drawText(QRect(0, top + 1400, 8000, 600), Qt::AlignLeft, "激光中心波长:" + number6(laserWavelength));
-    if (!painter.end())
-        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
-    if (!pdfWritten(target))
-        return pdfFailed(target, pdfPath, tr("the report could not be written completely"));
-    return target.commit() || pdfFailed(target, pdfPath);
+    const bool ended = painter.end();
+    return target.commit(ended) || pdfFailed(target);
 }
 
-bool FileReaderManager::pdfFailed(const ReplacementFile &target, const QString &pdfPath, const QString &why)
+bool FileReaderManager::pdfFailed(ReplacementPdf &target, const QString &why)
 {
-    // Without a text of its own, the replacement file's cause (it names the target).
-    failure = why.isEmpty() ? QString::fromStdString(target.errorString()) : pdfPath + ": " + why;
+    // Without a text of its own, the target's cause (it names the file).
+    if (!why.isEmpty())
+        target.fail(why);
+    failure = target.errorString();
     qWarning().noquote() << "report not written:" << failure;
     return false;
 }

@@ -12,7 +12,7 @@
 
 class QPixmap;
 class QWidget;
-class ReplacementFile;
+class ReplacementPdf;
 class TipSink;
 
 // What the file services need of the workbench around them. The window implements it;
@@ -145,7 +145,7 @@ public:
 
 private:
     // Keeps why a report was not written (the temporary file goes with the target object); false.
-    bool pdfFailed(const ReplacementFile &target, const QString &pdfPath, const QString &why = QString());
+    bool pdfFailed(ReplacementPdf &target, const QString &why = QString());
     // The import reads through the readers' own helpers below.
     friend class FileReaderImport;
 

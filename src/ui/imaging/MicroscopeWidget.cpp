@@ -1,5 +1,7 @@
 #include "MicroscopeWidget.h"
 
+#include "AppendFile.h"
+
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "GridScanFiles.h"
@@ -27,7 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTextStream>
+#include <QDebug>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -677,13 +679,15 @@ void MicroscopeWidget::startScan()
     startY = platform->getPosition(1);
 
     const QString scanFile = GridScan::scanFilePath(folder, time);
-    QFile file(scanFile);
-    if (file.open(QIODevice::Append | QIODevice::Text)) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << GridScan::scanFileHeader(countXEdit->text(), countYEdit->text(), config->getXAxisType());
-    }
-    file.close();
+    // Appended whole, as the rows after it are: a pipe or folder in its place is refused
+    // (it would hold the window) and a header the disk cannot take is cut off again.
+    QString headerError;
+    if (!AppendFile::appendWhole(scanFile,
+                                 GridScan::scanFileHeader(countXEdit->text(), countYEdit->text(),
+                                                          config->getXAxisType())
+                                     .toUtf8(),
+                                 &headerError))
+        qWarning().noquote() << "scan file header not written:" << headerError;
     host->scanStarted(GridScan::groupRecord(tr("显微图谱"), time, host->laserLevel(), host->integrationUs(), groupId),
                       scanFile, folder);
     host->setSavedFrames(1);

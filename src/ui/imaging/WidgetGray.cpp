@@ -1,4 +1,5 @@
 #include "WidgetGray.h"
+#include "ReplacementFile.h"
 
 #include "DataSource.h"
 #include "HyperspectralMapHost.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizePolicy>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 using namespace HyperspectralMap;
@@ -351,25 +351,23 @@ void WidgetGray::mouseReleaseEvent(QMouseEvent *event)
 
 void WidgetGray::saveImageFunc()
 {
-    if (!preview->saveBackground()) {
-        // A cancel writes nothing; a file that could not be written is said so.
+    QString cause;
+    if (!preview->saveBackground(&cause)) {
+        // A cancel writes nothing; a file that could not be written is said so, with the cause.
         if (!preview->filePath().isEmpty())
-            Prompter::instance()->information(this, tr("提示"), tr("保存失败"), QMessageBox::Ok);
+            Prompter::instance()->information(this, tr("提示"), tr("保存失败") + "\n" + cause, QMessageBox::Ok);
         return;
     }
     if (map.valueCount == 0 || map.columns <= 0)
         return;
-    QFile file(csvPathFor(preview->filePath()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        Prompter::instance()->information(this, tr("提示"), tr("保存失败"), QMessageBox::Ok);
-        return;
-    }
-    QTextStream out(&file);
-    out << csvText(map);
-    out.flush();
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        Prompter::instance()->information(this, tr("提示"), tr("保存失败"), QMessageBox::Ok);
+    // The values go the same way as the image: a temporary file that replaces the old one whole.
+    const QString path = csvPathFor(preview->filePath());
+    const QByteArray bytes = csvText(map).toUtf8();
+    std::string why;
+    if (!ReplacementFile::writeWhole(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                     std::size_t(bytes.size()), &why)) {
+        Prompter::instance()->information(this, tr("提示"), tr("保存失败") + "\n" + QString::fromStdString(why),
+                                          QMessageBox::Ok);
         return;
     }
     Prompter::instance()->information(this, tr("提示"), tr("保存成功！"), QMessageBox::Ok);

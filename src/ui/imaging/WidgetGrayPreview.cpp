@@ -1,10 +1,10 @@
 #include "WidgetGrayPreview.h"
+#include "ImageFiles.h"
 
 #include "AppPaths.h"
 #include "HyperspectralMap.h"
 #include "Prompter.h"
 
-#include <QImageWriter>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -48,15 +48,15 @@ void WidgetGrayPreview::clearBackground(QColor colour)
     shown = source;
 }
 
-bool WidgetGrayPreview::saveBackground()
+bool WidgetGrayPreview::saveBackground(QString *error)
 {
     path.clear();
     path = Prompter::instance()->getSaveFileName(nullptr, tr("保存文件"), AppPaths::applicationDir(),
                                                  tr("PNG File(*.png);;JPG File(*.jpg)"));
     if (path.isEmpty())
         return false;
-    QImageWriter writer(path, HyperspectralMap::imageFormatFor(path));
-    return writer.write(shown);
+    // Through a replacement file: a full disk or a pipe as target keeps the old image.
+    return ImageFiles::write(shown, path, error);
 }
 
 void WidgetGrayPreview::resizeEvent(QResizeEvent *event)

@@ -30,8 +30,8 @@ public Q_SLOTS:
     // An empty label over a black background; the kept image becomes 5 × 5 of the colour.
     void clearBackground(QColor colour);
     // Asks for a file and writes the image in the format of its suffix; false after a cancel or
-    // when the file could not be written.
-    bool saveBackground();
+    // when the file could not be written (the cause in *error when given).
+    bool saveBackground(QString *error = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

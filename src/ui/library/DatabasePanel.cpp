@@ -5,6 +5,7 @@
 #include "LibraryBrowserHost.h"
 #include "LibraryPlotData.h"
 #include "Prompter.h"
+#include "ReplacementPdf.h"
 #include "SearchResultWidget.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotter.h"
@@ -158,14 +159,15 @@ void DatabasePanel::exportReport()
                                                                QStringLiteral("PDF File(*.pdf)"));
     if (path.isEmpty())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
+    // Printed into a temporary file that replaces an old report only when complete.
+    ReplacementPdf target(path, QPrinter::HighResolution);
+    QPrinter *printer = target.printer();
     const QPixmap picture = plot->grab();
     QPainter painter;
-    if (picture.isNull() || !painter.begin(&printer)) {
-        Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败"), QMessageBox::Ok);
+    if (!printer || picture.isNull() || !painter.begin(printer)) {
+        if (printer)
+            target.fail(picture.isNull() ? tr("no picture of the plot") : tr("the report cannot be laid out"));
+        reportFailed(target.errorString());
         return;
     }
     const QRect viewport = painter.viewport();
@@ -180,6 +182,12 @@ void DatabasePanel::exportReport()
     const QString line = tr("匹配结果") + QString::fromUtf8("： %1,  ").arg(name) + tr("相似度") +
                          QString::fromUtf8("： %1").arg(QString::number(similarity, 'g', 6));
     painter.drawText(QPointF(45 * s, (picture.height() + 50) * s), line);
-    if (!painter.end())
-        Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败"), QMessageBox::Ok);
+    const bool ended = painter.end();
+    if (!target.commit(ended))
+        reportFailed(target.errorString());
+}
+
+void DatabasePanel::reportFailed(const QString &cause)
+{
+    Prompter::instance()->critical(m_host.dialogParent(), tr("错误"), tr("报告导出失败") + "\n" + cause, QMessageBox::Ok);
 }

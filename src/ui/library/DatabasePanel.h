@@ -45,6 +45,8 @@ public Q_SLOTS:
 private:
     // The result record of the table's current row; false when there is none.
     bool currentRecord(int *row) const;
+    // The failure box of the report, with the cause below its first line.
+    void reportFailed(const QString &cause);
 
     LibraryBrowserHost &m_host;
 };

@@ -1,4 +1,5 @@
 #include "ViewDatabaseWidget.h"
+#include "RegularFileReading.h"
 
 #include "CategoryChoices.h"
 
@@ -638,7 +639,7 @@ void ViewDatabaseWidget::download()
 {
     // A missing library file is not offered to the device; nothing is said, as before.
     QFile file(QDir(AppPaths::applicationDir()).filePath(QStringLiteral("speclib.db")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     file.close();

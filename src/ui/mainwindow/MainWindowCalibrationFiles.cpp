@@ -2,6 +2,7 @@
 // the calibration tools once the workbench can serve them, the calibration tabs, the Y-axis
 // non-linearity switch, the dark spectrum kept in "darkspec.spc" and the standard-offset import.
 #include "MainWindow.h"
+#include "RegularFileReading.h"
 
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
@@ -223,7 +224,7 @@ void MainWindow::loadDarkFromDisk()
     if (!devicePanel || !QFileInfo(path).isFile())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, QIODevice::ReadOnly))
         return;
     const QVector<double> intensities = DarkSpectrumText::parseIntensities(file.readAll());
     devicePanel->referenceSpectra().transDark = intensities;

@@ -3,6 +3,7 @@
 // keeps the white-board references as files.
 
 #include "MainWindow.h"
+#include "RegularFileReading.h"
 
 #include "AppPaths.h"
 #include "ConfigManager.h"
@@ -48,7 +49,7 @@ QString firstLineOf(const QString &path)
     if (!info.isFile())
         return QString();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     // A header is short; a file without line ends is not read whole for it.
     const QByteArray line = file.readLine(64 * 1024);

@@ -1,4 +1,5 @@
 #include "Q3DVisualizePanel.h"
+#include "ImageFiles.h"
 
 #include "DataSourcePanel.h"
 #include "Prompter.h"
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QPushButton>
 #include <QTime>
 #include <QTimerEvent>
@@ -131,10 +131,9 @@ QString Q3DVisualizePanel::onSaveImageBtnClicked(bool)
                          QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh.mm.ss.zzz")) +
                          QStringLiteral(".png");
     const QImage image = plotWidget->frameImage();
-    QImageWriter writer(path, "png");
-    if (image.isNull() || !writer.write(image)) {
-        const QString reason = image.isNull() ? QStringLiteral("0 no image of the plot")
-                                              : QString("%1 %2").arg(int(writer.error())).arg(writer.errorString());
+    QString why;
+    if (image.isNull() || !ImageFiles::write(image, path, &why)) {
+        const QString reason = image.isNull() ? QStringLiteral("0 no image of the plot") : why;
         Toast::showTip(tr("保存失败") + QString(" error[%1]").arg(reason), ToastMs, nullptr);
         return QString();
     }

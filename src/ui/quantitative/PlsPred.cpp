@@ -1,4 +1,5 @@
 #include "PlsPred.h"
+#include "RegularFileReading.h"
 
 #include "PlsModelFile.h"
 
@@ -131,7 +132,7 @@ void PlsPred::loadSpectraFolder(const QString &folder)
     spectra.resize(fileNames.size());
     for (int i = 0; i < fileNames.size(); ++i) {
         QFile file(folder + "/" + fileNames.at(i));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!openRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
             qDebug() << "Can't open the file!";
             continue;
         }

@@ -14,6 +14,7 @@
 #include "MicScanReader.h"
 #include "Prompter.h"
 #include "RecordPageHost.h"
+#include "RegularFileReading.h"
 #include "TipSink.h"
 #include "WorkbenchCodes.h"
 
@@ -36,6 +37,17 @@ void appendRecord(DataSource *store, const QVector<double> &wavenumbers, const Q
 {
     store->append(wavenumbers, wavenumbers, wavelengths, ramanShifts, extra, y, y, wavelengths, ramanShifts, extra,
                   y, y, record);
+}
+
+// A folder, pipe or device is no spectrum file: it is named with its cause and adds
+// nothing, and it is never opened (a pipe would hold the window until a writer came).
+bool refusedAsNoFile(const QString &path, QStringList &refused)
+{
+    const QString cause = notRegularFileText(path);
+    if (cause.isEmpty())
+        return false;
+    refused << path + QStringLiteral("：") + cause;
+    return true;
 }
 
 } // namespace
@@ -107,6 +119,8 @@ void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList 
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         JcampDx file;
         // A file that does not read adds nothing; it is named with the reason afterwards.
         if (!file.readFile(path.toStdWString())) {
@@ -160,6 +174,8 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         QVector<double> x, y;
         QStringList captions;
         QFile file(path);
@@ -211,6 +227,8 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
 {
     QStringList refused;
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         // Files that do not open, hold no readable values or fewer than two points
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
@@ -225,6 +243,15 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
             if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in)) {
                 refuse(spc.lastDiagnostic().empty() ? tr("the file cannot be opened")
                                                     : QString::fromStdString(spc.lastDiagnostic()));
+                continue;
+            }
+            // Subfiles that each carry their own X values have no common point count to
+            // read: the file is named with its layout, not as one of no points.
+            if (spc.getFileType() == TXYXYS) {
+                refuse(tr("it holds X-Y pairs: %1 subfile(s), each with its own X values, %2 point(s) in the "
+                          "first; only files with one X axis for all subfiles are read")
+                           .arg(spc.getNumSubfiles())
+                           .arg(spc.getXYPairPoints()));
                 continue;
             }
             unit = DeclaredXUnit::ofSpc(spc.getXType());
@@ -348,7 +375,14 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         FileReaderManager::AxisSet axes;
     };
 
+    QStringList refused;
+    auto warnRefused = [&] {
+        if (!refused.isEmpty())
+            Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
+    };
     for (const QString &path : paths) {
+        if (refusedAsNoFile(path, refused))
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             qDebug() << "Can't open the file!";
@@ -356,9 +390,11 @@ bool FileReaderImport::importMic(FileReaderManager &reader, const QStringList &p
         }
         Records records(reader, host, path);
         if (const char *missing = MicScanReader::read(file, records)) {
+            warnRefused();
             Prompter::instance()->information(dialogParent(reader, host), tr("问题"), tr(missing), QMessageBox::Ok);
             return false;
         }
     }
+    warnRefused();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "VisualizePanel.h"
 #include "WidgetGray.h"
 #include "WidgetGrayPreview.h"
+#include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -371,7 +374,56 @@ TEST_F(WidgetGrayTest, AFileThatCannotBeWrittenIsSaidSo)
     child<QPushButton>("saveButton")->click();
     ASSERT_EQ(prompter.prompts.size(), 2);
     EXPECT_EQ(prompter.prompts[1].title, "提示");
-    EXPECT_EQ(prompter.prompts[1].text, "保存失败");
+    EXPECT_TRUE(prompter.prompts[1].text.startsWith("保存失败\n")) << prompter.prompts[1].text.toStdString();
+}
+
+// The image and its grey-value table as writers of the writer table: a pipe or device as
+// target, a full disk and a read-only folder are refused with the cause, the old files kept.
+namespace {
+WriterTargetChecks::WriteFn mapWriter(QPushButton *save, ScriptedPrompter &prompter)
+{
+    return [save, &prompter](const QString &path, QString *cause) {
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{path};
+        save->click();
+        const QString text = prompter.prompts.isEmpty() ? QString() : prompter.prompts.last().text;
+        if (text.startsWith("保存失败\n"))
+            *cause = text.mid(5);
+        return text == "保存成功！";
+    };
+}
+} // namespace
+
+TEST_F(WidgetGrayTest, TheSavedMapKeepsTheFileRules)
+{
+    scanCurrent();
+    ASSERT_TRUE(page->buildGrayImage(125));
+    const auto write = mapWriter(child<QPushButton>("saveButton"), prompter);
+    WriterTargetChecks::expectDeviceNodesRefused(write);
+    WriterTargetChecks::expectFullDiskKeepsOldFile(write, 16, "kept.png");
+
+    // The table behind a good image: a pipe named like it is refused and stays a pipe.
+    const QString dir = TestSupport::makeTempDir("map-table-pipe");
+    const QString fifo = dir + "/map.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString cause;
+    EXPECT_FALSE(write(dir + "/map.png", &cause));
+    EXPECT_TRUE(cause.contains(fifo)) << cause.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(WriterTargetChecks::folderEntries(dir), (QStringList{"map.csv", "map.png"}));
+}
+
+TEST_F(WidgetGrayTest, TheSavedMapInAReadOnlyFolderKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    scanCurrent();
+    ASSERT_TRUE(page->buildGrayImage(125));
+    WriterTargetChecks::expectReadOnlyFolderRefused(mapWriter(child<QPushButton>("saveButton"), prompter), "kept.png");
 }
 
 TEST_F(WidgetGrayTest, RenderingForAController)

@@ -10,6 +10,7 @@
 #include "SpectrumPlotter.h"
 #include "TestSupport.h"
 #include "ViewDatabaseWidget.h"
+#include "WriterTargetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QTableWidget>
@@ -190,7 +192,50 @@ TEST_F(DatabasePanelTest, TheReportPage)
     panel->exportReport();
     ASSERT_FALSE(prompter.prompts.isEmpty());
     EXPECT_EQ(prompter.prompts.last().title, "错误");
-    EXPECT_EQ(prompter.prompts.last().text, "报告导出失败");
+    EXPECT_TRUE(prompter.prompts.last().text.startsWith("报告导出失败\n" + dir + "/missing/folder/x.pdf"))
+        << prompter.prompts.last().text.toStdString();
+}
+
+namespace {
+// The report as a writer of the writer table: the failure box's text is its cause.
+WriterTargetChecks::WriteFn reportWriter(DatabasePanel &panel, ScriptedPrompter &prompter)
+{
+    return [&panel, &prompter](const QString &path, QString *cause) {
+        prompter.prompts.clear();
+        prompter.pathAnswers = QStringList{path};
+        panel.exportReport();
+        cause->clear();
+        for (const auto &p : prompter.prompts) {
+            if (p.kind == "critical")
+                *cause = p.text;
+        }
+        EXPECT_TRUE(cause->isEmpty() || cause->startsWith("报告导出失败\n" + path)) << cause->toStdString();
+        return cause->isEmpty();
+    };
+}
+} // namespace
+
+TEST_F(DatabasePanelTest, TheReportKeepsTheFileRules)
+{
+    show({match("石英", {100, 200, 300}, {1, 5, 2})}, 0);
+    const auto write = reportWriter(*panel, prompter);
+    const QString plain = TestSupport::makeTempDir("report-plain") + "/r.pdf";
+    QString cause;
+    ASSERT_TRUE(write(plain, &cause)) << cause.toStdString();
+    // Larger than the size limit below, so the limit cuts it.
+    EXPECT_GT(QFileInfo(plain).size(), 8192);
+    WriterTargetChecks::expectDeviceNodesRefused(write);
+    WriterTargetChecks::expectFullDiskKeepsOldFile(write, 8192, "kept.pdf");
+}
+
+TEST_F(DatabasePanelTest, TheReportInAReadOnlyFolderKeepsTheOldFile)
+{
+    if (TestSupport::overridesFilePermissions()) {
+        EXPECT_TRUE(TestSupport::rerunCurrentTestWithoutPrivileges());
+        return;
+    }
+    show({match("石英", {100, 200, 300}, {1, 5, 2})}, 0);
+    WriterTargetChecks::expectReadOnlyFolderRefused(reportWriter(*panel, prompter), "kept.pdf");
 }
 
 } // namespace

@@ -11,11 +11,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -461,6 +466,96 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
         EXPECT_TRUE(lines[i].startsWith(named + "：")) << lines[i].toStdString();
         EXPECT_GT(lines[i].size(), named.size() + 3) << lines[i].toStdString();
     }
+    EXPECT_EQ(lines[3], folder + "：是文件夹，不是文件");
+}
+
+// Every reader of the import refuses what is not a regular file before opening it (a
+// pipe without a writer would hold the window for good), names the cause and adds nothing.
+TEST_F(SpectrumImport, OnlyRegularFilesAreOpened)
+{
+    const QString fifo = dir + "/x.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir + "/folder.jdx";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Target
+    {
+        QString path;
+        const char *cause;
+    };
+    const std::vector<Target> targets{{fifo, "是管道，不是普通文件"},
+                                      {"/dev/null", "是设备，不是普通文件"},
+                                      {"/dev/zero", "是设备，不是普通文件"},
+                                      {folder, "是文件夹，不是文件"}};
+    for (const char *type : {"CSV", "TXT", "JCAMP", ".SPC", ".MIC"}) {
+        for (const Target &t : targets) {
+            SCOPED_TRACE(std::string(type) + " " + t.path.toStdString());
+            if (!QFileInfo::exists(t.path))
+                continue;
+            prompter.prompts.clear();
+            reader->importSpectrumFiles(type, {t.path}, ImportAxisWavelength);
+            EXPECT_EQ(host->store.count(), 0);
+            EXPECT_TRUE(topLevelTexts().isEmpty());
+            ASSERT_EQ(prompter.prompts.size(), 1);
+            EXPECT_EQ(prompter.prompts[0].kind, "warning");
+            EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + t.path + "：" + t.cause);
+        }
+    }
+    // The pipe was never opened: it is still there, and a file after it imports.
+    const QString good = write("good.csv", "500,1\n501,2\n");
+    prompter.prompts.clear();
+    reader->importSpectrumFiles("CSV", {fifo, good}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
+}
+
+namespace {
+// An X-Y pair SPC file as the published layout gives it: the 512-byte main header
+// (ftflgs TXVALS | TXYXYS | TMULTI, fversn 'K', fexp 0x80 for floats, fnpts 0 since
+// each subfile counts its own points, fnsub), then per subfile its 32-byte header
+// (subexp 0x80, subnpts at byte 16), its X floats and its Y floats, little-endian.
+QByteArray xyPairSpc(const QVector<int> &pointsPerSubfile)
+{
+    QByteArray bytes(512, '\0');
+    bytes[0] = char(0x80 | 0x40 | 0x04);
+    bytes[1] = 'K';
+    bytes[3] = char(0x80);
+    const quint32 subfiles = quint32(pointsPerSubfile.size());
+    memcpy(bytes.data() + 24, &subfiles, 4);
+    for (int s = 0; s < pointsPerSubfile.size(); ++s) {
+        QByteArray sub(32, '\0');
+        sub[1] = char(0x80);
+        const quint16 index = quint16(s);
+        memcpy(sub.data() + 2, &index, 2);
+        const quint32 n = quint32(pointsPerSubfile[s]);
+        memcpy(sub.data() + 16, &n, 4);
+        bytes += sub;
+        for (int axis = 0; axis < 2; ++axis) {
+            for (int i = 0; i < pointsPerSubfile[s]; ++i) {
+                const float v = axis == 0 ? 400.0f + 2.5f * i : 100.0f + i;
+                bytes += QByteArray(reinterpret_cast<const char *>(&v), 4);
+            }
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TEST_F(SpectrumImport, XYPairSpcFilesAreNamedWithTheirLayout)
+{
+    const QString one = write("pairs.spc", xyPairSpc({128}));
+    const QString two = write("two.spc", xyPairSpc({64, 32}));
+    const QString good = writeSpc("good.spc", {1, 2, 3}, {4, 5, 6});
+    reader->importSpectrumFiles(".SPC", {one, good, two}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    EXPECT_EQ(record(0).value("name").toString(), "good.spc");
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text,
+              "以下文件无法导入：\n" + one +
+                  "：it holds X-Y pairs: 1 subfile(s), each with its own X values, 128 point(s) in the first; only "
+                  "files with one X axis for all subfiles are read\n" +
+                  two +
+                  "：it holds X-Y pairs: 2 subfile(s), each with its own X values, 64 point(s) in the first; only "
+                  "files with one X axis for all subfiles are read");
 }
 
 // A JCAMP-DX file of several data blocks gives a record per block, named by the block's TITLE
