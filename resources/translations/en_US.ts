@@ -1007,6 +1007,14 @@ IP: %3</translation>
         <source>设置无法写入文件 %1</source>
         <translation>The settings cannot be written to the file %1</translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已恢复默认设置 %1</source>
+        <translation>The settings file %1 cannot be read; the defaults are used</translation>
+    </message>
+    <message>
+        <source>设置文件不是普通文件，设置不会保存 %1</source>
+        <translation>The settings file %1 is not a regular file; the settings are not saved</translation>
+    </message>
 </context>
 <context>
     <name>ConstantTempStationWidget</name>
@@ -1808,15 +1816,15 @@ IP: %3</translation>
     </message>
     <message>
         <source>激光常亮</source>
-        <translation>Laser always on</translation>
+        <translation>Always on</translation>
     </message>
     <message>
         <source>激光关闭</source>
-        <translation>Laser off</translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>激光自动</source>
-        <translation>Laser automatic</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>开LED</source>
@@ -2455,6 +2463,22 @@ per acquisition</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>Spectrum image: </translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>Centre wavelength: </translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>Laser power: </translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>Integration time: </translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>Unknown centre wavelength; &apos;785.0&apos; nm will be used.</translation>
     </message>
@@ -2517,6 +2541,14 @@ per acquisition</translation>
     <message>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
+    </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>%1 of %2 spectra read; spectrum %3: %4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>1 spectrum read: an old-format file with several spectra gives no count of them</translation>
     </message>
 </context>
 <context>
@@ -9005,6 +9037,41 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>写入设备成功</source>
         <translation>Written to the device</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>Medicines</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>Organics</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>Minerals</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>Jewellery</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>Plastics</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>Explosives</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>Drugs</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
     </message>
 </context>
 </TS>

@@ -1007,6 +1007,14 @@ IP:%3</translation>
         <source>设置无法写入文件 %1</source>
         <translation>设置无法写入文件 %1</translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已恢复默认设置 %1</source>
+        <translation>设置文件无法读取，已恢复默认设置 %1</translation>
+    </message>
+    <message>
+        <source>设置文件不是普通文件，设置不会保存 %1</source>
+        <translation>设置文件不是普通文件，设置不会保存 %1</translation>
+    </message>
 </context>
 <context>
     <name>ConstantTempStationWidget</name>
@@ -2455,6 +2463,22 @@ IP:%3</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>图谱图像：</translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>中心波长：</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>激光功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>积分时间：</translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>未知的中心波长,将使用&apos;785.0&apos;nm计算.</translation>
     </message>
@@ -2517,6 +2541,14 @@ IP:%3</translation>
     <message>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
+    </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>已读取 %1 / %2 条谱图；第 %3 条：%4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>已读取 1 条谱图：旧格式文件含多条谱图，但未给出条数</translation>
     </message>
 </context>
 <context>
@@ -9005,6 +9037,41 @@ IP:%3</translation>
     <message>
         <source>写入设备成功</source>
         <translation>写入设备成功</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>药品</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>有机物</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>矿石</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>珠宝</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>塑料</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>爆炸物</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>毒品</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
     </message>
 </context>
 </TS>

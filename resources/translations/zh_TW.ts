@@ -1007,6 +1007,14 @@ IP:%3</translation>
         <source>设置无法写入文件 %1</source>
         <translation>設定無法寫入檔案 %1</translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已恢复默认设置 %1</source>
+        <translation>設定檔無法讀取，已恢復預設設定 %1</translation>
+    </message>
+    <message>
+        <source>设置文件不是普通文件，设置不会保存 %1</source>
+        <translation>設定檔不是一般檔案，設定不會儲存 %1</translation>
+    </message>
 </context>
 <context>
     <name>ConstantTempStationWidget</name>
@@ -2455,6 +2463,22 @@ IP:%3</translation>
 <context>
     <name>FileReaderManager</name>
     <message>
+        <source>图谱图像：</source>
+        <translation>圖譜圖像：</translation>
+    </message>
+    <message>
+        <source>中心波长：</source>
+        <translation>中心波長：</translation>
+    </message>
+    <message>
+        <source>激光功率：</source>
+        <translation>雷射功率：</translation>
+    </message>
+    <message>
+        <source>积分时间：</source>
+        <translation>積分時間：</translation>
+    </message>
+    <message>
         <source>未知的中心波长,将使用&apos;785.0&apos;nm计算.</source>
         <translation>未知的中心波長,將使用&apos;785.0&apos;nm計算.</translation>
     </message>
@@ -2517,6 +2541,14 @@ IP:%3</translation>
     <message>
         <source>%1 holds no line of numbers</source>
         <translation>%1 holds no line of numbers</translation>
+    </message>
+    <message>
+        <source>%1 of %2 spectra read; spectrum %3: %4</source>
+        <translation>已讀取 %1 / %2 條譜圖；第 %3 條：%4</translation>
+    </message>
+    <message>
+        <source>1 spectrum read: an old-format file with several spectra gives no count of them</source>
+        <translation>已讀取 1 條譜圖：舊格式檔案含多條譜圖，但未給出條數</translation>
     </message>
 </context>
 <context>
@@ -9005,6 +9037,41 @@ IP:%3</translation>
     <message>
         <source>写入设备成功</source>
         <translation>寫入設備成功</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCategory</name>
+    <message>
+        <source>药品</source>
+        <translation>藥品</translation>
+    </message>
+    <message>
+        <source>有机物</source>
+        <translation>有機物</translation>
+    </message>
+    <message>
+        <source>矿石</source>
+        <translation>礦石</translation>
+    </message>
+    <message>
+        <source>珠宝</source>
+        <translation>珠寶</translation>
+    </message>
+    <message>
+        <source>塑料</source>
+        <translation>塑膠</translation>
+    </message>
+    <message>
+        <source>爆炸物</source>
+        <translation>爆炸物</translation>
+    </message>
+    <message>
+        <source>毒品</source>
+        <translation>毒品</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <mutex>
+#include <set>
+
 namespace {
 constexpr int kBaud = 115200;
 constexpr int kTimeoutMs = 200;
@@ -14,6 +17,10 @@ constexpr int kReplyBytes = 100;
 const QList<QByteArray> kOnSequence{"APP:VOLT 0,0,0\n", "APP:CURR 0,0,0\n", "APP:OUT 1,1,1\n"};
 const QList<QByteArray> kOffSequence{"APP:VOLT 0,0,0\n", "APP:CURR 0,0,0\n", "APP:OUT 0,0,0\n"};
 
+// The supplies connected now, for switchEveryOutputOff.
+std::mutex connectedLock;
+std::set<It6322aSupply *> connectedSupplies;
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -22,6 +29,24 @@ void setError(QString *error, const QString &text)
 } // namespace
 
 It6322aSupply::It6322aSupply(SerialPort &port) : port(port) {}
+
+It6322aSupply::~It6322aSupply()
+{
+    std::lock_guard<std::mutex> guard(connectedLock);
+    connectedSupplies.erase(this);
+}
+
+void It6322aSupply::switchEveryOutputOff()
+{
+    std::lock_guard<std::mutex> guard(connectedLock);
+    for (It6322aSupply *supply : connectedSupplies) {
+        try {
+            supply->writeAll(kOffSequence);
+        } catch (const SerialPortError &) {
+            // A lost line has nothing left to switch through; the next supply still gets its off.
+        }
+    }
+}
 
 bool It6322aSupply::isConnected() const
 {
@@ -36,6 +61,10 @@ void It6322aSupply::writeAll(const QList<QByteArray> &commands)
 
 void It6322aSupply::lose()
 {
+    {
+        std::lock_guard<std::mutex> guard(connectedLock);
+        connectedSupplies.erase(this);
+    }
     connected = false;
     port.close();
 }
@@ -65,6 +94,12 @@ bool It6322aSupply::connectTo(const QString &portName, QString *error)
             setError(error, QString("identification without IT6322A: %1").arg(QString::fromLatin1(id).trimmed()));
             lose();
             return false;
+        }
+        // Known before the outputs come on, so no moment is left in which they could not be
+        // switched off from another thread.
+        {
+            std::lock_guard<std::mutex> guard(connectedLock);
+            connectedSupplies.insert(this);
         }
         writeAll(kOnSequence);
     } catch (const SerialPortError &e) {

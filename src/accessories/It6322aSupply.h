@@ -15,6 +15,14 @@ class It6322aSupply
 {
 public:
     explicit It6322aSupply(SerialPort &port);
+    ~It6322aSupply();
+    It6322aSupply(const It6322aSupply &) = delete;
+    It6322aSupply &operator=(const It6322aSupply &) = delete;
+
+    // Sends the off sequence (set-points zero, outputs off) to every supply connected in this
+    // process, from any thread: the last way out of a run whose GUI thread does not answer.
+    // The connections stay as they are.
+    static void switchEveryOutputOff();
 
     // Configures the port (115200 8N1, read and write time-outs 200 ms), opens it and
     // identifies the supply; on success the set-points are zeroed before the outputs

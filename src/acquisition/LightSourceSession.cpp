@@ -1,5 +1,10 @@
 #include "LightSourceSession.h"
 
+#include <QLoggingCategory>
+
+// Shown by default: the operator sees that emission ended with the acquisition.
+Q_LOGGING_CATEGORY(lightSessionLog, "tarvex.lights.session", QtInfoMsg)
+
 LightSourceSession::LightSourceSession(std::unique_ptr<LightSource> source, Use use)
     : light(std::move(source)), use(use)
 {
@@ -40,8 +45,10 @@ void LightSourceSession::close()
 {
     if (closed)
         return;
-    if (burning)
+    if (burning) {
         switchOff();
+        qCInfo(lightSessionLog).noquote() << "laser" << light->name() << "switched off: the acquisition ended";
+    }
     light->close();
     closed = true;
 }

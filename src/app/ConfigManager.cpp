@@ -52,17 +52,69 @@ bool rewriteDamagedIni(const QString &path, const QSettings &damaged)
     return ok;
 }
 
-// rewriteFailed, when given, tells whether a damaged file could not be rewritten.
-QSettings *openIni(const QString &path, bool *rewriteFailed = nullptr)
+// Why a settings file did not open as it lay.
+enum class IniTrouble {
+    None,
+    // Not text this program or an editor writes (NUL or other control bytes): moved aside, the
+    // defaults hold.
+    Unreadable,
+    // A FIFO, device or socket: never opened (a read would wait for ever); the settings of this
+    // run are kept in memory only.
+    NotRegular,
+    // Damaged and it cannot be replaced: it cannot take the settings either.
+    NotRewritable
+};
+
+// The ini files the store writes are UTF-8 text with every control character escaped; the
+// largest of them holds some kilobytes.
+constexpr qint64 LargestIniBytes = 16 << 20;
+
+bool looksLikeIniText(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // not readable at all: the settings object reports it
+    if (file.size() > LargestIniBytes)
+        return false;
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+            return false;
+    }
+    return true;
+}
+
+QSettings *openIni(const QString &path, IniTrouble *trouble)
+{
+    *trouble = IniTrouble::None;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        qWarning().noquote() << "settings file is not a regular file, not opened:" << path;
+        *trouble = IniTrouble::NotRegular;
+        // No file name: values live for the run, and nothing touches the special file.
+        auto *memoryOnly = new QSettings(QString(), QSettings::IniFormat);
+        memoryOnly->setIniCodec("UTF-8");
+        return memoryOnly;
+    }
+    if (info.isFile() && !looksLikeIniText(path)) {
+        // Kept beside for whoever wants to look at it; the defaults hold from here on.
+        const QString aside = path + ".unreadable";
+        QFile::remove(aside);
+        if (QFile::rename(path, aside)) {
+            qWarning().noquote() << "settings file unreadable, moved to" << aside << "and the defaults used";
+            *trouble = IniTrouble::Unreadable;
+        } else {
+            *trouble = IniTrouble::NotRewritable;
+        }
+    }
     auto *settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
     if (settings->status() != QSettings::FormatError)
         return settings;
     qWarning().noquote() << "settings file damaged, rewriting the keys it holds:" << path;
     if (!rewriteDamagedIni(path, *settings)) {
-        if (rewriteFailed)
-            *rewriteFailed = true;
+        *trouble = IniTrouble::NotRewritable;
         return settings;
     }
     delete settings;
@@ -154,13 +206,8 @@ ConfigManager::ConfigManager()
     QDir().mkpath(dataDir);
     const QString names[3] = {"/soft.ini", "/pulseBoard.ini", "/general_device.ini"};
     QSettings **files[3] = {&softIni, &pulseBoardIni, &generalDeviceIni};
-    for (int i = 0; i < 3; ++i) {
-        bool rewriteFailed = false;
-        *files[i] = openIni(dataDir + names[i], &rewriteFailed);
-        // A damaged file that cannot be rewritten cannot take the settings either: told once.
-        if (rewriteFailed)
-            noteWriteResult(false, (*files[i])->fileName());
-    }
+    for (int i = 0; i < 3; ++i)
+        *files[i] = openIniTold(dataDir + names[i]);
 }
 
 ConfigManager::~ConfigManager()
@@ -197,10 +244,7 @@ QSettings *ConfigManager::openDeviceFile(const QString &folderBase, QMap<QString
     const QString folder = folderBase + "/" + sanitizeFileName(name);
     QSettings *settings = fallback;
     if (QDir(folder).exists() || QDir().mkpath(folder)) {
-        bool rewriteFailed = false;
-        settings = openIni(QDir(folder).absolutePath() + "/device.ini", &rewriteFailed);
-        if (rewriteFailed)
-            noteWriteResult(false, settings->fileName());
+        settings = openIniTold(QDir(folder).absolutePath() + "/device.ini");
     } else {
         qWarning() << "settings folder cannot be created, using the fallback for" << name;
     }
@@ -297,8 +341,33 @@ QVariant ConfigManager::read(QSettings *file, const char *group, const QString &
     return v;
 }
 
+QSettings *ConfigManager::openIniTold(const QString &path)
+{
+    IniTrouble trouble = IniTrouble::None;
+    QSettings *settings = openIni(path, &trouble);
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (trouble) {
+    case IniTrouble::None:
+        break;
+    case IniTrouble::Unreadable:
+        noteTrouble(tr("设置文件无法读取，已恢复默认设置 %1").arg(shown), path);
+        break;
+    case IniTrouble::NotRegular:
+        noteTrouble(tr("设置文件不是普通文件，设置不会保存 %1").arg(shown), path);
+        break;
+    case IniTrouble::NotRewritable:
+        noteWriteResult(false, path);
+        break;
+    }
+    return settings;
+}
+
 void ConfigManager::noteWriteResult(bool written, const QString &fileName)
 {
+    // A settings object without a file stands for a special file refused when it was opened,
+    // which was told then.
+    if (fileName.isEmpty())
+        return;
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (written) {
         failedFiles.remove(fileName);
@@ -306,8 +375,14 @@ void ConfigManager::noteWriteResult(bool written, const QString &fileName)
             failure.clear();
         return;
     }
-    failure = tr("设置无法写入文件 %1").arg(QDir::toNativeSeparators(fileName));
     qWarning().noquote() << "settings not saved:" << fileName;
+    noteTrouble(tr("设置无法写入文件 %1").arg(QDir::toNativeSeparators(fileName)), fileName);
+}
+
+void ConfigManager::noteTrouble(const QString &text, const QString &fileName)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    failure = text;
     // The operator hears of a file once, until it can be written again.
     if (failedFiles.contains(fileName))
         return;
@@ -477,7 +552,7 @@ QString ConfigManager::cleanDialogPath(const QString &path) const
 
 QString ConfigManager::getLastExportPath()
 {
-    return variantText(readSoft(NoGroup, "last_export_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_export_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastExportPath(const QString &path)
@@ -489,7 +564,7 @@ void ConfigManager::setLastExportPath(const QString &path)
 
 QString ConfigManager::getLastImportPath()
 {
-    return variantText(readSoft(NoGroup, "last_import_path", AppPaths::applicationDir()));
+    return variantText(readSoft(NoGroup, "last_import_path", FileDialogFolders::documentsFolder()));
 }
 
 void ConfigManager::setLastImportPath(const QString &path)
@@ -1004,6 +1079,12 @@ int ConfigManager::setTriggerTiming(int part10ns, int partUs, int partMs, int pa
 // ---- registry -------------------------------------------------------------------------
 
 REGISTRY_PAIR(int, toInt, Language, "language", 0)
+
+bool ConfigManager::isLanguageChosen()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return registry->contains("language");
+}
 REGISTRY_PAIR(int, toInt, ShowNotice, "show_notice", 1)
 REGISTRY_PAIR(bool, toBool, OpenSpectrometerOneByOne, "open_spectrometer_one_by_one", false)
 REGISTRY_PAIR(unsigned int, toUInt, MotorMaxStepNumber, "motor_max_step_number", 160000u)

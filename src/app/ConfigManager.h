@@ -341,6 +341,8 @@ public:
     // ---- registry values -------------------------------------------------------
     int getLanguage();
     void setLanguage(int language);
+    // Whether the operator has chosen a language (a first start has none and follows the system's).
+    bool isLanguageChosen();
     int getShowNotice();
     void setShowNotice(int show);
     QString getMotorCom();
@@ -380,6 +382,10 @@ protected:
 private:
     ConfigManager();
     void noteWriteResult(bool written, const QString &fileName);
+    // Tells the operator of a trouble with a settings file once, until the file is written again.
+    void noteTrouble(const QString &text, const QString &fileName);
+    // A settings file opened as openIni does, its trouble told.
+    QSettings *openIniTold(const QString &path);
     void writeRegistry(const QString &name, const QVariant &value);
 
     using KeyValues = std::initializer_list<std::pair<const char *, QVariant>>;

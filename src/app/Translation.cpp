@@ -1,6 +1,17 @@
 #include "Translation.h"
 
+#include <QLocale>
 #include <QTranslator>
+
+// Outside any namespace, as the resource initialiser requires; once, whoever loads first.
+static void ensureTranslationResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(translations);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace Translation {
 
@@ -18,7 +29,35 @@ QString resourceForLanguage(int language)
 
 bool load(QTranslator &translator, int language)
 {
+    ensureTranslationResources();
     return translator.load(resourceForLanguage(language));
+}
+
+int languageForLocale(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::C:
+        return 0;
+    case QLocale::Chinese: {
+        if (locale.script() == QLocale::TraditionalChineseScript)
+            return 2;
+        const QLocale::Country country = locale.country();
+        if (country == QLocale::Taiwan || country == QLocale::HongKong || country == QLocale::Macau)
+            return 2;
+        return 1;
+    }
+    default:
+        return 3;
+    }
+}
+
+QString translated(int language, const char *context, const char *sourceText)
+{
+    QTranslator translator;
+    QString text;
+    if (load(translator, language))
+        text = translator.translate(context, sourceText);
+    return text.isEmpty() ? QString::fromUtf8(sourceText) : text;
 }
 
 }

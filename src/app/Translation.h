@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLocale;
 class QTranslator;
 
 // The user-interface translation chosen by the registry value "language":
@@ -13,4 +14,12 @@ QString resourceForLanguage(int language);
 // Loads that translation into translator; false when it could not be loaded
 // (the interface then keeps its source texts).
 bool load(QTranslator &translator, int language);
+// The "language" value a first start takes from the system's locale, before the operator has
+// chosen one: English for English, Traditional Chinese for Taiwan, Hong Kong, Macau or the
+// Traditional script, Simplified Chinese for other Chinese; the C locale (no language named) keeps
+// the source texts, and any other language gets English, which more such users read than Chinese.
+int languageForLocale(const QLocale &locale);
+// sourceText of context as the translation for language shows it (the source text itself where
+// that translation lacks it): a notice about a language change speaks the language chosen.
+QString translated(int language, const char *context, const char *sourceText);
 }

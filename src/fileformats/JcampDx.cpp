@@ -232,6 +232,8 @@ void JcampDx::fillDefaults()
     const std::pair<const char *, std::string> defaults[] = {
         {"TITLE", "Untitle"},
         {"JCAMP-DX", "4.24"},
+        {"DATA TYPE", "RAMAN SPECTRUM"},
+        {"RESOLUTION", "1.000000"},
         {"ORIGIN", organisation},
         {"OWNER", organisation},
         {"DATE", localStamp(local, "%Y-%m-%d")},
@@ -245,6 +247,15 @@ void JcampDx::fillDefaults()
     };
     for (const auto &entry : defaults)
         labels.emplace(entry.first, entry.second);
+    // The data system is this program; the excitation is the measurement's own, when it has one.
+    if (!labels.count("SPECTROMETER/DATA SYSTEM")) {
+        std::string system = "TarvexPlus";
+        const auto laser = freeLabels.find("LASERLENGTH");
+        const double nm = laser == freeLabels.end() ? 0.0 : parseNumber(laser->second);
+        if (std::isfinite(nm) && nm > 0)
+            system += " (" + formatGeneral(nm) + " nm excitation)";
+        labels["SPECTROMETER/DATA SYSTEM"] = system;
+    }
 }
 
 bool JcampDx::writeFile(const std::wstring &path)
@@ -268,14 +279,16 @@ bool JcampDx::writeFile(const std::wstring &path)
     };
     line("TITLE", labels["TITLE"]);
     line("JCAMP-DX", labels["JCAMP-DX"]);
-    line("DATA TYPE", "RAMAN SPECTRUM");
+    line("DATA TYPE", labels["DATA TYPE"]);
     line("ORIGIN", labels["ORIGIN"]);
     line("OWNER", labels["OWNER"]);
     line("DATE", labels["DATE"]);
     line("TIME", labels["TIME"]);
-    line("SPECTROMETER/DATA SYSTEM", "Renishaw Raman System 1000 (514.5 nm excitation)");
-    line("RESOLUTION", "1.000000");
-    line("DELTAX", labels["DELTAX"]);
+    line("SPECTROMETER/DATA SYSTEM", labels["SPECTROMETER/DATA SYSTEM"]);
+    line("RESOLUTION", labels["RESOLUTION"]);
+    // The step the points really have: readers space (X++(Y..Y)) values by it.
+    line("DELTAX", x.size() > 1 ? formatGeneral((x.back() - x.front()) / static_cast<double>(x.size() - 1))
+                                : labels["DELTAX"]);
     line("XUNITS", labels["XUNITS"]);
     line("YUNITS", labels["YUNITS"]);
     line("XFACTOR", labels["XFACTOR"]);
@@ -424,6 +437,7 @@ DataForm dataFormOf(const std::string &value)
 struct Block
 {
     DataForm form = DataForm::XIncrement;
+    std::string title, xUnits, yUnits, dataType;
     std::size_t labelLine = 0;
     bool haveFirstX = false, haveLastX = false, haveNPoints = false, haveDeltaX = false;
     double firstX = 0, lastX = 0, deltaX = 0;
@@ -438,6 +452,7 @@ struct Block
 // The labels that describe the block being read; they start afresh after each END.
 struct BlockLabels
 {
+    std::string title, xUnits, yUnits, dataType;
     bool haveFirstX = false, haveLastX = false, haveNPoints = false, haveDeltaX = false;
     double firstX = 0, lastX = 0, deltaX = 0;
     std::size_t nPoints = 0;
@@ -488,6 +503,7 @@ public:
 
     std::string error;
     std::vector<double> xs, ys;
+    std::vector<JcampDx::Spectrum> spectra;
 
 private:
     void fail(std::string text)
@@ -530,6 +546,14 @@ private:
         if (fields.size() < 2)
             return;
         const std::string value = trimBlanks(fields[1]);
+        if (norm == "TITLE")
+            block.title = value;
+        else if (norm == "XUNITS")
+            block.xUnits = value;
+        else if (norm == "YUNITS")
+            block.yUnits = value;
+        else if (norm == "DATATYPE")
+            block.dataType = value;
         if (norm == "XFACTOR" || norm == "YFACTOR") {
             const double factor = JcampDx::parseNumber(value);
             if (!std::isfinite(factor) || factor == 0)
@@ -663,6 +687,10 @@ private:
         inBlock = false;
         if (!readsData)
             return;
+        current.title = block.title;
+        current.xUnits = block.xUnits;
+        current.yUnits = block.yUnits;
+        current.dataType = block.dataType;
         current.haveFirstX = block.haveFirstX;
         current.haveLastX = block.haveLastX;
         current.haveNPoints = block.haveNPoints;
@@ -725,7 +753,11 @@ private:
     void finish()
     {
         if (blocks.empty()) {
-            fail("the file holds no XYDATA or XYPOINTS data");
+            // A LINK (compound) file points at other blocks; none of its own holds a spectrum.
+            if (labels.count("BLOCKS") || normalisedLabel(labelOr("DATA TYPE")).find("LINK") != std::string::npos)
+                fail("a compound (LINK) file whose blocks hold no spectrum: no XYDATA or XYPOINTS data");
+            else
+                fail("the file holds no XYDATA or XYPOINTS data");
             return;
         }
         std::size_t total = 0;
@@ -742,17 +774,37 @@ private:
                 return;
             total += b.xs.size();
         }
+        spectra.reserve(blocks.size());
+        for (Block &b : blocks) {
+            JcampDx::Spectrum one;
+            one.title = b.title;
+            one.xUnits = b.xUnits.empty() ? labelOr("XUNITS") : b.xUnits;
+            one.yUnits = b.yUnits.empty() ? labelOr("YUNITS") : b.yUnits;
+            one.dataType = b.dataType.empty() ? labelOr("DATA TYPE") : b.dataType;
+            spectra.push_back(std::move(one));
+        }
         if (blocks.size() == 1) {
+            spectra.front().x = blocks.front().xs;
+            spectra.front().y = blocks.front().ys;
             xs.swap(blocks.front().xs);
             ys.swap(blocks.front().ys);
             return;
         }
         xs.reserve(total);
         ys.reserve(total);
-        for (const Block &b : blocks) {
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            Block &b = blocks[k];
             xs.insert(xs.end(), b.xs.begin(), b.xs.end());
             ys.insert(ys.end(), b.ys.begin(), b.ys.end());
+            spectra[k].x.swap(b.xs);
+            spectra[k].y.swap(b.ys);
         }
+    }
+
+    std::string labelOr(const char *key) const
+    {
+        const auto it = labels.find(key);
+        return it == labels.end() ? std::string() : it->second;
     }
 
     std::map<std::string, std::string> &labels;
@@ -829,6 +881,7 @@ bool JcampDx::readText(const std::string &text)
         return false;
     }
     labels.swap(newLabels);
+    spectra.swap(reader.spectra);
     deltaX = newDeltaX;
     xFactor = newXFactor;
     yFactor = newYFactor;

@@ -28,6 +28,21 @@ public:
     // Labels of the program (LASERLENGTH, ...), written between MAXY and MINY.
     std::map<std::string, std::string> freeLabels;
 
+    // One data block of the last file read: its own TITLE (empty when it has none), and the
+    // XUNITS, YUNITS and DATA TYPE in force for it (its own, else the file's first).
+    struct Spectrum
+    {
+        std::string title;
+        std::string xUnits;
+        std::string yUnits;
+        std::string dataType;
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+    // The data blocks of the last file read, in file order: x and y above hold them one after
+    // another, these keep them apart (a LINK file holds a spectrum and its variance, say).
+    std::vector<Spectrum> spectra;
+
     void setTitle(const std::string &text);
     void setVersion(const std::string &text);
     void setDataType(const std::string &text);

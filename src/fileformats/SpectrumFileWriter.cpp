@@ -205,9 +205,9 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
     file.setLabel("CATEID", "-1");
     file.setResolution(1.0);
     file.setDeltaX(1.0);
-    // The program has always labelled its JCAMP-DX files as Raman spectra, whatever the axis.
-    file.setXUnits("Raman Shift(cm-1)");
-    file.setYUnits("Intensity");
+    file.setDataType(jcampDataType(header.xAxisType).toStdString());
+    file.setXUnits(jcampXUnits(header.xAxisType).toStdString());
+    file.setYUnits(jcampYUnits(header.yUnit).toStdString());
     file.setXFactor(1.0);
     file.setYFactor(1.0);
     file.setNPoints(x.size());
@@ -219,7 +219,85 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
     return true;
 }
 
-bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y, QString *error)
+QString jcampXUnits(int xAxisType)
+{
+    switch (xAxisType) {
+    case 1:
+        return QStringLiteral("NANOMETERS");
+    case 2:
+        // The text the program's Raman files have always carried, and its readers know.
+        return QStringLiteral("Raman Shift(cm-1)");
+    case 3:
+        return QStringLiteral("1/CM");
+    default:
+        return QStringLiteral("PIXELS");
+    }
+}
+
+QString jcampYUnits(SpectrumFileHeader::YUnit unit)
+{
+    switch (unit) {
+    case SpectrumFileHeader::YUnit::Counts:
+        return QStringLiteral("COUNTS");
+    case SpectrumFileHeader::YUnit::Absorbance:
+        return QStringLiteral("ABSORBANCE");
+    case SpectrumFileHeader::YUnit::Transmittance:
+        return QStringLiteral("TRANSMITTANCE");
+    case SpectrumFileHeader::YUnit::Reflectance:
+        return QStringLiteral("REFLECTANCE");
+    case SpectrumFileHeader::YUnit::Intensity:
+        break;
+    }
+    return QStringLiteral("Intensity");
+}
+
+QString jcampDataType(int xAxisType)
+{
+    switch (xAxisType) {
+    case 1:
+        return QStringLiteral("UV/VIS SPECTRUM");
+    case 3:
+        return QStringLiteral("INFRARED SPECTRUM");
+    default:
+        return QStringLiteral("RAMAN SPECTRUM");
+    }
+}
+
+int spcXType(int xAxisType)
+{
+    // Galactic codes: 0 arbitrary, 1 wavenumber (cm-1), 3 nanometres, 13 Raman shift (cm-1).
+    switch (xAxisType) {
+    case 1:
+        return 3;
+    case 2:
+        return 13;
+    case 3:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int spcYType(SpectrumFileHeader::YUnit unit)
+{
+    // Galactic codes: 0 arbitrary intensity, 2 absorbance, 4 counts, 128 transmission, 129 reflectance.
+    switch (unit) {
+    case SpectrumFileHeader::YUnit::Counts:
+        return 4;
+    case SpectrumFileHeader::YUnit::Absorbance:
+        return 2;
+    case SpectrumFileHeader::YUnit::Transmittance:
+        return 128;
+    case SpectrumFileHeader::YUnit::Reflectance:
+        return 129;
+    case SpectrumFileHeader::YUnit::Intensity:
+        break;
+    }
+    return 0;
+}
+
+bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y,
+              const SpectrumFileHeader &header, QString *error)
 {
     if (x.isEmpty() || x.size() != y.size()) {
         fail(error, QStringLiteral("no points to write"));
@@ -239,8 +317,8 @@ bool writeSpc(const QString &path, const QVector<double> &x, const QVector<doubl
     try {
         Gramsspc spc;
         if (spc.open(work, std::ios::out)) {
-            spc.setXType(13);
-            spc.setYType(2);
+            spc.setXType(spcXType(header.xAxisType));
+            spc.setYType(spcYType(header.yUnit));
             written = spc.putXYValues(unsigned(xs.size()), xs.data(), ys.data());
             if (!written)
                 fail(error, QString::fromStdString(spc.lastDiagnostic()));
@@ -278,7 +356,7 @@ bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<
     case Format::Csv:
         return writeBytes(path, csvText(x, y, header.xAxisType, header.language), error);
     case Format::Spc:
-        return writeSpc(path, x, y, error);
+        return writeSpc(path, x, y, header, error);
     case Format::Txt:
         return writeBytes(path, txtText(x, y, header), error);
     case Format::Unknown:

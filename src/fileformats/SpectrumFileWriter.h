@@ -15,6 +15,9 @@ struct SpectrumFileHeader
     QString laserLevel;
     QString intgrTime;
     int xAxisType = 0;   // 0 pixel, 1 nm, 2 Raman shift, 3 wavenumber
+    // What the y values are; the JCAMP-DX and SPC files say it.
+    enum class YUnit { Counts, Intensity, Absorbance, Transmittance, Reflectance };
+    YUnit yUnit = YUnit::Counts;
     int language = 0;    // 3 English
     int displayMode = 3; // 1 raw spectra shown
     QDateTime stamp = QDateTime::currentDateTime();
@@ -62,8 +65,16 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = n
 // (no points, or the file could not be written).
 bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<double> &y,
                 const SpectrumFileHeader &header, QString *error = nullptr);
-// One subfile with its own x values as floats, x type 13, y type 2.
-bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y, QString *error = nullptr);
+// The JCAMP-DX XUNITS, YUNITS and DATA TYPE of the header's axis and y unit.
+QString jcampXUnits(int xAxisType);
+QString jcampYUnits(SpectrumFileHeader::YUnit unit);
+QString jcampDataType(int xAxisType);
+// The SPC x and y unit type codes of the header's axis and y unit.
+int spcXType(int xAxisType);
+int spcYType(SpectrumFileHeader::YUnit unit);
+// One subfile with its own x values as floats, typed by the header's axis and y unit.
+bool writeSpc(const QString &path, const QVector<double> &x, const QVector<double> &y,
+              const SpectrumFileHeader &header, QString *error = nullptr);
 // The writer chosen by the path's ending; false for an unknown ending (error names it).
 bool writeSpectrum(const QString &path, const QVector<double> &x, const QVector<double> &y,
                    const SpectrumFileHeader &header, QString *error = nullptr);

@@ -15,8 +15,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <limits>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -26,12 +28,53 @@ namespace {
 
 PythonProcess *thePythonProcess = nullptr;
 
+// The running service's id, for a thread that must end it without the GUI thread.
+std::atomic<qint64> runningServicePid{0};
+
+// The service never outlives the program, however the program ends (a kill -9 included):
+// the kernel sends the child SIGKILL when the thread that started it ends. The service is
+// started from the GUI thread, which lives as long as the program.
+class ServiceProcess : public QProcess
+{
+public:
+    ServiceProcess() : parentPid(::getpid()) {}
+
+protected:
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    void setupChildProcess() override
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program may have ended before the request took effect: the child then already
+        // belongs to another parent and would never get the signal.
+        if (::getppid() != parentPid)
+            ::_exit(127);
+    }
+
+private:
+    const pid_t parentPid;
+};
+
+// Gone, or ended and waiting to be reaped.
+bool processEnded(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
 const quint16 defaultServicePort = 12345;
 const int connectWaitMs = 10000;
 const int replyWaitNominalMs = 5000;
 const int watchdogPeriodMs = 60000;
 // How long a stale copy may take to disappear after its kill.
 const int staleExitWaitMs = 3000;
+// How long the service may take to end on SIGTERM before it is killed.
+const int serviceTermWaitMs = 2000;
 // Immediate restarts are made while restartCount is at most this.
 const int immediateRestartLimit = 10;
 
@@ -62,7 +105,7 @@ QString executableOf(qint64 pid)
 
 PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
 {
-    process = new QProcess;
+    process = new ServiceProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setReadChannel(QProcess::StandardOutput);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
@@ -73,7 +116,11 @@ PythonProcess::PythonProcess(QObject *parent) : QThread(parent)
     connect(process, &QProcess::readyReadStandardError, this,
             [this] { qCDebug(analysisServiceLog).noquote() << QString::fromLocal8Bit(process->readAllStandardError()); });
     connect(process, &QProcess::stateChanged, this,
-            [this](QProcess::ProcessState state) { serviceRunning.store(state != QProcess::NotRunning); });
+            [this](QProcess::ProcessState state) {
+                serviceRunning.store(state != QProcess::NotRunning);
+                if (state == QProcess::NotRunning)
+                    runningServicePid.store(0);
+            });
 }
 
 PythonProcess::~PythonProcess()
@@ -199,8 +246,32 @@ void PythonProcess::forgetServicePid()
 void PythonProcess::onPyExestarted()
 {
     qCDebug(analysisServiceLog).noquote() << "pyexe started";
-    if (process)
+    if (process) {
+        runningServicePid.store(process->processId());
         recordServicePid(process->processId());
+    }
+}
+
+void PythonProcess::endServiceFromAnyThread()
+{
+    const qint64 pid = runningServicePid.exchange(0);
+    if (pid <= 0)
+        return;
+    ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (!processEnded(pid) && waited.elapsed() < FixedWaits::ms(serviceTermWaitMs))
+        QThread::msleep(20);
+    if (!processEnded(pid))
+        ::kill(pid_t(pid), SIGKILL);
+    // The record names no copy any more; a later start has nothing to clean up.
+    QFile file(pidFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const bool ours = QString::fromLatin1(file.readAll()).trimmed().toLongLong() == pid;
+        file.close();
+        if (ours)
+            file.remove();
+    }
 }
 
 void PythonProcess::onPyExefinished(int exitCode, QProcess::ExitStatus)

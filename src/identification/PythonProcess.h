@@ -48,6 +48,9 @@ public:
     // No more restarts; ends the service and the watchdog's wait.
     void stopPyExe();
     bool isStopRequested() const { return stopRequested.load(); }
+    // Ends the running service by its id, from any thread (a signal's last way out, while the
+    // GUI thread does not answer): SIGTERM, then SIGKILL after a bounded wait.
+    static void endServiceFromAnyThread();
 
     // Mixture quantification: pairs of substance name and fraction.
     QVector<MixtureMatchEntry> mixtureMatch(int laserLevel, int integrationTimeMs, const QVector<double> &x,

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Small enough to stay in the cache between our copy and the kernel's.
+constexpr qint64 Slice = 256 * 1024;
+
 void setHead(Veltra::VeltraRspHead *head, int code, const QString &msg)
 {
     head->set_code(code);
@@ -200,8 +203,7 @@ void TcpServer::onTcpNewConnection()
         client = socket;
         // Whatever an earlier client left half-sent must not be glued to this one's first frame.
         codec.clear();
-        outgoing.clear();
-        outgoingAt = 0;
+        clearOutgoing();
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         peerAddressText = plainAddress(socket->peerAddress()).toString();
@@ -325,8 +327,7 @@ void TcpServer::dropClient()
     client = nullptr;
     clientConnected.store(false);
     codec.clear();
-    outgoing.clear();
-    outgoingAt = 0;
+    clearOutgoing();
     peerDeadline->stop();
     socket->disconnect(this);
     if (socket->state() != QAbstractSocket::UnconnectedState)
@@ -369,15 +370,52 @@ void TcpServer::sendFrame(const QByteArray &frame, int commandId)
 {
     if (!client)
         return;
-    outgoing.append(frame);
+    // Appended to the last entry while both are small; the first entry may be partly written,
+    // which appending leaves as it is.
+    if (!outgoing.isEmpty() && outgoing.last().size() + frame.size() <= Slice)
+        outgoing.last().append(frame);
+    else
+        outgoing.append(frame);
+    outgoingBytes += frame.size();
+    largestHeldReply = qMax<qint64>(largestHeldReply, frame.size());
     pumpOutgoing();
     qCDebug(remoteLog).noquote() << QString::asprintf("reply 0x%x", commandId);
+    dropWhenOverHeld();
+}
+
+qint64 TcpServer::heldReplyBytes() const
+{
+    return outgoingBytes + (client ? client->bytesToWrite() : 0);
+}
+
+qint64 TcpServer::heldReplyLimit() const
+{
+    return qMax<qint64>(HeldReplyFloor, 2 * largestHeldReply);
+}
+
+bool TcpServer::dropWhenOverHeld()
+{
+    if (!client || heldReplyBytes() <= heldReplyLimit())
+        return false;
+    // Nothing more is read from it either: its requests would only add replies it does not take.
+    qCWarning(remoteLog).noquote() << "remote control: dropping the client" << peerAddressText << ", it leaves"
+                                   << heldReplyBytes() << "bytes of replies untaken (bound" << heldReplyLimit()
+                                   << "bytes)";
+    disconnectClient();
+    dropClient();
+    return true;
+}
+
+void TcpServer::clearOutgoing()
+{
+    outgoing.clear();
+    outgoingAt = 0;
+    outgoingBytes = 0;
+    largestHeldReply = 0;
 }
 
 void TcpServer::pumpOutgoing()
 {
-    // Small enough to stay in the cache between our copy and the kernel's.
-    constexpr qint64 Slice = 256 * 1024;
     while (client && !outgoing.isEmpty() && client->bytesToWrite() < Slice) {
         const QByteArray &first = outgoing.first();
         const qint64 size = qMin<qint64>(Slice, first.size() - outgoingAt);
@@ -386,6 +424,7 @@ void TcpServer::pumpOutgoing()
         else
             client->write(first.constData() + outgoingAt, size);
         outgoingAt += size;
+        outgoingBytes -= size;
         if (outgoingAt >= first.size()) {
             outgoing.removeFirst();
             outgoingAt = 0;
@@ -394,6 +433,9 @@ void TcpServer::pumpOutgoing()
         if (!client->flush())
             break;
     }
+    // Everything taken: the next burst is judged on its own replies.
+    if (outgoing.isEmpty())
+        largestHeldReply = 0;
 }
 
 void TcpServer::replyHeadOnly(const int &commandId, int code, QString msg)

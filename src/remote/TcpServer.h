@@ -84,6 +84,14 @@ public:
     // The largest payload a request may announce (default 256 MiB).
     void setMaxPayload(qint64 bytes) { codec.setMaxPayload(bytes); }
 
+    // Reply bytes the held client has not taken yet: queued here and in the socket's buffer.
+    qint64 heldReplyBytes() const;
+    // Past this many held bytes the client is dropped: a peer that never reads cannot grow
+    // the program. Twice the largest reply held (so one large reply, an image or a spectrum
+    // block, always gets through), and never less than HeldReplyFloor.
+    qint64 heldReplyLimit() const;
+    static constexpr qint64 HeldReplyFloor = 16 << 20;
+
     void sendReply(const google::protobuf::MessageLite &message, const int &commandId);
     // A reply whose frame the caller built (FrameCodec), header included.
     void sendFrame(const QByteArray &frame, int commandId);
@@ -155,6 +163,9 @@ private:
     void armPeerDeadline(bool idle);
     // Moves queued replies into the client's write buffer while it holds less than a slice.
     void pumpOutgoing();
+    // Drops the client when it holds more than heldReplyLimit; true when it did.
+    bool dropWhenOverHeld();
+    void clearOutgoing();
 
     int port;
     QPointer<QTcpServer> listener;
@@ -163,8 +174,13 @@ private:
     // Replies not yet in the socket's write buffer, in order; the first has sent outgoingAt
     // bytes. A large reply enters the buffer a slice at a time as the socket drains, so the
     // buffer's memory is reused instead of a fresh copy of the whole reply.
+    // Small replies share one entry up to a slice, so a burst of them costs its bytes and not
+    // an allocation each.
     QList<QByteArray> outgoing;
     qint64 outgoingAt = 0;
+    // The bytes of outgoing not yet written, and its largest single reply.
+    qint64 outgoingBytes = 0;
+    qint64 largestHeldReply = 0;
     QString peerAddressText;
     quint16 peerPortNumber = 0;
     QString listenErrorText;

@@ -3,13 +3,17 @@
 #include "AppPaths.h"
 #include "ConfigManager.h"
 #include "CrashHandler.h"
+#include "FixedWaits.h"
+#include "LightsOut.h"
 #include "MainWindow.h"
+#include "PythonProcess.h"
 #include "TerminationSignals.h"
 #include "Translation.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QSharedMemory>
 #include <QTimer>
@@ -26,17 +30,9 @@ static void initTranslationResources()
 Q_LOGGING_CATEGORY(startupLog, "tarvex.startup", QtInfoMsg)
 
 namespace {
-// The program's folder before the application object exists.
-QString programDir(const char *argv0)
-{
-    const QByteArray overridden = qgetenv("TARVEX_APP_DIR");
-    if (!overridden.isEmpty())
-        return QString::fromLocal8Bit(overridden);
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        return QFileInfo(self.symLinkTarget()).absolutePath();
-    return QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
-}
+// How long the event loop has to take a termination signal before the watcher switches the
+// lights off and ends the program itself.
+constexpr int SignalAnswerWaitMs = 3000;
 }
 
 int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindow *)> &afterShow)
@@ -44,7 +40,7 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // Debug lines only for whoever asks for them: QT_LOGGING_RULES (for example "*.debug=true",
     // or one category such as "tarvex.analysis.debug=true") takes precedence over this.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    CrashHandler::install(programDir(argv[0]), AppPaths::dataDir());
+    CrashHandler::install(AppPaths::applicationDir(), AppPaths::dataDir());
 
     // Held for the whole run; a second copy of the program still starts.
     QSharedMemory instanceMark(QStringLiteral("TarvexPro"));
@@ -56,10 +52,22 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
     // From here on SIGINT, SIGTERM and SIGHUP wait for the event loop; one that comes while the
     // window is still being built is acted on as soon as the loop runs.
     TerminationSignals termination;
+    // A GUI thread that does not answer (blocked in a read, a long computation) cannot run the
+    // shutdown: then the lights go off and the service ends from the watcher's thread.
+    termination.setLastResort([] {
+        LightsOut::switchEverythingOff();
+        PythonProcess::endServiceFromAnyThread();
+    }, FixedWaits::ms(SignalAnswerWaitMs));
 
     initTranslationResources();
     static QTranslator translator; // lives until the process ends
-    Translation::load(translator, ConfigManager::getInstance()->getLanguage());
+    // Until the operator picks one, the interface speaks the system's language.
+    ConfigManager *store = ConfigManager::getInstance();
+    const int language = store->isLanguageChosen() ? store->getLanguage()
+                                                   : Translation::languageForLocale(QLocale::system());
+    Translation::load(translator, language);
+    qCInfo(startupLog).noquote() << "interface language" << language
+                                 << (store->isLanguageChosen() ? "(chosen)" : "(from the system locale)");
     app.installTranslator(&translator);
 
     MainWindow *window = MainWindow::getInstance();
@@ -69,7 +77,8 @@ int ProgramStart::run(int argc, char *argv[], const std::function<void(MainWindo
 
     // The window's own shutdown, as for a confirmed close without the question: laser and
     // outputs off, devices closed, the analysis service ended, then the loop's end.
-    QObject::connect(&termination, &TerminationSignals::received, window, [window](int signalNumber) {
+    QObject::connect(&termination, &TerminationSignals::received, window, [window, &termination](int signalNumber) {
+        termination.shutdownBegun();
         qCInfo(startupLog) << "signal" << signalNumber << "received: shutting down";
         window->quit();
     });

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -149,6 +150,24 @@ TEST_F(SupplyTest, DisconnectSendsTheOffSequenceThenCloses)
     EXPECT_FALSE(supply.isConnected());
     const QStringList seen = sim.waitForRequests(kConnectStream.size() + 3);
     EXPECT_EQ(seen.mid(kConnectStream.size()), kOffStream);
+}
+
+// The last way out of a run whose GUI thread does not answer switches the outputs off from
+// another thread; the connection stays. A supply disconnected since gets nothing.
+TEST_F(SupplyTest, EveryConnectedSupplyGetsTheOffSequenceFromAnyThread)
+{
+    startDevice();
+    ASSERT_TRUE(supply.connectTo(sim.portName()));
+    ASSERT_EQ(sim.waitForRequests(kConnectStream.size()), kConnectStream);
+    std::thread([] { It6322aSupply::switchEveryOutputOff(); }).join();
+    const QStringList seen = sim.waitForRequests(kConnectStream.size() + 3);
+    EXPECT_EQ(seen.mid(kConnectStream.size()), kOffStream);
+    EXPECT_TRUE(supply.isConnected());
+
+    ASSERT_TRUE(supply.disconnectFrom());
+    ASSERT_EQ(sim.waitForRequests(kConnectStream.size() + 6).size(), kConnectStream.size() + 6);
+    It6322aSupply::switchEveryOutputOff();
+    EXPECT_EQ(sim.requests().size(), kConnectStream.size() + 6);
 }
 
 TEST_F(SupplyTest, SupplyGoneMidPollIsALostConnection)

@@ -4,6 +4,7 @@
 #include "ContinuousFixture.h"
 #include "LightSource.h"
 #include "LightSourceSession.h"
+#include "CategoryLog.h"
 #include "OneShotFixture.h"
 #include "SpectrometerManager.h"
 
@@ -159,11 +160,15 @@ TEST_F(LightSourceTest, ALaserWithoutADriverIsMissingAndNeverSwitched)
 
 TEST_F(LightSourceTest, ASessionLeavesABurningLightOffAndClosedOnEveryWayOut)
 {
+    CategoryLog said("tarvex.lights.session", false);
     {
         LightSourceSession session(createLightSource(1, fakeDrivers(), lights));
         session.switchOn(200);
         EXPECT_TRUE(usbLaser.log.emitting());
     }  // an early return
+    // The operator is told, in the terminal, that emission ended with the acquisition.
+    ASSERT_EQ(said.lines().size(), 1);
+    EXPECT_TRUE(said.lines().at(0).endsWith("switched off: the acquisition ended")) << said.lines().at(0).toStdString();
     EXPECT_FALSE(usbLaser.log.emitting());
     EXPECT_FALSE(usbLaser.open.load());
     EXPECT_EQ(usbLaser.log.calls().mid(usbLaser.log.calls().size() - 3),

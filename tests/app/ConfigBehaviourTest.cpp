@@ -1,6 +1,7 @@
 #include "ConfigStoreFixture.h"
 #include "SpectrumAdvancedSetting.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -181,10 +182,13 @@ TEST_F(ConfigStoreTest, DialogPathRules)
     EXPECT_EQ(store->getLastExportPath(), "/home/op/v1.2");
 }
 
-TEST_F(ConfigStoreTest, DialogPathsDefaultToTheProgramFolder)
+// The program's folder is no user's folder (on Linux it is the build tree): the spectrum
+// dialogs start in the documents folder until one is chosen.
+TEST_F(ConfigStoreTest, DialogPathsDefaultToTheDocumentsFolder)
 {
-    EXPECT_EQ(store->getLastExportPath(), QString::fromLocal8Bit(qgetenv("TARVEX_APP_DIR")));
-    EXPECT_EQ(store->getLastImportPath(), QString::fromLocal8Bit(qgetenv("TARVEX_APP_DIR")));
+    EXPECT_EQ(store->getLastExportPath(), QDir::homePath() + "/Documents");
+    EXPECT_EQ(store->getLastImportPath(), QDir::homePath() + "/Documents");
+    EXPECT_NE(store->getLastImportPath(), QString::fromLocal8Bit(qgetenv("TARVEX_APP_DIR")));
 }
 
 TEST_F(ConfigStoreTest, ClipWithEmptyRangeIsOff)

@@ -117,6 +117,9 @@ std::vector<KeyCase> allKeys()
               "/tmp/lamps", toString),
         PLAIN(ReportsFolder, Soft, "Dialogs", "reports_folder", QDir::homePath() + "/Documents", "/tmp/reports",
               toString),
+        // The spectrum dialogs' last folders keep their keys; they too start in the documents folder.
+        PLAIN(LastExportPath, Soft, "", "last_export_path", QDir::homePath() + "/Documents", "/tmp/exports", toString),
+        PLAIN(LastImportPath, Soft, "", "last_import_path", QDir::homePath() + "/Documents", "/tmp/imports", toString),
         // Lims
         PLAIN(LimsHost, Soft, "Lims", "host", "127.0.0.1", "10.0.0.8", toString),
         // Remote

@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
+
+#include <functional>
+#include <random>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 
@@ -144,4 +149,113 @@ TEST_F(ConfigWriteFailure, ADamagedSoftIniThatCannotBeWrittenIsToldOnce)
     QFile::setPermissions(dataDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(dataDir() + "/soft.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(tips.size(), 1);
+}
+
+namespace {
+
+// Bytes no editor writes: zeros, or a seeded stream of random bytes.
+QByteArray zeros() { return QByteArray(4096, '\0'); }
+
+QByteArray randomBytes(unsigned seed)
+{
+    std::mt19937 generator(seed);
+    QByteArray bytes(4096, '\0');
+    for (char &c : bytes)
+        c = char(generator() & 0xff);
+    return bytes;
+}
+
+} // namespace
+
+// A soft.ini that is not text at all: moved aside whole (nothing of it is lost), the defaults
+// read, the operator told once that it could not be read and never that it cannot be
+// written, and the next setting saved as usual.
+TEST_F(ConfigWriteFailure, AnUnreadableSoftIniIsReplacedByTheDefaultsAndToldOnceAsUnreadable)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"NUL bytes", zeros()},
+        {"a readable line, then NUL bytes", QByteArray("[General]\nminpeak=150\n") + zeros()},
+        {"random bytes, seed 1", randomBytes(1)},
+        {"random bytes, seed 2", randomBytes(2)},
+        {"random bytes, seed 3", randomBytes(3)},
+        {"random bytes, seed 4", randomBytes(4)},
+        {"random bytes, seed 5", randomBytes(5)},
+    };
+    const QString soft = dataDir() + "/soft.ini";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigManager::resetInstance();
+        QFile::remove(soft);
+        QFile::remove(soft + ".unreadable");
+        {
+            QFile file(soft);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        store = ConfigManager::getInstance();
+        QSignalSpy tips(store, &ConfigManager::settingsNotSaved);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return !tips.isEmpty(); }));
+        EXPECT_EQ(tips.at(0).at(0).toString(), "设置文件无法读取，已恢复默认设置 " + soft);
+        EXPECT_EQ(store->getMinPeak(), 0);
+        EXPECT_EQ(store->getNormalExit(), 1);
+
+        store->setSnr(5);
+        store->setXAxisMax(100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tips.size(), 1);
+        for (const QList<QVariant> &tip : tips)
+            EXPECT_FALSE(tip.at(0).toString().contains("设置无法写入文件")) << tip.at(0).toString().toStdString();
+        EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
+        // The damaged bytes are kept beside, unchanged.
+        QFile aside(soft + ".unreadable");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.bytes);
+
+        restart();
+        QSignalSpy later(store, &ConfigManager::settingsNotSaved);
+        EXPECT_EQ(store->getSnr(), 5);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(later.isEmpty());
+    }
+}
+
+// A soft.ini that is a FIFO or a device is never opened (a read would wait for ever or never
+// end): the defaults read, settings hold for the run only, and the operator is told once.
+TEST_F(ConfigWriteFailure, ASoftIniThatIsNoRegularFileIsRefusedWithoutBlocking)
+{
+    const QString soft = dataDir() + "/soft.ini";
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(soft).constData(), 0600) == 0; }},
+        {"a link to an endless device", [&] { return QFile::link("/dev/zero", soft); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigManager::resetInstance();
+        QFile::remove(soft);
+        ASSERT_TRUE(c.make());
+        store = ConfigManager::getInstance();
+        QSignalSpy tips(store, &ConfigManager::settingsNotSaved);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return !tips.isEmpty(); }));
+        EXPECT_EQ(tips.at(0).at(0).toString(), "设置文件不是普通文件，设置不会保存 " + soft);
+        EXPECT_EQ(store->getMinPeak(), 0);
+        store->setSnr(5);
+        EXPECT_EQ(store->getSnr(), 5);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tips.size(), 1);
+        EXPECT_EQ(store->lastError(), tips.at(0).at(0).toString());
+        // The special file is left as it was.
+        const QFileInfo after(soft);
+        EXPECT_FALSE(after.isFile() && !after.isSymLink());
+        ConfigManager::resetInstance();
+        QFile::remove(soft);
+    }
+    store = ConfigManager::getInstance();
 }

@@ -39,6 +39,38 @@ TEST(CalibrationFolders, LieBesideTheProgramAndAreCreated)
     EXPECT_TRUE(QFileInfo(app + "/RadiometricCalibration").isDir());
 }
 
+// What the program writes lives in the user's own data folder; only TARVEX_APP_DIR (tests, a
+// portable set-up) puts it elsewhere. Files it only reads are taken from there first, then from
+// beside the executable.
+TEST(AppPaths, TheApplicationFolderIsTheUsersDataFolderUnlessNamed)
+{
+    const QByteArray named = qgetenv("TARVEX_APP_DIR");
+    qunsetenv("TARVEX_APP_DIR");
+    const QString data = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("TarvexPlus");
+    EXPECT_EQ(AppPaths::dataDir(), data);
+    EXPECT_EQ(AppPaths::applicationDir(), data);
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    EXPECT_NE(AppPaths::applicationDir(), AppPaths::executableDir());
+
+    const QString other = TestSupport::makeTempDir("appdir");
+    qputenv("TARVEX_APP_DIR", other.toLocal8Bit());
+    EXPECT_EQ(AppPaths::applicationDir(), QDir(other).absolutePath());
+    qputenv("TARVEX_APP_DIR", named);
+}
+
+TEST(AppPaths, AShippedFileIsTheUsersCopyElseTheOneBesideTheExecutable)
+{
+    const QString name = QStringLiteral("PyService/shipped-probe");
+    EXPECT_EQ(AppPaths::shippedFile(name), QDir(AppPaths::executableDir()).filePath(name));
+    const QString own = QDir(AppPaths::applicationDir()).filePath(name);
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(AppPaths::shippedFile(name), own);
+    QFile::remove(own);
+}
+
 // ---- folders and names ------------------------------------------------------------------
 
 TEST(FileUtilities, RemoveDirectoryRecursively)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTranslator>
 
 // Outside any namespace, as the resource initialiser requires.
@@ -72,4 +73,29 @@ TEST(Translation, TheDialogsOfTheMeasurementsAndTheDeviceRefusalsAreTranslated)
         EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
         EXPECT_EQ(simplified.translate(c.context, c.source), QString::fromUtf8(c.source)) << c.source;
     }
+}
+
+TEST(Translation, AFirstStartSpeaksTheSystemsLanguage)
+{
+    const struct { const char *locale; int language; } cases[] = {
+        {"C", 0},          {"en_US", 3}, {"en_GB", 3}, {"zh_CN", 1}, {"zh_SG", 1},
+        {"zh_TW", 2},      {"zh_HK", 2}, {"zh_MO", 2}, {"zh_Hant_CN", 2}, {"de_DE", 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Translation::languageForLocale(QLocale(QString::fromLatin1(c.locale))), c.language) << c.locale;
+}
+
+TEST(Translation, ALanguageChangeIsToldInTheLanguageChosen)
+{
+    initTranslations();
+    const struct { int language; const char *notice; } cases[] = {
+        {1, "界面语言将在软件重启后生效"},
+        {2, "介面語言將在軟體重啟後生效"},
+        {3, "The interface language takes effect after the software restarts"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Translation::translated(c.language, "MainWindow", "界面语言将在软件重启后生效"),
+                  QString::fromUtf8(c.notice)) << c.language;
+    // A text no table holds shows as it is written.
+    EXPECT_EQ(Translation::translated(3, "MainWindow", "no such text"), QStringLiteral("no such text"));
 }

@@ -83,7 +83,8 @@ TEST(JcampLocale, CommaDecimalLocaleChangesNothing)
     const Outcome plain = writeAndRead(TestSupport::makeTempDir("locale-c"));
     EXPECT_EQ(plain.x, (std::vector<double>{200, 201.5, 203, 0.00001}));
     EXPECT_EQ(plain.y, (std::vector<double>{250, 375.0625, 308.6425, 1234570 * 0.25}));
-    EXPECT_EQ(plain.deltaX, "0.500000");
+    // The points' own mean step, (0.00001 - 200) / 3, in "%g" of the C locale.
+    EXPECT_EQ(plain.deltaX, "-66.6667");
 
     if (!switchToCommaLocale()) {
         std::setlocale(LC_ALL, saved.c_str());

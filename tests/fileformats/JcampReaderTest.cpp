@@ -455,7 +455,9 @@ TEST_F(JcampReader, OwnFilesReadBackToSixDigits)
     EXPECT_EQ(in.labels.at("XUNITS"), "Raman Shift(cm-1)");
     EXPECT_EQ(in.labels.at("LASERLENGTH"), "785");
     EXPECT_EQ(in.labels.at("XYDATA"), "(X++(Y..Y))");
-    EXPECT_EQ(in.labels.at("SPECTROMETER/DATA SYSTEM"), "Renishaw Raman System 1000 (514.5 nm excitation)");
+    // The data system is this program, the excitation the spectrum's own; the step the points'.
+    EXPECT_EQ(in.labels.at("SPECTROMETER/DATA SYSTEM"), "TarvexPlus (785 nm excitation)");
+    EXPECT_EQ(in.labels.at("DELTAX"), "1.3371");
     EXPECT_EQ(in.labels.at("NPOINTS"), "500");
     EXPECT_EQ(in.labels.at("DATE"), out.labels.at("DATE"));
     EXPECT_EQ(in.labels.count("END"), 0u);

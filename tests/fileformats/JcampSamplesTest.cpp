@@ -171,6 +171,27 @@ TEST(JcampSamples, MultiBlockFileAppendsEveryBlock)
     EXPECT_EQ(file.labels.at("TITLE"), "Aquation of trans-[Co(en)2Cl2]+");
 }
 
+TEST(JcampSamples, MultiBlockFileKeepsEveryBlockApart)
+{
+    const JcampDx file = readSample("blckpac1.jdx");
+    ASSERT_EQ(file.spectra.size(), 5u);
+    for (std::size_t block = 0; block < 5; ++block) {
+        const JcampDx::Spectrum &one = file.spectra[block];
+        EXPECT_EQ(one.title, "Aquation of trans-[Co(en)2Cl2]+ (t" + std::to_string(block + 1) + ")");
+        EXPECT_EQ(one.xUnits, "nm");
+        ASSERT_EQ(one.x.size(), 176u);
+        ASSERT_EQ(one.y.size(), 176u);
+        // The same points as the appended lists hold for the block.
+        EXPECT_TRUE(std::equal(one.x.begin(), one.x.end(), file.x.begin() + long(block) * 176));
+        EXPECT_TRUE(std::equal(one.y.begin(), one.y.end(), file.y.begin() + long(block) * 176));
+    }
+    const JcampDx single = readSample("fixinc2.jdx");
+    ASSERT_EQ(single.spectra.size(), 1u);
+    EXPECT_EQ(single.spectra[0].title, "Indene  (fixinc2.jdx)");
+    EXPECT_EQ(single.spectra[0].xUnits, "1/CM");
+    EXPECT_EQ(single.spectra[0].x, single.x);
+}
+
 TEST(JcampSamples, PeakTableWithoutDataLabelIsNoSpectrum)
 {
     EXPECT_EQ(readFailure(sampleBytes("pktab1.jdx")), "the file holds no XYDATA or XYPOINTS data");

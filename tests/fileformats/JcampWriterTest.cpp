@@ -76,9 +76,10 @@ TEST_F(JcampWriter, WorkedExampleByteForByte)
         "##OWNER = ORG",
         "##DATE = 2024-05-06",
         "##TIME = 14:03:22",
-        "##SPECTROMETER/DATA SYSTEM = Renishaw Raman System 1000 (514.5 nm excitation)",
+        "##SPECTROMETER/DATA SYSTEM = TarvexPlus (785 nm excitation)",
         "##RESOLUTION = 1.000000",
-        "##DELTAX = 1.000000",
+        // The step of the points written, whatever delta x was handed over: (203 - 200) / 2.
+        "##DELTAX = 1.5",
         "##XUNITS = Raman Shift(cm-1)",
         "##YUNITS = Intensity",
         "##XFACTOR = 1.000000",
@@ -176,7 +177,9 @@ TEST_F(JcampWriter, DefaultsOnly)
     const QString date = QString::fromLatin1(lines[5].mid(9));
     EXPECT_TRUE(date == dayBefore.toString("yyyy-MM-dd") || date == dayAfter.toString("yyyy-MM-dd")) << lines[5].constData();
     EXPECT_TRUE(QRegularExpression("^##TIME = \\d\\d:\\d\\d:\\d\\d$").match(QString::fromLatin1(lines[6])).hasMatch());
-    EXPECT_EQ(lines[9], "##DELTAX = 0");
+    EXPECT_EQ(lines[2], "##DATA TYPE = RAMAN SPECTRUM");
+    EXPECT_EQ(lines[7], "##SPECTROMETER/DATA SYSTEM = TarvexPlus");
+    EXPECT_EQ(lines[9], "##DELTAX = 1");
     EXPECT_EQ(lines[10], "##XUNITS = 1/CM");
     EXPECT_EQ(lines[11], "##YUNITS = ABSORBANCE");
     EXPECT_EQ(lines[12], "##XFACTOR = 1.000000");
@@ -258,22 +261,36 @@ TEST_F(JcampWriter, FreeLabelsInByteOrderBetweenMaxyAndMiny)
     EXPECT_EQ(lines[23], "##MINY = 1");
 }
 
-TEST_F(JcampWriter, FixedLinesWhateverTheSetters)
+// The header says what the object holds: its data type and resolution as set, the step and the
+// count of its points, whatever count or data form was handed over.
+TEST_F(JcampWriter, HeaderLinesSayWhatTheFileHolds)
 {
-    const double v[] = {1, 2, 3, 4, 5};
+    const double x[] = {4000, 3990, 3980, 3970, 3960};
+    const double y[] = {1, 2, 3, 4, 5};
     JcampDx file;
     file.setResolution(2.5);
     file.setDataType("INFRARED SPECTRUM");
     file.setNPoints(7);
+    file.setDeltaX(1.0);
     file.setXYDataForm("(XY..XY)");
-    file.setXYData(5, v, v);
+    file.setLabel("LASERLENGTH", "532.1");
+    file.setXYData(5, x, y);
     ASSERT_TRUE(file.writeFile(path("fixed.dx")));
     const QList<QByteArray> lines = crlfLines(readBytes(dir + "/fixed.dx"));
-    EXPECT_EQ(lines[2], "##DATA TYPE = RAMAN SPECTRUM");
-    EXPECT_EQ(lines[7], "##SPECTROMETER/DATA SYSTEM = Renishaw Raman System 1000 (514.5 nm excitation)");
-    EXPECT_EQ(lines[8], "##RESOLUTION = 1.000000");
+    EXPECT_EQ(lines[2], "##DATA TYPE = INFRARED SPECTRUM");
+    EXPECT_EQ(lines[7], "##SPECTROMETER/DATA SYSTEM = TarvexPlus (532.1 nm excitation)");
+    EXPECT_EQ(lines[8], "##RESOLUTION = 2.500000");
+    EXPECT_EQ(lines[9], "##DELTAX = -10");
+    EXPECT_EQ(lines[14], "##FIRSTX = 4000");
+    EXPECT_EQ(lines[15], "##LASTX = 3960");
     EXPECT_EQ(lines[16], "##NPOINTS = 5");
-    EXPECT_EQ(lines[20], "##XYDATA = (X++(Y..Y))");
+    EXPECT_EQ(lines[21], "##XYDATA = (X++(Y..Y))");
+    // A device name given for the data system is written as it is.
+    JcampDx named;
+    named.labels["SPECTROMETER/DATA SYSTEM"] = "Unit 7";
+    named.setXYData(5, x, y);
+    ASSERT_TRUE(named.writeFile(path("named.dx")));
+    EXPECT_EQ(crlfLines(readBytes(dir + "/named.dx"))[7], "##SPECTROMETER/DATA SYSTEM = Unit 7");
 }
 
 TEST_F(JcampWriter, RefusesUnequalOrEmptyPointsAndKeepsTheOldFile)

@@ -7,6 +7,10 @@
 #include "ConfigManager.h"
 #include "ServerFixture.h"
 
+#include <QFile>
+
+#include <cstdio>
+
 namespace {
 
 QJsonObject peerBoundsStep(const QString &op, QJsonObject more = {})
@@ -120,4 +124,75 @@ TEST_F(ServerPeerBoundsTest, ABoundOfZeroKeepsAQuietClientHeld)
     ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
     EXPECT_EQ(peer.eventsOf("frame").size(), 1);
     EXPECT_EQ(states.count(QAbstractSocket::ConnectedState), 1);
+}
+
+namespace {
+
+// This process's resident memory in KiB, as the kernel counts it.
+qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+// A peer that sends requests as fast as it can and never reads a reply: past the bound on the
+// replies it leaves untaken it is dropped (nothing more is read from it), the server's memory
+// stays within a fixed bound, and the next controller is served.
+TEST_F(ServerPeerBoundsTest, APeerThatNeverReadsItsRepliesIsDroppedAndTheNextControllerServed)
+{
+    // 2 Mi requests of 32 bytes; their replies would hold about 90 MB.
+    const int requestCount = 2 << 20;
+    const qint64 before = residentKiB();
+    ASSERT_GT(before, 0);
+    qint64 peakKiB = before;
+    qint64 peakHeld = 0;
+    auto sample = [&] {
+        peakKiB = qMax(peakKiB, residentKiB());
+        peakHeld = qMax(peakHeld, server->heldReplyBytes());
+    };
+
+    RemoteTest::PythonPeer flood;
+    ASSERT_TRUE(flood.startClient(port, QJsonArray{peerBoundsStep("connect"),
+                                                   peerBoundsStep("flood", {{"id", 17}, {"count", requestCount}})}));
+    ASSERT_TRUE(RemoteTest::waitFor([&] {
+        sample();
+        return !flood.eventsOf("flooded").isEmpty() || flood.eventsOf("done").size() > 0;
+    }, 300000)) << flood.errors().toStdString();
+    ASSERT_TRUE(flood.finish()) << flood.errors().toStdString();
+    const QList<QJsonObject> flooded = flood.eventsOf("flooded");
+    ASSERT_EQ(flooded.size(), 1);
+    EXPECT_TRUE(flooded[0].value("dropped").toBool()) << "all " << flooded[0].value("sent").toInt() << " sent";
+    EXPECT_LT(requests.size(), requestCount);
+    EXPECT_TRUE(RemoteTest::waitFor([&] { return !server->isConnected(); }));
+    EXPECT_EQ(server->heldReplyBytes(), 0);
+
+    // One reply more than the bound at most was held; the process grew by less than 64 MiB
+    // (the kernel's socket buffers and the allocator's slack included).
+    EXPECT_LE(peakHeld, TcpServer::HeldReplyFloor + 64 * 1024);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators keep what is freed: there the process's memory tells nothing.
+    EXPECT_LT(peakKiB - before, 64 * 1024);
+#endif
+    std::printf("flood: %d requests taken of %d, held replies peaked at %lld bytes, resident memory "
+                "%lld KiB before and %lld KiB at most\n",
+                int(requests.size()), requestCount, static_cast<long long>(peakHeld),
+                static_cast<long long>(before), static_cast<long long>(peakKiB));
+    std::fflush(stdout);
+
+    requests.clear();
+    RemoteTest::PythonPeer controller;
+    ASSERT_TRUE(controller.startClient(port, QJsonArray{peerBoundsStep("connect_served", {{"attempts", 2400}}),
+                                                        peerBoundsStep("close")}));
+    ASSERT_TRUE(controller.finish(300000)) << controller.errors().toStdString();
+    const QList<QJsonObject> served = controller.eventsOf("served");
+    ASSERT_EQ(served.size(), 1);
+    EXPECT_EQ(served[0].value("id").toInt(), 17);
 }

@@ -208,6 +208,21 @@ def run_client(port, steps):
                 time.sleep(step.get('delay', 1.0))
             conns[name].settimeout(60)
             emit({'event': 'closed' if gone else 'never_closed', 'conn': name})
+        elif op == 'flood':
+            # Sends count copies of one request and never reads, until all are sent or the
+            # server drops the connection.
+            data = frame(step['id'], step_payload(step)) * step.get('batch', 4096)
+            batches = step['count'] // step.get('batch', 4096)
+            sent = 0
+            dropped = False
+            for _ in range(batches):
+                try:
+                    conns[name].sendall(data)
+                except (ConnectionResetError, BrokenPipeError):
+                    dropped = True
+                    break
+                sent += step.get('batch', 4096)
+            emit({'event': 'flooded', 'conn': name, 'sent': sent, 'dropped': dropped})
         elif op == 'read':
             for _ in range(step.get('count', 1)):
                 raw, command_id, payload = readers[name].read_frame()

@@ -3,7 +3,9 @@
 // function as TarvexPlus; the laser is the serial laser on the port the environment adds
 // (TARVEX_EXTRA_SERIAL_PORTS), chosen in the settings as the USB-to-serial interface in Raman
 // mode, and "激光常亮" is ticked as an operator would. Standard output says "laser on" once the
-// switch went through, and nothing more is done: the program runs until it is ended.
+// switch went through, and nothing more is done: the program runs until it is ended. With
+// "--block-gui" the GUI thread then sleeps (as in a read that never returns) and says "gui
+// blocked": the event loop never sees a signal, so only the signal watcher can end the run.
 #include "Walk.h"
 
 #include "ConfigManager.h"
@@ -19,7 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace Walk {
 namespace {
@@ -62,17 +67,30 @@ int runLaserSession(int argc, char *argv[])
     store->setShowNotice(0);
     store->setRunningMode(RUNNING_MODE_RAMAN);
     store->setLaser(LaserInterfaceUsbToSerial);
-    return ProgramStart::run(argc, argv, [](MainWindow *window) {
+    bool blockGui = false;
+    for (int i = 1; i < argc; ++i)
+        blockGui = blockGui || std::strcmp(argv[i], "--block-gui") == 0;
+    return ProgramStart::run(argc, argv, [blockGui](MainWindow *window) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
             window->setGeometry(screen->availableGeometry());
-        QTimer::singleShot(0, window, [window] {
+        QTimer::singleShot(0, window, [window, blockGui] {
             try {
                 holdTheLaserOn(window);
                 fprintf(stdout, "laser on\n");
             } catch (const Failure &f) {
                 fprintf(stdout, "failed: %s\n", f.what());
+                fflush(stdout);
+                return;
             }
             fflush(stdout);
+            if (blockGui) {
+                QTimer::singleShot(0, window, [] {
+                    fprintf(stdout, "gui blocked\n");
+                    fflush(stdout);
+                    for (;;)
+                        std::this_thread::sleep_for(std::chrono::seconds(60));
+                });
+            }
         });
     });
 }

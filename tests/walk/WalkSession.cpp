@@ -353,26 +353,50 @@ void Driver::firstSession()
                                  {csvPath, writeNumbers(file("export-x.txt"), x), writeNumbers(file("export-y.txt"), y)});
     });
 
-    auto importStep = [&](const QString &name, const QString &path, const QString &filter, const QString &kind) {
+    // Each file is drawn on the axis it declares (a CSV caption, JCAMP-DX XUNITS, the SPC x type),
+    // without a question; one record per data block or subfile.
+    struct Imported
+    {
+        QString stem;
+        QList<QUuid> ids;
+        int axis;
+    };
+    QList<Imported> imported;
+    auto importStep = [&](const QString &name, const QString &path, const QString &filter, const QString &kind,
+                          int records = 1) {
         step(name, [&](QJsonObject &s) {
             const int before = window->dataSource->count();
+            Imported files{QFileInfo(path).completeBaseName(), {}, -1};
             prompter->pathAnswers << path;
             prompter->filterAnswers << filter;
             prompter->answer("数据处理", QMessageBox::No);
             press(action("openRawFileAct", "导入光谱数据"));
-            expect("导入光谱数据 " + QFileInfo(path).fileName(), "one more record",
-                   [&] { return window->dataSource->count() == before + 1; },
+            expect("导入光谱数据 " + QFileInfo(path).fileName(), QString("%1 more record(s)").arg(records),
+                   [&] { return window->dataSource->count() == before + records; },
                    [&] { return QString("%1 records, %2 before").arg(window->dataSource->count()).arg(before); });
+            s["xAxisType"] = ConfigManager::getInstance()->getXAxisType();
+            QStringList names;
+            for (int i = before; i < before + records; ++i) {
+                names << window->dataSource->records[i].value(RecordKey::Name).toString();
+                files.ids << window->dataSource->records[i].value(RecordKey::Id).toUuid();
+            }
+            s["records"] = names.join(", ");
+            files.axis = ConfigManager::getInstance()->getXAxisType();
+            imported << files;
+            if (records != 1)
+                return;
             QVector<double> x, y;
             displayed(before, &x, &y);
-            // The shown x axis may be pixels: the file's abscissae are the record's Raman shifts
-            // (the import was confirmed as Raman-shift data).
+            // The shown x axis is the file's own; only a pixel axis (a file naming no unit, confirmed
+            // as Raman-shift data) shows other values than the file's abscissae.
             const SpectrumArraySet a = window->dataSource->arraysAt(before);
             s["xArray"] = "shown";
-            if (a.processedRamanShifts.size() == y.size())
-                x = a.processedRamanShifts, s["xArray"] = "processedRamanShifts";
-            else if (a.ramanShifts.size() == y.size())
-                x = a.ramanShifts, s["xArray"] = "ramanShifts";
+            if (ConfigManager::getInstance()->getXAxisType() == 0) {
+                if (a.processedRamanShifts.size() == y.size())
+                    x = a.processedRamanShifts, s["xArray"] = "processedRamanShifts";
+                else if (a.ramanShifts.size() == y.size())
+                    x = a.ramanShifts, s["xArray"] = "ramanShifts";
+            }
             const QString stem = "import-" + kind;
             if (kind == "csv")
                 s["check"] = pythonCheck("导入光谱数据 " + path, csvOracle,
@@ -382,9 +406,47 @@ void Driver::firstSession()
                                          {kind, path, writeNumbers(file(stem + "-x.txt"), x), writeNumbers(file(stem + "-y.txt"), y)});
         });
     };
+    const QString samples = sourceDir() + "/tests/data/samples";
     importStep("导入光谱数据: the exported CSV", file("export.csv"), "CSV File(*.csv)", "csv");
-    importStep("导入光谱数据: a JCAMP-DX file", sourceDir() + "/tests/data/samples/jcamp/fixinc2.jdx", "JCAMP - DX(*.dx *.jdx)", "jdx");
-    importStep("导入光谱数据: an SPC file", sourceDir() + "/tests/data/samples/spc/RAMAN.SPC", "SPC File(*.spc)", "spc");
+    importStep("导入光谱数据: a JCAMP-DX file", samples + "/jcamp/fixinc2.jdx", "JCAMP - DX(*.dx *.jdx)", "jdx");
+    importStep("导入光谱数据: an SPC file", samples + "/spc/RAMAN.SPC", "SPC File(*.spc)", "spc");
+    importStep("导入光谱数据: a JCAMP-DX file of five blocks", samples + "/jcamp/blckpac1.jdx", "JCAMP - DX(*.dx *.jdx)",
+               "jdx", 5);
+    importStep("导入光谱数据: an SPC file of 32 spectra", samples + "/spc/m_evenz.spc", "SPC File(*.spc)", "spc", 32);
+
+    // The pictures of the imports: each file's records alone on the plot, on the axis the file
+    // declared, fitted; the record tree's ticks are put back afterwards.
+    step("导入光谱数据: each imported file alone on its own axis", [&](QJsonObject &s) {
+        auto *tree = window->dataSourcePanel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        if (!tree)
+            throw Failure("the record tree", "its tree widget", "none");
+        QList<Qt::CheckState> ticks;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            ticks << tree->topLevelItem(i)->checkState(0);
+        const int axisBefore = ConfigManager::getInstance()->getXAxisType();
+        QJsonObject pictures;
+        for (const Imported &files : imported) {
+            int shown = 0;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                const bool mine = files.ids.contains(tree->topLevelItem(i)->data(0, RecordItemRole::Id).toUuid());
+                tree->topLevelItem(i)->setCheckState(0, mine ? Qt::Checked : Qt::Unchecked);
+                shown += mine;
+            }
+            if (shown != files.ids.size())
+                throw Failure("ticking " + files.stem, QString("%1 items").arg(files.ids.size()), QString::number(shown));
+            ConfigManager::getInstance()->setXAxisType(files.axis);
+            window->visualizePanel()->chooseUnit(files.axis);
+            window->dataSourcePanel->viewSelSpectrum();
+            press(action("fitDisplayAct", "自适应显示"));
+            pictures[files.stem] = screenshot("import-alone-" + files.stem);
+        }
+        s["pictures"] = pictures;
+        for (int i = 0; i < tree->topLevelItemCount() && i < ticks.size(); ++i)
+            tree->topLevelItem(i)->setCheckState(0, ticks[i]);
+        ConfigManager::getInstance()->setXAxisType(axisBefore);
+        window->visualizePanel()->chooseUnit(axisBefore);
+        window->dataSourcePanel->viewSelSpectrum();
+    });
 
     step("colour mode: one measurement's chromaticity against an oracle", [&](QJsonObject &s) {
         press(action("transRunningModeAct", "透射"));

@@ -155,7 +155,7 @@ void CorrectionCoefReaderThread::readStrayLightMap()
 
 void CorrectionCoefReaderThread::readProfileDb()
 {
-    const QString path = AppPaths::applicationDir() + "/profile.db";
+    const QString path = AppPaths::shippedFile(QStringLiteral("profile.db"));
     if (!QFileInfo::exists(path)) {
         qDebug() << "CorrectionCoefReaderThread DB not exists";
         return;

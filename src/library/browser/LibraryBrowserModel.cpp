@@ -1,5 +1,7 @@
 #include "LibraryBrowserModel.h"
 
+#include "LibraryCategoryNames.h"
+
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
 #include "DbSQLiteHelper.h"
@@ -97,7 +99,8 @@ QString LibraryBrowserModel::cellText(int row, const char *key) const
     const QList<QVariantMap> &list = shownList();
     if (row < 0 || row >= list.size())
         return QString();
-    return list.at(row).value(QString::fromLatin1(key)).toString();
+    const QString text = list.at(row).value(QString::fromLatin1(key)).toString();
+    return qstrcmp(key, "catename") == 0 ? LibraryCategoryNames::displayName(text) : text;
 }
 
 QStringList LibraryBrowserModel::categoryNames() const

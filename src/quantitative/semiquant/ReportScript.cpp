@@ -11,7 +11,7 @@ namespace ReportScript {
 
 QString path()
 {
-    return QDir(AppPaths::applicationDir()).filePath(QStringLiteral("pdf.sh"));
+    return AppPaths::shippedFile(QStringLiteral("pdf.sh"));
 }
 
 Outcome run(const QString &scriptPath, int waitMs)

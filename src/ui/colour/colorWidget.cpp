@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+
+#include "PageScrollArea.h"
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -56,9 +58,9 @@ void colorWidget::createUi()
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    scrollArea = new QScrollArea(this);
-    scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    scrollArea->setWidgetResizable(true);
+    // Only the height scrolls: a column of values cut off at the side would hide its third value.
+    scrollArea = new PageScrollArea(this);
+    scrollArea->setFrameShape(QFrame::StyledPanel);
     outer->addWidget(scrollArea);
 
     auto *content = new QWidget(scrollArea);

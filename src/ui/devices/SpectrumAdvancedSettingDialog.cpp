@@ -1,5 +1,7 @@
 #include "SpectrumAdvancedSettingDialog.h"
 
+#include "ScreenFit.h"
+
 #include "ConfigManager.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
@@ -91,6 +93,8 @@ SpectrumAdvancedSettingDialog::SpectrumAdvancedSettingDialog(const QString &devi
 
     setWindowTitle(tr("光谱仪高级设置"));
     resize(kWidth, kHeight);
+    // On a screen less tall than the dialog its settings scroll and its buttons stay in view.
+    fitWindowToScreen(this);
 }
 
 QWidget *SpectrumAdvancedSettingDialog::buildPage()

@@ -1,5 +1,7 @@
 #include "AddToBaseDialog.h"
 
+#include "CategoryChoices.h"
+
 #include "AddCategoryDialog.h"
 #include "AddToLibraryHost.h"
 #include "ConfigManager.h"
@@ -158,7 +160,7 @@ void AddToBaseDialog::loadCategories()
 {
     categoryCombo->clear();
     if (DbManager *library = m_host.runningModeLibrary())
-        categoryCombo->addItems(library->getCategoryNames());
+        addCategoryChoices(categoryCombo, library->getCategoryNames());
 }
 
 void AddToBaseDialog::prepareForMode(bool reflectionMode)
@@ -346,7 +348,7 @@ void AddToBaseDialog::add()
     const QDateTime modified = QDateTime::currentDateTime();
     const QDateTime created = QDateTime::currentDateTime();
     const QVariantMap record =
-        LibraryEntryDraft::buildRecord(form, m_spectrum, tablePeaks(), categoryId, categoryCombo->currentText(),
+        LibraryEntryDraft::buildRecord(form, m_spectrum, tablePeaks(), categoryId, storedCategoryChoice(categoryCombo),
                                        m_host.averagingCount(), m_host.laserWavelength(), modified, created);
 
     // A network upload waits in an event loop of its own: one click stores the spectrum once.

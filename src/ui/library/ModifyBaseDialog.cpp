@@ -1,5 +1,7 @@
 #include "ModifyBaseDialog.h"
 
+#include "CategoryChoices.h"
+
 #include "DbManager.h"
 #include "PeakTableCells.h"
 #include "PlotStyle.h"
@@ -119,7 +121,7 @@ ModifyBaseDialog::ModifyBaseDialog(const RunningModeLibrary &libraries, QWidget 
     layout->addLayout(right, 1);
 
     if (DbManager *library = m_libraries.runningModeLibrary())
-        categoryCombo->addItems(library->getCategoryNames());
+        addCategoryChoices(categoryCombo, library->getCategoryNames());
 
     connect(detectButton, &QPushButton::clicked, this, &ModifyBaseDialog::peakDetect);
     connect(deleteButton, &QPushButton::clicked, this, &ModifyBaseDialog::deletePeak);
@@ -151,7 +153,7 @@ void ModifyBaseDialog::setRecord(QVariantMap record)
     // The last entry of that name wins.
     int category = -1;
     for (int i = 0; i < categoryCombo->count(); ++i)
-        if (categoryCombo->itemText(i) == m_edit.categoryName())
+        if (storedCategoryChoice(categoryCombo, i) == m_edit.categoryName())
             category = i;
     if (category >= 0)
         categoryCombo->setCurrentIndex(category);

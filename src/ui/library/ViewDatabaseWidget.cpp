@@ -1,5 +1,7 @@
 #include "ViewDatabaseWidget.h"
 
+#include "CategoryChoices.h"
+
 #include "AppPaths.h"
 #include "ConfigManager.h"
 #include "DbManager.h"
@@ -128,7 +130,7 @@ void ViewDatabaseWidget::initUi()
     viewBox->addItems({tr("标准谱库"), tr("检测记录")});
     fieldBox->addItems({tr("搜索物质名称"), tr("搜索物质CAS")});
     categoryBox->addItem(tr("所有类别"));
-    categoryBox->addItems(m_model.categoryNames());
+    addCategoryChoices(categoryBox, m_model.categoryNames());
 
     table = new QTableWidget(this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -175,7 +177,7 @@ void ViewDatabaseWidget::loadCategories()
 {
     categoryBox->clear();
     categoryBox->addItem(tr("所有类别"));
-    categoryBox->addItems(m_model.categoryNames());
+    addCategoryChoices(categoryBox, m_model.categoryNames());
 }
 
 void ViewDatabaseWidget::setSpectraList(const QList<QVariantMap> &list)
@@ -192,7 +194,7 @@ void ViewDatabaseWidget::search()
     LibraryBrowserModel::Query query;
     query.text = searchEdit->text();
     query.categoryIndex = categoryBox->currentIndex();
-    query.categoryText = categoryBox->currentText();
+    query.categoryText = storedCategoryChoice(categoryBox);
     query.field = fieldBox->currentIndex();
     {
         BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
@@ -526,7 +528,7 @@ void ViewDatabaseWidget::exportAllSpectrum()
     LibraryBrowserModel::ExportOutcome outcome;
     {
         BusyScope busy(m_busy, [this](bool on) { setBusy(on); });
-        outcome = m_model.exportAll(folder, categoryBox->currentText(), [this](int value) { m_host.updateProgress(value); });
+        outcome = m_model.exportAll(folder, storedCategoryChoice(categoryBox), [this](int value) { m_host.updateProgress(value); });
     }
     if (outcome.refused) {
         Prompter::instance()->information(m_host.dialogParent(), tr("问题"), tr("只能导出自建库"), QMessageBox::Ok);

@@ -1,4 +1,7 @@
 #include "MainWindow.h"
+#include "Translation.h"
+
+#include "LightsOut.h"
 #include "RadiometryResultHook.h"
 #include "WindowAcquisitionSink.h"
 #include "WindowDeviceHosts.h"
@@ -170,10 +173,13 @@ MainWindow::MainWindow(QWidget *parent)
     initActions();
     // The mode menu shows the state's running mode, whoever changes it (queued from another thread).
     connect(workbench, &WorkbenchState::runningModeChanged, this, &MainWindow::markRunningModeActions);
+    // A signal's last way out cannot ask this window which spectrometer carries the light.
+    connect(workbench, &WorkbenchState::selectedSpectrometerChanged, this, [this] { publishLightSpectrometer(); });
     initAcquisitionCommands();
     initMenus();
     initCommandSwitches();
     initToolBars();
+    keepToolButtonWidth(continueCollectAct, {tr("连续"), tr("停止")});
     initStatusBar();
     initState();
     initLastAcquisition();
@@ -392,7 +398,7 @@ void MainWindow::cacheExportSettings()
 
 void MainWindow::startAnalysisService()
 {
-    const QString path = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    const QString path = AppPaths::shippedFile(QStringLiteral("PyService/socketService"));
     PythonProcess *service = PythonProcess::getInstance();
     service->setPyExePath(path);
     service->start(QThread::InheritPriority);
@@ -530,7 +536,11 @@ void MainWindow::viewEnglish()
 void MainWindow::setLanguage(int language)
 {
     ConfigManager::getInstance()->setLanguage(language);
-    Prompter::instance()->information(this, tr("更换语言"), tr("界面语言将在软件重启后生效"), QMessageBox::Ok);
+    // The interface is built once with its texts, so the change shows at the next start; the notice
+    // already speaks the language chosen, which the operator may not read the current one of.
+    Prompter::instance()->information(this, Translation::translated(language, "MainWindow", QT_TR_NOOP("更换语言")),
+                                      Translation::translated(language, "MainWindow", QT_TR_NOOP("界面语言将在软件重启后生效")),
+                                      QMessageBox::Ok);
 }
 
 void MainWindow::updateProgress(int value)
@@ -624,6 +634,10 @@ void MainWindow::shutdownDevices()
             leftTabWidget->removeTab(page);
         delete powerControlPage.data();
     }
+    // Then everything the program may have lit, as a signal's last way out does it: an off to
+    // what is off already does no harm.
+    publishLightSpectrometer();
+    LightsOut::switchEverythingOff();
 
     SpectrometerControl *spectrometers = SpectrometerControl::instance();
     spectrometers->setTriggerMode(devicePanel->selectedDeviceKey(), 0);
@@ -637,6 +651,12 @@ void MainWindow::shutdownDevices()
     ToupCameraThread *camera = ToupCameraThread::getInstance();
     camera->endStart();
     camera->closeCamera();
+}
+
+void MainWindow::publishLightSpectrometer()
+{
+    const FixedLightSourceContext spectrometer = devicePanel->lightSpectrometer();
+    LightsOut::setSpectrometer(spectrometer.deviceKey(), spectrometer.serialSpectrometerConnected());
 }
 
 void MainWindow::close3DWindows()

@@ -848,6 +848,7 @@ private:
     void initActions();
     void initMenus();
     void initToolBars();
+    void keepToolButtonWidth(QAction *action, const QStringList &texts);
     void initStatusBar();
     // The settings switches, the group of working modes and the libraries' search requests.
     void initCommandSwitches();
@@ -877,6 +878,8 @@ private:
     void shutdownDevices();
     // Closes the 3-D windows that are still open.
     void close3DWindows();
+    // Tells the lights' last way out which spectrometer the panel's light hangs on.
+    void publishLightSpectrometer();
     void setLanguage(int language);
     void showChooserWhileNoticed();
     // The mode slot of a mode the chooser stored.
@@ -902,9 +905,13 @@ private:
     void arrangeModeTabs(int mode);
     QVector<double> liveIntensities() const;
     bool currentRecordHasX() const;
-    // The header test of an import: a CSV path whose first line names an x unit, or a JCAMP-DX file
-    // (typeText names the reader) whose XUNITS declare one, switches the plots to it.
-    void applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped);
+    // The header test of an import: a CSV path whose first line names an x unit, or a file
+    // (typeText names the reader) that declares its x unit, switches the plots to it. The unit
+    // the file declares (XAxisType), -1 when it declares none.
+    int applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped);
+    // The ImportAxisKind the files are read with: the declared unit's, else the current axis's
+    // once the operator confirmed it; 0 when the operator declined, -1 for an axis without one.
+    int importAxisKind(int declared, bool dropped);
     // Fits the plot to the records an import added (the count of records before it), so they are seen.
     void showImportedRecords(int recordsBefore);
     void showFirstPlotWithCheckedRecords();

@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include <cstring>
 
 // Resources compiled into a static library are registered by hand, outside any namespace.
@@ -207,6 +209,25 @@ void MainWindow::initToolBars()
         progressBar->setValue(0);
         progressBar->setMaximumWidth(260);
         bar->addWidget(progressBar);
+    }
+}
+
+// A tool button whose action changes its text while running ("连续" becomes "停止") is given the
+// width of its widest text, so the buttons beside it keep their places.
+void MainWindow::keepToolButtonWidth(QAction *action, const QStringList &texts)
+{
+    const QString shown = action->text();
+    for (QToolBar *bar : findChildren<QToolBar *>()) {
+        QWidget *button = bar->widgetForAction(action);
+        if (!button)
+            continue;
+        int widest = 0;
+        for (const QString &text : texts) {
+            action->setText(text);
+            widest = std::max(widest, button->sizeHint().width());
+        }
+        action->setText(shown);
+        button->setMinimumWidth(widest);
     }
 }
 

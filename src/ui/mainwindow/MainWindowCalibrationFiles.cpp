@@ -235,7 +235,7 @@ void MainWindow::standardOffsetFunc()
     using FileDialogFolders::Kind;
     const QStringList files = Prompter::instance()->getOpenFileNames(
         this, QString(), FileDialogFolders::startFolder(Kind::SpectraImport),
-        QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;"));
+        QStringLiteral("CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc)"));
     if (files.isEmpty())
         return;
     FileDialogFolders::rememberFile(Kind::SpectraImport, files.first());

@@ -36,8 +36,9 @@
 
 namespace {
 
+// No empty last entry: every type the list offers imports.
 const char *const ImportNameFilter =
-    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;";
+    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc)";
 
 // The first line of a spectrum file, for its header test; empty when it cannot be read. Only
 // plain files are opened: a dropped pipe or device would block the window on its first read.
@@ -80,7 +81,7 @@ bool writeImage(const QImage &image, const QString &path, const char *format, QS
 
 // ---- import ---------------------------------------------------------------------------------------
 
-void MainWindow::applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped)
+int MainWindow::applyImportHeader(const QString &firstPath, const QString &typeText, bool dropped)
 {
     using namespace SpectrumImportRules;
     const QString raw = firstLineOf(firstPath);
@@ -89,15 +90,34 @@ void MainWindow::applyImportHeader(const QString &firstPath, const QString &type
     int unit = -1;
     if (headerApplies(firstPath))
         unit = headerAxisType(line, dropped ? Source::Drop : Source::Dialog);
-    if (unit < 0 && typeText.contains("JCAMP"))
-        // A JCAMP-DX file says what its x values are: a UV-vis file in nanometres is asked about
-        // and drawn as wavelengths, not as Raman shifts on the pixel axis.
-        unit = jcampDeclaredAxisType(firstPath);
+    // A file that says what its x values are (JCAMP-DX XUNITS, SPC x type, a caption naming a
+    // unit) is drawn on that axis: a UV-vis file in nanometres as wavelengths, an FT-IR file in
+    // 1/CM as wavenumbers, and nobody is asked.
+    const int declared = declaredAxisType(firstPath, typeText);
+    if (declared >= 0)
+        unit = declared;
     if (unit < 0)
-        return;
+        return -1;
     ConfigManager::getInstance()->setXAxisType(unit);
     if (VisualizePanel *panel = visualizePanel())
         panel->chooseUnit(unit);
+    return declared;
+}
+
+int MainWindow::importAxisKind(int declared, bool dropped)
+{
+    using namespace SpectrumImportRules;
+    QString question;
+    int kind = 0;
+    if (!confirmation(declared >= 0 ? declared : ConfigManager::getInstance()->getXAxisType(),
+                      dropped ? Source::Drop : Source::Dialog, &question, &kind))
+        return -1;
+    if (declared >= 0)
+        return kind;
+    if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return 0;
+    return kind;
 }
 
 void MainWindow::showFirstPlotWithCheckedRecords()
@@ -127,18 +147,15 @@ void MainWindow::openRawFile()
         showFirstPlotWithCheckedRecords();
         return;
     }
-    applyImportHeader(files.first(), chosenFilter, false);
+    const int declared = applyImportHeader(files.first(), chosenFilter, false);
     store->setLastImportPath(files.first());
 
-    QString question;
-    int kind = 0;
     const int before = dataSource ? dataSource->count() : 0;
-    if (confirmation(store->getXAxisType(), Source::Dialog, &question, &kind)) {
-        if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
-            return;
+    const int kind = importAxisKind(declared, false);
+    if (kind == 0)
+        return;
+    if (kind > 0)
         fileReader->importSpectrumFiles(chosenFilter, files, kind);
-    }
     showFirstPlotWithCheckedRecords();
     showImportedRecords(before);
 }
@@ -149,20 +166,18 @@ void MainWindow::openRawFile(QStringList files)
     if (files.isEmpty())
         return;
     const QString typeText = dropTypeText(files.first());
-    applyImportHeader(files.first(), typeText, true);
+    const int declared = applyImportHeader(files.first(), typeText, true);
     if (typeText.isEmpty()) {
         Prompter::instance()->warning(this, questionTitle(), wrongTypeText());
         return;
     }
-    QString question;
-    int kind = 0;
-    if (!confirmation(ConfigManager::getInstance()->getXAxisType(), Source::Drop, &question, &kind)) {
+    const int kind = importAxisKind(declared, true);
+    if (kind < 0) {
         if (dataSourcePanel)
             dataSourcePanel->viewSelSpectrum();
         return;
     }
-    if (Prompter::instance()->question(this, questionTitle(), question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (kind == 0)
         return;
     const int before = dataSource ? dataSource->count() : 0;
     fileReader->importSpectrumFiles(typeText, files, kind);

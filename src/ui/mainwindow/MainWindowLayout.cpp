@@ -55,6 +55,7 @@
 #include "OperatePanel.h"
 #include "PCAWidget.h"
 #include "PageScrollArea.h"
+#include "SidePagesSplitter.h"
 #include "MicroscopeWidget.h"
 #include "SlopeGraphWidget.h"
 #include "WidgetGray.h"
@@ -351,13 +352,7 @@ void MainWindow::initWidgets()
     plotTabWidget->addTab(collectEfficiencyPanel, tr("谱图采集效率"));
 
     // 8. The splitter.
-    mainSplitter = new QSplitter(nullptr);
-    mainSplitter->addWidget(leftTabWidget);
-    mainSplitter->addWidget(plotTabWidget);
-    mainSplitter->addWidget(rightTabWidget);
-    mainSplitter->setStretchFactor(0, 3);
-    mainSplitter->setStretchFactor(1, 50);
-    mainSplitter->setStretchFactor(2, 10);
+    mainSplitter = new SidePagesSplitter(leftTabWidget, plotTabWidget, rightTabWidget);
     setCentralWidget(mainSplitter);
 
     // 9. The plot tab decides the display mode.

@@ -1,10 +1,17 @@
 #include "SpectrumImportRules.h"
 
+#include "DeclaredXUnit.h"
+#include "Gramsspc.h"
 #include "JcampDx.h"
+#include "LogWidget.h"
 #include "WorkbenchCodes.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <exception>
 
 namespace SpectrumImportRules {
 
@@ -59,21 +66,48 @@ bool headerApplies(const QString &firstPath)
     return firstPath.contains("CSV") || firstPath.contains("csv");
 }
 
-int jcampUnitAxisType(const QString &xUnits)
+int jcampUnitAxisType(const QString &xUnits, const QString &dataType)
 {
-    const QString unit = xUnits.simplified().toLower();
-    if (unit == QLatin1String("nm") || unit.startsWith(QLatin1String("nanometer"))
-        || unit.startsWith(QLatin1String("nanometre")))
-        return XAXIS_WAVELENGTH;
-    return -1;
+    return DeclaredXUnit::xAxisTypeOf(DeclaredXUnit::ofJcamp(xUnits, dataType).axisKind);
 }
 
-int jcampDeclaredAxisType(const QString &path)
+int declaredAxisType(const QString &path, const QString &typeText)
 {
-    JcampDx file;
-    if (!file.readFile(path.toStdWString()))
+    // Only plain files are opened: a pipe or device would block the window on its first read.
+    if (!QFileInfo(path).isFile())
         return -1;
-    return jcampUnitAxisType(QString::fromStdString(file.getXUnits()));
+    if (typeText.contains("JCAMP")) {
+        JcampDx file;
+        if (!file.readFile(path.toStdWString()) || file.spectra.empty())
+            return -1;
+        const JcampDx::Spectrum &first = file.spectra.front();
+        return jcampUnitAxisType(QString::fromStdString(first.xUnits), QString::fromStdString(first.dataType));
+    }
+    if (typeText.contains(".SPC") || typeText.contains(".spc") || typeText.contains("SPC")) {
+        try {
+            Gramsspc spc;
+            if (!spc.open(QFile::encodeName(path).toStdString(), std::ios::in))
+                return -1;
+            return DeclaredXUnit::xAxisTypeOf(DeclaredXUnit::ofSpc(spc.getXType()).axisKind);
+        } catch (const std::exception &) {
+            return -1;
+        }
+    }
+    if (typeText.contains("CSV") || typeText.contains("TXT")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return -1;
+        // The captions stand before the first line of numbers; a header is short.
+        QStringList captions;
+        for (int i = 0; i < 64 && !file.atEnd(); ++i) {
+            const QString line = QString::fromUtf8(file.readLine(64 * 1024));
+            if (!LogWidget::containsLetters(line))
+                break;
+            captions << line;
+        }
+        return DeclaredXUnit::xAxisTypeOf(DeclaredXUnit::ofCaptions(captions).axisKind);
+    }
+    return -1;
 }
 
 QString dropTypeText(const QString &firstPath)

@@ -18,13 +18,14 @@ int headerAxisType(const QString &firstLine, Source source);
 // Only a path holding "CSV" or "csv" has its header looked at.
 bool headerApplies(const QString &firstPath);
 
-// The x unit (XAxisType) a JCAMP-DX XUNITS label declares: nanometres are wavelengths; -1 for
-// any other text. "1/CM" decides nothing: Raman shifts and infrared wavenumbers share it, and the
-// program's own exports write a Raman-shift unit whatever x axis they held.
-int jcampUnitAxisType(const QString &xUnits);
-// The x unit the JCAMP-DX file at path declares by its XUNITS label; -1 when it declares none of
-// the units above or does not read.
-int jcampDeclaredAxisType(const QString &path);
+// The x unit (XAxisType) a JCAMP-DX XUNITS label declares: nanometres and micrometres are
+// wavelengths, a Raman shift unit Raman shifts, "1/CM" wavenumbers (Raman shifts in a file whose
+// DATA TYPE is a Raman spectrum); -1 for any other text.
+int jcampUnitAxisType(const QString &xUnits, const QString &dataType = QString());
+// The x unit (XAxisType) the file at path declares for itself: a JCAMP-DX XUNITS label, an SPC
+// x unit type, a CSV or TXT caption naming one; -1 when it declares none or does not read. The
+// operator is asked what the x values are only when the file says nothing.
+int declaredAxisType(const QString &path, const QString &typeText);
 
 // The reader name for dropped files, from the first path: "JCAMP", "CSV", "TXT", ".SPC" or ".MIC";
 // empty when the path names none of them.

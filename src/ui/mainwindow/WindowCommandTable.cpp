@@ -59,7 +59,7 @@ QVector<WindowActionSpec> buildActions()
         ACTION(copyDataClipboardAct, "拷贝光谱数据", "copy.png", Triggered, "copyDataClipboard()"),
         ACTION(saveImageAct, "光谱存为图片", "save_img.png", Triggered, "saveImage()"),
         ACTION(savePDFAct, "光谱存为PDF", "save_img.png", Triggered, "savePDF()"),
-        ACTION(quitAct, "退出", StyleCloseIcon, Triggered, "quit()"),
+        ACTION(quitAct, "退出", StyleCloseIcon, Triggered, "close()"),
         // "模式": plain actions until the mode switch makes them checkable.
         ACTION(ramanRunningModeAct, "拉曼", "", Triggered, "ramanRunningModeFunc()"),
         ACTION(transRunningModeAct, "透射", "", Triggered, "transRunningModeFunc()"),

@@ -26,6 +26,14 @@ constexpr double DefaultXMax = 4096.0;
 // The graph property that names an overlay.
 constexpr char OverlayProperty[] = "overlay";
 
+// A graph told its keys are sorted draws them in array order: a file whose x runs downward (an
+// FT-IR or Raman SPC, a wavenumber axis of ascending wavelengths) would fold into one vertical
+// line. Only such arrays pay for the graph's own sort.
+bool keysAscending(const QVector<double> &x)
+{
+    return std::is_sorted(x.cbegin(), x.cend());
+}
+
 // Clears the plotting flag on every way out.
 class PlottingGuard
 {
@@ -111,7 +119,7 @@ QCPGraph *SpectrumPlotter::addRecordCurve(QCustomPlot *plot, const QVector<doubl
                                           const QPen &pen, const QString &name, const QUuid &id)
 {
     QCPGraph *graph = plot->addGraph();
-    graph->setData(x, y, true);
+    graph->setData(x, y, keysAscending(x));
     graph->setPen(pen);
     graph->setName(name);
     if (!id.isNull())
@@ -144,7 +152,7 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     const QPen pen(variantToColor(record.value(RecordKey::PlotColor)));
     const QString name = record.value(RecordKey::Name).toString();
     if (into) {
-        into->setData(x, y, true);
+        into->setData(x, y, keysAscending(x));
         into->setPen(pen);
         into->setName(name);
     } else {
@@ -191,7 +199,7 @@ namespace {
 constexpr char LiveLayerName[] = "live";
 
 // Rewrites the graph's points in place when their count stays (the container keeps its memory);
-// overlays come in any order of x and are sorted, record curves are taken as they are.
+// overlays come in any order of x and are sorted, record curves whose x ascend are taken as they are.
 void writeCurve(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y, bool sorted)
 {
     const QSharedPointer<QCPGraphDataContainer> data = graph->data();
@@ -311,7 +319,7 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     bool restyled = false;
     for (int k = 0; k < wantedLive.size(); ++k) {
         const LiveCurve &curve = wantedLive[k];
-        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull());
+        writeCurve(liveGraphs[k], curve.x, curve.y, !curve.id.isNull() && keysAscending(curve.x));
         if (liveColours[k] != curve.colour || !liveColours[k].isValid()) {
             liveGraphs[k]->setPen(QPen(curve.colour));
             liveColours[k] = curve.colour;

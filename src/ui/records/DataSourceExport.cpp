@@ -11,6 +11,7 @@
 #include "SafeNames.h"
 #include "SpectrumFileWriter.h"
 #include "UnitGrid.h"
+#include "WorkbenchCodes.h"
 #include "XRangeCrop.h"
 
 #include <QAction>
@@ -36,8 +37,27 @@ bool pairs(const QVector<double> &x, const QVector<double> &y)
     return !x.isEmpty() && !y.isEmpty() && x.size() == y.size();
 }
 
-SpectrumFileHeader headerOf(const SpectrumRecord &record, int displayMode)
+// What the y values written are: counts unless the processed display shows a measurement's ratio.
+SpectrumFileHeader::YUnit yUnitOf(const RecordPageHost *host, int displayMode)
 {
+    using YUnit = SpectrumFileHeader::YUnit;
+    if (displayMode != DISPLAY_PROCESSED)
+        return YUnit::Counts;
+    switch (host->currentRunningMode()) {
+    case RUNNING_MODE_TRANSMISSION:
+        return host->absorbanceDisplayed() ? YUnit::Absorbance : YUnit::Transmittance;
+    case RUNNING_MODE_ABSORBANCE:
+        return YUnit::Absorbance;
+    case RUNNING_MODE_REFLECTION:
+        return YUnit::Reflectance;
+    default:
+        return YUnit::Intensity;
+    }
+}
+
+SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *host)
+{
+    const int displayMode = host->currentDisplayMode();
     ConfigManager *settings = ConfigManager::getInstance();
     SpectrumFileHeader header;
     header.name = record.value(RecordKey::Name).toString();
@@ -47,6 +67,7 @@ SpectrumFileHeader headerOf(const SpectrumRecord &record, int displayMode)
     header.xAxisType = settings->getXAxisType();
     header.language = settings->getLanguage();
     header.displayMode = displayMode;
+    header.yUnit = yUnitOf(host, displayMode);
     // header.stamp: the clock when the header was made, set by its own initialiser.
     return header;
 }
@@ -93,7 +114,7 @@ QString DataSourcePanel::saveSpectrumFile(QVector<double> x, QVector<double> y, 
             return QString();
         settings->setLastExportPath(path);
     }
-    const SpectrumFileHeader header = headerOf(record, host->currentDisplayMode());
+    const SpectrumFileHeader header = headerOf(record, host);
     applyClip(host, x, y);
 
     if (SpectrumFiles::formatForPath(path) == SpectrumFiles::Format::Unknown) {
@@ -139,7 +160,7 @@ bool DataSourcePanel::saveMicFile(SpectrumRecord record, QTreeWidgetItem *item)
         members.append({member.value(RecordKey::IndexX).toString(), member.value(RecordKey::IndexY).toString(), xs[i],
                         ys[i]});
     }
-    const SpectrumFileHeader header = headerOf(record, host->currentDisplayMode());
+    const SpectrumFileHeader header = headerOf(record, host);
     QString error;
     if (!SpectrumFiles::writeBytes(path, SpectrumFiles::groupText(path, header, members), &error)) {
         prompter->warning(this, tr("保存失败"), tr("文件未能保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));

@@ -6,6 +6,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
+#include "DeclaredXUnit.h"
 #include "Gramsspc.h"
 #include "JcampDx.h"
 #include "LineBlocks.h"
@@ -24,6 +25,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -85,45 +87,70 @@ void FileReaderImport::importSpectrumFiles(FileReaderManager &reader, const QStr
         importMic(reader, paths, host);
 }
 
+void FileReaderImport::addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
+                                 const QVector<double> &x, const QVector<double> &y, int axisKind, bool process)
+{
+    const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
+    const QUuid id = QUuid::createUuid();
+    record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
+    record[RecordKey::Id] = id;
+    record[RecordKey::DataLength] = QString::number(x.size());
+    record[RecordKey::AverageNumber] = QStringLiteral("0");
+    record[RecordKey::OffDark] = QVariant::fromValue(y);
+    appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y, record);
+    host->recordPanel()->addSpectrumItem(record, true);
+    if (process)
+        host->recordPanel()->preprocessSpectrum(host->recordStore()->indexOfId(id));
+}
+
 void FileReaderImport::importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host)
 {
     QStringList refused;
     for (const QString &path : paths) {
         JcampDx file;
-        // A file that does not read still gives its (empty) record, and is named with the reason.
-        if (!file.readFile(path.toStdWString()))
+        // A file that does not read adds nothing; it is named with the reason afterwards.
+        if (!file.readFile(path.toStdWString())) {
             refused << path + QStringLiteral("：") + QString::fromStdString(file.errorString()).simplified();
-        const std::size_t n = std::min(file.x.size(), file.y.size());
-        QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
-        for (std::size_t i = 0; i < n; ++i) {
-            x[int(i)] = file.xData()[i];
-            y[int(i)] = reader.clampIntensity(file.yData()[i]);
+            continue;
         }
         auto label = [&file](const char *key) {
             const auto it = file.labels.find(key);
             return it == file.labels.end() ? QString() : QString::fromStdString(it->second);
         };
-        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
-        SpectrumRecord record;
-        record[RecordKey::ImportedFilePath] = path;
-        record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
-        record[RecordKey::Title] = label("TITLE");
-        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
-        record[RecordKey::Id] = QUuid::createUuid();
-        record[RecordKey::DataLength] = QString::number(n);
-        record[RecordKey::AverageNumber] = QStringLiteral("0");
-        record["XUNITS"] = label("XUNITS");
-        record[RecordKey::LaserLength] = label("LASERLENGTH");
-        record[RecordKey::LaserLevel] = label("LASERLEVEL");
-        record[RecordKey::IntgrTime] = label("INTGRTIME");
         const QString date = label("DATE") + QLatin1Char(' ') + label("TIME");
-        record[RecordKey::ModifyDate] = date;
-        record[RecordKey::CreateDate] = date;
-        record[RecordKey::Version] = label("JCAMP-DX");
-        record[RecordKey::OffDark] = QVariant::fromValue(y);
-        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
-                     record);
-        host->recordPanel()->addSpectrumItem(record, true);
+        const std::size_t blocks = file.spectra.size();
+        // Each data block is a spectrum of its own (a LINK file holds a spectrum and its variance,
+        // say): one record each, named by its TITLE, else by the file and the block's number.
+        for (std::size_t k = 0; k < blocks; ++k) {
+            const JcampDx::Spectrum &block = file.spectra[k];
+            const DeclaredXUnit::Unit unit =
+                DeclaredXUnit::ofJcamp(QString::fromStdString(block.xUnits), QString::fromStdString(block.dataType));
+            const int n = int(std::min(block.x.size(), block.y.size()));
+            QVector<double> x(n), y(n);
+            for (int i = 0; i < n; ++i) {
+                x[i] = block.x[std::size_t(i)] * unit.scale;
+                y[i] = reader.clampIntensity(block.y[std::size_t(i)]);
+            }
+            const QString title = QString::fromStdString(block.title);
+            SpectrumRecord record;
+            record[RecordKey::ImportedFilePath] = path;
+            if (blocks == 1)
+                record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
+            else
+                record[RecordKey::Name] = title.isEmpty() ? QStringLiteral("%1 %2")
+                                                                .arg(FileReaderManager::fileNameWithExtension(path))
+                                                                .arg(k + 1)
+                                                          : title;
+            record[RecordKey::Title] = title.isEmpty() ? label("TITLE") : title;
+            record["XUNITS"] = QString::fromStdString(block.xUnits);
+            record[RecordKey::LaserLength] = label("LASERLENGTH");
+            record[RecordKey::LaserLevel] = label("LASERLEVEL");
+            record[RecordKey::IntgrTime] = label("INTGRTIME");
+            record[RecordKey::ModifyDate] = date;
+            record[RecordKey::CreateDate] = date;
+            record[RecordKey::Version] = label("JCAMP-DX");
+            addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, false);
+        }
     }
     if (!refused.isEmpty())
         Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
@@ -134,49 +161,47 @@ void FileReaderImport::importText(FileReaderManager &reader, const QStringList &
     QStringList refused;
     for (const QString &path : paths) {
         QVector<double> x, y;
+        QStringList captions;
         QFile file(path);
-        // A file that does not open or holds no (x, y) line still gives its (empty)
-        // record, as it always has, and is named with the reason afterwards.
+        // A file that does not open or holds no (x, y) line adds nothing and is named
+        // with the reason afterwards.
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             refused << path + QStringLiteral("：") + file.errorString().simplified();
-        } else {
-            bool data = false;
-            LineBlocks lines(file);
-            const char *begin = nullptr;
-            const char *end = nullptr;
-            while (lines.next(begin, end)) {
-                const QString line = QString::fromUtf8(begin, int(end - begin));
-                if (!data && LogWidget::containsLetters(line))
-                    continue;
-                data = true;
-                reader.parseXYLine(x, y, line);
-            }
-            if (file.error() != QFileDevice::NoError)
-                refused << path + QStringLiteral("：") + file.errorString().simplified();
-            else if (x.isEmpty())
-                refused << path + QStringLiteral("：") + tr("no line holds an x and a y value");
+            continue;
         }
-        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
+        bool data = false;
+        LineBlocks lines(file);
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        while (lines.next(begin, end)) {
+            const QString line = QString::fromUtf8(begin, int(end - begin));
+            if (!data && LogWidget::containsLetters(line)) {
+                captions << line;
+                continue;
+            }
+            data = true;
+            reader.parseXYLine(x, y, line);
+        }
+        if (file.error() != QFileDevice::NoError) {
+            refused << path + QStringLiteral("：") + file.errorString().simplified();
+            continue;
+        }
+        if (x.isEmpty()) {
+            refused << path + QStringLiteral("：") + tr("no line holds an x and a y value");
+            continue;
+        }
+        // A caption that names the x unit decides the axis.
+        const DeclaredXUnit::Unit unit = DeclaredXUnit::ofCaptions(captions);
         SpectrumRecord record;
-        const QUuid id = QUuid::createUuid();
         record[RecordKey::ImportedFilePath] = path;
         record[RecordKey::Name] = FileReaderManager::fileNameWithoutExtension(path);
-        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
-        record[RecordKey::Id] = id;
-        record[RecordKey::DataLength] = QString::number(x.size());
-        record[RecordKey::AverageNumber] = QStringLiteral("0");
         record[RecordKey::LaserLength] = QString();
         record[RecordKey::LaserLevel] = QString();
         record[RecordKey::IntgrTime] = QString();
         record[RecordKey::ModifyDate] = QString();
         record[RecordKey::CreateDate] = QString();
         record[RecordKey::Version] = QString();
-        record[RecordKey::OffDark] = QVariant::fromValue(y);
-        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
-                     record);
-        host->recordPanel()->addSpectrumItem(record, true);
-        if (process)
-            host->recordPanel()->preprocessSpectrum(host->recordStore()->indexOfId(id));
+        addRecord(reader, host, record, x, y, unit.axisKind ? unit.axisKind : axisKind, process);
     }
     if (!refused.isEmpty())
         Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));
@@ -189,7 +214,10 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
         // Files that do not open, hold no readable values or fewer than two points
         // are skipped and named afterwards with the reason, so one bad file neither
         // stops the others nor brings the program down.
-        QVector<double> x, y;
+        QVector<double> x;
+        QList<QVector<double>> ys;
+        unsigned subfiles = 1;
+        DeclaredXUnit::Unit unit;
         // One line per file: the reader's diagnostics may span lines.
         auto refuse = [&](const QString &why) { refused << path + QStringLiteral("：") + why.simplified(); };
         try {
@@ -199,49 +227,57 @@ void FileReaderImport::importSpc(FileReaderManager &reader, const QStringList &p
                                                     : QString::fromStdString(spc.lastDiagnostic()));
                 continue;
             }
-            // The unit types are set on the new formats only: an old-format file
-            // carries none and refuses any change, but its values read as they are.
-            if (spc.getFormat() != SpcOld) {
-                spc.setXType(13);
-                spc.setYType(2);
-            }
-            // An old-format file keeps its point count apart from the new header.
-            const unsigned n = spc.getFormat() == SpcOld ? spc.getNumPoints() : spc.header.fnpts;
+            unit = DeclaredXUnit::ofSpc(spc.getXType());
+            // An old-format file keeps its point count apart from the new header, and gives no
+            // subfile count: only its first spectrum is read.
+            const bool old = spc.getFormat() == SpcOld;
+            const unsigned n = old ? spc.getNumPoints() : spc.header.fnpts;
             if (n < 2) {
                 refuse(tr("it holds %1 point(s), a spectrum needs at least 2").arg(n));
                 continue;
             }
             const std::unique_ptr<float[]> xs = spc.getXValues();
-            const std::unique_ptr<float[]> ys = spc.getYValues();
-            if (!xs || !ys || unsigned(spc.getLastCount()) < n) {
+            if (!xs) {
                 refuse(spc.lastDiagnostic().empty() ? tr("its values cannot be read")
                                                     : QString::fromStdString(spc.lastDiagnostic()));
                 continue;
             }
             x.resize(int(n));
-            y.resize(int(n));
-            for (unsigned i = 0; i < n; ++i) {
-                x[int(i)] = xs[i];
-                y[int(i)] = reader.clampIntensity(ys[i]);
+            for (unsigned i = 0; i < n; ++i)
+                x[int(i)] = double(xs[i]) * unit.scale;
+            subfiles = old ? 1u : std::max(1u, spc.getNumSubfiles());
+            for (unsigned k = 1; k <= subfiles; ++k) {
+                const std::unique_ptr<float[]> values = spc.getYValues(k);
+                if (!values || unsigned(spc.getLastCount()) < n) {
+                    const QString why = spc.lastDiagnostic().empty() ? tr("its values cannot be read")
+                                                                     : QString::fromStdString(spc.lastDiagnostic());
+                    if (subfiles == 1)
+                        refuse(why);
+                    else
+                        refuse(tr("%1 of %2 spectra read; spectrum %3: %4").arg(k - 1).arg(subfiles).arg(k).arg(why));
+                    break;
+                }
+                QVector<double> y(static_cast<int>(n));
+                for (unsigned i = 0; i < n; ++i)
+                    y[int(i)] = reader.clampIntensity(values[i]);
+                ys << y;
             }
+            if (old && (spc.oldHeader().oftflgs & 0x04))
+                refuse(tr("1 spectrum read: an old-format file with several spectra gives no count of them"));
             spc.close();
         } catch (const std::exception &e) {
             qDebug() << "SPC import:" << path << e.what();
             refuse(QString::fromLocal8Bit(e.what()));
-            continue;
+            if (ys.isEmpty())
+                continue;
         }
-        const FileReaderManager::AxisSet axes = reader.axisSet(x, axisKind);
-        SpectrumRecord record;
-        record[RecordKey::ImportedFilePath] = path;
-        record[RecordKey::Name] = FileReaderManager::fileNameWithExtension(path);
-        record[RecordKey::PlotColor] = ConfigManager::getInstance()->nextPlotColor(-1);
-        record[RecordKey::Id] = QUuid::createUuid();
-        record[RecordKey::DataLength] = QString::number(x.size());
-        record[RecordKey::AverageNumber] = QStringLiteral("0");
-        record[RecordKey::OffDark] = QVariant::fromValue(y);
-        appendRecord(host->recordStore(), axes.wavenumbers, axes.wavelengths, axes.ramanShifts, axes.zeros, y,
-                     record);
-        host->recordPanel()->addSpectrumItem(record, true);
+        for (int k = 0; k < ys.size(); ++k) {
+            SpectrumRecord record;
+            record[RecordKey::ImportedFilePath] = path;
+            const QString name = FileReaderManager::fileNameWithExtension(path);
+            record[RecordKey::Name] = subfiles > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(k + 1) : name;
+            addRecord(reader, host, record, x, ys[k], unit.axisKind ? unit.axisKind : axisKind, false);
+        }
     }
     if (!refused.isEmpty())
         Prompter::instance()->warning(dialogParent(reader, host), tr("警告"), tr("以下文件无法导入：") + "\n" + refused.join("\n"));

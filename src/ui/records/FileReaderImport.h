@@ -2,8 +2,11 @@
 
 #include "FileReaderManager.h"
 
+#include "SpectrumRecord.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -27,6 +30,9 @@ private:
     // The texts keep the readers' translation context.
     static QString tr(const char *text) { return FileReaderManager::tr(text); }
     static QWidget *dialogParent(FileReaderManager &reader, RecordPageHost *host);
+    // Adds one spectrum: its axes from x read as axisKind, its id, colour and counts.
+    static void addRecord(FileReaderManager &reader, RecordPageHost *host, SpectrumRecord record,
+                          const QVector<double> &x, const QVector<double> &y, int axisKind, bool process);
     static void importJcamp(FileReaderManager &reader, const QStringList &paths, int axisKind, RecordPageHost *host);
     static void importText(FileReaderManager &reader, const QStringList &paths, int axisKind, bool process,
                            RecordPageHost *host);

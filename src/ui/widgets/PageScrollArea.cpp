@@ -1,6 +1,8 @@
 #include "PageScrollArea.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -20,16 +22,23 @@ int PageScrollArea::verticalBarWidth() const
     return verticalScrollBar()->sizeHint().width();
 }
 
-QSize PageScrollArea::minimumSizeHint() const
+int PageScrollArea::wholeWidth() const
 {
-    const QSize least = QScrollArea::minimumSizeHint();
+    const int least = QScrollArea::minimumSizeHint().width();
     const QWidget *contents = widget();
     if (!contents)
         return least;
     // The contents' own least width (an explicit one wins over its layout's) and room for the bar.
     const int contentsWidth =
         contents->minimumWidth() > 0 ? contents->minimumWidth() : contents->minimumSizeHint().width();
-    return QSize(qMax(least.width(), contentsWidth + verticalBarWidth() + 2 * frameWidth()), least.height());
+    return qMax(least, contentsWidth + verticalBarWidth() + 2 * frameWidth());
+}
+
+QSize PageScrollArea::minimumSizeHint() const
+{
+    const QSize least = QScrollArea::minimumSizeHint();
+    const int narrow = fontMetrics().horizontalAdvance(QLatin1Char('X')) * 12 + verticalBarWidth();
+    return QSize(qMin(wholeWidth(), qMax(least.width(), narrow)), least.height());
 }
 
 QSize PageScrollArea::sizeHint() const
@@ -49,6 +58,33 @@ bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+// A side page's width is the sum of its widest texts, and a translation makes them longer: a long
+// choice of a box or a long label would make the page, and with it the side of the window, as wide
+// as that text. Boxes show as much of their choice as their width allows (the list they open shows
+// every choice whole) and long labels wrap, so the page takes the width its layout needs.
+void letPageTextsNarrow(QWidget *contents)
+{
+    for (QComboBox *box : contents->findChildren<QComboBox *>()) {
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon || box->isEditable())
+            continue;
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
+        // A least width of its own: the box's computed least width can still follow its longest
+        // choice (a hint computed before the policy changed is kept).
+        const int least = box->fontMetrics().horizontalAdvance(QLatin1Char('X')) * 8 + box->iconSize().width() + 24;
+        if (box->minimumWidth() == 0 && box->minimumSizeHint().width() > least)
+            box->setMinimumWidth(least);
+    }
+    for (QLabel *label : contents->findChildren<QLabel *>()) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText || !label->pixmap(Qt::ReturnByValue).isNull())
+            continue;
+        // Words that take more room than a short field: a unit, a value or a short name keeps its line.
+        const QString text = label->text().trimmed();
+        if (text.contains(QLatin1Char(' ')) && label->fontMetrics().horizontalAdvance(text) > 90)
+            label->setWordWrap(true);
+    }
+}
+
 void scrollPageContents(QWidget *page)
 {
     if (!page)
@@ -61,12 +97,18 @@ void scrollPageContents(QWidget *page)
         }
         return;
     }
-    if (layout->count() == 1 && qobject_cast<PageScrollArea *>(layout->itemAt(0)->widget()))
-        return;
+    if (layout->count() == 1) {
+        if (auto *scrolled = qobject_cast<PageScrollArea *>(layout->itemAt(0)->widget())) {
+            if (scrolled->widget())
+                letPageTextsNarrow(scrolled->widget());
+            return;
+        }
+    }
     auto *contents = new QWidget;
     contents->setObjectName(QStringLiteral("pageContents"));
     // Setting the layout on the new widget takes it from the page and moves the widgets it holds.
     contents->setLayout(layout);
+    letPageTextsNarrow(contents);
     auto *area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("pageScrollArea"));
     area->setWidget(contents);

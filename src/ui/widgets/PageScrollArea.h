@@ -11,7 +11,11 @@ class PageScrollArea : public QScrollArea
 public:
     explicit PageScrollArea(QWidget *parent = nullptr);
 
+    // As narrow as a few characters: a side with little room scrolls sideways (the window's
+    // splitter gives a side the whole width where there is room, see SidePagesSplitter).
     QSize minimumSizeHint() const override;
+    // The width that shows the contents whole: their least width and room for the vertical bar.
+    int wholeWidth() const;
     QSize sizeHint() const override;
 
 protected:

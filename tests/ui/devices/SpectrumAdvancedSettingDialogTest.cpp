@@ -10,6 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
+
+#include <QScrollBar>
+
+#include <QScrollArea>
+
+#include <QScreen>
+
+#include <QGuiApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -72,7 +84,9 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
 {
     SpectrumAdvancedSettingDialog dialog(key);
     EXPECT_EQ(dialog.windowTitle(), QString("光谱仪高级设置"));
-    EXPECT_EQ(dialog.size(), QSize(450, 800));
+    // 450 x 800, or as tall as the screen lets it be.
+    const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_EQ(dialog.size(), QSize(450, std::min(800, screenHeight - 48)));
     EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked()); // 软件
     EXPECT_EQ(dialog.autobasingRadios[1]->text(), QString("软件"));
     EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());    // 硬件
@@ -112,6 +126,24 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
     SpectrumAdvancedSettingDialog upper(km7085);
     EXPECT_FALSE(upper.balanceGainRadios[2]->isHidden());
     EXPECT_FALSE(upper.balanceGainRadios[3]->isHidden());
+}
+
+// A screen less tall than the dialog: the settings scroll and the buttons stay on the screen.
+TEST_F(SpectrumAdvancedSettingDialogTest, OnALowScreenTheButtonsStayInView)
+{
+    SpectrumAdvancedSettingDialog dialog(key);
+    dialog.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(screen.height(), 800) << "the test screen is tall enough for the whole dialog";
+    EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+    for (QPushButton *button : {dialog.readButton, dialog.applyButton, dialog.okButton, dialog.cancelButton}) {
+        const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(inDialog)) << button->text().toStdString();
+    }
+    auto *scroll = dialog.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouchedApply)

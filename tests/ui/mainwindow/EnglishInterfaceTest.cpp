@@ -7,6 +7,7 @@
 #include "AddToBaseDialog.h"
 #include "CameraSettingsWidget.h"
 #include "ConstantTempStationWidget.h"
+#include "FileReaderManager.h"
 #include "FirmwareUpgradesDialog.h"
 #include "MotorComWidget.h"
 #include "PowerControl.h"
@@ -66,16 +67,6 @@ QString pathOf(const QObject *object)
     return names.join('/');
 }
 
-// The library's category names are records of the library, shown as they are stored.
-bool showsLibraryRecords(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (dynamic_cast<ViewDatabaseWidget *>(p))
-            return true;
-    auto *addition = qobject_cast<AddToBaseDialog *>(w->parentWidget());
-    return addition && w == addition->categoryCombo;
-}
-
 // Collects every visible text of a widget tree that still holds a Han character.
 class HanTexts
 {
@@ -129,7 +120,8 @@ public:
                 check(at, "placeholder", edit->placeholderText());
             if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
                 check(at, "special value", spin->specialValueText());
-            if (auto *combo = qobject_cast<QComboBox *>(w); combo && !showsLibraryRecords(combo)) {
+            // The library's built-in categories show in the interface's words too.
+            if (auto *combo = qobject_cast<QComboBox *>(w)) {
                 for (int i = 0; i < combo->count(); ++i)
                     check(at, QString("choice %1").arg(i), combo->itemText(i));
             }
@@ -343,4 +335,14 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAccessoryWindows)
     QStringList found = texts.found.values();
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts are still Chinese:\n" << found.join('\n').toStdString();
+}
+
+// The PDF report's header is read by whoever the report goes to: it speaks the interface's language.
+TEST_F(EnglishInterfaceTest, ThePdfReportHeaderSpeaksEnglish)
+{
+    FileReaderManager files;
+    const QString html = files.buildReportHtml("plot.png", 700, 400, 50, 50, 785);
+    EXPECT_FALSE(hasHan(html)) << html.toStdString();
+    for (const char *label : {"Integration time: 50", "Laser power: 50", "Centre wavelength: 785", "Spectrum image: "})
+        EXPECT_TRUE(html.contains(QString::fromLatin1(label))) << label;
 }

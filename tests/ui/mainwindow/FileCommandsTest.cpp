@@ -49,8 +49,9 @@ const QString RamanQuestion =
 const QString WavenumberQuestion =
     QString::fromUtf8("当前X轴处于波数模式，请确认导入文件中包含【波数】信息，确认继续导入吗？");
 const QString WrongType = QString::fromUtf8("当前导入文件类型错误！仅支持JCAMP、CSV、TXT、SPC、MIC类型的文件");
+// Every entry imports: no empty last one.
 const QString ImportFilter =
-    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc);;";
+    "CSV File(*.csv);; JCAMP - DX(*.dx *.jdx);; TXT File(*.txt);; MIC File(*.mic);; SPC File(*.spc)";
 
 QString runTool(const QString &program, const QStringList &args, bool *ok = nullptr)
 {
@@ -139,17 +140,51 @@ TEST(SpectrumImportRulesTest, HeaderWordsPickTheUnitByGroupOrder)
     }
 }
 
-TEST(SpectrumImportRulesTest, JcampUnitsInNanometresAreWavelengths)
+TEST(SpectrumImportRulesTest, JcampUnitsDecideTheAxis)
 {
-    const QList<QPair<QString, int>> cases = {
-        {"NANOMETERS", 1}, {"nm", 1}, {" NM ", 1}, {"Nanometers", 1}, {"nanometre", 1},
-        // Raman shifts and infrared wavenumbers share 1/CM; the current axis decides for them.
-        {"1/CM", -1}, {"Raman Shift(cm-1)", -1}, {"MICROMETERS", -1}, {"m/z", -1}, {"", -1}, {"nmol", -1},
+    struct Case { QString units; QString dataType; int axis; };
+    const QList<Case> cases = {
+        {"NANOMETERS", "", XAXIS_WAVELENGTH}, {"nm", "", XAXIS_WAVELENGTH}, {" NM ", "", XAXIS_WAVELENGTH},
+        {"Nanometers", "", XAXIS_WAVELENGTH}, {"nanometre", "", XAXIS_WAVELENGTH},
+        {"MICROMETERS", "", XAXIS_WAVELENGTH},
+        // 1/CM is a wavenumber, unless the file holds a Raman spectrum.
+        {"1/CM", "INFRARED SPECTRUM", XAXIS_WAVENUMBER}, {"1/CM", "", XAXIS_WAVENUMBER},
+        {"1/CM", "RAMAN SPECTRUM", XAXIS_RAMAN_SHIFT}, {"Raman Shift(cm-1)", "", XAXIS_RAMAN_SHIFT},
+        {"m/z", "", -1}, {"", "", -1}, {"nmol", "", -1}, {"SECONDS", "", -1},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(SpectrumImportRules::jcampUnitAxisType(c.first), c.second) << c.first.toStdString();
-    EXPECT_EQ(SpectrumImportRules::jcampDeclaredAxisType(TestSupport::testDataDir() + "/samples/jcamp/fixinc2.jdx"), -1);
-    EXPECT_EQ(SpectrumImportRules::jcampDeclaredAxisType(TestSupport::makeTempDir("none") + "/missing.jdx"), -1);
+    for (const Case &c : cases)
+        EXPECT_EQ(SpectrumImportRules::jcampUnitAxisType(c.units, c.dataType), c.axis) << c.units.toStdString();
+}
+
+// What the file declares decides the axis; nothing declared leaves the question to the operator.
+TEST(SpectrumImportRulesTest, FilesDeclareTheirAxis)
+{
+    const QString samples = TestSupport::testDataDir() + "/samples";
+    const QString dir = TestSupport::makeTempDir("declared");
+    auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile f(dir + "/" + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return dir + "/" + name;
+    };
+    struct Case { QString path; QString type; int axis; };
+    const QList<Case> cases = {
+        {samples + "/jcamp/fixinc2.jdx", "JCAMP - DX(*.dx *.jdx)", XAXIS_WAVENUMBER},
+        {samples + "/jcamp/blckpac1.jdx", "JCAMP - DX(*.dx *.jdx)", XAXIS_WAVELENGTH},
+        {samples + "/spc/RAMAN.SPC", "SPC File(*.spc)", XAXIS_RAMAN_SHIFT},
+        {samples + "/spc/s_evenx.spc", ".SPC", XAXIS_WAVENUMBER},
+        {samples + "/spc/m_evenz.spc", "SPC File(*.spc)", XAXIS_WAVELENGTH},
+        {write("w.csv", "Wavelength,Count\n500,1\n"), "CSV File(*.csv)", XAXIS_WAVELENGTH},
+        {write("r.csv", QString::fromUtf8("拉曼位移,Count\n500,1\n").toUtf8()), "CSV", XAXIS_RAMAN_SHIFT},
+        {write("k.txt", "##NAME:raman sample\n##X_AXIS:Wavelength(cm-1)\n##Y_AXIS:ORIGINAL\n1,2\n"),
+         "TXT File(*.txt)", XAXIS_WAVENUMBER},
+        {write("n.txt", "##NAME:raman sample\n##X_AXIS:PIXEL\n1,2\n"), "TXT File(*.txt)", -1},
+        {write("plain.csv", "500,1\n501,2\n"), "CSV File(*.csv)", -1},
+        {dir + "/missing.jdx", "JCAMP - DX(*.dx *.jdx)", -1},
+        {dir, "CSV File(*.csv)", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SpectrumImportRules::declaredAxisType(c.path, c.type), c.axis) << c.path.toStdString();
 }
 
 TEST(SpectrumImportRulesTest, TypeTextComesFromTheFirstPath)
@@ -215,37 +250,41 @@ struct ImportCase
 
 } // namespace
 
-TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
+TEST_F(MainWindowTest, ImportTakesTheDeclaredUnitOrAsksByTheAxis)
 {
     const QString jdx = TestSupport::testDataDir() + "/samples/jcamp/fixinc2.jdx";
     const QString spc = TestSupport::testDataDir() + "/samples/spc/s_xy.spc";
     const QString csvFilter = "CSV File(*.csv)";
     const ImportCase cases[] = {
-        {"drop wavelength", Source::Drop, {"data.csv"}, "Wavelength,Intensity", 2, "", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
+        // A header that names the unit decides the axis, and nobody is asked.
+        {"drop wavelength", Source::Drop, {"data.csv"}, "Wavelength,Intensity", 2, "", QMessageBox::Yes, 1, "", false,
+         1, 1},
         {"dialog wavelength", Source::Dialog, {"data.csv"}, "Wavelength,Intensity", 2, csvFilter, QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
-        {"drop mixed case", Source::Drop, {"data.csv"}, "WaveLength,Count", 3, "", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
-        {"dialog mixed case", Source::Dialog, {"data.csv"}, "WaveLength,Count", 2, csvFilter, QMessageBox::Yes, 2,
-         RamanQuestion, false, 1, 2},
-        {"pixel and wavelength", Source::Drop, {"data.csv"}, "Pixel,Wavelength", 3, "", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
-        {"no csv in the path", Source::Drop, {"data.txt"}, "Wavelength,Intensity", 3, "", QMessageBox::Yes, 3,
-         WavenumberQuestion, false, 1, 3},
+         "", false, 1, 1},
+        {"drop mixed case", Source::Drop, {"data.csv"}, "WaveLength,Count", 3, "", QMessageBox::Yes, 1, "", false, 1,
+         1},
+        {"dialog mixed case", Source::Dialog, {"data.csv"}, "WaveLength,Count", 2, csvFilter, QMessageBox::Yes, 1, "",
+         false, 1, 1},
+        {"pixel and wavelength", Source::Drop, {"data.csv"}, "Pixel,Wavelength", 3, "", QMessageBox::Yes, 1, "",
+         false, 1, 1},
+        {"txt caption", Source::Drop, {"data.txt"}, "Wavelength,Intensity", 3, "", QMessageBox::Yes, 1, "", false, 1,
+         1},
         {"dropped jdx", Source::Drop, {"spec.jdx"}, "", 1, "", QMessageBox::Yes, 1, "", true, 0, 0},
-        {"dialog jdx", Source::Dialog, {"spec.jdx"}, "", 1, "JCAMP - DX(*.dx *.jdx)", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 1, 1},
+        // An infrared file in 1/CM is shown on the wavenumber axis.
+        {"dialog jdx", Source::Dialog, {"spec.jdx"}, "", 1, "JCAMP - DX(*.dx *.jdx)", QMessageBox::Yes, 3, "", false,
+         1, 3},
+        // Without a unit the operator confirms the axis shown.
         {"csv first with spc", Source::Drop, {"a.csv", "b.spc"}, "x,y", 1, "", QMessageBox::Yes, 1,
-         WavelengthQuestion, false, 2, 1},
+         WavelengthQuestion, false, 1, 1},
+        {"no unit in the txt", Source::Drop, {"data.txt"}, "x,y", 3, "", QMessageBox::Yes, 3, WavenumberQuestion, false,
+         1, 3},
         {"drop pixel axis", Source::Drop, {"data.csv"}, "x,y", 0, "", QMessageBox::Yes, 0, PixelDropQuestion, false, 1,
          2},
         {"dialog pixel axis", Source::Dialog, {"data.csv"}, "x,y", 0, csvFilter, QMessageBox::Yes, 0,
          PixelDialogQuestion, false, 1, 2},
         {"pixel header", Source::Drop, {"data.csv"}, "Pixel,Count", 1, "", QMessageBox::Yes, 0, PixelDropQuestion,
          false, 1, 2},
-        {"answered no", Source::Drop, {"data.csv"}, "Wavelength,Intensity", 2, "", QMessageBox::No, 1,
-         WavelengthQuestion, false, 0, 0},
+        {"answered no", Source::Drop, {"data.csv"}, "x,y", 2, "", QMessageBox::No, 2, RamanQuestion, false, 0, 0},
         {"dialog answered no", Source::Dialog, {"data.csv"}, "x,y", 3, csvFilter, QMessageBox::No, 3,
          WavenumberQuestion, false, 0, 0},
         {"unknown axis", Source::Drop, {"data.csv"}, "x,y", 7, "", QMessageBox::Yes, 7, "", false, 0, 0},
@@ -319,11 +358,8 @@ TEST_F(MainWindowTest, ImportAsksByTheAxisAndImportsWithItsKind)
             ASSERT_FALSE(axis.isEmpty());
             if (!x.isEmpty())
                 EXPECT_EQ(axis, x);
-            if (c.files.size() == 2) {
-                // The second file went through the text reader too: the binary SPC gives no number lines.
-                EXPECT_EQ(w->dataSource->records[first + 1].value(RecordKey::Name).toString(), "b");
-                EXPECT_TRUE(w->dataSource->wavelengths[first + 1].isEmpty());
-            }
+            // The second file went through the text reader too: the binary SPC gives no number
+            // lines, so it adds nothing (and is named in the warning above).
         }
         if (c.source == Source::Dialog) {
             ASSERT_FALSE(prompter.openFolders.isEmpty());
@@ -356,8 +392,9 @@ TEST_F(MainWindowTest, ImportedWavelengthsAreShiftedWithTheDevicePanelsLaser)
     EXPECT_NEAR(shift[1], 2158.057373049931, 1e-9);
 }
 
-// A UV-vis absorbance spectrum in nanometres, opened by a new user whose plot shows pixels: asked
-// about wavelengths (not Raman shifts), drawn against them and fitted, not a flat line at zero.
+// A UV-vis absorbance spectrum in nanometres, opened by a new user whose plot shows pixels: its
+// XUNITS put the plot on wavelengths without a question; drawn against them and fitted, not a
+// flat line at zero.
 TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
 {
     // 300..700 nm every 5 nm; one absorption band of 1.8 at 450 nm on a 0.05 floor.
@@ -400,7 +437,7 @@ TEST_F(MainWindowTest, ImportedUvVisJcampIsShownInWavelengthsAndFitted)
         for (const auto &p : prompter.prompts)
             if (p.kind == "question" || p.kind == "warning")
                 questions << p.text;
-        EXPECT_EQ(questions, QStringList{WavelengthQuestion});
+        EXPECT_EQ(questions, QStringList{});
         EXPECT_EQ(store->getXAxisType(), 1);
         ASSERT_EQ(w->dataSource->count(), before + 1);
         EXPECT_EQ(w->dataSource->wavelengths[before], xs);
@@ -472,8 +509,8 @@ TEST_F(MainWindowTest, DropsOfUriListsImportAndOthersDoNothing)
     QCoreApplication::sendEvent(w, &again);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
-    ASSERT_EQ(prompter.prompts.size(), 1);
-    EXPECT_EQ(prompter.prompts[0].text, WavelengthQuestion);
+    // The header names the unit: nothing is asked.
+    EXPECT_TRUE(prompter.prompts.isEmpty());
     ASSERT_EQ(w->dataSource->count(), before + 1);
     EXPECT_EQ(w->dataSource->wavelengths.last(), QVector<double>({500, 501}));
 }

@@ -83,7 +83,8 @@ TEST_F(MainWindowTest, ConstructionBuildsInOrderAndPublishesItselfFirst)
     EXPECT_EQ(panoramaWindows, 1);
     w->panoramaCamera->updataCollectProgressBar(40);
     EXPECT_EQ(w->microscopeWidget->progress(), 40);
-    const QString servicePath = QDir(AppPaths::applicationDir()).filePath("PyService/socketService");
+    // The service is shipped beside the executable; the application folder holds no copy here.
+    const QString servicePath = QDir(QCoreApplication::applicationDirPath()).filePath("PyService/socketService");
     EXPECT_EQ(PythonProcess::getInstance()->pyExePath(), servicePath);
     // The watchdog thread runs until the window stops the service.
     EXPECT_TRUE(waitFor([] { return PythonProcess::getInstance()->isRunning(); }));
@@ -324,10 +325,11 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
 {
     MainWindow *w = open();
     w->setWindowTitle("TarvexPLUS");
-    const struct { void (MainWindow::*slot)(); int stored; } cases[] = {
-        {&MainWindow::viewTraditionalChinese, 2},
-        {&MainWindow::viewEnglish, 3},
-        {&MainWindow::viewSimplifiedChinese, 1},
+    // The notice speaks the language chosen: its reader may not read the one running.
+    const struct { void (MainWindow::*slot)(); int stored; const char *title; const char *notice; } cases[] = {
+        {&MainWindow::viewTraditionalChinese, 2, "更換語言", "介面語言將在軟體重啟後生效"},
+        {&MainWindow::viewEnglish, 3, "Change language", "The interface language takes effect after the software restarts"},
+        {&MainWindow::viewSimplifiedChinese, 1, "更换语言", "界面语言将在软件重启后生效"},
     };
     for (const auto &c : cases) {
         prompter.prompts.clear();
@@ -335,8 +337,8 @@ TEST_F(MainWindowTest, LanguageSlotsStoreTheChoiceAndChangeNothingLive)
         EXPECT_EQ(store->getLanguage(), c.stored);
         ASSERT_EQ(prompter.prompts.size(), 1);
         EXPECT_EQ(prompter.prompts[0].kind, "information");
-        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("更换语言"));
-        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("界面语言将在软件重启后生效"));
+        EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8(c.notice));
         // Nothing is re-translated while running.
         EXPECT_EQ(QCoreApplication::translate("MainWindow", "关闭?"), QString::fromUtf8("关闭?"));
         EXPECT_EQ(w->windowTitle(), "TarvexPLUS");

@@ -14,7 +14,10 @@
 #include <QSettings>
 #include <QTcpServer>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 #include <vector>
 
@@ -50,6 +53,43 @@ TEST(ProgramStart, StartsShowsItsWindowAndEndsCleanly)
     EXPECT_EQ(soft.value("normal_exit").toInt(), 1);
     // No crash report was left behind.
     EXPECT_TRUE(QDir(root + "/app").entryList({"*.dmp"}, QDir::Files).isEmpty());
+}
+
+// Started as a new user would, with no application folder named: what the program writes goes
+// to that user's data folder, never beside the executable, and the interface speaks the system's
+// language until one is chosen.
+TEST(ProgramStart, ANewUsersFirstStartWritesToTheirOwnFolderInTheirLanguage)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../../TarvexPlus");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the program is not part of this build";
+    const struct { const char *lang; const char *language; } cases[] = {
+        {"en_US.UTF-8", "interface language 3 (from the system locale)"},
+        {"zh_TW.UTF-8", "interface language 2 (from the system locale)"},
+    };
+    for (const auto &c : cases) {
+        const QString root = TestSupport::makeTempDir("firstday");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TARVEX_APP_DIR");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.remove("LANGUAGE");
+        env.insert("LANG", c.lang);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TARVEX_QUIT_AFTER_SHOW", "1");
+        env.insert("HOME", root + "/home");
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList());
+        ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+        const QByteArray log = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 0) << log.constData();
+        EXPECT_TRUE(log.contains(c.language)) << log.constData();
+        EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclib.db")) << c.lang;
+        EXPECT_TRUE(QFileInfo::exists(root + "/data/TarvexPlus/speclibNIR.db")) << c.lang;
+    }
 }
 
 namespace {
@@ -107,16 +147,24 @@ quint16 freeLoopbackPort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-} // namespace
+// The workbench's start-up run by the walk's driver (tarvex_walk --laser-on), which ticks
+// "激光常亮" as an operator would (the program offers no other way to switch a laser on from
+// outside), on the simulated spectrometer, with its serial laser (a device script on a
+// pseudo-terminal) and its analysis service, in a temporary home.
+struct LaserRun
+{
+    QString root;
+    QString pidFile;
+    QProcess process;
+    QByteArray said;
+    qint64 servicePid = 0;
+    QList<ProcessEntry> children;
+    ProcessEntry service;
+};
 
-// The program on the simulated spectrometer, its serial laser (a device script on a
-// pseudo-terminal) held on by "激光常亮", ended by a termination signal: the same shutdown as a
-// confirmed close without its question. The laser is sent its off command, the analysis
-// service and every other child are ended and waited for, no pid file is left, and the
-// program ends normally with its clean-exit mark. The program is the workbench's start-up
-// run by the walk's driver (tarvex_walk --laser-on), which ticks "激光常亮" as an operator
-// would: the program offers no other way to switch a laser on from outside.
-TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
+// Starts the run and waits for the laser's on command and the service; the caller checks
+// HasFatalFailure() after it. Skips when the driver or the service is not built.
+void startLaserRun(LaserRun &run, SerialDeviceSimulator &laser, const QStringList &arguments)
 {
     const QString build = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../..");
     const QString program = build + "/tarvex_walk";
@@ -124,6 +172,77 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
     if (!QFileInfo(program).isExecutable() || !QFileInfo(service).isExecutable())
         GTEST_SKIP() << "the program or its analysis service is not part of this build";
 
+    run.root = TestSupport::makeTempDir("signal");
+    const QString &root = run.root;
+    for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService"})
+        QDir().mkpath(root + dir);
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::copy(service, root + "/app/PyService/socketService"));
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_CACHE_HOME", root + "/cache");
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("TARVEX_APP_DIR", root + "/app");
+    env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
+    env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());
+    env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
+    QProcess &process = run.process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForStarted(TestSupport::waitCeilingMs));
+
+    const QByteArray awaited = arguments.contains("--block-gui") ? "gui blocked" : "laser on";
+    const bool answered = TestSupport::waitFor([&] {
+        run.said += process.readAllStandardOutput();
+        return run.said.contains(awaited) || run.said.contains("failed") || process.state() == QProcess::NotRunning;
+    }, 5 * TestSupport::waitCeilingMs);
+    ASSERT_TRUE(answered && run.said.contains(awaited))
+        << run.said.constData() << process.readAllStandardError().constData();
+    ASSERT_TRUE(laser.requests(0xA1).contains("bda1be")) << laser.requests().join(' ').toStdString();
+
+    // The analysis service runs as the program's child, recorded in the pid file.
+    run.pidFile = root + "/data/TarvexPlus/analysis-service.pid";
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        QFile f(run.pidFile);
+        run.servicePid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+        return run.servicePid > 0 && readProcess(run.servicePid, &run.service)
+               && run.service.parent == process.processId();
+    })) << "no analysis service";
+    run.children = childrenOf(process.processId());
+    ASSERT_FALSE(run.children.isEmpty());
+}
+
+// No child outlives the program (an orphan would run on under another parent). A zombie has
+// ended: only its reaping is left, to whichever process adopted it.
+void expectChildrenEnded(const LaserRun &run)
+{
+    for (const ProcessEntry &child : run.children) {
+        auto gone = [&] {
+            ProcessEntry now;
+            return ended(child) || (readProcess(child.pid, &now) && now.zombie);
+        };
+        EXPECT_TRUE(TestSupport::waitFor(gone)) << "child " << child.pid << " still runs";
+        // A failed run leaves no orphan behind on the machine.
+        if (!gone())
+            ::kill(pid_t(child.pid), SIGKILL);
+    }
+}
+
+} // namespace
+
+// The program with its serial laser held on by "激光常亮", ended by a termination signal: the
+// same shutdown as a confirmed close without its question. The laser is sent its off command,
+// the analysis service and every other child are ended and waited for, no pid file is left,
+// and the program ends normally with its clean-exit mark.
+TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
+{
     // Signals sent in a row: the later ones come while the first one's shutdown may run. In the
     // last case the laser leaves its off command unanswered, so the shutdown is certainly still
     // waiting for it when the second signal comes.
@@ -143,52 +262,11 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         SCOPED_TRACE(c.name);
         SerialDeviceSimulator laser;
         ASSERT_TRUE(laser.start(c.laserConfig, "tests/accessories/serial_laser_device.py"));
-
-        const QString root = TestSupport::makeTempDir("signal");
-        for (const char *dir : {"/home", "/data", "/config", "/cache", "/app/PyService"})
-            QDir().mkpath(root + dir);
-        QDir().mkpath(root + "/runtime");
-        QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ASSERT_TRUE(QFile::copy(service, root + "/app/PyService/socketService"));
-        const quint16 port = freeLoopbackPort();
-        ASSERT_NE(port, 0);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", root + "/home");
-        env.insert("XDG_DATA_HOME", root + "/data");
-        env.insert("XDG_CONFIG_HOME", root + "/config");
-        env.insert("XDG_CACHE_HOME", root + "/cache");
-        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
-        env.insert("TARVEX_APP_DIR", root + "/app");
-        env.insert("TARVEX_SIM_DEVICES", TestSupport::sourceDir() + "/resources/sim/default.json");
-        env.insert("TARVEX_EXTRA_SERIAL_PORTS", laser.portName());
-        env.insert("TARVEX_ANALYSIS_PORT", QString::number(port));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, {"--laser-on"});
-        ASSERT_TRUE(process.waitForStarted(TestSupport::waitCeilingMs));
-
-        QByteArray said;
-        const bool answered = TestSupport::waitFor([&] {
-            said += process.readAllStandardOutput();
-            return said.contains("laser on") || said.contains("failed") || process.state() == QProcess::NotRunning;
-        }, 5 * TestSupport::waitCeilingMs);
-        ASSERT_TRUE(answered && said.contains("laser on"))
-            << said.constData() << process.readAllStandardError().constData();
-        ASSERT_TRUE(laser.requests(0xA1).contains("bda1be")) << laser.requests().join(' ').toStdString();
-
-        // The analysis service runs as the program's child, recorded in the pid file.
-        const QString pidFile = root + "/data/TarvexPlus/analysis-service.pid";
-        qint64 servicePid = 0;
-        ASSERT_TRUE(TestSupport::waitFor([&] {
-            QFile f(pidFile);
-            ProcessEntry entry;
-            servicePid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
-            return servicePid > 0 && readProcess(servicePid, &entry) && entry.parent == process.processId();
-        })) << "no analysis service";
-        const QList<ProcessEntry> children = childrenOf(process.processId());
-        ASSERT_FALSE(children.isEmpty());
+        LaserRun run;
+        startLaserRun(run, laser, {"--laser-on"});
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QProcess &process = run.process;
 
         const int offsBefore = laser.requests().count("bda2be");
         for (int signalNumber : c.signalNumbers)
@@ -201,25 +279,78 @@ TEST(ProgramStart, ATerminationSignalShutsDownLikeAConfirmedClose)
         const QByteArray log = process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << log.constData();
         EXPECT_EQ(process.exitCode(), 0) << log.constData();
+        // The event loop took the signal: its watcher never had to act.
+        EXPECT_FALSE(log.contains("did not begin its shutdown")) << log.constData();
+        // The terminal says that emission is off.
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
 
         // The last emission command the laser received is the off.
         const QStringList requests = laser.requests();
         EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
-        // No child outlives the program (an orphan would run on under another parent).
-        for (const ProcessEntry &child : children) {
-            EXPECT_TRUE(TestSupport::waitFor([&] { return ended(child); })) << "child " << child.pid << " still runs";
-            // A failed run leaves no orphan behind on the machine.
-            if (!ended(child))
-                ::kill(pid_t(child.pid), SIGKILL);
-        }
-        EXPECT_FALSE(QFileInfo::exists(pidFile));
-        QDirIterator pids(root, {"*.pid"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        expectChildrenEnded(run);
+        EXPECT_FALSE(QFileInfo::exists(run.pidFile));
+        QDirIterator pids(run.root, {"*.pid"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         EXPECT_FALSE(pids.hasNext()) << pids.next().toStdString();
         // Ended as a confirmed close does, without asking.
-        QSettings soft(root + "/data/TarvexPlus/soft.ini", QSettings::IniFormat);
+        QSettings soft(run.root + "/data/TarvexPlus/soft.ini", QSettings::IniFormat);
         EXPECT_EQ(soft.value("normal_exit").toInt(), 1);
         EXPECT_FALSE(log.contains("walk: question")) << log.constData();
     }
+}
+
+// The same program whose GUI thread then sleeps for good (as in a read that never returns), so
+// its event loop never sees the signal. The signal's watcher switches the laser off on its
+// line itself, ends the analysis service and ends the program by the signal.
+TEST(ProgramStart, ATerminationSignalSwitchesTheLaserOffWhenTheWindowDoesNotAnswer)
+{
+    for (int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        SerialDeviceSimulator laser;
+        ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+        LaserRun run;
+        startLaserRun(run, laser, {"--laser-on", "--block-gui"});
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QProcess &process = run.process;
+
+        const int offsBefore = laser.requests().count("bda2be");
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return laser.requests().count("bda2be") > offsBefore; },
+                                         5 * TestSupport::waitCeilingMs))
+            << laser.requests().join(' ').toStdString() << process.readAllStandardError().constData();
+        std::printf("signal %d to the laser's off command: %lld ms\n", signalNumber,
+                    static_cast<long long>(sinceSignal.elapsed()));
+        std::fflush(stdout);
+
+        ASSERT_TRUE(process.waitForFinished(5 * TestSupport::waitCeilingMs));
+        const QByteArray log = process.readAllStandardError();
+        // Ended by the signal itself, as a program without a handler would be.
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << log.constData();
+        EXPECT_EQ(process.exitCode(), signalNumber) << log.constData();
+        EXPECT_TRUE(log.contains("did not begin its shutdown")) << log.constData();
+        EXPECT_TRUE(log.contains("tarvex.lights: laser") && log.contains("switched off")) << log.constData();
+        const QStringList requests = laser.requests();
+        EXPECT_GT(requests.lastIndexOf("bda2be"), requests.lastIndexOf("bda1be")) << requests.join(' ').toStdString();
+        expectChildrenEnded(run);
+        EXPECT_FALSE(QFileInfo::exists(run.pidFile));
+    }
+}
+
+// A kill -9 runs no code of the program at all: the analysis service still ends with it.
+TEST(ProgramStart, TheAnalysisServiceEndsWithAKilledProgram)
+{
+    SerialDeviceSimulator laser;
+    ASSERT_TRUE(laser.start(QJsonObject(), "tests/accessories/serial_laser_device.py"));
+    LaserRun run;
+    startLaserRun(run, laser, {"--laser-on"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_EQ(::kill(pid_t(run.process.processId()), SIGKILL), 0);
+    ASSERT_TRUE(run.process.waitForFinished(5 * TestSupport::waitCeilingMs));
+    EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
+    expectChildrenEnded(run);
 }
 
 // A plain start says nothing on the terminal but what matters: no debug line unless one is

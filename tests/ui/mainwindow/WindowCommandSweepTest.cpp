@@ -84,7 +84,7 @@ const struct
     const char *name;
     const char *reason;
 } NotTriggered[] = {
-    {"quitAct", "shuts the workbench down and ends the application's event loop"},
+    {"quitAct", "asks to close; a yes shuts the workbench down and ends the event loop"},
     {"singleCollectAct", "starts an acquisition on the device thread"},
     {"continueCollectAct", "starts the continuous acquisition loop"},
     {"darkCollectAct", "starts a dark acquisition on the device thread"},

@@ -40,6 +40,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <iostream>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -618,7 +619,8 @@ TEST_F(WindowCommandsTest, ActionsReachTheirSlots)
     EXPECT_EQ(store->getLanguage(), 1);
     w->traditionalChineseAct->trigger();
     EXPECT_EQ(store->getLanguage(), 2);
-    EXPECT_EQ(prompter.texts(), QStringList({u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效"), u("界面语言将在软件重启后生效")}));
+    EXPECT_EQ(prompter.texts(), QStringList({u("The interface language takes effect after the software restarts"),
+                                             u("界面语言将在软件重启后生效"), u("介面語言將在軟體重啟後生效")}));
 
     // The radiometric unit asks for its text.
     prompter.prompts.clear();
@@ -871,6 +873,21 @@ TEST_F(WindowCommandsTest, TheIntensityCalibrationSwitchChangesOnlyItsOwnMark)
     EXPECT_FALSE(w->intensityCalibrationAct->isChecked());
 }
 
+// "退出" asks what the close box asks: the data may not be saved yet.
+TEST_F(WindowCommandsTest, TheExitEntryAsksAndStaysOnNo)
+{
+    MainWindow *w = open();
+    prompter.buttonAnswers = {QMessageBox::No};
+    w->quitAct->trigger();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].kind, "question");
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
+    EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("关闭前先保存数据，是否现在关闭？"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->exitTimerId, 0);
+    EXPECT_FALSE(w->shutdownStarted);
+}
+
 TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
 {
     MainWindow *w = open();
@@ -882,14 +899,16 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);
     store->setNormalExit(0);
+    prompter.buttonAnswers = {QMessageBox::Yes};
     QTimer::singleShot(0, w->quitAct, &QAction::trigger);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     limit.start(TestSupport::waitCeilingMs);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    // No close question; the shutdown of a confirmed close, then the clean-exit mark.
-    EXPECT_TRUE(prompter.prompts.isEmpty());
+    // The close question, answered yes; the shutdown of a confirmed close, then the clean-exit mark.
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].title, QString::fromUtf8("关闭?"));
     expectShutdown({
         "SpectrometerManager::setTriggerMode(" + childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText() + ",0)",
         "SpectrometerManager::closeSpectrometers(1)",
@@ -955,6 +974,49 @@ TEST_F(WindowCommandsTest, AcquisitionSwitchesTheStandardFileImportsOfTheOperati
         EXPECT_EQ(trans->isEnabled(), c.trans);
         EXPECT_EQ(reflex->isEnabled(), c.reflex);
         EXPECT_EQ(radia->isEnabled(), c.radia);
+    }
+}
+
+// "Continuous" becomes "Stop" during a run: the buttons after it stay where they are.
+TEST_F(WindowCommandsTest, ToolButtonsKeepTheirPlaceWhenTheRunChangesATextInEveryLanguage)
+{
+    initTranslationResources();
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        MainWindow *w = open();
+        w->showNormal();
+        w->resize(1600, 900);
+        QToolBar *bar = nullptr;
+        for (QToolBar *b : w->findChildren<QToolBar *>())
+            if (b->widgetForAction(w->continueCollectAct))
+                bar = b;
+        ASSERT_NE(bar, nullptr);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(w->width(), 1600);
+        ASSERT_TRUE(bar->widgetForAction(w->continueCollectAct)->isVisible());
+        // Every button of every bar, where the window shows it.
+        const auto places = [w] {
+            QList<QRect> list;
+            for (QToolBar *b : w->findChildren<QToolBar *>())
+                for (QAction *a : b->actions())
+                    if (QWidget *button = b->widgetForAction(a); button && button->isVisible())
+                        list << QRect(button->mapTo(w, QPoint(0, 0)), button->size());
+            return list;
+        };
+        const QList<QRect> before = places();
+        const QString idle = w->continueCollectAct->text();
+        w->continueCollectAct->setText(QCoreApplication::translate("MainWindow", "停止"));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QList<QRect> running = places();
+        EXPECT_EQ(before, running);
+        w->continueCollectAct->setText(idle);
+        MainWindow::resetInstance();
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 

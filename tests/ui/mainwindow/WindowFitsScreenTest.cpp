@@ -8,16 +8,23 @@
 #include "MicroscopeWidget.h"
 #include "NonlinearCalibrationDataManager.h"
 #include "SlopeGraphWidget.h"
+#include "Translation.h"
 #include "VisualizePanel.h"
+#include "colorWidget.h"
+#include "DevicePanel.h"
 
 #include <qcustomplot.h>
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTranslator>
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -176,4 +183,62 @@ TEST_F(WindowFitsScreenTest, TheNonlinearCalibrationPageFitsTheScreen)
     settleLayout();
     for (const QSize &screen : FitScreens)
         EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << sizeText(screen);
+}
+
+namespace {
+// The scroll areas of a page whose horizontal bar is shown: a control behind it is out of view.
+QStringList horizontallyScrolled(QWidget *page)
+{
+    QStringList scrolled;
+    QList<QScrollArea *> areas = page->findChildren<QScrollArea *>();
+    if (auto *self = qobject_cast<QScrollArea *>(page))
+        areas.prepend(self);
+    for (QScrollArea *area : areas)
+        if (area->isVisible() && area->horizontalScrollBar()->isVisible())
+            scrolled << area->objectName() + " of " + page->metaObject()->className();
+    return scrolled;
+}
+}
+
+// In each language the side pages hold their controls whole: no page of the device, colour or
+// peak table scrolls sideways on the larger screen, and on the smaller one the plot keeps at
+// least half of the window's width (the sides scroll there).
+TEST_F(WindowFitsScreenTest, EveryLanguageFitsBothScreens)
+{
+    for (int language : {1, 2, 3}) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        for (int mode : {0, 1, 11}) {
+            store->setRunningMode(mode);
+            MainWindow *w = open();
+            for (const QSize &screen : FitScreens) {
+                const std::string where = "language " + std::to_string(language) + ", mode " + std::to_string(mode) +
+                                          " on " + sizeText(screen);
+                expectFits(w, screen, where);
+                const struct { QTabWidget *tabs; QWidget *page; } pages[] = {
+                    {w->leftTabWidget, w->devicePanel},
+                    {w->rightTabWidget, w->colorPanel},
+                    {w->rightTabWidget, w->peakTableWidget},
+                };
+                for (const auto &p : pages) {
+                    if (p.tabs->indexOf(p.page) < 0)
+                        continue;
+                    p.tabs->setCurrentWidget(p.page);
+                    settleLayout();
+                    if (screen.width() >= 1600)
+                        EXPECT_EQ(horizontallyScrolled(p.page), QStringList()) << where;
+                }
+                w->rightTabWidget->setCurrentWidget(w->peakTableWidget);
+                w->leftTabWidget->setCurrentWidget(w->devicePanel);
+                settleLayout();
+                // Half of the window on the smaller screen; on a wider one at least as much as there.
+                const int plotLeast = std::min((w->width() + 1) / 2, 683);
+                EXPECT_GE(w->plotTabWidget->width(), plotLeast) << where << ": the plot is " << w->plotTabWidget->width()
+                                                                << " of " << w->width();
+            }
+            MainWindow::resetInstance();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
 }

@@ -176,11 +176,11 @@ TEST_F(QuantificationDialogTest, ImportByXAxisUnitAndAnswers)
         bool beforeKept;
     };
     const Case cases[] = {
-        {1, {B::Yes, B::Yes}, {"W", "W"}, {"import 1", "clear", "import 1"}, true, 3, false},
-        {1, {B::Yes, B::No}, {"W", "W"}, {"import 1"}, true, 3, true},
+        {1, {B::Yes, B::Yes}, {"W", "W"}, {"import 1", "clear", "import 1"}, true, 2, false},
+        {1, {B::Yes, B::No}, {"W", "W"}, {"import 1"}, true, 2, true},
         {1, {B::No}, {"W"}, {}, false, 0, true},
-        {0, {B::Yes, B::No}, {"P", "P"}, {"clear", "import 2"}, false, 3, false},
-        {0, {B::Yes, B::Yes}, {"P", "P"}, {"clear", "import 2", "clear", "import 2"}, false, 3, false},
+        {0, {B::Yes, B::No}, {"P", "P"}, {"clear", "import 2"}, false, 2, false},
+        {0, {B::Yes, B::Yes}, {"P", "P"}, {"clear", "import 2", "clear", "import 2"}, false, 2, false},
         {0, {B::No}, {"P"}, {}, false, 0, true},
         {2, {B::Yes, B::Yes}, {}, {}, false, 0, true},
         {3, {B::Yes, B::Yes}, {}, {}, false, 0, true},
@@ -209,13 +209,18 @@ TEST_F(QuantificationDialogTest, ImportByXAxisUnitAndAnswers)
             for (const QString &f : filters)
                 EXPECT_EQ(f, QString("CSV File(*.csv)"));
             EXPECT_EQ(dialog->pathList(), c.listRead ? QStringList({spectrumA, spectrumB}) : QStringList());
-            // The chosen files become records, the list file too (with no points: it holds none).
+            // The chosen spectrum files become records; the list file holds no point, so it adds
+            // none and is named in the import's warning.
             QStringList names = recordNames();
             EXPECT_EQ(names.contains("before"), c.beforeKept);
             names.removeAll("before");
             EXPECT_EQ(names.size(), c.records);
-            if (c.records == 3) {
-                EXPECT_EQ(names, (QStringList{"list", "a", "b"}));
+            if (c.records == 2) {
+                EXPECT_EQ(names, (QStringList{"a", "b"}));
+                bool named = false;
+                for (const ScriptedPrompter::Prompt &p : questions.prompts)
+                    named = named || (p.kind == "warning" && p.text.contains(list + QString::fromUtf8("：")));
+                EXPECT_TRUE(named);
                 const SpectrumArraySet b = host->store.arraysAt(host->store.count() - 1);
                 const QVector<double> x{600, 601, 602, 603};
                 EXPECT_EQ(c.unit == 1 ? b.wavelengths : b.ramanShifts, x);

@@ -8,8 +8,13 @@
 #include "../../fileformats/TestFiles.h"
 #include "WorkbenchCodes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTreeWidget>
+#include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -168,7 +173,8 @@ TEST_F(SpectrumImport, FiveKindsRecordKeys)
     EXPECT_FALSE(s.contains("laserlength"));
     EXPECT_FALSE(s.contains("modifydate"));
     expectTwelve(3, 4);
-    EXPECT_EQ(host->store.wavelengths[3], (QVector<double>{500, 501, 502, 503}));
+    // Its x type (13) says Raman shift, whatever the import was told.
+    EXPECT_EQ(host->store.ramanShifts[3], (QVector<double>{500, 501, 502, 503}));
     EXPECT_EQ(host->store.rawSpectra[3], (QVector<double>{1, 2, -10000, 70000}));
 
     const SpectrumRecord &m = record(4);
@@ -200,15 +206,20 @@ TEST_F(SpectrumImport, CsvHeaderLines)
     };
     for (const Case &c : cases)
         reader->importSpectrumFiles("CSV", {write(QString(c.name) + ".csv", c.text)}, ImportAxisWavelength);
-    ASSERT_EQ(host->store.count(), int(std::size(cases)));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        EXPECT_EQ(host->store.wavelengths[i], cases[i].x) << cases[i].name;
-        EXPECT_EQ(record(i).value("datalength").toString(), QString::number(cases[i].x.size())) << cases[i].name;
+    // A file without a point adds no record.
+    int i = 0;
+    for (const Case &c : cases) {
+        if (c.x.isEmpty())
+            continue;
+        ASSERT_LT(i, host->store.count()) << c.name;
+        EXPECT_EQ(host->store.wavelengths[i], c.x) << c.name;
+        EXPECT_EQ(record(i).value("datalength").toString(), QString::number(c.x.size())) << c.name;
+        ++i;
     }
-    // A file that cannot be opened still gives a record, with empty arrays.
+    EXPECT_EQ(host->store.count(), i);
+    // Nor does a file that cannot be opened.
     reader->importSpectrumFiles("TXT", {dir + "/missing.txt"}, ImportAxisWavelength);
-    ASSERT_EQ(host->store.count(), int(std::size(cases)) + 1);
-    EXPECT_EQ(record(host->store.count() - 1).value("datalength").toString(), "0");
+    EXPECT_EQ(host->store.count(), i);
 }
 
 TEST_F(SpectrumImport, AxisKinds)
@@ -246,15 +257,18 @@ TEST_F(SpectrumImport, JcampLabelsAndCompressedFiles)
                                            "##NPOINTS=2\r\n##XYDATA=(X++(Y..Y))\r\n1 5 6\r\n##END=\r\n");
     const QString compressed = TestSupport::testDataDir() + "/samples/jcamp/sqzdupd1.jdx";
     reader->importSpectrumFiles("JCAMP", {none, compressed, dir + "/missing.jdx"}, ImportAxisWavelength);
-    ASSERT_EQ(host->store.count(), 3);
+    ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(record(0).value("modifydate").toString(), " ");
     EXPECT_EQ(record(0).value("createdate").toString(), " ");
     EXPECT_EQ(record(0).value("laserlength").toString(), "");
     EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{5, 6}));
-    // The reader does not decode SQZ/DUP data: the record holds what it gave.
-    EXPECT_EQ(record(1).value("name").toString(), "sqzdupd1.jdx");
-    EXPECT_EQ(record(1).value("datalength").toString(), "0");
-    EXPECT_EQ(record(2).value("datalength").toString(), "0");
+    // The reader does not decode SQZ/DUP data: the file, like the missing one, adds nothing and
+    // is named with its cause in the one warning.
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    const QStringList lines = prompter.prompts[0].text.split("\n");
+    ASSERT_EQ(lines.size(), 3) << prompter.prompts[0].text.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(compressed + "：compressed JCAMP-DX data is not supported")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(dir + "/missing.jdx：")) << lines[2].toStdString();
 }
 
 TEST_F(SpectrumImport, MicGrid)
@@ -377,17 +391,19 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
     EXPECT_EQ(record(0).value("name").toString(), "good.spc");
     EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{4, 5, 6}));
     EXPECT_EQ(record(1).value("name").toString(), "old.spc");
-    // Its first subfile as the samples' README gives it (two independent readers agreed).
+    // Its first subfile as the samples' README gives it (two independent readers agreed), on
+    // the wavenumber axis its x type (1) names.
     ASSERT_EQ(host->store.rawSpectra[1].size(), 857);
-    EXPECT_NEAR(host->store.wavelengths[1].first(), 698.229736, 1e-4);
-    EXPECT_NEAR(host->store.wavelengths[1].last(), 4000.35474, 1e-3);
+    EXPECT_NEAR(host->store.wavenumbers[1].first(), 698.229736, 1e-4);
+    EXPECT_NEAR(host->store.wavenumbers[1].last(), 4000.35474, 1e-3);
     EXPECT_NEAR(host->store.rawSpectra[1].first(), 0.0221936703, 1e-8);
     EXPECT_NEAR(host->store.rawSpectra[1].last(), 0.150000602, 1e-8);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
     EXPECT_EQ(prompter.prompts[0].title, "警告");
     // Every refused file on a line of its own, with the reason behind its name.
-    const QStringList named{badVersion, truncated, onePoint, dir + "/missing.spc"};
+    // The old-format file is named too: it holds several spectra and gives no count of them.
+    const QStringList named{badVersion, truncated, old, onePoint, dir + "/missing.spc"};
     const QStringList lines = prompter.prompts[0].text.split("\n");
     ASSERT_EQ(lines.size(), named.size() + 1) << prompter.prompts[0].text.toStdString();
     EXPECT_EQ(lines[0], "以下文件无法导入：");
@@ -395,7 +411,8 @@ TEST_F(SpectrumImport, BadSpcFilesSkippedAndNamed)
         EXPECT_TRUE(lines[i + 1].startsWith(named[i] + "：")) << lines[i + 1].toStdString();
         EXPECT_GT(lines[i + 1].size(), named[i].size() + 3) << lines[i + 1].toStdString();
     }
-    EXPECT_EQ(lines[3], onePoint + "：it holds 1 point(s), a spectrum needs at least 2");
+    EXPECT_EQ(lines[3], old + "：1 spectrum read: an old-format file with several spectra gives no count of them");
+    EXPECT_EQ(lines[4], onePoint + "：it holds 1 point(s), a spectrum needs at least 2");
 }
 
 TEST_F(SpectrumImport, JcampFilesThatDoNotReadAreNamedWithTheirCause)
@@ -429,8 +446,8 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
     const QString folder = dir + "/folder.txt";
     ASSERT_TRUE(QDir().mkpath(folder));
     reader->importSpectrumFiles("CSV", {good, captions, missing, folder}, ImportAxisWavelength);
-    // Every file still gives its record (empty when nothing was read), as before.
-    ASSERT_EQ(host->store.count(), 4);
+    // Only the file that read adds a record.
+    ASSERT_EQ(host->store.count(), 1);
     EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{500, 501}));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, "warning");
@@ -444,4 +461,124 @@ TEST_F(SpectrumImport, TextFilesThatDoNotReadAreNamedWithTheirCause)
         EXPECT_TRUE(lines[i].startsWith(named + "：")) << lines[i].toStdString();
         EXPECT_GT(lines[i].size(), named.size() + 3) << lines[i].toStdString();
     }
+}
+
+// A JCAMP-DX file of several data blocks gives a record per block, named by the block's TITLE
+// or else by the file and the block's number, on the axis its XUNITS name.
+TEST_F(SpectrumImport, JcampBlocksBecomeRecordsOfTheirOwn)
+{
+    const QString link = write("link.jdx",
+                               "##TITLE=uv run\r\n##JCAMP-DX=5.01\r\n##DATA TYPE=LINK\r\n##BLOCKS=2\r\n"
+                               "##TITLE=absorbance\r\n##XUNITS=NANOMETERS\r\n##FIRSTX=190\r\n##LASTX=1100\r\n"
+                               "##NPOINTS=3\r\n##XYDATA=(X++(Y..Y))\r\n190 1 2 3\r\n##END=\r\n"
+                               "##BLOCK_ID=2\r\n##XUNITS=NANOMETERS\r\n##FIRSTX=190\r\n##LASTX=1100\r\n"
+                               "##NPOINTS=3\r\n##XYDATA=(X++(Y..Y))\r\n190 0.1 0.2 0.3\r\n##END=\r\n##END=\r\n");
+    const QString blocks = TestSupport::testDataDir() + "/samples/jcamp/blckpac1.jdx";
+    const QString empty = write("empty-link.jdx", "##TITLE=links only\r\n##DATA TYPE=LINK\r\n##BLOCKS=1\r\n"
+                                                  "##TITLE=peaks\r\n##PEAK TABLE=(XY..XY)\r\n1,2\r\n##END=\r\n##END=\r\n");
+    reader->importSpectrumFiles("JCAMP - DX(*.dx *.jdx)", {link, blocks, empty}, ImportAxisRamanShift);
+    ASSERT_EQ(host->store.count(), 2 + 5);
+    EXPECT_EQ(record(0).value("name").toString(), "absorbance");
+    EXPECT_EQ(record(1).value("name").toString(), "link.jdx 2");
+    EXPECT_EQ(host->store.wavelengths[0], (QVector<double>{190, 645, 1100}));
+    EXPECT_EQ(host->store.wavelengths[1], (QVector<double>{190, 645, 1100}));
+    EXPECT_EQ(host->store.rawSpectra[0], (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(host->store.rawSpectra[1], (QVector<double>{0.1, 0.2, 0.3}));
+    // Five blocks of 700 → 350 nm in 2 nm steps, each its own record with its own title.
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(record(2 + k).value("name").toString(),
+                  QString("Aquation of trans-[Co(en)2Cl2]+ (t%1)").arg(k + 1));
+        ASSERT_EQ(host->store.wavelengths[2 + k].size(), 176);
+        EXPECT_EQ(host->store.wavelengths[2 + k].first(), 700);
+        EXPECT_EQ(host->store.wavelengths[2 + k].last(), 350);
+    }
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, "以下文件无法导入：\n" + empty +
+                                            "：a compound (LINK) file whose blocks hold no spectrum: no XYDATA or "
+                                            "XYPOINTS data");
+}
+
+// Every subfile of a multi-spectrum SPC file is a record, named with its number; one that does
+// not read is told with the count of those that did.
+TEST_F(SpectrumImport, SpcSubfilesBecomeRecords)
+{
+    const QString multi = TestSupport::testDataDir() + "/samples/spc/m_evenz.spc";
+    reader->importSpectrumFiles("SPC File(*.spc)", {multi}, ImportAxisRamanShift);
+    ASSERT_EQ(host->store.count(), 32);
+    EXPECT_TRUE(prompter.prompts.isEmpty());
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_EQ(record(k).value("name").toString(), QString("m_evenz.spc (%1)").arg(k + 1));
+        // x type 3: nanometres, 200 to 800.
+        ASSERT_EQ(host->store.wavelengths[k].size(), 171);
+        EXPECT_FLOAT_EQ(float(host->store.wavelengths[k].first()), 200.0f);
+        EXPECT_FLOAT_EQ(float(host->store.wavelengths[k].last()), 800.0f);
+    }
+    EXPECT_NE(host->store.rawSpectra[0], host->store.rawSpectra[31]);
+
+    // Cut in the middle of the third subfile: two are read, and the operator is told so.
+    QByteArray bytes = readBytes(multi);
+    const int subfile = 32 + 4 * 171;
+    bytes.truncate(512 + 2 * subfile + 40);
+    const QString cut = write("cut.spc", bytes);
+    prompter.prompts.clear();
+    reader->importSpectrumFiles("SPC File(*.spc)", {cut}, ImportAxisRamanShift);
+    ASSERT_EQ(host->store.count(), 34);
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_TRUE(prompter.prompts[0].text.contains(cut + "：2 of 32 spectra read; spectrum 3: "))
+        << prompter.prompts[0].text.toStdString();
+}
+
+// The unit a text caption names decides the axis; without one the kind the import was told holds.
+TEST_F(SpectrumImport, CaptionUnitsDecideTheAxis)
+{
+    const QString raman = write("r.csv", "Raman Shift,Count\n1000,1\n1500,2\n");
+    const QString wn = write("k.txt", "##NAME:raman\n##X_AXIS:Wavelength(cm-1)\n##Y_AXIS:ORIGINAL\n"
+                                      "##>>>>>Begin Processed Spectral Data<<<<<\n1000,1\n1500,2\n");
+    const QString plain = write("p.csv", "1000,1\n1500,2\n");
+    reader->importSpectrumFiles("CSV", {raman, plain}, ImportAxisWavelength);
+    reader->importSpectrumFiles("TXT", {wn}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 3);
+    EXPECT_EQ(host->store.ramanShifts[0], (QVector<double>{1000, 1500}));
+    EXPECT_EQ(host->store.wavelengths[1], (QVector<double>{1000, 1500}));
+    EXPECT_EQ(host->store.wavenumbers[2], (QVector<double>{1000, 1500}));
+}
+
+// A file whose x runs downward (this FT-Raman SPC file runs from 3997 to -3006 cm-1) is drawn as
+// its points are: the plotted curve holds the file's points in order of x, as an independent
+// reader reads them, not one vertical line.
+TEST_F(SpectrumImport, DescendingFileIsDrawnPointForPoint)
+{
+    const QString path = TestSupport::testDataDir() + "/samples/spc/RAMAN.SPC";
+    QFile script(TestSupport::sourceDir() + "/tests/fileformats/spectrum_reader.py");
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    bool ok = false;
+    const QString out = TestSupport::runPython(QString::fromUtf8(script.readAll()), {path}, &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    const QJsonObject file = QJsonDocument::fromJson(out.toUtf8()).array().at(0).toObject();
+    std::vector<std::pair<double, double>> points;
+    const QJsonArray xs = file.value("x").toArray();
+    const QJsonArray ys = file.value("y").toArray();
+    for (int i = 0; i < xs.size(); ++i)
+        points.emplace_back(xs[i].toDouble(), ys[i].toDouble());
+    ASSERT_EQ(points.size(), 3632u);
+    ASSERT_GT(points.front().first, points.back().first);
+    std::sort(points.begin(), points.end());
+
+    ConfigManager::getInstance()->setXAxisType(XAXIS_RAMAN_SHIFT);
+    host->workbench.setDisplayMode(DISPLAY_RAW);
+    host->spectrumPlotter().setDisplayMode(DISPLAY_RAW);
+    reader->importSpectrumFiles("SPC File(*.spc)", {path}, ImportAxisWavelength);
+    ASSERT_EQ(host->store.count(), 1);
+    host->spectrumPlotter().plotSpectra(&host->plot, {record(0).value("id").toUuid()}, false);
+    ASSERT_EQ(host->plot.graphCount(), 1);
+    const QSharedPointer<QCPGraphDataContainer> data = host->plot.graph(0)->data();
+    ASSERT_EQ(data->size(), int(points.size()));
+    int i = 0;
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it, ++i) {
+        // The file's x are evenly spaced single-precision values; y single-precision floats.
+        EXPECT_NEAR(it->key, points[std::size_t(i)].first, 1e-3) << i;
+        EXPECT_NEAR(it->value, points[std::size_t(i)].second, 1e-6 * std::max(1.0, std::fabs(it->value))) << i;
+    }
+    EXPECT_NEAR(data->constBegin()->key, -3005.956, 1e-2);
+    EXPECT_NEAR((data->constEnd() - 1)->key, 3996.823, 1e-2);
 }

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -72,11 +75,16 @@ for line in open(path, encoding='utf-8').read().splitlines():
     elif data and line.strip():
         a, b = line.split()
         pts.append((float(a), float(b)))
-want = {'TITLE': 'spec name', 'XUNITS': 'Raman Shift(cm-1)', 'YUNITS': 'Intensity', 'NPOINTS': str(len(ex)),
+xunits, yunits, datatype = sys.argv[4], sys.argv[5], sys.argv[6]
+want = {'TITLE': 'spec name', 'XUNITS': xunits, 'YUNITS': yunits, 'DATA TYPE': datatype, 'NPOINTS': str(len(ex)),
+        'FIRSTX': '%.6g' % ex[0], 'LASTX': '%.6g' % ex[-1],
+        'SPECTROMETER/DATA SYSTEM': 'TarvexPlus (785 nm excitation)',
         'LASERLENGTH': '785', 'LASERLEVEL': '300', 'INTGRTIME': '100', 'CATEID': '-1', 'XYDATA': '(X++(Y..Y))'}
 for k, v in want.items():
     assert labels.get(k) == v, (k, labels.get(k))
-assert float(labels['XFACTOR']) == 1 and float(labels['YFACTOR']) == 1 and float(labels['DELTAX']) == 1
+assert float(labels['XFACTOR']) == 1 and float(labels['YFACTOR']) == 1
+step = (ex[-1] - ex[0]) / (len(ex) - 1)
+assert abs(float(labels['DELTAX']) - step) <= 5e-6 * abs(step), (labels['DELTAX'], step)
 assert pts == [(float('%.6g' % a), float('%.6g' % b)) for a, b in zip(ex, ey)], pts[:3]
 print('OK')
 )PY";
@@ -93,7 +101,7 @@ flags, version, exper, fexp, n = struct.unpack_from('<BBBbI', b, 0)
 first, last = struct.unpack_from('<dd', b, 8)
 nsub, xtype, ytype = struct.unpack_from('<IBB', b, 24)
 assert version == 0x4B and flags & 0x80 and n == len(ex) and nsub == 1, (flags, version, n, nsub)
-assert xtype == 13 and ytype == 2 and fexp == -128, (xtype, ytype, fexp)
+assert xtype == int(sys.argv[4]) and ytype == int(sys.argv[5]) and fexp == -128, (xtype, ytype, fexp)
 assert first == float(ex[0]) and last == float(ex[-1])
 x = np.frombuffer(b, dtype='<f4', count=n, offset=512)
 y = np.frombuffer(b, dtype='<f4', count=n, offset=512 + 4 * n + 32)
@@ -238,19 +246,55 @@ TEST_F(SpectrumWriters, headersByAxisLanguageAndDisplayMode)
     }
 }
 
-TEST_F(SpectrumWriters, jcampAndSpcKeepRamanLabelsWhateverTheAxis)
+// The JCAMP-DX and SPC files say what they hold: the x unit of the axis shown, the y unit of
+// the display (counts; the processed display's ratio of a measurement), the points' own step.
+TEST_F(SpectrumWriters, jcampAndSpcSayTheirAxisAndIntensityUnits)
 {
-    settings->setXAxisType(3);
-    const QString jdx = dir + "/s.jdx";
-    const QString dx = dir + "/s.dx";
-    const QString spc = dir + "/s.spc";
-    EXPECT_EQ(panel->saveSpectrumFile(x, y, record(jdx)), jdx);
-    EXPECT_EQ(panel->saveSpectrumFile(x, y, record(dx)), dx);
-    EXPECT_EQ(panel->saveSpectrumFile(x, y, record(spc)), spc);
-    EXPECT_TRUE(prompter.prompts.isEmpty());
-    EXPECT_EQ(oracle(jcampOracle, jdx, x, y), "OK");
-    EXPECT_EQ(oracle(jcampOracle, dx, x, y), "OK");
-    EXPECT_EQ(oracle(spcOracle, spc, x, y), "OK");
+    struct Case
+    {
+        int axis;
+        int displayMode;
+        int runningMode;
+        bool absorbance;
+        const char *xUnits;
+        const char *yUnits;
+        const char *dataType;
+        int spcX;
+        int spcY;
+    };
+    const Case cases[] = {
+        {2, DISPLAY_RAW, RUNNING_MODE_RAMAN, false, "Raman Shift(cm-1)", "COUNTS", "RAMAN SPECTRUM", 13, 4},
+        {2, DISPLAY_PROCESSED, RUNNING_MODE_RAMAN, false, "Raman Shift(cm-1)", "Intensity", "RAMAN SPECTRUM", 13, 0},
+        {1, DISPLAY_DARK_SUBTRACTED, RUNNING_MODE_SPECTROMETER, false, "NANOMETERS", "COUNTS", "UV/VIS SPECTRUM", 3, 4},
+        {1, DISPLAY_PROCESSED, RUNNING_MODE_TRANSMISSION, true, "NANOMETERS", "ABSORBANCE", "UV/VIS SPECTRUM", 3, 2},
+        {1, DISPLAY_PROCESSED, RUNNING_MODE_TRANSMISSION, false, "NANOMETERS", "TRANSMITTANCE", "UV/VIS SPECTRUM", 3,
+         128},
+        {1, DISPLAY_PROCESSED, RUNNING_MODE_REFLECTION, false, "NANOMETERS", "REFLECTANCE", "UV/VIS SPECTRUM", 3, 129},
+        {3, DISPLAY_RAW, RUNNING_MODE_SPECTROMETER, false, "1/CM", "COUNTS", "INFRARED SPECTRUM", 1, 4},
+        {0, DISPLAY_RAW, RUNNING_MODE_SPECTROMETER, false, "PIXELS", "COUNTS", "RAMAN SPECTRUM", 0, 4},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        settings->setXAxisType(c.axis);
+        host->workbench.setDisplayMode(c.displayMode);
+        host->runningMode = c.runningMode;
+        host->absorbance = c.absorbance;
+        const QString jdx = dir + QString("/s%1.jdx").arg(n);
+        const QString dx = dir + QString("/s%1.dx").arg(n);
+        const QString spc = dir + QString("/s%1.spc").arg(n++);
+        EXPECT_EQ(panel->saveSpectrumFile(x, y, record(jdx)), jdx);
+        EXPECT_EQ(panel->saveSpectrumFile(x, y, record(dx)), dx);
+        EXPECT_EQ(panel->saveSpectrumFile(x, y, record(spc)), spc);
+        EXPECT_TRUE(prompter.prompts.isEmpty());
+        const QStringList units{c.xUnits, c.yUnits, c.dataType};
+        EXPECT_EQ(oracle(jcampOracle, jdx, x, y, units), "OK") << c.xUnits << " " << c.yUnits;
+        EXPECT_EQ(oracle(jcampOracle, dx, x, y, units), "OK") << c.xUnits << " " << c.yUnits;
+        EXPECT_EQ(oracle(spcOracle, spc, x, y, {QString::number(c.spcX), QString::number(c.spcY)}), "OK")
+            << c.spcX << " " << c.spcY;
+        const QByteArray text = writtenBytes(jdx);
+        EXPECT_FALSE(text.contains("Renishaw"));
+        EXPECT_FALSE(text.contains("514.5"));
+    }
 }
 
 TEST_F(SpectrumWriters, endingsAreCaseSensitive)
@@ -307,31 +351,63 @@ TEST_F(SpectrumWriters, unwritableTargetIsReportedNotReturned)
     }
 }
 
-TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePoints)
+// Every format written is imported back with the same points on the same axis: the file's own
+// unit decides it, whatever the import was told; the JCAMP-DX and SPC files read the same
+// through an independent reader.
+TEST_F(SpectrumWriters, writtenFilesImportBackWithTheSamePointsAndAxis)
 {
     FileReaderManager::resetInstance();
     FileReaderManager *reader = FileReaderManager::getInstance();
     reader->setSpectrumImport(FileReaderImport::into(host.get()));
-    struct Case { QString ending; QString type; bool single; };
-    const QList<Case> cases{{".csv", "CSV File(*.csv)", false},
-                            {".txt", "TXT File(*.txt)", false},
-                            {".jdx", "JCAMP - DX(*.dx *.jdx)", false},
-                            {".spc", "SPC File(*.spc)", true}};
-    for (const Case &c : cases) {
-        const QString path = dir + "/back" + c.ending;
-        ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
-        const int before = host->store.count();
-        reader->importSpectrumFiles(c.type, {path}, ImportAxisWavelength);
-        ASSERT_EQ(host->store.count(), before + 1) << c.ending.toStdString();
-        const QVector<double> &gotX = host->store.wavelengths.last();
-        const QVector<double> &gotY = host->store.rawSpectra.last();
-        ASSERT_EQ(gotX.size(), x.size()) << c.ending.toStdString();
-        for (int i = 0; i < x.size(); ++i) {
-            // Text files hold six significant digits, SPC single-precision floats.
-            const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', 6).toDouble();
-            const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', 6).toDouble();
-            EXPECT_EQ(gotX[i], ex) << c.ending.toStdString() << " " << i;
-            EXPECT_EQ(gotY[i], ey) << c.ending.toStdString() << " " << i;
+    struct Format { QString ending; QString type; bool single; };
+    const QList<Format> formats{{".csv", "CSV File(*.csv)", false},
+                                {".txt", "TXT File(*.txt)", false},
+                                {".jdx", "JCAMP - DX(*.dx *.jdx)", false},
+                                {".spc", "SPC File(*.spc)", true}};
+    struct Axis { int xAxisType; int told; };
+    // The import is told another kind each time: the file's declaration must win.
+    const QList<Axis> axes{{XAXIS_WAVELENGTH, ImportAxisRamanShift},
+                           {XAXIS_RAMAN_SHIFT, ImportAxisWavenumber},
+                           {XAXIS_WAVENUMBER, ImportAxisWavelength}};
+    QFile readerFile(TestSupport::sourceDir() + "/tests/fileformats/spectrum_reader.py");
+    ASSERT_TRUE(readerFile.open(QIODevice::ReadOnly));
+    const QString independent = QString::fromUtf8(readerFile.readAll());
+    int n = 0;
+    for (const Axis &axis : axes) {
+        settings->setXAxisType(axis.xAxisType);
+        for (const Format &c : formats) {
+            const std::string what = c.ending.toStdString() + " axis " + std::to_string(axis.xAxisType);
+            const QString path = dir + QString("/back%1").arg(n++) + c.ending;
+            ASSERT_EQ(panel->saveSpectrumFile(x, y, record(path)), path);
+            const int before = host->store.count();
+            reader->importSpectrumFiles(c.type, {path}, axis.told);
+            ASSERT_EQ(host->store.count(), before + 1) << what;
+            const QVector<double> &gotX = axis.xAxisType == XAXIS_WAVELENGTH ? host->store.wavelengths.last()
+                                          : axis.xAxisType == XAXIS_RAMAN_SHIFT ? host->store.ramanShifts.last()
+                                                                                : host->store.wavenumbers.last();
+            const QVector<double> &gotY = host->store.rawSpectra.last();
+            ASSERT_EQ(gotX.size(), x.size()) << what;
+            for (int i = 0; i < x.size(); ++i) {
+                // Text files hold six significant digits, SPC single-precision floats.
+                const double ex = c.single ? double(float(x[i])) : QString::number(x[i], 'g', 6).toDouble();
+                const double ey = c.single ? double(float(y[i])) : QString::number(y[i], 'g', 6).toDouble();
+                EXPECT_EQ(gotX[i], ex) << what << " " << i;
+                EXPECT_EQ(gotY[i], ey) << what << " " << i;
+            }
+            if (c.ending == ".jdx" || c.ending == ".spc") {
+                bool ok = false;
+                const QString out = TestSupport::runPython(independent, {path}, &ok);
+                ASSERT_TRUE(ok) << out.toStdString();
+                const QJsonArray spectra = QJsonDocument::fromJson(out.toUtf8()).array();
+                ASSERT_EQ(spectra.size(), 1) << what;
+                const QJsonArray rx = spectra[0].toObject().value("x").toArray();
+                const QJsonArray ry = spectra[0].toObject().value("y").toArray();
+                ASSERT_EQ(rx.size(), x.size()) << what;
+                for (int i = 0; i < x.size(); ++i) {
+                    EXPECT_EQ(rx[i].toDouble(), gotX[i]) << what << " " << i;
+                    EXPECT_EQ(ry[i].toDouble(), gotY[i]) << what << " " << i;
+                }
+            }
         }
     }
     const int jcamp = host->store.count() - 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -69,8 +70,10 @@ TEST(PageScrollArea, ThePageKeepsItsChildrenAndScrollsInsteadOfGrowing)
     EXPECT_EQ(page->findChild<QLabel *>("loose")->parentWidget(), page.get());
     EXPECT_EQ(page->layout()->count(), 1);
 
-    // As wide as the rows and the scroll bar; no longer as tall as the rows.
-    EXPECT_EQ(page->minimumSizeHint().width(), RowWidth + barWidth(area));
+    // Whole at the width of the rows and the scroll bar, and narrower at least (a side with little
+    // room scrolls sideways); no longer as tall as the rows.
+    EXPECT_EQ(area->wholeWidth(), RowWidth + barWidth(area));
+    EXPECT_LE(page->minimumSizeHint().width(), RowWidth + barWidth(area));
     EXPECT_LT(page->minimumSizeHint().height(), 4 * RowHeight);
 
     page->resize(RowWidth + barWidth(area), 300);
@@ -132,5 +135,26 @@ TEST(PageScrollArea, AWiderRowLaterWidensThePage)
     wide->setMinimumSize(RowWidth + 150, RowHeight);
     rows->addWidget(wide);
     settle();
-    EXPECT_EQ(page->minimumSizeHint().width(), RowWidth + 150 + barWidth(areaOf(*page)));
+    EXPECT_EQ(areaOf(*page)->wholeWidth(), RowWidth + 150 + barWidth(areaOf(*page)));
+}
+
+// A long label wraps and a box with long choices shows what its width allows, so a translation's
+// longer words do not widen the page; short labels keep their line.
+TEST(PageScrollArea, LongTextsLetThePageGoNarrow)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *longLabel = new QLabel("Continuous acquisition interval in milliseconds:", &page);
+    auto *shortLabel = new QLabel("ms", &page);
+    auto *box = new QComboBox(&page);
+    box->addItem("High-speed continuous external trigger mode");
+    layout->addWidget(longLabel);
+    layout->addWidget(shortLabel);
+    layout->addWidget(box);
+    const int before = page.minimumSizeHint().width();
+    scrollPageContents(&page);
+    EXPECT_TRUE(longLabel->wordWrap());
+    EXPECT_FALSE(shortLabel->wordWrap());
+    EXPECT_LT(areaOf(page)->wholeWidth(), before);
+    EXPECT_LT(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->itemText(0)));
 }

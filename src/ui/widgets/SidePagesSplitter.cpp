@@ -1,0 +1,74 @@
+#include "SidePagesSplitter.h"
+
+#include "PageScrollArea.h"
+
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+SidePagesSplitter::SidePagesSplitter(QTabWidget *left, QWidget *plot, QTabWidget *right, QWidget *parent)
+    : QSplitter(parent), leftSide(left), rightSide(right)
+{
+    addWidget(left);
+    addWidget(plot);
+    addWidget(right);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setStretchFactor(2, 0);
+    connect(this, &QSplitter::splitterMoved, this, [this] {
+        if (!fitting)
+            setByOperator = true;
+    });
+    // Another page may need another width; the tab change lays its page out first.
+    for (QTabWidget *side : {left, right})
+        connect(side, &QTabWidget::currentChanged, this, [this] { QTimer::singleShot(0, this, &SidePagesSplitter::fitSides); });
+}
+
+QList<int> SidePagesSplitter::fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted)
+{
+    // Half of the whole row, handles included, rounded up.
+    const int plotLeast = std::min((rowWidth + 1) / 2, PlotLeastWidth);
+    const int room = std::max(0, total - plotLeast);
+    int left = std::max(0, leftWanted);
+    int right = std::max(0, rightWanted);
+    if (left + right > room) {
+        // Each side keeps its share of what both want.
+        left = int(qint64(left) * room / (left + right));
+        right = room - left;
+    }
+    return {left, total - left - right, right};
+}
+
+int SidePagesSplitter::wantedWidth(const QTabWidget *side)
+{
+    const QWidget *page = side ? side->currentWidget() : nullptr;
+    if (!page)
+        return side ? side->minimumSizeHint().width() : 0;
+    const auto *area = page->findChild<const PageScrollArea *>();
+    const int pageWidth = area ? area->wholeWidth() : page->minimumSizeHint().width();
+    // The tab widget's own frame around its page.
+    const int frame = side->width() > page->width() && page->width() > 0 ? side->width() - page->width() : 4;
+    return pageWidth + frame;
+}
+
+void SidePagesSplitter::fitSides()
+{
+    if (setByOperator || count() != 3)
+        return;
+    const QList<int> now = sizes();
+    int total = 0;
+    for (int w : now)
+        total += w;
+    if (total <= 0)
+        return;
+    fitting = true;
+    setSizes(fittedSizes(total, width(), wantedWidth(leftSide), wantedWidth(rightSide)));
+    fitting = false;
+}
+
+void SidePagesSplitter::resizeEvent(QResizeEvent *event)
+{
+    QSplitter::resizeEvent(event);
+    fitSides();
+}

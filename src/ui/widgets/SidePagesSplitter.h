@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSplitter>
+
+class QTabWidget;
+
+// The window's row of side pages, plot and side pages. The sides get the width their shown pages
+// need to show their controls whole, as long as the plot keeps half of the window (on a window
+// wider than twice PlotLeastWidth, at least PlotLeastWidth); past that the two sides share what is
+// left and their pages scroll. A width the operator sets by dragging a handle is kept.
+class SidePagesSplitter : public QSplitter
+{
+    Q_OBJECT
+public:
+    // Half of the narrowest screen the window is made for (1366 px).
+    static constexpr int PlotLeastWidth = 683;
+
+    SidePagesSplitter(QTabWidget *left, QWidget *plot, QTabWidget *right, QWidget *parent = nullptr);
+
+    // The widths of left, plot and right, `total` pixels in all in a row `rowWidth` wide (the
+    // handles take the rest), whose sides need leftWanted and rightWanted to show their pages whole.
+    static QList<int> fittedSizes(int total, int rowWidth, int leftWanted, int rightWanted);
+    // What a side needs to show its current page whole.
+    static int wantedWidth(const QTabWidget *side);
+
+    // Lays the row out again by the rule above (until the operator has moved a handle).
+    void fitSides();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTabWidget *leftSide;
+    QTabWidget *rightSide;
+    bool setByOperator = false;
+    bool fitting = false;
+};
