@@ -218,11 +218,11 @@ public:
         // panel long enough for the lasers' list, posted meanwhile, to wait for a later pass of
         // events: a check between the two would take the scan as done without its laser. Once
         // the thread has ended both are queued, so they are delivered before the lists are read.
-        if (window->workbenchState().collectState() != COLLECT_IDLE || panel()->session().collectThread->isRunning())
+        if (window->workbenchState().collectState() != COLLECT_IDLE || panel()->session().acquisitionRunning())
             return false;
         QCoreApplication::sendPostedEvents();
         // In Raman mode an acquisition is refused without a listed laser.
-        return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().collectThread->isRunning() &&
+        return window->workbenchState().collectState() == COLLECT_IDLE && !panel()->session().acquisitionRunning() &&
                window->singleCollectAct->isEnabled() && listedIn("deviceCombo") > 0 &&
                (window->workbenchState().runningMode() != 1 || listedIn("laserDeviceCombo") > 0);
     }
@@ -231,7 +231,7 @@ public:
     {
         return QString("collect state %1, thread %2, single %3, records %4, commits %5, %6 spectrometers and %7 lasers listed")
             .arg(window->workbenchState().collectState())
-            .arg(panel()->session().collectThread->isRunning() ? "running" : "idle")
+            .arg(panel()->session().acquisitionRunning() ? "running" : "idle")
             .arg(window->singleCollectAct->isEnabled() ? "enabled" : "disabled")
             .arg(window->dataSource->count())
             .arg(commits)

@@ -4,6 +4,7 @@
 #include "LampLineTables.h"
 #include "MemorySlotGroupWriter.h"
 #include "MemorySlotText.h"
+#include "PlotStyle.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "SpectrumPlotter.h"
@@ -29,10 +30,6 @@
 
 namespace {
 const QString LampOverlay = QStringLiteral("wavelength-calibration-lamp");
-// Where a peak's label sits above its apex, and the arrow pointing down to it (screen pixels).
-constexpr int LabelLiftPixels = 15;
-constexpr double ArrowWidth = 8.0;
-constexpr double ArrowLength = 10.0;
 // Memory slots shown in the device-value labels of the rows BASE … X^4 (slot 20 of row X^5 is
 // never read).
 constexpr int ShownSlots[] = {1, 2, 3, 4, 19};
@@ -208,19 +205,11 @@ void WavelengthCalibration::plotMeasurement()
     const double span = std::max(1.0, high - low);
     plot->yAxis->setRange(low - span / 20.0, high + span / 8.0);
     plotter->setOverlay(plot, LampOverlay, x, y, QPen(QColor(0, 0, 255)), lampCombo->currentText());
-    for (const PeakRecord &peak : peaks) {
-        const double apexY = peak.peakIntensity;
-        auto *label = new QCPItemText(plot);
-        label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        label->position->setCoords(peak.peakIndex,
-                                   plot->yAxis->pixelToCoord(plot->yAxis->coordToPixel(apexY) - LabelLiftPixels));
-        label->setText(QString::number(peak.peakWavelength, 'g', 6) + QStringLiteral("->Pixel:")
-                       + QString::number(peak.peakIndex));
-        auto *arrow = new QCPItemLine(plot);
-        arrow->start->setParentAnchor(label->bottom);
-        arrow->end->setCoords(peak.peakIndex, apexY);
-        arrow->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, ArrowWidth, ArrowLength));
-    }
+    for (const PeakRecord &peak : peaks)
+        PlotStyle::addPeakLabel(plot, peak.peakIndex, peak.peakIntensity,
+                                QString::number(peak.peakWavelength, 'g', 6) + QStringLiteral("->Pixel:")
+                                    + QString::number(peak.peakIndex),
+                                PlotStyle::PeakLabel::LiftedArrowFromBottom);
     plot->replot();
 }
 

@@ -214,15 +214,8 @@ void AddToPyMixtureDBDialog::highlightFeature(int featureIndex)
     if (f.peakIndex >= 0 && f.peakIndex < shifts.size()) {
         const double x = shifts[f.peakIndex];
         const double y = intensities[f.peakIndex];
-        auto *line = new QCPItemLine(plot);
-        line->setPen(QPen(QColor(255, 0, 0, 255)));
-        line->start->setCoords(x, y);
-        line->end->setCoords(x, 0.0);
-        auto *text = new QCPItemText(plot);
-        text->setText(QStringLiteral("%1,%2").arg(shiftText(x), shiftText(y)));
-        // Bottom alone: the text's bottom-left corner lies on the apex.
-        text->setPositionAlignment(Qt::AlignBottom);
-        text->position->setCoords(x, y);
+        PlotStyle::addPeakLabel(plot, x, y, QStringLiteral("%1,%2").arg(shiftText(x), shiftText(y)),
+                                PlotStyle::PeakLabel::DropLine);
     }
     plot->replot();
 }

@@ -26,12 +26,11 @@ namespace {
 void drawn(QCustomPlot *plot, SpectrumPlotter *plotter, int k, const QString &name, const QVector<double> &x,
            const QVector<double> &y, const QPen *pen)
 {
-    QCPGraph *graph = plotter->setOverlay(plot, QStringLiteral("library panel %1").arg(k), x, y);
-    if (!graph)
-        return;
-    graph->setName(name);
+    const QString overlay = QStringLiteral("library panel %1").arg(k);
     if (pen)
-        graph->setPen(*pen);
+        plotter->setOverlay(plot, overlay, x, y, *pen, name);
+    else
+        plotter->setOverlay(plot, overlay, x, y, name);
 }
 
 } // namespace

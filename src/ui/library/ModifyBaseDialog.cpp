@@ -4,6 +4,7 @@
 
 #include "DbManager.h"
 #include "PeakTableCells.h"
+#include "PlotStyle.h"
 #include "Prompter.h"
 #include "RunningModeLibrary.h"
 #include "SnrPeakDetection.h"
@@ -198,22 +199,11 @@ void ModifyBaseDialog::peakDetect()
     const QVector<double> &y = m_edit.preIntensity;
     const SnrPeaks peaks = detectPeaksWithSnr(y, widths, threshold);
 
+    // Each label 30 pixels above its peak, however the axes are scaled later.
     for (int index : peaks.indices) {
         const double px = x.value(index);
-        const double py = y.value(index);
-        auto *arrow = new QCPItemLine(plot);
-        arrow->end->setCoords(px, py);
-        auto *label = new QCPItemText(plot);
-        label->setText(QString::number(px, 'g', 6));
-        label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        // 30 pixels above the peak, however the axes are scaled later.
-        label->position->setType(QCPItemPosition::ptAbsolute);
-        label->position->setParentAnchor(arrow->end);
-        label->position->setCoords(0, -30);
-        arrow->start->setType(QCPItemPosition::ptAbsolute);
-        arrow->start->setParentAnchor(label->bottom);
-        arrow->start->setCoords(0, 0);
-        arrow->setHead(QCPLineEnding(QCPLineEnding::esFlatArrow, 8, 10));
+        PlotStyle::addPeakLabel(plot, px, y.value(index), QString::number(px, 'g', 6),
+                                PlotStyle::PeakLabel::FloatingArrow);
     }
 
     double lo = std::numeric_limits<double>::infinity();

@@ -449,12 +449,11 @@ void ViewDatabaseWidget::addCurve(QCustomPlot *plot, int k, const QString &name,
                                   QVector<double> y, const QColor *colour)
 {
     applyDisplayNormalization(x, y);
-    QCPGraph *graph = m_host.plotter()->setOverlay(plot, QStringLiteral("library browser %1").arg(k), x, y);
-    if (!graph)
-        return;
-    graph->setName(name);
+    const QString overlay = QStringLiteral("library browser %1").arg(k);
     if (colour)
-        graph->setPen(QPen(*colour));
+        m_host.plotter()->setOverlay(plot, overlay, x, y, QPen(*colour), name);
+    else
+        m_host.plotter()->setOverlay(plot, overlay, x, y, name);
 }
 
 void ViewDatabaseWidget::updatePlot(QCustomPlot *plot, int row)

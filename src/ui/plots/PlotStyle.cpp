@@ -97,4 +97,54 @@ void styleReadout(QCPItemText *label)
     label->setPen(QPen(Qt::black));
 }
 
+void addPeakLabel(QCustomPlot *plot, double x, double y, const QString &text, PeakLabel style)
+{
+    constexpr double LabelLiftPixels = 15.0;
+    constexpr double FloatingLiftPixels = 30.0;
+    constexpr double ArrowWidth = 8.0;
+    constexpr double ArrowLength = 10.0;
+    switch (style) {
+    case PeakLabel::LiftedArrow:
+    case PeakLabel::LiftedArrowFromBottom: {
+        auto *label = new QCPItemText(plot);
+        const bool fromBottom = style == PeakLabel::LiftedArrowFromBottom;
+        if (fromBottom)
+            label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        label->position->setCoords(x, plot->yAxis->pixelToCoord(plot->yAxis->coordToPixel(y) - LabelLiftPixels));
+        label->setText(text);
+        auto *arrow = new QCPItemLine(plot);
+        arrow->start->setParentAnchor(fromBottom ? label->bottom : label->position);
+        arrow->end->setCoords(x, y);
+        arrow->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, ArrowWidth, ArrowLength));
+        break;
+    }
+    case PeakLabel::FloatingArrow: {
+        auto *arrow = new QCPItemLine(plot);
+        arrow->end->setCoords(x, y);
+        auto *label = new QCPItemText(plot);
+        label->setText(text);
+        label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        label->position->setType(QCPItemPosition::ptAbsolute);
+        label->position->setParentAnchor(arrow->end);
+        label->position->setCoords(0, -FloatingLiftPixels);
+        arrow->start->setType(QCPItemPosition::ptAbsolute);
+        arrow->start->setParentAnchor(label->bottom);
+        arrow->start->setCoords(0, 0);
+        arrow->setHead(QCPLineEnding(QCPLineEnding::esFlatArrow, ArrowWidth, ArrowLength));
+        break;
+    }
+    case PeakLabel::DropLine: {
+        auto *line = new QCPItemLine(plot);
+        line->setPen(QPen(QColor(255, 0, 0, 255)));
+        line->start->setCoords(x, y);
+        line->end->setCoords(x, 0.0);
+        auto *label = new QCPItemText(plot);
+        label->setText(text);
+        label->setPositionAlignment(Qt::AlignBottom);
+        label->position->setCoords(x, y);
+        break;
+    }
+    }
+}
+
 } // namespace PlotStyle

@@ -72,4 +72,20 @@ QPen markerPen();
 // The read-out that follows the mouse along the chosen curve: black frame on white, 2 px padding.
 void styleReadout(QCPItemText *label);
 
+// How a peak's label points at the peak's apex.
+enum class PeakLabel {
+    // The text centred 15 px above the apex, a spike arrow from the text's centre to the apex.
+    LiftedArrow,
+    // The text's bottom centre 15 px above the apex, a spike arrow from there to the apex.
+    LiftedArrowFromBottom,
+    // The text's bottom centre 30 px above the apex however the axes are scaled later, a flat
+    // arrow from there to the apex.
+    FloatingArrow,
+    // A red line from the apex down to 0, the text's bottom-left corner on the apex.
+    DropLine,
+};
+// Labels the peak at (x, y) on the plot with the text, in the style; the lift in pixels is taken
+// on the axes as they are laid out now.
+void addPeakLabel(QCustomPlot *plot, double x, double y, const QString &text, PeakLabel style);
+
 } // namespace PlotStyle

@@ -597,6 +597,15 @@ QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, co
 }
 
 QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                                      const QVector<double> &y, const QString &legend)
+{
+    QCPGraph *graph = setOverlay(plot, name, x, y);
+    if (graph)
+        graph->setName(legend);
+    return graph;
+}
+
+QCPGraph *SpectrumPlotter::setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                                       const QVector<double> &y)
 {
     if (!plot || name.isEmpty())

@@ -75,6 +75,9 @@ public:
     // The same, keeping the curve's pen (a new one gets the plot's default).
     QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
                          const QVector<double> &y);
+    // The same under a legend text of its own.
+    QCPGraph *setOverlay(QCustomPlot *plot, const QString &name, const QVector<double> &x,
+                         const QVector<double> &y, const QString &legend);
     // The overlay of this name on the plot, null when none.
     QCPGraph *overlay(QCustomPlot *plot, const QString &name) const;
     // Removes the overlay of this name (every overlay when the name is empty); true when one went.

@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "PeakDetection.h"
+#include "PlotStyle.h"
 #include "Prompter.h"
 #include "RecordColor.h"
 #include "RecordPageHost.h"
@@ -33,10 +34,6 @@ namespace {
 constexpr double SnrMaximum = 10000000.0;
 constexpr double SnrDefault = 250.0;
 constexpr int ColumnWidth = 70;
-// How far above its peak a label stands, in pixels, and the arrow head under it.
-constexpr double LabelLiftPixels = 15.0;
-constexpr double ArrowWidth = 8.0;
-constexpr double ArrowLength = 10.0;
 // The overlay of the spectrum the detection ran on.
 const char DetectedSpectrumOverlay[] = "peakDetection/spectrum";
 } // namespace
@@ -139,16 +136,9 @@ void PeakDetWidget::preview()
         host->spectrumPlotter().setOverlay(plot, DetectedSpectrumOverlay, x, y,
                                            QPen(variantToColor(record.value(RecordKey::PlotColor))),
                                            record.value(RecordKey::Name).toString());
-        for (int k : peakIndices) {
-            const double above = plot->yAxis->pixelToCoord(plot->yAxis->coordToPixel(y.at(k)) - LabelLiftPixels);
-            auto *label = new QCPItemText(plot);
-            label->position->setCoords(x.at(k), above);
-            label->setText(QString::number(x.at(k), 'g', 6));
-            auto *arrow = new QCPItemLine(plot);
-            arrow->start->setParentAnchor(label->position);
-            arrow->end->setCoords(x.at(k), y.at(k));
-            arrow->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, ArrowWidth, ArrowLength));
-        }
+        for (int k : peakIndices)
+            PlotStyle::addPeakLabel(plot, x.at(k), y.at(k), QString::number(x.at(k), 'g', 6),
+                                    PlotStyle::PeakLabel::LiftedArrow);
         plot->rescaleAxes();
         plot->replot(QCustomPlot::rpRefreshHint);
     }

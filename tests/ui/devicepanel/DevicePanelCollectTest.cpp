@@ -420,11 +420,11 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         p.updateSpecDevice({"A"});
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
-        EXPECT_EQ(p.session().collectThread->getDarkSpectrum(), window.lastRaw);
+        EXPECT_EQ(p.session().darkSpectrum(), window.lastRaw);
         EXPECT_EQ(p.session().fastSave->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStored);
         EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
-        EXPECT_FALSE(p.session().collectThread->isRunning());
+        EXPECT_FALSE(p.session().acquisitionRunning());
         EXPECT_TRUE(prompter.prompts.isEmpty());
 
         // None made: a box, or as a server one reply and no box.
@@ -590,11 +590,11 @@ TEST_F(DevicePanelCollectTest, SingleAndContinuousOnTheSimulatedSpectrometer)
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     while (arrived.size() < 3)
         ASSERT_TRUE(arrived.wait(20000));
-    EXPECT_TRUE(p.session().collectThread->isCollecting());
+    EXPECT_TRUE(p.session().acquiring());
     p.stopCollect();
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
-    EXPECT_FALSE(p.session().collectThread->isCollecting());
+    EXPECT_FALSE(p.session().acquiring());
 }
 
 TEST_F(DevicePanelCollectTest, APanelWithoutNeighboursRunsASingleOnTheSimulatedSpectrometer)

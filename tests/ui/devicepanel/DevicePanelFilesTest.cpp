@@ -338,7 +338,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
     panel->saveColorCsv();
     EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
-    EXPECT_FALSE(panel->session().fastSave->isRunning());
+    EXPECT_FALSE(panel->session().fastSaveRunning());
     EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
     EXPECT_TRUE(filesIn(dir).isEmpty());
 }
@@ -375,7 +375,7 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
         fileMode = c.fileMode;
         panel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
         panel->startFastSaveThread();
-        EXPECT_EQ(panel->session().fastSave->isRunning(), c.starts);
+        EXPECT_EQ(panel->session().fastSaveRunning(), c.starts);
         EXPECT_EQ(panel->session().fastSave->layout(), c.layout);
         if (c.starts) {
             const QString base = panel->session().fastSave->basePath();

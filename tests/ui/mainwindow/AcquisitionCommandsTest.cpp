@@ -49,7 +49,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = w->devicePanel;
-        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
         clock = 0;
         w->acquisitionClockMs = [this] { return clock; };
@@ -58,7 +58,7 @@ protected:
     bool idleAgain(MainWindow *w)
     {
         return waitFor([&] {
-            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().collectThread->isRunning()
+            return w->workbenchState().collectState() == COLLECT_IDLE && !w->devicePanel->session().acquisitionRunning()
                    && w->singleCollectAct->isEnabled();
         });
     }
@@ -305,7 +305,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
         ASSERT_EQ(prompter.prompts.size(), 1) << c.name;
         EXPECT_EQ(prompter.prompts[0].title, QString(c.title)) << c.name;
         EXPECT_EQ(prompter.prompts[0].text, QString(c.text)) << c.name;
-        ASSERT_FALSE(panel->session().collectThread->isRunning()) << c.name;
+        ASSERT_FALSE(panel->session().acquisitionRunning()) << c.name;
         if (childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() == 0 && !keys[0].isEmpty())
             childNamed<NoWheelComboBox>(*panel, "deviceCombo")->addItems(keys);
     }
@@ -337,7 +337,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     const QVector<double> raw = w->dataSource->lastArrays.rawSpectra;
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
-    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), raw);
+    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), raw);
     EXPECT_EQ(w->devicePanel->session().fastSave->background(), raw);
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
@@ -371,7 +371,7 @@ TEST_F(AcquisitionCommandsTest, ServerRepliesOncePerReferenceRequest)
     remotePeer.calls.clear();
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"TcpServer::replySaveDarkSpectrum(0,success)"}));
-    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), QVector<double>({1.0, 2.0, 3.0}));
 
     // No spectrometer: the reply names it.
     childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->clear();
@@ -438,7 +438,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     w->signalDarkCollect();
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
-    EXPECT_EQ(w->devicePanel->session().collectThread->getDarkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(w->devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
     EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
@@ -549,7 +549,7 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
 
     w->continueCollect();
     ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
-    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return panel->session().fastSaveRunning(); }));
     ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->counts().written >= frames; }));
     w->continueCollect();
     ASSERT_TRUE(panel->session().collectThread->wait(20000));

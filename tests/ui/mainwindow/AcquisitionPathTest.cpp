@@ -16,7 +16,7 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     DevicePanel *panel = w->devicePanel;
     ASSERT_NE(panel, nullptr);
     // The start-up scan lists the simulated spectrometer when no SDK device answers.
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
     EXPECT_EQ(w->deviceCount.load(), childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count());
 

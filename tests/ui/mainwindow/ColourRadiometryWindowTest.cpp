@@ -81,7 +81,7 @@ protected:
     {
         store->setRunningMode(mode);
         MainWindow *w = open();
-        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->session().collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return !w->devicePanel->session().acquisitionRunning(); }));
         return w;
     }
 
@@ -331,7 +331,7 @@ TEST_F(ColourRadiometryWindowTest, APythonClientGetsOneMeasurementOfTheSimulated
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     // The start-up scan lists the simulated spectrometer.
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     TcpServerRadia *controls = w->radiationCoef->server();
     controls->portEdit->setText("0");
     controls->connectButton->click();
@@ -354,7 +354,7 @@ sys.stdout.write(data.decode('utf-8'))
         refusals += prompt.title + ": " + prompt.text + "\n";
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString() << refusals.toStdString();
     const QString answer = QString::fromUtf8(python.readAllStandardOutput());
-    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
 
     // Exactly one acquisition ran and reached the processing.
     ASSERT_EQ(commits.count(), 1) << answer.toStdString() << refusals.toStdString();

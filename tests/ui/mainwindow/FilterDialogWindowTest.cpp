@@ -14,7 +14,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     FilterDialog *dialog = w->filterDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parent(), nullptr);
@@ -24,7 +24,7 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->session().collectThread->setTask(CollectThread::TaskContinuous);
     panel->session().collectThread->start();
-    ASSERT_TRUE(panel->session().collectThread->isRunning());
+    ASSERT_TRUE(panel->session().acquisitionRunning());
     dialog->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts.at(0).title, "问题");

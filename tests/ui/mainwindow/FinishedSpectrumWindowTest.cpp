@@ -19,7 +19,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
 {
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
     RemoteManager *remote = RemoteManager::getInstance();
     remote->simulateConnectedPeer(RemoteRoleServer, &remotePeer);
     w->exportYRoundingEnabled = true;
@@ -48,7 +48,7 @@ TEST_F(FinishedSpectrumWindowTest, TheQualityBarShowsASaturatedRamanSpectrum)
     store->setRunningMode(RUNNING_MODE_RAMAN);
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !panel->session().acquisitionRunning(); }));
     GradeProgressBar *bar = w->searchResultWidget->findChild<GradeProgressBar *>("gradeBar");
     ASSERT_NE(bar, nullptr);
     // No spectrum graded yet: a search leaves the bar as it is (no "saturated" made up).

@@ -61,7 +61,7 @@ protected:
         store->setRunningMode(mode);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         window->workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(window->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });
     }
@@ -77,7 +77,7 @@ protected:
         const int before = commits;
         window->singleCollect();
         ASSERT_TRUE(waitFor([&] {
-            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().collectThread->isRunning();
+            return commits > before && window->workbenchState().collectState() == COLLECT_IDLE && !panel->session().acquisitionRunning();
         }));
         const int served = sdk->callCount("getFormattedSpectrum", 0) - readsBefore;
         ASSERT_GE(served, 1);

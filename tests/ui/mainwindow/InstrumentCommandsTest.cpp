@@ -527,13 +527,13 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning();
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
     // A continuous run as the window's command starts it.
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     panel->session().collectThread->setTask(CollectThread::TaskContinuous);
     panel->session().collectThread->start();
-    ASSERT_TRUE(panel->session().collectThread->isRunning());
+    ASSERT_TRUE(panel->session().acquisitionRunning());
     prompter.prompts.clear();
     w->spectrumFirmwareUpgradesAct->trigger();
     ASSERT_EQ(prompter.prompts.size(), 1);

@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, QuitGoesThroughTheSameShutdown)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(childNamed<NoWheelComboBox>(*panel, "deviceCombo")->currentText(), QString("Simulated Spectrometer"));
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, OneShutdownWhateverComesAfterTheFirstQuit)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().collectThread->isRunning() && panel->listedDeviceCount() > 0;
+        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && panel->listedDeviceCount() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

@@ -124,7 +124,7 @@ protected:
         DevicePanel *panel = w->devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().collectThread->isRunning();
+                   && !panel->session().acquisitionRunning();
         }));
         MicroscopeWidget *stage = w->microscopeWidget;
         EXPECT_TRUE(waitFor([stage] {
@@ -139,7 +139,7 @@ protected:
         return waitFor([&] {
             return !stage->isScanning() && stage->scanButton->isEnabled()
                    && window->workbenchState().collectState() == COLLECT_IDLE
-                   && !window->devicePanel->session().collectThread->isRunning()
+                   && !window->devicePanel->session().acquisitionRunning()
                    && !MovingPlatform::getInstance()->isMoving();
         });
     }

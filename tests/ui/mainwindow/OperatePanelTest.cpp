@@ -289,7 +289,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     store->setRunningMode(RUNNING_MODE_REFLECTION);
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
-    EXPECT_EQ(panel->session().collectThread->getDarkSpectrum(), (QVector<double>{7, 8, 9}));
+    EXPECT_EQ(panel->session().darkSpectrum(), (QVector<double>{7, 8, 9}));
     EXPECT_EQ(panel->referenceSpectra().reflexDark, (QVector<double>{7, 8, 9}));
 }
 

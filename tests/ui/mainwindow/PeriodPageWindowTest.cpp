@@ -36,7 +36,7 @@ protected:
     {
         MainWindow *w = open();
         EXPECT_TRUE(waitFor([&] {
-            return childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count() > 0 && !w->devicePanel->session().collectThread->isRunning();
+            return childNamed<NoWheelComboBox>(*w->devicePanel, "deviceCombo")->count() > 0 && !w->devicePanel->session().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
         return w;

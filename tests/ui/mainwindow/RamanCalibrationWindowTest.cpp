@@ -72,7 +72,7 @@ protected:
     {
         MainWindow *w = open();
         DevicePanel *panel = w->devicePanel;
-        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        EXPECT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         driver.prompts.clear();
         return w;
@@ -162,7 +162,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogRefusesUnlessTheAxisIsTheRamanShift)
     EXPECT_EQ(driver.prompts[1].text, QString("校准只能在X轴为拉曼坐标下进行"));
     EXPECT_FALSE(driver.accepted);
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
-    EXPECT_FALSE(w->devicePanel->session().collectThread->isRunning());
+    EXPECT_FALSE(w->devicePanel->session().acquisitionRunning());
 }
 
 TEST_F(RamanCalibrationWindowTest, MediaMapToTheirSubstances)

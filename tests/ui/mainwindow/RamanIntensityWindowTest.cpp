@@ -77,7 +77,7 @@ protected:
         DevicePanel *panel = w->devicePanel;
         EXPECT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().collectThread->isRunning();
+                   && !panel->session().acquisitionRunning();
         }));
         w->workbenchState().setRunningMode(RUNNING_MODE(mode));
         QObject::connect(w->dataSourcePanel, &DataSourcePanel::lastDataChange, [this] { ++commits; });

@@ -56,7 +56,7 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] {
         return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-               && !panel->session().collectThread->isRunning();
+               && !panel->session().acquisitionRunning();
     }));
     // The excitation the Raman shift is computed from.
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");

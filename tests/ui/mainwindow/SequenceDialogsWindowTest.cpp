@@ -73,7 +73,7 @@ protected:
             store->setLaser(LaserInterfaceManual);
         open();
         panel = window->devicePanel;
-        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
         QCoreApplication::processEvents();
     }
 
@@ -99,7 +99,7 @@ protected:
         dialog->startSequence();
         ASSERT_FALSE(childNamed<QPushButton>(*dialog, "startButton")->isEnabled());
         ASSERT_TRUE(waitFor([&] {
-            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().collectThread->isRunning();
+            return storedX.size() == samples && fileLines(path).size() == samples && !panel->session().acquisitionRunning();
         }));
         QCoreApplication::processEvents();
         dialog->stopSequence();

@@ -126,7 +126,7 @@ protected:
         DevicePanel *panel = window->devicePanel;
         ASSERT_TRUE(waitFor([&] {
             return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-                   && !panel->session().collectThread->isRunning();
+                   && !panel->session().acquisitionRunning();
         }));
         ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
             << stage->scanButton->text().toStdString();

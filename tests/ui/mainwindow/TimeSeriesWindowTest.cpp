@@ -81,7 +81,7 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     sdk->attachUsbDevice(0, device);
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning(); }));
     TimeSeriesSettingPanel *ts = w->timeSeriesSettingPanel;
 
     ts->rawRadio->setChecked(true);

@@ -907,7 +907,7 @@ TEST_F(WindowCommandsTest, TheExitEntryShutsDownLikeAConfirmedClose)
     ASSERT_TRUE(waitFor([w] { return w->startupTimerId == 0; }));
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([panel] {
-        return !panel->startupScanPending() && !panel->session().collectThread->isRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
+        return !panel->startupScanPending() && !panel->session().acquisitionRunning() && childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0;
     }));
     QCoreApplication::sendPostedEvents();
     watchShutdown(w);

@@ -58,3 +58,69 @@ TEST(PlotStyle, MarkersAndTheReadOut)
     QCPGraph *red = PlotStyle::addCurve(&plot, {QColor(Qt::red), "r"});
     EXPECT_EQ(red->pen(), PlotStyle::curvePen(Qt::red));
 }
+
+// Every peak label style: which items it makes, where the text stands against the apex in
+// pixels, where the arrow or line runs and which head it carries.
+TEST(PlotStyle, PeakLabelsPointAtTheirApex)
+{
+    struct Case
+    {
+        const char *what;
+        PlotStyle::PeakLabel style;
+        Qt::Alignment alignment;
+        QCPLineEnding::EndingStyle head;
+        bool red;
+    };
+    const Case cases[] = {
+        {"lifted arrow", PlotStyle::PeakLabel::LiftedArrow, Qt::AlignCenter, QCPLineEnding::esSpikeArrow, false},
+        {"lifted arrow from the bottom", PlotStyle::PeakLabel::LiftedArrowFromBottom, Qt::AlignHCenter | Qt::AlignBottom,
+         QCPLineEnding::esSpikeArrow, false},
+        {"floating arrow", PlotStyle::PeakLabel::FloatingArrow, Qt::AlignHCenter | Qt::AlignBottom,
+         QCPLineEnding::esFlatArrow, false},
+        {"drop line", PlotStyle::PeakLabel::DropLine, Qt::AlignBottom, QCPLineEnding::esNone, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QCustomPlot plot;
+        plot.resize(400, 300);
+        plot.xAxis->setRange(0, 100);
+        plot.yAxis->setRange(0, 1000);
+        plot.replot();
+        PlotStyle::addPeakLabel(&plot, 40, 500, "40", c.style);
+        plot.replot();
+        ASSERT_EQ(plot.itemCount(), 2);
+        QCPItemText *text = nullptr;
+        QCPItemLine *line = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            text = text ? text : qobject_cast<QCPItemText *>(plot.item(i));
+            line = line ? line : qobject_cast<QCPItemLine *>(plot.item(i));
+        }
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(text->text(), QString("40"));
+        EXPECT_EQ(text->positionAlignment(), c.alignment);
+        EXPECT_EQ(line->head().style(), c.head);
+        EXPECT_EQ(line->pen().color() == QColor(255, 0, 0), c.red);
+        const QPointF apex(plot.xAxis->coordToPixel(40), plot.yAxis->coordToPixel(500));
+        const QPointF anchor = text->position->pixelPosition();
+        EXPECT_NEAR(anchor.x(), apex.x(), 0.5);
+        if (c.style == PlotStyle::PeakLabel::DropLine) {
+            // From the apex down to 0, the text on the apex.
+            EXPECT_NEAR(anchor.y(), apex.y(), 0.5);
+            EXPECT_NEAR(line->start->pixelPosition().y(), apex.y(), 0.5);
+            EXPECT_NEAR(line->end->pixelPosition().y(), plot.yAxis->coordToPixel(0), 0.5);
+            continue;
+        }
+        const double lift = c.style == PlotStyle::PeakLabel::FloatingArrow ? 30 : 15;
+        EXPECT_NEAR(anchor.y(), apex.y() - lift, 0.5);
+        EXPECT_NEAR(line->end->pixelPosition().x(), apex.x(), 0.5);
+        EXPECT_NEAR(line->end->pixelPosition().y(), apex.y(), 0.5);
+        // The arrow starts at the text: its centre, or its bottom edge.
+        const QPointF start = line->start->pixelPosition();
+        EXPECT_NEAR(start.x(), apex.x(), 0.5);
+        if (c.style == PlotStyle::PeakLabel::LiftedArrow)
+            EXPECT_NEAR(start.y(), anchor.y(), 0.5);
+        else
+            EXPECT_NEAR(start.y(), text->bottom->pixelPosition().y(), 0.5);
+    }
+}

@@ -281,6 +281,11 @@ TEST_F(SpectrumPlotterTest, aCurveShownAloneReplacesEverythingOnThePlot)
     EXPECT_EQ(plotter->setOverlay(&host.plot, "calibration", {5}, {6}, QPen(Qt::red), QString()), shown);
     EXPECT_EQ(graphNames(), QStringList({QString()}));
     EXPECT_EQ(shown->pen().color(), QColor(Qt::red));
+    // A legend text alone keeps the pen the overlay has.
+    EXPECT_EQ(plotter->setOverlay(&host.plot, "calibration", {7}, {8}, QString("t")), shown);
+    EXPECT_EQ(graphNames(), QStringList({"t"}));
+    EXPECT_EQ(shown->pen().color(), QColor(Qt::red));
+    EXPECT_EQ(values(shown), QVector<double>({8}));
     // The record no longer shown is not drawn back by a change of it.
     emit store.recordChanged(a);
     EXPECT_EQ(host.plot.graphCount(), 1);

@@ -178,7 +178,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
     ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().collectThread->isRunning();
+        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0 && !panel->session().acquisitionRunning();
     }));
     w->visualize3DAct->trigger();
     w->visualize3DAct->trigger();
