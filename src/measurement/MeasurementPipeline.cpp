@@ -251,6 +251,7 @@ QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFr
                                                    const QVector<double> &whiteDark, const QVector<double> &white)
 {
     QVector<double> out;
+    whiteCode = 0;
     transmittanceInto(out, code, frame, sample, dark, whiteDark, white);
     return out;
 }
@@ -271,7 +272,7 @@ void MeasurementPipeline::transmittanceInto(QVector<double> &values, int code, c
     in.standardX = concentration ? refs.concStandardX : refs.transStandardX;
     in.standardY = concentration ? refs.concStandardY : refs.transStandardY;
     in.sampleIntegrationUs = double(frame.integrationTimeUs);
-    in.referenceIntegrationUs = double(refs.referenceIntegrationUs);
+    in.referenceIntegrationUs = double(whiteCode ? refs.whiteIntegrationUs(whiteCode) : refs.referenceIntegrationUs);
     // The values are written straight into the caller's buffer.
     TransmittanceResult &out = buffers->transmittance;
     out.values.swap(values);
@@ -356,8 +357,8 @@ QVector<double> MeasurementPipeline::referenceTimes() const
 {
     // Before any reference was saved the white slot holds a spectrum of this acquisition (the
     // slots take the first spectrum), so its time is the sample's.
-    return refs.referenceIntegrationTimes.isEmpty() ? gathering.gatheredIntegrationTimes
-                                                    : refs.referenceIntegrationTimes;
+    const QVector<double> white = whiteCode ? refs.whiteDeviceTimes(whiteCode) : refs.referenceIntegrationTimes;
+    return white.isEmpty() ? gathering.gatheredIntegrationTimes : white;
 }
 
 QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const QVector<double> &sample,
@@ -365,6 +366,7 @@ QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const 
                                            const QVector<double> &white, bool aligned)
 {
     QVector<double> out;
+    whiteCode = 0;
     ratioInto(out, frame, sample, dark, whiteDark, white, aligned);
     return out;
 }
@@ -384,8 +386,14 @@ void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame
         captureRatioDevices(frame.wavelengths);
         gathering.gatheringDevicesCaptured = true;
     }
+    // One spectrometer: the frame says its own time; the gathered time was read when the devices
+    // were captured and goes stale when the operator changes the integration time.
+    const bool ownTime = gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0;
+    if (ownTime)
+        sampleTimes = {double(frame.integrationTimeUs)};
     gatherRatioSpectrumInto(out, RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                            gathering.gatheredDeviceRanges, gathering.gatheredIntegrationTimes, referenceTimes());
+                            gathering.gatheredDeviceRanges, ownTime ? sampleTimes : gathering.gatheredIntegrationTimes,
+                            referenceTimes());
 }
 
 void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const MeasurementFrame &frame,
@@ -393,6 +401,11 @@ void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const
 {
     *computed = true;
     ReferenceSlots &r = refs;
+    // The white of the mode's ratio: its time normalises the sample's.
+    whiteCode = mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_ABSORBANCE
+                        || mode == RUNNING_MODE_CONCENTRATION
+                    ? mode + 2
+                    : 0;
     switch (mode) {
     case RUNNING_MODE_TRANSMISSION:
         if (frame.absorbance)
@@ -491,7 +504,11 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
             *slot = zerosOf(n);
     }
 
-    // A pending reference takes this spectrum; the mode goes back to its base.
+    // A pending reference takes this spectrum, with the time and averages it was taken at; the
+    // mode goes back to its base.
+    r.currentFrame = ReferenceTiming();
+    r.currentFrame.integrationUs = frame.integrationTimeUs;
+    r.currentFrame.averages = frame.softAverage;
     const int mode = host.takePendingReference(spectrum);
     result.runningMode = mode;
 

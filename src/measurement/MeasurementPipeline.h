@@ -247,5 +247,8 @@ private:
     QVector<double> resampledRaw;
     QVector<double> ramanOffsets;
     QString recordName;
+    // The white reference's sub-code of the mode being measured (0: the stored reference time).
+    int whiteCode = 0;
+    QVector<double> sampleTimes;
     std::unique_ptr<PipelineBuffers> buffers;
 };

@@ -14,6 +14,60 @@ struct WhiteboardWrite
     const char *file = nullptr;
     const char *key = nullptr;
 };
+
+// The slots a code stores into besides its own, as sub-codes: a sample dark is also the white's
+// dark, and the concentration codes fill their empty neighbours.
+QList<int> alsoStored(int code, const ReferenceSlots &s)
+{
+    switch (code) {
+    case 12:
+    case 22:
+    case 32:
+    case 42:
+    case 62:
+        return {code + 2};
+    case 52:
+        return s.concWhite.isEmpty() ? QList<int>{54, 53} : QList<int>{54};
+    case 53: {
+        QList<int> out;
+        if (s.concDark.isEmpty())
+            out << 52;
+        if (s.concWhiteDark.isEmpty())
+            out << 54;
+        return out;
+    }
+    case 54:
+        return s.concWhite.isEmpty() ? QList<int>{53} : QList<int>{};
+    default:
+        return {};
+    }
+}
+
+// The integration time of every gathered spectrometer as a reference taken now has it: the
+// stored times of the devices read in step, else the spectrum's own time.
+QVector<double> deviceTimesAt(quint64 ownUs, const ReferenceSaveContext &context, ReferenceSaveHost &host)
+{
+    QVector<double> times;
+    if (context.deviceCount > 1 && context.specParallelMode != 3) {
+        for (int i = 0; i < context.deviceCount && i < context.deviceKeys.size(); ++i)
+            times.append(double(host.storedIntegrationUs(context.deviceKeys.at(i))));
+    } else {
+        times.append(double(ownUs));
+    }
+    return times;
+}
+}
+
+quint64 ReferenceSlots::whiteIntegrationUs(int whiteCode) const
+{
+    const ReferenceTiming t = timingOf(whiteCode);
+    return t.known() ? t.integrationUs : referenceIntegrationUs;
+}
+
+QVector<double> ReferenceSlots::whiteDeviceTimes(int whiteCode) const
+{
+    const ReferenceTiming t = timingOf(whiteCode);
+    return t.known() && !t.deviceTimes.isEmpty() ? t.deviceTimes : referenceIntegrationTimes;
 }
 
 ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double> &spectrum,
@@ -23,6 +77,8 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
     result.stored = true;
     WhiteboardWrite write;
     bool fillTimes = false;
+    // The concentration codes fill the empty slots of their neighbours: which, before they do.
+    const QList<int> also = alsoStored(code, *this);
     switch (code) {
     case 12:
         transDark = spectrum;
@@ -99,6 +155,20 @@ ReferenceSaveResult ReferenceSlots::saveReference(int code, const QVector<double
         return result;
     }
     result.baseMode = code / 10 * 10 + 1;
+
+    // The spectrum's own time travels with it: a ratio is normalised by the time of the white
+    // it divides by, not by the panel's time when something else was saved.
+    ReferenceTiming timing = currentFrame;
+    if (!timing.known())
+        timing.integrationUs = context.integrationTimeUs;
+    if (timing.averages <= 0)
+        timing.averages = context.averages;
+    timing.deviceTimes = deviceTimesAt(timing.integrationUs, context, host);
+    result.timing = timing;
+    // A code that stores its spectrum in several slots stands for all of them.
+    takenTimings.insert(code, timing);
+    for (int other : also)
+        takenTimings.insert(other, timing);
 
     if (whiteboardSaveEnabled && write.file) {
         const QString folder = host.whiteboardFolder();
