@@ -10,6 +10,8 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -158,7 +160,22 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
         return nullptr;
     QVector<double> x = xs.first();
     applyDisplayNormalization(x, y);
-    return setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray));
+    // The overlay keeps its name; its legend says it is the dark, and the live curve beside it
+    // says the dark is taken off it.
+    QCPGraph *dark = setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray), DataSource::tr("暗光谱"));
+    const QString suffix = QStringLiteral("-") + DataSource::tr("暗光谱");
+    QCPGraph *live = recordGraph(plot, host ? host->liveRecordId() : QUuid());
+    // The device panel's live curve carries no record id, only its name.
+    const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
+    for (int g = 0; !live && g < plot->graphCount(); ++g) {
+        QCPGraph *graph = plot->graph(g);
+        if (graph != dark && graph->property(OverlayProperty).toString().isEmpty()
+            && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
+            live = graph;
+    }
+    if (live && live != dark && !live->name().endsWith(suffix))
+        live->setName(live->name() + suffix);
+    return dark;
 }
 
 void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bool rescale)
@@ -197,9 +214,9 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
         }
+        drawRecord(plot, id, nullptr);
         if (!liveId.isNull() && id == liveId && store->resolveKind(mode) == DISPLAY_DARK_SUBTRACTED)
             showLiveDark(plot);
-        drawRecord(plot, id, nullptr);
     }
 
     if (rescale) {

@@ -168,9 +168,13 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
         plotter->plotSpectra(&host.plot, {host.live, other}, false);
         QCPGraph *dark = plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱"));
         ASSERT_EQ(dark != nullptr, c.shown);
-        EXPECT_EQ(graphNames().contains("live"), true);
+        // On the dark-subtracted view the live curve says the dark is off it, and the dark's
+        // own curve says it is the dark.
+        EXPECT_EQ(graphNames().contains(c.shown ? QString::fromUtf8("live-暗光谱") : QString("live")), true);
+        EXPECT_EQ(graphNames().contains("other"), true);
         if (!dark)
             continue;
+        EXPECT_EQ(dark->name(), QString::fromUtf8("暗光谱"));
         EXPECT_EQ(keys(dark), QVector<double>({401, 402, 403, 404, 405}));
         EXPECT_EQ(values(dark), QVector<double>({800, 801, 802, 803, 804}));
         EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray));
