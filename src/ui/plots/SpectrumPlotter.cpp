@@ -164,15 +164,17 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
     // says the dark is taken off it.
     QCPGraph *dark = setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray), DataSource::tr("暗光谱"));
     const QString suffix = QStringLiteral("-") + DataSource::tr("暗光谱");
-    QCPGraph *live = recordGraph(plot, host ? host->liveRecordId() : QUuid());
-    // The device panel's live curve carries no record id, only its name.
+    // The device panel draws its live curve as an overlay of that name; the plotter's own
+    // drawing of the live record carries its id.
+    QCPGraph *live = nullptr;
     const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
     for (int g = 0; !live && g < plot->graphCount(); ++g) {
         QCPGraph *graph = plot->graph(g);
-        if (graph != dark && graph->property(OverlayProperty).toString().isEmpty()
-            && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
+        if (graph != dark && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
             live = graph;
     }
+    if (!live)
+        live = recordGraph(plot, host ? host->liveRecordId() : QUuid());
     if (live && live != dark && !live->name().endsWith(suffix))
         live->setName(live->name() + suffix);
     return dark;
