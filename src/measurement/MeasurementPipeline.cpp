@@ -336,6 +336,10 @@ void MeasurementPipeline::irradianceInto(QVector<double> &values, const Measurem
     gathering.gatheredIntegrationTimes = state.gathering.integrationTimes;
     gathering.gatheredSubsectionStates = state.gathering.subsectionStates;
 
+    if (out.status == IrradianceStatus::NoCalibration)
+        tellOnce(panelText("未导入辐射定标文件，辐照度无法计算"), toldReference);
+    else if (out.status == IrradianceStatus::Computed)
+        tellOnce(QString(), toldReference);
     if (out.status == IrradianceStatus::NoReferenceDark) {
         result.tip = panelText("辐射计算需要先保存暗光谱");
         result.tipMs = 500;
@@ -343,6 +347,55 @@ void MeasurementPipeline::irradianceInto(QVector<double> &values, const Measurem
         // After an irradiance the ratio spectra of the other modes are joined by stitching.
         gathering.baseLineAlignment = true;
     }
+}
+
+void MeasurementPipeline::tellOnce(const QString &notice, QString &told)
+{
+    // A continuous run would repeat the same notice with every frame: once per change.
+    if (notice == told)
+        return;
+    told = notice;
+    if (notice.isEmpty())
+        return;
+    // Two notices of one frame share the tip, one line each.
+    result.tip = result.tip.isEmpty() ? notice : result.tip + QLatin1Char('\n') + notice;
+    result.tipMs = std::max(result.tipMs, 3000);
+}
+
+void MeasurementPipeline::checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame)
+{
+    tellOnce(referenceMismatchText(dark, frame.integrationTimeUs, frame.softAverage), toldMismatch);
+}
+
+void MeasurementPipeline::checkReference(int code, int pixels)
+{
+    const ReferenceSlots &r = refs;
+    const QVector<double> *white = nullptr, *whiteDark = nullptr;
+    switch (code) {
+    case 13:
+        white = &r.transWhite, whiteDark = &r.transWhiteDark;
+        break;
+    case 23:
+        white = &r.reflexWhite, whiteDark = &r.reflexWhiteDark;
+        break;
+    case 43:
+        white = &r.absorbWhite, whiteDark = &r.absorbWhiteDark;
+        break;
+    case 53:
+        white = &r.concWhite, whiteDark = &r.concWhiteDark;
+        break;
+    default:
+        return;
+    }
+    const int unusable = unusableReferencePixels(*white, *whiteDark, pixels);
+    if (unusable >= pixels)
+        tellOnce(panelText("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱"), toldReference);
+    else if (r.standInWhites.contains(code))
+        tellOnce(panelText("尚未保存参比光谱，比值以采集的第一帧光谱为参比"), toldReference);
+    else if (unusable > 0)
+        tellOnce(panelText("参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算").arg(unusable), toldReference);
+    else
+        tellOnce(QString(), toldReference);
 }
 
 void MeasurementPipeline::captureRatioDevices(const QVector<double> &wavelengths)
@@ -388,7 +441,7 @@ void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame
     }
     // One spectrometer: the frame says its own time; the gathered time was read when the devices
     // were captured and goes stale when the operator changes the integration time.
-    const bool ownTime = gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0;
+    const bool ownTime = whiteCode != 0 && gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0;
     if (ownTime)
         sampleTimes = {double(frame.integrationTimeUs)};
     gatherRatioSpectrumInto(out, RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
@@ -497,8 +550,16 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
     // missing dark zeros.
     ReferenceSlots &r = refs;
-    for (QVector<double> *white : {&r.transWhite, &r.reflexWhite, &r.radiaWhite, &r.absorbWhite, &r.concWhite})
-        fitSlot(*white, n, spectrum);
+    const struct
+    {
+        QVector<double> *slot;
+        int code;
+    } whites[] = {{&r.transWhite, 13}, {&r.reflexWhite, 23}, {&r.radiaWhite, 33}, {&r.absorbWhite, 43}, {&r.concWhite, 53}};
+    for (const auto &white : whites) {
+        if (white.slot->size() != n)
+            r.standInWhites.insert(white.code);
+        fitSlot(*white.slot, n, spectrum);
+    }
     for (QVector<double> *slot : {&r.transDark, &r.reflexDark, &r.radiaDark, &r.absorbDark, &r.concDark, &r.gaugeDark}) {
         if (slot->size() != n)
             *slot = zerosOf(n);
@@ -520,6 +581,10 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     } else {
         assignValues(working, spectrum);
     }
+
+    if (whiteCode != 0)
+        checkReference(whiteCode, n);
+    checkDarkTiming(mode >= RUNNING_MODE_TRANSMISSION ? refs.timingOf(mode + 1) : refs.backgroundTiming, frame);
 
     // Several spectrometers read in step: the joins between them are evened out.
     if (working.size() == n)
@@ -665,6 +730,11 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
 
     QVector<double> spectrum = frame.spectrum;
     QVector<double> dark = frame.dark;
+    refs.currentFrame = ReferenceTiming();
+    refs.currentFrame.integrationUs = frame.integrationTimeUs;
+    refs.currentFrame.averages = frame.softAverage;
+    if (!dark.isEmpty())
+        checkDarkTiming(refs.backgroundTiming, frame);
     if (frame.autoIntegration && !checkSignalQuality(spectrum, dark, frame.gateIntegrationUs))
         return finish(MeasurementResult::Recollect);
     const QVector<double> &wavelengths = frame.wavelengths;

@@ -16,6 +16,7 @@
 
 class KarlmanFilter;
 class ReferenceSlots;
+struct ReferenceTiming;
 struct PipelineBuffers;
 class ScatterCorrectionRing;
 class SignalQualityGate;
@@ -218,6 +219,11 @@ private:
                    bool aligned);
     QVector<double> referenceTimes() const;
     void captureRatioDevices(const QVector<double> &wavelengths);
+    // Tells why the mode's reference cannot give a ratio, once per change of the reason.
+    void checkReference(int whiteCode, int pixels);
+    void tellOnce(const QString &notice, QString &told);
+    // Tells, once per mismatch, a dark taken at another time or averages than the frame.
+    void checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame);
     // The record's common fields written over the record the result keeps.
     void fillAcquiredRecord(const MeasurementFrame &frame, const QVector<double> &values, int originalLength);
     // The result's fields of the last frame reset; the arrays and the record keep their buffers.
@@ -250,5 +256,6 @@ private:
     // The white reference's sub-code of the mode being measured (0: the stored reference time).
     int whiteCode = 0;
     QVector<double> sampleTimes;
+    QString toldReference, toldMismatch;
     std::unique_ptr<PipelineBuffers> buffers;
 };

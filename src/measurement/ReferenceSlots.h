@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -103,6 +104,11 @@ public:
     ReferenceTiming currentFrame;
     // How each stored spectrum was taken, by the sub-code that stored it (12 ... 62).
     QHash<int, ReferenceTiming> takenTimings;
+    // The whites that hold a spectrum of the acquisition because none was stored or read (13,
+    // 23, 43, 53): a ratio against them means nothing.
+    QSet<int> standInWhites;
+    // How the last dark of any mode was taken: the background frames are judged against.
+    ReferenceTiming backgroundTiming;
     // The timing of the spectrum a sub-code stored; unknown when it stored none this session.
     ReferenceTiming timingOf(int code) const { return takenTimings.value(code); }
     // The white reference's integration time for a ratio of the sub-code's white (13, 23, 43, 53):
@@ -127,3 +133,9 @@ public:
     // White-board saving is possible only with specparallelmode 3.
     void setWhiteboardSave(bool on, int specParallelMode);
 };
+
+// What storing a reference tells: the last frame was stored, at its integration time and averages.
+QString storedReferenceText(int code, const ReferenceTiming &timing);
+// The notice for a dark taken at another integration time or averages than the frame it is
+// applied to; empty when they agree or the dark's are not known.
+QString referenceMismatchText(const ReferenceTiming &reference, quint64 frameUs, int frameAverages);

@@ -164,3 +164,83 @@ TEST(ReferenceTimingTest, AStoredReferenceKeepsTheTimeAndAveragesOfItsFrame)
     EXPECT_EQ(refs.whiteIntegrationUs(23), 1234u);
     EXPECT_EQ(refs.whiteDeviceTimes(23), QVector<double>{1234});
 }
+
+namespace {
+// A pipeline over one spectrometer at 50 ms with references stored through its host.
+struct NoticeBench
+{
+    Detector det;
+    ReferenceSlots refs;
+    ModeGathering gathering;
+    SavingHost host{refs};
+    MeasurementPipeline pipeline{refs, gathering, host};
+    QString shoot(int pendingCode, double ms, double light, int averages = 1)
+    {
+        host.pending = pendingCode;
+        MeasurementFrame f;
+        f.wavelengths = det.x;
+        f.spectrum = det.frame(ms, light);
+        f.code = CollectTaskContinuous;
+        f.integrationTimeUs = quint64(ms * 1000);
+        f.softAverage = averages;
+        return pipeline.measure(f).tip;
+    }
+};
+} // namespace
+
+TEST(ReferenceTimingTest, AReferenceThatGivesNoRatioIsToldOnce)
+{
+    NoticeBench b;
+    b.host.baseMode = RUNNING_MODE_TRANSMISSION;
+    b.host.firstTimeUs = 50000;
+    // No white stored: the first frame stands in, and the operator is told.
+    EXPECT_TRUE(b.shoot(0, 50, 1.0).contains(QString::fromUtf8("尚未保存参比光谱")));
+    EXPECT_TRUE(b.shoot(0, 50, 1.0).isEmpty());
+    // Dark and white saved on frames of the same light-free scene: the reference equals its dark.
+    // The notice comes with the frame that stored the white.
+    EXPECT_TRUE(b.shoot(12, 50, 0.0).isEmpty());
+    const QString told = b.shoot(13, 50, 0.0);
+    EXPECT_TRUE(told.contains(QString::fromUtf8("参比光谱与其暗光谱相同"))) << told.toStdString();
+    EXPECT_TRUE(b.shoot(0, 50, 1.0).isEmpty());
+    // A usable white ends the notice silently.
+    b.shoot(13, 50, 1.0);
+    EXPECT_TRUE(b.shoot(0, 50, 0.5).isEmpty());
+}
+
+TEST(ReferenceTimingTest, ADarkOfAnotherTimeOrAveragesIsToldOncePerMismatch)
+{
+    NoticeBench b;
+    b.host.baseMode = RUNNING_MODE_TRANSMISSION;
+    b.shoot(12, 10, 0.0);
+    // The dark of 10 ms against the white's frame of 50 ms, told with that frame.
+    const QString told = b.shoot(13, 50, 1.0);
+    EXPECT_TRUE(told.contains("10 ms")) << told.toStdString();
+    EXPECT_TRUE(told.contains("50 ms")) << told.toStdString();
+    EXPECT_TRUE(b.shoot(0, 50, 1.0).isEmpty());
+    // Another mismatch (the averages now differ too) is told again.
+    const QString again = b.shoot(0, 50, 1.0, 4);
+    EXPECT_FALSE(again.isEmpty());
+    // A dark of the frame's own time and averages: nothing to tell.
+    b.shoot(12, 50, 0.0, 4);
+    b.shoot(13, 50, 1.0, 4);
+    EXPECT_TRUE(b.shoot(0, 50, 1.0, 4).isEmpty());
+    EXPECT_TRUE(referenceMismatchText(ReferenceTiming(), 50000, 1).isEmpty());
+}
+
+TEST(ReferenceTimingTest, StoringAReferenceSaysWhatWasStored)
+{
+    ReferenceTiming t;
+    t.integrationUs = 1000000;
+    t.averages = 5;
+    const struct
+    {
+        int code;
+        const char *what;
+    } rows[] = {{12, "已保存暗光谱"}, {13, "已保存参比光谱"}, {14, "已保存参比暗光谱"}, {2, "已保存暗光谱"}};
+    for (const auto &row : rows) {
+        const QString text = storedReferenceText(row.code, t);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(row.what))) << text.toStdString();
+        EXPECT_TRUE(text.contains("1000 ms")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("平均 5 次"))) << text.toStdString();
+    }
+}
