@@ -1140,6 +1140,10 @@ IP: %3</translation>
         <source>采集图谱</source>
         <translation>Acquired spectrum</translation>
     </message>
+    <message>
+        <source>饱和像素</source>
+        <translation>Saturated pixels</translation>
+    </message>
 </context>
 <context>
     <name>DataSourcePanel</name>
@@ -2171,6 +2175,10 @@ per acquisition</translation>
     <message>
         <source>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</source>
         <translation>%1 pixels of the reference equal its dark: their ratio cannot be computed</translation>
+    </message>
+    <message>
+        <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
+        <translation>Saturated: pixels reach full scale at an integration time of %1; lower the integration time</translation>
     </message>
 </context>
 <context>

@@ -1140,6 +1140,10 @@ IP:%3</translation>
         <source>采集图谱</source>
         <translation>採集圖譜</translation>
     </message>
+    <message>
+        <source>饱和像素</source>
+        <translation>飽和像素</translation>
+    </message>
 </context>
 <context>
     <name>DataSourcePanel</name>
@@ -2171,6 +2175,10 @@ IP:%3</translation>
     <message>
         <source>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</source>
         <translation>參比光譜有 %1 個像素等於暗光譜，這些像素的比值無法計算</translation>
+    </message>
+    <message>
+        <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
+        <translation>光譜飽和：積分時間 %1 下有像素達到滿量程，請降低積分時間</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "AcquisitionChain.h"
 #include "DforgFilter.h"
 #include "KarlmanFilter.h"
+#include "MicrosecondsText.h"
 #include "ModeGathering.h"
 #include "RamanSpectrum.h"
 #include "RatioGathering.h"
@@ -230,6 +231,8 @@ void MeasurementPipeline::resetResult()
     emptyValues(result.absorbanceValues);
     result.evenWindow = false;
     result.correctedLambdaText = QString();
+    result.clippedPixels.clear();
+    result.clippingEnded = false;
     // The record put aside by a frame that measured nothing comes back for its buffers.
     if (result.record.isEmpty() && !spareRecord.isEmpty()) {
         result.record.swap(spareRecord);
@@ -360,6 +363,31 @@ void MeasurementPipeline::tellOnce(const QString &notice, QString &told)
     // Two notices of one frame share the tip, one line each.
     result.tip = result.tip.isEmpty() ? notice : result.tip + QLatin1Char('\n') + notice;
     result.tipMs = std::max(result.tipMs, 3000);
+}
+
+QVector<int> MeasurementPipeline::clippedPixelsOf(const QVector<double> &raw, double fullScale)
+{
+    QVector<int> out;
+    if (fullScale <= 1.0)
+        return out;
+    const double top = fullScale - 1.0;
+    for (int i = 0; i < raw.size(); ++i)
+        if (raw[i] >= top)
+            out.append(i);
+    return out;
+}
+
+void MeasurementPipeline::checkSaturation(const MeasurementFrame &frame)
+{
+    result.clippedPixels = clippedPixelsOf(frame.spectrum, frame.fullScale);
+    result.clippingEnded = lastFrameClipped && result.clippedPixels.isEmpty();
+    lastFrameClipped = !result.clippedPixels.isEmpty();
+    // Once per integration time: a continuous run clips frame after frame.
+    const QString notice = result.clippedPixels.isEmpty()
+                               ? QString()
+                               : panelText("光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间")
+                                     .arg(formatMicroseconds(qint64(frame.integrationTimeUs)));
+    tellOnce(notice, toldSaturation);
 }
 
 void MeasurementPipeline::checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame)
@@ -582,6 +610,7 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
         assignValues(working, spectrum);
     }
 
+    checkSaturation(frame);
     if (whiteCode != 0)
         checkReference(whiteCode, n);
     checkDarkTiming(mode >= RUNNING_MODE_TRANSMISSION ? refs.timingOf(mode + 1) : refs.backgroundTiming, frame);
@@ -691,6 +720,9 @@ void MeasurementPipeline::clearNotices()
     result.absorbanceValues.clear();
     result.followUp = MeasurementResult::FollowUp::None;
     result.newIntegrationUs = 0;
+    // The quality check grades a clipped frame itself; the last frame's mark is not its news.
+    result.clippedPixels.clear();
+    result.clippingEnded = false;
 }
 
 bool MeasurementPipeline::checkSignalQuality(QVector<double> &spectrum, const QVector<double> &dark,
@@ -733,6 +765,7 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
     refs.currentFrame = ReferenceTiming();
     refs.currentFrame.integrationUs = frame.integrationTimeUs;
     refs.currentFrame.averages = frame.softAverage;
+    checkSaturation(frame);
     if (!dark.isEmpty())
         checkDarkTiming(refs.backgroundTiming, frame);
     if (frame.autoIntegration && !checkSignalQuality(spectrum, dark, frame.gateIntegrationUs))

@@ -171,11 +171,12 @@ void Driver::firstSession()
         auto darkCurve = [&]() -> QCPGraph * {
             QCustomPlot *plot = window->visualizePanel() ? window->visualizePanel()->findChild<QCustomPlot *>(QStringLiteral("customPlot")) : nullptr;
             for (int g = 0; plot && g < plot->graphCount(); ++g)
-                if (plot->graph(g)->name() == "采集图谱-暗光谱")
+                if (plot->graph(g)->name() == QString::fromUtf8("暗光谱"))
                     return plot->graph(g);
             return nullptr;
         };
-        expect("扣除背景", "the curve \"采集图谱-暗光谱\" of 2048 points", [&] { return darkCurve() && darkCurve()->dataCount() == 2048; },
+        // The dark's own curve is named the dark; the live curve says the dark is off it.
+        expect("扣除背景", "the curve \"暗光谱\" of 2048 points", [&] { return darkCurve() && darkCurve()->dataCount() == 2048; },
                [&] { return QString(darkCurve() ? "a curve of %1 points" : "no such curve").arg(darkCurve() ? darkCurve()->dataCount() : 0); });
         press(action(shownMode == 1 ? "originalModeAct" : "currentReduceDarkModeAct", shownMode == 1 ? "原始谱图" : "处理后谱图"));
     });

@@ -581,7 +581,8 @@ void DevicePanel::setIntegration()
 {
     if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
         return;
-    adaptIntegrationUnit();
+    // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
+    // the cursor would make the next "50" mean 50 s.
     // Refused by width or device: the widgets go back to the time in force.
     if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
         showIntegrationTime(integrationTimeUs);

@@ -36,6 +36,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
     frame.softAverage = softAverageSpin->value();
+    frame.fullScale = double(collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.absorbance = host->absorbanceChecked();
     frame.displayMode = host->displayMode();
@@ -208,6 +209,9 @@ void DevicePanel::addAcquiredRecords()
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (plotter && host->displayMode() == DISPLAY_DARK_SUBTRACTED)
         plotter->showLiveDark(plot);
+    // Pixels clipped at the device's full scale are marked where the operator looks.
+    if (plotter)
+        plotter->markClippedPixels(plot, pipeline->lastResult().clippedPixels);
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 

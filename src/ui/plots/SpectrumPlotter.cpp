@@ -141,6 +141,52 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     return true;
 }
 
+QCPGraph *SpectrumPlotter::liveCurve(QCustomPlot *plot, const QCPGraph *besides) const
+{
+    // The device panel draws its live curve as an overlay of that name; the plotter's own
+    // drawing of the live record carries its id.
+    const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        QCPGraph *graph = plot->graph(g);
+        if (graph != besides && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
+            return graph;
+    }
+    return recordGraph(plot, host ? host->liveRecordId() : QUuid());
+}
+
+QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<int> &pixels)
+{
+    static const QString name = QStringLiteral("clipped");
+    if (!plot)
+        return nullptr;
+    QCPGraph *live = pixels.isEmpty() || !store || store->rawSpectra.isEmpty() ? nullptr : liveCurve(plot, nullptr);
+    const QList<QVector<double>> xs = store ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
+    if (!live || xs.isEmpty()) {
+        removeOverlay(plot, name);
+        return nullptr;
+    }
+    const QVector<double> &axis = xs.first();
+    QVector<double> x, y;
+    for (int i : pixels) {
+        if (i < 0 || i >= axis.size())
+            continue;
+        // The curve's own value at the pixel, as drawn (normalised, resampled or not).
+        auto it = live->data()->findBegin(axis[i], false);
+        if (it == live->data()->constEnd())
+            continue;
+        x << it->key;
+        y << it->value;
+    }
+    if (x.isEmpty()) {
+        removeOverlay(plot, name);
+        return nullptr;
+    }
+    QCPGraph *mark = setOverlay(plot, name, x, y, QPen(Qt::red), DataSource::tr("饱和像素"));
+    mark->setLineStyle(QCPGraph::lsNone);
+    mark->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, QPen(Qt::red, 1.5), QBrush(), 9));
+    return mark;
+}
+
 QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
 {
     if (!plot || !store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
@@ -164,17 +210,7 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
     // says the dark is taken off it.
     QCPGraph *dark = setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray), DataSource::tr("暗光谱"));
     const QString suffix = QStringLiteral("-") + DataSource::tr("暗光谱");
-    // The device panel draws its live curve as an overlay of that name; the plotter's own
-    // drawing of the live record carries its id.
-    QCPGraph *live = nullptr;
-    const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
-    for (int g = 0; !live && g < plot->graphCount(); ++g) {
-        QCPGraph *graph = plot->graph(g);
-        if (graph != dark && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
-            live = graph;
-    }
-    if (!live)
-        live = recordGraph(plot, host ? host->liveRecordId() : QUuid());
+    QCPGraph *live = liveCurve(plot, dark);
     if (live && live != dark && !live->name().endsWith(suffix))
         live->setName(live->name() + suffix);
     return dark;

@@ -82,6 +82,10 @@ public:
     // there the dark itself is subtracted away, so the operator sees it only this way. Null (and
     // nothing drawn) when nothing was taken off or the arrays do not match the axis.
     QCPGraph *showLiveDark(QCustomPlot *plot);
+    // The live curve's clipped pixels (indices of the frame), marked as red crosses on the curve
+    // in an overlay of their own ("饱和像素"); no pixels remove the mark. Null when nothing is
+    // marked.
+    QCPGraph *markClippedPixels(QCustomPlot *plot, const QVector<int> &pixels);
 
     // ---- the one style of the spectrum curves ------------------------------------------------
     // Adds a record curve: data sorted by x, pen, legend name and the record's id.
@@ -99,6 +103,8 @@ public:
     QVector<double> markedY;
 
 private:
+    // The live spectrum's curve on the plot (other than besides), null when none is drawn.
+    QCPGraph *liveCurve(QCustomPlot *plot, const QCPGraph *besides) const;
     void recordRemoved(const QUuid &id);
     void recordChanged(const QUuid &id);
     void recordAppended(const QUuid &id);

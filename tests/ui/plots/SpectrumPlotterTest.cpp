@@ -187,6 +187,31 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
     EXPECT_EQ(plotter->showLiveDark(&host.plot), nullptr);
 }
 
+// The pixels a frame clipped at full scale are marked on the live curve, at the curve's own
+// values, and the mark goes when no pixel clips.
+TEST_F(SpectrumPlotterTest, clippedPixelsAreMarkedOnTheLiveCurve)
+{
+    host.live = QUuid::createUuid();
+    store.append(arraysOf(1), recordOf(host.live, "live", Qt::blue));
+    plotter->setDisplayMode(1);
+    plotter->plotSpectra(&host.plot, {host.live}, false);
+    QCPGraph *live = SpectrumPlotter::recordGraph(&host.plot, host.live);
+    ASSERT_NE(live, nullptr);
+    QCPGraph *mark = plotter->markClippedPixels(&host.plot, {1, 3, 99});
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->name(), QString::fromUtf8("饱和像素"));
+    EXPECT_EQ(mark->lineStyle(), QCPGraph::lsNone);
+    EXPECT_EQ(mark->scatterStyle().shape(), QCPScatterStyle::ssCross);
+    // Pixel 99 lies outside the frame: two marks, at the curve's points 1 and 3.
+    ASSERT_EQ(mark->dataCount(), 2);
+    EXPECT_EQ(mark->data()->at(0)->key, live->data()->at(1)->key);
+    EXPECT_EQ(mark->data()->at(0)->value, live->data()->at(1)->value);
+    EXPECT_EQ(mark->data()->at(1)->value, live->data()->at(3)->value);
+    const int graphs = host.plot.graphCount();
+    EXPECT_EQ(plotter->markClippedPixels(&host.plot, {}), nullptr);
+    EXPECT_EQ(host.plot.graphCount(), graphs - 1);
+}
+
 // After drawing, the store's signals keep the curves: removed records lose theirs, edited and
 // replaced ones are drawn again in place, in the display mode given.
 TEST_F(SpectrumPlotterTest, followsTheStoresChangeSignals)
