@@ -41,6 +41,8 @@ void walkModesSaturation(Walk::Driver &d)
             d.single(QString("%1 at 50 ms").arg(m.text));
             if (plotCurve(clippedName))
                 throw Failure(QString("单次 in %1 at 50 ms").arg(m.text), "no clipped pixel marked", "a mark");
+            // The axes over the whole frame, whatever range an earlier step left.
+            d.press(d.action("maxDisplayAct", "最大化"));
             d.screenshot(m.shot);
             // The mercury line at 546 nm reaches the 16-bit full scale well before 1 s.
             setTime(1000);
@@ -54,6 +56,7 @@ void walkModesSaturation(Walk::Driver &d)
                 throw Failure(QString("单次 in %1 at 1 s").arg(m.text), "one mark per pixel at 65535 counts",
                               QString("%1 marks, %2 pixels at 65535").arg(mark->dataCount()).arg(atTop));
             marks[m.text] = mark->dataCount();
+            d.press(d.action("maxDisplayAct", "最大化"));
             d.screenshot(QString(m.shot) + "-saturated");
         }
         s["marked pixels"] = marks;
