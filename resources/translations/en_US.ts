@@ -1140,6 +1140,18 @@ IP: %3</translation>
         <source>采集图谱-暗光谱</source>
         <translation>Acquired spectrum - dark spectrum</translation>
     </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>Dark spectrum</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>Acquired spectrum</translation>
+    </message>
+    <message>
+        <source>饱和像素</source>
+        <translation>Saturated pixels</translation>
+    </message>
 </context>
 <context>
     <name>DataSourcePanel</name>
@@ -2135,6 +2147,46 @@ per acquisition</translation>
     <message>
         <source>无法创建文件夹: %1</source>
         <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>参比光谱</source>
+        <translation>reference spectrum</translation>
+    </message>
+    <message>
+        <source>参比暗光谱</source>
+        <translation>reference dark spectrum</translation>
+    </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>Dark spectrum</translation>
+    </message>
+    <message>
+        <source>已保存%1：最后一帧光谱，积分时间 %2，平均 %3 次</source>
+        <translation>Stored the %1: the last frame, integration time %2, %3 averages</translation>
+    </message>
+    <message>
+        <source>暗光谱（积分时间 %1，平均 %2 次）与当前光谱（积分时间 %3，平均 %4 次）不一致，请重新保存暗光谱</source>
+        <translation>The dark (integration time %1, %2 averages) does not match the current spectrum (integration time %3, %4 averages): save the dark again</translation>
+    </message>
+    <message>
+        <source>未导入辐射定标文件，辐照度无法计算</source>
+        <translation>No radiometric calibration is loaded: irradiance cannot be computed</translation>
+    </message>
+    <message>
+        <source>参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱</source>
+        <translation>The reference equals its dark, so no ratio can be computed: put the reference in the light path and save the reference again</translation>
+    </message>
+    <message>
+        <source>尚未保存参比光谱，比值以采集的第一帧光谱为参比</source>
+        <translation>No reference saved yet: the ratio is taken against the first acquired frame</translation>
+    </message>
+    <message>
+        <source>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</source>
+        <translation>%1 pixels of the reference equal its dark: their ratio cannot be computed</translation>
+    </message>
+    <message>
+        <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
+        <translation>Saturated: pixels reach full scale at an integration time of %1; lower the integration time</translation>
     </message>
 </context>
 <context>

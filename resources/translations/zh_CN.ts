@@ -1140,6 +1140,18 @@ IP:%3</translation>
         <source>采集图谱-暗光谱</source>
         <translation>采集图谱-暗光谱</translation>
     </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>暗光谱</translation>
+    </message>
+    <message>
+        <source>采集图谱</source>
+        <translation>采集图谱</translation>
+    </message>
+    <message>
+        <source>饱和像素</source>
+        <translation>饱和像素</translation>
+    </message>
 </context>
 <context>
     <name>DataSourcePanel</name>
@@ -2135,6 +2147,46 @@ IP:%3</translation>
     <message>
         <source>无法创建文件夹: %1</source>
         <translation>无法创建文件夹: %1</translation>
+    </message>
+    <message>
+        <source>参比光谱</source>
+        <translation>参比光谱</translation>
+    </message>
+    <message>
+        <source>参比暗光谱</source>
+        <translation>参比暗光谱</translation>
+    </message>
+    <message>
+        <source>暗光谱</source>
+        <translation>暗光谱</translation>
+    </message>
+    <message>
+        <source>已保存%1：最后一帧光谱，积分时间 %2，平均 %3 次</source>
+        <translation>已保存%1：最后一帧光谱，积分时间 %2，平均 %3 次</translation>
+    </message>
+    <message>
+        <source>暗光谱（积分时间 %1，平均 %2 次）与当前光谱（积分时间 %3，平均 %4 次）不一致，请重新保存暗光谱</source>
+        <translation>暗光谱（积分时间 %1，平均 %2 次）与当前光谱（积分时间 %3，平均 %4 次）不一致，请重新保存暗光谱</translation>
+    </message>
+    <message>
+        <source>未导入辐射定标文件，辐照度无法计算</source>
+        <translation>未导入辐射定标文件，辐照度无法计算</translation>
+    </message>
+    <message>
+        <source>参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱</source>
+        <translation>参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱</translation>
+    </message>
+    <message>
+        <source>尚未保存参比光谱，比值以采集的第一帧光谱为参比</source>
+        <translation>尚未保存参比光谱，比值以采集的第一帧光谱为参比</translation>
+    </message>
+    <message>
+        <source>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</source>
+        <translation>参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算</translation>
+    </message>
+    <message>
+        <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
+        <translation>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</translation>
     </message>
 </context>
 <context>

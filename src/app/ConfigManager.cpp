@@ -502,7 +502,7 @@ void ConfigManager::setRunningMode(int mode)
     writeSoft(NoGroup, {{"running_mode", mode}});
     Q_EMIT runningModeChanged(mode);
 }
-SOFT_PAIR(int, toInt, Snr, NoGroup, "snr", 0)
+SOFT_PAIR(int, toInt, Snr, NoGroup, "snr", 100)
 SOFT_PAIR(int, toInt, SpecParallelMode, NoGroup, "specparallelmode", 3)
 SOFT_PAIR(int, toInt, SqliteEndPoint, NoGroup, "sqliteEndPoint", 0)
 SOFT_PAIR(bool, toBool, StrayLightCorrection, NoGroup, "stray_light_correction", true)

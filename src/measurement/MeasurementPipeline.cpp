@@ -3,6 +3,7 @@
 #include "AcquisitionChain.h"
 #include "DforgFilter.h"
 #include "KarlmanFilter.h"
+#include "MicrosecondsText.h"
 #include "ModeGathering.h"
 #include "RamanSpectrum.h"
 #include "RatioGathering.h"
@@ -230,6 +231,8 @@ void MeasurementPipeline::resetResult()
     emptyValues(result.absorbanceValues);
     result.evenWindow = false;
     result.correctedLambdaText = QString();
+    result.clippedPixels.clear();
+    result.clippingEnded = false;
     // The record put aside by a frame that measured nothing comes back for its buffers.
     if (result.record.isEmpty() && !spareRecord.isEmpty()) {
         result.record.swap(spareRecord);
@@ -251,6 +254,7 @@ QVector<double> MeasurementPipeline::transmittance(int code, const MeasurementFr
                                                    const QVector<double> &whiteDark, const QVector<double> &white)
 {
     QVector<double> out;
+    whiteCode = 0;
     transmittanceInto(out, code, frame, sample, dark, whiteDark, white);
     return out;
 }
@@ -271,7 +275,7 @@ void MeasurementPipeline::transmittanceInto(QVector<double> &values, int code, c
     in.standardX = concentration ? refs.concStandardX : refs.transStandardX;
     in.standardY = concentration ? refs.concStandardY : refs.transStandardY;
     in.sampleIntegrationUs = double(frame.integrationTimeUs);
-    in.referenceIntegrationUs = double(refs.referenceIntegrationUs);
+    in.referenceIntegrationUs = double(whiteCode ? refs.whiteIntegrationUs(whiteCode) : refs.referenceIntegrationUs);
     // The values are written straight into the caller's buffer.
     TransmittanceResult &out = buffers->transmittance;
     out.values.swap(values);
@@ -335,6 +339,10 @@ void MeasurementPipeline::irradianceInto(QVector<double> &values, const Measurem
     gathering.gatheredIntegrationTimes = state.gathering.integrationTimes;
     gathering.gatheredSubsectionStates = state.gathering.subsectionStates;
 
+    if (out.status == IrradianceStatus::NoCalibration)
+        tellOnce(panelText("未导入辐射定标文件，辐照度无法计算"), toldReference);
+    else if (out.status == IrradianceStatus::Computed)
+        tellOnce(QString(), toldReference);
     if (out.status == IrradianceStatus::NoReferenceDark) {
         result.tip = panelText("辐射计算需要先保存暗光谱");
         result.tipMs = 500;
@@ -342,6 +350,80 @@ void MeasurementPipeline::irradianceInto(QVector<double> &values, const Measurem
         // After an irradiance the ratio spectra of the other modes are joined by stitching.
         gathering.baseLineAlignment = true;
     }
+}
+
+void MeasurementPipeline::tellOnce(const QString &notice, QString &told)
+{
+    // A continuous run would repeat the same notice with every frame: once per change.
+    if (notice == told)
+        return;
+    told = notice;
+    if (notice.isEmpty())
+        return;
+    // Two notices of one frame share the tip, one line each.
+    result.tip = result.tip.isEmpty() ? notice : result.tip + QLatin1Char('\n') + notice;
+    result.tipMs = std::max(result.tipMs, 3000);
+}
+
+QVector<int> MeasurementPipeline::clippedPixelsOf(const QVector<double> &raw, double fullScale)
+{
+    QVector<int> out;
+    if (fullScale <= 1.0)
+        return out;
+    const double top = fullScale - 1.0;
+    for (int i = 0; i < raw.size(); ++i)
+        if (raw[i] >= top)
+            out.append(i);
+    return out;
+}
+
+void MeasurementPipeline::checkSaturation(const MeasurementFrame &frame)
+{
+    result.clippedPixels = clippedPixelsOf(frame.spectrum, frame.fullScale);
+    result.clippingEnded = lastFrameClipped && result.clippedPixels.isEmpty();
+    lastFrameClipped = !result.clippedPixels.isEmpty();
+    // Once per integration time: a continuous run clips frame after frame.
+    const QString notice = result.clippedPixels.isEmpty()
+                               ? QString()
+                               : panelText("光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间")
+                                     .arg(formatMicroseconds(qint64(frame.integrationTimeUs)));
+    tellOnce(notice, toldSaturation);
+}
+
+void MeasurementPipeline::checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame)
+{
+    tellOnce(referenceMismatchText(dark, frame.integrationTimeUs, frame.softAverage), toldMismatch);
+}
+
+void MeasurementPipeline::checkReference(int code, int pixels)
+{
+    const ReferenceSlots &r = refs;
+    const QVector<double> *white = nullptr, *whiteDark = nullptr;
+    switch (code) {
+    case 13:
+        white = &r.transWhite, whiteDark = &r.transWhiteDark;
+        break;
+    case 23:
+        white = &r.reflexWhite, whiteDark = &r.reflexWhiteDark;
+        break;
+    case 43:
+        white = &r.absorbWhite, whiteDark = &r.absorbWhiteDark;
+        break;
+    case 53:
+        white = &r.concWhite, whiteDark = &r.concWhiteDark;
+        break;
+    default:
+        return;
+    }
+    const int unusable = unusableReferencePixels(*white, *whiteDark, pixels);
+    if (unusable >= pixels)
+        tellOnce(panelText("参比光谱与其暗光谱相同，无法计算比值：请将参比放入光路后重新保存参比光谱"), toldReference);
+    else if (r.standInWhites.contains(code))
+        tellOnce(panelText("尚未保存参比光谱，比值以采集的第一帧光谱为参比"), toldReference);
+    else if (unusable > 0)
+        tellOnce(panelText("参比光谱有 %1 个像素等于暗光谱，这些像素的比值无法计算").arg(unusable), toldReference);
+    else
+        tellOnce(QString(), toldReference);
 }
 
 void MeasurementPipeline::captureRatioDevices(const QVector<double> &wavelengths)
@@ -356,8 +438,8 @@ QVector<double> MeasurementPipeline::referenceTimes() const
 {
     // Before any reference was saved the white slot holds a spectrum of this acquisition (the
     // slots take the first spectrum), so its time is the sample's.
-    return refs.referenceIntegrationTimes.isEmpty() ? gathering.gatheredIntegrationTimes
-                                                    : refs.referenceIntegrationTimes;
+    const QVector<double> white = whiteCode ? refs.whiteDeviceTimes(whiteCode) : refs.referenceIntegrationTimes;
+    return white.isEmpty() ? gathering.gatheredIntegrationTimes : white;
 }
 
 QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const QVector<double> &sample,
@@ -365,6 +447,7 @@ QVector<double> MeasurementPipeline::ratio(const MeasurementFrame &frame, const 
                                            const QVector<double> &white, bool aligned)
 {
     QVector<double> out;
+    whiteCode = 0;
     ratioInto(out, frame, sample, dark, whiteDark, white, aligned);
     return out;
 }
@@ -384,8 +467,14 @@ void MeasurementPipeline::ratioInto(QVector<double> &out, const MeasurementFrame
         captureRatioDevices(frame.wavelengths);
         gathering.gatheringDevicesCaptured = true;
     }
+    // One spectrometer: the frame says its own time; the gathered time was read when the devices
+    // were captured and goes stale when the operator changes the integration time.
+    const bool ownTime = whiteCode != 0 && gathering.gatheredDeviceRanges.size() == 1 && frame.integrationTimeUs != 0;
+    if (ownTime)
+        sampleTimes = {double(frame.integrationTimeUs)};
     gatherRatioSpectrumInto(out, RatioSpectra{frame.wavelengths, sample, dark, whiteDark, white},
-                            gathering.gatheredDeviceRanges, gathering.gatheredIntegrationTimes, referenceTimes());
+                            gathering.gatheredDeviceRanges, ownTime ? sampleTimes : gathering.gatheredIntegrationTimes,
+                            referenceTimes());
 }
 
 void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const MeasurementFrame &frame,
@@ -393,6 +482,11 @@ void MeasurementPipeline::modeQuantityInto(QVector<double> &out, int mode, const
 {
     *computed = true;
     ReferenceSlots &r = refs;
+    // The white of the mode's ratio: its time normalises the sample's.
+    whiteCode = mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_ABSORBANCE
+                        || mode == RUNNING_MODE_CONCENTRATION
+                    ? mode + 2
+                    : 0;
     switch (mode) {
     case RUNNING_MODE_TRANSMISSION:
         if (frame.absorbance)
@@ -484,14 +578,26 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     // Every slot takes the pixel count of this spectrum: a missing white is this spectrum, a
     // missing dark zeros.
     ReferenceSlots &r = refs;
-    for (QVector<double> *white : {&r.transWhite, &r.reflexWhite, &r.radiaWhite, &r.absorbWhite, &r.concWhite})
-        fitSlot(*white, n, spectrum);
+    const struct
+    {
+        QVector<double> *slot;
+        int code;
+    } whites[] = {{&r.transWhite, 13}, {&r.reflexWhite, 23}, {&r.radiaWhite, 33}, {&r.absorbWhite, 43}, {&r.concWhite, 53}};
+    for (const auto &white : whites) {
+        if (white.slot->size() != n)
+            r.standInWhites.insert(white.code);
+        fitSlot(*white.slot, n, spectrum);
+    }
     for (QVector<double> *slot : {&r.transDark, &r.reflexDark, &r.radiaDark, &r.absorbDark, &r.concDark, &r.gaugeDark}) {
         if (slot->size() != n)
             *slot = zerosOf(n);
     }
 
-    // A pending reference takes this spectrum; the mode goes back to its base.
+    // A pending reference takes this spectrum, with the time and averages it was taken at; the
+    // mode goes back to its base.
+    r.currentFrame = ReferenceTiming();
+    r.currentFrame.integrationUs = frame.integrationTimeUs;
+    r.currentFrame.averages = frame.softAverage;
     const int mode = host.takePendingReference(spectrum);
     result.runningMode = mode;
 
@@ -503,6 +609,11 @@ const MeasurementResult &MeasurementPipeline::measure(const MeasurementFrame &fr
     } else {
         assignValues(working, spectrum);
     }
+
+    checkSaturation(frame);
+    if (whiteCode != 0)
+        checkReference(whiteCode, n);
+    checkDarkTiming(mode >= RUNNING_MODE_TRANSMISSION ? refs.timingOf(mode + 1) : refs.backgroundTiming, frame);
 
     // Several spectrometers read in step: the joins between them are evened out.
     if (working.size() == n)
@@ -609,6 +720,9 @@ void MeasurementPipeline::clearNotices()
     result.absorbanceValues.clear();
     result.followUp = MeasurementResult::FollowUp::None;
     result.newIntegrationUs = 0;
+    // The quality check grades a clipped frame itself; the last frame's mark is not its news.
+    result.clippedPixels.clear();
+    result.clippingEnded = false;
 }
 
 bool MeasurementPipeline::checkSignalQuality(QVector<double> &spectrum, const QVector<double> &dark,
@@ -648,6 +762,12 @@ const MeasurementResult &MeasurementPipeline::measureRaman(const MeasurementFram
 
     QVector<double> spectrum = frame.spectrum;
     QVector<double> dark = frame.dark;
+    refs.currentFrame = ReferenceTiming();
+    refs.currentFrame.integrationUs = frame.integrationTimeUs;
+    refs.currentFrame.averages = frame.softAverage;
+    checkSaturation(frame);
+    if (!dark.isEmpty())
+        checkDarkTiming(refs.backgroundTiming, frame);
     if (frame.autoIntegration && !checkSignalQuality(spectrum, dark, frame.gateIntegrationUs))
         return finish(MeasurementResult::Recollect);
     const QVector<double> &wavelengths = frame.wavelengths;

@@ -16,6 +16,7 @@
 
 class KarlmanFilter;
 class ReferenceSlots;
+struct ReferenceTiming;
 struct PipelineBuffers;
 class ScatterCorrectionRing;
 class SignalQualityGate;
@@ -92,6 +93,10 @@ struct MeasurementResult
     // this text.
     bool evenWindow = false;
     QString correctedLambdaText;
+    // The pixels of the raw frame at the device's full scale: clipped, their counts lost.
+    QVector<int> clippedPixels;
+    // The first frame without clipped pixels after frames with them.
+    bool clippingEnded = false;
 };
 
 // The measurement path of one spectrometer below the widgets: every finished frame with its dark
@@ -193,6 +198,8 @@ public:
     static QuantityHandOver handOverOf(int mode, const QVector<double> &wavelengths, const QVector<double> &quantity);
     // The arrays and record of a spectrum stored unprocessed: wavenumbers 1e7/x, no dark.
     static MeasurementResult unprocessedAcquisition(const UnprocessedFrame &frame);
+    // The pixels at or above the full scale's last count (fullScale - 1), in order.
+    static QVector<int> clippedPixelsOf(const QVector<double> &raw, double fullScale);
     void resetScatterRing();
 
 Q_SIGNALS:
@@ -218,6 +225,13 @@ private:
                    bool aligned);
     QVector<double> referenceTimes() const;
     void captureRatioDevices(const QVector<double> &wavelengths);
+    // Tells why the mode's reference cannot give a ratio, once per change of the reason.
+    void checkReference(int whiteCode, int pixels);
+    void tellOnce(const QString &notice, QString &told);
+    // Tells, once per mismatch, a dark taken at another time or averages than the frame.
+    void checkDarkTiming(const ReferenceTiming &dark, const MeasurementFrame &frame);
+    // Marks the clipped pixels of the raw frame and tells the integration time they clip at.
+    void checkSaturation(const MeasurementFrame &frame);
     // The record's common fields written over the record the result keeps.
     void fillAcquiredRecord(const MeasurementFrame &frame, const QVector<double> &values, int originalLength);
     // The result's fields of the last frame reset; the arrays and the record keep their buffers.
@@ -247,5 +261,10 @@ private:
     QVector<double> resampledRaw;
     QVector<double> ramanOffsets;
     QString recordName;
+    // The white reference's sub-code of the mode being measured (0: the stored reference time).
+    int whiteCode = 0;
+    QVector<double> sampleTimes;
+    QString toldReference, toldMismatch, toldSaturation;
+    bool lastFrameClipped = false;
     std::unique_ptr<PipelineBuffers> buffers;
 };

@@ -56,6 +56,20 @@ double finiteOrZero(double v)
 }
 }
 
+int unusableReferencePixels(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels)
+{
+    if (reference.size() != pixels)
+        return pixels;
+    const bool dark = referenceDark.size() == pixels;
+    int unusable = 0;
+    for (int i = 0; i < pixels; ++i) {
+        const double d = reference[i] - (dark ? referenceDark[i] : 0.0);
+        if (d == 0.0 || !std::isfinite(d))
+            ++unusable;
+    }
+    return unusable;
+}
+
 QVector<double> gatherRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,
                                     const QVector<double> &sampleTimes, const QVector<double> &referenceTimes)
 {

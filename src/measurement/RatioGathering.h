@@ -21,6 +21,10 @@ QVector<double> gatherRatioSpectrum(RatioSpectra spectra, const QList<QVector<do
 void gatherRatioSpectrumInto(QVector<double> &out, RatioSpectra spectra, const QList<QVector<double>> &ranges,
                              const QVector<double> &sampleTimes, const QVector<double> &referenceTimes);
 
+// The pixels of a reference that give no ratio: R - Dr zero or not finite. A dark of another
+// length counts as zeros; an empty or mismatched reference leaves every pixel unusable.
+int unusableReferencePixels(const QVector<double> &reference, const QVector<double> &referenceDark, int pixels);
+
 // Plain ratio (S - Ds) * 100 / (R - Dr) per device, the device segments joined by
 // stitchSpectrumSegments. Zeros of W's length in the same refused cases, and without masks.
 QVector<double> gatherAlignedRatioSpectrum(RatioSpectra spectra, const QList<QVector<double>> &ranges,

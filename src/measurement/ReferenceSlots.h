@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -9,6 +11,8 @@ struct ReferenceSaveContext
 {
     // The current integration time in microseconds.
     quint64 integrationTimeUs = 0;
+    // The frames averaged into the spectrum (0: not known).
+    int averages = 0;
     // The spectrometers gathered for one measurement, the setting "specparallelmode", the
     // spectrometer list in order and the selected key.
     int deviceCount = 0;
@@ -42,6 +46,16 @@ public:
     virtual void refreshDeviceRanges() {}
 };
 
+// How a reference spectrum was taken: its integration time (microseconds) and frames averaged,
+// 0 when not known; with several spectrometers read in step, each one's time.
+struct ReferenceTiming
+{
+    quint64 integrationUs = 0;
+    int averages = 0;
+    QVector<double> deviceTimes;
+    bool known() const { return integrationUs != 0; }
+};
+
 struct ReferenceSaveResult
 {
     bool stored = false;   // the code named a reference slot
@@ -49,6 +63,7 @@ struct ReferenceSaveResult
     QString writtenFile;   // the white-board file written, empty when none
     QString failedFile;    // a white-board file that could not be written
     QString writtenKey;    // the integration-time key written, empty when none
+    ReferenceTiming timing; // how the stored spectrum was taken
 };
 
 // The reference spectra of every measurement mode (a sample dark, a white reference and the dark
@@ -84,6 +99,25 @@ public:
     // Integration time of every device at the last transmission or reflection sample dark.
     QVector<double> referenceIntegrationTimes;
 
+    // How the frame now being measured was taken: a reference stored from it takes this timing
+    // (unknown: the context's integration time).
+    ReferenceTiming currentFrame;
+    // How each stored spectrum was taken, by the sub-code that stored it (12 ... 62).
+    QHash<int, ReferenceTiming> takenTimings;
+    // The whites that hold a spectrum of the acquisition because none was stored or read (13,
+    // 23, 43, 53): a ratio against them means nothing.
+    QSet<int> standInWhites;
+    // How the last dark of any mode was taken: the background frames are judged against.
+    ReferenceTiming backgroundTiming;
+    // The timing of the spectrum a sub-code stored; unknown when it stored none this session.
+    ReferenceTiming timingOf(int code) const { return takenTimings.value(code); }
+    // The white reference's integration time for a ratio of the sub-code's white (13, 23, 43, 53):
+    // the white taken this session, else the stored reference time (0: none, no normalisation).
+    quint64 whiteIntegrationUs(int whiteCode) const;
+    // The same per gathered spectrometer for the ratio of several devices; the stored times
+    // when no white was taken this session.
+    QVector<double> whiteDeviceTimes(int whiteCode) const;
+
     // Stores the spectrum in the slots of a reference sub-code (12 ... 62); other codes store
     // nothing. With white-board saving on, the sample dark and white of transmission, reflection
     // and radiometry also go to their files; a file that cannot be written is reported in the
@@ -99,3 +133,9 @@ public:
     // White-board saving is possible only with specparallelmode 3.
     void setWhiteboardSave(bool on, int specParallelMode);
 };
+
+// What storing a reference tells: the last frame was stored, at its integration time and averages.
+QString storedReferenceText(int code, const ReferenceTiming &timing);
+// The notice for a dark taken at another integration time or averages than the frame it is
+// applied to; empty when they agree or the dark's are not known.
+QString referenceMismatchText(const ReferenceTiming &reference, quint64 frameUs, int frameAverages);

@@ -351,7 +351,7 @@ TEST_F(ConfigStoreTest, TextThatDoesNotConvertReadsAsTheKeysDefault)
     ASSERT_TRUE(QDir().mkpath(root + "/config/TarvexPlus"));
     writeText(registryFile(), "[General]\nshow_notice=yes\nmotor_screwrod_len=long\nlanguage=3\n");
     store = ConfigManager::getInstance();
-    EXPECT_EQ(store->getSnr(), 0);
+    EXPECT_EQ(store->getSnr(), 100);
     EXPECT_EQ(store->getSpecParallelMode(), 3);
     EXPECT_EQ(store->getNormalExit(), 1);
     EXPECT_EQ(store->getRunningMode(), 1);

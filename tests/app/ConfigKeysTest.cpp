@@ -61,7 +61,7 @@ std::vector<KeyCase> allKeys()
         PLAIN(NormalExit, Soft, "", "normal_exit", 1, 0, toInt),
         PLAIN(RITMode, Soft, "", "RITMode", 0, 1, toInt),
         PLAIN(RunningMode, Soft, "", "running_mode", 1, 41, toInt),
-        PLAIN(Snr, Soft, "", "snr", 0, 7, toInt),
+        PLAIN(Snr, Soft, "", "snr", 100, 7, toInt),
         PLAIN(SpecParallelMode, Soft, "", "specparallelmode", 3, 0, toInt),
         PLAIN(SqliteEndPoint, Soft, "", "sqliteEndPoint", 0, 1234, toInt),
         PLAIN(StrayLightCorrection, Soft, "", "stray_light_correction", true, false, toBool),

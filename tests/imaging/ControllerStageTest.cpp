@@ -51,8 +51,10 @@ TEST_F(ControllerStageTest, UnreachableControllerFailsOnceWithOneSignal)
     EXPECT_EQ(opened.count(), 1);
     EXPECT_FALSE(stage->isConnected());
     EXPECT_EQ(ZMotionSim::callLog(), QStringList{"ZMC_OpenEth|10.9.9.9"});
-    // Without a connection nothing is sent.
-    EXPECT_EQ(stage->moveTo(0, 10.0f), 0);
+    // Without a connection nothing is sent, and the move is not reported as made.
+    EXPECT_EQ(stage->moveTo(0, 10.0f), StageMoveFailed);
+    EXPECT_EQ(stage->moveBy(0, 10.0f), StageMoveFailed);
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageMoveFailed);
     EXPECT_EQ(stage->jog(0, 0), 0);
     QVector<float> speeds;
     EXPECT_FALSE(stage->getCurrentSpeeds(speeds));

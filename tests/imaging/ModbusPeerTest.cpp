@@ -150,7 +150,8 @@ TEST_F(DriveTest, DriveThatCannotConnectIsDropped)
     EXPECT_EQ(stage->open(), 1);
     EXPECT_FALSE(stage->isConnected());
     EXPECT_EQ(stage->phsdMotor, nullptr);
-    EXPECT_EQ(stage->moveByDistance(0, 1.0f), 0);
+    // A move the missing drive cannot make fails.
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageMoveFailed);
     EXPECT_EQ(stage->home(0), 0);
     PHSDMotor unconnected("/nonexistent/port", 115200);
     EXPECT_EQ(unconnected.home(), PHSDMotor::NotConnected);

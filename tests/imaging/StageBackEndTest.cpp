@@ -84,8 +84,11 @@ TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
     MovingPlatform *stage = MovingPlatform::getInstance();
     EXPECT_EQ(stage->open(), 1);
     EXPECT_FALSE(stage->isConnected());
-    // The controllers exist but send nothing on a line that is not open.
-    EXPECT_EQ(stage->moveTo(0, 100.0f), 0);
+    // The controllers exist but send nothing on a line that is not open: every move fails.
+    EXPECT_EQ(stage->moveTo(0, 100.0f), StageMoveFailed);
+    EXPECT_EQ(stage->moveBy(0, 100.0f), StageMoveFailed);
+    EXPECT_EQ(stage->moveByDistance(0, 1.5f), StageMoveFailed);
+    EXPECT_EQ(stage->home(0), StageMoveFailed);
     EXPECT_EQ(stage->getPosition(0), 0.0f);
     // A stop there asks the window for its notice through the stage.
     QSignalSpy tips(stage, &MovingPlatform::tipRequested);

@@ -171,11 +171,12 @@ void Driver::firstSession()
         auto darkCurve = [&]() -> QCPGraph * {
             QCustomPlot *plot = window->visualizePanel() ? window->visualizePanel()->findChild<QCustomPlot *>(QStringLiteral("customPlot")) : nullptr;
             for (int g = 0; plot && g < plot->graphCount(); ++g)
-                if (plot->graph(g)->name() == "采集图谱-暗光谱")
+                if (plot->graph(g)->name() == QString::fromUtf8("暗光谱"))
                     return plot->graph(g);
             return nullptr;
         };
-        expect("扣除背景", "the curve \"采集图谱-暗光谱\" of 2048 points", [&] { return darkCurve() && darkCurve()->dataCount() == 2048; },
+        // The dark's own curve is named the dark; the live curve says the dark is off it.
+        expect("扣除背景", "the curve \"暗光谱\" of 2048 points", [&] { return darkCurve() && darkCurve()->dataCount() == 2048; },
                [&] { return QString(darkCurve() ? "a curve of %1 points" : "no such curve").arg(darkCurve() ? darkCurve()->dataCount() : 0); });
         press(action(shownMode == 1 ? "originalModeAct" : "currentReduceDarkModeAct", shownMode == 1 ? "原始谱图" : "处理后谱图"));
     });
@@ -461,10 +462,11 @@ void Driver::firstSession()
                    [&] { return panel()->integrationTimeInForceUs() == quint64(ms) * 1000; },
                    [&] { return QString::number(panel()->integrationTimeInForceUs()) + " us"; });
         };
-        // The simulated device has no shutter: the dark reference is a 1 ms frame, next to
-        // nothing of the 50 ms white and sample. The references' integration time is the dark's,
-        // so the transmittance comes out time-normalised (about 2 %); the chromaticity does not
-        // depend on that scale.
+        // The simulated device has a shutter on its PWM 1 output: the dark reference is taken
+        // behind it at 1 ms, the white and the sample (the same lamp, nothing in the path) at
+        // 50 ms. The ratio is normalised by the white's own time, so the sample reads 100 %
+        // and its colour Y = 100, L* = 100; the dark of another time is told.
+        chooseText(widget<QComboBox>("shutterCombo"), QString::fromUtf8("PWM1"), "光闸采暗");
         setTime(1);
         single("the dark frame");
         QAction *darkRef = action("signalDarkCollectAct", "保存暗光谱");
@@ -486,6 +488,22 @@ void Driver::firstSession()
         if (xyY.size() < 3 || xyY.value(0).toDouble() <= 0.0 || xyY == before)
             throw Failure("单次 in transmission mode with 计算 ticked", "a chromaticity on the colour panel",
                           QString("xyY %1 (before: %2 %3)").arg(s["xyY"].toString()).arg(before.value(0).toDouble()).arg(before.value(1).toDouble()));
+        const double luminance = xyY.value(2).toDouble();
+        const double lightness = window->colorPanel->resultMapCopy().value("5:Lab:").toList().value(0).toDouble();
+        s["Y"] = luminance;
+        s["L*"] = lightness;
+        if (std::abs(luminance - 100.0) > 1.0 || std::abs(lightness - 100.0) > 0.5)
+            throw Failure("a sample equal to its white", "Y = 100 and L* = 100 within rounding",
+                          QString("Y %1, L* %2").arg(luminance).arg(lightness));
+        double sum = 0.0;
+        int inside = 0;
+        for (int i = 0; i < a.wavelengths.size() && i < a.processedSpectra.size(); ++i)
+            if (a.wavelengths[i] >= 400.0 && a.wavelengths[i] <= 750.0)
+                sum += a.processedSpectra[i], ++inside;
+        s["mean T 400-750 nm"] = inside ? sum / inside : 0.0;
+        if (!inside || std::abs(sum / inside - 100.0) > 1.0)
+            throw Failure("a sample equal to its white", "a transmittance of 100 % over 400-750 nm",
+                          QString("mean %1 % over %2 pixels").arg(inside ? sum / inside : 0.0).arg(inside));
         s["check"] = pythonCheck("the colour of the transmission measurement", R"(
 import sys, numpy as np
 from scipy.interpolate import CubicSpline

@@ -480,3 +480,8 @@ QString NonlinearCalibration::number(double value)
 {
     return QString::asprintf("%.6g", value);
 }
+
+QString NonlinearCalibration::fileNumber(double value)
+{
+    return QString::asprintf("%.17g", value);
+}

@@ -135,6 +135,9 @@ public:
 
     // A number as the table, the file and the memory slots hold it: printf "%g", six digits.
     static QString number(double value);
+    // A coefficient as the file keeps it: every digit of the double ("%.17g"), so that the file
+    // read back corrects exactly as the verified fit did.
+    static QString fileNumber(double value);
 
 private:
     void clearFit();

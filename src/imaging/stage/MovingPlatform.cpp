@@ -270,6 +270,8 @@ int MovingPlatform::stepperResult(int outcome) const
     switch (outcome) {
     case StepperMotor::Refused:
         return StageLimitRefused;
+    // Nothing went out on a missing or closed line: the move was not made.
+    case StepperMotor::NoPort:
     case StepperMotor::TimedOut:
         return StageMoveFailed;
     default:
@@ -330,7 +332,7 @@ int MovingPlatform::moveTo(int axis, float position)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return StageOk;
+            return StageMoveFailed;
         const int result = controllerMoveTo(axis, position);
         if (result == StageLimitRefused)
             return result;
@@ -340,7 +342,7 @@ int MovingPlatform::moveTo(int axis, float position)
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
         if (!motor)
-            return StageOk;
+            return StageMoveFailed;
         const int target = truncatedPosition(position);
         if (axis == 2) {
             int current = 0;
@@ -352,7 +354,8 @@ int MovingPlatform::moveTo(int axis, float position)
         startWait();
         return result;
     }
-    return StageOk;
+    // A second-generation drive has no absolute move: nothing was made.
+    return serialStage() ? StageMoveFailed : StageOk;
 }
 
 int MovingPlatform::moveBy(int axis, float delta)
@@ -361,13 +364,13 @@ int MovingPlatform::moveBy(int axis, float delta)
         return StageBadAxis;
     if (controllerStage()) {
         if (!controllerHandle)
-            return StageOk;
+            return StageMoveFailed;
         return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
     }
     if (serialStage() && generation != 2) {
         StepperMotor *motor = stepperOf(axis);
         if (!motor)
-            return StageOk;
+            return StageMoveFailed;
         const float steps = float(std::trunc(double(delta)));
         if (axis == 2) {
             int current = 0;
@@ -377,7 +380,7 @@ int MovingPlatform::moveBy(int axis, float delta)
         }
         return stepperResult(motor->moveBy(steps));
     }
-    return StageOk;
+    return serialStage() ? StageMoveFailed : StageOk;
 }
 
 int MovingPlatform::moveByDistance(int axis, float millimetres)
@@ -385,18 +388,21 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
     if (controllerStage()) {
         if (axis > 2 || axis < 0)
             return StageBadDistanceAxis;
-        if (!controllerHandle || millimetres == 0.0f)
+        if (!controllerHandle)
+            return StageMoveFailed;
+        if (millimetres == 0.0f)
             return StageOk;
         const float delta = millimetres * resolution.value(axis);
         return controllerOutcome(moveTo(axis, controllerPosition(axis) + delta));
     }
     if (axis < 0 || axis > 2)
         return StageBadDistanceAxis;
+    // Without a stage there is nothing to move; a stage that is set but not reachable fails.
     if (!serialStage())
         return StageOk;
     if (generation == 2) {
         if (!phsdMotor)
-            return StageOk;
+            return StageMoveFailed;
         const quint8 slave = quint8(axis + 1);
         if (axis == 2 && millimetres > 0.0f) {
             int current = 0;
@@ -411,7 +417,7 @@ int MovingPlatform::moveByDistance(int axis, float millimetres)
     }
     StepperMotor *motor = stepperOf(axis);
     if (!motor)
-        return StageOk;
+        return StageMoveFailed;
     const float steps = millimetres * float(motor->stepsPerMm);
     if (axis == 2) {
         int current = 0;
@@ -507,7 +513,7 @@ int MovingPlatform::home(int axis)
     }
     StepperMotor *motor = stepperOf(axis);
     if (!motor)
-        return StageOk;
+        return StageMoveFailed;
     const int result = stepperResult(motor->home(true));
     startWait();
     return result;

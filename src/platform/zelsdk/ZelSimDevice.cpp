@@ -64,17 +64,19 @@ int ZelSimDevice::readFrame(double *out, int n, int *err)
     }
     const double tMs = integrationUs / 1000.0;
     const double ceiling = config.saturation();
-    const bool lit = config.hasLaserScene() && laserOn();
+    // A closed shutter keeps every light off the detector.
+    const bool shut = !config.shutterOutput.isEmpty() && settings.value(channel, config.shutterOutput, 0).toInt() != 0;
+    const bool lit = !shut && config.hasLaserScene() && laserOn();
     const QVector<ZelSimDeviceScript::Peak> flashLamp = flashing() ? config.flashPeaks : QVector<ZelSimDeviceScript::Peak>();
     const double excitation = lit ? 1e7 / config.laserNm : 0.0;
     for (int i = 0; i < count; ++i) {
         const double nm = wavelength(i);
         double signal = 0.0;
-        for (const ZelSimDeviceScript::Peak &p : config.peaks) {
+        for (const ZelSimDeviceScript::Peak &p : shut ? QVector<ZelSimDeviceScript::Peak>() : config.peaks) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
         }
-        for (const ZelSimDeviceScript::Peak &p : flashLamp) {
+        for (const ZelSimDeviceScript::Peak &p : shut ? QVector<ZelSimDeviceScript::Peak>() : flashLamp) {
             const double d = (nm - p.nm) / p.width;
             signal += p.countsPerMs * std::exp(-0.5 * d * d);
         }

@@ -64,6 +64,9 @@ struct ZelSimDeviceScript
     // (peaks, Raman scene) is recorded as s · (1 − e^(−E/s)) with s this value, a smooth and known
     // non-linearity; 0 keeps the response proportional.
     double responseScale = 0.0;
+    // The output that closes a shutter in front of the slit ("GPIO/1", "GPIO/2", "PWMShutter/1",
+    // "PWMShutter/2"; empty: no shutter): while it is set, frames hold the dark and noise only.
+    QString shutterOutput;
     QMap<int, QByteArray> eeprom;    // slot → up to 16 bytes
     // An area sensor: the area-readout request (0x6C 0x00 0x0C on endpoint 1) is answered with
     // 0x01 on endpoint 0x81, as a sensor that reads its columns one by one does.

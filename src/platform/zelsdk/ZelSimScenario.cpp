@@ -1,5 +1,7 @@
 #include "ZelSimScenario.h"
 
+#include <QStringList>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +129,10 @@ bool ZelSimScenario::parse(const QByteArray &json, QMap<int, ZelSimDeviceScript>
         script.temperature = float(o.value("temperature").toDouble(script.temperature));
         script.readLatencyFactor = o.value("readLatencyFactor").toDouble(script.readLatencyFactor);
         script.responseScale = o.value("responseScale").toDouble(script.responseScale);
+        script.shutterOutput = o.value("shutter").toString(script.shutterOutput);
+        if (!script.shutterOutput.isEmpty()
+            && !QStringList{"GPIO/1", "GPIO/2", "PWMShutter/1", "PWMShutter/2"}.contains(script.shutterOutput))
+            return fail(error, QString("device %1: shutter must be GPIO/1, GPIO/2, PWMShutter/1 or PWMShutter/2").arg(position));
         if (script.responseScale < 0)
             return fail(error, QString("device %1: responseScale must not be negative").arg(position));
         if (!readPeaks(o.value("peaks"), &script.peaks))

@@ -85,6 +85,19 @@ QString cellText(const QTableWidget *table, int row, int column)
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
 }
+
+// The fit's full-precision value while the cell still shows it; what the operator typed once
+// the cell was edited.
+QString fileCellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    if (!item)
+        return QString();
+    const QString full = item->data(Qt::UserRole).toString();
+    if (!full.isEmpty() && item->text() == NonlinearCalibration::number(full.toDouble()))
+        return full;
+    return item->text();
+}
 } // namespace
 
 NonlinearCalibrationDataManager::NonlinearCalibrationDataManager(NonlinearCalibrationHost &host, QWidget *parent)
@@ -298,9 +311,14 @@ void NonlinearCalibrationDataManager::Calibrations()
         coefficientTable->setItem(p, WavelengthColumn,
                                   new QTableWidgetItem(NonlinearCalibration::number(data.wavelengths.value(p))));
         const QVector<double> &c = data.coefficients[p];
-        for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
-            coefficientTable->setItem(p, column,
-                                      new QTableWidgetItem(NonlinearCalibration::number(c.value(LastCoefficientColumn - column))));
+        for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column) {
+            const double value = c.value(LastCoefficientColumn - column);
+            auto *item = new QTableWidgetItem(NonlinearCalibration::number(value));
+            // The cell shows six digits; the file takes the fit's own value.
+            item->setData(Qt::UserRole, NonlinearCalibration::fileNumber(value));
+            item->setToolTip(NonlinearCalibration::fileNumber(value));
+            coefficientTable->setItem(p, column, item);
+        }
     }
     coefficientTable->setUpdatesEnabled(true);
     verifyButton->setEnabled(true);
@@ -418,7 +436,7 @@ void NonlinearCalibrationDataManager::SaveDataTotxt()
     for (int p = 0; p < rows; ++p) {
         QStringList cells;
         for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
-            cells << cellText(coefficientTable, p, column);
+            cells << fileCellText(coefficientTable, p, column);
         lines << cells;
     }
     QString why;

@@ -476,6 +476,8 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     context.currentDeviceKey = deviceCombo->currentText();
     PanelReferenceSaveHost host(gatheredDeviceRanges);
     const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
+    // The operator sees which frame became the reference, and how it was taken.
+    chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);
@@ -576,7 +578,8 @@ void DevicePanel::setIntegration()
 {
     if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
         return;
-    adaptIntegrationUnit();
+    // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
+    // the cursor would make the next "50" mean 50 s.
     // Refused by width or device: the widgets go back to the time in force.
     if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
         showIntegrationTime(integrationTimeUs);

@@ -34,6 +34,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
     frame.softAverage = softAverageSpin->value();
+    frame.fullScale = double(collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.absorbance = host->absorbanceChecked();
     frame.displayMode = host->displayMode();
@@ -163,8 +164,11 @@ void DevicePanel::showAcquisition()
 {
     waitingSpinner->stop();
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
-    if (SpectrumPlotter *plotter = host->spectrumPlotter())
+    if (SpectrumPlotter *plotter = host->spectrumPlotter()) {
         plotter->showAcquisition(host->currentPlot(), host->displayMode());
+        // Pixels clipped at the device's full scale are marked where the operator looks.
+        plotter->markClippedPixels(host->currentPlot(), pipeline->lastResult().clippedPixels);
+    }
 }
 
 void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<double> dark, QVector<double> spectrum,

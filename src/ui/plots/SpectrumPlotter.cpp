@@ -161,6 +161,52 @@ bool SpectrumPlotter::drawRecord(QCustomPlot *plot, const QUuid &id, QCPGraph *i
     return true;
 }
 
+QCPGraph *SpectrumPlotter::liveCurve(QCustomPlot *plot, const QCPGraph *besides) const
+{
+    // The device panel draws its live curve as an overlay of that name; the plotter's own
+    // drawing of the live record carries its id.
+    const QString liveNames[] = {DataSource::tr("采集图谱"), QCoreApplication::translate("DevicePanel", "采集图谱")};
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        QCPGraph *graph = plot->graph(g);
+        if (graph != besides && std::find(std::begin(liveNames), std::end(liveNames), graph->name()) != std::end(liveNames))
+            return graph;
+    }
+    return recordGraph(plot, host ? host->liveRecordId() : QUuid());
+}
+
+QCPGraph *SpectrumPlotter::markClippedPixels(QCustomPlot *plot, const QVector<int> &pixels)
+{
+    static const QString name = QStringLiteral("clipped");
+    if (!plot)
+        return nullptr;
+    QCPGraph *live = pixels.isEmpty() || !store || store->rawSpectra.isEmpty() ? nullptr : liveCurve(plot, nullptr);
+    const QList<QVector<double>> xs = store ? store->getXAxisList(displayMode()) : QList<QVector<double>>();
+    if (!live || xs.isEmpty()) {
+        removeOverlay(plot, name);
+        return nullptr;
+    }
+    const QVector<double> &axis = xs.first();
+    QVector<double> x, y;
+    for (int i : pixels) {
+        if (i < 0 || i >= axis.size())
+            continue;
+        // The curve's own value at the pixel, as drawn (normalised, resampled or not).
+        auto it = live->data()->findBegin(axis[i], false);
+        if (it == live->data()->constEnd())
+            continue;
+        x << it->key;
+        y << it->value;
+    }
+    if (x.isEmpty()) {
+        removeOverlay(plot, name);
+        return nullptr;
+    }
+    QCPGraph *mark = setOverlay(plot, name, x, y, QPen(Qt::red), DataSource::tr("饱和像素"));
+    mark->setLineStyle(QCPGraph::lsNone);
+    mark->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCross, QPen(Qt::red, 1.5), QBrush(), 9));
+    return mark;
+}
+
 bool SpectrumPlotter::liveDark(QVector<double> &x, QVector<double> &y) const
 {
     if (!store || store->rawSpectra.isEmpty() || store->darkSubtractedSpectra.isEmpty())
@@ -189,7 +235,14 @@ QCPGraph *SpectrumPlotter::showLiveDark(QCustomPlot *plot)
     QVector<double> y;
     if (!plot || !liveDark(x, y))
         return nullptr;
-    return setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray));
+    // The overlay keeps its name; its legend says it is the dark, and the live curve beside it
+    // says the dark is taken off it.
+    QCPGraph *dark = setOverlay(plot, DataSource::tr("采集图谱-暗光谱"), x, y, QPen(Qt::darkGray), DataSource::tr("暗光谱"));
+    const QString suffix = QStringLiteral("-") + DataSource::tr("暗光谱");
+    QCPGraph *live = liveCurve(plot, dark);
+    if (live && live != dark && !live->name().endsWith(suffix))
+        live->setName(live->name() + suffix);
+    return dark;
 }
 
 // ---- the live acquisition ----------------------------------------------------------------------
@@ -248,7 +301,8 @@ bool SpectrumPlotter::liveCurvesShown(QCustomPlot *plot) const
         return false;
     for (int k = 0; k < wantedLive.size(); ++k) {
         const QCPGraph *graph = plot->graph(k);
-        if (graph != liveGraphs[k] || graph->layer() != shownLiveLayer || graph->name() != wantedLive[k].name
+        const QString shown = wantedLive[k].legend.isEmpty() ? wantedLive[k].name : wantedLive[k].legend;
+        if (graph != liveGraphs[k] || graph->layer() != shownLiveLayer || graph->name() != shown
             || liveIds[k] != wantedLive[k].id)
             return false;
     }
@@ -289,8 +343,15 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
     // The dark-subtracted view shows the dark it took off beside what is left.
     if (displayMode == DISPLAY_DARK_SUBTRACTED) {
         QVector<double> x;
-        if (liveDark(x, darkY))
-            wantedLive.append(LiveCurve{x, darkY, Qt::darkGray, liveNames.dark, QUuid()});
+        if (liveDark(x, darkY)) {
+            // The dark keeps its overlay name and is called the dark; the live curve beside it
+            // says the dark is taken off it.
+            const QString dark = DataSource::tr("暗光谱");
+            for (LiveCurve &curve : wantedLive)
+                if (curve.id.isNull() && curve.name == liveNames.live)
+                    curve.legend = curve.name + QStringLiteral("-") + dark;
+            wantedLive.append(LiveCurve{x, darkY, Qt::darkGray, liveNames.dark, QUuid(), dark});
+        }
     }
 
     if (host)
@@ -306,7 +367,7 @@ void SpectrumPlotter::showAcquisition(QCustomPlot *plot, int displayMode)
         for (const LiveCurve &curve : qAsConst(wantedLive)) {
             QCPGraph *graph = plot->addGraph();
             graph->setLayer(layer);
-            graph->setName(curve.name);
+            graph->setName(curve.legend.isEmpty() ? curve.name : curve.legend);
             if (curve.id.isNull())
                 graph->setProperty(OverlayProperty, curve.name);
             else
@@ -373,9 +434,9 @@ void SpectrumPlotter::plotSpectra(QCustomPlot *plot, const QList<QUuid> &ids, bo
                 addRecordCurve(plot, shifts, y, QPen(Qt::darkGreen), DataSource::tr("采集图谱-扣暗谱图"));
             }
         }
+        drawRecord(plot, id, nullptr);
         if (!liveId.isNull() && id == liveId && store->resolveKind(mode) == DISPLAY_DARK_SUBTRACTED)
             showLiveDark(plot);
-        drawRecord(plot, id, nullptr);
     }
 
     if (rescale) {

@@ -87,6 +87,10 @@ public:
     // there the dark itself is subtracted away, so the operator sees it only this way. Null (and
     // nothing drawn) when nothing was taken off or the arrays do not match the axis.
     QCPGraph *showLiveDark(QCustomPlot *plot);
+    // The live curve's clipped pixels (indices of the frame), marked as red crosses on the curve
+    // in an overlay of their own ("饱和像素"); no pixels remove the mark. Null when nothing is
+    // marked.
+    QCPGraph *markClippedPixels(QCustomPlot *plot, const QVector<int> &pixels);
 
     // ---- the live acquisition ---------------------------------------------------------------
     // The curves shown after every acquired frame, in the window's display mode: with the record
@@ -122,6 +126,8 @@ private:
         QColor colour;
         QString name;
         QUuid id;
+        // What its legend says, when other than its name.
+        QString legend;
     };
     void addLiveCurve(QVector<double> x, QVector<double> y, const QColor &colour, const QString &name,
                       const QUuid &id = QUuid());
@@ -132,6 +138,8 @@ private:
     bool liveCurvesShown(QCustomPlot *plot) const;
     // The layer of the live curves on this plot, made (buffered, above the main layer) on first use.
     QCPLayer *liveLayer(QCustomPlot *plot);
+    // The live spectrum's curve on the plot (other than besides), null when none is drawn.
+    QCPGraph *liveCurve(QCustomPlot *plot, const QCPGraph *besides) const;
     void recordRemoved(const QUuid &id);
     void recordChanged(const QUuid &id);
     void recordAppended(const QUuid &id);

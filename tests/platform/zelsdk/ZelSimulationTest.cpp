@@ -102,6 +102,36 @@ TEST_F(ZelSimulationTest, DarkLevelGrowsWithIntegrationTime)
     }
 }
 
+// A closed shutter keeps the lamp off the detector: the frame is the dark b + k·t alone.
+TEST_F(ZelSimulationTest, AClosedShutterLeavesTheDark)
+{
+    ZelSimDeviceScript s = flatDarkScript(8, 1000.0, 0.5);
+    s.peaks = {{0.0, 1e6, 100.0}}; // a flat lamp of 100 counts per ms
+    s.shutterOutput = "PWMShutter/1";
+    sdk->attachUsbDevice(0, s);
+    int err = 0;
+    sdk->openSpectrometer(0, &err);
+    sdk->setIntegrationTimeMicrosec(0, &err, 10000);
+    const struct { int16_t state; double expected; } cases[] = {
+        {0, 1000.0 + 5.0 + 1000.0}, // dark 1005 plus 10 ms of lamp
+        {1, 1005.0},
+        {0, 2005.0},
+    };
+    for (const auto &c : cases) {
+        sdk->setPWMShutterStatus(0, &err, 1, c.state);
+        ASSERT_EQ(err, 0);
+        double frame[8] = {};
+        ASSERT_EQ(sdk->getFormattedSpectrum(0, &err, frame, 8), 8);
+        for (double v : frame)
+            EXPECT_NEAR(v, c.expected, 1.0) << c.state;
+    }
+    // The other PWM channel is not the shutter.
+    sdk->setPWMShutterStatus(0, &err, 2, 1);
+    double frame[8] = {};
+    sdk->getFormattedSpectrum(0, &err, frame, 8);
+    EXPECT_NEAR(frame[0], 2005.0, 1.0);
+}
+
 TEST_F(ZelSimulationTest, SaturationDependsOnDataType)
 {
     ZelSimDeviceScript s = flatDarkScript(4, 1000.0, 100.0);
@@ -363,6 +393,8 @@ TEST_F(ZelSimulationTest, ScenarioFilesAttachDevices)
         { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":40,\"countsPerMs\":10}]}],\"devices\":[{\"usb\":1}]}", true },
         { "{\"flashLamps\":[{\"usb\":3,\"peaks\":[]}],\"devices\":[{\"usb\":1}]}", false },
         { "{\"flashLamps\":[{\"usb\":1,\"peaks\":[{\"nm\":280,\"width\":0}]}],\"devices\":[{\"usb\":1}]}", false },
+        { "{\"devices\":[{\"usb\":1,\"shutter\":\"GPIO/2\"}]}", true },
+        { "{\"devices\":[{\"usb\":1,\"shutter\":\"COM1\"}]}", false },
     };
     for (const Case &c : cases) {
         QString why;

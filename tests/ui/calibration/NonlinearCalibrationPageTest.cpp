@@ -351,7 +351,9 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
         for (int r = 0; r < d.mergedStepCount; ++r)
             if (d.stepIntensities[r][p] != 0.0) {
                 const double page = d.correctedIntensities[r][p];
-                EXPECT_NEAR(out[i], page, 1e-4 * std::abs(page)) << p << " " << r;
+                // The file holds the fit's own coefficients: the correction read back is the
+                // verified one, to rounding.
+                EXPECT_NEAR(out[i], page, 1e-9 * std::max(1.0, std::abs(page))) << p << " " << r;
                 ++i;
             }
 
@@ -364,6 +366,9 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
     ASSERT_EQ(parsed.size(), Pixels);
     QList<QVector<double>> own;
     ASSERT_TRUE(NonlinearCalibrationStore::parseFile(bytes, &own));
+    for (int p = 0; p < Pixels; ++p)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(own[p][k], d.coefficients[p][7 - k]) << p << " " << k;
     EXPECT_EQ(QVector<QVector<double>>(own.begin(), own.end()), parsed);
     IdleAcquisitionHost idle;
     CollectThread thread(&idle, CollectThread::LaserDrivers());

@@ -136,10 +136,11 @@ TEST_F(DevicePanelModesTest, IrradianceNeedsCalibrationAndDarkAndAlignsTheRatios
         s << 6000;
         d << 1000;
     }
-    // No calibration: zeros without a word.
+    // No calibration: zeros, and the operator is told why (once).
     QVector<double> out = panel->computeIrradiance(w, s, d, d, {});
     EXPECT_EQ(out, QVector<double>(8, 0.0));
-    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_EQ(tips, QStringList{QString::fromUtf8("未导入辐射定标文件，辐照度无法计算/3000")});
+    tips.clear();
     EXPECT_FALSE(panel->modeGathering().baseLineAlignment);
 
     // A calibration on a coarser grid; no reference dark yet: the tip and zeros.

@@ -109,6 +109,12 @@ TEST_F(DevicePanelSettingsTest, TheAutomaticUnitStepsUpWhenSwitchedOn)
     EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 1);
     EXPECT_EQ(p.getIntegrationTimeUs(), 5000u);
+    // Typing never changes the unit under the operator: 1000 ms stays ms, and 50 then means 50 ms.
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(1000);
+    EXPECT_EQ(childNamed<NoWheelComboBox>(p, "integrationUnitCombo")->currentIndex(), 1);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 1000000u);
+    childNamed<NoWheelSpinBox>(p, "integrationSpin")->setValue(50);
+    EXPECT_EQ(p.integrationTimeInForceUs(), 50000u);
 }
 
 TEST_F(DevicePanelSettingsTest, TimesBeyondTheDeviceWidthAreRefusedNotCut)

@@ -448,7 +448,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
     };
     auto darkCurve = [&]() -> QCPGraph * {
         for (int g = 0; g < page->plot.graphCount(); ++g)
-            if (page->plot.graph(g)->name() == QString::fromUtf8("采集图谱-暗光谱"))
+            if (page->plot.graph(g)->name() == QString::fromUtf8("暗光谱"))
                 return page->plot.graph(g);
         return nullptr;
     };
@@ -471,8 +471,8 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
             keys << it->key, values << it->value;
         EXPECT_EQ(keys, x) << c.what;
         EXPECT_EQ(values, QVector<double>(x.size(), 800.0)) << c.what;
-        // The live dark-subtracted curve is still there: what is left after the dark.
-        EXPECT_EQ(page->plot.graph(0)->name(), QString::fromUtf8("采集图谱")) << c.what;
+        // The live dark-subtracted curve is still there, named for what is left after the dark.
+        EXPECT_EQ(page->plot.graph(0)->name(), QString::fromUtf8("采集图谱-暗光谱")) << c.what;
         EXPECT_EQ(page->plot.graph(0)->data()->at(0)->value, y[0] - 800.0) << c.what;
     }
 }

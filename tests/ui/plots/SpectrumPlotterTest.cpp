@@ -168,9 +168,13 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
         plotter->plotSpectra(&host.plot, {host.live, other}, false);
         QCPGraph *dark = plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱"));
         ASSERT_EQ(dark != nullptr, c.shown);
-        EXPECT_EQ(graphNames().contains("live"), true);
+        // On the dark-subtracted view the live curve says the dark is off it, and the dark's
+        // own curve says it is the dark.
+        EXPECT_EQ(graphNames().contains(c.shown ? QString::fromUtf8("live-暗光谱") : QString("live")), true);
+        EXPECT_EQ(graphNames().contains("other"), true);
         if (!dark)
             continue;
+        EXPECT_EQ(dark->name(), QString::fromUtf8("暗光谱"));
         EXPECT_EQ(keys(dark), QVector<double>({401, 402, 403, 404, 405}));
         EXPECT_EQ(values(dark), QVector<double>({800, 801, 802, 803, 804}));
         EXPECT_EQ(dark->pen().color(), QColor(Qt::darkGray));
@@ -181,6 +185,31 @@ TEST_F(SpectrumPlotterTest, theDarkSubtractedViewShowsTheLiveDark)
     plotter->plotSpectra(&host.plot, {host.live}, false);
     EXPECT_EQ(plotter->overlay(&host.plot, QString::fromUtf8("采集图谱-暗光谱")), nullptr);
     EXPECT_EQ(plotter->showLiveDark(&host.plot), nullptr);
+}
+
+// The pixels a frame clipped at full scale are marked on the live curve, at the curve's own
+// values, and the mark goes when no pixel clips.
+TEST_F(SpectrumPlotterTest, clippedPixelsAreMarkedOnTheLiveCurve)
+{
+    host.live = QUuid::createUuid();
+    store.append(arraysOf(1), recordOf(host.live, "live", Qt::blue));
+    plotter->setDisplayMode(1);
+    plotter->plotSpectra(&host.plot, {host.live}, false);
+    QCPGraph *live = SpectrumPlotter::recordGraph(&host.plot, host.live);
+    ASSERT_NE(live, nullptr);
+    QCPGraph *mark = plotter->markClippedPixels(&host.plot, {1, 3, 99});
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->name(), QString::fromUtf8("饱和像素"));
+    EXPECT_EQ(mark->lineStyle(), QCPGraph::lsNone);
+    EXPECT_EQ(mark->scatterStyle().shape(), QCPScatterStyle::ssCross);
+    // Pixel 99 lies outside the frame: two marks, at the curve's points 1 and 3.
+    ASSERT_EQ(mark->dataCount(), 2);
+    EXPECT_EQ(mark->data()->at(0)->key, live->data()->at(1)->key);
+    EXPECT_EQ(mark->data()->at(0)->value, live->data()->at(1)->value);
+    EXPECT_EQ(mark->data()->at(1)->value, live->data()->at(3)->value);
+    const int graphs = host.plot.graphCount();
+    EXPECT_EQ(plotter->markClippedPixels(&host.plot, {}), nullptr);
+    EXPECT_EQ(host.plot.graphCount(), graphs - 1);
 }
 
 // After drawing, the store's signals keep the curves: removed records lose theirs, edited and

@@ -164,6 +164,11 @@ void walkWindowCommands(Driver &d)
     d.step("识别检测: the Raman library's polystyrene-like entry found ahead of the decoy", [&](QJsonObject &s) {
         const int modeBefore = enterRamanMode(d);
         s["modeBefore"] = modeBefore;
+        // At 50 ms no line of the scene reaches full scale: a clipped frame grades 0 on the bar.
+        d.chooseText(d.widget<QComboBox>("integrationUnitCombo"), "ms", "积分时间单位");
+        d.typeInto(d.widget<QSpinBox>("integrationSpin"), "50");
+        expect("积分时间 50", "50000 us in force", [&] { return d.panel()->integrationTimeInForceUs() == 50000; },
+               [&] { return QString::number(d.panel()->integrationTimeInForceUs()) + " us"; });
         d.setChecked(d.widget<QRadioButton>("laserOnRadio"), true, "激光常亮");
         d.single("Raman for the library search");
         d.setChecked(d.widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
