@@ -34,7 +34,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
     frame.softAverage = softAverageSpin->value();
-    frame.fullScale = double(collectThread->getFullScaleCount());
+    frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.absorbance = host->absorbanceChecked();
     frame.displayMode = host->displayMode();
