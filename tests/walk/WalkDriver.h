@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,6 +98,38 @@ public:
             }
         }
         a->trigger();
+    }
+
+    // The action's tool button as the operator sees it, shown and enabled, clicked; no fallback.
+    void pressOnToolBar(QAction *a)
+    {
+        const QString text = QString(a->text()).remove('&');
+        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+            QWidget *button = bar->widgetForAction(a);
+            if (button && button->isVisible() && button->isEnabled() && a->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        throw Failure("pressing \"" + text + "\"", "its tool button shown and enabled", "no such button on screen");
+    }
+
+    // A page of a tab widget chosen by clicking its tab, found by the title shown; the page on screen.
+    QWidget *chooseTab(QTabWidget *tabs, const QString &title)
+    {
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i) {
+            titles << tabs->tabText(i);
+            if (tabs->tabText(i) != title)
+                continue;
+            QTabBar *bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QWidget *page = tabs->widget(i);
+            expect("choosing the tab " + title, "its page shown", [&] { return tabs->currentIndex() == i && page->isVisible(); },
+                   [&] { return "current tab " + tabs->tabText(tabs->currentIndex()); });
+            return page;
+        }
+        throw Failure("choosing the tab " + title, "a tab " + title, "tabs " + titles.join(", "));
     }
 
     // The menu of the bar that holds the action, shown on the bar; nullptr when there is none.

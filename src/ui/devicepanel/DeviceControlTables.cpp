@@ -33,6 +33,11 @@ LightPreset lightPresetForMode(int mode)
     return LightPresetLaser;
 }
 
+bool searchesNearInfraredLibrary(int mode)
+{
+    return within(mode, 21, 24);
+}
+
 PanelPresetRows panelPresetRows(LightPreset preset)
 {
     PanelPresetRows r;
@@ -105,7 +110,10 @@ WindowPresetRows windowPresetRows(LightPreset preset, int mode)
                            : WindowPresetRows::ColourAt4;
         r.databaseMenuVisible = false;
         r.measurementMenusVisible = true;
-        r.dbToolBar = Change::Hide;
+        // The near-infrared searches are run from the search page by "识别检测", which only the
+        // "DB" tool bar holds: the reflection modes keep both (the library menu stays hidden).
+        r.searchPageAfterColour = searchesNearInfraredLibrary(mode);
+        r.dbToolBar = r.searchPageAfterColour ? Change::Show : Change::Hide;
         r.rawDisplayAfterwards = true;
         break;
     case LightPresetConcentration:

@@ -25,6 +25,10 @@ enum LightPreset {
 // The preset a running mode (or sub-code) applies.
 LightPreset lightPresetForMode(int mode);
 
+// The reflection modes and their sub-codes (21-24): they search the near-infrared library, so the
+// window keeps the search page and its "识别检测" button within reach in them.
+bool searchesNearInfraredLibrary(int mode);
+
 // A row that may leave the widget as it is.
 enum class Change { Unchanged, Show, Hide };
 
@@ -64,6 +68,7 @@ struct WindowPresetRows
     enum Operate { OperateIrradianceAt5IfMissing, OperateAt4, OperateRemoved } operatePanel = OperateRemoved;
     // Right tabs: the database, detection and PCA pages at 2, 3 and 4, else removed.
     bool libraryPagesPlaced = false;
+    bool searchPageAfterColour = false;  // "检测" alone, after "颜色测量" (or at the end of fewer pages)
     enum Colour { ColourRemoved, ColourAt4, ColourUnchanged } colourPage = ColourRemoved;
     enum Concentration { ConcentrationRemoved, ConcentrationAt8 } concentrationPage = ConcentrationRemoved;
     enum LibraryActions { LibraryActionsUnchanged, LibraryActionsHidden, LibraryActionsDisabled } libraryActions =

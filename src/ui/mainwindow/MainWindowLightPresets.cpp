@@ -121,6 +121,10 @@ void MainWindow::applyLightPresetToWindow(int preset)
         dropPage(rightTabWidget, trainWidget);
     if (rows.colourPage == WindowPresetRows::ColourAt4)
         putPage(rightTabWidget, colorPanel, 4, tr("颜色测量"));
+    if (rows.searchPageAfterColour) {
+        const int colour = rightTabWidget->indexOf(colorPanel);
+        putPage(rightTabWidget, searchResultWidget, colour >= 0 ? colour + 1 : PageAtEnd, tr("检测"));
+    }
     if (rows.concentrationPage == WindowPresetRows::ConcentrationAt8)
         putPage(rightTabWidget, slopeGraphWidget, 8, tr("浓度"));
 

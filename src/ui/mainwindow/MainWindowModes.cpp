@@ -6,6 +6,7 @@
 #include "ConfigManager.h"
 #include "colorWidget.h"
 #include "DataSourcePanel.h"
+#include "DeviceControlTables.h"
 #include "DevicePanel.h"
 #include "PCAWidget.h"
 #include "PeakTableWidget.h"
@@ -297,8 +298,8 @@ void MainWindow::applyRunningModeTabs()
     laserUseSeconds = 0;
     resetRunningModeMenu(mode);
 
-    // 2.
-    dbToolBar->setVisible(mode == RUNNING_MODE_RAMAN);
+    // 2. The reflection modes keep it too: "识别检测" runs their near-infrared searches.
+    dbToolBar->setVisible(mode == RUNNING_MODE_RAMAN || searchesNearInfraredLibrary(mode));
 
     // 3.
     arrangeModeTabs(mode);

@@ -33,22 +33,44 @@ TEST(DeviceControlTablesTest, EachModeBandTakesItsPreset)
         EXPECT_EQ(lightPresetForMode(c.mode), c.preset) << c.mode;
 }
 
-TEST(DeviceControlTablesTest, TheManualPresetPlacesTheOperationsAndColourPagesByMode)
+TEST(DeviceControlTablesTest, TheManualPresetPlacesTheOperationsColourAndSearchPagesByMode)
 {
-    struct Case { int mode; WindowPresetRows::Operate operate; WindowPresetRows::Colour colour; };
+    // Only the reflection band keeps the search page and the "DB" tool bar with "识别检测"; the
+    // library pages and menu stay away in every mode of the preset.
+    struct Case { int mode; WindowPresetRows::Operate operate; WindowPresetRows::Colour colour; bool search; };
     const Case cases[] = {
-        {0, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourRemoved},
-        {11, WindowPresetRows::OperateAt4, WindowPresetRows::ColourAt4},
-        {21, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4},
-        {31, WindowPresetRows::OperateAt4, WindowPresetRows::ColourRemoved},
-        {41, WindowPresetRows::OperateAt4, WindowPresetRows::ColourAt4},
-        {61, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4},
+        {0, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourRemoved, false},
+        {-1, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, false},
+        {11, WindowPresetRows::OperateAt4, WindowPresetRows::ColourAt4, false},
+        {14, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, false},
+        {21, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, true},
+        {22, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, true},
+        {24, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, true},
+        {31, WindowPresetRows::OperateAt4, WindowPresetRows::ColourRemoved, false},
+        {41, WindowPresetRows::OperateAt4, WindowPresetRows::ColourAt4, false},
+        {61, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, false},
+        {64, WindowPresetRows::OperateRemoved, WindowPresetRows::ColourAt4, false},
     };
     for (const Case &c : cases) {
         const WindowPresetRows r = windowPresetRows(LightPresetManualLaser, c.mode);
         EXPECT_EQ(r.operatePanel, c.operate) << c.mode;
         EXPECT_EQ(r.colourPage, c.colour) << c.mode;
+        EXPECT_EQ(r.searchPageAfterColour, c.search) << c.mode;
+        EXPECT_EQ(r.dbToolBar, c.search ? Change::Show : Change::Hide) << c.mode;
+        EXPECT_FALSE(r.libraryPagesPlaced) << c.mode;
+        EXPECT_FALSE(r.databaseMenuVisible) << c.mode;
+        EXPECT_EQ(r.libraryActions, WindowPresetRows::LibraryActionsUnchanged) << c.mode;
     }
+    for (int mode : {20, 21, 24, 25, 1, 51}) {
+        EXPECT_EQ(searchesNearInfraredLibrary(mode), mode >= 21 && mode <= 24) << mode;
+        // The other presets never place the search page alone.
+        for (LightPreset other : {LightPresetLaser, LightPresetConcentration, LightPresetLed})
+            EXPECT_FALSE(windowPresetRows(other, mode).searchPageAfterColour) << mode << " " << other;
+    }
+    EXPECT_TRUE(windowPresetRows(LightPresetLaser, 1).libraryPagesPlaced);
+    EXPECT_EQ(windowPresetRows(LightPresetLaser, 1).dbToolBar, Change::Show);
+    EXPECT_EQ(windowPresetRows(LightPresetConcentration, 51).dbToolBar, Change::Unchanged);
+    EXPECT_EQ(windowPresetRows(LightPresetLed, 21).dbToolBar, Change::Unchanged);
 }
 
 TEST(DeviceControlTablesTest, ModePagesFollowTheModeBands)

@@ -47,6 +47,7 @@ struct PresetWindowCase
     const char *left4;          // the left tab at 4 (empty: none expected there)
     bool operatePage;           // the operations page is among the left tabs
     bool libraryPages;          // "数据库", "检测", "主成分" at 2, 3, 4
+    bool searchPage;            // "检测" alone, right after "颜色测量"
     int colour;                 // "颜色测量": 1 inserted at 4, 0 absent, -2 present as before
     bool concentration;         // "浓度" present
     bool libraryActionsVisible;
@@ -65,14 +66,16 @@ class LightPresetWindowTest : public MainWindowTest
 TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
 {
     const PresetWindowCase cases[] = {
-        {11, false, false, "透反辐", true, false, 1, false, true, true, false, true, 1},
-        {31, false, false, "透反辐", true, false, 0, false, true, true, false, true, 1},
-        {21, false, false, "", false, false, 1, false, true, true, false, true, 1},
-        {0, false, false, "", false, false, 0, false, true, true, false, true, 1},
-        {61, false, false, "", false, false, 1, false, true, true, false, true, 1},
-        {51, false, false, "", false, false, -2, true, false, true, false, false, 1},
-        {-2, false, false, "透反辐", true, false, -2, false, true, false, false, false, 1},
-        {1, true, true, "数据处理", true, true, 0, false, true, true, true, false, 0},
+        {11, false, false, "透反辐", true, false, false, 1, false, true, true, false, true, 1},
+        {31, false, false, "透反辐", true, false, false, 0, false, true, true, false, true, 1},
+        // The reflection mode searches the near-infrared library from "检测" with "识别检测" on
+        // the "DB" tool bar; the library pages and menu stay away as in the other manual modes.
+        {21, false, false, "", false, false, true, 1, false, true, true, false, false, 1},
+        {0, false, false, "", false, false, false, 0, false, true, true, false, true, 1},
+        {61, false, false, "", false, false, false, 1, false, true, true, false, true, 1},
+        {51, false, false, "", false, false, false, -2, true, false, true, false, false, 1},
+        {-2, false, false, "透反辐", true, false, false, -2, false, true, false, false, false, 1},
+        {1, true, true, "数据处理", true, true, false, 0, false, true, true, true, false, 0},
     };
     for (const PresetWindowCase &c : cases) {
         store->setRunningMode(RUNNING_MODE_RAMAN);
@@ -97,13 +100,22 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         if (c.libraryPages) {
             EXPECT_EQ(right.mid(2, 3), (QStringList{"数据库", "检测", "主成分"})) << right.join(' ').toStdString();
         } else {
-            for (const char *page : {"数据库", "检测", "主成分"})
+            for (const char *page : {"数据库", "主成分"})
                 EXPECT_FALSE(right.contains(page)) << mode << " " << page;
+            EXPECT_EQ(right.contains("检测"), c.searchPage) << mode << " " << right.join(' ').toStdString();
+        }
+        if (c.searchPage) {
+            EXPECT_EQ(right.indexOf("检测"), right.indexOf("颜色测量") + 1) << right.join(' ').toStdString();
+            EXPECT_EQ(w->rightTabWidget->widget(right.indexOf("检测")), static_cast<QWidget *>(w->searchResultWidget));
+            // The window is not on screen here: the bar and the action shown make the button shown.
+            EXPECT_TRUE(w->dbToolBar->actions().contains(w->detectionAct)) << "识别检测 on the DB tool bar";
+            EXPECT_TRUE(w->detectionAct->isVisible()) << mode;
+            EXPECT_TRUE(w->detectionAct->isEnabled()) << mode;
         }
         EXPECT_EQ(right.contains("颜色测量"), c.colour == -2 ? colourBefore : c.colour == 1)
             << mode << " " << right.join(' ').toStdString();
-        if (c.colour == 1)  // at 4, or at the end of fewer pages
-            EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - 1)) << mode;
+        if (c.colour == 1)  // at 4, or at the end of fewer pages (before the search page it brings)
+            EXPECT_EQ(right.indexOf("颜色测量"), std::min(4, int(right.size()) - (c.searchPage ? 2 : 1))) << mode;
         EXPECT_EQ(right.contains("浓度"), c.concentration) << mode;
         if (c.concentration)
             EXPECT_EQ(right.last(), QString("浓度")) << "inserted at 8: the end of fewer pages";
@@ -117,6 +129,31 @@ TEST_F(LightPresetWindowTest, EachPresetShapesTheWindow)
         EXPECT_EQ(w->dbToolBar->isHidden(), c.dbToolBarHidden) << mode;
         EXPECT_EQ(w->workbenchState().displayMode(), c.displayMode == 1 ? int(DISPLAY_RAW) : int(DISPLAY_DARK_SUBTRACTED)) << mode;
         MainWindow::resetInstance();
+    }
+}
+
+TEST_F(LightPresetWindowTest, TheSearchPageFollowsTheReflectionModeInAndOut)
+{
+    store->setRunningMode(RUNNING_MODE_RAMAN);
+    MainWindow *w = open();
+    struct Step { int mode; const char *right; bool dbBar; };
+    // Each page once, wherever the modes before left it.
+    const Step steps[] = {
+        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {11, "峰位 坐标 控制面板 颜色测量", false},
+        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {0, "峰位 坐标 控制面板", false},
+        {21, "峰位 坐标 控制面板 颜色测量 检测", true},
+        {1, "峰位 坐标 数据库 检测 主成分 训练 控制面板", true},
+    };
+    for (const Step &st : steps) {
+        switchMode(w, st.mode);
+        QStringList right = titles(w->rightTabWidget);
+        right.removeAll("通量计算");  // the radiometry page follows its own mode
+        EXPECT_EQ(right.join(' '), QString::fromUtf8(st.right)) << st.mode;
+        EXPECT_EQ(!w->dbToolBar->isHidden(), st.dbBar) << st.mode;
+        EXPECT_FALSE(w->databaseMenu->menuAction()->isVisible() && st.mode != 1) << st.mode;
     }
 }
 

@@ -183,7 +183,8 @@ TEST_F(RunningModeTest, StartLayoutOfEachMode)
         EXPECT_EQ(tabTitles(w->rightTabWidget), split(c.right)) << mode;
         EXPECT_EQ(w->databaseMenu->menuAction()->isVisible(), c.databaseMenu) << mode;
         EXPECT_EQ(w->multiSpectrometerMenu->menuAction()->isVisible(), !c.databaseMenu) << mode;
-        EXPECT_EQ(!w->dbToolBar->isHidden(), c.mode == 1) << mode;
+        // "识别检测" on the "DB" tool bar searches the library of the Raman and reflection modes.
+        EXPECT_EQ(!w->dbToolBar->isHidden(), c.mode == 1 || c.mode == 21) << mode;
         EXPECT_EQ(w->darkCollectAct->isVisible(), c.backgroundAction) << mode;
         EXPECT_EQ(w->lightCollectAct->isVisible(), !c.backgroundAction) << mode;
         EXPECT_EQ(w->signalDarkCollectAct->isVisible(), !c.backgroundAction) << mode;

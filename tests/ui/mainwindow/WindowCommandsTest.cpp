@@ -322,7 +322,7 @@ TEST_F(WindowCommandsTest, TheMenuBarFollowsTheStartMode)
         // without it (the laser's, below) takes it away.
         EXPECT_EQ(barTitles(w, true), raman ? words("文件 模式 光谱仪设置 光谱仪校准 数据库 显微镜 显示设置 时序测量 系统语言 帮助")
                                             : words("文件 模式 光谱仪设置 光谱仪校准 显微镜 显示设置 时序测量 系统语言 帮助"));
-        EXPECT_EQ(w->dbToolBar->isHidden(), !raman);
+        EXPECT_EQ(w->dbToolBar->isHidden(), !raman && mode != RUNNING_MODE_REFLECTION);
         // A later switch to Raman mode brings the laser preset: the database menu and the "DB" bar
         // show, the measurement menus go.
         w->ramanRunningModeAct->trigger();

@@ -366,19 +366,29 @@ void walkFeaturePeaks(Walk::Driver &d)
             if (!library->insertSpectrum(record))
                 throw Failure("storing the near-infrared library's entries", "the rows stored", e.name);
         }
-        d.window->rightTabWidget->setCurrentWidget(d.window->searchResultWidget);
-        d.chooseText(algorithms, "SVM", "the search algorithm");
+        // As the operator does it: the tab "检测", its algorithm, then the tool button "识别检测".
         SearchResultWidget *page = d.window->searchResultWidget;
+        if (d.chooseTab(d.window->rightTabWidget, "检测") != page)
+            throw Failure("the tab 检测 in reflection mode", "the search page", "another page");
+        d.chooseText(algorithms, "SVM", "the search algorithm");
         auto *label = page->findChild<QLabel *>(QStringLiteral("resultLabel"));
         label->clear();
-        d.press(d.action("detectionAct", "识别检测"));
-        Walk::expect("识别检测", "the class \"walk-nir-match\" on the result line and in the table",
+        d.pressOnToolBar(d.action("detectionAct", "识别检测"));
+        QTableWidget *table = page->resultTableWidget();
+        Walk::expect("识别检测", "the class \"walk-nir-match\" on the result line and in the table of the page shown",
                      [&] {
-                         return label->text() == "walk-nir-match" && page->resultTableWidget()->rowCount() == 1
-                                && page->resultTableWidget()->item(0, 0)->text() == "walk-nir-match";
+                         return page->isVisible() && label->isVisible() && table->isVisible()
+                                && d.window->rightTabWidget->currentWidget() == page && label->text() == "walk-nir-match"
+                                && table->rowCount() == 1 && table->item(0, 0)->text() == "walk-nir-match";
                      },
-                     [&] { return QString("line \"%1\", %2 rows").arg(label->text()).arg(page->resultTableWidget()->rowCount()); });
+                     [&] {
+                         return QString("page %1, line \"%2\", %3 rows")
+                             .arg(page->isVisible() ? "shown" : "hidden")
+                             .arg(label->text())
+                             .arg(table->rowCount());
+                     });
         s["line"] = label->text();
+        s["tab"] = d.window->rightTabWidget->tabText(d.window->rightTabWidget->currentIndex());
         d.screenshot("service-svm-search");
         s["check"] = d.pythonCheck("识别检测", svmOracle,
                                    {library->localStore()->filePath(), Walk::writeNumbers(d.file("nir-y.txt"), y), label->text()});
