@@ -107,11 +107,13 @@ PeakTableWidget::PeakTableWidget(RecordPageHost *host, QWidget *parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->horizontalHeader()->setCascadingSectionResizes(true);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setStretchLastSection(false);
     table->setColumnWidth(0, PositionColumnWidth);
     table->setColumnWidth(1, PositionColumnWidth);
     setHeaders(false);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its header and values, so no header is cut (a translation's longer
+    // words too); a narrow page scrolls the table sideways.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     exportButton = new QPushButton(tr("导出"), this);
     deleteButton = new QPushButton(tr("删除"), this);
@@ -254,7 +256,7 @@ void PeakTableWidget::updatePeakTable(QVector<PeakRecord> peaks)
             table->setItem(row, c, item);
         }
     }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     peakList = peaks;
 }
 

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QTranslator>
+#include "Translation.h"
 #include "PeakTableWidget.h"
 
 #include "../records/RecordTestHost.h"
@@ -113,10 +116,31 @@ TEST_F(PeakTableTest, pageIsBuiltWithItsControls)
     EXPECT_FALSE(page->findChild<QLineEdit *>("minPeakEdit")->isEnabled());
     EXPECT_EQ(page->findChild<QTableWidget *>("table")->columnCount(), 6);
     EXPECT_EQ(page->findChild<QTableWidget *>("table")->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(page->findChild<QTableWidget *>("table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    // Each column as wide as its header and values: no header is cut, in any language.
+    EXPECT_EQ(page->findChild<QTableWidget *>("table")->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     EXPECT_EQ(page->findChild<QPushButton *>("exportButton")->text(), "导出");
     EXPECT_EQ(page->findChild<QPushButton *>("deleteButton")->text(), "删除");
     EXPECT_EQ(page->findChild<QPushButton *>("recalcButton")->text(), "重算");
+}
+
+// On a narrow page, in English, every header still shows whole (the table scrolls sideways).
+TEST_F(PeakTableTest, headersAreWholeInEnglishOnANarrowPage)
+{
+    QTranslator english;
+    ASSERT_TRUE(Translation::load(english, 3));
+    QCoreApplication::installTranslator(&english);
+    auto *narrow = new PeakTableWidget(host.get());
+    narrow->resize(280, 600);
+    narrow->show();
+    QCoreApplication::processEvents();
+    auto *table = narrow->findChild<QTableWidget *>("table");
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString text = table->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+    delete narrow;
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST_F(PeakTableTest, headersByAxis)
