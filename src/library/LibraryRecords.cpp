@@ -16,23 +16,14 @@ namespace {
 #define TARVEX_SWAP_KERNEL
 #endif
 
-TARVEX_SWAP_KERNEL void swapEach8(const char *stored, char *to, int bytes)
+template <typename Word>
+TARVEX_SWAP_KERNEL void swapEach(const char *stored, char *to, int bytes)
 {
-    for (int offset = 0; offset < bytes; offset += 8) {
-        quint64 value;
-        std::memcpy(&value, stored + offset, 8);
+    for (int offset = 0; offset < bytes; offset += int(sizeof(Word))) {
+        Word value;
+        std::memcpy(&value, stored + offset, sizeof(Word));
         value = qbswap(value);
-        std::memcpy(to + offset, &value, 8);
-    }
-}
-
-TARVEX_SWAP_KERNEL void swapEach4(const char *stored, char *to, int bytes)
-{
-    for (int offset = 0; offset < bytes; offset += 4) {
-        quint32 value;
-        std::memcpy(&value, stored + offset, 4);
-        value = qbswap(value);
-        std::memcpy(to + offset, &value, 4);
+        std::memcpy(to + offset, &value, sizeof(Word));
     }
 }
 
@@ -81,9 +72,9 @@ QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysIn
     if (host == QSysInfo::BigEndian) {
         std::memcpy(to, stored, size_t(bytes));
     } else if (elementSize == 8) {
-        swapEach8(stored, to, bytes);
+        swapEach<quint64>(stored, to, bytes);
     } else if (elementSize == 4) {
-        swapEach4(stored, to, bytes);
+        swapEach<quint32>(stored, to, bytes);
     } else {
         for (int offset = 0; offset < bytes; offset += elementSize)
             for (int k = 0; k < elementSize; ++k)
