@@ -4,6 +4,31 @@
 
 #include <cstring>
 
+namespace {
+
+// The byte swaps of a library read (six arrays a record, thousands of records)
+// are the bulk of its work: where the compiler can, they are also built for
+// AVX2 (a byte shuffle swaps four doubles at once) and the processor's best is
+// chosen when the program loads; any x86-64 runs the baseline build.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TARVEX_SWAP_KERNEL __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#else
+#define TARVEX_SWAP_KERNEL
+#endif
+
+template <typename Word>
+TARVEX_SWAP_KERNEL void swapEach(const char *stored, char *to, int bytes)
+{
+    for (int offset = 0; offset < bytes; offset += int(sizeof(Word))) {
+        Word value;
+        std::memcpy(&value, stored + offset, sizeof(Word));
+        value = qbswap(value);
+        std::memcpy(to + offset, &value, sizeof(Word));
+    }
+}
+
+} // namespace
+
 namespace LibraryRecords {
 
 const QStringList &spectraInsertColumns()
@@ -47,19 +72,9 @@ QByteArray hostOrderArray(const char *stored, int bytes, int elementSize, QSysIn
     if (host == QSysInfo::BigEndian) {
         std::memcpy(to, stored, size_t(bytes));
     } else if (elementSize == 8) {
-        for (int offset = 0; offset < bytes; offset += 8) {
-            quint64 value;
-            std::memcpy(&value, stored + offset, 8);
-            value = qbswap(value);
-            std::memcpy(to + offset, &value, 8);
-        }
+        swapEach<quint64>(stored, to, bytes);
     } else if (elementSize == 4) {
-        for (int offset = 0; offset < bytes; offset += 4) {
-            quint32 value;
-            std::memcpy(&value, stored + offset, 4);
-            value = qbswap(value);
-            std::memcpy(to + offset, &value, 4);
-        }
+        swapEach<quint32>(stored, to, bytes);
     } else {
         for (int offset = 0; offset < bytes; offset += elementSize)
             for (int k = 0; k < elementSize; ++k)

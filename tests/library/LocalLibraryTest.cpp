@@ -685,6 +685,34 @@ TEST(LibraryBlobs, StoredArraysTurnToEitherHostOrder)
     }
 }
 
+// Arrays of every length around the vector width of the swapping kernels (and a
+// spectrum's length), each element against its own big-endian form.
+TEST(LibraryBlobs, StoredArraysOfAnyLengthTurnToHostOrder)
+{
+    for (int n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 2048, 2051}) {
+        QByteArray stored8, host8, stored4, host4;
+        for (int i = 0; i < n; ++i) {
+            const quint64 bits = 0x0102030405060708ULL * quint64(i + 1) + quint64(i);
+            const quint32 word = 0x01020304U * quint32(i + 1) + quint32(i);
+            char be[8], le[8];
+            qToBigEndian(bits, be);
+            qToLittleEndian(bits, le);
+            stored8.append(be, 8);
+            host8.append(le, 8);
+            qToBigEndian(word, be);
+            qToLittleEndian(word, le);
+            stored4.append(be, 4);
+            host4.append(le, 4);
+        }
+        EXPECT_EQ(LibraryRecords::hostOrderArray(stored8.constData(), stored8.size(), 8, QSysInfo::LittleEndian),
+                  host8)
+            << n << " doubles";
+        EXPECT_EQ(LibraryRecords::hostOrderArray(stored4.constData(), stored4.size(), 4, QSysInfo::LittleEndian),
+                  host4)
+            << n << " indices";
+    }
+}
+
 // The whole library is kept between calls while the file is unchanged (the very
 // same rows), and read again after any change, whoever made it.
 TEST_F(LocalLibrary, AllSpectraAreKeptUntilTheFileChanges)

@@ -219,11 +219,18 @@ HqiScorer::Stage HqiScorer::placeListed(const qint32 *table, int listed, RecordV
             return PreTestFailed;
     }
 
-    if (len == 0 || m_x.isEmpty())
+    if (len == 0)
+        return NoOverlap;
+    return placeAxis(libX[0], libX[len - 1], view);
+}
+
+HqiScorer::Stage HqiScorer::placeAxis(double firstX, double lastX, RecordView *view) const
+{
+    if (m_x.isEmpty())
         return NoOverlap;
     int start, end;
     const double sampleEnd = std::isnan(m_axisEnd) ? m_x.last() : m_axisEnd;
-    if (!truncToInt(std::max(libX[0], m_x[0]), &start) || !truncToInt(std::min(libX[len - 1], sampleEnd), &end))
+    if (!truncToInt(std::max(firstX, m_x[0]), &start) || !truncToInt(std::min(lastX, sampleEnd), &end))
         return NoOverlap;
     if (end < start)
         return NoOverlap;
@@ -379,6 +386,7 @@ struct HqiLibraryMatrix::State
         const double *x = nullptr;
         const double *y = nullptr;
         int length = 0;
+        double firstX = 0, lastX = 0; // the ends of its axis (length > 0), so a search need not touch it
         int listed = -1;              // listed peaks for the pre-test, -1 for none
         std::vector<qint32> peaks;    // the first `listed` of them
         bool made = false;            // values and squares hold the record on the grid
@@ -524,6 +532,10 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
             row.x = view.x;
             row.y = view.y;
             row.length = view.length;
+            if (view.length > 0) {
+                row.firstX = view.x[0];
+                row.lastX = view.x[view.length - 1];
+            }
             row.listed = listed;
             if (listed > 0)
                 row.peaks.assign(table, table + listed);
@@ -533,7 +545,11 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
         view.x = row.x;
         view.y = row.y;
         view.length = row.length;
-        if (placeListed(row.peaks.data(), row.listed, &view) != Scored)
+        // Without a pre-test only the axis' ends count, kept in the row: the walk
+        // over a kept library then reads no record's arrays.
+        const Stage placed = row.listed > 0 ? placeListed(row.peaks.data(), row.listed, &view)
+                                            : (row.length > 0 ? placeAxis(row.firstX, row.lastX, &view) : NoOverlap);
+        if (placed != Scored)
             continue;
         if (!gridChosen) {
             // The first record to be scored chooses the matrix's grid; records of one
@@ -589,7 +605,17 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
             scores[i] = hqiOfSums(products[size_t(i - first)], m_sampleSquares, m.rows[size_t(i)].squares, m.bins);
     }
     static const QString fcorr = QStringLiteral("fcorr");
+    // The maps lie all over memory and the reference counting below waits on each
+    // one: the ones a few records ahead are fetched meanwhile. A QMap is its
+    // data pointer alone (a prefetch of any address is harmless).
+    static_assert(sizeof(QVariantMap) == sizeof(void *), "a QMap is its data pointer");
+    const int ahead = 8;
     for (int i = 0; i < n; ++i) {
+        if (i + ahead < n) {
+            __builtin_prefetch(*reinterpret_cast<void *const *>(&library.at(i + ahead)), 1);
+            if (QVariant *next = m.rows[size_t(i + ahead)].fcorr)
+                __builtin_prefetch(next, 1);
+        }
         Row &row = m.rows[size_t(i)];
         // Let go of the record for the insert, so that it happens in place, then hold it as it is now.
         const bool held = row.held;

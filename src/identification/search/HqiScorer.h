@@ -82,6 +82,8 @@ private:
     static int listedPeaks(const QVariantMap &record, qint32 *table);
     // placeRecord on the listed peaks (listed −1: no pre-test).
     Stage placeListed(const qint32 *table, int listed, RecordView *view) const;
+    // The common grid of a record whose axis runs from firstX to lastX.
+    Stage placeAxis(double firstX, double lastX, RecordView *view) const;
     // Makes the sample's grid (and its non-negative part) the one of start and bins.
     void useSampleGrid(int start, int bins) const;
     // The score of a viewed record on its own.

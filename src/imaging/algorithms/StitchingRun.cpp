@@ -3,10 +3,12 @@
 #include "StitchingSteps.h"
 
 #include <QDebug>
+#include <QImage>
+#include <QString>
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/ocl.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/stitching/detail/blenders.hpp>
 
 #include <iostream>
@@ -16,6 +18,22 @@
 
 namespace StitchingRun {
 namespace {
+
+// A tile file as 8-bit BGR, as OpenCV's reader gives colour images (alpha dropped,
+// grey repeated); empty when it cannot be read. Read by Qt: OpenCV's image reader
+// would link its codecs (GDAL, GDCM and theirs) into the program, whose start-up
+// then pays for loading and binding them.
+cv::Mat readTile(const std::string &path)
+{
+    const QImage image = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
+    if (image.isNull())
+        return cv::Mat();
+    const cv::Mat rgb(image.height(), image.width(), CV_8UC3, const_cast<uchar *>(image.constBits()),
+                      size_t(image.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
 
 struct Tiles
 {
@@ -36,12 +54,12 @@ bool prepare(const std::string &prefix, int rows, int cols, const StitchingRepor
     }
     const int count = rows * cols;
     for (int n = 1; n <= count; ++n) {
-        cv::Mat image = cv::imread(StitchingSteps::tileName(prefix, n), cv::IMREAD_COLOR);
+        cv::Mat image = readTile(StitchingSteps::tileName(prefix, n));
         if (image.empty()) {
             qDebug() << "stitching: tile" << n << "cannot be read";
             return false;
         }
-        tiles.images.push_back(image.clone());
+        tiles.images.push_back(image);
     }
     cv::Mat mask(rows, cols, CV_8U, cv::Scalar(0));
     for (int n = 0; n < count; ++n) {

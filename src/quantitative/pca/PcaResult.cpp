@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 extern "C" void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int *lda, double *s, double *u,
@@ -50,8 +52,10 @@ bool lapackThinSvd(Eigen::MatrixXd a, SvdDriver driver, Eigen::MatrixXd &u, Eige
     if (info != 0)
         return false;
     const int lwork = std::max(1, int(size));
-    std::vector<double> work(static_cast<std::size_t>(lwork));
-    run(work.data(), &lwork, &info);
+    // Not cleared: LAPACK writes its workspace before reading it, and clearing tens of
+    // megabytes (and faulting every page in at once) costs a tenth of the decomposition.
+    const std::unique_ptr<double[]> work(new double[static_cast<std::size_t>(lwork)]);
+    run(work.get(), &lwork, &info);
     return info == 0;
 }
 
@@ -66,15 +70,27 @@ PcaResult computePca(const Eigen::MatrixXd &X)
     const Eigen::RowVectorXd mean = X.colwise().mean();
 
     // LAPACK overwrites the centred matrix it is given, so each attempt centres its own copy.
+    // With fewer records than points (the usual case), the decomposition is of the
+    // transpose, Xcᵀ = V·S·Uᵀ: LAPACK's tall path (a QR factorisation first) runs
+    // about a fifth faster than its wide one (an LQ factorisation), and the loadings
+    // come out as its left vectors without a transposed copy.
+    const bool transposed = X.rows() < X.cols();
     Eigen::MatrixXd u, vt;
     Eigen::VectorXd s;
     for (const SvdDriver driver : {SvdDriver::DivideAndConquer, SvdDriver::QrIteration}) {
-        if (!lapackThinSvd(X.rowwise() - mean, driver, u, s, vt))
+        const bool done = transposed ? lapackThinSvd((X.rowwise() - mean).transpose(), driver, u, s, vt)
+                                     : lapackThinSvd(X.rowwise() - mean, driver, u, s, vt);
+        if (!done)
             continue;
         result.singularValues = s;
-        result.loadings = vt.transpose();
         // Xc·V = U·S·Vᵀ·V = U·S: the same scores without a second pass over the data.
-        result.scores = u * s.asDiagonal();
+        if (transposed) {
+            result.loadings = std::move(u);
+            result.scores = vt.transpose() * s.asDiagonal();
+        } else {
+            result.loadings = vt.transpose();
+            result.scores = u * s.asDiagonal();
+        }
         return result;
     }
     return result;
