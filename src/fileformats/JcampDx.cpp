@@ -178,6 +178,7 @@ void JcampDx::setYFactor(double value) { labels["YFACTOR"] = formatFixed(value);
 void JcampDx::setNPoints(int count) { labels["NPOINTS"] = std::to_string(count); }
 void JcampDx::setXYDataForm(const std::string &text) { labels["XYDATA"] = text; }
 void JcampDx::setLabel(const std::string &key, const std::string &value) { freeLabels[key] = value; }
+void JcampDx::setSpectrometer(const std::string &text) { labels["SPECTROMETER/DATA SYSTEM"] = text; }
 
 std::string JcampDx::getXUnits() const
 {

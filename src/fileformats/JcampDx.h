@@ -60,6 +60,8 @@ public:
     void setNPoints(int count);
     void setXYDataForm(const std::string &text);
     void setLabel(const std::string &key, const std::string &value);
+    // "SPECTROMETER/DATA SYSTEM"; when none is set, the program and the excitation are written.
+    void setSpectrometer(const std::string &text);
 
     // The XUNITS / YUNITS value, empty when absent.
     std::string getXUnits() const;

@@ -203,6 +203,15 @@ bool writeJcamp(const QString &path, const QVector<double> &x, const QVector<dou
     file.setLabel("LASERLEVEL", header.laserLevel.toStdString());
     file.setLabel("INTGRTIME", header.intgrTime.toStdString());
     file.setLabel("CATEID", "-1");
+    // A measurement names its instrument beside the program and its excitation.
+    if (!header.device.isEmpty()) {
+        QString system = header.device + QStringLiteral(", TarvexPlus");
+        bool ok = false;
+        const double nm = header.laserLength.toDouble(&ok);
+        if (ok && nm > 0)
+            system += QStringLiteral(" (%1 nm excitation)").arg(nm, 0, 'g', 6);
+        file.setSpectrometer(system.toStdString());
+    }
     file.setResolution(1.0);
     file.setDeltaX(1.0);
     file.setDataType(jcampDataType(header.xAxisType).toStdString());

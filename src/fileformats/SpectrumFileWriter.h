@@ -14,6 +14,7 @@ struct SpectrumFileHeader
     QString laserLength;
     QString laserLevel;
     QString intgrTime;
+    QString device;      // the spectrometer that measured it (empty: not a measurement of this program)
     int xAxisType = 0;   // 0 pixel, 1 nm, 2 Raman shift, 3 wavenumber
     // What the y values are; the JCAMP-DX and SPC files say it.
     enum class YUnit { Counts, Intensity, Absorbance, Transmittance, Reflectance };

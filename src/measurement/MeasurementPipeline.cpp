@@ -69,7 +69,7 @@ struct RecordKeyTexts
             orgLength = RecordKey::OrgLength, preLength = RecordKey::PreLength,
             laserLength = RecordKey::LaserLength, laserLevel = RecordKey::LaserLevel,
             modifyDate = RecordKey::ModifyDate, createDate = RecordKey::CreateDate, offDark = RecordKey::OffDark,
-            indexX = RecordKey::IndexX, indexY = RecordKey::IndexY;
+            indexX = RecordKey::IndexX, indexY = RecordKey::IndexY, device = RecordKey::Device;
 };
 
 const RecordKeyTexts &keyTexts()
@@ -534,6 +534,9 @@ void MeasurementPipeline::fillAcquiredRecord(const MeasurementFrame &frame, cons
         record.remove(k.maxVal);
     }
     writeRecordInteger(textFieldOf(record, k.averageNumber), frame.softAverage);
+    // An export says which instrument measured it.
+    if (!frame.device.isEmpty())
+        setTextField(record, k.device, frame.device);
     writeRecordNumber(textFieldOf(record, k.intgrTime), double(frame.integrationTimeUs) / 1000.0);
     writeRecordInteger(textFieldOf(record, k.orgLength), originalLength);
     writeRecordInteger(textFieldOf(record, k.preLength), values.size());

@@ -33,6 +33,7 @@ struct MeasurementFrame
     quint64 integrationTimeUs = 0;
     int softAverage = 1;         // frames averaged, as the record states it
     QUuid recordId;              // the id the live record carries
+    QString device;              // the spectrometer the frame came from (its key)
     bool absorbance = false;     // the operations page asks for absorbance
     int displayMode = 3;         // how the plots show a spectrum (SpectrumDisplayMode)
     double radiationStart = 0.0; // the radiometric data range in nm (0: no bound)

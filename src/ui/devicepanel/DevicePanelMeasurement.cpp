@@ -36,6 +36,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.softAverage = softAverageSpin->value();
     frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
+    frame.device = selectedDeviceKey();
     frame.absorbance = host->absorbanceChecked();
     frame.displayMode = host->displayMode();
     host->radiationRange(&frame.radiationStart, &frame.radiationEnd);

@@ -64,6 +64,7 @@ SpectrumFileHeader headerOf(const SpectrumRecord &record, const RecordPageHost *
     header.laserLength = record.value(RecordKey::LaserLength).toString();
     header.laserLevel = record.value(RecordKey::LaserLevel).toString();
     header.intgrTime = record.value(RecordKey::IntgrTime).toString();
+    header.device = record.value(RecordKey::Device).toString();
     header.xAxisType = settings->getXAxisType();
     header.language = settings->getLanguage();
     header.displayMode = displayMode;

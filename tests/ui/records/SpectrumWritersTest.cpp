@@ -297,6 +297,18 @@ TEST_F(SpectrumWriters, jcampAndSpcSayTheirAxisAndIntensityUnits)
     }
 }
 
+// A measured spectrum names its spectrometer in the JCAMP-DX file, beside the program and the
+// excitation; an imported one (no device) names the program alone.
+TEST_F(SpectrumWriters, aMeasurementNamesItsSpectrometer)
+{
+    const QString jdx = dir + "/measured.jdx";
+    SpectrumRecord measured = record(jdx);
+    measured[RecordKey::Device] = QStringLiteral("SIM2048-SIM0001");
+    EXPECT_EQ(panel->saveSpectrumFile(x, y, measured), jdx);
+    EXPECT_TRUE(writtenBytes(jdx).contains("##SPECTROMETER/DATA SYSTEM = SIM2048-SIM0001, TarvexPlus (785 nm excitation)"))
+        << writtenBytes(jdx).left(600).constData();
+}
+
 TEST_F(SpectrumWriters, endingsAreCaseSensitive)
 {
     const QString path = dir + "/upper.CSV";
