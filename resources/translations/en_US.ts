@@ -8284,6 +8284,10 @@ Click OK to start saving</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
+        <source>获取云端数据库列表失败，列表保留上次的内容</source>
+        <translation>The cloud library list could not be fetched; the list keeps its last content</translation>
+    </message>
+    <message>
         <source>物质类别:      </source>
         <translation>Category:      </translation>
     </message>
@@ -9152,6 +9156,29 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>未知</source>
         <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>is not a regular file</translation>
+    </message>
+    <message>
+        <source>是套接字，不是普通文件</source>
+        <translation>is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>是设备，不是普通文件</source>
+        <translation>is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>是管道，不是普通文件</source>
+        <translation>is a pipe, not a regular file</translation>
+    </message>
+    <message>
+        <source>是文件夹，不是文件</source>
+        <translation>is a folder, not a file</translation>
     </message>
 </context>
 </TS>

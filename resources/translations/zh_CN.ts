@@ -8284,6 +8284,10 @@ IP:%3</translation>
 <context>
     <name>ViewDatabaseWidget</name>
     <message>
+        <source>获取云端数据库列表失败，列表保留上次的内容</source>
+        <translation>获取云端数据库列表失败，列表保留上次的内容</translation>
+    </message>
+    <message>
         <source>物质类别:      </source>
         <translation>物质类别:      </translation>
     </message>
@@ -9152,6 +9156,29 @@ IP:%3</translation>
     <message>
         <source>未知</source>
         <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>是套接字，不是普通文件</source>
+        <translation>是套接字，不是普通文件</translation>
+    </message>
+    <message>
+        <source>是设备，不是普通文件</source>
+        <translation>是设备，不是普通文件</translation>
+    </message>
+    <message>
+        <source>是管道，不是普通文件</source>
+        <translation>是管道，不是普通文件</translation>
+    </message>
+    <message>
+        <source>是文件夹，不是文件</source>
+        <translation>是文件夹，不是文件</translation>
     </message>
 </context>
 </TS>
