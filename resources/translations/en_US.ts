@@ -8681,6 +8681,12 @@ The file could not be uploaded to the handheld device; please check that your co
         <source>参数写入成功 请重启设备</source>
         <translation>Coefficients written. Please restart the device.</translation>
     </message>
+    <message>
+        <source>%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。
+是否将其排除，不参与计算？</source>
+        <translation>%1 lines deviate by more than 0.8 nm (marked red, possibly blended peaks): %2 nm.
+Leave them out of the calculation?</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeDialog</name>

@@ -8681,6 +8681,12 @@ IP:%3</translation>
         <source>参数写入成功 请重启设备</source>
         <translation>参数写入成功 请重启设备</translation>
     </message>
+    <message>
+        <source>%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。
+是否将其排除，不参与计算？</source>
+        <translation>%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。
+是否将其排除，不参与计算？</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeDialog</name>
