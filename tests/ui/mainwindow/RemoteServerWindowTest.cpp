@@ -35,12 +35,31 @@ QVector<double> jsonNumbers(const QJsonValue &value)
     return out;
 }
 
-class RemoteServerWindowTest : public SimulatedSdkWindowTest
+// The window in the spectrometer mode, listening on 127.0.0.1, after its start-up scan listed
+// what the SDK offers (the built-in simulated spectrometer when it offers nothing).
+class RemoteServingWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    MainWindow *openServing()
+    {
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store->setRemoteListenAddress("127.0.0.1");
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        const bool listed = waitFor([&] {
+            return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
+                   && !panel->session().collectThread->isRunning();
+        });
+        return listed ? w : nullptr;
+    }
+};
+
+class RemoteServerWindowTest : public RemoteServingWindowTest
 {
 protected:
     void SetUp() override
     {
-        SimulatedSdkWindowTest::SetUp();
+        RemoteServingWindowTest::SetUp();
         ZelSimDeviceScript device;
         device.pixelCount = 64;
         device.wavelengthPolynomial = {500.0, 2.0};
@@ -50,14 +69,9 @@ protected:
 
 TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
 {
-    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-    store->setRemoteListenAddress("127.0.0.1");
-    MainWindow *w = open();
+    MainWindow *w = openServing();
+    ASSERT_TRUE(w) << "no spectrometer listed";
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-               && !panel->session().collectThread->isRunning();
-    }));
     // The excitation the Raman shift is computed from.
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
     RemoteManager *remote = RemoteManager::getInstance();
@@ -159,16 +173,11 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
 
 // With no device for the SDK the scan lists the built-in simulated spectrometer: the answers
 // about it agree with the spectra it delivers.
-TEST_F(SimulatedSdkWindowTest, TheBuiltInSimulatedSpectrometerIsAnsweredAsTheSpectraItDelivers)
+TEST_F(RemoteServingWindowTest, TheBuiltInSimulatedSpectrometerIsAnsweredAsTheSpectraItDelivers)
 {
-    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-    store->setRemoteListenAddress("127.0.0.1");
-    MainWindow *w = open();
+    MainWindow *w = openServing();
+    ASSERT_TRUE(w) << "no spectrometer listed";
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-               && !panel->session().collectThread->isRunning();
-    }));
     childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
     ASSERT_EQ(panel->selectedDeviceKey(), QString("Simulated Spectrometer"));
     RemoteManager *remote = RemoteManager::getInstance();
