@@ -937,6 +937,10 @@ IP: %3</translation>
         <source>没有找到合适的光谱仪器设备</source>
         <translation>No suitable spectrometer was found</translation>
     </message>
+    <message>
+        <source>%1：完成，找到%2台设备</source>
+        <translation>%1: done, %2 devices found</translation>
+    </message>
 </context>
 <context>
     <name>CompensationDriftSetting</name>
@@ -2187,6 +2191,22 @@ per acquisition</translation>
     <message>
         <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
         <translation>Saturated: pixels reach full scale at an integration time of %1; lower the integration time</translation>
+    </message>
+    <message>
+        <source>串口光谱仪已关闭</source>
+        <translation>Serial spectrometer closed</translation>
+    </message>
+    <message>
+        <source>没有找到串口光谱仪</source>
+        <translation>No serial spectrometer was found</translation>
+    </message>
+    <message>
+        <source>找到%1个串口，请在设备列表中选择串口光谱仪</source>
+        <translation>%1 serial ports found; select the serial spectrometer in the device list</translation>
+    </message>
+    <message>
+        <source>串口光谱仪已打开：%1</source>
+        <translation>Serial spectrometer opened: %1</translation>
     </message>
 </context>
 <context>
@@ -8724,6 +8744,12 @@ The file could not be uploaded to the handheld device; please check that your co
     <message>
         <source>参数写入成功 请重启设备</source>
         <translation>Coefficients written. Please restart the device.</translation>
+    </message>
+    <message>
+        <source>%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。
+是否将其排除，不参与计算？</source>
+        <translation>%1 lines deviate by more than 0.8 nm (marked red, possibly blended peaks): %2 nm.
+Leave them out of the calculation?</translation>
     </message>
 </context>
 <context>

@@ -937,6 +937,10 @@ IP:%3</translation>
         <source>没有找到合适的光谱仪器设备</source>
         <translation>沒有找到合適的光譜儀器設備</translation>
     </message>
+    <message>
+        <source>%1：完成，找到%2台设备</source>
+        <translation>%1：完成，找到%2台設備</translation>
+    </message>
 </context>
 <context>
     <name>CompensationDriftSetting</name>
@@ -2187,6 +2191,22 @@ IP:%3</translation>
     <message>
         <source>光谱饱和：积分时间 %1 下有像素达到满量程，请降低积分时间</source>
         <translation>光譜飽和：積分時間 %1 下有像素達到滿量程，請降低積分時間</translation>
+    </message>
+    <message>
+        <source>串口光谱仪已关闭</source>
+        <translation>串口光譜儀已關閉</translation>
+    </message>
+    <message>
+        <source>没有找到串口光谱仪</source>
+        <translation>沒有找到串口光譜儀</translation>
+    </message>
+    <message>
+        <source>找到%1个串口，请在设备列表中选择串口光谱仪</source>
+        <translation>找到%1個串口，請在設備列表中選擇串口光譜儀</translation>
+    </message>
+    <message>
+        <source>串口光谱仪已打开：%1</source>
+        <translation>串口光譜儀已打開：%1</translation>
     </message>
 </context>
 <context>
@@ -8724,6 +8744,12 @@ IP:%3</translation>
     <message>
         <source>参数写入成功 请重启设备</source>
         <translation>參數寫入成功 請重啟設備</translation>
+    </message>
+    <message>
+        <source>%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。
+是否将其排除，不参与计算？</source>
+        <translation>%1條譜線的偏差超過0.8 nm（標紅，可能是重疊的譜峰）：%2 nm。
+是否將其排除，不參與計算？</translation>
     </message>
 </context>
 <context>

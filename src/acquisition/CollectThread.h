@@ -163,6 +163,10 @@ public:
     // ---- reading the current source ----------------------------------------------------
     // Empty after spectrometerNoFound() when the axis cannot be read.
     QVector<double> readWavelengths();
+    // The current source's axis as readWavelengths() reads it, whichever source it is (SDK
+    // devices alone or in step, the serial or the simulated spectrometer), but without the
+    // report: for questions about the device rather than acquisitions. Empty when it has none.
+    QVector<double> sourceWavelengths();
     // One spectrum; empty after spectrometerNoFound() when the read fails.
     QVector<double> readSpectrum();
     // Saturation level: 2^18 for wide-range devices, else 2^16.

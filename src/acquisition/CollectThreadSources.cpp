@@ -24,6 +24,16 @@ QStringList CollectThread::orderBySynchronisedSet(const QVector<double> &spliceP
 
 QVector<double> CollectThread::readWavelengths()
 {
+    const int kind = sourceKind.load();
+    QVector<double> axis = sourceWavelengths();
+    // The simulated spectrometer and an unknown source have nothing to report.
+    if (axis.isEmpty() && (kind == SourceSdk || kind == SourceSerial))
+        Q_EMIT spectrometerNoFound();
+    return axis;
+}
+
+QVector<double> CollectThread::sourceWavelengths()
+{
     QVector<double> axis;
     switch (sourceKind.load()) {
     case SourceSdk: {
@@ -49,10 +59,8 @@ QVector<double> CollectThread::readWavelengths()
     case SourceSimulated:
         return SimulatedSpectrometer::getInstance()->getWavelengths();
     default:
-        return axis;
+        break;
     }
-    if (axis.isEmpty())
-        Q_EMIT spectrometerNoFound();
     return axis;
 }
 

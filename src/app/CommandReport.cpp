@@ -81,5 +81,11 @@ QString CommandReport::scanEnded(const QString &name, int found)
     runName.clear();
     if (found <= 0)
         return text("没有找到合适的光谱仪器设备");
-    return doneText(name);
+    // "done" alone does not tell an operator whether the spectrometer just plugged in was seen.
+    return text("%1：完成，找到%2台设备").arg(name).arg(found);
+}
+
+QString CommandReport::told(const QString &outcome)
+{
+    return refuse(outcome);
 }

@@ -22,8 +22,12 @@ public:
     // that goes on keeps its line (the empty text: leave the status as it is); an acquisition no
     // command of the window started reports the general "操作完成".
     QString acquisitionEnded(bool runGoesOn);
-    // A device scan ended with this many spectrometers: none is "没有找到合适的光谱仪器设备".
+    // A device scan ended with this many entries listed: "<name>：完成，找到<n>台设备"; none is
+    // "没有找到合适的光谱仪器设备".
     QString scanEnded(const QString &name, int found);
+    // A command that ended at once with its own outcome text (the serial spectrometer's open and
+    // close): the text is its report, as a refusal's is.
+    QString told(const QString &outcome);
 
     // The command whose outcome is still to come (empty when none).
     QString pending() const { return pendingName; }

@@ -42,7 +42,9 @@ TEST(CommandReport, ScansReportWhatTheyFound)
 {
     run({
         {"单次 done", [](CommandReport &r) { r.begin("单次"); return r.acquisitionEnded(false); }, "单次：完成"},
-        {"scan finds one", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 1); }, "USB驱动光谱仪扫描：完成"},
+        {"scan finds one", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 1); }, "USB驱动光谱仪扫描：完成，找到1台设备"},
+        {"scan finds three", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 3); }, "USB驱动光谱仪扫描：完成，找到3台设备"},
+        {"serial open told", [](CommandReport &r) { r.begin("单次"); return r.told("串口光谱仪已关闭"); }, "串口光谱仪已关闭"},
         {"scan finds none", [](CommandReport &r) { return r.scanEnded("USB驱动光谱仪扫描", 0); }, "没有找到合适的光谱仪器设备"},
         {"then an unowned acquisition", acquisitionEnds, "操作完成"},
     });

@@ -145,7 +145,15 @@ void Driver::firstSession()
                [&] { return listed > before && combo->count() == 1 && combo->itemText(0).contains("SIM") && idle(); },
                [&] { return QString("%1 scans finished, %2 listed; %3").arg(listed - before).arg(combo->count()).arg(stateText()); });
         s["device"] = combo->itemText(0);
-        expectStatus("USB驱动光谱仪扫描", "USB驱动光谱仪扫描：完成");
+        expectStatus("USB驱动光谱仪扫描", "USB驱动光谱仪扫描：完成，找到1台设备");
+        s["statusLine"] = statusText();
+    });
+
+    step("串口光谱仪扫描", [&](QJsonObject &s) {
+        widget<QLabel>("statusTextLabel")->setText("操作完成");
+        press(action("serialConnectAct", "串口光谱仪扫描"));
+        // The scenario lists no serial port: the command says so rather than leaving the last line.
+        expectStatus("串口光谱仪扫描", "没有找到串口光谱仪");
         s["statusLine"] = statusText();
     });
 

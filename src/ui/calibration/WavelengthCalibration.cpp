@@ -36,6 +36,8 @@ constexpr int ShownSlots[] = {1, 2, 3, 4, 19};
 const QColor OddRow(255, 255, 255);
 const QColor EvenRow(255, 255, 221);
 const QColor FarDeviation(255, 0, 0);
+// The pixel of a pair whose deviation is marked red, kept on its pixel cell.
+constexpr int FlaggedPixelRole = Qt::UserRole + 1;
 
 QTableWidgetItem *centredItem(const QString &text, const QColor &background)
 {
@@ -176,7 +178,11 @@ void WavelengthCalibration::showMatches(const QVector<LineLampCalibration::LineM
         if (line.matched) {
             const bool far = LineLampCalibration::isFarDeviation(line.deviation);
             calibrationTable->setItem(m, 2, centredItem(QString::number(line.predicted, 'f', 4), rowColour));
-            calibrationTable->setItem(m, 3, centredItem(QString::number(line.pixel), rowColour));
+            QTableWidgetItem *pixelItem = centredItem(QString::number(line.pixel), rowColour);
+            // The flag belongs to this pixel: a pixel the operator types instead is not flagged.
+            if (far)
+                pixelItem->setData(FlaggedPixelRole, line.pixel);
+            calibrationTable->setItem(m, 3, pixelItem);
             calibrationTable->setItem(m, 4, centredItem(QString::number(line.deviation, 'f', 4), far ? FarDeviation : rowColour));
         } else {
             calibrationTable->setItem(m, 2, centredItem(QString(), rowColour));
@@ -216,12 +222,35 @@ void WavelengthCalibration::plotMeasurement()
 void WavelengthCalibration::pbAutoCaliGenerateCoef_clicked()
 {
     QVector<QPointF> points;
+    QVector<QPointF> flagged;
     for (int row = 0; row < calibrationTable->rowCount(); ++row) {
         const double pixel = cellNumber(calibrationTable, row, 3);
-        if (pixel > 0.0)
-            points.append(QPointF(pixel, cellNumber(calibrationTable, row, 1)));
+        if (pixel <= 0.0)
+            continue;
+        const QPointF point(pixel, cellNumber(calibrationTable, row, 1));
+        const QTableWidgetItem *item = calibrationTable->item(row, 3);
+        const QVariant flag = item ? item->data(FlaggedPixelRole) : QVariant();
+        if (flag.isValid() && flag.toDouble() == pixel)
+            flagged.append(point);
+        else
+            points.append(point);
     }
     Prompter *prompter = Prompter::instance();
+    // A pair marked red is mostly a line paired with a blended or foreign peak: one such pair
+    // bends the whole cubic. It stays in the fit only when the operator says so.
+    if (!flagged.isEmpty()) {
+        QStringList standards;
+        for (const QPointF &p : flagged)
+            standards << QString::number(p.y(), 'f', 3);
+        const QMessageBox::StandardButton answer = prompter->question(
+            this, tr("问题"),
+            tr("%1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%2 nm。\n是否将其排除，不参与计算？")
+                .arg(flagged.size())
+                .arg(standards.join(QStringLiteral(", "))),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            points += flagged;
+    }
     if (points.isEmpty()) {
         prompter->critical(nullptr, tr("Error"), tr("Can not find pixel."), QMessageBox::Ok);
         return;

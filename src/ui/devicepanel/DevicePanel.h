@@ -449,8 +449,10 @@ public:
     // Each key's stored time, averaging and boxcar, from the last key to the first (which stays
     // current).
     void applyStoredDeviceSettings(QStringList keys);
-    // Opens the selected serial spectrometer, or closes the open one.
-    void serialConnectFunc();
+    // Opens the selected serial spectrometer, or closes the open one; answers the outcome for the
+    // status line (opened and on which port, closed, failed, or how many serial ports are listed
+    // when the selected entry is not one).
+    QString serialConnectFunc();
     // Sets the integration controls enabled (periodic collection).
     void setIntegrationControlsEnabled(bool on);
     // The name per-device settings are stored under: the combo's text, or the current device for a

@@ -314,7 +314,7 @@ void DevicePanel::onCleanFrameNumberBtnClicked(bool)
 
 // ---- serial spectrometer, synchronisation, stored settings -----------------------------------
 
-void DevicePanel::serialConnectFunc()
+QString DevicePanel::serialConnectFunc()
 {
     SerialSpectrometer *serial = SerialSpectrometer::getInstance();
     const int row = deviceCombo->currentIndex();
@@ -329,15 +329,22 @@ void DevicePanel::serialConnectFunc()
         serialSpectrometerPort.clear();
         if (deviceSession->view)
             deviceSession->view->serialConnected.store(false);
-        return;
+        return tr("串口光谱仪已关闭");
     }
     const QString entry = deviceCombo->currentText();
-    if (row < 0 || !isSerialSpectrometerEntry(entry))
-        return;
+    if (row < 0 || !isSerialSpectrometerEntry(entry)) {
+        // Left silent, the operator could not tell a missing port from a wrong selection.
+        int ports = 0;
+        for (int i = 0; i < deviceCombo->count(); ++i)
+            ports += isSerialSpectrometerEntry(deviceCombo->itemText(i)) ? 1 : 0;
+        if (ports == 0)
+            return tr("没有找到串口光谱仪");
+        return tr("找到%1个串口，请在设备列表中选择串口光谱仪").arg(ports);
+    }
     const QString port = serialEntryPort(entry);
     if (!serial->open(port, SerialSpectrometerBaud)) {
         Prompter::instance()->information(this, tr("错误"), tr("串口光谱仪打开失败，请检查串口"), QMessageBox::Ok);
-        return;
+        return tr("串口光谱仪打开失败，请检查串口");
     }
     chrome->setSerialActionText(tr("关闭串口光谱仪"));
     sourceKind = CollectThread::SourceSerial;
@@ -350,6 +357,7 @@ void DevicePanel::serialConnectFunc()
     char information[SerialInformationBytes] = {};
     serial->getSerialNumber(information, SerialInformationBytes);
     deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
+    return tr("串口光谱仪已打开：%1").arg(deviceCombo->itemText(row));
 }
 
 void DevicePanel::setSyncMode(int mode)

@@ -192,7 +192,7 @@ void MainWindow::help()
 
 void MainWindow::serialConnectMenuFunc()
 {
-    devicePanel->serialConnectFunc();
+    showCommandReport(commandReport.told(devicePanel->serialConnectFunc()));
 }
 
 // ---- laser, temperature and delay ---------------------------------------------------------------

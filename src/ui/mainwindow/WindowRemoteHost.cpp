@@ -1,6 +1,8 @@
 #include "WindowRemoteHost.h"
 
 #include "CollectSettingWidget.h"
+#include "CollectThread.h"
+#include "DeviceSession.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
@@ -161,14 +163,26 @@ QString WindowRemoteHost::laserWavelengthText() const
     return window && window->devicePanel ? window->devicePanel->laserWavelengthText() : QString();
 }
 
+CollectThread *WindowRemoteHost::listedSource() const
+{
+    if (!window || !window->devicePanel || window->devicePanel->listedDeviceCount() == 0
+        || window->devicePanel->selectedDeviceKey().isEmpty())
+        return nullptr;
+    return window->devicePanel->session().collectThread;
+}
+
 int WindowRemoteHost::pixelCount() const
 {
-    if (!window || !window->devicePanel || window->devicePanel->listedDeviceCount() == 0)
+    CollectThread *source = listedSource();
+    if (!source)
         return 0;
-    const QString key = window->devicePanel->selectedDeviceKey();
-    if (key.isEmpty())
-        return 0;
-    return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(key));
+    // A spectrometer the SDK opened: its formatted length. The simulated and the serial
+    // spectrometer are not the SDK's: they are asked through the acquisition's own reading, so
+    // the count is the length of the spectra it delivers.
+    if (source->sourceKind.load() == CollectThread::SourceSdk)
+        return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(
+                           window->devicePanel->selectedDeviceKey()));
+    return source->sourceWavelengths().size();
 }
 
 bool WindowRemoteHost::spectrometerReady() const
@@ -178,10 +192,10 @@ bool WindowRemoteHost::spectrometerReady() const
 
 QVector<double> WindowRemoteHost::readWavelengths()
 {
-    QVector<double> axis;
-    if (pixelCount() > 0)
-        SpectrometerManager::getInstance()->getWavelengths(window->devicePanel->selectedDeviceKey(), axis);
-    return axis;
+    CollectThread *source = listedSource();
+    if (!source || pixelCount() <= 0)
+        return {};
+    return source->sourceWavelengths();
 }
 
 void WindowRemoteHost::applyPrehandling(const RemotePrehandling &s)

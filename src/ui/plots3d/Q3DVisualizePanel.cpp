@@ -23,6 +23,8 @@
 namespace {
 const int UpdateIntervalMs = 300;
 const int ToastMs = 500;
+const double ViewportShiftX = -0.05;
+const double ViewportShiftY = 0.08;
 } // namespace
 
 Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *records, VisualizePanel *plotPage,
@@ -69,6 +71,13 @@ Q3DVisualizePanel::Q3DVisualizePanel(Visualize3DHost &host, DataSourcePanel *rec
 
     updateTimerId = startTimer(UpdateIntervalMs, Qt::CoarseTimer);
     plotWidget->setRotation(30, 0, -100);
+    // This view's line axis points at the viewer: line 0, the newest spectrum, is drawn at its
+    // near end, in front of the older ones.
+    plotWidget->setLinesReversed(true);
+    // From this side the intensity axis and its title stand at the right edge of the box, with
+    // room to spare on the left: the picture moves left so the title is not cut at the window's
+    // edge.
+    plotWidget->setViewportShift(ViewportShiftX, ViewportShiftY);
     plotWidget->setTimeAxis(true);
 }
 

@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <cmath>
+
 #include <mutex>
 
 namespace {
@@ -58,7 +60,15 @@ private:
 
 QString TimeItems::ticLabel(unsigned int idx) const
 {
+    if (reversedCount > 0)
+        return idx < majors_p.size() ? labelAt(majors_p[idx]) : QString();
     return Waterfall::timeTickLabel(labels, int(idx));
+}
+
+QString TimeItems::labelAt(double position) const
+{
+    const int line = reversedCount - 1 - int(std::lround(position));
+    return line >= 0 && line < reversedCount ? labels.value(line) : QString();
 }
 
 WT3DPlotBase::WT3DPlotBase(QWidget *parent)
@@ -87,6 +97,12 @@ void WT3DPlotBase::setLineCount(int n)
 {
     data.setLineCount(n);
     verticesStale = true;
+}
+
+void WT3DPlotBase::setLinesReversed(bool on)
+{
+    verticesStale = verticesStale || on != reversed;
+    reversed = on;
 }
 
 void WT3DPlotBase::setLine(int index, const QVector<double> &x, const QVector<double> &y, const QString &label)
@@ -128,7 +144,7 @@ void WT3DPlotBase::replot()
         Qwt3D::Axis &axis = coordinates()->axes[a];
         if (data.timeAxis) {
             axis.setLabelString(QStringLiteral("time"));
-            axis.setScale(new TimeItems(data.timeLabels()));
+            axis.setScale(reversed ? new TimeItems(data.timeLabels(), data.lineCount()) : new TimeItems(data.timeLabels()));
         } else {
             axis.setLabelString(QStringLiteral("order"));
             axis.setScale(Qwt3D::LINEARSCALE);
@@ -212,7 +228,7 @@ void WT3DPlotBase::fillVertices()
         float *v = points.data() + 3 * size_t(at);
         const double *x = line.x.constData();
         const double *y = line.y.constData();
-        const float position = float(line.index);
+        const float position = float(linePosition(line.index));
         for (int k = 0; k < n; ++k) {
             v[3 * k] = position;
             v[3 * k + 1] = float(x[k]);

@@ -27,11 +27,17 @@ class TimeItems : public Qwt3D::LinearScale
 {
 public:
     explicit TimeItems(const QStringList &labels) : labels(labels) {}
+    // Lines drawn from the far end (line i at position lineCount - 1 - i): each major tick takes
+    // the time of the line drawn at its position, so the labels stay beside their lines.
+    TimeItems(const QStringList &labels, int reversedLineCount) : labels(labels), reversedCount(reversedLineCount) {}
     QString ticLabel(unsigned int idx) const override;
     Qwt3D::Scale *clone() const override { return new TimeItems(*this); }
+    // The label of a major tick at this position of the line axis, for reversed lines.
+    QString labelAt(double position) const;
 
 private:
     QStringList labels;
+    int reversedCount = 0;
 };
 
 // A reusable 3-D line plot: lineCount coloured lines side by side (line i at position i of the
@@ -59,6 +65,13 @@ public:
     void setZTitle(const QString &title) { data.zTitle = title; }
     bool timeAxis() const { return data.timeAxis; }
     void setTimeAxis(bool on) { data.timeAxis = on; }
+    // Line i drawn at position lineCount - 1 - i instead of i: with a view whose line axis
+    // points at the viewer, line 0 comes to the front while the spectral axis still runs from
+    // left to right (no rotation can do both, they differ by a mirror).
+    bool linesReversed() const { return reversed; }
+    void setLinesReversed(bool on);
+    // Where line i is drawn along the line axis.
+    double linePosition(int index) const { return reversed ? double(data.lineCount() - 1 - index) : double(index); }
 
     // How often the lines' vertex arrays were filled: once per replot after new lines, never
     // for a mere repaint.
@@ -111,6 +124,7 @@ private:
     std::vector<unsigned int> segmentEnds;
     std::vector<Strip> strips;
     bool verticesStale = true;
+    bool reversed = false;
     int replots = 0;
     int fills = 0;
 };

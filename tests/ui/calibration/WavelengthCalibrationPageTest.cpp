@@ -262,6 +262,82 @@ for v in c[::-1]: print(repr(float(v)))
     EXPECT_NE(page->coefficientEdits[0]->text(), c0);
 }
 
+// The mercury doublet 576.96/579.07 nm seen as one blended peak at 578 nm: one of the two lines
+// keeps it with a deviation of about 1 nm, marked red. The operator is asked before the fit and
+// the answer decides whether that pair is in it.
+TEST_F(WavelengthCalibrationFixture, ARedPairIsLeftOutOfTheFitOnlyWhenTheOperatorSaysSo)
+{
+    const QVector<double> hg = LampLineTables::lines(0);
+    selectDevice(lampDevice({hg[0] + 0.3, hg[5] + 0.2, hg[8] - 0.2, hg[12] + 0.1, hg[20] - 0.3, 578.0}));
+    page->measureButton->click();
+    std::vector<double> p, y, pAll, yAll;
+    int redRow = -1;
+    for (int row = 0; row < 29; ++row) {
+        if (cell(row, 3) == "0")
+            continue;
+        pAll.push_back(cell(row, 3).toDouble());
+        yAll.push_back(hg[row]);
+        if (background(row, 4) == Red) {
+            redRow = row;
+            continue;
+        }
+        p.push_back(cell(row, 3).toDouble());
+        y.push_back(hg[row]);
+    }
+    ASSERT_GE(redRow, 0) << "the blended peak is not marked";
+    EXPECT_GT(std::abs(hg[redRow] - 578.0), 0.8);
+    ASSERT_EQ(p.size(), size_t(5));
+    ASSERT_EQ(pAll.size(), size_t(6));
+    const QString dir = TestSupport::makeTempDir("linecalred");
+    const char *fit = R"(
+import sys, numpy as np
+c = np.polyfit(np.loadtxt(sys.argv[1]), np.loadtxt(sys.argv[2]), 3)
+for v in c[::-1]: print(repr(float(v)))
+)";
+    const std::vector<double> without = TestSupport::pythonNumbers(
+        fit, {TestSupport::writeNumbers(dir + "/p.txt", p), TestSupport::writeNumbers(dir + "/y.txt", y)});
+    const std::vector<double> with = TestSupport::pythonNumbers(
+        fit, {TestSupport::writeNumbers(dir + "/pa.txt", pAll), TestSupport::writeNumbers(dir + "/ya.txt", yAll)});
+    ASSERT_EQ(without.size(), size_t(4));
+    ASSERT_EQ(with.size(), size_t(4));
+    auto coefficientsAre = [&](const std::vector<double> &c) {
+        for (int k = 0; k < 4; ++k) {
+            const double v = page->coefficientEdits[k]->text().toDouble();
+            if (std::abs(v - c[size_t(k)]) > std::abs(c[size_t(k)]) * 1e-5)
+                return false;
+        }
+        return true;
+    };
+    const QString question = QString("1条谱线的偏差超过0.8 nm（标红，可能是重叠的谱峰）：%1 nm。\n是否将其排除，不参与计算？")
+                                 .arg(QString::number(hg[redRow], 'f', 3));
+
+    // Yes: the red pair is left out.
+    prompter.prompts.clear();
+    prompter.buttonAnswers << QMessageBox::Yes;
+    page->generateButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].kind, QString("question"));
+    EXPECT_EQ(prompter.prompts[0].text, question);
+    EXPECT_EQ(prompter.prompts[1].text, QString("计算完成"));
+    EXPECT_TRUE(coefficientsAre(without));
+    EXPECT_FALSE(coefficientsAre(with));
+
+    // No: the operator keeps it in.
+    prompter.prompts.clear();
+    prompter.buttonAnswers << QMessageBox::No;
+    page->generateButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 2);
+    EXPECT_EQ(prompter.prompts[0].text, question);
+    EXPECT_TRUE(coefficientsAre(with));
+
+    // A pixel typed over the red one is the operator's: no question, it counts.
+    page->calibrationTable->item(redRow, 3)->setText(QString::number(int(pAll[0]) + 900));
+    prompter.prompts.clear();
+    page->generateButton->click();
+    ASSERT_EQ(prompter.prompts.size(), 1);
+    EXPECT_EQ(prompter.prompts[0].text, QString("计算完成"));
+}
+
 // Slots 1-4 and 19 into the labels of rows BASE … X^4; row X^5 (slot 20) emptied unread.
 TEST_F(WavelengthCalibrationFixture, ReadsTheDevicesSlots)
 {

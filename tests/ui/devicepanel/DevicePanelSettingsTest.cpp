@@ -454,7 +454,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     ASSERT_GT(port.size(), 4);
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
     for (int round = 0; round < 2; ++round) {
-        p.serialConnectFunc();
+        EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪已打开：%1:K0001").arg(port)) << round;
         ASSERT_TRUE(p.isSerialSpectrometerOpen()) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
@@ -473,7 +473,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
             EXPECT_TRUE(switches[0].endsWith("01be")) << switches[0].toStdString();
             EXPECT_TRUE(switches[1].endsWith("00be")) << switches[1].toStdString();
         }
-        p.serialConnectFunc();
+        EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪已关闭"));
         EXPECT_FALSE(p.isSerialSpectrometerOpen());
         EXPECT_FALSE(SerialSpectrometer::getInstance()->isOpen());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port) << "the whole port name comes back";
@@ -483,7 +483,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("/dev/ttyUSB97");
     prompter.prompts.clear();
-    p.serialConnectFunc();
+    EXPECT_EQ(p.serialConnectFunc(), QString("串口光谱仪打开失败，请检查串口"));
     EXPECT_EQ(prompter.titles(), QStringList{"错误"});
     EXPECT_EQ(prompter.texts(), QStringList{"串口光谱仪打开失败，请检查串口"});
     EXPECT_FALSE(p.isSerialSpectrometerOpen());
@@ -491,8 +491,11 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
     childNamed<NoWheelComboBox>(p, "deviceCombo")->clear();
     childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem("SIM2048-PNL0001");
     prompter.prompts.clear();
-    p.serialConnectFunc();
-    EXPECT_TRUE(prompter.prompts.isEmpty()) << "no serial entry: nothing";
+    EXPECT_EQ(p.serialConnectFunc(), QString("没有找到串口光谱仪"));
+    EXPECT_TRUE(prompter.prompts.isEmpty()) << "no serial entry: no prompt, the outcome only";
+    childNamed<NoWheelComboBox>(p, "deviceCombo")->addItem(port);
+    EXPECT_EQ(p.serialConnectFunc(), QString("找到1个串口，请在设备列表中选择串口光谱仪"));
+    EXPECT_FALSE(p.isSerialSpectrometerOpen());
 }
 
 TEST_F(DevicePanelSettingsTest, RememberedDeviceOfAModeComesBackWithinTheList)

@@ -103,7 +103,10 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描"));
     ASSERT_TRUE(idleAgain(w));
     ASSERT_TRUE(waitFor([&] { return status->text() != QString::fromUtf8("USB驱动光谱仪扫描"); }));
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成"));
+    // The report counts what was listed (the simulated spectrometer and any serial ports here).
+    const int listed = childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count();
+    ASSERT_GE(listed, 1);
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到%1台设备").arg(listed));
     const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
     Q_EMIT panel->session().collectThread->deviceSpecFound(QStringList());
     EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
@@ -111,7 +114,26 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到合适的光谱仪器设备"));
     prompter.prompts.clear();
     Q_EMIT panel->session().collectThread->deviceSpecFound(keys);
-    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成"));
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到1台设备"));
+    Q_EMIT panel->session().collectThread->deviceSpecFound(keys + QStringList{"/dev/ttyUSB96", "/dev/ttyUSB97"});
+    EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到3台设备"));
+
+    // The serial spectrometer's command reports its outcome instead of leaving the last line: with
+    // the simulated spectrometer selected it counts the serial ports listed; a port that does not
+    // open is told; with no port listed it says so.
+    stale();
+    w->serialConnectMenuFunc();
+    EXPECT_EQ(status->text(), QString::fromUtf8("找到2个串口，请在设备列表中选择串口光谱仪"));
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(2);
+    stale();
+    w->serialConnectMenuFunc();
+    EXPECT_EQ(status->text(), QString::fromUtf8("串口光谱仪打开失败，请检查串口"));
+    EXPECT_FALSE(panel->isSerialSpectrometerOpen());
+    prompter.prompts.clear();
+    Q_EMIT panel->session().collectThread->deviceSpecFound(keys);
+    stale();
+    w->serialConnectMenuFunc();
+    EXPECT_EQ(status->text(), QString::fromUtf8("没有找到串口光谱仪"));
 
     // Acquisitions report when their spectrum has arrived.
     const struct { const char *name; std::function<void()> command; const char *running; const char *done; } commands[] = {

@@ -35,12 +35,31 @@ QVector<double> jsonNumbers(const QJsonValue &value)
     return out;
 }
 
-class RemoteServerWindowTest : public SimulatedSdkWindowTest
+// The window in the spectrometer mode, listening on 127.0.0.1, after its start-up scan listed
+// what the SDK offers (the built-in simulated spectrometer when it offers nothing).
+class RemoteServingWindowTest : public SimulatedSdkWindowTest
+{
+protected:
+    MainWindow *openServing()
+    {
+        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        store->setRemoteListenAddress("127.0.0.1");
+        MainWindow *w = open();
+        DevicePanel *panel = w->devicePanel;
+        const bool listed = waitFor([&] {
+            return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
+                   && !panel->session().acquisitionRunning();
+        });
+        return listed ? w : nullptr;
+    }
+};
+
+class RemoteServerWindowTest : public RemoteServingWindowTest
 {
 protected:
     void SetUp() override
     {
-        SimulatedSdkWindowTest::SetUp();
+        RemoteServingWindowTest::SetUp();
         ZelSimDeviceScript device;
         device.pixelCount = 64;
         device.wavelengthPolynomial = {500.0, 2.0};
@@ -50,14 +69,9 @@ protected:
 
 TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
 {
-    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
-    store->setRemoteListenAddress("127.0.0.1");
-    MainWindow *w = open();
+    MainWindow *w = openServing();
+    ASSERT_TRUE(w) << "no spectrometer listed";
     DevicePanel *panel = w->devicePanel;
-    ASSERT_TRUE(waitFor([&] {
-        return childNamed<NoWheelComboBox>(*panel, "deviceCombo")->count() > 0
-               && !panel->session().acquisitionRunning();
-    }));
     // The excitation the Raman shift is computed from.
     childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
     RemoteManager *remote = RemoteManager::getInstance();
@@ -155,6 +169,55 @@ TEST_F(RemoteServerWindowTest, TheWorkbenchServesAController)
     EXPECT_FALSE(chain.baseline);
     EXPECT_EQ(chain.baselineLambda, 5000.0);
     EXPECT_TRUE(chain.smooth);
+}
+
+// With no device for the SDK the scan lists the built-in simulated spectrometer: the answers
+// about it agree with the spectra it delivers.
+TEST_F(RemoteServingWindowTest, TheBuiltInSimulatedSpectrometerIsAnsweredAsTheSpectraItDelivers)
+{
+    MainWindow *w = openServing();
+    ASSERT_TRUE(w) << "no spectrometer listed";
+    DevicePanel *panel = w->devicePanel;
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->setCurrentIndex(0);
+    ASSERT_EQ(panel->selectedDeviceKey(), QString("Simulated Spectrometer"));
+    RemoteManager *remote = RemoteManager::getInstance();
+    ASSERT_TRUE(remote->startListen(0));
+    const QJsonArray steps{
+        QJsonObject{{"op", "connect"}},
+        controllerSend(17), controllerRead,
+        controllerSend(18), controllerRead,
+        controllerSend(31), controllerRead,
+        controllerSend(6), controllerRead,
+    };
+    RemoteTest::PythonPeer peer;
+    ASSERT_TRUE(peer.startClient(remote->tcpServer()->serverPort(), steps));
+    ASSERT_TRUE(peer.finish()) << peer.errors().toStdString();
+    const QList<QJsonObject> frames = peer.eventsOf("frame");
+    ASSERT_EQ(frames.size(), 4);
+    auto fields = [&](int i) { return frames[i].value("fields").toObject(); };
+
+    const QVector<double> axis = jsonNumbers(fields(2).value("wavelengths"));
+    ASSERT_GT(axis.size(), 0) << "no axis for the simulated spectrometer";
+    EXPECT_EQ(fields(0).value("pixel").toInt(), axis.size());
+    EXPECT_TRUE(fields(1).value("ready").toBool()) << "a listed spectrometer answered as not ready";
+    EXPECT_EQ(frames[3].value("id").toInt(), 6);
+    EXPECT_EQ(jsonNumbers(fields(3).value("wavelength")), axis);
+    EXPECT_EQ(jsonNumbers(fields(3).value("lightSpectrum")).size(), axis.size());
+
+    // Nothing listed: no pixels and not ready, as before.
+    childNamed<NoWheelComboBox>(*panel, "deviceCombo")->clear();
+    const QJsonArray again{
+        QJsonObject{{"op", "connect"}},
+        controllerSend(17), controllerRead,
+        controllerSend(18), controllerRead,
+    };
+    RemoteTest::PythonPeer second;
+    ASSERT_TRUE(second.startClient(remote->tcpServer()->serverPort(), again));
+    ASSERT_TRUE(second.finish()) << second.errors().toStdString();
+    const QList<QJsonObject> answers = second.eventsOf("frame");
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[0].value("fields").toObject().value("pixel").toInt(), 0);
+    EXPECT_FALSE(answers[1].value("fields").toObject().value("ready").toBool());
 }
 
 } // namespace

@@ -137,6 +137,55 @@ TEST_F(Q3DVisualizePanelTest, SixtyFiveSpectraLeaveSixtyFourLinesTheNewestInFron
     EXPECT_TRUE(QRegExp("\\d\\d:\\d\\d:\\d\\d").exactMatch(m.timeTickLabel(1))) << m.timeTickLabel(1).toStdString();
 }
 
+TEST_F(Q3DVisualizePanelTest, TheNewestSpectrumIsDrawnInFrontAndNoTitleIsCutAtTheDefaultSize)
+{
+    // The default size: the window as it opens.
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    // One spectrum again and again: the lines differ only in their place along the line axis,
+    // so on a view from above the one in front is the lowest on the screen.
+    for (int k = 1; k <= 64; ++k) {
+        scriptedSpectrum(0, 512, &host.liveX, &host.liveY);
+        panel->onLastDataChange();
+    }
+    drawNow();
+    QCoreApplication::processEvents();
+    const QImage image = panel->plot()->frameImage();
+    ASSERT_FALSE(image.isNull());
+    double blueRows = 0;
+    double redRows = 0;
+    int blue = 0;
+    int red = 0;
+    for (int yy = 0; yy < image.height(); ++yy) {
+        for (int xx = 0; xx < image.width(); ++xx) {
+            const QColor c = image.pixelColor(xx, yy);
+            if (c.blue() > 150 && c.red() < 80 && c.green() < 80) {
+                blueRows += yy;
+                ++blue;
+            } else if (c.red() > 150 && c.green() < 80 && c.blue() < 80) {
+                redRows += yy;
+                ++red;
+            }
+        }
+    }
+    ASSERT_GT(blue, 20);
+    ASSERT_GT(red, 20);
+    // Blue is line 0, the newest; red the oldest.
+    EXPECT_GT(blueRows / blue, redRows / red + 20) << "the newest line is drawn behind the older ones";
+
+    // Every title and number stays inside the picture: its outermost pixels are background.
+    const QColor background(0xe6, 0xe7, 0xe8);
+    int touching = 0;
+    for (int yy = 0; yy < image.height(); ++yy)
+        for (int xx : {0, 1, 2, image.width() - 3, image.width() - 2, image.width() - 1})
+            touching += image.pixelColor(xx, yy) != background ? 1 : 0;
+    for (int xx = 0; xx < image.width(); ++xx)
+        for (int yy : {0, 1, 2, image.height() - 3, image.height() - 2, image.height() - 1})
+            touching += image.pixelColor(xx, yy) != background ? 1 : 0;
+    EXPECT_EQ(touching, 0) << "a title or tick label reaches the edge of the " << image.width() << " x "
+                           << image.height() << " picture";
+}
+
 TEST_F(Q3DVisualizePanelTest, NothingIsQueuedWithoutALiveRecord)
 {
     panel->onLastDataChange();

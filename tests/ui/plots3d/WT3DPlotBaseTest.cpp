@@ -149,6 +149,27 @@ TEST(TimeItemsTest, LabelsMajorTicksOneToSixtyThreeWithTheLinesTimes)
     EXPECT_EQ(items.ticLabel(64), QString());
     std::unique_ptr<TimeItems> copy(static_cast<TimeItems *>(items.clone()));
     EXPECT_EQ(copy->ticLabel(5), QString("t5"));
+
+    // Lines drawn from the far end: a tick takes the time of the line at its position.
+    const TimeItems reversed(labels, 64);
+    EXPECT_EQ(reversed.labelAt(63), QString("t0"));
+    EXPECT_EQ(reversed.labelAt(0), QString("t63"));
+    EXPECT_EQ(reversed.labelAt(40.2), QString("t23"));
+    EXPECT_EQ(reversed.labelAt(64), QString());
+    EXPECT_EQ(reversed.labelAt(-1), QString());
+}
+
+TEST(WT3DPlotBaseTest, ReversedLinesAreDrawnFromTheFarEnd)
+{
+    WT3DPlotBase plot;
+    plot.setLineCount(64);
+    EXPECT_FALSE(plot.linesReversed());
+    EXPECT_DOUBLE_EQ(plot.linePosition(0), 0);
+    EXPECT_DOUBLE_EQ(plot.linePosition(63), 63);
+    plot.setLinesReversed(true);
+    EXPECT_DOUBLE_EQ(plot.linePosition(0), 63);
+    EXPECT_DOUBLE_EQ(plot.linePosition(63), 0);
+    EXPECT_DOUBLE_EQ(plot.linePosition(10), 53);
 }
 
 TEST(LineMappingTest, GivesTwiceTheProduct)

@@ -7,6 +7,7 @@
 #include "Update3DVisualizePanelThread.h"
 #include "WaterfallFeed.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -87,6 +88,9 @@ void walk3DViews(Walk::Driver &d)
         }, [&] { return QString("%1 lines").arg(lines()); });
         s["lines"] = lines();
         s["spectralAxis"] = view->plot()->xTitle();
+        // The newest line (blue) in front of the older ones, every axis title whole.
+        QApplication::processEvents();
+        s["screenshot"] = d.screenshot("3d-waterfall");
     });
 
     d.step("三维谱图: 快速保存图像 writes the plot as PNG", [&](QJsonObject &s) {

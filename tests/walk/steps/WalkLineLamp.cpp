@@ -94,6 +94,9 @@ print(('ok ' if not bad else '') + '%d pairs; %s' % (len(rows), '; '.join(bad) i
     });
 
     d.step("生成校准参数: the cubic through the paired pixels", [&](QJsonObject &s) {
+        // The scenario's 577.0/579.1 nm doublet blends into one peak, whose pair is marked red:
+        // the page asks before the fit, and the operator leaves it out.
+        d.prompter->answer("偏差超过0.8 nm", QMessageBox::Yes);
         const int before = d.prompter->prompts.size();
         QTest::mouseClick(page->generateButton, Qt::LeftButton);
         expect("生成校准参数", "the notice 计算完成", [&] {
@@ -107,10 +110,11 @@ print(('ok ' if not bad else '') + '%d pairs; %s' % (len(rows), '; '.join(bad) i
         s["check"] = d.pythonCheck("生成校准参数", R"(
 import sys, numpy as np
 rows = np.atleast_2d(np.loadtxt(sys.argv[1]))
-c = np.polyfit(rows[:, 0], rows[:, 1], 3)[::-1]
+kept = rows[np.abs(rows[:, 2] - rows[:, 1]) <= 0.8]
+c = np.polyfit(kept[:, 0], kept[:, 1], 3)[::-1]
 got = [float(v) for v in sys.argv[2:6]]
 worst = max(abs(g - e) / max(abs(e), 1e-300) for g, e in zip(got, c))
-print(('ok ' if worst < 1e-5 else '') + 'numpy %s, fields %s, largest relative difference %.2g' % (' '.join('%.6g' % v for v in c), ' '.join(sys.argv[2:6]), worst))
+print(('ok ' if worst < 1e-5 and len(kept) < len(rows) else '') + '%d of %d pairs (the red ones left out): numpy %s, fields %s, largest relative difference %.2g' % (len(kept), len(rows), ' '.join('%.6g' % v for v in c), ' '.join(sys.argv[2:6]), worst))
 )", QStringList{path} + fields);
     });
 
