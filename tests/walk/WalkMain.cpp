@@ -198,8 +198,9 @@ int orchestrate(int argc, char *argv[])
             for (const QByteArray &line : said.mid(lastClose).split('\n'))
                 if (line.contains("XCB error"))
                     xErrors << QString::fromLocal8Bit(line);
-        checks.add(tag + "no X error at quit", lastClose >= 0 && xErrors.isEmpty(),
-                   lastClose < 0 ? "no close step seen" : (xErrors.isEmpty() ? "none" : xErrors.join("; ")));
+        // A session that stopped at a failed step never reached its close: that step is the finding.
+        if (lastClose >= 0)
+            checks.add(tag + "no X error at quit", xErrors.isEmpty(), xErrors.isEmpty() ? "none" : xErrors.join("; "));
         // The restart belongs to a first run that went through.
         if (!ended || result["steps"].toArray().isEmpty() || stepFailed)
             break;

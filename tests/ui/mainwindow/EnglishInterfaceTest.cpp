@@ -150,7 +150,24 @@ public:
         }
     }
 
+    // A dialog taller or wider than the smaller screen the window is made for (1366 x 768, less
+    // the desktop's title bar and panel) puts its buttons out of reach, unless it can shrink to fit.
+    void fitsTheScreen(const QString &where, QWidget *dialog)
+    {
+        const QSize screen(1366, 768 - 100);
+        const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+        if (dialog->height() > screen.height() || dialog->width() > screen.width() || least.height() > screen.height()
+            || least.width() > screen.width())
+            oversized.insert(QString("%1: %2 is %3x%4 (at least %5x%6)")
+                                 .arg(where, dialog->windowTitle())
+                                 .arg(dialog->width())
+                                 .arg(dialog->height())
+                                 .arg(least.width())
+                                 .arg(least.height()));
+    }
+
     QSet<QString> found;
+    QSet<QString> oversized;
     QSet<QMenu *> visitedMenus;
     int trees = 0;
 };
@@ -161,8 +178,10 @@ class ScanningPrompter : public ScriptedPrompter
 public:
     int execDialog(QDialog *dialog) override
     {
-        if (dialog && texts)
+        if (dialog && texts) {
             texts->widgetTree(QString("dialog of %1:").arg(command), dialog);
+            texts->fitsTheScreen(QString("dialog of %1").arg(command), dialog);
+        }
         return ScriptedPrompter::execDialog(dialog);
     }
     QAction *execMenu(QMenu *menu, const QPoint &globalPos) override
@@ -214,6 +233,7 @@ protected:
             if (!modal)
                 return;
             texts.widgetTree(QString("dialog of %1:").arg(where), modal);
+            texts.fitsTheScreen(QString("dialog of %1").arg(where), modal);
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
@@ -305,6 +325,10 @@ TEST_F(EnglishInterfaceTest, NoChineseTextInAnyRunningMode)
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << found.size() << " texts are still Chinese:\n"
                                  << found.join('\n').toStdString();
+    QStringList oversized = texts.oversized.values();
+    oversized.sort();
+    EXPECT_TRUE(oversized.isEmpty()) << oversized.size() << " dialogs do not fit a 1366 x 768 screen:\n"
+                                     << oversized.join('\n').toStdString();
 }
 
 // Windows of accessories and devices that no menu command opens yet, and the 3-D view, whose
