@@ -97,6 +97,37 @@ TEST_F(StepperStageTest, ConnectedIsTheResultOfOpeningThePort)
     EXPECT_EQ(tips[0][0].toString(), QStringLiteral("未找到电机"));
 }
 
+TEST_F(StepperStageTest, AConnectionMadeForAnotherStageKindIsNotTheChosenStages)
+{
+    // The motion controller connected first, then the one-axis stage chosen over the stepper line.
+    ZMotionSim::reset();
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+    sandbox->store()->setMotorGeneration(2);
+    MovingPlatform *stage = MovingPlatform::getInstance();
+    ASSERT_EQ(stage->open(), 1);
+    ASSERT_TRUE(stage->isConnected());
+    ASSERT_TRUE(device.start(QJsonObject{{"speed", 100000000}}, "tests/imaging/stepper_controller_device.py"));
+    ExtraPorts offered(device.portName());
+    sandbox->store()->setMotorCom(device.portName());
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_SINGLE);
+    // Not opened for this kind yet: not connected, and its move is not made.
+    EXPECT_FALSE(stage->isConnected());
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageMoveFailed);
+    EXPECT_TRUE(requestsOf(1, 0x10).isEmpty());
+    // The generation chosen in the port dialog after the stage was made is the one opened.
+    sandbox->store()->setMotorGeneration(1);
+    EXPECT_EQ(stage->open(), 1);
+    ASSERT_TRUE(stage->isConnected());
+    EXPECT_EQ(stage->moveByDistance(0, 1.0f), StageOk);
+    // 1 mm x 3200 steps/mm = 3200 = 0x0C80 forward, to slave 1.
+    EXPECT_EQ(requestsOf(1, 0x10), QStringList{StepperMotor::writeMultipleRequest(1, 2004, {0, 0x0C80}).toHex()});
+    // The two-axis stage shares the line: still connected; the controller is not.
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_TWO);
+    EXPECT_TRUE(stage->isConnected());
+    sandbox->store()->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+    EXPECT_FALSE(stage->isConnected());
+}
+
 TEST_F(StepperStageTest, JogStopsTheAxisAndHomingMovesXThenY)
 {
     MovingPlatform *stage = openStepperStage(QJsonObject{{"positions", QJsonObject{{"1", 200}, {"2", 300}}},

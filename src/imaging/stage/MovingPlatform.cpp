@@ -124,9 +124,25 @@ int MovingPlatform::execute(const QByteArray &command, QByteArray *reply)
     return result;
 }
 
+bool MovingPlatform::isConnected() const
+{
+    if (!connected.load())
+        return false;
+    const int opened = openedKind.load();
+    const int kind = stageKind();
+    // The one- and two-axis stages share the controllers on one serial line.
+    const auto serial = [](int k) { return k == MOTOR_AXIS_SINGLE || k == MOTOR_AXIS_TWO; };
+    return opened == kind || (serial(opened) && serial(kind));
+}
+
 int MovingPlatform::open()
 {
     const int kind = stageKind();
+    // The stage chosen may have changed since the last open: nothing is connected until this
+    // open has reached it, and the drive generation is the one set now.
+    connected.store(false);
+    openedKind.store(kind);
+    generation = quint16(ConfigManager::getInstance()->getMotorGeneration());
     if (kind == MOTOR_AXIS_SINGLE || kind == MOTOR_AXIS_TWO) {
         if (generation == 2)
             openPHSDMotor();

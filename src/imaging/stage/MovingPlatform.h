@@ -55,13 +55,16 @@ public:
     int openStepperMotors();
     int openPHSDMotor();
 
-    bool isConnected() const { return connected.load(); }
+    // Connected as the stage now chosen: a connection made for another stage kind is not one.
+    bool isConnected() const;
     // The serial line of the stepper controllers (null before they were opened).
     SerialPort *motorLine() const { return serialPort.get(); }
     int stageKind() const;
 
     PlatformThread *platformThread = nullptr;
     std::atomic<bool> connected{false};
+    // The stage kind the last open() was for.
+    std::atomic<int> openedKind{-1};
     void *controllerHandle = nullptr;
     quint16 cardHandle = 0;
     QVector<float> resolution{0.0f, 0.0f, 0.0f};

@@ -336,6 +336,8 @@ void MainWindow::chooseStageKind(int kind, QAction *own)
             rightTabWidget->addTab(widgetGray, tr("高光谱"));
             removePage(rightTabWidget, slopeGraphWidget);
         }
+        // The stage open so far was for the kind chosen before: this one is opened anew.
+        microscopeWidget->startPlatformInit();
         return;
     }
     own->setChecked(false);

@@ -16,6 +16,7 @@
 #include "SerialDeviceSimulator.h"
 #include "SlopeGraphWidget.h"
 #include "StepperMotor.h"
+#include "ZMotionSim.h"
 #include "ZelSimDeviceScript.h"
 
 #include <QDir>
@@ -188,6 +189,36 @@ TEST_F(SlopeMeasurementWindowTest, TheProjectDialogPreparesTheStagePanelsGrid)
     confirmProject();
     EXPECT_EQ(grid(), QString("30 1 5 1"));
     EXPECT_EQ(store->getConcentrationParam(), QString("A,280,0.1,1,30"));
+}
+
+TEST_F(SlopeMeasurementWindowTest, TheOneAxisStageChosenAfterTheControllerIsOpenedOnTheStepperLine)
+{
+    // The three-axis controller's stage comes up first, as an operator had it before this session.
+    ZMotionSim::reset();
+    store->setControllerAddress("192.168.0.11");
+    store->setMotorAxisType(MOTOR_AXIS_MICROSCOPE);
+    store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    open();
+    stage = window->microscopeWidget;
+    MovingPlatform *platform = MovingPlatform::getInstance();
+    ASSERT_TRUE(waitFor([&] { return stage->scanButton->text() == QString("开始显微平台扫描"); }))
+        << stage->scanButton->text().toStdString();
+    ASSERT_TRUE(platform->isConnected());
+    ASSERT_EQ(platform->motorLine(), nullptr);
+
+    window->singleMotorAct->trigger();
+    ASSERT_EQ(store->getMotorAxisType(), int(MOTOR_AXIS_SINGLE));
+    // The controller's connection is not the one-axis stage's.
+    EXPECT_FALSE(platform->isConnected());
+    ASSERT_TRUE(waitFor([&] {
+        return platform->isConnected() && stage->scanButton->text() == QString("开始显微平台扫描");
+    })) << stage->scanButton->text().toStdString();
+    ASSERT_NE(platform->motorLine(), nullptr);
+    // The stage's X move is made over the stepper line: 1 mm is 3200 steps forward.
+    const int before = stepper.requests().size();
+    EXPECT_EQ(platform->moveByDistance(0, 1.0f), StageOk);
+    EXPECT_EQ(forwardMoves(stepper, before), QStringList{"3200"});
+    ZMotionSim::reset();
 }
 
 TEST_F(SlopeMeasurementWindowTest, TheSequenceScansCoarseThenFineOnTheStagePanel)
