@@ -342,6 +342,26 @@ TEST_F(PeakTableTest, exportIntoAReadOnlyFolderKeepsTheOldFile)
     WriterTargetChecks::expectReadOnlyFolderRefused(exportTo(), "peaks.csv");
 }
 
+namespace {
+// The first device of the simulated scene resources/sim/default.json.
+QJsonObject defaultSimulatedDevice()
+{
+    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
+}
+
+// The wavelength of a pixel by the device's axis polynomial (ascending powers).
+double pixelWavelength(const QJsonObject &device, int pixel)
+{
+    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    double nm = 0.0;
+    for (int k = 0; k < poly.size(); ++k)
+        nm += poly[k].toDouble() * std::pow(double(pixel), k);
+    return nm;
+}
+} // namespace
+
 // The simulated spectrometer's lamp spectrum (resources/sim/default.json) at 50 ms, the default
 // integration time: its lines, and noise of the simulator's spread on top.
 namespace {
@@ -353,10 +373,7 @@ struct SimulatedLamp
 
 SimulatedLamp simulatedLamp()
 {
-    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject device = QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
-    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    const QJsonObject device = defaultSimulatedDevice();
     const QJsonArray peaks = device["peaks"].toArray();
     const double t = 50.0;
     std::mt19937 random(20261216);
@@ -366,9 +383,7 @@ SimulatedLamp simulatedLamp()
         if (p.toObject()["width"].toDouble() < 10.0) // the narrow lines; the broad band is no peak
             lamp.lines << p.toObject()["nm"].toDouble();
     for (int i = 0; i < device["pixelCount"].toInt(); ++i) {
-        double nm = 0.0;
-        for (int k = 0; k < poly.size(); ++k)
-            nm += poly[k].toDouble() * std::pow(double(i), k);
+        const double nm = pixelWavelength(device, i);
         double counts = device["darkLevel"].toDouble() + device["darkSlope"].toDouble() * t + noise(random);
         for (const QJsonValue &v : peaks) {
             const QJsonObject p = v.toObject();
@@ -457,10 +472,7 @@ struct SimulatedRaman
 
 SimulatedRaman simulatedRaman()
 {
-    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject device = QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
-    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    const QJsonObject device = defaultSimulatedDevice();
     const QString eeprom = device["eeprom"].toObject()["16"].toString();
     const double laserNm = eeprom.mid(eeprom.indexOf("L:") + 2).toDouble();
     EXPECT_GT(laserNm, 700.0);
@@ -473,9 +485,7 @@ SimulatedRaman simulatedRaman()
     for (const QJsonValue &p : device["ramanPeaks"].toArray())
         frame.lines << p.toObject()["shift"].toDouble();
     for (int i = 0; i < device["pixelCount"].toInt(); ++i) {
-        double nm = 0.0;
-        for (int k = 0; k < poly.size(); ++k)
-            nm += poly[k].toDouble() * std::pow(double(i), k);
+        const double nm = pixelWavelength(device, i);
         const double shift = 1e7 / laserNm - 1e7 / nm;
         double counts = noise(random) - noise(random);
         for (const QJsonValue &v : raman) {
