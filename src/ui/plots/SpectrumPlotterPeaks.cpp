@@ -141,6 +141,8 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
         return ya > yb;
     });
     {
+        // A plot not laid out yet has no pixels to judge overlaps by: every label is kept.
+        const bool laidOut = plot->axisRect() && plot->axisRect()->width() > 1 && plot->axisRect()->height() > 1;
         QList<QRectF> drawn;
         for (int k : order) {
             const int i = found.positions[k];
@@ -149,16 +151,16 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
             if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n || (heightFilter && minimumHeight > y[i]))
                 continue;
             const QString text = labelText(x[i], y[i], showX, showY);
-            if (text.isEmpty())
-                continue;
             auto *label = new QCPItemText(plot);
             label->setRotation(90);
             label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
             const double pixelY = plot->yAxis->coordToPixel(y[i]);
             label->position->setCoords(QPointF(x[i], plot->yAxis->pixelToCoord(double(int(pixelY)))));
             label->setText(text);
+            if (text.isEmpty())
+                continue; // draws nothing, covers nothing
             const QRectF box = labelBox(label);
-            if (std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF &d) { return d.intersects(box); }))
+            if (laidOut && std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF &d) { return d.intersects(box); }))
                 plot->removeItem(label);
             else
                 drawn << box;
