@@ -355,8 +355,11 @@ void CollectThread::emitSpectrum(QVector<double> x, QVector<double> dark, QVecto
 
 void CollectThread::correctNonlinearity(QVector<double> &spectrum) const
 {
+    // A row that carries its sweep's count range was verified from the sweep's lowest trusted
+    // count up (the sweep records counts above 1000), so it corrects from there; a row of
+    // coefficients alone keeps the 5000-count floor it was always applied with.
     correctCountsPerPixel(spectrum, getLinearityCoefficients(), 8,
-                          CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 });
+                          CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 }, 1000.0);
 }
 
 // ---- messages to the GUI thread -------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "PanelCsvText.h"
 
+#include "WorkbenchCodes.h"
+
 #include <QCoreApplication>
 
 namespace PanelCsvText {
@@ -30,18 +32,40 @@ QString xCaption(int xAxisType)
     }
 }
 
-QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y)
+QString quantityTitle(int runningMode, bool absorbance)
 {
-    QString out = caption + QStringLiteral("Count\n");
+    switch (runningMode) {
+    case RUNNING_MODE_TRANSMISSION:
+        return absorbance ? QStringLiteral("Absorbance") : QStringLiteral("Transmittance(%)");
+    case RUNNING_MODE_REFLECTION:
+        return QStringLiteral("Reflectance(%)");
+    case RUNNING_MODE_ABSORBANCE:
+        return QStringLiteral("Absorbance");
+    case RUNNING_MODE_RADIOMETRY:
+        return QStringLiteral("Irradiance");
+    case RUNNING_MODE_CONCENTRATION:
+        return QStringLiteral("Concentration");
+    default:
+        return QStringLiteral("Count");
+    }
+}
+
+QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y,
+                         const QString &quantity)
+{
+    QString out = caption + quantity + QLatin1Char('\n');
     const int n = std::min(x.size(), y.size());
     for (int i = 0; i < n; ++i)
         out += g6(x[i]) + ',' + g6(y[i]) + '\n';
     return out;
 }
 
-QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x, bool periodic)
+QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x, bool periodic,
+                               const QString &quantity)
 {
     QString out = caption;
+    if (quantity != QLatin1String("Count") && out.endsWith(QLatin1Char(',')))
+        out.insert(out.size() - 1, QLatin1Char(' ') + quantity);
     if (periodic)
         out += ',';
     for (double v : x)

@@ -13,11 +13,22 @@ namespace PanelCsvText {
 // any other "波长,".
 QString xCaption(int xAxisType);
 
-// Separate spectrum file: caption + "Count", then one "x,y" line per point.
-QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y);
+// What the values of a spectrum file are, by the running mode (WorkbenchCodes' RUNNING_MODE_*):
+// "Count" for counts; "Transmittance(%)" (or "Absorbance" with the absorbance view),
+// "Reflectance(%)", "Absorbance", "Irradiance", "Concentration" for the quantities of the
+// ratio and radiometric modes.
+QString quantityTitle(int runningMode, bool absorbance);
 
-// Appended spectrum file, header: the caption, "," in periodic collection, every x value with ",".
-QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x, bool periodic);
+// Separate spectrum file: caption + the quantity ("Count" unless told), then one "x,y" line per
+// point.
+QString separateSpectrum(const QString &caption, const QVector<double> &x, const QVector<double> &y,
+                         const QString &quantity = QStringLiteral("Count"));
+
+// Appended spectrum file, header: the caption (followed by " " and the quantity when it is not
+// "Count": the x caption names the rows' values too), "," in periodic collection, every x value
+// with ",".
+QString appendedSpectrumHeader(const QString &caption, const QVector<double> &x, bool periodic,
+                               const QString &quantity = QStringLiteral("Count"));
 // Appended spectrum file, one row: the counter text and "," in periodic collection (counter not
 // null), the time "yyyy/MM/dd hh:mm:ss,", every y value with ",".
 QString appendedSpectrumRow(const QDateTime &time, const QVector<double> &y, const QString &counter = QString());

@@ -49,7 +49,7 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
     if (mode == 0) {
         QVector<double> x, y;
         liveXY(&x, &y);
-        const QByteArray text = PanelCsvText::separateSpectrum(caption, x, y).toUtf8();
+        const QByteArray text = PanelCsvText::separateSpectrum(caption, x, y, host->quantityTitle()).toUtf8();
         if (!path.contains('.'))
             host->badFileName();
         const QFileInfo info(path);
@@ -77,7 +77,8 @@ bool SpectrumFileWriter::write(int mode, const QString &path, bool header)
         QVector<double> x, y;
         liveXY(&x, &y);
         const bool periodic = state == COLLECT_PERIODIC;
-        QString text = header ? PanelCsvText::appendedSpectrumHeader(caption, x, periodic) : QString();
+        QString text = header ? PanelCsvText::appendedSpectrumHeader(caption, x, periodic, host->quantityTitle())
+                              : QString();
         rowTime = QDateTime::currentDateTime();
         const QString counter = periodic ? host->periodCounterText() : QString();
         text += PanelCsvText::appendedSpectrumRow(rowTime, y, counter);

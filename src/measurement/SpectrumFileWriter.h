@@ -28,6 +28,9 @@ public:
         Q_UNUSED(y);
         return false;
     }
+    // What the live record's values are (PanelCsvText::quantityTitle): "Count" unless the
+    // running mode makes them a quantity.
+    virtual QString quantityTitle() const { return QStringLiteral("Count"); }
     // The period panel's sample-counter text.
     virtual QString periodCounterText() const { return QStringLiteral(""); }
     // The series of the time-sequence dialog of a collect state (10 intensity, 11 peak position).

@@ -21,5 +21,15 @@ void correctCounts(QVector<double> &frame, const QVector<double> &highestFirst, 
 
 // A polynomial per pixel: row i corrects pixel i; pixels without a row of
 // rowLength coefficients stay as read.
+//
+// A row of rowLength + 2 numbers carries after its coefficients the lowest and the highest count
+// its calibration sweep recorded. Its polynomial was fitted and verified only there: beyond that
+// range a degree-7 fit runs away (to 1e9 and more within a few thousand counts), so counts
+// strictly between rangedLower and limits.upper but outside the range are scaled by the
+// correction's own ratio (corrected / measured) at the nearer end. That keeps the correction
+// continuous where a count leaves the range, so a spectrum gets no step between pixels or
+// exposures on either side of it; dropping the correction there would jump by the whole
+// correction at the edge. An end whose ratio is not a positive finite number leaves such
+// counts as read. The ceiling applies as for plain rows.
 void correctCountsPerPixel(QVector<double> &frame, const QVector<QVector<double>> &rows, int rowLength,
-                           const CountCorrectionLimits &limits);
+                           const CountCorrectionLimits &limits, double rangedLower);

@@ -95,7 +95,38 @@ TEST(CountPolynomialTest, TheThreadKeepsItsFormerResults)
             rows << QVector<double> { 1.0, 2.0 };
     }
     QVector<double> frame = Frame;
-    correctCountsPerPixel(frame, rows, 8, CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 });
+    correctCountsPerPixel(frame, rows, 8, CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 }, 1000.0);
     for (int i = 0; i < Frame.size(); ++i)
         EXPECT_EQ(frame[i], formerThread(Frame[i], rows.value(i))) << i;
+}
+
+// A row with its sweep's count range: inside it the polynomial, beyond it the ratio at the nearer
+// end (so a run-away polynomial stays unused), the ceiling as before, and counts at the dark
+// floor or near saturation as read.
+TEST(CountPolynomialTest, ARangedRowCorrectsOnlyWithinItsRangeAndScalesBeyondIt)
+{
+    // 1e-8·y³ + 0.9·y: far above its range it would give 1e4-fold counts.
+    const QVector<double> poly { 1e-8, 0.0, 0.9, 0.0 };
+    auto f = [](double y) { return 1e-8 * y * y * y + 0.9 * y; };
+    const QVector<QVector<double>> rows { poly + QVector<double> { 2000.0, 8000.0 },
+                                          poly + QVector<double> { 0.0, 0.0 },
+                                          poly + QVector<double> { 9000.0, 3000.0 } };
+    const struct { int pixel; double y, expected; } cases[] = {
+        { 0, 5000.0, f(5000.0) },
+        { 0, 2000.0, f(2000.0) },
+        { 0, 8000.0, f(8000.0) },
+        { 0, 1500.0, 1500.0 * f(2000.0) / 2000.0 },
+        { 0, 30000.0, 30000.0 * f(8000.0) / 8000.0 },
+        { 0, 53000.0, std::min(60000.0, 53000.0 * f(8000.0) / 8000.0) },
+        { 0, 1000.0, 1000.0 },    // the dark floor
+        { 0, 54000.0, 54000.0 },  // near saturation
+        { 1, 3000.0, 3000.0 },    // no range: nothing to scale by
+        { 2, 4000.0, 4000.0 },    // a range upside down
+    };
+    for (const auto &c : cases) {
+        QVector<double> frame(3, 0.0);
+        frame[c.pixel] = c.y;
+        correctCountsPerPixel(frame, rows, 4, CountCorrectionLimits { 5000.0, 54000.0, 60000.0, 60000.0 }, 1000.0);
+        EXPECT_NEAR(frame[c.pixel], c.expected, 1e-9 * c.expected) << c.pixel << " " << c.y;
+    }
 }

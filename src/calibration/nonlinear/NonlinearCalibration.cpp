@@ -352,7 +352,7 @@ void NonlinearCalibration::clearFit()
     identityPixels = 0;
 }
 
-bool NonlinearCalibration::calibrate()
+bool NonlinearCalibration::calibrate(const std::function<void(int)> &progress)
 {
     if (pixelCount <= 0)
         return false;
@@ -363,6 +363,8 @@ bool NonlinearCalibration::calibrate()
         coefficients[p] = fitPixelCoefficients(p, &identity);
         if (identity)
             ++identityPixels;
+        if (progress)
+            progress(p + 1);
     }
     if (identityPixels > 0)
         qDebug().noquote() << QString("non-linearity fit: %1 of %2 pixels without a unique fit keep the identity")
@@ -445,6 +447,19 @@ bool NonlinearCalibration::verify()
         uncorrectedLinearities << linearity(uncorrectedRatios.value(p));
         correctedLinearities << linearity(correctedRatios[p]);
     }
+    return true;
+}
+
+bool NonlinearCalibration::countRange(int p, double *lowest, double *highest) const
+{
+    *lowest = 0.0;
+    *highest = 0.0;
+    const QVector<double> counts = pointIntensities.value(p);
+    if (counts.isEmpty())
+        return false;
+    const auto ends = std::minmax_element(counts.constBegin(), counts.constEnd());
+    *lowest = *ends.first;
+    *highest = *ends.second;
     return true;
 }
 

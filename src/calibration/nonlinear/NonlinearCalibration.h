@@ -110,8 +110,9 @@ public:
     // The fit of pixel p; appends to meanRates, pointRates, pointIntensities and uncorrectedRatios.
     // Fewer than eight valid steps or a singular system give the identity (*identity set).
     QVector<double> fitPixelCoefficients(int p, bool *identity = nullptr);
-    // Fits every pixel; false (nothing changed) when no sweep was recorded.
-    bool calibrate();
+    // Fits every pixel; false (nothing changed) when no sweep was recorded. progress (when given)
+    // is told the number of pixels fitted so far, from whatever thread calibrates.
+    bool calibrate(const std::function<void(int fitted)> &progress = {});
     bool calibrated() const { return pixelCount > 0 && coefficients.size() == pixelCount; }
 
     // ---- verification -----------------------------------------------------------------------------
@@ -126,6 +127,10 @@ public:
     // Counts of step r at pixel p; 0 where the row does not reach the pixel.
     double intensityAt(int step, int p) const;
     double timeAt(int step, int p) const;
+
+    // The lowest and highest counts pixel p's fit was made on; false (both 0) for a pixel without
+    // a fitted step. Only there is its polynomial known to correct.
+    bool countRange(int p, double *lowest, double *highest) const;
 
     // The pixel nearest to the wavelength (lower index on a tie); -1 without an axis.
     int nearestPixel(double nm) const;

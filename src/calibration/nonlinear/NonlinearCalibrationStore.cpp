@@ -61,7 +61,7 @@ bool parseFile(const QByteArray &text, QList<QVector<double>> *rows)
                 return false;
             row << value;
         }
-        if (row.size() != 8)
+        if (row.size() != 8 && row.size() != 10)
             return false;
         parsed << row;
     }

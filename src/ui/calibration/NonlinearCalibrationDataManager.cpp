@@ -1,11 +1,13 @@
 #include "NonlinearCalibrationDataManager.h"
 
 #include "ConfigManager.h"
+#include "FixedWaits.h"
 #include "MemorySlotGroupWriter.h"
 #include "NonlinearCalibrationHost.h"
 #include "NonlinearCalibrationStore.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
+#include "WaitProcessingEvents.h"
 #include "WaitingSpinner.h"
 
 #include <qcustomplot.h>
@@ -20,15 +22,18 @@
 #include <QMenu>
 #include <QPair>
 #include <QPen>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <initializer_list>
 
@@ -162,6 +167,14 @@ void NonlinearCalibrationDataManager::buildWidgets()
     // Verifying needs a fit.
     verifyButton->setEnabled(false);
     controlsLayout->addLayout(buttons);
+    fitProgress = new QProgressBar(this);
+    fitProgress->setObjectName(QStringLiteral("fitProgress"));
+    fitProgress->setVisible(false);
+    // The bar's place is kept while it is hidden, so the page does not jump when a fit starts.
+    QSizePolicy keepPlace = fitProgress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    fitProgress->setSizePolicy(keepPlace);
+    controlsLayout->addWidget(fitProgress);
 
     auto *controlsArea = new QScrollArea(this);
     controlsArea->setObjectName(QStringLiteral("sweepControlsArea"));
@@ -184,6 +197,10 @@ void NonlinearCalibrationDataManager::buildWidgets()
     coefficientTable->setSelectionMode(QAbstractItemView::SingleSelection);
     coefficientTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     coefficientTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A coefficient such as "-1.23457e-05" stays readable in a narrow tab: the columns stretch
+    // but never below that width (the table scrolls sideways instead).
+    coefficientTable->horizontalHeader()->setMinimumSectionSize(
+        coefficientTable->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e-05")) + 12);
     coefficientTable->setContextMenuPolicy(Qt::CustomContextMenu);
 
     verificationPlot = plot(QStringLiteral("verificationPlot"), QStringLiteral("Wave"), this);
@@ -300,10 +317,36 @@ void NonlinearCalibrationDataManager::clearDataF()
 
 void NonlinearCalibrationDataManager::Calibrations()
 {
-    if (!data.calibrate()) {
+    if (data.pixelCount <= 0) {
         Prompter::instance()->warning(this, tr("错误！"), tr("请先采集光谱数据"), QMessageBox::Ok);
         return;
     }
+    // Thousands of pixels take seconds to fit: the fit works on a copy in a thread of its own
+    // while this thread keeps the window alive and moves the bar; the page stays disabled so
+    // nothing starts a sweep or a second fit meanwhile.
+    NonlinearCalibration work = data;
+    std::atomic<int> fitted {0};
+    std::atomic<bool> done {false};
+    QThread *fit = QThread::create([&work, &fitted, &done] {
+        work.calibrate([&fitted](int n) { fitted.store(n, std::memory_order_relaxed); });
+        done.store(true);
+    });
+    fitProgress->setRange(0, data.pixelCount);
+    fitProgress->setValue(0);
+    fitProgress->setVisible(true);
+    setEnabled(false);
+    fit->start();
+    // At least one pass, so what the window queued meanwhile runs with the bar shown.
+    do {
+        waitProcessingEvents(std::max(1, FixedWaits::ms(20)));
+        fitProgress->setValue(fitted.load(std::memory_order_relaxed));
+    } while (!done.load());
+    fit->wait();
+    delete fit;
+    data = std::move(work);
+    fitProgress->setValue(data.pixelCount);
+    fitProgress->setVisible(false);
+    setEnabled(true);
     coefficientTable->setUpdatesEnabled(false);
     coefficientTable->clearContents();
     coefficientTable->setRowCount(data.pixelCount);
@@ -437,6 +480,12 @@ void NonlinearCalibrationDataManager::SaveDataTotxt()
         QStringList cells;
         for (int column = FirstCoefficientColumn; column <= LastCoefficientColumn; ++column)
             cells << fileCellText(coefficientTable, p, column);
+        // The reader corrects only within the counts the fit was made on (a pixel without a
+        // fitted step keeps the identity, whatever its range).
+        double lowest = 0.0;
+        double highest = 0.0;
+        data.countRange(p, &lowest, &highest);
+        cells << NonlinearCalibration::fileNumber(lowest) << NonlinearCalibration::fileNumber(highest);
         lines << cells;
     }
     QString why;

@@ -11,6 +11,7 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QMenu;
 class QPoint;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -55,6 +56,8 @@ public:
     QSplitter *mainSplitter = nullptr;
     QSplitter *lowerSplitter = nullptr;
     WaitingSpinner *spinner = nullptr;
+    // Shown while the fit runs: pixels fitted of the pixel count.
+    QProgressBar *fitProgress = nullptr;
 
     // The recorded sweeps and the fit.
     NonlinearCalibration data;

@@ -375,7 +375,8 @@ public:
     // The Raman gate: true when the processing goes on with the spectrum (possibly replaced by
     // a sum of weak frames); false when it was dropped and a new acquisition may have started.
     bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
-    // The quality grade of the last Raman spectrum the check judged (0 saturated); NaN before any.
+    // The quality grade of the last Raman spectrum the check judged, 0 while the newest frame
+    // of any mode is clipped at full scale; NaN before any.
     double qualityGrade() const { return lastQualityGrade; }
     // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
     // mode computed (returned, before the automatic chain), the chain run, the record handed to
@@ -575,9 +576,13 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // The grade the quality check gave last, and its publication after a check.
+    // The grade shown: the check's, or 0 for a clipped frame. The grade the quality check gave
+    // last, and its publication after a check.
     double lastQualityGrade = std::numeric_limits<double>::quiet_NaN();
+    double checkedQualityGrade = std::numeric_limits<double>::quiet_NaN();
     void publishQualityGrade();
+    // A clipped frame on the quality bar, and its end.
+    void showClippingGrade(const MeasurementResult &result);
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
 

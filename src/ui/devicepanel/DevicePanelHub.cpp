@@ -20,6 +20,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
 
 void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double> dark, QVector<double> spectrum,
                                      int code)
@@ -117,8 +118,28 @@ void DevicePanel::publishQualityGrade()
 {
     // A saturated spectrum is dropped and acquired again; its grade 0 is still what the
     // operator must see.
-    lastQualityGrade = pipeline->qualityGate().lastGrade;
+    checkedQualityGrade = pipeline->qualityGate().lastGrade;
+    lastQualityGrade = checkedQualityGrade;
     Q_EMIT qualityGraded(lastQualityGrade);
+}
+
+void DevicePanel::showClippingGrade(const MeasurementResult &result)
+{
+    // A frame clipped at full scale is graded 0 on the bar in every mode. The first clean frame
+    // after it gives the bar back the check's grade (this frame's, where a check grades) or, in
+    // a mode no check grades, the full bar it starts with: a 0 that nothing replaced would stay
+    // on the bar and on every later search result.
+    // The bar is told of changes only: the Raman check grades a clipped frame 0 itself.
+    if (!result.clippedPixels.isEmpty()) {
+        if (lastQualityGrade != 0.0) {
+            lastQualityGrade = 0.0;
+            Q_EMIT qualityGraded(lastQualityGrade);
+        }
+    } else if (result.clippingEnded && lastQualityGrade == 0.0) {
+        lastQualityGrade = checkedQualityGrade;
+        constexpr double FullGrade = 10.0; // the top of the grade scale, where the bar starts
+        Q_EMIT qualityGraded(std::isnan(checkedQualityGrade) ? FullGrade : checkedQualityGrade);
+    }
 }
 
 void DevicePanel::recollect(const MeasurementResult &result)
@@ -135,6 +156,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)
 {
+    showClippingGrade(result);
     if (!result.tip.isEmpty()) {
         chrome->showTip(result.tip, result.tipMs);
     }

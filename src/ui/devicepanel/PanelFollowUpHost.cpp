@@ -98,6 +98,12 @@ bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
     return true;
 }
 
+QString PanelFollowUpHost::quantityTitle() const
+{
+    const MeasurementHost *host = panel.attachedMeasurementHost() ? panel.attachedMeasurementHost() : MeasurementHost::none();
+    return PanelCsvText::quantityTitle(ConfigManager::getInstance()->getRunningMode(), host->absorbanceChecked());
+}
+
 QString PanelFollowUpHost::periodCounterText() const
 {
     return panel.periodHost().counterText();

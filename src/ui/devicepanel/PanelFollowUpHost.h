@@ -27,6 +27,7 @@ public:
     int collectState() const override;
     int xAxisType() const override;
     bool liveSpectrum(QVector<double> *x, QVector<double> *y) override;
+    QString quantityTitle() const override;
     QString periodCounterText() const override;
     QList<PanelCsvText::TimedSeries> timeSeries(int collectState) const override;
     QString continuousOutputFolder(const QString &path) override;

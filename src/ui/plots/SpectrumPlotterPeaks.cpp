@@ -79,6 +79,33 @@ QCPLayer *marksLayer(QCustomPlot *plot)
 }
 } // namespace
 
+namespace {
+// A peak's label: its x, its y, or both joined by ",".
+QString labelText(double x, double y, bool showX, bool showY)
+{
+    QString text;
+    if (showX)
+        text = QString::asprintf("%.2f", x);
+    if (showY)
+        text += (text.isEmpty() ? QString() : QStringLiteral(",")) + QString::asprintf("%.2f", y);
+    return text;
+}
+
+// The box a label covers on the plot, in pixels, from its corners (they follow its rotation).
+QRectF labelBox(const QCPItemText *label)
+{
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const QCPItemAnchor *corner : {label->topLeft, label->topRight, label->bottomLeft, label->bottomRight}) {
+        const QPointF p = corner->pixelPosition();
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+} // namespace
+
 QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
                                           bool fillTable)
 {
@@ -113,13 +140,52 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
     const bool showLine = settings->getShowPeakLine() == 1;
 
     QCPLayer *layer = marksLayer(plot);
+    // Labels are drawn tallest peak first, and one whose box would overlap a drawn one is left
+    // out (its peak keeps its line and its table row): the main peaks stay readable.
+    QVector<int> order;
+    for (int k = 0; k < found.size(); ++k)
+        order << k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ia = found.positions[a];
+        const int ib = found.positions[b];
+        const double ya = ia >= 0 && ia < n ? y[ia] : -1e300;
+        const double yb = ib >= 0 && ib < n ? y[ib] : -1e300;
+        return ya > yb;
+    });
+    {
+        // A plot not laid out yet has no pixels to judge overlaps by: every label is kept.
+        const bool laidOut = plot->axisRect() && plot->axisRect()->width() > 1 && plot->axisRect()->height() > 1;
+        QList<QRectF> drawn;
+        for (int k : order) {
+            const int i = found.positions[k];
+            const int l = found.leftBounds[k];
+            const int r = found.rightBounds[k];
+            if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n || (heightFilter && minimumHeight > y[i]))
+                continue;
+            const QString text = labelText(x[i], y[i], showX, showY);
+            auto *label = new QCPItemText(plot);
+            label->setLayer(layer);
+            label->setRotation(90);
+            label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+            const double pixelY = plot->yAxis->coordToPixel(y[i]);
+            label->position->setCoords(QPointF(x[i], plot->yAxis->pixelToCoord(double(int(pixelY)))));
+            label->setText(text);
+            if (text.isEmpty())
+                continue; // draws nothing, covers nothing
+            const QRectF box = labelBox(label);
+            if (laidOut && std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF &d) { return d.intersects(box); }))
+                plot->removeItem(label);
+            else
+                drawn << box;
+        }
+    }
+
     for (int k = 0; k < found.size(); ++k) {
         const int i = found.positions[k];
         const int l = found.leftBounds[k];
         const int r = found.rightBounds[k];
         if (i < 0 || i >= n || l < 0 || l >= n || r < 0 || r >= n)
             continue;
-        const double pixelY = plot->yAxis->coordToPixel(y[i]);
         if (heightFilter && minimumHeight > y[i])
             continue;
 
@@ -137,23 +203,6 @@ QVector<PeakRecord> SpectrumPlotter::markPeaks(QCustomPlot *plot, const QVector<
             peaks.append(peak);
         }
 
-        auto *label = new QCPItemText(plot);
-        label->setLayer(layer);
-        label->setText(QString());
-        label->setRotation(90);
-        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-        const QPointF anchor(x[i], plot->yAxis->pixelToCoord(double(int(pixelY))));
-        if (showX) {
-            label->position->setCoords(anchor);
-            label->setText(QString::asprintf("%.2f", x[i]));
-        }
-        if (showY) {
-            label->position->setCoords(anchor);
-            QString text = label->text();
-            if (!text.isEmpty())
-                text += ",";
-            label->setText(text + QString::asprintf("%.2f", y[i]));
-        }
         if (showLine) {
             auto *line = new QCPItemLine(plot);
             line->setLayer(layer);

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "WaitingSpinner.h"
 #include "ZelSimDeviceScript.h"
+#include "ZelSimScenario.h"
 
 #include <qcustomplot.h>
 
@@ -18,6 +19,8 @@
 
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QProgressBar>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +29,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -358,7 +362,8 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
             }
 
     // The device panel's reader of the file, then the acquisition thread with its rows: they
-    // correct as the independent reader does, inside the thread's window.
+    // correct as the independent reader does within each pixel's fitted range, and beyond it by
+    // the correction's ratio at the range's nearer end.
     QVector<QVector<double>> parsed;
     int ignored = -1;
     ASSERT_TRUE(readIntensityCalibration(path, Pixels, &parsed, &ignored));
@@ -366,9 +371,14 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
     ASSERT_EQ(parsed.size(), Pixels);
     QList<QVector<double>> own;
     ASSERT_TRUE(NonlinearCalibrationStore::parseFile(bytes, &own));
-    for (int p = 0; p < Pixels; ++p)
+    for (int p = 0; p < Pixels; ++p) {
+        ASSERT_EQ(own[p].size(), 10) << p;
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(own[p][k], d.coefficients[p][7 - k]) << p << " " << k;
+        const QVector<double> counts = d.pointIntensities[p];
+        EXPECT_EQ(own[p][8], counts.isEmpty() ? 0.0 : *std::min_element(counts.begin(), counts.end())) << p;
+        EXPECT_EQ(own[p][9], counts.isEmpty() ? 0.0 : *std::max_element(counts.begin(), counts.end())) << p;
+    }
     EXPECT_EQ(QVector<QVector<double>>(own.begin(), own.end()), parsed);
     IdleAcquisitionHost idle;
     CollectThread thread(&idle, CollectThread::LaserDrivers());
@@ -381,7 +391,13 @@ TEST_F(NonlinearPageTest, BothLampsFitVerifySaveAndTheCorrectionReadsTheFile)
         thread.correctNonlinearity(corrected);
         for (int p = 0; p < Pixels; ++p) {
             const double v = spectrum[p];
-            const double expected = v > 5000.0 && v < 54000.0 ? std::min(60000.0, hornerFileOrder(parsed[p], v)) : v;
+            const double low = parsed[p][8];
+            const double high = parsed[p][9];
+            const double end = std::clamp(v, low, high);
+            const double ratio = end > 0.0 ? hornerFileOrder(parsed[p].mid(0, 8), end) / end : 1.0;
+            const double expected = v > 1000.0 && v < 54000.0
+                                        ? std::min(60000.0, v == end ? hornerFileOrder(parsed[p].mid(0, 8), v) : v * ratio)
+                                        : v;
             EXPECT_NEAR(corrected[p], expected, 1e-9 * std::abs(expected)) << r << " " << p;
         }
     }
@@ -510,4 +526,111 @@ TEST_F(NonlinearPageTest, ARowWithAnEmptyCellOrADismissedMenuWritesNothing)
     menuAt(100, 1, {"写入设备"});
     EXPECT_EQ(prompter.texts().mid(1), QStringList{"写入失败！"});
     EXPECT_TRUE(slotCalls().isEmpty());
+}
+
+// The default simulated spectrometer (its dark floor makes its counts far from proportional to
+// the exposure at low counts): the file saved by the page, read back by the device panel's reader
+// and applied by the acquisition thread, makes new frames of the same device linear to 99 % at
+// every pixel the page fitted, and a count far beyond a pixel's sweep is scaled by the ratio at
+// the sweep's end instead of running away with the polynomial.
+TEST_F(NonlinearPageTest, TheSavedFileLinearisesTheDefaultSimulatedDevice)
+{
+    QFile scene(TestSupport::sourceDir() + "/resources/sim/default.json");
+    ASSERT_TRUE(scene.open(QIODevice::ReadOnly));
+    QMap<int, ZelSimDeviceScript> usb;
+    QMap<QString, ZelSimDeviceScript> network;
+    QString error;
+    ASSERT_TRUE(ZelSimScenario::parse(scene.readAll(), &usb, &network, &error)) << error.toStdString();
+    ZelSimDeviceScript script = usb.value(0);
+    script.readLatencyFactor = 0.0; // the frames, not the waits, are under test
+    host.device = openUsb(0, script);
+    const int pixels = script.pixelCount;
+
+    fields(450, 20, 1000, 20);
+    page->deuteriumButton->click();
+    page->tungstenButton->click();
+    ASSERT_EQ(prompter.texts(), (QStringList{"氘灯数据采集成功", "钨灯数据采集成功"}));
+    // The fit runs beside the window's thread, which keeps handling events with the page
+    // disabled and the bar shown.
+    QList<bool> duringFit;
+    QTimer::singleShot(0, page.get(), [&] { duringFit << !page->fitProgress->isHidden() << page->isEnabled(); });
+    page->calibrateButton->click();
+    EXPECT_EQ(duringFit, (QList<bool>{true, false}));
+    EXPECT_TRUE(page->fitProgress->isHidden());
+    EXPECT_EQ(page->fitProgress->value(), pixels);
+    EXPECT_TRUE(page->isEnabled());
+    ASSERT_EQ(page->coefficientTable->rowCount(), pixels);
+    page->verifyButton->click();
+    page->saveButton->click();
+    ASSERT_EQ(prompter.texts().last(), "校准文件已生成！");
+    const NonlinearCalibration &d = page->data;
+
+    QVector<QVector<double>> rows;
+    ASSERT_TRUE(readIntensityCalibration(ConfigManager::getInstance()->getDeviceDir(QString()) + "/IntensityCalibration.txt",
+                                         pixels, &rows));
+    IdleAcquisitionHost idle;
+    CollectThread thread(&idle, CollectThread::LaserDrivers());
+    thread.setLinearityCoefficients(rows);
+
+    // New frames at the sweep's times, corrected as an acquisition corrects them; per pixel the
+    // counts within the range its fit was made on (the noise moves a few counts at the range's
+    // ends out of it).
+    std::vector<std::vector<std::pair<double, double>>> points(pixels); // (corrected, ms)
+    QVector<double> lowest(pixels);
+    QVector<double> highest(pixels);
+    for (int p = 0; p < pixels; ++p)
+        d.countRange(p, &lowest[p], &highest[p]);
+    for (double t = 20; t <= 1000; t += 20) {
+        ASSERT_EQ(manager->setIntegrationTime(host.device, uint32_t(t * 1000)), 0);
+        QVector<double> frame;
+        ASSERT_EQ(manager->getFormattedSpectrum(host.device, frame, false), pixels);
+        QVector<double> corrected = frame;
+        thread.correctNonlinearity(corrected);
+        for (int p = 0; p < pixels; ++p)
+            if (frame[p] >= lowest[p] && frame[p] <= highest[p])
+                points[p].push_back({corrected[p], t});
+    }
+    int verified = 0;
+    int belowUncorrected = 0;
+    for (int p = 0; p < pixels; ++p) {
+        if (d.pointIntensities[p].size() < NonlinearCalibration::CoefficientCount)
+            continue; // no fit: the identity
+        ++verified;
+        ASSERT_GE(points[p].size(), 4u) << p;
+        double rate = 0.0;
+        for (const auto &point : points[p])
+            rate += point.first / point.second;
+        rate /= double(points[p].size());
+        double squares = 0.0;
+        for (const auto &point : points[p]) {
+            const double q = point.first / (rate * point.second);
+            squares += (q - 1.0) * (q - 1.0);
+        }
+        const double linearity = (1.0 - std::sqrt(squares / double(points[p].size()))) * 100.0;
+        EXPECT_GE(linearity, 99.0) << "pixel " << p << " at " << d.wavelengths[p] << " nm";
+        if (d.uncorrectedLinearities[p] < 99.0)
+            ++belowUncorrected;
+    }
+    EXPECT_GT(verified, pixels / 2);
+    EXPECT_GT(belowUncorrected, verified / 4) << "the dark floor leaves the raw counts far from linear";
+
+    // Four times the sweep's longest exposure: pixels whose sweep stayed low now read counts far
+    // beyond their range; each is scaled by its correction's ratio at the range's top.
+    ASSERT_EQ(manager->setIntegrationTime(host.device, 4000 * 1000), 0);
+    QVector<double> frame;
+    ASSERT_EQ(manager->getFormattedSpectrum(host.device, frame, false), pixels);
+    QVector<double> corrected = frame;
+    thread.correctNonlinearity(corrected);
+    int beyond = 0;
+    for (int p = 0; p < pixels; ++p) {
+        if (d.pointIntensities[p].size() < NonlinearCalibration::CoefficientCount
+            || !(frame[p] > highest[p] && frame[p] < 54000.0))
+            continue;
+        ++beyond;
+        double top = 0.0;
+        for (int k = 0; k < 8; ++k)
+            top = top * highest[p] + d.coefficients[p][7 - k];
+        EXPECT_NEAR(corrected[p], std::min(60000.0, frame[p] * top / highest[p]), 1e-6 * frame[p]) << p;
+    }
+    EXPECT_GT(beyond, 100);
 }

@@ -297,6 +297,36 @@ TEST_F(DevicePanelFilesTest, TheExportClipCutsBothLayouts)
     EXPECT_TRUE(lines[1].endsWith(',' + values)) << qPrintable(lines[1]);
 }
 
+// A file written in a ratio or radiometric mode says in its header what its values are; in
+// the count modes the header stays as it always was.
+TEST_F(DevicePanelFilesTest, TheHeaderNamesTheQuantityOfTheRunningMode)
+{
+    const struct { int mode; const char *quantity; } cases[] = {
+        { RUNNING_MODE_SPECTROMETER, "Count" },
+        { RUNNING_MODE_RAMAN, "Count" },
+        { RUNNING_MODE_TRANSMISSION, "Transmittance(%)" },
+        { RUNNING_MODE_REFLECTION, "Reflectance(%)" },
+        { RUNNING_MODE_ABSORBANCE, "Absorbance" },
+        { RUNNING_MODE_RADIOMETRY, "Irradiance" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        sandbox->store()->setRunningMode(c.mode);
+        const QString sub = dir + QString("/mode%1").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        ASSERT_TRUE(panel->saveSpectrumCsv(0, sub + "/one.csv", false)) << c.mode;
+        const QString separate = readText(sub + '/' + filesIn(sub).value(0));
+        EXPECT_EQ(separate, QString("波长,%1\n100,1\n200,2\n300,3\n").arg(c.quantity)) << c.mode;
+        ASSERT_TRUE(panel->saveSpectrumCsv(1, sub + "/rows.txt", true)) << c.mode;
+        const QString header = readText(sub + "/rows.txt").split('\n').value(0);
+        const QString expected = QString(c.quantity) == "Count" ? QString("波长,100,200,300,")
+                                                                : QString("波长 %1,100,200,300,").arg(c.quantity);
+        EXPECT_EQ(header, expected) << c.mode;
+    }
+    // Transmittance mode's absorbance view holds absorbances.
+    EXPECT_EQ(PanelCsvText::quantityTitle(RUNNING_MODE_TRANSMISSION, true), "Absorbance");
+}
+
 TEST_F(DevicePanelFilesTest, TimeSeriesRowsComeFromTheDialogOfTheState)
 {
     QList<PanelCsvText::TimedSeries> series;

@@ -342,6 +342,41 @@ TEST_F(DevicePanelHubTest, AutomaticIntegrationOffNeverChangesTheSpectrum)
     EXPECT_TRUE(std::isnan(panel->qualityGrade()));
 }
 
+// Outside the Raman check a clipped frame still shows on the quality bar, as grade 0, and the
+// next clean frame takes the 0 away again: back to the full bar where no check ever graded.
+TEST_F(DevicePanelHubTest, AClippedFrameShowsOnTheQualityBarUntilACleanOne)
+{
+    store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(false);
+    const double full = double(panel->session().collectThread->getFullScaleCount());
+    ASSERT_GT(full, 1000.0);
+    QSignalSpy graded(panel.get(), &DevicePanel::qualityGraded);
+    QVector<double> x(32), clean(32, 1000.0);
+    for (int i = 0; i < 32; ++i)
+        x[i] = 500 + i;
+    QVector<double> clipped = clean;
+    clipped[7] = full;
+    const struct { const QVector<double> *frame; int emitted; double shown; bool gradeIsNan; } steps[] = {
+        { &clean, 0, 0.0, true },    // nothing graded, nothing told
+        { &clipped, 1, 0.0, false }, // saturated: 0
+        { &clipped, 1, 0.0, false }, // still saturated: nothing new to tell
+        { &clean, 2, 10.0, true },   // clean again: the full bar, no grade for a search
+        { &clean, 2, 10.0, true },   // and nothing more until the next clipping
+        { &clipped, 3, 0.0, false },
+    };
+    int step = 0;
+    for (const auto &s : steps) {
+        panel->singleSpecFinished(x, QVector<double>(32, 0.0), *s.frame, CollectThread::TaskSingle);
+        ASSERT_EQ(graded.count(), s.emitted) << step;
+        if (s.emitted > 0)
+            EXPECT_EQ(graded.last()[0].toDouble(), s.shown) << step;
+        EXPECT_EQ(std::isnan(panel->qualityGrade()), s.gradeIsNan) << step;
+        if (!s.gradeIsNan)
+            EXPECT_EQ(panel->qualityGrade(), 0.0) << step;
+        ++step;
+    }
+}
+
 TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
 {
     // A displayed frame marks the panel busy when it is sent; the panel clears the mark once the

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -365,6 +366,26 @@ TEST_F(PeakTableTest, exportIntoAReadOnlyFolderKeepsTheOldFile)
     WriterTargetChecks::expectReadOnlyFolderRefused(exportTo(), "peaks.csv");
 }
 
+namespace {
+// The first device of the simulated scene resources/sim/default.json.
+QJsonObject defaultSimulatedDevice()
+{
+    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
+}
+
+// The wavelength of a pixel by the device's axis polynomial (ascending powers).
+double pixelWavelength(const QJsonObject &device, int pixel)
+{
+    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    double nm = 0.0;
+    for (int k = 0; k < poly.size(); ++k)
+        nm += poly[k].toDouble() * std::pow(double(pixel), k);
+    return nm;
+}
+} // namespace
+
 // The simulated spectrometer's lamp spectrum (resources/sim/default.json) at 50 ms, the default
 // integration time: its lines, and noise of the simulator's spread on top.
 namespace {
@@ -376,10 +397,7 @@ struct SimulatedLamp
 
 SimulatedLamp simulatedLamp()
 {
-    QFile file(TestSupport::sourceDir() + "/resources/sim/default.json");
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject device = QJsonDocument::fromJson(file.readAll()).object()["devices"].toArray()[0].toObject();
-    const QJsonArray poly = device["wavelengthPolynomial"].toArray();
+    const QJsonObject device = defaultSimulatedDevice();
     const QJsonArray peaks = device["peaks"].toArray();
     const double t = 50.0;
     std::mt19937 random(20261216);
@@ -389,9 +407,7 @@ SimulatedLamp simulatedLamp()
         if (p.toObject()["width"].toDouble() < 10.0) // the narrow lines; the broad band is no peak
             lamp.lines << p.toObject()["nm"].toDouble();
     for (int i = 0; i < device["pixelCount"].toInt(); ++i) {
-        double nm = 0.0;
-        for (int k = 0; k < poly.size(); ++k)
-            nm += poly[k].toDouble() * std::pow(double(i), k);
+        const double nm = pixelWavelength(device, i);
         double counts = device["darkLevel"].toDouble() + device["darkSlope"].toDouble() * t + noise(random);
         for (const QJsonValue &v : peaks) {
             const QJsonObject p = v.toObject();
@@ -466,4 +482,126 @@ TEST_F(PeakTableTest, aTypedThresholdMarksThePeaksAgainAtOnce)
     for (const PeakRecord &p : page->peakList)
         EXPECT_GE(p.peakIntensity, 12000.0);
     EXPECT_FALSE(page->peakList.isEmpty());
+}
+
+// The simulated spectrometer's Raman frame (resources/sim/default.json, 50 ms): the frame with the
+// laser on less the one with it off, as the Raman mode subtracts its background, so the Raman
+// lines and the broad fluorescence over the noise of two frames.
+namespace {
+struct SimulatedRaman
+{
+    SpectrumArraySet arrays;
+    QVector<double> lines; // cm⁻¹
+};
+
+SimulatedRaman simulatedRaman()
+{
+    const QJsonObject device = defaultSimulatedDevice();
+    const QString eeprom = device["eeprom"].toObject()["16"].toString();
+    const double laserNm = eeprom.mid(eeprom.indexOf("L:") + 2).toDouble();
+    EXPECT_GT(laserNm, 700.0);
+    QJsonArray raman = device["ramanPeaks"].toArray();
+    raman.append(device["fluorescence"].toObject());
+    const double t = 50.0;
+    std::mt19937 random(20261216);
+    std::normal_distribution<double> noise(0.0, device["noise"].toDouble());
+    SimulatedRaman frame;
+    for (const QJsonValue &p : device["ramanPeaks"].toArray())
+        frame.lines << p.toObject()["shift"].toDouble();
+    for (int i = 0; i < device["pixelCount"].toInt(); ++i) {
+        const double nm = pixelWavelength(device, i);
+        const double shift = 1e7 / laserNm - 1e7 / nm;
+        double counts = noise(random) - noise(random);
+        for (const QJsonValue &v : raman) {
+            const QJsonObject p = v.toObject();
+            counts += p["countsPerMs"].toDouble() * t
+                      * std::exp(-0.5 * std::pow((shift - p["shift"].toDouble()) / p["width"].toDouble(), 2));
+        }
+        frame.arrays.wavelengths << nm;
+        frame.arrays.ramanShifts << shift;
+        frame.arrays.rawSpectra << counts;
+    }
+    SpectrumArraySet &a = frame.arrays;
+    a.processedWavelengths = a.wavelengths;
+    a.processedRamanShifts = a.ramanShifts;
+    a.processedSpectra = a.resampledSpectra = a.darkSubtractedSpectra = a.rawSpectra;
+    return frame;
+}
+} // namespace
+
+// The starting threshold marks the Raman lines of the simulated scene and none of its noise, and
+// no two drawn labels overlap (a label that would is left out, its peak still in the table).
+TEST_F(PeakTableTest, TheStartingThresholdMarksTheSimulatedRamanLinesAndLabelsDoNotOverlap)
+{
+    ConfigManager::getInstance()->setXAxisType(2);
+    const SimulatedRaman frame = simulatedRaman();
+    addRecord(frame.arrays, makeRecord("raman"), true);
+    panel->findChild<QTreeWidget *>("treeWidget")->setCurrentItem(panel->findChild<QTreeWidget *>("treeWidget")->topLevelItem(0));
+    // The whole frame in view on a plot of a window's size, as the automatic range shows it.
+    host->plot.resize(1200, 500);
+    host->plot.xAxis->setRange(frame.arrays.ramanShifts.first(), frame.arrays.ramanShifts.last());
+    host->plot.yAxis->setRange(-100, 11000);
+    host->plot.replot();
+    ASSERT_GT(host->plot.axisRect()->height(), 100);
+    auto *snr = page->findChild<QLineEdit *>("snrEdit");
+    EXPECT_EQ(snr->text(), "100") << "the starting threshold";
+    page->findChild<QGroupBox *>("findPeakBox")->setChecked(true);
+    // The operator confirms the threshold as it stands.
+    snr->setFocus();
+    QTest::keyClick(snr, Qt::Key_Return);
+    ASSERT_FALSE(page->peakList.isEmpty());
+    for (const PeakRecord &p : page->peakList) {
+        double nearest = 1e9;
+        for (double line : frame.lines)
+            nearest = std::min(nearest, std::abs(p.peakRamanShift - line));
+        EXPECT_LT(nearest, 15.0) << "a mark off every Raman line: " << p.peakRamanShift;
+    }
+    // The strong lines are marked (the weak 1583 cm⁻¹ shoulder of 1602 may merge with it).
+    for (double line : {620.0, 1001.0, 1031.0, 1155.0, 1602.0}) {
+        bool marked = false;
+        for (const PeakRecord &p : page->peakList)
+            marked = marked || std::abs(p.peakRamanShift - line) < 15.0;
+        EXPECT_TRUE(marked) << line;
+    }
+    EXPECT_LE(page->peakList.size(), frame.lines.size());
+
+    // The drawn labels, each checked against those before it.
+    auto drawnLabels = [&] {
+        QList<QRectF> boxes;
+        for (int i = 0; i < host->plot.itemCount(); ++i) {
+            auto *label = qobject_cast<QCPItemText *>(host->plot.item(i));
+            if (!label)
+                continue;
+            QPolygonF corners;
+            for (QCPItemAnchor *corner : {label->topLeft, label->topRight, label->bottomLeft, label->bottomRight})
+                corners << corner->pixelPosition();
+            const QRectF box = corners.boundingRect();
+            EXPECT_GT(box.width() * box.height(), 0.0);
+            for (const QRectF &other : boxes)
+                EXPECT_FALSE(other.intersects(box)) << label->text().toStdString();
+            boxes << box;
+        }
+        return boxes.size();
+    };
+    // The lines crowd into a few dozen pixels; a label rising from a lower peak may still fit
+    // below a taller one's. The tallest keeps its label.
+    const int mainLabels = drawnLabels();
+    EXPECT_GE(mainLabels, 2);
+    EXPECT_LE(mainLabels, page->peakList.size());
+    bool tallestLabelled = false;
+    for (int i = 0; i < host->plot.itemCount(); ++i)
+        if (auto *label = qobject_cast<QCPItemText *>(host->plot.item(i)))
+            tallestLabelled = tallestLabelled || label->text().startsWith("100");
+    EXPECT_TRUE(tallestLabelled);
+
+    // Threshold 0 marks the noise as well: dozens of peaks side by side, far fewer labels, none
+    // over another.
+    snr->setFocus();
+    snr->selectAll();
+    QTest::keyClicks(snr, "0");
+    QTest::keyClick(snr, Qt::Key_Return);
+    ASSERT_GT(page->peakList.size(), 20);
+    const int labels = drawnLabels();
+    EXPECT_GT(labels, 0);
+    EXPECT_LT(labels, page->peakList.size());
 }

@@ -127,7 +127,9 @@ import sys
 text = open(sys.argv[1], newline='').read()
 lines = text.split('\r\n')
 rows = [[float(v) for v in l.split(',')] for l in lines[:-1]]
-ok = lines[-1] == '' and len(rows) == int(sys.argv[2]) and all(len(r) == 8 for r in rows) and '\n' not in text.replace('\r\n', '')
+# eight coefficients, then the lowest and highest count the pixel was fitted on (0, 0 for none)
+ok = lines[-1] == '' and len(rows) == int(sys.argv[2]) and all(len(r) == 10 and r[8] <= r[9] for r in rows) \
+    and any(r[9] > 1000 for r in rows) and '\n' not in text.replace('\r\n', '')
 print(('ok ' if ok else '') + '%d lines of %s numbers, CR LF ends' % (len(rows), sorted(set(len(r) for r in rows))))
 )", {path, QString::number(page->data.pixelCount)});
     });
