@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,8 +95,12 @@ SpectrumAdvancedSettingDialog::SpectrumAdvancedSettingDialog(const QString &devi
     connectWidgets();
 
     setWindowTitle(tr("光谱仪高级设置"));
-    resize(kWidth, kHeight);
-    // On a screen less tall than the dialog its settings scroll and its buttons stay in view.
+    // As wide as its settings need (a translation's words are longer), never narrower than the
+    // dialog's own width; on a screen less tall than the dialog its settings scroll and its
+    // buttons stay in view.
+    const int settingsWidth = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()
+                              + 2 * scroll->frameWidth() + layout->contentsMargins().left() + layout->contentsMargins().right();
+    resize(std::max(kWidth, settingsWidth), kHeight);
     fitWindowToScreen(this);
 }
 

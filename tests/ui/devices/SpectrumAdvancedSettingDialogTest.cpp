@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QTranslator>
+#include "Translation.h"
 // The advanced-settings dialog on a simulated spectrometer: the page a new dialog shows,
 // a load from the device, what its widgets put into the pending record, the changes that
 // reach the device at once, the bottom buttons and the device clock.
@@ -86,7 +89,8 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
     EXPECT_EQ(dialog.windowTitle(), QString("光谱仪高级设置"));
     // 450 x 800, or as tall as the screen lets it be.
     const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
-    EXPECT_EQ(dialog.size(), QSize(450, std::min(800, screenHeight - 48)));
+    EXPECT_GE(dialog.width(), 450);
+    EXPECT_EQ(dialog.height(), std::min(800, screenHeight - 48));
     EXPECT_TRUE(dialog.autobasingRadios[1]->isChecked()); // 软件
     EXPECT_EQ(dialog.autobasingRadios[1]->text(), QString("软件"));
     EXPECT_TRUE(dialog.stretchRadios[0]->isChecked());    // 硬件
@@ -131,19 +135,28 @@ TEST_F(SpectrumAdvancedSettingDialogTest, ANewDialogWithoutStoredSettingsShowsTh
 // A screen less tall than the dialog: the settings scroll and the buttons stay on the screen.
 TEST_F(SpectrumAdvancedSettingDialogTest, OnALowScreenTheButtonsStayInView)
 {
-    SpectrumAdvancedSettingDialog dialog(key);
-    dialog.show();
-    QApplication::processEvents();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_LT(screen.height(), 800) << "the test screen is tall enough for the whole dialog";
-    EXPECT_LE(dialog.frameGeometry().height(), screen.height());
-    for (QPushButton *button : {dialog.readButton, dialog.applyButton, dialog.okButton, dialog.cancelButton}) {
-        const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(dialog.rect().contains(inDialog)) << button->text().toStdString();
+    for (int language : {1, 3}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, language));
+        QCoreApplication::installTranslator(&translator);
+        SpectrumAdvancedSettingDialog dialog(key);
+        dialog.show();
+        QApplication::processEvents();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_LT(screen.height(), 800) << "the test screen is tall enough for the whole dialog";
+        EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        for (QPushButton *button : {dialog.readButton, dialog.applyButton, dialog.okButton, dialog.cancelButton}) {
+            const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog.rect().contains(inDialog)) << button->text().toStdString();
+        }
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        // Only the height scrolls: every column of the settings is in view, in every language.
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        QCoreApplication::removeTranslator(&translator);
     }
-    auto *scroll = dialog.findChild<QScrollArea *>();
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(SpectrumAdvancedSettingDialogTest, TheStoredClockIsShownAndKeptByAnUntouchedApply)
