@@ -1,5 +1,5 @@
-// The intensity (non-linearity) calibration file on any content: eight coefficients
-// per row when it is taken, nothing when refused.
+// The intensity (non-linearity) calibration file on any content: eight coefficients per row,
+// or eight and the fitted count range, when it is taken; nothing when refused.
 #include "FuzzSupport.h"
 #include "NonlinearCalibrationStore.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QVector<double>> rows;
     if (NonlinearCalibrationStore::parseFile(text, &rows)) {
         for (const QVector<double> &row : rows)
-            FUZZ_CHECK(row.size() == 8);
+            FUZZ_CHECK(row.size() == 8 || row.size() == 10);
     }
     QStringList cells;
     for (const QByteArray &part : text.split(','))
