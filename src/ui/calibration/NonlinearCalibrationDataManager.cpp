@@ -1,5 +1,7 @@
 #include "NonlinearCalibrationDataManager.h"
 
+#include "PlotStyle.h"
+
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "MemorySlotGroupWriter.h"
@@ -60,10 +62,10 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 
 QCustomPlot *plot(const QString &name, const QString &xLabel, QWidget *parent)
 {
+    // One of the page's own small plots, set up as every plot that is not a spectrum plot.
     auto *p = new QCustomPlot(parent);
     p->setObjectName(name);
-    p->xAxis->setLabel(xLabel);
-    p->setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend);
+    PlotStyle::apply(p, {PlotStyle::AllInteractions, false, {xLabel}, {}});
     return p;
 }
 
