@@ -162,10 +162,7 @@ void walkCamera(Walk::Driver &d)
     });
 
     d.step("保存摄像头全景拼接的图像: a 2 x 2 panorama walked over the stage", [&](QJsonObject &s) {
-        // A move of a stage that is not connected fails: the stage panel opens the simulated
-        // controller a few seconds after it is shown.
-        expect("开启三轴显微移动平台", "the three-axis stage connected", [] { return MovingPlatform::getInstance()->isConnected(); },
-               [] { return QString("not connected"); });
+        // The stage step above waited for the stage to connect: a move of one that is not fails.
         d.pressInMenu(d.action("savePanoramaImgAct", "保存摄像头全景拼接的图像"));
         PanoramaCamera *panorama = w->panoramaCamera;
         expect("保存摄像头全景拼接的图像", "the window 全景图保存 shown", [&] { return panorama->isVisible(); },
