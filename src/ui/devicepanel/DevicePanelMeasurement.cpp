@@ -4,6 +4,7 @@
 
 #include "DevicePanel.h"
 
+#include "CollectThread.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "MeasurementPipeline.h"

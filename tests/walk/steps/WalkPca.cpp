@@ -4,6 +4,7 @@
 
 #include "PCAWidget.h"
 #include "PcaResult.h"
+#include "SearchResultWidget.h"
 
 #include <algorithm>
 #include <cmath>
