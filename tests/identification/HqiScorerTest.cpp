@@ -253,18 +253,22 @@ TEST(HqiScorerTest, DamagedRecordsScoreZero)
     }
 }
 
-TEST(HqiScorerTest, ScoreLibraryWritesFcorrAndReportsProgress)
+TEST(HqiScorerTest, ScoreLibraryLeavesRecordsAndReportsProgress)
 {
     const Sample s = makeSample({600, 1200});
     QList<QVariantMap> library{libraryRecord("a", s.x, s.y), libraryRecord("b", {}, {}), libraryRecord("c", s.x, s.y)};
+    const QList<QVariantMap> handed = library;
     QVector<int> progress;
-    const QVector<double> scores = HqiScorer(s.x, s.y, {}).scoreLibrary(library, [&](int p) { progress << p; });
+    const HqiScorer scorer(s.x, s.y, {});
+    const QVector<double> scores = scorer.scoreLibrary(library, [&](int p) { progress << p; });
     EXPECT_EQ(progress, (QVector<int>{0, 33, 66}));
     ASSERT_EQ(scores.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(library[i].contains("fcorr"));
-        EXPECT_EQ(library[i]["fcorr"].toDouble(), scores[i]);
+        EXPECT_EQ(scores[i], scorer.score(library[i]).score);
+        EXPECT_FALSE(library[i].contains("fcorr"));
+        EXPECT_TRUE(library[i].isSharedWith(handed[i])) << "a record is read, not copied";
     }
+    EXPECT_EQ(scores[0], 100.0);
     EXPECT_EQ(scores[1], 0.0);
 }
 
@@ -368,7 +372,7 @@ TEST(HqiScorerTest, LibraryMatrixIsReusedAndFollowsChanges)
         for (int i = 0; i < records.size(); ++i) {
             const double alone = scorer.score(records[i]).score;
             EXPECT_NEAR(got[i], alone, 1e-11 * (1.0 + alone)) << records[i]["name"].toString().toStdString();
-            EXPECT_EQ(records[i]["fcorr"].toDouble(), got[i]);
+            EXPECT_FALSE(records[i].contains("fcorr"));
         }
     };
     const QVector<double> sampleX = axis(200.3, 0.8, 1500);
@@ -397,16 +401,16 @@ TEST(HqiScorerTest, LibraryMatrixIsReusedAndFollowsChanges)
     QList<QVariantMap> fewer = library.mid(3, 6);
     expectAsAlone(shifted, fewer, shifted.scoreLibrary(fewer, matrix));
 
-    // A record someone else holds too keeps its own score when the next search writes the library's.
+    // Records someone else holds too stay shared with them through searches of other samples: none is written.
     const QVector<double> before = shifted.scoreLibrary(fewer, matrix);
-    const QVariantMap heldElsewhere = fewer[2];
+    const QVariantMap heldElsewhere = fewer.at(2);
     const QList<QVariantMap> listElsewhere = fewer;
     const QVector<double> after = first.scoreLibrary(fewer, matrix);
     expectAsAlone(first, fewer, after);
     ASSERT_NE(before[2], after[2]);
-    EXPECT_EQ(heldElsewhere["fcorr"].toDouble(), before[2]);
+    EXPECT_TRUE(heldElsewhere.isSharedWith(fewer.at(2)));
     for (int i = 0; i < fewer.size(); ++i)
-        EXPECT_EQ(listElsewhere[i]["fcorr"].toDouble(), before[i]) << i;
+        EXPECT_TRUE(listElsewhere.at(i).isSharedWith(fewer.at(i))) << i;
     expectAsAlone(second, fewer, second.scoreLibrary(fewer, matrix));
 }
 
@@ -439,5 +443,18 @@ TEST(HqiScorerTest, SelectionThresholdAndMaximum)
             EXPECT_EQ(r["purity"].toInt(), 100);
         }
         EXPECT_EQ(names, c.names) << c.threshold << " " << c.maximum;
+        for (const QVariantMap &r : results)
+            EXPECT_FALSE(r.contains("fcorr"));
     }
+    // With a key, each hit carries its own score (a double) under it; the library is not written.
+    const QList<QVariantMap> scored = selectRankedResults(library, scores, order, 0, 10, "fcorr");
+    ASSERT_EQ(scored.size(), 4);
+    const double expected[] = {95.0, 80.0, 79.99, 10.0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(scored[k]["fcorr"].type(), QVariant::Double);
+        EXPECT_EQ(scored[k]["fcorr"].toDouble(), expected[k]);
+        EXPECT_EQ(scored[k]["purity"].toInt(), 100);
+    }
+    for (const QVariantMap &r : library)
+        EXPECT_FALSE(r.contains("fcorr"));
 }

@@ -110,7 +110,7 @@ TEST_F(SearchRunTest, HqiFrame)
     EXPECT_EQ(panel.sampleY, sampleY);
     ASSERT_EQ(panel.libraryRecords.size(), 2);
     for (const QVariantMap &r : panel.libraryRecords)
-        EXPECT_TRUE(r.contains("fcorr"));
+        EXPECT_FALSE(r.contains("fcorr")) << "only the hits carry their scores";
     EXPECT_EQ(panel.findChild<GradeProgressBar *>("gradeBar")->grade(), 8.0);
 
     // A maximum of 0 lists nothing: the label says "未知".
@@ -253,14 +253,25 @@ TEST_F(SearchRunTest, HqiSearchKeepsTheLibraryMatrixUntilTheLibraryChanges)
     // Searches the library as the panel does; the number of records that passed the pre-test.
     auto run = [&](const QVector<double> &y, QList<QVariantMap> *hits) {
         records = manager->getAllSpectra();
-        *hits = search.search(records, ramanAxis, y, 0, 3);
+        QVector<double> scores;
+        *hits = search.search(records, ramanAxis, y, 0, 3, {}, &scores);
         const HqiScorer alone(ramanAxis, y, samplePeakIndices(y), 10.0);
+        EXPECT_EQ(scores.size(), records.size());
         int scored = 0;
-        for (const QVariantMap &r : records) {
-            EXPECT_TRUE(r.contains("fcorr"));
+        for (int i = 0; i < records.size() && i < scores.size(); ++i) {
+            const QVariantMap &r = records.at(i);
+            EXPECT_FALSE(r.contains("fcorr")) << "the library's records are left as they are";
             const HqiScorer::Result single = alone.score(r);
-            EXPECT_NEAR(r["fcorr"].toDouble(), single.score, 1e-9);
+            EXPECT_NEAR(scores[i], single.score, 1e-9);
             scored += single.stage == HqiScorer::Scored;
+        }
+        // The hits carry their scores, in order, as the records scored one by one.
+        double previous = 100.0;
+        for (const QVariantMap &hit : *hits) {
+            EXPECT_TRUE(hit.contains("fcorr"));
+            EXPECT_NEAR(hit["fcorr"].toDouble(), alone.score(hit).score, 1e-9);
+            EXPECT_LE(hit["fcorr"].toDouble(), previous);
+            previous = hit["fcorr"].toDouble();
         }
         return scored;
     };
@@ -339,5 +350,5 @@ TEST_F(SearchRunTest, PanelHqiSearchFollowsTheLibrary)
     EXPECT_DOUBLE_EQ(panel.results[0]["fcorr"].toDouble(), 100.0);
     ASSERT_EQ(panel.libraryRecords.size(), 2);
     for (const QVariantMap &r : panel.libraryRecords)
-        EXPECT_TRUE(r.contains("fcorr"));
+        EXPECT_FALSE(r.contains("fcorr")) << "only the hits carry their scores";
 }

@@ -26,20 +26,18 @@ public:
     HqiLibrarySearch &operator=(const HqiLibrarySearch &) = delete;
 
     // Scores every record of library (as just handed out by its source) against
-    // the sample (its peaks found by samplePeakIndices, pre-test radius 10 cm-1),
-    // writes "fcorr" into each record of library, and returns the hits as
-    // selectRankedResults gives them, best first; progress as HqiScorer::scoreLibrary.
-    QList<QVariantMap> search(QList<QVariantMap> &library, const QVector<double> &sampleX,
+    // the sample (its peaks found by samplePeakIndices, pre-test radius 10 cm-1)
+    // and returns the hits as selectRankedResults gives them, best first, each
+    // with its score as "fcorr"; progress as HqiScorer::scoreLibrary. The records
+    // of library are left as they are (so they stay shared with their source);
+    // scores, when given, receives every record's score in record order.
+    QList<QVariantMap> search(const QList<QVariantMap> &library, const QVector<double> &sampleX,
                               const QVector<double> &sampleY, int threshold, int maxResults,
-                              const std::function<void(int)> &progress = {});
+                              const std::function<void(int)> &progress = {}, QVector<double> *scores = nullptr);
 
     // Rows of the matrix made (or made again) since construction.
     qint64 rowsMade() const;
 
 private:
-    // The records as the source handed them out last time, and the same records
-    // with their "fcorr", as the matrix holds them.
-    QList<QVariantMap> m_handed;
-    QList<QVariantMap> m_scored;
     std::unique_ptr<HqiLibraryMatrix> m_matrix;
 };

@@ -374,7 +374,9 @@ thread_local SpareBlock spareBlock;
 
 struct HqiLibraryMatrix::State
 {
-    // A record as last read, and what does not depend on the sample.
+    // A record as last read, and what does not depend on the sample. The fields a
+    // search of an unchanged library reads come first, in one cache line: the
+    // walk over 10,000 rows follows the product, which has pushed them all out.
     struct Row
     {
         // The record itself, shared: Qt's maps change only through a copy while
@@ -383,17 +385,14 @@ struct HqiLibraryMatrix::State
         QVariantMap record;
         bool held = false;  // record is set and the rest describes it
         bool sound = false; // its arrays passed readArrays
-        const double *x = nullptr;
-        const double *y = nullptr;
+        bool made = false;  // values and squares hold the record on the grid
+        int listed = -1;    // listed peaks for the pre-test, -1 for none
         int length = 0;
         double firstX = 0, lastX = 0; // the ends of its axis (length > 0), so a search need not touch it
-        int listed = -1;              // listed peaks for the pre-test, -1 for none
-        std::vector<qint32> peaks;    // the first `listed` of them
-        bool made = false;            // values and squares hold the record on the grid
         double squares = 0;           // Σ of the squares of its non-negative part
-        // The record's "fcorr" value as last written: the map's node stays where it is
-        // while the map is not copied, which holding it (shared) guarantees.
-        QVariant *fcorr = nullptr;
+        const double *x = nullptr;
+        const double *y = nullptr;
+        std::vector<qint32> peaks; // the first `listed` of them
     };
     std::vector<Row> rows;
     int start = 0;
@@ -478,23 +477,21 @@ double keepPositive(double *g, int n)
 
 } // namespace
 
-QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, const std::function<void(int)> &progress) const
+QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, const std::function<void(int)> &progress) const
 {
     // A library scored once: each record is scored as it is read, its grid in a
     // small buffer that stays in the cache (keeping the rows would only add their writing).
     const int n = library.size();
     QVector<double> scores(n, 0.0);
-    static const QString fcorr = QStringLiteral("fcorr");
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(int(qint64(i) * 100 / n));
         scores[i] = score(library.at(i)).score;
-        library[i].insert(fcorr, scores[i]);
     }
     return scores;
 }
 
-QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryMatrix &matrix,
+QVector<double> HqiScorer::scoreLibrary(const QList<QVariantMap> &library, HqiLibraryMatrix &matrix,
                                         const std::function<void(int)> &progress) const
 {
     using Row = HqiLibraryMatrix::State::Row;
@@ -502,13 +499,19 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
     const int n = library.size();
     QVector<double> scores(n, 0.0);
     m.rows.resize(size_t(n));
-    // Records on the grid of the matrix, scored together after the walk.
+    // Records on the grid of the matrix, scored together after the walk, with the
+    // Σ of their squares (so that no row is read again after the product).
     std::vector<int> together;
+    std::vector<double> togetherSquares;
     together.reserve(size_t(n));
+    togetherSquares.reserve(size_t(n));
     bool gridChosen = false;
+    const int ahead = 4;
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(int(qint64(i) * 100 / n));
+        if (i + ahead < n)
+            __builtin_prefetch(&m.rows[size_t(i + ahead)]);
         const QVariantMap &record = library.at(i);
         Row &row = m.rows[size_t(i)];
         RecordView view;
@@ -578,6 +581,7 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
                 scores[i] = hqiOfSums(sxy, m_sampleSquares, syy, m.bins);
             } else {
                 together.push_back(i);
+                togetherSquares.push_back(row.squares);
             }
         } else {
             scores[i] = scoreOnGrid(view);
@@ -601,45 +605,17 @@ QVector<double> HqiScorer::scoreLibrary(QList<QVariantMap> &library, HqiLibraryM
         cblas_dgemv(CblasRowMajor, CblasNoTrans, last - first + 1, m.bins, 1.0,
                     m.values.get() + size_t(first) * size_t(m.bins), m.bins, m_samplePositive.constData(), 1, 0.0,
                     products.data(), 1);
-        for (int i : together)
-            scores[i] = hqiOfSums(products[size_t(i - first)], m_sampleSquares, m.rows[size_t(i)].squares, m.bins);
-    }
-    static const QString fcorr = QStringLiteral("fcorr");
-    // The maps lie all over memory and the reference counting below waits on each
-    // one: the ones a few records ahead are fetched meanwhile. A QMap is its
-    // data pointer alone (a prefetch of any address is harmless).
-    static_assert(sizeof(QVariantMap) == sizeof(void *), "a QMap is its data pointer");
-    const int ahead = 8;
-    for (int i = 0; i < n; ++i) {
-        if (i + ahead < n) {
-            __builtin_prefetch(*reinterpret_cast<void *const *>(&library.at(i + ahead)), 1);
-            if (QVariant *next = m.rows[size_t(i + ahead)].fcorr)
-                __builtin_prefetch(next, 1);
+        for (size_t k = 0; k < together.size(); ++k) {
+            const int i = together[k];
+            scores[i] = hqiOfSums(products[size_t(i - first)], m_sampleSquares, togetherSquares[k], m.bins);
         }
-        Row &row = m.rows[size_t(i)];
-        // Let go of the record for the insert, so that it happens in place, then hold it as it is now.
-        const bool held = row.held;
-        row.record = QVariantMap();
-        QVariantMap &record = library[i];
-        if (held && row.fcorr && record.isDetached()) {
-            // The very map whose "fcorr" was written last time (row.held means the record
-            // was found shared with it), now held by the library alone: the value is
-            // changed where it is, without a search of the map's keys, whose nodes and
-            // texts lie all over memory after the product has gone through the matrix.
-            *row.fcorr = scores[i];
-        } else {
-            row.fcorr = &record.insert(fcorr, scores[i]).value();
-        }
-        if (held)
-            row.record = record;
-        else
-            row.fcorr = nullptr;
     }
     return scores;
 }
 
 QList<QVariantMap> selectRankedResults(const QList<QVariantMap> &library, const QVector<double> &scores,
-                                       const QVector<int> &order, int threshold, int maxResults)
+                                       const QVector<int> &order, int threshold, int maxResults,
+                                       const QString &scoreKey)
 {
     QList<QVariantMap> results;
     for (int k = 0; k < order.size() && k < maxResults; ++k) {
@@ -647,6 +623,8 @@ QList<QVariantMap> selectRankedResults(const QList<QVariantMap> &library, const 
         if (i < 0 || i >= library.size() || i >= scores.size() || scores[i] < threshold)
             continue;
         QVariantMap hit = library.at(i);
+        if (!scoreKey.isEmpty())
+            hit.insert(scoreKey, scores[i]);
         hit.insert("purity", 100);
         results << hit;
     }

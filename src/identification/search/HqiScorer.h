@@ -48,13 +48,16 @@ public:
         m_gridValid = false;
     }
 
-    // Scores every record in order, writing "fcorr" (a double) into each;
-    // progress(i × 100 / n) before record i. Returns the scores in record order.
+    // Scores every record in order; progress(i × 100 / n) before record i. Returns
+    // the scores in record order and leaves the records as they are: writing a
+    // score into each of thousands of maps would cost more than the product
+    // itself and copy every map its source still shares; the caller writes the
+    // scores of the records it keeps (see selectRankedResults).
     // With a matrix (see HqiLibraryMatrix), the library side is kept in it for
     // later searches of other samples, and records kept from earlier searches are
     // scored together by one matrix-vector product.
-    QVector<double> scoreLibrary(QList<QVariantMap> &library, const std::function<void(int)> &progress = {}) const;
-    QVector<double> scoreLibrary(QList<QVariantMap> &library, HqiLibraryMatrix &matrix,
+    QVector<double> scoreLibrary(const QList<QVariantMap> &library, const std::function<void(int)> &progress = {}) const;
+    QVector<double> scoreLibrary(const QList<QVariantMap> &library, HqiLibraryMatrix &matrix,
                                  const std::function<void(int)> &progress = {}) const;
 
     // One spectrum on the grid of bins start, start+1, …, start+bins−1: each
@@ -132,6 +135,8 @@ private:
 
 // The selection rule of the ranking searches: walk the order, stop after
 // maxResults positions, pass over scores below the threshold, and append a
-// copy of each accepted record with "purity" = the int 100.
+// copy of each accepted record with "purity" = the int 100 and, when scoreKey
+// is given, its score (a double) under that key.
 QList<QVariantMap> selectRankedResults(const QList<QVariantMap> &library, const QVector<double> &scores,
-                                       const QVector<int> &order, int threshold, int maxResults);
+                                       const QVector<int> &order, int threshold, int maxResults,
+                                       const QString &scoreKey = QString());
