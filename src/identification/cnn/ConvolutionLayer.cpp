@@ -6,6 +6,8 @@
 #include "RandomFill.h"
 #include "ThreadPool.h"
 
+#include <algorithm>
+
 namespace EasyCNN {
 
 namespace {
@@ -87,43 +89,65 @@ void ConvolutionLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     static const char *function = "EasyCNN::ConvolutionLayer::backward";
     EASYCNN_CHECK(function, phase == TrainPhase, "backward only in train phase.");
     EASYCNN_CHECK(function, prevDiff->getSize() == prev->getSize(), "size of prevDiff and size of prev must be equals");
-    prevDiff->fillData(0.0f);
     const DataSize in = prev->getSize();
     const DataSize out = next->getSize();
     const size_t inSample = in.sampleSize(), outSample = out.sampleSize();
+    const float *input = prev->values();
     const float *outGrad = nextDiff->values();
     float *inGrad = prevDiff->values();
     const float *kernels = kernelData->values();
     const DataSize k = kernelSize;
     const uint32_t sw = strideWidth, sh = strideHeight;
     const int padding = paddingType;
+    // Each sample's kernel and bias gradients go into a row of their own, made by
+    // the worker that has the sample, and are summed here in sample order: the
+    // sums are those of any number of workers, and the main thread only adds rows.
+    const size_t kernelValues = kernelDiff->getSize().totalSize();
+    const size_t rowSize = kernelValues + (enableBias ? out.channels : 0);
+    sampleGradients.assign(size_t(in.number) * rowSize, 0.0f);
+    float *rows = sampleGradients.data();
+    const bool bias = enableBias;
+    const size_t plane = size_t(out.width) * out.height;
     dispatch_worker(
         [=](unsigned start, unsigned stop) {
+            std::fill_n(inGrad + start * inSample, size_t(stop - start) * inSample, 0.0f);
             convolution2d_input_gradient(kernels, outGrad + start * outSample, inGrad + start * inSample,
                                          stop - start, in.channels, in.width, in.height, k.number, k.width,
                                          k.height, sw, sh, out.width, out.height, padding);
+            for (unsigned n = start; n < stop; ++n) {
+                float *row = rows + size_t(n) * rowSize;
+                convolution2d_kernel_gradient(input + n * inSample, outGrad + n * outSample, row, 1, in.channels,
+                                              in.width, in.height, k.number, k.width, k.height, sw, sh, out.width,
+                                              out.height, padding);
+                if (bias)
+                    for (uint32_t kernel = 0; kernel < out.channels; ++kernel) {
+                        const float *g = outGrad + (size_t(n) * out.channels + kernel) * plane;
+                        float sum = 0.0f;
+                        for (size_t i = 0; i < plane; ++i)
+                            sum += g[i];
+                        row[kernelValues + kernel] = sum;
+                    }
+            }
         },
         in.number);
 
     const float batch = static_cast<float>(out.number);
-    kernelDiff->fillData(0.0f);
-    convolution2d_kernel_gradient(prev->values(), outGrad, kernelDiff->values(), out.number, in.channels, in.width,
-                                  in.height, k.number, k.width, k.height, sw, sh, out.width, out.height, padding);
-    divide_by_scalar(kernelDiff->values(), batch, unsigned(kernelDiff->getSize().totalSize()));
-    if (enableBias) {
+    float *kd = kernelDiff->values();
+    std::fill_n(kd, kernelValues, 0.0f);
+    float *b = enableBias ? biasDiff->values() : nullptr;
+    if (b)
         biasDiff->fillData(0.0f);
-        float *b = biasDiff->values();
-        const size_t plane = size_t(out.width) * out.height;
-        for (uint32_t n = 0; n < out.number; ++n)
-            for (uint32_t kernel = 0; kernel < out.channels; ++kernel) {
-                const float *g = outGrad + (size_t(n) * out.channels + kernel) * plane;
-                float sum = 0.0f;
-                for (size_t i = 0; i < plane; ++i)
-                    sum += g[i];
-                b[kernel] += sum;
-            }
-        divide_by_scalar(b, batch, unsigned(biasDiff->getSize().totalSize()));
+    for (uint32_t n = 0; n < in.number; ++n) {
+        const float *row = rows + size_t(n) * rowSize;
+        for (size_t i = 0; i < kernelValues; ++i)
+            kd[i] += row[i];
+        if (b)
+            for (uint32_t kernel = 0; kernel < out.channels; ++kernel)
+                b[kernel] += row[kernelValues + kernel];
     }
+    divide_by_scalar(kd, batch, unsigned(kernelValues));
+    if (b)
+        divide_by_scalar(b, batch, unsigned(biasDiff->getSize().totalSize()));
 }
 
 std::string ConvolutionLayer::serializeToString() const

@@ -2,6 +2,8 @@
 
 #include "Layer.h"
 
+#include <vector>
+
 namespace EasyCNN {
 
 // Two-dimensional cross-correlation with a bias per kernel; padding 0 takes
@@ -43,6 +45,8 @@ private:
     int32_t paddingType = Valid;
     BucketPtr biasData;
     BucketPtr biasDiff;
+    // One row per sample of its kernel and bias gradients, kept between batches.
+    std::vector<float> sampleGradients;
 };
 
 } // namespace EasyCNN

@@ -7,6 +7,8 @@
 #include "RandomFill.h"
 #include "ThreadPool.h"
 
+#include <algorithm>
+
 namespace EasyCNN {
 
 std::string FullconnectLayer::getLayerType() const
@@ -71,7 +73,6 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     if (enableBias)
         EASYCNN_CHECK(function, biasData->getSize().totalSize() == out.sampleSize(), "bias size is invalidate!");
     EASYCNN_CHECK(function, prevDiff->getSize() == in, "size of prevDiff and size of prev must be equals");
-    prevDiff->fillData(0.0f);
     const unsigned inputs = unsigned(in.sampleSize());
     const unsigned outputs = out.channels;
     const float *weights = weightData->values();
@@ -79,6 +80,8 @@ void FullconnectLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevD
     float *inGrad = prevDiff->values();
     dispatch_worker(
         [=](unsigned start, unsigned stop) {
+            // The slice's samples of prevDiff are cleared here, by their worker.
+            std::fill_n(inGrad + size_t(start) * inputs, size_t(stop - start) * inputs, 0.0f);
             fullconnect_input_gradient(weights, outGrad + size_t(start) * outputs, inGrad + size_t(start) * inputs,
                                        stop - start, inputs, outputs);
         },

@@ -9,6 +9,8 @@ namespace EasyCNN {
 class InputLayer : public Layer
 {
 public:
+    // Its output is a copy of the whole input: no clearing before.
+    bool writesWholeOutput() const override { return true; }
     std::string getLayerType() const override;
     // "InputLayer c w h " (each count followed by a blank).
     std::string serializeToString() const override;

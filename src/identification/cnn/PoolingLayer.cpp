@@ -120,13 +120,15 @@ void poolForward(const PoolPass g, const float *input, float *output, float *pos
                     // Starts from 0; only a strictly greater value replaces it, so the first of equal values wins.
                     float best = 0.0f;
                     uint32_t position = 0;
+                    // Chosen by selects, not branches: which value wins is data, and a
+                    // mispredicted branch per window cost more than the rest of the pass.
                     for (uint32_t ky = 0; ky < rows; ++ky) {
                         const float *row = window + size_t(ky) * g.in.width;
                         for (uint32_t kx = 0; kx < columns; ++kx) {
-                            if (row[kx] > best) {
-                                best = row[kx];
-                                position = ky * g.kernelWidth + kx;
-                            }
+                            const float v = row[kx];
+                            const bool greater = v > best;
+                            best = greater ? v : best;
+                            position = greater ? ky * g.kernelWidth + kx : position;
                         }
                     }
                     result = best;
@@ -224,17 +226,21 @@ void PoolingLayer::backward(BucketPtr prev, BucketPtr next, BucketPtr &prevDiff,
                           && indexBucket->getSize().number >= out.number,
                       "idx size must equals with next data.");
     }
-    prevDiff->fillData(0.0f);
     const float *grad = nextDiff->values();
     const float *recorded = poolingType == MaxPooling ? indexBucket->values() : nullptr;
     float *diff = prevDiff->values();
     const PoolPass pass{kernelWidth, kernelHeight, strideWidth, strideHeight, poolingType, in, out};
     const size_t channels = out.channels;
+    const size_t inSample = in.sampleSize();
+    // Every sample of prevDiff is cleared by the worker that has it, then gathered into.
     dispatch_worker(
         [=](unsigned firstSample, unsigned endSample) {
-            poolBackward(pass, grad, recorded, diff, firstSample * channels, endSample * channels);
+            std::fill_n(diff + firstSample * inSample, size_t(endSample - firstSample) * inSample, 0.0f);
+            const unsigned gathered = std::min(endSample, out.number);
+            if (firstSample < gathered)
+                poolBackward(pass, grad, recorded, diff, firstSample * channels, gathered * channels);
         },
-        out.number);
+        in.number);
 }
 
 } // namespace EasyCNN

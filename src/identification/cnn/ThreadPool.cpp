@@ -134,11 +134,14 @@ void dispatch_worker(const SliceTask &task, unsigned count)
     }
     const unsigned slice = count / workers;
     const unsigned remainder = count % workers;
+    // The caller runs the first slice itself while the workers run the others:
+    // it would only wait otherwise, and one wake-up fewer is one fewer to wait for.
+    const unsigned firstEnd = slice + (remainder > 0 ? 1 : 0);
     std::vector<std::future<void>> futures;
     futures.reserve(workers);
     std::exception_ptr enqueueFailure;
-    unsigned start = 0;
-    for (unsigned i = 0; i < workers; ++i) {
+    unsigned start = firstEnd;
+    for (unsigned i = 1; i < workers && start < count; ++i) {
         const unsigned end = start + slice + (i < remainder ? 1 : 0);
         try {
             futures.push_back(pool.enqueue(task, start, end));
@@ -147,14 +150,22 @@ void dispatch_worker(const SliceTask &task, unsigned count)
             break;
         }
         start = end;
-        if (end >= count)
-            break;
+    }
+    std::exception_ptr firstFailure;
+    if (!enqueueFailure) {
+        try {
+            task(0, firstEnd);
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
     }
     // Every queued slice ends before the caller may reuse its buckets, also when one failed.
     for (std::future<void> &future : futures)
         future.wait();
     if (enqueueFailure)
         std::rethrow_exception(enqueueFailure);
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
     for (std::future<void> &future : futures)
         future.get();
 }

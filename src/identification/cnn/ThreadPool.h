@@ -56,8 +56,9 @@ private:
 unsigned set_thread_num(unsigned count);
 unsigned get_thread_num();
 // Runs task over [0, count) in one slice per worker (the first count % workers
-// slices one longer), waits for every slice and rethrows the first exception a
-// slice raised. count 1 or a single worker runs on the calling thread; count 0 nothing.
+// slices one longer), the first on the calling thread and the others on workers,
+// waits for every slice and rethrows the first exception a slice raised. count 1
+// or a single worker runs on the calling thread; count 0 nothing.
 void dispatch_worker(const SliceTask &task, unsigned count);
 
 } // namespace EasyCNN
