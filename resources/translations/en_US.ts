@@ -937,9 +937,12 @@ IP: %3</translation>
         <source>没有找到合适的光谱仪器设备</source>
         <translation>No suitable spectrometer was found</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1：完成，找到%2台设备</source>
-        <translation>%1: done, %2 devices found</translation>
+        <translation>
+            <numerusform>%1: done, %2 device found</numerusform>
+            <numerusform>%1: done, %2 devices found</numerusform>
+        </translation>
     </message>
 </context>
 <context>

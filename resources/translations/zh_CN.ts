@@ -937,9 +937,11 @@ IP:%3</translation>
         <source>没有找到合适的光谱仪器设备</source>
         <translation>没有找到合适的光谱仪器设备</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1：完成，找到%2台设备</source>
-        <translation>%1：完成，找到%2台设备</translation>
+        <translation>
+            <numerusform>%1：完成，找到%2台设备</numerusform>
+        </translation>
     </message>
 </context>
 <context>

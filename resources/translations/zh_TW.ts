@@ -937,9 +937,11 @@ IP:%3</translation>
         <source>没有找到合适的光谱仪器设备</source>
         <translation>沒有找到合適的光譜儀器設備</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1：完成，找到%2台设备</source>
-        <translation>%1：完成，找到%2台設備</translation>
+        <translation>
+            <numerusform>%1：完成，找到%2台設備</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 namespace {
-QString text(const char *source)
+QString text(const char *source, int n = -1)
 {
-    return QCoreApplication::translate("CommandReport", source);
+    return QCoreApplication::translate("CommandReport", source, nullptr, n);
 }
 } // namespace
 
@@ -82,7 +82,8 @@ QString CommandReport::scanEnded(const QString &name, int found)
     if (found <= 0)
         return text("没有找到合适的光谱仪器设备");
     // "done" alone does not tell an operator whether the spectrometer just plugged in was seen.
-    return text("%1：完成，找到%2台设备").arg(name).arg(found);
+    // The count chooses the translation's plural form ("1 device", "3 devices").
+    return text("%1：完成，找到%2台设备", found).arg(name).arg(found);
 }
 
 QString CommandReport::told(const QString &outcome)

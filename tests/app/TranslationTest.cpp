@@ -1,7 +1,9 @@
+#include "CommandReport.h"
 #include "Translation.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTranslator>
@@ -72,6 +74,27 @@ TEST(Translation, TheDialogsOfTheMeasurementsAndTheDeviceRefusalsAreTranslated)
         EXPECT_EQ(english.translate(c.context, c.source), QString::fromUtf8(c.english)) << c.source;
         EXPECT_EQ(traditional.translate(c.context, c.source), QString::fromUtf8(c.traditional)) << c.source;
         EXPECT_EQ(simplified.translate(c.context, c.source), QString::fromUtf8(c.source)) << c.source;
+    }
+}
+
+// The scan's report counts what it found in the language's own way: English says "1 device" and
+// "2 devices"; the Chinese texts have one form for every count.
+TEST(Translation, TheScanReportCountsTheDevicesInTheLanguagesPluralForm)
+{
+    initTranslations();
+    const struct { int language; int found; const char *text; } cases[] = {
+        {3, 1, "USB: done, 1 device found"},      {3, 2, "USB: done, 2 devices found"},
+        {3, 11, "USB: done, 11 devices found"},   {2, 1, "USB：完成，找到1台設備"},
+        {2, 3, "USB：完成，找到3台設備"},          {1, 1, "USB：完成，找到1台设备"},
+        {1, 2, "USB：完成，找到2台设备"},
+    };
+    for (const auto &c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(Translation::load(translator, c.language)) << c.language;
+        QCoreApplication::installTranslator(&translator);
+        CommandReport report;
+        EXPECT_EQ(report.scanEnded("USB", c.found), QString::fromUtf8(c.text)) << c.language << " " << c.found;
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 

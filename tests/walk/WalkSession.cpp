@@ -129,10 +129,24 @@ void Driver::firstSession()
                [&] { return !chooser->isVisible() && window->workbenchState().runningMode() == 0 && window->normalRunningModeAct->isChecked(); },
                [&] { return QString("chooser %1, running mode %2").arg(chooser->isVisible() ? "shown" : "closed").arg(window->workbenchState().runningMode()); });
         auto *combo = widget<QComboBox>("deviceCombo");
-        expect("the start-up scan", "the scenario's spectrometer SIM2048 (serial SIM0001) listed and the panel idle",
-               [&] { return combo->count() == 1 && combo->itemText(0).contains("SIM2048") && combo->itemText(0).contains("SIM0001") && idle(); },
-               [&] { return QString("%1 listed (%2); %3").arg(combo->count()).arg(combo->itemText(0)).arg(stateText()); });
-        s["device"] = combo->itemText(0);
+        auto items = [combo] {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+            return texts.join(", ");
+        };
+        // The broad-range spectrometer first and chosen, as an operator starting the program finds
+        // it; the Raman spectrometer beside it.
+        expect("the start-up scan",
+               "the scenario's spectrometers SIM2048 (serial SIM0001, chosen) and SIM1024R (SIM0002) listed and the panel idle",
+               [&] {
+                   return combo->count() == 2 && combo->itemText(0).contains("SIM2048-") && combo->itemText(0).contains("SIM0001") &&
+                          combo->itemText(1).contains("SIM1024R") && combo->itemText(1).contains("SIM0002") &&
+                          combo->currentIndex() == 0 && idle();
+               },
+               [&] { return QString("%1 listed (%2), %3 chosen; %4").arg(combo->count()).arg(items()).arg(combo->currentText()).arg(stateText()); });
+        s["device"] = combo->currentText();
+        s["listed"] = items();
     });
 
     step("USB驱动光谱仪扫描", [&](QJsonObject &s) {
@@ -141,11 +155,11 @@ void Driver::firstSession()
         widget<QLabel>("statusTextLabel")->setText("操作完成");
         press(action("scanDeviceAct", "USB驱动光谱仪扫描"));
         auto *combo = widget<QComboBox>("deviceCombo");
-        expect("USB驱动光谱仪扫描", "the spectrometer listed again and the panel idle",
-               [&] { return listed > before && combo->count() == 1 && combo->itemText(0).contains("SIM") && idle(); },
-               [&] { return QString("%1 scans finished, %2 listed; %3").arg(listed - before).arg(combo->count()).arg(stateText()); });
-        s["device"] = combo->itemText(0);
-        expectStatus("USB驱动光谱仪扫描", "USB驱动光谱仪扫描：完成，找到1台设备");
+        expect("USB驱动光谱仪扫描", "both spectrometers listed again, the broad-range one chosen, and the panel idle",
+               [&] { return listed > before && combo->count() == 2 && combo->currentText().contains("SIM0001") && idle(); },
+               [&] { return QString("%1 scans finished, %2 listed, %3 chosen; %4").arg(listed - before).arg(combo->count()).arg(combo->currentText()).arg(stateText()); });
+        s["device"] = combo->currentText();
+        expectStatus("USB驱动光谱仪扫描", "USB驱动光谱仪扫描：完成，找到2台设备");
         s["statusLine"] = statusText();
     });
 
@@ -240,11 +254,22 @@ void Driver::firstSession()
                                   writeNumbers(file("it-200.txt"), frames[1]), "50", "200"});
     });
 
-    step("Raman mode, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
+    step("Raman mode on the Raman spectrometer, 激光常亮, 单次: the strongest line at 1001 cm-1", [&](QJsonObject &s) {
         press(action("ramanRunningModeAct", "拉曼"));
         expect("拉曼", "running mode 1, the spectrometer and the laser listed and the panel idle",
                [&] { return window->workbenchState().runningMode() == 1 && idle() && listedIn("laserDeviceCombo") > 0; },
                [&] { return QString("mode %1, %2 lasers; %3").arg(window->workbenchState().runningMode()).arg(listedIn("laserDeviceCombo")).arg(stateText()); });
+        // The spectrometer whose band lies just above the 785 nm laser, at 200 ms as the broad one.
+        chooseText(widget<QComboBox>("deviceCombo"), "SIM0002", "光谱仪");
+        expect("光谱仪 SIM1024R", "the Raman spectrometer chosen and the panel idle",
+               [&] { return window->workbenchState().selectedSpectrometer().contains("SIM0002") && idle(); },
+               [&] { return QString("%1 chosen; %2").arg(window->workbenchState().selectedSpectrometer()).arg(stateText()); });
+        s["device"] = window->workbenchState().selectedSpectrometer();
+        auto *spin = widget<QSpinBox>("integrationSpin");
+        chooseText(widget<QComboBox>("integrationUnitCombo"), "ms", "the integration unit");
+        typeInto(spin, "200");
+        expect("积分时间 200", "200000 us in force", [&] { return panel()->integrationTimeInForceUs() == 200000; },
+               [&] { return QString::number(panel()->integrationTimeInForceUs()) + " us"; });
         // The background first, with the laser off ("保存背景" keeps it from an acquisition), then
         // the sample with the laser held on.
         setChecked(widget<QRadioButton>("laserOffRadio"), true, "激光关闭");
@@ -252,10 +277,10 @@ void Driver::firstSession()
         const QVector<double> darkBefore = panel()->session().darkSpectrum();
         QAction *background = action("darkCollectAct", "保存背景");
         press(background);
-        expect("保存背景", "a new background of 2048 points and the panel idle",
+        expect("保存背景", "a new background of the Raman spectrometer's 1024 points and the panel idle",
                [&] {
                    const QVector<double> d = panel()->session().darkSpectrum();
-                   return d.size() == 2048 && d != darkBefore && idle() && background->isEnabled();
+                   return d.size() == 1024 && d != darkBefore && idle() && background->isEnabled();
                },
                [&] { return QString("background of %1 points; %2").arg(panel()->session().darkSpectrum().size()).arg(stateText()); });
         expectStatus("保存背景", "保存背景：完成");
@@ -272,6 +297,33 @@ void Driver::firstSession()
         if (std::abs(shift - 1001.0) > 3.0)
             throw Failure("单次 in Raman mode", "the strongest line within 3 cm-1 of 1001 cm-1",
                           QString("%1 cm-1 (%2 counts)").arg(shift).arg(a.processedSpectra[top]));
+
+        // The axis spans the Raman range of the laser, and the lines spread over it rather than
+        // crowding into its last tenth: on the plot as on the record.
+        const auto [lowest, highest] = std::minmax_element(a.processedRamanShifts.begin(), a.processedRamanShifts.end());
+        const double from = *lowest, to = *highest;
+        s["axis"] = QString("%1 .. %2 cm-1").arg(from, 0, 'f', 1).arg(to, 0, 'f', 1);
+        if (!(from >= 0.0 && from <= 100.0 && to >= 2500.0 && to <= 3500.0))
+            throw Failure("单次 in Raman mode", "a Raman-shift axis from 0-100 to 2500-3500 cm-1", s["axis"].toString());
+        const int axisBefore = ConfigManager::getInstance()->getXAxisType();
+        setChecked(widget<QRadioButton>("ramanShiftButton"), true, "拉曼位移(cm-1)");
+        press(action("maxDisplayAct", "最大化"));
+        QCustomPlot *plot = window->visualizePanel()->findChild<QCustomPlot *>(QStringLiteral("customPlot"));
+        const QCPRange shown = plot->xAxis->range();
+        s["plotAxis"] = QString("%1 .. %2 cm-1").arg(shown.lower, 0, 'f', 1).arg(shown.upper, 0, 'f', 1);
+        if (!(shown.lower >= -100.0 && shown.lower <= 100.0 && shown.upper >= 2500.0 && shown.upper <= 3500.0))
+            throw Failure("拉曼位移(cm-1) and 最大化", "the plot's x axis over about 100-2500 cm-1", s["plotAxis"].toString());
+        QStringList places;
+        for (double line : {620.0, 1001.0, 1031.0, 1155.0, 1583.0, 1602.0}) {
+            const double place = (line - shown.lower) / shown.size();
+            places << QString("%1 at %2").arg(line).arg(place, 0, 'f', 2);
+            if (place < 0.1 || place > 0.9)
+                throw Failure("拉曼位移(cm-1) and 最大化", "every main line inside the plot and off its edge tenths",
+                              QString("%1 cm-1 at %2 of the axis").arg(line).arg(place, 0, 'f', 3));
+        }
+        s["linePlaces"] = places.join(", ");
+        s["shiftScreenshot"] = screenshot("raman-shift-axis");
+        window->visualizePanel()->chooseUnit(axisBefore);
     });
 
     step("airPLS baseline and Whittaker smoothing: the baseline near 0", [&](QJsonObject &s) {
@@ -342,6 +394,22 @@ void Driver::firstSession()
                [&] { return missing().isEmpty(); },
                [&] { return "missing " + missing().join(", ") + "; found " + found; });
         s["peaks"] = found.trimmed();
+    });
+
+    // The other modes measure in the visible band: the broad-range spectrometer again, at the
+    // time it was left at.
+    step("光谱仪: the broad-range spectrometer chosen again", [&](QJsonObject &s) {
+        chooseText(widget<QComboBox>("deviceCombo"), "SIM0001", "光谱仪");
+        expect("光谱仪 SIM2048", "the broad-range spectrometer chosen at 200 ms and the panel idle",
+               [&] {
+                   return window->workbenchState().selectedSpectrometer().contains("SIM0001") &&
+                          panel()->integrationTimeInForceUs() == 200000 && idle();
+               },
+               [&] {
+                   return QString("%1 chosen at %2 us; %3").arg(window->workbenchState().selectedSpectrometer())
+                       .arg(panel()->integrationTimeInForceUs()).arg(stateText());
+               });
+        s["device"] = window->workbenchState().selectedSpectrometer();
     });
 
     step("导出光谱数据: a CSV equal to the record", [&](QJsonObject &s) {
@@ -682,7 +750,11 @@ int runSession(int argc, char *argv[])
     devices["openCalls"] = opens.join(" ");
     devices["closed"] = closes.join(" ");
     devices["stillOpen"] = stillOpen.join(" ");
-    devices["laserOn"] = sdk->settingValue(0, 0, "LaserSwitch").toInt() != 0;
+    // Each spectrometer of the scene has its own on-board laser.
+    bool laserOn = false;
+    for (int index = 0; index < 32; ++index)
+        laserOn = laserOn || sdk->settingValue(index, 0, "LaserSwitch").toInt() != 0;
+    devices["laserOn"] = laserOn;
 
     QJsonObject result;
     result["session"] = driver.session;

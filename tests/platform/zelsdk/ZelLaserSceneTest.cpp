@@ -196,18 +196,26 @@ TEST_F(ZelLaserSceneTest, TheExcitationComesFromLaserNmOrTheEeprom)
     }
 }
 
-// The default simulated spectrometer shows its polystyrene-like lines with the laser on, each
-// at the pixel its shift and the 785 nm excitation give on the default axis (numpy reads the
-// scenario file and places them); only lines inside the axis are listed there.
+// The default simulated spectrometers show their polystyrene-like lines with the laser on, each
+// at the pixel its shift and the 785 nm excitation give on the device's axis (numpy reads the
+// scenario file and places them): the broad-range spectrometer and the Raman one beside it,
+// whose axis holds every line.
 TEST_F(ZelLaserSceneTest, TheDefaultScenarioShowsItsRamanLinesWithTheLaserOn)
 {
     const QString path = TestSupport::sourceDir() + "/resources/sim/default.json";
     QString error;
     ASSERT_TRUE(sdk->loadScenarioFile(path, &error)) << error.toStdString();
-    open(0);
-    const std::vector<double> placed = TestSupport::pythonNumbers(R"(
+    const struct
+    {
+        int index;
+        int pixels;
+    } devices[] = { { 0, 2048 }, { 1, 1024 } };
+    for (const auto &device : devices) {
+        SCOPED_TRACE(device.index);
+        open(device.index);
+        const std::vector<double> placed = TestSupport::pythonNumbers(R"(
 import json, sys, numpy as np
-device = json.load(open(sys.argv[1]))["devices"][0]
+device = json.load(open(sys.argv[1]))["devices"][int(sys.argv[2])]
 c = device["wavelengthPolynomial"]
 n = device["pixelCount"]
 laser = float(device["eeprom"]["16"].split("L:")[1])
@@ -218,29 +226,40 @@ for line in device["ramanPeaks"]:
     inside = [r.real for r in roots if abs(r.imag) < 1e-12 and 0 <= r.real <= n - 1]
     print(line["shift"], inside[0] if inside else -1)
 )",
-                                                                 { path });
-    ASSERT_GE(placed.size(), size_t(3));
-    const int n = int(placed[0]);
-    ASSERT_EQ(n, 2048);
-    QStringList shifts;
-    const std::vector<double> off = frame(0, n);
-    laser(0, true);
-    const std::vector<double> on = frame(0, n);
-    for (size_t k = 1; k + 1 < placed.size(); k += 2) {
-        const double shift = placed[k];
-        const double pixel = placed[k + 1];
-        shifts << QString::number(shift);
-        ASSERT_GE(pixel, 0.0) << "line " << shift << " lies outside the axis";
-        // The difference peaks at the pixel nearest the analytic place: it stands above the
-        // pixels two away (the lines are about one pixel wide) and well above the noise of two
-        // frames (σ 4 each).
-        const size_t centre = size_t(std::lround(pixel));
-        const auto lines = [&](size_t i) { return on[i] - off[i]; };
-        EXPECT_GT(lines(centre), lines(centre - 2)) << "line " << shift;
-        EXPECT_GT(lines(centre), lines(centre + 2)) << "line " << shift;
-        EXPECT_GT(lines(centre), 300.0) << "line " << shift;
+                                                                     { path, QString::number(device.index) });
+        ASSERT_GE(placed.size(), size_t(3));
+        const int n = int(placed[0]);
+        ASSERT_EQ(n, device.pixels);
+        QStringList shifts;
+        const std::vector<double> off = frame(device.index, n);
+        laser(device.index, true);
+        const std::vector<double> on = frame(device.index, n);
+        laser(device.index, false);
+        for (size_t k = 1; k + 1 < placed.size(); k += 2) {
+            const double shift = placed[k];
+            const double pixel = placed[k + 1];
+            shifts << QString::number(shift);
+            ASSERT_GE(pixel, 0.0) << "line " << shift << " lies outside the axis";
+            // The difference peaks at the pixel nearest the analytic place: it stands above the
+            // pixels two away (the lines are a pixel or two wide) and well above the noise of two
+            // frames (σ 4 each).
+            const size_t centre = size_t(std::lround(pixel));
+            const auto lines = [&](size_t i) { return on[i] - off[i]; };
+            EXPECT_GT(lines(centre), lines(centre - 2)) << "line " << shift;
+            EXPECT_GT(lines(centre), lines(centre + 2)) << "line " << shift;
+            EXPECT_GT(lines(centre), 300.0) << "line " << shift;
+        }
+        EXPECT_TRUE(shifts.contains("1001")) << shifts.join(',').toStdString();
     }
-    EXPECT_TRUE(shifts.contains("1001")) << shifts.join(',').toStdString();
+    // The Raman spectrometer's band begins just above the laser and spans the Raman range:
+    // about 80 to 2,740 cm-1.
+    std::vector<double> nm(1024);
+    int err = 0;
+    ASSERT_EQ(sdk->getWavelengths(1, &err, nm.data(), 1024), 1024);
+    const double excitation = 1e7 / 785.0;
+    EXPECT_LE(excitation - 1e7 / nm.front(), 100.0);
+    EXPECT_GT(excitation - 1e7 / nm.front(), 0.0);
+    EXPECT_GE(excitation - 1e7 / nm.back(), 2500.0);
 }
 
 TEST_F(ZelLaserSceneTest, MalformedLaserScenesAreRefusedWithAReason)
