@@ -5,6 +5,7 @@
 #include "ConfigManager.h"
 #include "DeviceSession.h"
 #include "DeviceSessionHost.h"
+#include "DeviceSessionProbe.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "SettingsSandbox.h"
@@ -84,8 +85,8 @@ protected:
         sandbox->store()->setLaser(LaserInterfaceOnBoard);
         session = std::make_unique<DeviceSession>(host, host.drivers);
         // As the device panel does once a scan listed the spectrometer.
-        session->collectThread->setDeviceKey(host.key);
-        session->collectThread->deviceCount.store(1);
+        DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
+        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
     }
     void TearDown() override
     {
@@ -112,13 +113,13 @@ protected:
 
 TEST_F(DeviceSessionSdkTest, TheSessionOwnsItsThreadViewAndWriter)
 {
-    ASSERT_NE(session->ownThread(), nullptr);
-    EXPECT_EQ(session->collectThread, session->ownThread());
-    ASSERT_NE(session->view, nullptr);
-    ASSERT_NE(session->fastSave, nullptr);
+    ASSERT_NE(DeviceSessionProbe::ownThread(*session), nullptr);
+    EXPECT_EQ(DeviceSessionProbe::thread(*session), DeviceSessionProbe::ownThread(*session));
+    ASSERT_NE(DeviceSessionProbe::view(*session), nullptr);
+    ASSERT_NE(DeviceSessionProbe::fastSave(*session), nullptr);
     // The thread queues its frames into the session's writer and tells its tips to the host.
-    EXPECT_EQ(session->view->fastSave, session->fastSave.get());
-    session->view->showTip("tip", 700);
+    EXPECT_EQ(DeviceSessionProbe::view(*session)->fastSave, DeviceSessionProbe::fastSave(*session).get());
+    DeviceSessionProbe::view(*session)->showTip("tip", 700);
     EXPECT_EQ(host.tips, QStringList{"tip/700"});
 }
 
@@ -201,8 +202,8 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
 
         host.reports.clear();
         session = std::make_unique<DeviceSession>(host, host.drivers);
-        session->collectThread->setDeviceKey(host.key);
-        session->collectThread->deviceCount.store(1);
+        DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
+        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
     }
 }
 
