@@ -338,6 +338,12 @@ void DeviceSession::setDarkSpectrum(const QVector<double> &dark)
         collectThread->setDarkSpectrum(dark);
 }
 
+void DeviceSession::takeBackground(const QVector<double> &frame)
+{
+    setDarkSpectrum(frame);
+    setFastSaveBackground(frame);
+}
+
 QVector<double> DeviceSession::lastSpectrum() const
 {
     return collectThread ? collectThread->getLastSpectrum() : QVector<double>();

@@ -110,6 +110,9 @@ public:
     // The dark the thread takes off every frame, and a new one.
     QVector<double> darkSpectrum() const;
     void setDarkSpectrum(const QVector<double> &dark);
+    // A frame becomes the background: the dark the thread takes off, and the background the
+    // writer of fast-saved frames subtracts.
+    void takeBackground(const QVector<double> &frame);
     // The last frame the thread read and its wavelengths; the frame alone can be forgotten.
     QVector<double> lastSpectrum() const;
     QVector<double> lastWavelengths() const;

@@ -186,8 +186,7 @@ bool DevicePanel::darkCollect(int code)
     if (shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
-            deviceSession->setDarkSpectrum(raw);
-            deviceSession->setFastSaveBackground(raw);
+            deviceSession->takeBackground(raw);
             saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
