@@ -201,8 +201,8 @@ public:
     bool showsDeviceTemperature() const;
     float deviceTemperature() const;
     // Every finished spectrum (wavelengths, dark, spectrum, code) to the receiver as long as
-    // context lives. Exactly one such forwarding to a context: what the thread forwards to it
-    // already goes first.
+    // context lives; a forwarding made to the same context before ends, so each spectrum reaches
+    // it once however often this is called.
     void forwardFinishedSpectra(QObject *context,
                                 std::function<void(QVector<double>, QVector<double>, QVector<double>, int)> receiver);
     // Every scan's laser list, and the thread finding no spectrometer, to the receiver.

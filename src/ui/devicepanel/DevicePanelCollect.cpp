@@ -3,11 +3,9 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
-#include "Fastsave.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WaitingSpinner.h"

@@ -6,8 +6,6 @@
 #include "ColourFileWriter.h"
 #include "DeviceSession.h"
 #include "MeasurementPipeline.h"
-#include "Fastsave.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "WaitProcessingEvents.h"
 #include "WorkbenchState.h"

@@ -11,7 +11,6 @@
 #include "DeviceSession.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"

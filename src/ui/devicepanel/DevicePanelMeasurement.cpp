@@ -10,7 +10,6 @@
 #include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"

@@ -12,7 +12,6 @@
 #include "MeasurementHost.h"
 #include "NumberColumnCache.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "MeasurementPipeline.h"
 #include "WorkbenchState.h"
 

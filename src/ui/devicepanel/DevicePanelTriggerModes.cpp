@@ -7,11 +7,11 @@
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WaitProcessingEvents.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -6,7 +6,6 @@
 #include "MicrosecondsText.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
