@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "CollectConfiguration.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DeviceSessionHost.h"
@@ -55,14 +56,14 @@ struct HeldLight
 class ThreadAndLights : public SessionDevice
 {
 public:
-    ThreadAndLights(const DeviceSession &session, DeviceSessionHost &host) : session(session), host(host) {}
+    ThreadAndLights(CollectThread *const &thread, DeviceSessionHost &host) : thread(thread), host(host) {}
 
     DeviceAnswer setIntegrationTime(quint32 us, short segmentalMode, int sliceUs) override
     {
-        if (!session.collectThread)
+        if (!thread)
             return DeviceAnswer::noDevice();
         int segmented = 0;
-        const int time = session.collectThread->setIntegrationTime(us, segmentalMode, sliceUs, &segmented);
+        const int time = thread->setIntegrationTime(us, segmentalMode, sliceUs, &segmented);
         DeviceAnswer answer = DeviceAnswer::ofCode(time, SpectrometerReturnCodes::NoDevice);
         if (answer.isRefused())
             return answer;
@@ -74,9 +75,9 @@ public:
 
     DeviceAnswer setSegmentedIntegration(short segmentalMode, int sliceUs) override
     {
-        if (!session.collectThread)
+        if (!thread)
             return DeviceAnswer::noDevice();
-        return DeviceAnswer::ofCode(session.collectThread->setSegmentedIntegration(segmentalMode, sliceUs),
+        return DeviceAnswer::ofCode(thread->setSegmentedIntegration(segmentalMode, sliceUs),
                                     SpectrometerReturnCodes::NoDevice);
     }
 
@@ -142,7 +143,8 @@ private:
         return DeviceAnswer::accepted();
     }
 
-    const DeviceSession &session;
+    // The thread the session drives, as it stands at each write.
+    CollectThread *const &thread;
     DeviceSessionHost &host;
     // The light switched on and not yet released (or whose release was refused), and its interface.
     std::unique_ptr<HeldLight> held;
@@ -152,7 +154,7 @@ private:
 
 DeviceSession::DeviceSession(DeviceSessionHost &host, const LaserDrivers &drivers)
     : fastSave(std::make_unique<Fastsave>()), view(std::make_unique<PanelAcquisitionHost>(host)), host(host),
-      ownDevice(std::make_unique<ThreadAndLights>(*this, host)), device(*ownDevice),
+      ownDevice(std::make_unique<ThreadAndLights>(collectThread, host)), device(*ownDevice),
       ownedThread(std::make_unique<CollectThread>(view.get(), drivers)), collectThread(ownedThread.get())
 {
     view->fastSave = fastSave.get();
@@ -269,8 +271,8 @@ FastSaveFile DeviceSession::nextFastSaveFile(int layout, bool tellEmpty)
         file.path = withoutCsv(fastSaveBasePath) + ".csv";
         file.mode = 1;
     } else {
-        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveCounter) + ".csv";
-        fastSaveCounter += 1;
+        file.path = withoutCsv(fastSaveBasePath) + '_' + QString::number(fastSaveNumber) + ".csv";
+        fastSaveNumber += 1;
         file.mode = 0;
     }
     file.header = !QFileInfo::exists(file.path);
@@ -334,6 +336,12 @@ void DeviceSession::setDarkSpectrum(const QVector<double> &dark)
 {
     if (collectThread)
         collectThread->setDarkSpectrum(dark);
+}
+
+void DeviceSession::takeBackground(const QVector<double> &frame)
+{
+    setDarkSpectrum(frame);
+    setFastSaveBackground(frame);
 }
 
 QVector<double> DeviceSession::lastSpectrum() const
@@ -443,4 +451,249 @@ QMetaObject::Connection DeviceSession::forwardFastSaveTips(QObject *context,
                                                            std::function<void(const QString &, int)> receiver)
 {
     return QObject::connect(fastSave.get(), &Fastsave::tipRequested, context, std::move(receiver));
+}
+
+void DeviceSession::beginFastSaveRun()
+{
+    fastSaveBasePath.clear();
+    fastSavePathToldEmpty = false;
+}
+
+void DeviceSession::tellEmptyFastSaveFolderAgain()
+{
+    fastSavePathToldEmpty = false;
+}
+
+// ---- what the device panel hands the acquisition -----------------------------------------------
+
+bool DeviceSession::startConfigured(const QVector<CollectStep> &steps)
+{
+    if (!collectThread)
+        return false;
+    applyCollectConfiguration(*collectThread, steps);
+    collectThread->start(QThread::InheritPriority);
+    return true;
+}
+
+bool DeviceSession::startScan()
+{
+    if (!collectThread)
+        return false;
+    collectThread->setTask(CollectThread::TaskScan);
+    collectThread->start();
+    return true;
+}
+
+void DeviceSession::endScans()
+{
+    if (collectThread)
+        collectThread->endScans();
+}
+
+bool DeviceSession::waitForAcquisitionEnd(int timeoutMs)
+{
+    if (!collectThread)
+        return true;
+    return collectThread->wait(ulong(qMax(0, timeoutMs)));
+}
+
+void DeviceSession::selectDevice(int index, const QString &key)
+{
+    if (!collectThread)
+        return;
+    collectThread->setDeviceIndex(index);
+    collectThread->setDeviceKey(key);
+}
+
+void DeviceSession::setSourceKind(int kind)
+{
+    if (collectThread)
+        collectThread->sourceKind.store(kind);
+}
+
+int DeviceSession::sourceKind() const
+{
+    return collectThread ? collectThread->sourceKind.load() : int(CollectThread::SourceSdk);
+}
+
+QVector<double> DeviceSession::sourceWavelengths()
+{
+    return collectThread ? collectThread->sourceWavelengths() : QVector<double>();
+}
+
+void DeviceSession::setSyncMode(int mode)
+{
+    if (collectThread)
+        collectThread->syncMode.store(mode);
+}
+
+void DeviceSession::setSoftAverage(int count)
+{
+    if (collectThread)
+        collectThread->setSoftAverage(count);
+}
+
+void DeviceSession::setHardAverage(int count)
+{
+    if (collectThread)
+        collectThread->setAverage(count);
+}
+
+void DeviceSession::setBoxcar(int width)
+{
+    if (collectThread)
+        collectThread->setBoxcar(width);
+}
+
+void DeviceSession::setAveraging(int softCount, int hardCount, int boxcarWidth)
+{
+    setSoftAverage(softCount);
+    setHardAverage(hardCount);
+    setBoxcar(boxcarWidth);
+}
+
+void DeviceSession::setFrameInterval(unsigned ms)
+{
+    if (collectThread)
+        collectThread->frameIntervalMs.store(ms);
+}
+
+void DeviceSession::setAppendsFrameNumbers(bool on)
+{
+    if (collectThread)
+        collectThread->appendsFrameNumbers.store(on);
+}
+
+std::array<quint16, 2> DeviceSession::frameNumbers() const
+{
+    if (!collectThread)
+        return {{0, 0}};
+    return {{collectThread->frameNumbers[0].load(), collectThread->frameNumbers[1].load()}};
+}
+
+double DeviceSession::lastReadTimeMs() const
+{
+    return collectThread ? collectThread->lastReadTimeMs.load() : 0.0;
+}
+
+bool DeviceSession::superSpeedFinished() const
+{
+    return collectThread && collectThread->superSpeedFinished.load();
+}
+
+quint32 DeviceSession::fullScaleCount() const
+{
+    return collectThread ? collectThread->getFullScaleCount() : 0;
+}
+
+void DeviceSession::setLinearityCorrection(const QVector<QVector<double>> &rows, bool on)
+{
+    if (!collectThread)
+        return;
+    collectThread->setLinearityCoefficients(rows);
+    collectThread->linearityCorrectionEnabled.store(on);
+}
+
+void DeviceSession::setLinearityCoefficients(const QVector<QVector<double>> &rows)
+{
+    if (collectThread)
+        collectThread->setLinearityCoefficients(rows);
+}
+
+void DeviceSession::setLaserPower(int level)
+{
+    if (collectThread)
+        collectThread->setLaserPower(level);
+}
+
+void DeviceSession::setLaserWavelength(double nm)
+{
+    if (collectThread)
+        collectThread->setLaserWavelength(nm);
+}
+
+void DeviceSession::setShutterInterface(int interface)
+{
+    if (collectThread)
+        collectThread->setShutterInterface(interface);
+}
+
+void DeviceSession::setTriggerMode(int mode)
+{
+    if (collectThread)
+        collectThread->setTriggerMode(mode);
+}
+
+void DeviceSession::setTriggerDelay(int delay, int hold, int flashes)
+{
+    if (collectThread)
+        collectThread->setTriggerDelay(delay, hold, flashes);
+}
+
+void DeviceSession::setCcdDelay(int delay)
+{
+    if (collectThread)
+        collectThread->setCCDDelay(delay);
+}
+
+void DeviceSession::setDisplayEveryNFrames(quint16 n)
+{
+    if (collectThread)
+        collectThread->displayEveryNFrames.store(n);
+}
+
+void DeviceSession::setWorkbenchState(WorkbenchState *state)
+{
+    view->setState(state);
+}
+
+void DeviceSession::setXenonBoxChecked(bool on)
+{
+    view->xenonBoxChecked.store(on);
+}
+
+void DeviceSession::setSerialConnected(bool on)
+{
+    view->serialConnected.store(on);
+}
+
+void DeviceSession::setProcessingSpectrum(bool on)
+{
+    view->processingSpectrum.store(on);
+}
+
+int DeviceSession::triggerMode() const
+{
+    return view->triggerMode();
+}
+
+bool DeviceSession::showsDeviceTemperature() const
+{
+    return view->showDeviceTemperature();
+}
+
+float DeviceSession::deviceTemperature() const
+{
+    return view->deviceTemperature();
+}
+
+void DeviceSession::forwardFinishedSpectra(
+    QObject *context, std::function<void(QVector<double>, QVector<double>, QVector<double>, int)> receiver)
+{
+    if (!collectThread)
+        return;
+    QObject::disconnect(collectThread, &CollectThread::singleSpecFinished, context, nullptr);
+    QObject::connect(collectThread, &CollectThread::singleSpecFinished, context, std::move(receiver));
+}
+
+void DeviceSession::forwardScannedLasers(QObject *context, std::function<void(const QStringList &)> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::deviceLaserFound, context, std::move(receiver));
+}
+
+void DeviceSession::forwardNoSpectrometer(QObject *context, std::function<void()> receiver)
+{
+    if (collectThread)
+        QObject::connect(collectThread, &CollectThread::spectrometerNoFound, context, std::move(receiver));
 }

@@ -8,10 +8,12 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class CollectThread;
+struct CollectStep;
 class DeviceSessionHost;
 class Fastsave;
 class PanelAcquisitionHost;
@@ -21,6 +23,7 @@ class SuperSpeedReceiverRef;
 struct LaserDrivers;
 class SuperSpeedStore;
 struct WindowAcquisitionValues;
+class WorkbenchState;
 
 // The automatic file of the next spectrum of a run.
 struct FastSaveFile
@@ -92,11 +95,12 @@ public:
     static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).
     void handFastSaveAxes();
-    // The run's base path (empty: none yet), the running number of its separate files, and
-    // whether the empty fast-save folder was told this run.
-    QString fastSaveBasePath;
-    int fastSaveCounter = 0;
-    bool fastSavePathToldEmpty = false;
+    // A new run: its files get a new base path, and an empty fast-save folder is told again.
+    void beginFastSaveRun();
+    // The empty fast-save folder is told again at the next file of the run.
+    void tellEmptyFastSaveFolderAgain();
+    // The running number of the run's next separate file.
+    int fastSaveCounter() const { return fastSaveNumber; }
 
     // ---- what the window asks of the acquisition -------------------------------------------
     // The acquisition thread is running (a task under way, or one ending).
@@ -106,6 +110,9 @@ public:
     // The dark the thread takes off every frame, and a new one.
     QVector<double> darkSpectrum() const;
     void setDarkSpectrum(const QVector<double> &dark);
+    // A frame becomes the background: the dark the thread takes off, and the background the
+    // writer of fast-saved frames subtracts.
+    void takeBackground(const QVector<double> &frame);
     // The last frame the thread read and its wavelengths; the frame alone can be forgotten.
     QVector<double> lastSpectrum() const;
     QVector<double> lastWavelengths() const;
@@ -129,6 +136,79 @@ public:
     void setWindowValues(const WindowAcquisitionValues &values);
     void setSuperSpeedPage(SuperSpeedStore *store, const SuperSpeedReceiverRef &page);
 
+    // ---- what the device panel hands the acquisition ----------------------------------------
+    // The session drives an acquisition thread (every call below goes nowhere without one).
+    bool hasThread() const { return collectThread != nullptr; }
+    // Hands the thread the configuration of a task (the task last) and starts it; false without
+    // a thread.
+    bool startConfigured(const QVector<CollectStep> &steps);
+    // Starts a scan of the spectrometers and lasers; false without a thread.
+    bool startScan();
+    // No scan starts any more: the devices are being closed.
+    void endScans();
+    // Waits for the thread to finish (true: finished, or no thread).
+    bool waitForAcquisitionEnd(int timeoutMs);
+    // The spectrometer the thread reads (its index among those opened together, and its key), and
+    // where its frames come from (an acquisition source kind).
+    void selectDevice(int index, const QString &key);
+    void setSourceKind(int kind);
+    int sourceKind() const;
+    // The wavelengths of the source the thread reads, as it reads them.
+    QVector<double> sourceWavelengths();
+    // The synchronisation of spectrometers opened together (a synchronisation mode).
+    void setSyncMode(int mode);
+    // The averaging of the thread's reads: in the program, on the device, and the boxcar width.
+    void setSoftAverage(int count);
+    void setHardAverage(int count);
+    void setBoxcar(int width);
+    void setAveraging(int softCount, int hardCount, int boxcarWidth);
+    // The pause between continuous frames.
+    void setFrameInterval(unsigned ms);
+    // Every frame carries the device's frame numbers.
+    void setAppendsFrameNumbers(bool on);
+    // The device's frame number and frame interval of the last frame.
+    std::array<quint16, 2> frameNumbers() const;
+    // How long the last read took.
+    double lastReadTimeMs() const;
+    // The ultra-fast run has ended.
+    bool superSpeedFinished() const;
+    // The highest count the spectrometer read delivers.
+    quint32 fullScaleCount() const;
+    // The intensity correction rows the thread applies to every frame, and whether it applies
+    // them; the rows alone.
+    void setLinearityCorrection(const QVector<QVector<double>> &rows, bool on);
+    void setLinearityCoefficients(const QVector<QVector<double>> &rows);
+    // The laser as the thread switches it during an acquisition.
+    void setLaserPower(int level);
+    void setLaserWavelength(double nm);
+    // The shutter's interface (a shutter code).
+    void setShutterInterface(int interface);
+    // The trigger mode, its delays and the detector's delay.
+    void setTriggerMode(int mode);
+    void setTriggerDelay(int delay, int hold, int flashes);
+    void setCcdDelay(int delay);
+    // Only every nth frame is shown (0: every frame).
+    void setDisplayEveryNFrames(quint16 n);
+    // What the thread reads of the panel: the workbench's state, the xenon box, the serial
+    // spectrometer being open, and a frame in processing.
+    void setWorkbenchState(WorkbenchState *state);
+    void setXenonBoxChecked(bool on);
+    void setSerialConnected(bool on);
+    void setProcessingSpectrum(bool on);
+    // The trigger mode in force, as the thread reads it.
+    int triggerMode() const;
+    // The device temperature as the saved files show it, and whether they show it.
+    bool showsDeviceTemperature() const;
+    float deviceTemperature() const;
+    // Every finished spectrum (wavelengths, dark, spectrum, code) to the receiver as long as
+    // context lives; a forwarding made to the same context before ends, so each spectrum reaches
+    // it once however often this is called.
+    void forwardFinishedSpectra(QObject *context,
+                                std::function<void(QVector<double>, QVector<double>, QVector<double>, int)> receiver);
+    // Every scan's laser list, and the thread finding no spectrometer, to the receiver.
+    void forwardScannedLasers(QObject *context, std::function<void(const QStringList &)> receiver);
+    void forwardNoSpectrometer(QObject *context, std::function<void()> receiver);
+
     // ---- the writer of fast-saved frames, as the window drives it ---------------------------
     // COLLECT_CONTINUOUS while a continuous run goes on, COLLECT_IDLE after it.
     void setFastSaveState(int collectState);
@@ -142,8 +222,9 @@ public:
     // The writer's tips (text, milliseconds), queued to the receiver as long as context lives.
     QMetaObject::Connection forwardFastSaveTips(QObject *context, std::function<void(const QString &, int)> receiver);
 
-    // The thread the session made (none with a given device).
-    CollectThread *ownThread() const { return ownedThread.get(); }
+private:
+    // Tests reach the thread, the writer and the view through their probe (tests/common).
+    friend class DeviceSessionProbe;
 
     // Declared in the order of their lives: the writer outlives the view, the view the held light
     // and the thread, which the others serve.
@@ -151,18 +232,19 @@ public:
     std::unique_ptr<Fastsave> fastSave;
     // The values the thread reads of panel and window, and its sink.
     std::unique_ptr<PanelAcquisitionHost> view;
-
-private:
     DeviceSessionHost &host;
     std::unique_ptr<SessionDevice> ownDevice;
     SessionDevice &device;
     std::unique_ptr<CollectThread> ownedThread;
-
-public:
     // The thread the session drives: its own; tests may put another in its place.
     CollectThread *collectThread = nullptr;
 
-private:
+    // The run's base path (empty: none yet), the running number of its separate files, and
+    // whether the empty fast-save folder was told this run.
+    QString fastSaveBasePath;
+    int fastSaveNumber = 0;
+    bool fastSavePathToldEmpty = false;
+
     void takeSegmented(DeviceAnswer::Kind kind, int code, short segmentalMode, int sliceUs);
 
     quint64 integrationUs = 0;

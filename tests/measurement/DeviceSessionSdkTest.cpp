@@ -5,6 +5,7 @@
 #include "ConfigManager.h"
 #include "DeviceSession.h"
 #include "DeviceSessionHost.h"
+#include "DeviceSessionProbe.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
 #include "SettingsSandbox.h"
@@ -84,8 +85,8 @@ protected:
         sandbox->store()->setLaser(LaserInterfaceOnBoard);
         session = std::make_unique<DeviceSession>(host, host.drivers);
         // As the device panel does once a scan listed the spectrometer.
-        session->collectThread->setDeviceKey(host.key);
-        session->collectThread->deviceCount.store(1);
+        DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
+        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
     }
     void TearDown() override
     {
@@ -112,13 +113,13 @@ protected:
 
 TEST_F(DeviceSessionSdkTest, TheSessionOwnsItsThreadViewAndWriter)
 {
-    ASSERT_NE(session->ownThread(), nullptr);
-    EXPECT_EQ(session->collectThread, session->ownThread());
-    ASSERT_NE(session->view, nullptr);
-    ASSERT_NE(session->fastSave, nullptr);
+    ASSERT_NE(DeviceSessionProbe::ownThread(*session), nullptr);
+    EXPECT_EQ(DeviceSessionProbe::thread(*session), DeviceSessionProbe::ownThread(*session));
+    ASSERT_NE(DeviceSessionProbe::view(*session), nullptr);
+    ASSERT_NE(DeviceSessionProbe::fastSave(*session), nullptr);
     // The thread queues its frames into the session's writer and tells its tips to the host.
-    EXPECT_EQ(session->view->fastSave, session->fastSave.get());
-    session->view->showTip("tip", 700);
+    EXPECT_EQ(DeviceSessionProbe::view(*session)->fastSave, DeviceSessionProbe::fastSave(*session).get());
+    DeviceSessionProbe::view(*session)->showTip("tip", 700);
     EXPECT_EQ(host.tips, QStringList{"tip/700"});
 }
 
@@ -201,8 +202,8 @@ TEST_F(DeviceSessionSdkTest, EndingTheSessionSwitchesAHeldLaserOff)
 
         host.reports.clear();
         session = std::make_unique<DeviceSession>(host, host.drivers);
-        session->collectThread->setDeviceKey(host.key);
-        session->collectThread->deviceCount.store(1);
+        DeviceSessionProbe::thread(*session)->setDeviceKey(host.key);
+        DeviceSessionProbe::thread(*session)->deviceCount.store(1);
     }
 }
 
@@ -270,4 +271,69 @@ TEST_F(DeviceSessionSdkTest, ASegmentedModeOrSliceTheSpectrometerRefusesIsReport
     EXPECT_EQ(session->sliceUs(), 300);
     EXPECT_EQ(inForce(), QString("%1/300").arg(SegmentalSoft));
     EXPECT_EQ(sdk->deviceIntegrationTime(0), 300u) << "the slice is the device's time in software segments";
+}
+
+TEST_F(DeviceSessionSdkTest, WhatThePanelHandsOnReachesTheThreadItDrives)
+{
+    CollectThread &thread = *DeviceSessionProbe::thread(*session);
+    EXPECT_TRUE(session->hasThread());
+    session->setAveraging(4, 2, 5);
+    EXPECT_EQ(thread.softAverageCount.load(), 4);
+    EXPECT_TRUE(sdkCalls("setBoxcar").contains("width=5"));
+    session->setFrameInterval(250);
+    EXPECT_EQ(thread.frameIntervalMs.load(), 250u);
+    session->setDisplayEveryNFrames(400);
+    EXPECT_EQ(thread.displayEveryNFrames.load(), 400);
+    session->setAppendsFrameNumbers(true);
+    EXPECT_TRUE(thread.appendsFrameNumbers.load());
+    session->setSyncMode(SyncFirstMaster);
+    EXPECT_EQ(thread.syncMode.load(), int(SyncFirstMaster));
+    session->setSourceKind(CollectThread::SourceSimulated);
+    EXPECT_EQ(session->sourceKind(), int(CollectThread::SourceSimulated));
+    session->setSourceKind(CollectThread::SourceSdk);
+
+    const QVector<QVector<double>> rows{{1.0, 0.5}, {2.0, 0.25}};
+    session->setLinearityCorrection(rows, true);
+    EXPECT_EQ(thread.getLinearityCoefficients(), rows);
+    EXPECT_TRUE(thread.linearityCorrectionEnabled.load());
+    session->setLinearityCorrection({}, false);
+    EXPECT_TRUE(thread.getLinearityCoefficients().isEmpty());
+    EXPECT_FALSE(thread.linearityCorrectionEnabled.load());
+
+    thread.frameNumbers[0].store(65535);
+    thread.frameNumbers[1].store(250);
+    EXPECT_EQ(session->frameNumbers(), (std::array<quint16, 2>{{65535, 250}}));
+    thread.lastReadTimeMs.store(12.5);
+    EXPECT_EQ(session->lastReadTimeMs(), 12.5);
+    EXPECT_FALSE(session->superSpeedFinished());
+    thread.superSpeedFinished.store(true);
+    EXPECT_TRUE(session->superSpeedFinished());
+
+    session->takeBackground({7.0, 8.0});
+    EXPECT_EQ(thread.getDarkSpectrum(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(DeviceSessionProbe::fastSave(*session)->background(), QVector<double>({7.0, 8.0}));
+
+    session->selectDevice(1, "SECOND");
+    EXPECT_EQ(thread.deviceIndex.load(), 1);
+    EXPECT_EQ(thread.getDeviceKey(), QString("SECOND"));
+}
+
+TEST_F(DeviceSessionSdkTest, FinishedSpectraReachEachContextOnceHoweverOftenTheyAreForwarded)
+{
+    CollectThread &thread = *DeviceSessionProbe::thread(*session);
+    QObject panel;
+    QObject other;
+    QList<int> panelCodes;
+    QList<int> otherCodes;
+    const auto note = [](QList<int> &codes) {
+        return [&codes](QVector<double>, QVector<double>, QVector<double> spectrum, int code) {
+            codes << code * 10 + spectrum.size();
+        };
+    };
+    session->forwardFinishedSpectra(&panel, note(panelCodes));
+    session->forwardFinishedSpectra(&panel, note(panelCodes));
+    session->forwardFinishedSpectra(&other, note(otherCodes));
+    Q_EMIT thread.singleSpecFinished({1.0, 2.0}, {}, {3.0, 4.0}, 1);
+    EXPECT_EQ(panelCodes, QList<int>{12});
+    EXPECT_EQ(otherCodes, QList<int>{12});
 }

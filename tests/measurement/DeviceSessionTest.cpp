@@ -1,5 +1,6 @@
 // The device session alone: every write goes to the device first, what the device took is
 // stored and kept, what it refused is reported and neither stored nor kept.
+#include "CollectConfiguration.h"
 #include "DeviceSession.h"
 #include "DeviceSessionHost.h"
 #include "SessionDevice.h"
@@ -172,4 +173,21 @@ TEST_F(DeviceSessionTest, ARefusedSegmentedModeIsToldApartFromItsTakenTime)
         EXPECT_EQ(session.sliceUs(), 4000);
     }
     EXPECT_EQ(session.integrationTimeUs(), 25000u);
+}
+
+TEST_F(DeviceSessionTest, WithoutAThreadNothingStartsAndNothingIsRunning)
+{
+    EXPECT_FALSE(session.hasThread());
+    EXPECT_FALSE(session.startScan());
+    EXPECT_FALSE(session.startConfigured({}));
+    EXPECT_TRUE(session.waitForAcquisitionEnd(0));
+    EXPECT_FALSE(session.acquisitionRunning());
+    EXPECT_FALSE(session.acquiring());
+    EXPECT_EQ(session.frameNumbers(), (std::array<quint16, 2>{{0, 0}}));
+    EXPECT_EQ(session.fullScaleCount(), 0u);
+    EXPECT_FALSE(session.superSpeedFinished());
+    // Handed values go nowhere rather than to a thread that is not there.
+    session.setAveraging(2, 2, 2);
+    session.setTriggerMode(1);
+    session.endScans();
 }

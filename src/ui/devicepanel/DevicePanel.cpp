@@ -9,14 +9,12 @@
 #include "NoWheelComboBox.h"
 #include "Prompter.h"
 #include "DataSyncManager.h"
-#include "Fastsave.h"
 #include "DelimitedNumberFile.h"
 #include "DeviceSession.h"
 #include "IntegrationTime.h"
 #include "LaserList.h"
 #include "NoWheelSpinBox.h"
 #include "NumberColumnCache.h"
-#include "PanelAcquisitionHost.h"
 #include "PanelFollowUpHost.h"
 #include "SafeNames.h"
 #include "MeasurementPipeline.h"
@@ -100,7 +98,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     if (ownState)
         ownState->setRunningMode(mode);
     // The acquisition thread reads and sets the same state, from its own thread.
-    deviceSession->view->setState(&workbench);
+    deviceSession->setWorkbenchState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
     buildLaserGroup(layout);
@@ -250,15 +248,14 @@ void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const
 
 bool DevicePanel::scanDevices()
 {
-    if (scansEnded || deviceSession->collectThread->isRunning())
+    if (scansEnded || deviceSession->acquisitionRunning())
         return true;
     laserDeviceCombo->clear();
     deviceCombo->clear();
     laserStatusLabel->setText(tr("未连接"));
     xenonFlashCountBox->setChecked(false);
-    deviceSession->view->xenonBoxChecked.store(false);
-    deviceSession->collectThread->setTask(CollectThread::TaskScan);
-    deviceSession->collectThread->start();
+    deviceSession->setXenonBoxChecked(false);
+    deviceSession->startScan();
     transWhiteDark.clear();
     return false;
 }
@@ -280,7 +277,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    deviceSession->collectThread->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -288,7 +285,7 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     if (keys.size() > 1) {
         syncMode = store->getSpecParallelMode();
         SpectrometerManager::getInstance()->setSyncMode(syncMode);
-        deviceSession->collectThread->syncMode.store(syncMode);
+        deviceSession->setSyncMode(syncMode);
         xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
         if (syncMode == SyncAllSlaves) {
             const int external = collectModeCombo->findData(int(TriggerExternal));
@@ -296,14 +293,14 @@ void DevicePanel::updateSpecDevice(QStringList keys)
                 collectModeCombo->setCurrentIndex(external);
         }
     }
-    deviceSession->collectThread->syncMode.store(syncMode);
+    deviceSession->setSyncMode(syncMode);
     applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
 
 void DevicePanel::onSpectrometerNoFound()
 {
-    deviceSession->collectThread->setTask(CollectThread::TaskScan);
+    deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
     if (laserHeldOn()) {
@@ -328,8 +325,7 @@ void DevicePanel::setDeviceSpec(int index)
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
         minimum = 1;
     minIntegrationUs = qMax(1, int(minimum));
-    deviceSession->collectThread->setDeviceIndex(index);
-    deviceSession->collectThread->setDeviceKey(currentDeviceKey);
+    deviceSession->selectDevice(index, currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
     loadDeviceSettings();
     if (!currentDeviceKey.isEmpty())
@@ -347,13 +343,13 @@ void DevicePanel::loadDeviceSettings()
         sourceKind = CollectThread::SourceSimulated;
     else
         sourceKind = CollectThread::SourceSdk;
-    deviceSession->collectThread->sourceKind.store(sourceKind);
+    deviceSession->setSourceKind(sourceKind);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
     if (sourceKind == CollectThread::SourceSdk) {
         laserWavelength = manager->getLaserLength(key);
-        deviceSession->collectThread->setLaserWavelength(laserWavelength);
+        deviceSession->setLaserWavelength(laserWavelength);
         laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
     }
     laserPowerSpin->setValue(store->getLaserPower(key));
@@ -383,12 +379,10 @@ void DevicePanel::loadDeviceSettings()
     softAverageSpin->setValue(store->getAvgCount(key));
     hardAverageSpin->setValue(store->getAvgCountHard(key));
     boxcarSpin->setValue(store->getBoxcar(key));
-    deviceSession->collectThread->setSoftAverage(softAverageSpin->value());
-    deviceSession->collectThread->setAverage(hardAverageSpin->value());
-    deviceSession->collectThread->setBoxcar(boxcarSpin->value());
+    deviceSession->setAveraging(softAverageSpin->value(), hardAverageSpin->value(), boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
     continueIntervalSpin->setValue(interval);
-    deviceSession->collectThread->frameIntervalMs.store(unsigned(qMax(0, interval)));
+    deviceSession->setFrameInterval(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
     autoDarkCheck->setChecked(autoDark);
@@ -398,7 +392,7 @@ void DevicePanel::loadDeviceSettings()
     frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
     const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
-    deviceSession->collectThread->appendsFrameNumbers.store(frameNumbers);
+    deviceSession->setAppendsFrameNumbers(frameNumbers);
     period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
         frameNumberLabel->setText("-");
@@ -453,15 +447,12 @@ void DevicePanel::endScans()
     if (scanTimerId)
         killTimer(scanTimerId);
     scanTimerId = 0;
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->endScans();
+    deviceSession->endScans();
 }
 
 bool DevicePanel::waitForCollectStop(int timeoutMs)
 {
-    if (!deviceSession->collectThread)
-        return true;
-    return deviceSession->collectThread->wait(ulong(qMax(0, timeoutMs)));
+    return deviceSession->waitForAcquisitionEnd(timeoutMs);
 }
 
 void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)

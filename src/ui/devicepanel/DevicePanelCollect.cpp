@@ -3,11 +3,9 @@
 
 #include "CollectThread.h"
 #include "ConfigManager.h"
-#include "Fastsave.h"
 #include "LogWidget.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WaitingSpinner.h"
@@ -106,28 +104,27 @@ CollectControls DevicePanel::readControls(bool rawPower) const
 void DevicePanel::configureAndStart(int task, bool rawPower)
 {
     lastConfiguration = collectConfiguration(readControls(rawPower), task);
-    applyCollectConfiguration(*deviceSession->collectThread, lastConfiguration);
-    deviceSession->collectThread->start(QThread::InheritPriority);
+    deviceSession->startConfigured(lastConfiguration);
 }
 
 bool DevicePanel::singleCollect(int code)
 {
     const DevicePanelChecks check { this };
     check.excitation();
-    if (!autoIntegrationCheck->isChecked() && deviceSession->collectThread->isCollecting()) {
+    if (!autoIntegrationCheck->isChecked() && deviceSession->acquiring()) {
         check.box(tr("错误"), tr("正在连续采集光谱，请先停止采集后再进行操作"));
         return false;
     }
     // Exactly one connection, however often a single acquisition starts.
-    disconnect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
-    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
-            Qt::UniqueConnection);
+    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
+        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
+    });
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_SINGLE);
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
-    deviceSession->fastSavePathToldEmpty = false;
+    deviceSession->tellEmptyFastSaveFolderAgain();
     fileFailureTold = false;
     configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(deviceCombo->currentText()) >= 1000)
@@ -143,14 +140,13 @@ bool DevicePanel::continueCollect(int code)
         check.box(tr("错误"), tr("正在周期采集光谱，请先停止采集后再进行操作"));
         return false;
     }
-    if (deviceSession->collectThread->isCollecting()) {
+    if (deviceSession->acquiring()) {
         check.box(tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"));
         return false;
     }
     if (!check.spectrometer())
         return false;
-    deviceSession->fastSaveBasePath.clear();
-    deviceSession->fastSavePathToldEmpty = false;
+    deviceSession->beginFastSaveRun();
     fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
@@ -179,8 +175,8 @@ bool DevicePanel::darkCollect(int code)
         if (!deviceCombo->itemText(i).isEmpty())
             darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(deviceCombo->itemText(i))));
     referenceIntegrationUs = integrationTimeUs;
-    if (deviceSession->collectThread->isCollecting()) {
-        deviceSession->collectThread->setTask(CollectThread::TaskDarkNextFrame);
+    if (deviceSession->acquiring()) {
+        deviceSession->setNextTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return true;
@@ -188,8 +184,7 @@ bool DevicePanel::darkCollect(int code)
     if (shutterCombo->currentIndex() == ShutterNone) {
         const QVector<double> raw = check.lastRaw();
         if (!raw.isEmpty()) {
-            deviceSession->collectThread->setDarkSpectrum(raw);
-            deviceSession->fastSave->setBackground(raw);
+            deviceSession->takeBackground(raw);
             saveReferenceSpectrum(code, raw);
             lastReferenceOutcome = ReferenceStored;
             return false;
@@ -218,7 +213,7 @@ bool DevicePanel::darkCollect(int code)
 int DevicePanel::signalLightCollect(int code)
 {
     const DevicePanelChecks check { this };
-    if (deviceSession->collectThread->isCollecting()) {
+    if (deviceSession->acquiring()) {
         check.setRunningMode(code);
         lastReferenceOutcome = ReferenceStarted;
         return 1;
@@ -247,7 +242,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
     const DevicePanelChecks check { this };
     autoIntegrationCheck->setChecked(false);
     if (!LogWidget::isNumeric(laserWavelengthEdit->text()) || check.collectState() == COLLECT_CONTINUOUS
-        || deviceSession->collectThread->isCollecting())
+        || deviceSession->acquiring())
         return false;
     if (!check.spectrometer() || !check.laser() || !prepareCollect())
         return false;
@@ -258,7 +253,7 @@ bool DevicePanel::periodCollect(QString path, int mode)
 bool DevicePanel::stopCollect()
 {
     const DevicePanelChecks check { this };
-    deviceSession->collectThread->setTask(CollectThread::TaskScan);
+    deviceSession->setNextTask(CollectThread::TaskScan);
     stopProgressTimer();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerHighSpeed) {
@@ -342,13 +337,13 @@ int DevicePanel::selectModeSpectrometer()
 
 bool DevicePanel::startCalibrationAcquisition()
 {
-    if (deviceSession->collectThread->isRunning()) {
+    if (deviceSession->acquisitionRunning()) {
         Prompter::instance()->information(this, tr("错误"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    disconnect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
-    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished,
-            Qt::UniqueConnection);
+    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
+        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
+    });
     // One plain frame: no segments (slices of a minute at most), no hardware averaging, no boxcar.
     CollectControls controls = readControls(false);
     controls.segmental = 0;
@@ -356,8 +351,7 @@ bool DevicePanel::startCalibrationAcquisition()
     controls.hardAverage = 1;
     controls.boxcar = 0;
     lastConfiguration = collectConfiguration(controls, CollectThread::TaskSingle);
-    applyCollectConfiguration(*deviceSession->collectThread, lastConfiguration);
-    deviceSession->collectThread->start(QThread::InheritPriority);
+    deviceSession->startConfigured(lastConfiguration);
     waitingSpinner->start();
     return true;
 }

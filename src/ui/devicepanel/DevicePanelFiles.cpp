@@ -6,8 +6,6 @@
 #include "ColourFileWriter.h"
 #include "DeviceSession.h"
 #include "MeasurementPipeline.h"
-#include "Fastsave.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "WaitProcessingEvents.h"
 #include "WorkbenchState.h"
@@ -73,7 +71,7 @@ void DevicePanel::saveColorCsv()
     files.periodStart = periodStartTime;
     files.autoSaving = records->autoSaving();
     files.fastSaveSingleFile = records->saveFileMode() == 1;
-    files.fastSaveCounter = deviceSession->fastSaveCounter;
+    files.fastSaveCounter = deviceSession->fastSaveCounter();
     files.fastSaveBase = [this] { return deviceSession->fastSaveRunBase(); };
     const ColourFilePlace place = ColourFileWriter::place(files);
     if (!place.path.isEmpty())
@@ -93,8 +91,8 @@ bool DevicePanel::writeColorCsv(int mode, const QString &path, const QVariantMap
     ColourRowContext row;
     row.periodic = workbench.collectState() == COLLECT_PERIODIC;
     row.counter = row.periodic && mode == 1 ? period->counterText() : QStringLiteral("");
-    row.withTemperature = deviceSession->view->showDeviceTemperature();
-    row.temperature = double(deviceSession->view->deviceTemperature());
+    row.withTemperature = deviceSession->showsDeviceTemperature();
+    row.temperature = double(deviceSession->deviceTemperature());
     const bool written = ColourFileWriter::write(mode, path, results, row);
     if (!written)
         failedFileCount += 1;

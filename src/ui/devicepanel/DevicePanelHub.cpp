@@ -30,18 +30,19 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
         remote->sendSpectrum(wavelengths, dark, spectrum);
 
     if (!frameInfoGroup->isHidden()) {
-        frameNumberLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[0].load()));
-        frameIntervalLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[1].load()));
+        const std::array<quint16, 2> numbers = deviceSession->frameNumbers();
+        frameNumberLabel->setText(QString::number(numbers[0]));
+        frameIntervalLabel->setText(QString::number(numbers[1]));
     }
-    exports->addReadTime(deviceSession->collectThread->lastReadTimeMs.load());
+    exports->addReadTime(deviceSession->lastReadTimeMs());
 
-    deviceSession->view->processingSpectrum.store(true);
+    deviceSession->setProcessingSpectrum(true);
     waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
-        deviceSession->view->processingSpectrum.store(false);
+        deviceSession->setProcessingSpectrum(false);
         chrome->collectFinished();
         return;
     }
@@ -75,7 +76,7 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 
     // The end of an ultra-fast run: the period panel writes its file (the thread clears the flag
     // when the next run starts).
-    if (deviceSession->collectThread->superSpeedFinished.load() && periodPanel)
+    if (deviceSession->superSpeedFinished() && periodPanel)
         periodPanel.saveHightCollectData();
 }
 
@@ -151,7 +152,7 @@ void DevicePanel::recollect(const MeasurementResult &result)
     } else {
         singleCollect(-1);
     }
-    deviceSession->view->processingSpectrum.store(false);
+    deviceSession->setProcessingSpectrum(false);
 }
 
 void DevicePanel::showNotices(const MeasurementResult &result, const QVector<double> &wavelengths)

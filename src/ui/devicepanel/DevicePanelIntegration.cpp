@@ -11,7 +11,6 @@
 #include "DeviceSession.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SerialSpectrometer.h"
 #include "SpectrometerManager.h"
@@ -64,8 +63,7 @@ void DevicePanel::setAverage()
         store->setAvgCount(softAverageCount, deviceSettingsName());
     } else if (from == hardAverageSpin) {
         hardAverageCount = hardAverageSpin->value();
-        if (deviceSession->collectThread)
-            deviceSession->collectThread->setAverage(hardAverageCount);
+        deviceSession->setHardAverage(hardAverageCount);
         store->setAvgCountHard(hardAverageCount, deviceSettingsName());
     }
 }
@@ -73,8 +71,7 @@ void DevicePanel::setAverage()
 void DevicePanel::setBoxcar()
 {
     const int width = boxcarSpin->value();
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setBoxcar(width);
+    deviceSession->setBoxcar(width);
     ConfigManager::getInstance()->setBoxcar(width, deviceSettingsName());
 }
 
@@ -175,10 +172,7 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
 {
     const unsigned value = unsigned(std::max(0, target));
     ConfigManager::getInstance()->setAutoIntegralTime(on, value);
-    if (CollectThread *thread = panel.session().collectThread) {
-        thread->autoIntegrationEnabled.store(on);
-        thread->autoIntegrationTarget.store(value);
-    }
+    panel.session().setAutoIntegration(on, value);
 }
 } // namespace
 
@@ -198,8 +192,7 @@ void DevicePanel::onExpectedIntensityChanged(int value)
 
 void DevicePanel::onContinueCollectIntervalTimeChange(int ms)
 {
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
+    deviceSession->setFrameInterval(unsigned(std::max(0, ms)));
     continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
     ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
 }
@@ -259,10 +252,7 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     ConfigManager *store = ConfigManager::getInstance();
     manager->setNonlinearCorrectionEnabled(name, false);
     if (!on) {
-        if (deviceSession->collectThread) {
-            deviceSession->collectThread->setLinearityCoefficients({});
-            deviceSession->collectThread->linearityCorrectionEnabled.store(false);
-        }
+        deviceSession->setLinearityCorrection({}, false);
         store->setIntensityCalibration(false, QString());
         return;
     }
@@ -286,15 +276,11 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
             qDebug().noquote() << QString("IntensityCalibration.txt: %1 lines beyond %2 pixels ignored")
                                       .arg(ignored)
                                       .arg(pixels);
-        if (deviceSession->collectThread) {
-            deviceSession->collectThread->setLinearityCoefficients(table);
-            deviceSession->collectThread->linearityCorrectionEnabled.store(true);
-        }
+        deviceSession->setLinearityCorrection(table, true);
         store->setIntensityCalibration(true, QString());
         return;
     }
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setLinearityCoefficients(QVector<QVector<double>>(pixels));
+    deviceSession->setLinearityCoefficients(QVector<QVector<double>>(pixels));
     if (manager->setNonlinearCorrectionEnabled(name, true)) {
         // The device holds its own coefficients.
         store->setIntensityCalibration(true, QString());
@@ -327,8 +313,7 @@ QString DevicePanel::serialConnectFunc()
         chrome->setSerialActionText(tr("打开串口光谱仪"));
         serialSpectrometerOpen = false;
         serialSpectrometerPort.clear();
-        if (deviceSession->view)
-            deviceSession->view->serialConnected.store(false);
+        deviceSession->setSerialConnected(false);
         return tr("串口光谱仪已关闭");
     }
     const QString entry = deviceCombo->currentText();
@@ -348,12 +333,10 @@ QString DevicePanel::serialConnectFunc()
     }
     chrome->setSerialActionText(tr("关闭串口光谱仪"));
     sourceKind = CollectThread::SourceSerial;
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->sourceKind.store(CollectThread::SourceSerial);
+    deviceSession->setSourceKind(CollectThread::SourceSerial);
     serialSpectrometerOpen = true;
     serialSpectrometerPort = port;
-    if (deviceSession->view)
-        deviceSession->view->serialConnected.store(true);
+    deviceSession->setSerialConnected(true);
     char information[SerialInformationBytes] = {};
     serial->getSerialNumber(information, SerialInformationBytes);
     deviceCombo->setItemText(row, serialEntryText(port, QByteArray(information, SerialInformationBytes)));
@@ -364,8 +347,7 @@ void DevicePanel::setSyncMode(int mode)
 {
     syncMode = mode;
     SpectrometerManager::getInstance()->setSyncMode(mode);
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->syncMode.store(mode);
+    deviceSession->setSyncMode(mode);
 }
 
 void DevicePanel::applyStoredDeviceSettings(QStringList keys)
@@ -374,8 +356,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
     // From the last key to the first, so the first key's values stay in force.
     for (int i = keys.size() - 1; i >= 0; --i) {
         const QString &key = keys.at(i);
-        deviceSession->collectThread->setDeviceIndex(i);
-        deviceSession->collectThread->setDeviceKey(key);
+        deviceSession->selectDevice(i, key);
         store->setCurrentDevice(key);
         takeIntegrationTime(store->getUsIntegration(QString()), true, true);
         // Each device gets its own values; the boxes' slots would store them again under the
@@ -393,9 +374,7 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
         }
         softAverageCount = softAverageSpin->value();
         hardAverageCount = hardAverageSpin->value();
-        deviceSession->collectThread->setSoftAverage(softAverageCount);
-        deviceSession->collectThread->setAverage(hardAverageCount);
-        deviceSession->collectThread->setBoxcar(boxcarSpin->value());
+        deviceSession->setAveraging(softAverageCount, hardAverageCount, boxcarSpin->value());
     }
 }
 

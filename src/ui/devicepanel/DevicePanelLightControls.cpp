@@ -76,8 +76,7 @@ QString selectedKey(const DevicePanel &panel)
 // The guard of the switching slots: an acquisition is running.
 bool refusedWhileAcquiring(DevicePanel &panel)
 {
-    const CollectThread *thread = panel.session().collectThread;
-    if (!thread || !thread->isRunning())
+    if (!panel.session().acquisitionRunning())
         return false;
     Prompter::instance()->information(&panel, QObject::tr("错误"), QObject::tr("采集数据还没有完成"), QMessageBox::Ok);
     return true;
@@ -145,7 +144,7 @@ void DevicePanel::setLaserOff(bool off)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
-    if (deviceSession->collectThread && deviceSession->collectThread->isRunning()) {
+    if (deviceSession->acquisitionRunning()) {
         stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
         chrome->collectFinished();
@@ -200,8 +199,7 @@ void DevicePanel::onLaserPowerChange(int value)
     store->setLaserPowerGear(laserPowerGear(value), QString());
     store->setLaserPower(value, QString());
     if (laserAutoRadio->isChecked()) {
-        if (deviceSession->collectThread)
-            deviceSession->collectThread->setLaserPower(level);
+        deviceSession->setLaserPower(level);
         return;
     }
     if (!laserOnRadio->isChecked())
@@ -310,9 +308,9 @@ void DevicePanel::onLEDLightValueChanged(int value)
 
 void DevicePanel::setShutterInterface(int index)
 {
-    if (index < ShutterNone || index > ShutterExternalSerial || !deviceSession->collectThread)
+    if (index < ShutterNone || index > ShutterExternalSerial)
         return;
-    deviceSession->collectThread->setShutterInterface(index);
+    deviceSession->setShutterInterface(index);
 }
 
 // ---- presets -------------------------------------------------------------------------------------

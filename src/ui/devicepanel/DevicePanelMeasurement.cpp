@@ -10,7 +10,6 @@
 #include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrumPlotter.h"
 #include "WaitingSpinner.h"
@@ -35,7 +34,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
     frame.softAverage = softAverageSpin->value();
-    frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
+    frame.fullScale = double(deviceSession->fullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.device = selectedDeviceKey();
     frame.absorbance = host->absorbanceChecked();
@@ -54,7 +53,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     const MeasurementResult &result = pipeline->measure(frameOf(wavelengths, dark, spectrum, code));
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
-        deviceSession->view->processingSpectrum.store(false);
+        deviceSession->setProcessingSpectrum(false);
         chrome->collectFinished();
         return {};
     }
@@ -79,7 +78,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         const auto &ys = store->getYDataList(-1);
         plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
-    deviceSession->view->processingSpectrum.store(false);
+    deviceSession->setProcessingSpectrum(false);
     chrome->collectFinished();
     return quantity;
 }
@@ -153,7 +152,7 @@ void DevicePanel::saveAcquisitionAutomatically()
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
-    if (isFastSaveTrigger(deviceSession->view->triggerMode()))
+    if (isFastSaveTrigger(deviceSession->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

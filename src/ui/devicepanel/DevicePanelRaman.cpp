@@ -12,7 +12,6 @@
 #include "MeasurementHost.h"
 #include "NumberColumnCache.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "MeasurementPipeline.h"
 #include "WorkbenchState.h"
 
@@ -33,7 +32,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
     frame.autoIntegration = autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = getIntegrationTimeUs();
-    frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
+    frame.fullScale = double(deviceSession->fullScaleCount());
     frame.subsectionIntegralState = subsectionIntegralState;
     frame.ambientBackground = ambientBackground;
     frame.excitation = laserWavelengthEdit->text().toDouble();
@@ -58,7 +57,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
         return;
     }
     if (result.status != MeasurementResult::Measured) {
-        deviceSession->view->processingSpectrum.store(false);
+        deviceSession->setProcessingSpectrum(false);
         chrome->collectFinished();
         return;
     }
@@ -80,6 +79,6 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
-    deviceSession->view->processingSpectrum.store(false);
+    deviceSession->setProcessingSpectrum(false);
     chrome->collectFinished();
 }

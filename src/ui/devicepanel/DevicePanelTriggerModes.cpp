@@ -7,11 +7,11 @@
 #include "FixedWaits.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "Prompter.h"
 #include "SpectrometerManager.h"
 #include "WaitProcessingEvents.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,7 +38,7 @@ void setActionEnabled(DevicePanel &panel, const QString &text, bool on)
 // or kept by the mode in force until then.
 void DevicePanel::handOnTriggerMode(int mode)
 {
-    deviceSession->collectThread->setTriggerMode(mode);
+    deviceSession->setTriggerMode(mode);
     workbench.setTriggerMode(mode);
 }
 
@@ -68,7 +68,7 @@ void DevicePanel::onCollectModeChanged(int row)
     xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
     xenonCountSpin->setEnabled(d != TriggerHighSpeed);
 
-    const bool collecting = deviceSession->collectThread && deviceSession->collectThread->isCollecting();
+    const bool collecting = deviceSession->acquiring();
     switch (d) {
     case TriggerNormal:
         for (QWidget *w : std::initializer_list<QWidget *>{hardAverageSpin, softAverageSpin, boxcarSpin})
@@ -94,7 +94,7 @@ void DevicePanel::onCollectModeChanged(int row)
             collectModeCombo->setCurrentIndex(0);
             return;
         }
-        deviceSession->collectThread->setCCDDelay(triggerDelaySpin->value());
+        deviceSession->setCcdDelay(triggerDelaySpin->value());
         handOnTriggerMode(triggerMode);
         break;
     default:
@@ -106,19 +106,17 @@ void DevicePanel::onCollectModeChanged(int row)
 void DevicePanel::onTriggerDrawIntervalChanged(int index)
 {
     // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-    deviceSession->collectThread->displayEveryNFrames.store(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
+    deviceSession->setDisplayEveryNFrames(uint16_t(drawIntervalCombo->itemData(index).toUInt()));
 }
 
 void DevicePanel::CCDdelayTimeChange()
 {
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setCCDDelay(triggerDelaySpin->value());
+    deviceSession->setCcdDelay(triggerDelaySpin->value());
 }
 
 void DevicePanel::TriggerModeXENON(bool on)
 {
-    if (deviceSession->view)
-        deviceSession->view->xenonBoxChecked.store(on);
+    deviceSession->setXenonBoxChecked(on);
     for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
         w->setEnabled(on);
     if (on) {
@@ -126,13 +124,12 @@ void DevicePanel::TriggerModeXENON(bool on)
         delayTimeChange();
     }
     const int d = collectModeCombo->currentData().toInt();
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setTriggerMode(on ? d + 1 : d);
+    deviceSession->setTriggerMode(on ? d + 1 : d);
 }
 
 void DevicePanel::delayTimeChange()
 {
-    if (!xenonFlashCountBox->isChecked() || !deviceSession->collectThread)
+    if (!xenonFlashCountBox->isChecked() || !deviceSession->hasThread())
         return;
     const QString delayText = xenonDelaySpin1->text();
     const QString holdText = xenonDelaySpin2->text();
@@ -150,7 +147,7 @@ void DevicePanel::delayTimeChange()
     const XenonTiming timing =
         xenonTiming(uint32_t(getIntegrationTimeUs()), flashes, delayText.toUInt(), holdText.toUInt());
     ConfigManager::getInstance()->setXNeonCount(flashes, deviceSettingsName());
-    deviceSession->collectThread->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
+    deviceSession->setTriggerDelay(int(timing.delay), int(timing.hold / 10), flashes);
     waitProcessingEvents(FixedWaits::ms(XenonTimingPauseMs));
 }
 
@@ -158,15 +155,13 @@ void DevicePanel::TriggerModeNormal(bool on)
 {
     if (!on)
         return;
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setTriggerMode(TriggerNormal);
+    deviceSession->setTriggerMode(TriggerNormal);
     {
         // Free running stays: the box's own slot would hand the row's mode again.
         const QSignalBlocker blocker(xenonFlashCountBox);
         xenonFlashCountBox->setChecked(false);
     }
-    if (deviceSession->view)
-        deviceSession->view->xenonBoxChecked.store(false);
+    deviceSession->setXenonBoxChecked(false);
     for (QWidget *w : std::initializer_list<QWidget *>{xenonDelaySpin1, xenonDelaySpin2, xenonCountSpin})
         w->setEnabled(false);
     triggerDelaySpin->setEnabled(false);

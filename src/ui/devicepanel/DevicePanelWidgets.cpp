@@ -6,7 +6,6 @@
 #include "MicrosecondsText.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
-#include "PanelAcquisitionHost.h"
 #include "WaitingSpinner.h"
 #include "WorkbenchCodes.h"
 
@@ -285,13 +284,14 @@ void DevicePanel::buildUnplacedWidgets()
 
 void DevicePanel::connectThread()
 {
-    connect(deviceSession->collectThread, &CollectThread::deviceSpecFound, this, &DevicePanel::updateSpecDevice);
-    connect(deviceSession->collectThread, &CollectThread::deviceLaserFound, this, &DevicePanel::updateLaserDevice);
-    connect(deviceSession->collectThread, &CollectThread::spectrometerNoFound, this, &DevicePanel::onSpectrometerNoFound,
-            Qt::UniqueConnection);
+    deviceSession->forwardScannedDevices(this, [this](const QStringList &keys) { updateSpecDevice(keys); });
+    deviceSession->forwardScannedLasers(this, [this](const QStringList &lasers) { updateLaserDevice(lasers); });
+    deviceSession->forwardNoSpectrometer(this, [this] { onSpectrometerNoFound(); });
     // The window learns of the list through spectrometersListed.
     qRegisterMetaType<QVector<double>>("QVector<double>");
-    connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
+    deviceSession->forwardFinishedSpectra(this, [this](QVector<double> x, QVector<double> dark, QVector<double> y, int code) {
+        singleSpecFinished(std::move(x), std::move(dark), std::move(y), code);
+    });
 }
 
 void DevicePanel::connectSettingControls()

@@ -484,8 +484,7 @@ void MainWindow::referenceCollect(int kind)
             showCommandReport(commandReport.end());
             return;
         }
-        devicePanel->session().setDarkSpectrum(raw);
-        devicePanel->session().setFastSaveBackground(raw);
+        devicePanel->session().takeBackground(raw);
         devicePanel->saveReferenceSpectrum(code, devicePanel->session().darkSpectrum());
         remote->setBackgroundSpectrum(raw);
         showCommandReport(commandReport.end());

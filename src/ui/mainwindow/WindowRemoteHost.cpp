@@ -163,23 +163,23 @@ QString WindowRemoteHost::laserWavelengthText() const
     return window && window->devicePanel ? window->devicePanel->laserWavelengthText() : QString();
 }
 
-CollectThread *WindowRemoteHost::listedSource() const
+DeviceSession *WindowRemoteHost::listedSource() const
 {
     if (!window || !window->devicePanel || window->devicePanel->listedDeviceCount() == 0
-        || window->devicePanel->selectedDeviceKey().isEmpty())
+        || window->devicePanel->selectedDeviceKey().isEmpty() || !window->devicePanel->session().hasThread())
         return nullptr;
-    return window->devicePanel->session().collectThread;
+    return &window->devicePanel->session();
 }
 
 int WindowRemoteHost::pixelCount() const
 {
-    CollectThread *source = listedSource();
+    DeviceSession *source = listedSource();
     if (!source)
         return 0;
     // A spectrometer the SDK opened: its formatted length. The simulated and the serial
     // spectrometer are not the SDK's: they are asked through the acquisition's own reading, so
     // the count is the length of the spectra it delivers.
-    if (source->sourceKind.load() == CollectThread::SourceSdk)
+    if (source->sourceKind() == CollectThread::SourceSdk)
         return qMax(0, SpectrometerManager::getInstance()->getFormattedSpectrumLength(
                            window->devicePanel->selectedDeviceKey()));
     return source->sourceWavelengths().size();
@@ -192,7 +192,7 @@ bool WindowRemoteHost::spectrometerReady() const
 
 QVector<double> WindowRemoteHost::readWavelengths()
 {
-    CollectThread *source = listedSource();
+    DeviceSession *source = listedSource();
     if (!source || pixelCount() <= 0)
         return {};
     return source->sourceWavelengths();

@@ -2,7 +2,7 @@
 
 #include "RemoteHost.h"
 
-class CollectThread;
+class DeviceSession;
 class MainWindow;
 
 // The window, its pages and the stage as a remote controller's requests reach them, and as the
@@ -76,8 +76,8 @@ public:
     QImage renderMap(const MapRenderRequest &request) override;
 
 private:
-    // The acquisition thread reading the selected spectrometer; null when none is listed.
-    CollectThread *listedSource() const;
+    // The session whose thread reads the selected spectrometer; null when none is listed.
+    DeviceSession *listedSource() const;
 
     MainWindow *window;
 };

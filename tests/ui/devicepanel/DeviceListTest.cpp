@@ -4,6 +4,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "IdleAcquisitionHost.h"
 #include "NoWheelComboBox.h"
@@ -52,7 +53,7 @@ bool waitForSelection(DevicePanel &panel, QSignalSpy &listed)
 {
     if (listed.isEmpty() && !listed.wait(20000))
         return false;
-    return panel.session().collectThread->wait(20000);
+    return panel.session().waitForAcquisitionEnd(20000);
 }
 
 } // namespace
@@ -77,11 +78,11 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     EXPECT_FALSE(listed.at(0).at(1).toBool());
     ASSERT_FALSE(selected.isEmpty());
     EXPECT_EQ(selected.last().at(0).toString(), keys[0]);
-    EXPECT_EQ(panel.session().collectThread->getDeviceKey(), keys[0]);
-    EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
-    EXPECT_EQ(panel.session().collectThread->sourceKind.load(), int(CollectThread::SourceSdk));
-    EXPECT_EQ(panel.session().collectThread->syncMode.load(), int(SyncIndependent));
-    EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->getDeviceKey(), keys[0]);
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->deviceIndex.load(), 0);
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), int(CollectThread::SourceSdk));
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->syncMode.load(), int(SyncIndependent));
+    EXPECT_TRUE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
     EXPECT_EQ(store()->getCurrentDevice(), keys[0]);
     EXPECT_FALSE(panel.modeGathering().baseLineAlignment);
     EXPECT_TRUE(prompter.prompts.isEmpty());
@@ -91,7 +92,7 @@ TEST_F(DeviceListTest, StartupScanListsAndSelectsTheSimulatedSpectrometer)
     store()->setLaserPower(123, keys[0]);
     store()->setContinueCollectDistanceMS(250, keys[0]);
     panel.setDeviceSpec(0);
-    EXPECT_EQ(panel.session().collectThread->frameIntervalMs.load(), 250u);
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->frameIntervalMs.load(), 250u);
     EXPECT_EQ(childNamed<NoWheelSpinBox>(panel, "integrationSpin")->value(), 5);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "integrationUnitCombo")->currentText(), QString("ms"));
     EXPECT_EQ(panel.getIntegrationTimeUs(), 5000u);
@@ -106,9 +107,9 @@ TEST_F(DeviceListTest, WithoutSdkDevicesTheSimulatedSpectrometerIsListed)
     ASSERT_TRUE(waitForSelection(panel, listed));
     ASSERT_GE(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->itemText(0), QString("Simulated Spectrometer"));
-    EXPECT_EQ(panel.session().collectThread->sourceKind.load(), int(CollectThread::SourceSimulated));
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), int(CollectThread::SourceSimulated));
     EXPECT_EQ(panel.deviceSourceKind(), int(CollectThread::SourceSimulated));
-    EXPECT_FALSE(panel.session().collectThread->appendsFrameNumbers.load());
+    EXPECT_FALSE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
 }
 
 TEST_F(DeviceListTest, AnEmptyListShowsOneBoxAndChangesNothing)
@@ -139,12 +140,12 @@ TEST_F(DeviceListTest, SeveralKeysByParallelMode)
         QSignalSpy selected(&panel, &DevicePanel::specChanged);
         panel.updateSpecDevice({"A", "B"});
         EXPECT_EQ(panel.spectrometerSyncMode(), c.sync) << c.parallel;
-        EXPECT_EQ(panel.session().collectThread->syncMode.load(), c.sync) << c.parallel;
-        EXPECT_EQ(panel.session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->syncMode.load(), c.sync) << c.parallel;
+        EXPECT_EQ(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_TRUE(panel.modeGathering().baseLineAlignment);
         // Loaded from the last key to the first: the first key's values stay in force.
-        EXPECT_EQ(panel.session().collectThread->getDeviceKey(), QString("A"));
-        EXPECT_EQ(panel.session().collectThread->deviceIndex.load(), 0);
+        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->getDeviceKey(), QString("A"));
+        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->deviceIndex.load(), 0);
         EXPECT_EQ(store()->getCurrentDevice(), QString("A"));
         EXPECT_EQ(panel.getIntegrationTimeUs(), 2000u);
         ASSERT_EQ(selected.size(), 1);
@@ -173,7 +174,7 @@ TEST_F(DeviceListTest, SerialAndSimulatedKeysGiveTheirSourceKinds)
         panel.skipStartupScan();
         QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
         panel.updateSpecDevice({QString(c.key)});
-        EXPECT_EQ(panel.session().collectThread->sourceKind.load(), c.kind) << c.key;
+        EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->sourceKind.load(), c.kind) << c.key;
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed.at(0).at(1).toBool(), c.serial) << c.key;
     }
@@ -190,10 +191,10 @@ TEST_F(DeviceListTest, ALostSpectrometerStopsEverythingAndSaysSo)
     hooks.windowCollectFinished = [&] { ++finished; };
     panel.setIntegrationTimeInForce(2000000);
     ASSERT_TRUE(panel.prepareCollect());
-    panel.session().collectThread->taskType.store(CollectThread::TaskContinuous);
+    DeviceSessionProbe::thread(panel.session())->taskType.store(CollectThread::TaskContinuous);
     panel.onSpectrometerNoFound();
     EXPECT_EQ(panel.progressTimer(), 0);
-    EXPECT_EQ(panel.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(DeviceSessionProbe::thread(panel.session())->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].kind, QString("critical"));
@@ -231,22 +232,22 @@ TEST_F(DeviceListTest, AScanEmptiesTheListsButNotWhileTheThreadRuns)
     busy.setTask(CollectThread::TaskSingle);
     busy.start();
     ASSERT_TRUE(busy.started.tryAcquire(1, 20000));
-    CollectThread *owned = panel.session().collectThread;
-    panel.session().collectThread = &busy;
+    CollectThread *owned = DeviceSessionProbe::thread(panel.session());
+    DeviceSessionProbe::thread(panel.session()) = &busy;
     EXPECT_TRUE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 1);
     EXPECT_EQ(panel.referenceSpectra().transWhiteDark.size(), 2);
     busy.release.release();
     ASSERT_TRUE(busy.wait(20000));
 
-    panel.session().collectThread = owned;
+    DeviceSessionProbe::thread(panel.session()) = owned;
     childNamed<QLabel>(panel, "laserStatusLabel")->setText("x");
     EXPECT_FALSE(panel.scanDevices());
     EXPECT_EQ(childNamed<NoWheelComboBox>(panel, "deviceCombo")->count(), 0);
     EXPECT_TRUE(panel.referenceSpectra().transWhiteDark.isEmpty());
     EXPECT_EQ(childNamed<QLabel>(panel, "laserStatusLabel")->text(), QString::fromUtf8("未连接"));
-    EXPECT_FALSE(panel.session().view->xenonBoxChecked.load());
-    ASSERT_TRUE(panel.session().collectThread->wait(20000));
+    EXPECT_FALSE(DeviceSessionProbe::view(panel.session())->xenonBoxChecked.load());
+    ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));
 }
 
 TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
@@ -262,10 +263,10 @@ TEST_F(DeviceListTest, ASingleAcquisitionOfTheSelectedSpectrometerIsHandedOn)
     QSignalSpy arrived(&panel, &DevicePanel::spectrumArrived);
     childNamed<WaitingSpinner>(*panel.window(), "waitingSpinner")->start();
     ASSERT_TRUE(panel.prepareCollect());
-    panel.session().collectThread->setTask(CollectThread::TaskSingle);
-    panel.session().collectThread->start();
+    DeviceSessionProbe::thread(panel.session())->setTask(CollectThread::TaskSingle);
+    DeviceSessionProbe::thread(panel.session())->start();
     ASSERT_TRUE(arrived.wait(20000));
-    ASSERT_TRUE(panel.session().collectThread->wait(20000));
+    ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));
     const QVector<double> x = arrived.at(0).at(0).value<QVector<double>>();
     const QVector<double> y = arrived.at(0).at(1).value<QVector<double>>();
     EXPECT_EQ(arrived.at(0).at(2).toString(), key);

@@ -6,6 +6,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "IdleAcquisitionHost.h"
@@ -107,8 +108,8 @@ protected:
         panel = std::make_unique<DevicePanel>(state);
         if (!real) {
             panel->skipStartupScan();
-            thread = std::make_unique<QuietThread>(panel->session().view.get(), hang);
-            panel->session().collectThread = thread.get();
+            thread = std::make_unique<QuietThread>(DeviceSessionProbe::view(panel->session()).get(), hang);
+            DeviceSessionProbe::thread(panel->session()) = thread.get();
         }
         DevicePanel &p = *panel;
         hookHosts.install(*panel);
@@ -133,7 +134,7 @@ protected:
     }
     void waitThread()
     {
-        ASSERT_TRUE(panel->session().collectThread->wait(20000));
+        ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
     }
 
     std::unique_ptr<SettingsSandbox> sandbox;
@@ -225,10 +226,10 @@ TEST_F(DevicePanelCollectTest, ConfigurationOrderOfEveryStart)
         ASSERT_TRUE(started) << c.command;
         waitThread();
         EXPECT_EQ(described(p.lastCollectConfiguration()).join('|').toStdString(), c.steps.toStdString()) << c.command;
-        EXPECT_EQ(p.session().collectThread->taskType.load(), c.task) << c.command;
-        EXPECT_EQ(p.session().collectThread->laserMode.load(), int(CollectThread::LaserAuto));
-        EXPECT_EQ(p.session().collectThread->laserWavelength.load(), 633.0);
-        EXPECT_EQ(p.session().collectThread->laserPower.load(), command == "background" ? 20 : 320);
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), c.task) << c.command;
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserMode.load(), int(CollectThread::LaserAuto));
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserWavelength.load(), 633.0);
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->laserPower.load(), command == "background" ? 20 : 320);
         EXPECT_TRUE(prompter.prompts.isEmpty()) << c.command;
         p.stopProgressTimer();
         panel.reset();
@@ -261,14 +262,14 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
 
     // Continuous: the automatic files start again; high-speed mode locks the time controls.
     p.setContinuousOutputFolder("x", 4);
-    p.session().fastSaveBasePath = "old.csv";
+    DeviceSessionProbe::fastSaveBasePath(p.session()) = "old.csv";
     p.workbenchState().setTriggerMode(TriggerHighSpeed);
     ASSERT_TRUE(p.continueCollect(-1));
     waitThread();
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
     EXPECT_TRUE(p.continuousOutputFolder().isEmpty());
     EXPECT_EQ(p.continuousOutputFileCount(), 0);
-    EXPECT_TRUE(p.session().fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(p.session()).isEmpty());
     EXPECT_FALSE(childNamed<WaitingSpinner>(*p.window(), "waitingSpinner")->isSpinning());
     for (QWidget *w : std::initializer_list<QWidget *>{childNamed<NoWheelSpinBox>(p, "integrationSpin"), childNamed<NoWheelComboBox>(p, "integrationUnitCombo"), childNamed<NoWheelSpinBox>(p, "hardAverageSpin"), childNamed<NoWheelSpinBox>(p, "boxcarSpin")})
         EXPECT_FALSE(w->isEnabled());
@@ -276,7 +277,7 @@ TEST_F(DevicePanelCollectTest, StartsSetStateModeAndIndicators)
     // Stop in high-speed mode: time and boxcar back, hardware average stays locked.
     window.progress.clear();
     EXPECT_TRUE(p.stopCollect());
-    EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskScan));
+    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), int(CollectThread::TaskScan));
     EXPECT_EQ(p.progressTimer(), 0);
     EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
     EXPECT_EQ(window.progress, QList<int>({100}));
@@ -403,7 +404,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         ASSERT_TRUE(thread->started.tryAcquire(1, 20000));
         state.setRunningMode(RUNNING_MODE_TRANSMISSION);
         EXPECT_TRUE(p.darkCollect(-1));
-        EXPECT_EQ(p.session().collectThread->taskType.load(), int(CollectThread::TaskDarkNextFrame));
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->taskType.load(), int(CollectThread::TaskDarkNextFrame));
         EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStarted);
         EXPECT_EQ(p.modeGathering().darkIntegrationTimes.size(), 2);
@@ -421,7 +422,7 @@ TEST_F(DevicePanelCollectTest, BackgroundByThreadStateShutterAndLastSpectrum)
         window.lastRaw = {4.0, 5.0, 6.0};
         EXPECT_FALSE(p.darkCollect(-1));
         EXPECT_EQ(p.session().darkSpectrum(), window.lastRaw);
-        EXPECT_EQ(p.session().fastSave->background(), window.lastRaw);
+        EXPECT_EQ(DeviceSessionProbe::fastSave(p.session())->background(), window.lastRaw);
         EXPECT_EQ(p.lastReferenceResult(), DevicePanel::ReferenceStored);
         EXPECT_EQ(state.collectState(), int(COLLECT_IDLE));
         EXPECT_FALSE(p.session().acquisitionRunning());
@@ -613,7 +614,7 @@ TEST_F(DevicePanelCollectTest, APanelWithoutNeighboursRunsASingleOnTheSimulatedS
     ASSERT_NE(spinner, nullptr);
 
     // The busy indicator runs from the start to the processed frame.
-    QSignalSpy frames(p.session().collectThread, &CollectThread::singleSpecFinished);
+    QSignalSpy frames(DeviceSessionProbe::thread(p.session()), &CollectThread::singleSpecFinished);
     ASSERT_TRUE(p.singleCollect());
     EXPECT_TRUE(spinner->isSpinning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !spinner->isSpinning(); }, 20000));

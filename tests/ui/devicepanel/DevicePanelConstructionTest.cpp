@@ -5,6 +5,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "NoWheelComboBox.h"
@@ -182,14 +183,14 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     DevicePanel &p = *panel;
 
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(true);
-    EXPECT_TRUE(p.session().view->xenonBoxChecked.load());
+    EXPECT_TRUE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
     childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(false);
-    EXPECT_FALSE(p.session().view->xenonBoxChecked.load());
+    EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
 
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(2);
-    EXPECT_EQ(p.session().collectThread->displayEveryNFrames.load(), 400);
+    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->displayEveryNFrames.load(), 400);
     childNamed<NoWheelComboBox>(p, "drawIntervalCombo")->setCurrentIndex(0);
-    EXPECT_EQ(p.session().collectThread->displayEveryNFrames.load(), 0);
+    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->displayEveryNFrames.load(), 0);
 
     // The expected peak intensity: stored with the automatic switch, handed to the thread.
     childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(true);
@@ -197,13 +198,13 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
     unsigned int target = 0;
     EXPECT_TRUE(store()->getAutoIntegralTime(&target));
     EXPECT_EQ(target, 42000u);
-    EXPECT_TRUE(p.session().collectThread->autoIntegrationEnabled.load());
-    EXPECT_EQ(p.session().collectThread->autoIntegrationTarget.load(), 42000u);
+    EXPECT_TRUE(DeviceSessionProbe::thread(p.session())->autoIntegrationEnabled.load());
+    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->autoIntegrationTarget.load(), 42000u);
     childNamed<QCheckBox>(p, "autoIntegrationCheck")->setChecked(false);
     childNamed<NoWheelSpinBox>(p, "expectedIntensitySpin")->setValue(1200);
     EXPECT_FALSE(store()->getAutoIntegralTime(&target));
-    EXPECT_FALSE(p.session().collectThread->autoIntegrationEnabled.load());
-    EXPECT_EQ(p.session().collectThread->autoIntegrationTarget.load(), 1200u);
+    EXPECT_FALSE(DeviceSessionProbe::thread(p.session())->autoIntegrationEnabled.load());
+    EXPECT_EQ(DeviceSessionProbe::thread(p.session())->autoIntegrationTarget.load(), 1200u);
 
     // The integration spin drives the integration handler.
     p.setMinimumIntegrationUs(1);
@@ -216,13 +217,13 @@ TEST_F(DevicePanelConstructionTest, ControlsReachTheirHandlers)
 TEST_F(DevicePanelConstructionTest, TheHostQueuesFramesForTheFastSaveWriterOnlyWhileItRuns)
 {
     auto panel = quietPanel();
-    Fastsave &writer = *panel->session().fastSave;
+    Fastsave &writer = *DeviceSessionProbe::fastSave(panel->session());
     EXPECT_FALSE(writer.isRunning());
-    EXPECT_FALSE(panel->session().view->fastSaveRunning());
-    EXPECT_EQ(panel->session().view->fastSave, &writer);
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->fastSaveRunning());
+    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->fastSave, &writer);
     // The host forwards whatever the thread hands it; the thread asks fastSaveRunning first.
-    panel->session().view->queueFastSave(11, {1.0, 2.0});
-    panel->session().view->queueFastSave(12, {3.0});
+    DeviceSessionProbe::view(panel->session())->queueFastSave(11, {1.0, 2.0});
+    DeviceSessionProbe::view(panel->session())->queueFastSave(12, {3.0});
     EXPECT_EQ(writer.queuedCount(), 2);
     writer.clearQueue();
     EXPECT_EQ(writer.queuedCount(), 0);
@@ -294,7 +295,7 @@ TEST_F(DevicePanelConstructionTest, SelectedDeviceSettingsReachWidgetsThreadAndS
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "hardAverageSpin")->value(), 5);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "boxcarSpin")->value(), 2);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "continueIntervalSpin")->value(), 40);
-        EXPECT_EQ(p.session().collectThread->frameIntervalMs.load(), 40u);
+        EXPECT_EQ(DeviceSessionProbe::thread(p.session())->frameIntervalMs.load(), 40u);
         EXPECT_EQ(childNamed<QLabel>(p, "ledLabel")->isHidden(), !c.led);
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "ledModeCombo")->isHidden(), !c.led);
         EXPECT_EQ(childNamed<NoWheelSpinBox>(p, "ledBrightnessSpin")->isHidden(), !c.led);
@@ -332,14 +333,14 @@ TEST_F(DevicePanelConstructionTest, FrameNumberedDevicesShowTheFrameGroup)
     hooks.setPeriodFrameNumbers = [&](bool on) { periodFlag = on; };
     QSignalSpy listed(&panel, &DevicePanel::spectrometersListed);
     ASSERT_TRUE(listed.wait(20000));
-    ASSERT_TRUE(panel.session().collectThread->wait(20000));
+    ASSERT_TRUE(panel.session().waitForAcquisitionEnd(20000));
     childNamed<QLabel>(panel, "frameNumberLabel")->setText("17");
     panel.setDeviceSpec(0);
     EXPECT_FALSE(childNamed<QGroupBox>(panel, "frameInfoGroup")->isHidden());
     EXPECT_EQ(childNamed<QLabel>(panel, "frameNumberLabel")->text(), QString("-"));
     EXPECT_EQ(childNamed<QLabel>(panel, "frameIntervalLabel")->text(), QString("-"));
     EXPECT_TRUE(periodFlag);
-    EXPECT_TRUE(panel.session().collectThread->appendsFrameNumbers.load());
+    EXPECT_TRUE(DeviceSessionProbe::thread(panel.session())->appendsFrameNumbers.load());
 }
 
 TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisitionMode)
@@ -350,11 +351,11 @@ TEST_F(DevicePanelConstructionTest, SeveralSpectrometersSetTheFlashBoxAndAcquisi
         auto panel = quietPanel();
         panel->updateSpecDevice({"A", "B"});
         EXPECT_EQ(childNamed<QCheckBox>(*panel, "xenonFlashCountBox")->isChecked(), c.xenon) << c.parallel;
-        EXPECT_EQ(panel->session().view->xenonBoxChecked.load(), c.xenon) << c.parallel;
+        EXPECT_EQ(DeviceSessionProbe::view(panel->session())->xenonBoxChecked.load(), c.xenon) << c.parallel;
         EXPECT_EQ(childNamed<NoWheelComboBox>(*panel, "collectModeCombo")->currentData().toInt(), c.mode) << c.parallel;
         // A rescan unticks the flash box.
         EXPECT_FALSE(panel->scanDevices());
         EXPECT_FALSE(childNamed<QCheckBox>(*panel, "xenonFlashCountBox")->isChecked());
-        ASSERT_TRUE(panel->session().collectThread->wait(20000));
+        ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
     }
 }

@@ -3,6 +3,7 @@
 // colour files and the start of the fast-save writer.
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "Fastsave.h"
 #include "PanelAcquisitionHost.h"
@@ -127,7 +128,7 @@ protected:
         WindowAcquisitionValues values;
         values.showDeviceTemperature = &showTemperature;
         values.deviceTemperature = &temperature;
-        p.session().view->setWindow(values);
+        DeviceSessionProbe::view(p.session())->setWindow(values);
         colours["1:测量标准："] = QVariantList{QString("CIE 1931")};
         colours["3:XYZ"] = QVariantList{1.0, 2.0, 3.0};
     }
@@ -171,7 +172,7 @@ TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollo
 {
     for (int i = 0; i < 3; ++i)
         saveLikeThePipeline(*panel);
-    const QString base = QFileInfo(panel->session().fastSaveBasePath).completeBaseName();
+    const QString base = QFileInfo(DeviceSessionProbe::fastSaveBasePath(panel->session())).completeBaseName();
     ASSERT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(base).hasMatch())
         << qPrintable(base);
     const QStringList files = filesIn(dir);
@@ -185,7 +186,7 @@ TEST_F(DevicePanelFilesTest, SeparateFilesAreNumberedWithATagAndColourFilesFollo
     }
     EXPECT_EQ(readText(dir + '/' + base + "_color_1.csv"), "1:测量标准：,CIE 1931\n3:XYZ,1.00, 2.00, 3.00\n");
     EXPECT_EQ(saved, 3);
-    EXPECT_EQ(panel->session().fastSaveCounter, 3);
+    EXPECT_EQ(DeviceSessionProbe::fastSaveCounter(panel->session()), 3);
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
 
@@ -196,7 +197,7 @@ TEST_F(DevicePanelFilesTest, OneFileHasOneHeaderAndATimedRowPerSpectrum)
         liveY = {double(i), 2, 3};
         saveLikeThePipeline(*panel);
     }
-    const QString path = panel->session().fastSaveBasePath;
+    const QString path = DeviceSessionProbe::fastSaveBasePath(panel->session());
     const QStringList lines = readText(path).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "波长,100,200,300,");
@@ -369,7 +370,7 @@ TEST_F(DevicePanelFilesTest, AnEmptyFastSaveFolderIsToldOnceAndNothingIsWrittenO
     EXPECT_EQ(prompter.texts(), QStringList({"快速保存路径为空"}));
     EXPECT_EQ(prompter.titles(), QStringList({"错误"}));
     EXPECT_FALSE(panel->session().fastSaveRunning());
-    EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).isEmpty());
     EXPECT_TRUE(filesIn(dir).isEmpty());
 }
 
@@ -398,22 +399,22 @@ TEST_F(DevicePanelFilesTest, TheWriterStartsForExternalTriggerRunsOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger);
-        panel->session().fastSave->setLayout(1);
-        panel->session().fastSave->setBasePath(QString());
-        panel->session().fastSaveBasePath.clear();
+        DeviceSessionProbe::fastSave(panel->session())->setLayout(1);
+        DeviceSessionProbe::fastSave(panel->session())->setBasePath(QString());
+        DeviceSessionProbe::fastSaveBasePath(panel->session()).clear();
         panel->workbenchState().setTriggerMode(c.trigger);
         fileMode = c.fileMode;
-        panel->session().fastSave->setContinuousState(COLLECT_CONTINUOUS);
+        DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_CONTINUOUS);
         panel->startFastSaveThread();
         EXPECT_EQ(panel->session().fastSaveRunning(), c.starts);
-        EXPECT_EQ(panel->session().fastSave->layout(), c.layout);
+        EXPECT_EQ(DeviceSessionProbe::fastSave(panel->session())->layout(), c.layout);
         if (c.starts) {
-            const QString base = panel->session().fastSave->basePath();
+            const QString base = DeviceSessionProbe::fastSave(panel->session())->basePath();
             EXPECT_TRUE(base.startsWith(dir + '/'));
             EXPECT_EQ(base.endsWith("_0.csv") || base.endsWith("_1.csv") || base.endsWith("_2.csv"), c.fileMode == 0);
         }
-        panel->session().fastSave->setContinuousState(COLLECT_IDLE);
-        ASSERT_TRUE(panel->session().fastSave->wait(20000));
+        DeviceSessionProbe::fastSave(panel->session())->setContinuousState(COLLECT_IDLE);
+        ASSERT_TRUE(DeviceSessionProbe::fastSave(panel->session())->wait(20000));
     }
     EXPECT_TRUE(prompter.prompts.isEmpty());
 }
@@ -425,7 +426,7 @@ TEST_F(DevicePanelFilesTest, AppendedColourFileWithTheTemperature)
     temperature.store(-3.25f);
     panel->saveColorCsv();
     panel->saveColorCsv();
-    const QString path = panel->session().fastSaveBasePath.left(panel->session().fastSaveBasePath.size() - 4) + "_color.csv";
+    const QString path = DeviceSessionProbe::fastSaveBasePath(panel->session()).left(DeviceSessionProbe::fastSaveBasePath(panel->session()).size() - 4) + "_color.csv";
     EXPECT_EQ(readText(path), "1:测量标准：,3:XYZ,温度(℃),\nCIE 1931,1.00: 2.00: 3.00,-3.25,\n"
                               "CIE 1931,1.00: 2.00: 3.00,-3.25,\n");
     // Nothing without automatic saving, and nothing without the colour panel's results.

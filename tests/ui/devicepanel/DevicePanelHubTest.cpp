@@ -7,6 +7,7 @@
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "PanelHookHosts.h"
 #include "KarlmanFilter.h"
 #include "MeasurementHost.h"
@@ -125,7 +126,7 @@ protected:
         sandbox.reset();
     }
     ConfigManager *store() const { return sandbox->store(); }
-    int busy() const { return panel->session().view->spectrumInProcessing() ? 1 : 0; }
+    int busy() const { return DeviceSessionProbe::view(panel->session())->spectrumInProcessing() ? 1 : 0; }
     // What the processing left: the newest acquisition in the record store, measured on the mode
     // path (no excitation: the wavelengths stand for the Raman shifts) or the Raman path, and a
     // colour file. Forgotten once read.
@@ -168,7 +169,7 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
     // The workbench measures in another mode than the stored one; the stored mode decides. (A
     // reference sub-code would not do: the reference it takes sets the state back to the stored mode.)
     panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
-    panel->session().collectThread->superSpeedFinished.store(true);
+    DeviceSessionProbe::thread(panel->session())->superSpeedFinished.store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
 
     panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
@@ -214,7 +215,7 @@ TEST_F(DevicePanelHubTest, BrokenPayloadsAreDroppedAndTheFlagCleared)
     const Payload payloads[] = {{{}, {}}, {{400, 410}, {}}, {{400, 410, 420}, {1, 2}}};
     for (const Payload &p : payloads) {
         events.clear();
-        panel->session().view->markSpectrumInProcessing();
+        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->singleSpecFinished(p.x, {}, p.y, CollectThread::TaskContinuous);
         EXPECT_EQ(events, (QStringList{"readTime busy=1", "finished busy=0"}));
         EXPECT_EQ(busy(), 0);
@@ -296,8 +297,8 @@ TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
 TEST_F(DevicePanelHubTest, FrameReadOutsShowWhenTheGroupIsShown)
 {
     childNamed<QGroupBox>(*panel, "frameInfoGroup")->setHidden(false);
-    panel->session().collectThread->frameNumbers[0].store(65535);
-    panel->session().collectThread->frameNumbers[1].store(250);
+    DeviceSessionProbe::thread(panel->session())->frameNumbers[0].store(65535);
+    DeviceSessionProbe::thread(panel->session())->frameNumbers[1].store(250);
     panel->singleSpecFinished({1}, {0}, {3}, CollectThread::TaskSingle);
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameNumberLabel")->text(), "65535");
     EXPECT_EQ(childNamed<QLabel>(*panel, "frameIntervalLabel")->text(), "250");
@@ -348,7 +349,7 @@ TEST_F(DevicePanelHubTest, AClippedFrameShowsOnTheQualityBarUntilACleanOne)
 {
     store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
     childNamed<QCheckBox>(*panel, "autoIntegrationCheck")->setChecked(false);
-    const double full = double(panel->session().collectThread->getFullScaleCount());
+    const double full = double(DeviceSessionProbe::thread(panel->session())->getFullScaleCount());
     ASSERT_GT(full, 1000.0);
     QSignalSpy graded(panel.get(), &DevicePanel::qualityGraded);
     QVector<double> x(32), clean(32, 1000.0);
@@ -381,10 +382,10 @@ TEST_F(DevicePanelHubTest, TheThreadsMarkKeepsThePanelBusyUntilItIsDone)
 {
     // A displayed frame marks the panel busy when it is sent; the panel clears the mark once the
     // frame has been processed.
-    panel->session().view->markSpectrumInProcessing();
-    EXPECT_TRUE(panel->session().view->spectrumInProcessing());
+    DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
+    EXPECT_TRUE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskContinuous);
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 }
 }
 

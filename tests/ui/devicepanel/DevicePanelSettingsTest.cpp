@@ -4,6 +4,7 @@
 // pseudo-terminal, the stored settings of a device list, the remembered device of a mode, and the
 // trigger-mode numbers, external-trigger question and xenon timing.
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "PanelControlsFixture.h"
 
 #include "DarkCalibrationFile.h"
@@ -458,7 +459,7 @@ TEST_F(DevicePanelSettingsTest, SerialSpectrometerOpensClosesAndReopensByItsWhol
         ASSERT_TRUE(p.isSerialSpectrometerOpen()) << round;
         EXPECT_EQ(serialActionText, QString("关闭串口光谱仪"));
         EXPECT_EQ(thread->sourceKind.load(), int(CollectThread::SourceSerial));
-        EXPECT_TRUE(p.session().view->serialConnected.load());
+        EXPECT_TRUE(DeviceSessionProbe::view(p.session())->serialConnected.load());
         EXPECT_EQ(childNamed<NoWheelComboBox>(p, "deviceCombo")->currentText(), port + ":K0001");
         if (round == 0) {
             // The spectrometer's own laser now goes through the serial module.
@@ -547,7 +548,7 @@ TEST_F(DevicePanelSettingsTest, EveryRowWithAndWithoutTheXenonBoxReachesEveryOpe
             const QSignalBlocker blocker(childNamed<QCheckBox>(p, "xenonFlashCountBox"));
             childNamed<QCheckBox>(p, "xenonFlashCountBox")->setChecked(c.xenon);
         }
-        p.session().view->xenonBoxChecked.store(c.xenon);
+        DeviceSessionProbe::view(p.session())->xenonBoxChecked.store(c.xenon);
         {
             const QSignalBlocker blocker(childNamed<NoWheelComboBox>(p, "collectModeCombo"));
             childNamed<NoWheelComboBox>(p, "collectModeCombo")->setCurrentIndex(c.row == 0 ? 1 : 0);
@@ -685,7 +686,7 @@ TEST_F(DevicePanelSettingsTest, XenonInHighSpeedModeAndBackToNormal)
     p.TriggerModeNormal(true);
     EXPECT_EQ(calls("setTriggerMode", 0), QStringList{"mode=0"});
     EXPECT_FALSE(childNamed<QCheckBox>(p, "xenonFlashCountBox")->isChecked());
-    EXPECT_FALSE(p.session().view->xenonBoxChecked.load());
+    EXPECT_FALSE(DeviceSessionProbe::view(p.session())->xenonBoxChecked.load());
     EXPECT_FALSE(childNamed<NoWheelSpinBox>(p, "triggerDelaySpin")->isEnabled());
 }
 

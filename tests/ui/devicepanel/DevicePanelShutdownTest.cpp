@@ -1,6 +1,7 @@
 // What the device panel answers the main window's shutdown: waiting for the
 // acquisition thread, with a bound, and switching the configured light off.
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "IdleAcquisitionHost.h"
 #include "CollectThread.h"
 #include "ConfigManager.h"
@@ -92,7 +93,7 @@ TEST_F(DevicePanelShutdownTest, WaitingForTheStopWaitsOnTheThreadAndTellsATimeOu
 
     ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
-    panel.session().collectThread = &thread;
+    DeviceSessionProbe::thread(panel.session()) = &thread;
     EXPECT_TRUE(panel.waitForCollectStop(10)) << "a thread that is not running";
 
     thread.setTask(CollectThread::TaskSingle);
@@ -110,7 +111,7 @@ TEST_F(DevicePanelShutdownTest, StopCollectStoresTheStopTask)
     panel.stopCollect();  // no thread: nothing to tell
     ShutdownHangingThread thread(&host);
     thread.setTask(CollectThread::TaskContinuous);
-    panel.session().collectThread = &thread;
+    DeviceSessionProbe::thread(panel.session()) = &thread;
     panel.stopCollect();
     EXPECT_EQ(thread.taskType.load(), int(CollectThread::TaskScan));
 }
@@ -147,7 +148,7 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     // (here a single read that ends when released), then the laser goes off.
     ShutdownHangingThread thread(&host);
     thread.deviceCount.store(1);
-    panel.session().collectThread = &thread;
+    DeviceSessionProbe::thread(panel.session()) = &thread;
     thread.setTask(CollectThread::TaskSingle);
     thread.start();
     thread.started.acquire();
@@ -156,5 +157,5 @@ TEST_F(DevicePanelShutdownTest, LaserOffSwitchesTheConfiguredLightOff)
     panel.setLaserOff(true);
     EXPECT_EQ(usb.calls.value(3), QString("closeDevice(0,true)"));
     thread.wait();
-    panel.session().collectThread = panel.session().ownThread();
+    DeviceSessionProbe::thread(panel.session()) = DeviceSessionProbe::ownThread(panel.session());
 }

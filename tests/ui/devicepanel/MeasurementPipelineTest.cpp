@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "MeasurementHost.h"
 #include "PipelineTestHosts.h"
 #include "NoWheelComboBox.h"
@@ -71,7 +72,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     QVector<double> run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->session().view->markSpectrumInProcessing();
+        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         return panel->processSpectrum(x, QVector<double>(x.size(), 0.0), spectrum, code);
     }
@@ -92,7 +93,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
     EXPECT_EQ(panel->referenceSpectra().transWhite, y);
     EXPECT_EQ(panel->referenceSpectra().reflexDark, QVector<double>(16, 0.0));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 
     DataSource &records = page->store;
     ASSERT_EQ(records.count(), 1);
@@ -201,7 +202,7 @@ TEST_F(MeasurementPipelineTest, ADarkStillBuildsTheRecordAndEveryCodeClearsTheFl
     for (int code : {int(CollectTaskDark), int(CollectTaskContinuous), 99}) {
         panel->setProgressState(panel->progressTimer(), 700);
         run(y, code);
-        EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+        EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
         EXPECT_EQ(panel->progressElapsed(), code == CollectTaskContinuous ? 0 : 700);
     }
     EXPECT_EQ(page->store.count(), 1);
@@ -327,15 +328,15 @@ TEST_F(MeasurementPipelineTest, AutomaticSavingNamesFilesOnceAFolderExists)
     run(y, CollectTaskContinuous);
     // Said once, nothing written, no base name made.
     EXPECT_EQ(prompter.texts(), QStringList{"快速保存路径为空"});
-    EXPECT_TRUE(panel->session().fastSaveBasePath.isEmpty());
+    EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).isEmpty());
 
     const QString folder = TestSupport::makeTempDir("fast");
     store()->setFastSavePath(folder);
     page->panel->findChild<QComboBox *>("saveFileModeCombo")->setCurrentIndex(0);
     run(y, CollectTaskContinuous);
     run(y, CollectTaskContinuous);
-    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
-    const QString stem = QFileInfo(panel->session().fastSaveBasePath).completeBaseName();
+    EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).startsWith(folder + "/"));
+    const QString stem = QFileInfo(DeviceSessionProbe::fastSaveBasePath(panel->session())).completeBaseName();
     // Separate files of a continuous run go to a dated output folder, numbered from 0.
     QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
@@ -441,7 +442,7 @@ TEST_F(MeasurementPipelineTest, TheDarkSubtractedViewShowsTheStoredDarkAsItsOwnC
     auto measure = [&](double darkLevel) {
         // The thread's stored dark comes with the frame; the record's reference slot stays as the
         // first spectrum left it (zeros), as after "保存暗光谱" in this mode.
-        panel->session().view->markSpectrumInProcessing();
+        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processSpectrum(x, QVector<double>(x.size(), darkLevel), y, CollectTaskSingle);
         page->spectrumPlotter().showAcquisition(&page->plot, host.display);

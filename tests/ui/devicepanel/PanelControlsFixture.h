@@ -6,6 +6,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "FakeLaserSerialPort.h"
 #include "FakeSerialLaser.h"
 #include "FakeUsbLaser.h"
@@ -84,8 +85,8 @@ protected:
         DevicePanel &p = *panel;
         p.skipStartupScan();
         p.setLaserDrivers(drivers());
-        thread = std::make_unique<PanelThread>(p.session().view.get(), drivers());
-        p.session().collectThread = thread.get();
+        thread = std::make_unique<PanelThread>(DeviceSessionProbe::view(p.session()).get(), drivers());
+        DeviceSessionProbe::thread(p.session()) = thread.get();
         hooks.setSerialLaserExcitation = [this](double nm) { excitations << nm; };
         hooks.setWindowActionEnabled = [this](const QString &text, bool on) { actions[text] = on; };
         hooks.setWindowActionVisible = [this](const QString &text, bool on) { visibleActions[text] = on; };

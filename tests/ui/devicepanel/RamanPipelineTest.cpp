@@ -9,6 +9,7 @@
 #include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "NoWheelComboBox.h"
 #include "NoWheelSpinBox.h"
 #include "PanelAcquisitionHost.h"
@@ -92,7 +93,7 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     void run(const QVector<double> &spectrum, int code = CollectTaskSingle)
     {
-        panel->session().view->markSpectrumInProcessing();
+        DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
         panel->setChainSettings(host.chain.settings);
         panel->processRamanSpectrum(x, d, spectrum, code);
     }
@@ -123,7 +124,7 @@ TEST_F(RamanPipelineTest, TheRecordHoldsTheTwelveArraysAndTheRamanKeys)
     childNamed<NoWheelSpinBox>(*panel, "laserPowerSpin")->setValue(120);
     run(s);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
     const SpectrumArraySet a = last();
     QVector<double> l, wn;
     for (int i = 0; i < 16; ++i) {
@@ -172,7 +173,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         double fullScale;
     };
     for (const Case c : {Case{QString("NOPE-1"), 65536.0}, Case{wideKey, 262144.0}}) {
-        panel->session().collectThread->setDeviceKey(c.key);
+        DeviceSessionProbe::thread(panel->session())->setDeviceKey(c.key);
         for (int state : {0, 1, 2}) {
             panel->setSegmentedIntegrationState(state);
             QVector<double> raw = s;
@@ -186,7 +187,7 @@ TEST_F(RamanPipelineTest, ASaturatedPixelKeepsItsRawCountUnlessTheSlicesWereSumm
         }
     }
     // A 16-bit device's 65535 lies below the full scale and loses its dark.
-    panel->session().collectThread->setDeviceKey("NOPE-1");
+    DeviceSessionProbe::thread(panel->session())->setDeviceKey("NOPE-1");
     panel->setSegmentedIntegrationState(0);
     QVector<double> raw = s;
     raw[0] = 65535;
@@ -436,16 +437,16 @@ TEST_F(RamanPipelineTest, TheGateEndsThePassWithoutOtherEffect)
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
     EXPECT_EQ(page->plot.graphCount(), 0);
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
     EXPECT_EQ(passed.count(), 0) << "the Raman processing never saw the spectrum";
 }
 
 TEST_F(RamanPipelineTest, EmptyInputOnlyFinishes)
 {
-    panel->session().view->markSpectrumInProcessing();
+    DeviceSessionProbe::view(panel->session())->markSpectrumInProcessing();
     panel->processRamanSpectrum({}, {}, {}, CollectTaskSingle);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
     EXPECT_TRUE(page->store.lastArrays.rawSpectra.isEmpty());
 }
 
@@ -568,7 +569,7 @@ TEST_F(RamanPipelineTest, AutomaticSavingWritesTheDisplayedSpectrum)
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     run(s, CollectTaskContinuous);
     run(s, CollectTaskContinuous);
-    EXPECT_TRUE(panel->session().fastSaveBasePath.startsWith(folder + "/"));
+    EXPECT_TRUE(DeviceSessionProbe::fastSaveBasePath(panel->session()).startsWith(folder + "/"));
     const QStringList files = pipelineFilesUnder(folder);
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
@@ -591,7 +592,7 @@ TEST_F(RamanPipelineTest, TheDefaultSimulatedSpectrometerGivesItsRamanLines)
     panel->workbenchState().setSelectedSpectrometer(key);
     store()->setRunningMode(RUNNING_MODE_RAMAN);
     store()->setLaser(LaserInterfaceOnBoard);
-    CollectThread *thread = panel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     thread->setDeviceKey(key);
     thread->deviceCount.store(1);
     thread->laserMode.store(CollectThread::LaserAuto);

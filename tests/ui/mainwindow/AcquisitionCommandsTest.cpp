@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "Fastsave.h"
 #include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
@@ -38,7 +39,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->session().collectThread->wait(20000);
+            window->devicePanel->session().waitForAcquisitionEnd(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -108,14 +109,14 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     ASSERT_GE(listed, 1);
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到%1台设备").arg(listed));
     const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
-    Q_EMIT panel->session().collectThread->deviceSpecFound(QStringList());
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(QStringList());
     EXPECT_EQ(status->text(), QString::fromUtf8("没有找到合适的光谱仪器设备"));
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].text, QString::fromUtf8("没有找到合适的光谱仪器设备"));
     prompter.prompts.clear();
-    Q_EMIT panel->session().collectThread->deviceSpecFound(keys);
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys);
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到1台设备"));
-    Q_EMIT panel->session().collectThread->deviceSpecFound(keys + QStringList{"/dev/ttyUSB96", "/dev/ttyUSB97"});
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys + QStringList{"/dev/ttyUSB96", "/dev/ttyUSB97"});
     EXPECT_EQ(status->text(), QString::fromUtf8("USB驱动光谱仪扫描：完成，找到3台设备"));
 
     // The serial spectrometer's command reports its outcome instead of leaving the last line: with
@@ -130,7 +131,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     EXPECT_EQ(status->text(), QString::fromUtf8("串口光谱仪打开失败，请检查串口"));
     EXPECT_FALSE(panel->isSerialSpectrometerOpen());
     prompter.prompts.clear();
-    Q_EMIT panel->session().collectThread->deviceSpecFound(keys);
+    Q_EMIT DeviceSessionProbe::thread(panel->session())->deviceSpecFound(keys);
     stale();
     w->serialConnectMenuFunc();
     EXPECT_EQ(status->text(), QString::fromUtf8("没有找到串口光谱仪"));
@@ -162,7 +163,7 @@ TEST_F(AcquisitionCommandsTest, EveryCommandReportsItsOwnOutcome)
     EXPECT_EQ(status->text(), QString::fromUtf8("连续：采集中"));
     w->continueCollect();
     EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
-    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QString::fromUtf8("停止：完成"));
@@ -204,7 +205,7 @@ TEST_F(AcquisitionCommandsTest, ContinuousStartsAndASecondPressStopsIt)
     EXPECT_EQ(w->laserUseSeconds, 90);
     // "连续" waits for the last frame to finish.
     EXPECT_FALSE(w->continueCollectAct->isEnabled());
-    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     EXPECT_EQ(w->continueCollectAct->text(), QString("连续"));
 }
@@ -221,7 +222,7 @@ TEST_F(AcquisitionCommandsTest, LaserTimeOfContinuousRunsAndSingles)
         clock += r.ms;
         w->continueCollect();
         EXPECT_EQ(w->laserUseSeconds, r.seconds) << r.ms;
-        ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
+        ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
         ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     }
 
@@ -360,7 +361,7 @@ TEST_F(AcquisitionCommandsTest, BackgroundWithoutShutterUsesTheLastSpectrumAndRe
     ASSERT_FALSE(raw.isEmpty());
     w->darkCollect();
     EXPECT_EQ(w->devicePanel->session().darkSpectrum(), raw);
-    EXPECT_EQ(w->devicePanel->session().fastSave->background(), raw);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->background(), raw);
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_IDLE));
     // (A hidden action reads as disabled; this mode hides the dark and bright references.)
     for (QAction *a : {w->singleCollectAct, w->continueCollectAct, w->darkCollectAct, w->signalDarkCollectAct,
@@ -461,7 +462,7 @@ TEST_F(AcquisitionCommandsTest, ClientRoleForwardsAndRestoresWhenThePeerIsNotRea
     EXPECT_EQ(remotePeer.calls, QStringList({"RemoteManager::setBackgroundSpectrum(2)",
                                                 "RemoteManager::setBackgroundSpectrum(2)"}));
     EXPECT_EQ(w->devicePanel->session().darkSpectrum(), QVector<double>({7.0, 8.0}));
-    EXPECT_EQ(w->devicePanel->session().fastSave->background(), QVector<double>({7.0, 8.0}));
+    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->background(), QVector<double>({7.0, 8.0}));
     w->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     w->lightCollect();
     EXPECT_EQ(w->devicePanel->referenceSpectra().transWhite, QVector<double>({7.0, 8.0}));
@@ -505,8 +506,8 @@ TEST_F(AcquisitionCommandsTest, CachedSpectraAreWaitedForAfterAnExternalTriggerR
     DevicePanel *panel = w->devicePanel;
     auto held = std::make_unique<HeldWriter>();
     HeldWriter *writer = held.get();
-    panel->session().fastSave = std::move(held);
-    panel->session().view->fastSave = writer;
+    DeviceSessionProbe::fastSave(panel->session()) = std::move(held);
+    DeviceSessionProbe::view(panel->session())->fastSave = writer;
     writer->start();
     panel->workbenchState().setTriggerMode(TriggerHighSpeedExternal);
     childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
@@ -544,7 +545,7 @@ TEST_F(AcquisitionCommandsTest, WithoutARunningWriterTheDrainDoesNotWait)
     DevicePanel *panel = w->devicePanel;
     panel->workbenchState().setTriggerMode(TriggerExternal);
     childNamed<QComboBox>(*w->dataSourcePanel, "autoSaveCombo")->setCurrentIndex(1);
-    panel->session().fastSave->enqueue(1, {1.0});
+    DeviceSessionProbe::fastSave(panel->session())->enqueue(1, {1.0});
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     w->continueCollect();
     EXPECT_TRUE(w->isEnabled());
@@ -572,21 +573,21 @@ TEST_F(AcquisitionCommandsTest, AnExternalTriggerRunWithAutomaticSavingWritesEve
     w->continueCollect();
     ASSERT_EQ(w->workbenchState().collectState(), int(COLLECT_CONTINUOUS));
     ASSERT_TRUE(waitFor([&] { return panel->session().fastSaveRunning(); }));
-    ASSERT_TRUE(waitFor([&] { return panel->session().fastSave->counts().written >= frames; }));
+    ASSERT_TRUE(waitFor([&] { return DeviceSessionProbe::fastSave(panel->session())->counts().written >= frames; }));
     w->continueCollect();
-    ASSERT_TRUE(panel->session().collectThread->wait(20000));
-    ASSERT_TRUE(panel->session().fastSave->wait(20000));
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
+    ASSERT_TRUE(DeviceSessionProbe::fastSave(panel->session())->wait(20000));
     EXPECT_EQ(toastTexts().count("缓存数据保存完成"), 1);
 
     // One complete file per frame taken from the queue, numbered from 1 without a gap.
-    const Fastsave::RunCounts counts = panel->session().fastSave->counts();
+    const Fastsave::RunCounts counts = DeviceSessionProbe::fastSave(panel->session())->counts();
     EXPECT_GE(counts.written, frames);
     EXPECT_EQ(counts.failed + counts.refused + counts.zeroDropped, 0);
     const QFileInfoList folders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     const QString runFolder = folders[0].filePath();
     EXPECT_EQ(QDir(runFolder).entryList({"*.csv"}, QDir::Files).size(), counts.written);
-    const QString base = QFileInfo(panel->session().fastSave->basePath()).completeBaseName();
+    const QString base = QFileInfo(DeviceSessionProbe::fastSave(panel->session())->basePath()).completeBaseName();
     EXPECT_TRUE(base.endsWith("_0")) << qPrintable(base);
     for (int f = 1; f <= counts.written; ++f) {
         QFile file(runFolder + QString("/%1_%2.csv").arg(base).arg(f));
@@ -613,22 +614,22 @@ TEST_F(AcquisitionCommandsTest, JointControlTriggerResetAndSmallCommands)
     ASSERT_EQ(prompter.prompts.size(), 1);
     EXPECT_EQ(prompter.prompts[0].title, QString("提示"));
     EXPECT_EQ(prompter.prompts[0].text, QString("请在'控制面板'中至少勾选一个联控引脚。"));
-    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
     w->jointControlPinCount = 1;
     w->jointControlAct->setChecked(true);
-    EXPECT_TRUE(w->devicePanel->session().collectThread->jointControlEnabled.load());
+    EXPECT_TRUE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
     w->jointControlAct->setChecked(false);
-    EXPECT_FALSE(w->devicePanel->session().collectThread->jointControlEnabled.load());
+    EXPECT_FALSE(DeviceSessionProbe::thread(w->devicePanel->session())->jointControlEnabled.load());
 
     // The reset acts only in the external-trigger modes.
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
         w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-        w->devicePanel->session().collectThread->taskType.store(CollectThread::TaskContinuous);
+        DeviceSessionProbe::thread(w->devicePanel->session())->taskType.store(CollectThread::TaskContinuous);
         w->workbenchState().setTriggerMode(mode);
         w->onExternalTriggerReset();
         const bool resets = mode == 2 || mode == 3 || mode == 6 || mode == 7 || mode == 8;
         EXPECT_EQ(w->workbenchState().collectState() == COLLECT_IDLE, resets) << mode;
-        EXPECT_EQ(w->devicePanel->session().collectThread->taskType.load() == CollectThread::TaskScan, resets) << mode;
+        EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->taskType.load() == CollectThread::TaskScan, resets) << mode;
     }
     w->workbenchState().setTriggerMode(0);
     w->workbenchState().setCollectState(COLLECT_IDLE);
@@ -681,12 +682,12 @@ TEST_F(AcquisitionCommandsTest, MultiSpectrumAcquisitionMakesOneGroup)
     EXPECT_EQ(w->workbenchState().collectState(), int(COLLECT_SCAN_POINT));
     ASSERT_NE(w->multiSpectrumGroupItem, nullptr);
     QTreeWidgetItem *group = w->multiSpectrumGroupItem;
-    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
     QCoreApplication::processEvents();
     w->workbenchState().setCollectState(COLLECT_IDLE);
     w->singleCollect();
     EXPECT_EQ(w->multiSpectrumGroupItem, group);
-    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
 }
 
 TEST_F(AcquisitionCommandsTest, TimeSeriesStatesKeepTheReferenceActionsLocked)
@@ -752,7 +753,7 @@ TEST_F(AcquisitionCommandsTest, ReadTimesReachTheEfficiencyPageAndTheExposureDia
 
     // A received spectrum brings its read time; a super-speed run a block of bus times.
     w->devicePanel->exportHost().addReadTime(4.5);
-    w->devicePanel->session().view->addReadTimes({1.0, 2.0, 3.0});
+    DeviceSessionProbe::view(w->devicePanel->session())->addReadTimes({1.0, 2.0, 3.0});
     EXPECT_EQ(efficiency->writePosition(), before + 4);
     const QVector<double> times = efficiency->readTimes();
     ASSERT_GE(times.size(), 4);
@@ -784,8 +785,8 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
 
     panel->workbenchState().setCollectState(COLLECT_CONTINUOUS);
     EXPECT_EQ(state.collectState(), int(COLLECT_CONTINUOUS));
-    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_CONTINUOUS));
-    QThread *worker = QThread::create([panel] { panel->session().view->setCollectState(COLLECT_IDLE); });
+    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->collectState(), int(COLLECT_CONTINUOUS));
+    QThread *worker = QThread::create([panel] { DeviceSessionProbe::view(panel->session())->setCollectState(COLLECT_IDLE); });
     worker->start();
     worker->wait();
     delete worker;
@@ -798,7 +799,7 @@ TEST_F(AcquisitionCommandsTest, WindowPanelAndThreadShareOneCollectState)
     EXPECT_EQ(panel->workbenchState().collectState(), int(COLLECT_SINGLE));
     ASSERT_TRUE(idleAgain(w));
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->session().view->collectState(), int(COLLECT_IDLE));
+    EXPECT_EQ(DeviceSessionProbe::view(panel->session())->collectState(), int(COLLECT_IDLE));
     ASSERT_GE(changes.size(), 2);
     EXPECT_EQ(changes.first(), int(COLLECT_SINGLE));
     EXPECT_EQ(changes.last(), int(COLLECT_IDLE));

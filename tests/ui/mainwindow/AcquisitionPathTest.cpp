@@ -3,6 +3,7 @@
 #include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 #include "NoWheelComboBox.h"
 #include "VisualizePanel.h"
@@ -23,10 +24,10 @@ TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)
     // A single acquisition of the window (Raman mode, raw display): the record is drawn.
     w->workbenchState().setDisplayMode(DISPLAY_RAW);
     w->workbenchState().setCollectState(COLLECT_SINGLE);
-    panel->session().collectThread->setTask(CollectThread::TaskSingle);
-    panel->session().collectThread->start();
+    DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskSingle);
+    DeviceSessionProbe::thread(panel->session())->start();
     QCustomPlot *plot = plotOf(*w->rawPlotPanel);
     ASSERT_TRUE(waitFor([&] { return plot->graphCount() >= 1 && plot->graph(plot->graphCount() - 1)->data()->size() > 0; }));
     EXPECT_EQ(plot->graph(plot->graphCount() - 1)->name(), QString::fromUtf8("采集图谱"));
-    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
 }

@@ -2,6 +2,7 @@
 #include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "FilterDialog.h"
 #include "KarlmanFilter.h"
 #include "MainWindowFixture.h"
@@ -22,8 +23,8 @@ TEST_F(MainWindowTest, FilterResetIsRefusedDuringAContinuousRun)
 
     // A continuous run as the window's command starts it: the workbench collects, then the thread runs.
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
-    panel->session().collectThread->start();
+    DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
+    DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
     dialog->resetButton->click();
     ASSERT_EQ(prompter.prompts.size(), 1);

@@ -2,6 +2,7 @@
 // in the server role, and the filter dialog's switches and the export rounding reach the panel.
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "FilterDialog.h"
 #include "GradeProgressBar.h"
 #include "MainWindowFixture.h"
@@ -33,7 +34,7 @@ TEST_F(FinishedSpectrumWindowTest, TheControllerGetsTheSpectrumAndTheFiltersAppl
     ASSERT_EQ(shown.count(), 1);
     // The Kalman filter's first frame passes as it is; the rounding goes down.
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), (QVector<double>{2, 9}));
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 
     // A client or an unconnected link sends nothing.
     remote->simulateConnectedPeer(RemoteRoleNone, nullptr);

@@ -2,6 +2,7 @@
 // sample read through the window's commands give a stored, plotted transmittance record; the
 // same run in absorbance and concentration.
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -143,7 +144,7 @@ TEST_F(FirstMeasurementTest, DarkWhiteAndSampleGiveAStoredPlottedTransmittance)
     EXPECT_EQ(live->data()->size(), Pixels);
     EXPECT_TRUE(window->singleCollectAct->isEnabled());
     EXPECT_EQ(window->workbenchState().collectState(), int(COLLECT_IDLE));
-    EXPECT_FALSE(panel->session().view->spectrumInProcessing());
+    EXPECT_FALSE(DeviceSessionProbe::view(panel->session())->spectrumInProcessing());
 }
 
 TEST_F(FirstMeasurementTest, AbsorbanceAndConcentrationAgainstPythonMath)

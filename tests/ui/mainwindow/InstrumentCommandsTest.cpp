@@ -1,6 +1,7 @@
 // The window's commands for the spectrometers as a set, the instruments, the library and the
 // stored switches of the "设置" menu: what the operator is told, what is stored and which real
 // window or page each one brings up.
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "AddToBaseDialog.h"
@@ -160,7 +161,7 @@ TEST_F(InstrumentCommandsTest, TheMultiSpectrumModeSwitchesBothWays)
 {
     MainWindow *w = open();
     ConfigManager *store = ConfigManager::getInstance();
-    CollectThread *thread = w->devicePanel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     store->setMultiSpectrum(0);
     w->multiSpectrumAct->trigger();
     EXPECT_EQ(store->getMultiSpectrum(), 2);
@@ -531,8 +532,8 @@ TEST_F(InstrumentCommandsTest, TheFirmwareUpgradeIsRefusedWhileAcquiring)
     }));
     // A continuous run as the window's command starts it.
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
-    panel->session().collectThread->start();
+    DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
+    DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(panel->session().acquisitionRunning());
     prompter.prompts.clear();
     w->spectrumFirmwareUpgradesAct->trigger();
@@ -890,7 +891,7 @@ TEST_F(SimulatedInstrumentCommandsTest, TwoNetworkDevicesAreListedByTheirFirstWa
     Prompter::setInstance(&prompter);
 
     EXPECT_EQ(w->deviceCount.load(), 2);
-    EXPECT_EQ(w->devicePanel->session().collectThread->deviceCount.load(), 2);
+    EXPECT_EQ(DeviceSessionProbe::thread(w->devicePanel->session())->deviceCount.load(), 2);
     const std::shared_ptr<DataSyncManager> sync = SpectrometerManager::getInstance()->getDataSyncManager();
     ASSERT_TRUE(sync);
     const QStringList keys = sync->getDeviceKeys();

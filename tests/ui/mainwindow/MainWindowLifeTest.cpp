@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -475,7 +476,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
     const int tab = w->rightTabWidget->indexOf(w->pinControlWidget);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(w->rightTabWidget->tabText(tab), QString::fromUtf8("控制面板"));
-    CollectThread *thread = w->devicePanel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::DAC, 2, true, 3.3f);
     Q_EMIT w->pinControlWidget->jointCtrlChanged("DEV-1", PinControl::GPIO, 4, true, 0.0f);
@@ -495,7 +496,7 @@ TEST_F(MainWindowTest, PinPanelSignalsReachTheAcquisitionRequests)
 TEST_F(MainWindowTest, PinPanelFollowsTheScannedSpectrometers)
 {
     MainWindow *w = open();
-    CollectThread *thread = w->devicePanel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(w->devicePanel->session());
     ASSERT_NE(thread, nullptr);
     Q_EMIT thread->deviceSpecFound(QStringList({"SIM2048-SIM0001", "Simulated Spectrometer"}));
     EXPECT_EQ(w->pinControlWidget->deviceCombo->count(), 2);

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "Fastsave.h"
 #include "Toast.h"
 
@@ -68,7 +69,7 @@ TEST_F(MainWindowTest, AWorkersTipReachesTheWindowOnTheGuiThread)
     dropAllToasts();
     MainWindow *w = open();
     // The fast-save writer tells its tips from its own thread.
-    Fastsave *writer = w->devicePanel->session().fastSave.get();
+    Fastsave *writer = DeviceSessionProbe::fastSave(w->devicePanel->session()).get();
     ASSERT_NE(writer, nullptr);
     QThread *worker = QThread::create([writer] { emit writer->tipRequested(QString::fromUtf8("采集完成"), 1000); });
     worker->start();

@@ -5,6 +5,7 @@
 #include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "DeviceSessionProbe.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "MainWindowFixture.h"
 #include "MeasurementHost.h"
@@ -27,7 +28,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->session().collectThread->wait(20000);
+            window->devicePanel->session().waitForAcquisitionEnd(20000);
         }
         FixedWaits::setScale(1.0);
         MainWindowTest::TearDown();
@@ -52,7 +53,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(w->leftTabWidget->tabText(w->leftTabWidget->indexOf(page)), "周期");
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
-    PanelAcquisitionHost *host = w->devicePanel->session().view.get();
+    PanelAcquisitionHost *host = DeviceSessionProbe::view(w->devicePanel->session()).get();
     EXPECT_EQ(host->batchStore, &page->store);
     EXPECT_EQ(w->devicePanel->attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);

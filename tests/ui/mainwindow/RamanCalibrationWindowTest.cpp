@@ -244,7 +244,7 @@ TEST_F(RamanCalibrationWindowTest, TheDialogsAcquisitionRunsTheCalibrationOnceAn
     EXPECT_EQ(w->ramanCalibrationStandard, 0);
     EXPECT_EQ(driver.texts().last(), QString("似乎校准物质峰型不正确。\n\n如果确认校准物质正确，请调整位置后重新测量"));
     EXPECT_EQ(readAll(table()), QByteArray("old\r\n"));
-    ASSERT_TRUE(w->devicePanel->session().collectThread->wait(20000));
+    ASSERT_TRUE(w->devicePanel->session().waitForAcquisitionEnd(20000));
 }
 
 TEST_F(RamanCalibrationWindowTest, APolystyreneMeasurementWritesTheTableTheNextSpectrumUses)

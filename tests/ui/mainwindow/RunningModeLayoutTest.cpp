@@ -1,5 +1,6 @@
 // The tab layout of the start mode, the mode switch and the display modes of the window.
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "AppPaths.h"
@@ -409,7 +410,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     w->plotTabWidget->setCurrentIndex(1); // as a click on the tab
     const int byTab = replots.count();
     EXPECT_EQ(w->workbenchState().displayMode(), 2);
-    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 1);
     EXPECT_EQ(displayModeIcons(w->workbenchState().displayMode()), split("original.png original_reduce_sel.png proceed.png"));
     QCPGraph *curve = nullptr;
     for (int i = 0; i < plotOf(*w->darkPlotPanel)->graphCount(); ++i)
@@ -422,7 +423,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The action switches the tab itself without running twice: as many replots as the tab click.
     w->originalModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 0);
-    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 0);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 0);
     replots.clear();
     w->originalReduceDarkModeAct->trigger();
     EXPECT_EQ(w->plotTabWidget->currentIndex(), 1);
@@ -432,7 +433,7 @@ TEST_F(RunningModeTest, DarkSubtractedTabSwitchesOnceAndRedrawsThatStage)
     // The processed display leaves the fast-save flag as it was.
     w->currentReduceDarkModeAct->trigger();
     EXPECT_EQ(w->workbenchState().displayMode(), 3);
-    EXPECT_EQ(w->devicePanel->session().fastSave->subtractBackground(), 1);
+    EXPECT_EQ(DeviceSessionProbe::fastSave(w->devicePanel->session())->subtractBackground(), 1);
 }
 
 TEST_F(RunningModeTest, EfficiencyPageHidesTheRightTabs)

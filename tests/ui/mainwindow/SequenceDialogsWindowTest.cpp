@@ -59,7 +59,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->session().collectThread->wait(20000);
+            window->devicePanel->session().waitForAcquisitionEnd(20000);
         }
         SimulatedSdkWindowTest::TearDown();
     }

@@ -1,4 +1,5 @@
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -114,7 +115,7 @@ TEST_F(SimulatedSdkWindowTest, AStartUpScanDueAtTheQuitNeverStarts)
     sdk->attachUsbDevice(0, scannedDevice());
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    CollectThread *thread = panel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     const int due = panel->startupScanTimer();
     ASSERT_NE(due, 0);
     ASSERT_TRUE(panel->startupScanPending());
@@ -140,7 +141,7 @@ TEST_F(SimulatedSdkWindowTest, AQuitDuringTheScanEndsTheScanBeforeTheDevicesClos
     sdk->attachUsbDevice(0, scannedDevice());
     MainWindow *w = open();
     DevicePanel *panel = w->devicePanel;
-    CollectThread *thread = panel->session().collectThread;
+    CollectThread *thread = DeviceSessionProbe::thread(panel->session());
     sdk->delayNext(0, "openSpectrometer", -1);
     ASSERT_FALSE(panel->scanDevices());
     ASSERT_TRUE(waitFor([this] { return sdk->delayedCalls(0, "openSpectrometer") == 1; }));

@@ -2,6 +2,7 @@
 // draws on, the window's range commands on that page, and a continuous run of the simulated
 // spectrometer whose frames and temperatures reach the curves.
 #include "ChildWidget.h"
+#include "DeviceSessionProbe.h"
 #include "MainWindowFixture.h"
 
 #include "CollectThread.h"
@@ -98,13 +99,13 @@ TEST_F(TimeSeriesWindowTest, AContinuousRunCarriesTheAcquisitionThreadsTemperatu
     sdk->setTemperature(0, 28.75f);
     // A continuous collection of the window: the thread paces its frames.
     w->workbenchState().setCollectState(COLLECT_CONTINUOUS);
-    panel->session().collectThread->setTask(CollectThread::TaskContinuous);
-    panel->session().collectThread->start();
+    DeviceSessionProbe::thread(panel->session())->setTask(CollectThread::TaskContinuous);
+    DeviceSessionProbe::thread(panel->session())->start();
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(28.75); }));
     sdk->setTemperature(0, 30.5f);
     ASSERT_TRUE(waitFor([&] { return valuesOf(ts->temperatureGraph).contains(30.5); }));
     panel->stopCollect();
-    ASSERT_TRUE(panel->session().collectThread->wait(20000));
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(20000));
 
     // Every point is a reading of the thread, never the value the sensor check saw.
     for (double t : valuesOf(ts->temperatureGraph))

@@ -167,7 +167,7 @@ protected:
     {
         if (window && window->devicePanel) {
             window->devicePanel->stopCollect();
-            window->devicePanel->session().collectThread->wait(TestSupport::waitCeilingMs);
+            window->devicePanel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs);
         }
         SimulatedSdkWindowTest::TearDown();
     }
@@ -195,7 +195,7 @@ TEST_F(ContinuousRunViewsTest, BothViewsFollowTheAcquisitions)
     })) << frames.count() << " frames; state " << w->workbenchState().collectState() << "; "
         << prompter.texts().join('|').toStdString();
     w->continueCollect();
-    ASSERT_TRUE(panel->session().collectThread->wait(TestSupport::waitCeilingMs));
+    ASSERT_TRUE(panel->session().waitForAcquisitionEnd(TestSupport::waitCeilingMs));
     ASSERT_TRUE(waitFor([&] { return w->continueCollectAct->isEnabled(); }));
     // After the run both draw the same last frames: the live record's pixels, newest in front.
     for (Q3DVisualizePanel *v : views) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DeviceSession.h"
+#include "Fastsave.h"
+#include "PanelAcquisitionHost.h"
+
+#include <memory>
+
+class CollectThread;
+
+// What a test reaches inside a device session that the program reaches only through the
+// session's own calls: the thread it drives (a stand-in may take its place), the thread it made,
+// the writer of fast-saved frames, the view the thread reads, and the run's fast-save names.
+class DeviceSessionProbe
+{
+public:
+    static CollectThread *&thread(DeviceSession &session) { return session.collectThread; }
+    static CollectThread *ownThread(DeviceSession &session) { return session.ownedThread.get(); }
+    static std::unique_ptr<Fastsave> &fastSave(DeviceSession &session) { return session.fastSave; }
+    static std::unique_ptr<PanelAcquisitionHost> &view(DeviceSession &session) { return session.view; }
+    static QString &fastSaveBasePath(DeviceSession &session) { return session.fastSaveBasePath; }
+    static int &fastSaveCounter(DeviceSession &session) { return session.fastSaveNumber; }
+};
