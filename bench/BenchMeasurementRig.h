@@ -49,7 +49,6 @@ public:
     QUuid lastAcquisitionId() const override { return page->live; }
     DataSource *recordStore() override { return &page->store; }
     DataSourcePanel *recordPanel() override { return page->panel; }
-    QCustomPlot *currentPlot() override { return &page->ownPlot; }
     SpectrumPlotter *spectrumPlotter() override { return &page->spectrumPlotter(); }
 };
 

@@ -35,6 +35,7 @@ protected:
         appDir = LibraryTestSupport::freshApplicationDir();
         ConfigManager::getInstance()->setIdentifyAlgorithm(0);
         plot = std::make_unique<QCustomPlot>();
+        plotter.setPlot(plot.get());
     }
     void TearDown() override
     {
@@ -73,7 +74,6 @@ protected:
             *y = t.rawY;
             return !t.rawX.isEmpty();
         }
-        QCustomPlot *plot() const override { return t.plot.get(); }
         SpectrumPlotter *plotter() const override { return t.withPlotter ? &t.plotter : nullptr; }
         bool displayedBaselineFree() const override { return t.baselineFree; }
         double qualityGrade() const override { return t.grade; }

@@ -830,10 +830,8 @@ TEST_F(AddToBaseDialogTest, AnAddedSpectrumIsFoundByTheNextSearch)
     {
         DbManager *library = nullptr;
         QVector<double> x, y;
-        QCustomPlot *searchPlot = nullptr;
         SpectrumPlotter *curves = nullptr;
         QList<QVariantMap> libraryRecords() const override { return library->getAllSpectra(); }
-        QCustomPlot *plot() const override { return searchPlot; }
         SpectrumPlotter *plotter() const override { return curves; }
         bool sample(QVector<double> *sx, QVector<double> *sy) const override
         {
@@ -844,7 +842,7 @@ TEST_F(AddToBaseDialogTest, AnAddedSpectrumIsFoundByTheNextSearch)
     } searchHost;
     QCustomPlot searchPlot;
     SpectrumPlotter curves(nullptr, nullptr);
-    searchHost.searchPlot = &searchPlot;
+    curves.setPlot(&searchPlot);
     searchHost.curves = &curves;
     searchHost.library = library.get();
     searchHost.x = dialog->spectrum().processedRamanShifts;

@@ -15,8 +15,7 @@ CollectEfficiencyPanel::CollectEfficiencyPanel(QWidget *parent) : QTabWidget(par
     layout->addWidget(plot);
     PlotStyle::apply(plot, {PlotStyle::AllInteractions, false, {tr("索引(index)"), 0, 100}, {tr("时间(ms)"), 0, 10}});
     PlotStyle::addCurve(plot, {});
-    marker = new QCPItemStraightLine(plot);
-    marker->setPen(PlotStyle::markerPen());
+    marker = PlotStyle::addMarkerLine(plot);
     marker->point1->setCoords(0, 1);
     marker->point2->setCoords(0, 0);
     connect(plot, &QCustomPlot::mouseRelease, this, &CollectEfficiencyPanel::mouseReleaseEvent);

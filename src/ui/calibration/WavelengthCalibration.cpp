@@ -10,8 +10,6 @@
 #include "SpectrumPlotter.h"
 #include "WavelengthCalibrationHost.h"
 
-#include <qcustomplot.h>
-
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
@@ -194,29 +192,28 @@ void WavelengthCalibration::showMatches(const QVector<LineLampCalibration::LineM
 
 void WavelengthCalibration::plotMeasurement()
 {
-    QCustomPlot *plot = host.currentPlot();
     SpectrumPlotter *plotter = host.spectrumPlotter();
     const QVector<double> &x = measurement.pixels;
     const QVector<double> &y = measurement.spectrum;
-    if (!plot || !plotter || x.isEmpty())
+    if (!plotter || !plotter->hasPlot() || x.isEmpty())
         return;
-    plotter->clearPlot(plot);
+    plotter->clearPlot();
     host.resetPlotItems();
-    plot->xAxis->setRange(x.first(), x.last());
+    plotter->setXRange(x.first(), x.last());
     const auto range = std::minmax_element(y.constBegin(), y.constEnd());
     const double low = *range.first;
     const double high = *range.second;
     qDebug() << "wavelength calibration: lamp spectrum from" << low << "to" << high;
     // The labels stand above the apexes: the value axis leaves them an eighth of the span.
     const double span = std::max(1.0, high - low);
-    plot->yAxis->setRange(low - span / 20.0, high + span / 8.0);
-    plotter->setOverlay(plot, LampOverlay, x, y, QPen(QColor(0, 0, 255)), lampCombo->currentText());
+    plotter->setYRange(low - span / 20.0, high + span / 8.0);
+    plotter->setOverlay(LampOverlay, x, y, QPen(QColor(0, 0, 255)), lampCombo->currentText());
     for (const PeakRecord &peak : peaks)
-        PlotStyle::addPeakLabel(plot, peak.peakIndex, peak.peakIntensity,
-                                QString::number(peak.peakWavelength, 'g', 6) + QStringLiteral("->Pixel:")
-                                    + QString::number(peak.peakIndex),
-                                PlotStyle::PeakLabel::LiftedArrowFromBottom);
-    plot->replot();
+        plotter->labelPeak(peak.peakIndex, peak.peakIntensity,
+                           QString::number(peak.peakWavelength, 'g', 6) + QStringLiteral("->Pixel:")
+                               + QString::number(peak.peakIndex),
+                           PlotStyle::PeakLabel::LiftedArrowFromBottom);
+    plotter->replot();
 }
 
 void WavelengthCalibration::pbAutoCaliGenerateCoef_clicked()

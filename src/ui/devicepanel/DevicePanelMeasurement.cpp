@@ -15,8 +15,6 @@
 #include "WaitingSpinner.h"
 #include "WorkbenchState.h"
 
-#include <qcustomplot.h>
-
 #include <QComboBox>
 
 #include <algorithm>
@@ -126,9 +124,8 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
             // A calibration measurement is shown alone, with its peaks.
             if (raman && host->ramanCalibrationStandard() != 0)
                 host->showCalibrationData(x, y);
-            QCustomPlot *plot = host->currentPlot();
-            if (SpectrumPlotter *plotter = host->spectrumPlotter(); plot && plotter)
-                plotter->markPeaks(plot, x, y, true);
+            if (SpectrumPlotter *plotter = host->spectrumPlotter())
+                plotter->markPeaks(x, y, true);
         }
         break;
     case MeasurementResult::FollowUp::KeepRecord:
@@ -166,9 +163,9 @@ void DevicePanel::showAcquisition()
     waitingSpinner->stop();
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (SpectrumPlotter *plotter = host->spectrumPlotter()) {
-        plotter->showAcquisition(host->currentPlot(), host->displayMode());
+        plotter->showAcquisition(host->displayMode());
         // Pixels clipped at the device's full scale are marked where the operator looks.
-        plotter->markClippedPixels(host->currentPlot(), pipeline->lastResult().clippedPixels);
+        plotter->markClippedPixels(pipeline->lastResult().clippedPixels);
     }
 }
 

@@ -6,7 +6,6 @@
 
 class DataSource;
 class DataSourcePanel;
-class QCustomPlot;
 class SpectrumPlotter;
 class QTreeWidgetItem;
 
@@ -48,9 +47,8 @@ public:
     // ---- records and plot -----------------------------------------------------------------
     virtual DataSource *recordStore() { return nullptr; }
     virtual DataSourcePanel *recordPanel() { return nullptr; }
-    // The plot of the current display mode.
-    virtual QCustomPlot *currentPlot() { return nullptr; }
-    // The plotter that draws the live acquisition (none: nothing is drawn).
+    // The plotter that draws the live acquisition on the plot of the current display mode (none:
+    // nothing is drawn).
     virtual SpectrumPlotter *spectrumPlotter() { return nullptr; }
 
     // ---- pages that follow an acquisition ---------------------------------------------------

@@ -7,7 +7,6 @@
 
 #include <limits>
 
-class QCustomPlot;
 class SpectrumPlotter;
 
 // What the search panel needs of the workbench around it: the library (as a record
@@ -38,9 +37,8 @@ public:
     }
 
     // ---- the plots ----
-    // The plot of the current display panel, and the plotter that draws the library curves on it
-    // as overlays beside the records.
-    virtual QCustomPlot *plot() const { return nullptr; }
+    // The plotter that draws the library curves on the plot of the current display panel as
+    // overlays beside the records.
     virtual SpectrumPlotter *plotter() const { return nullptr; }
 
     // ---- the processing and device settings ----

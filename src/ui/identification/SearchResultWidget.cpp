@@ -34,8 +34,6 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -616,23 +614,21 @@ void SearchResultWidget::setSampleData(const QVector<double> &x, const QVector<d
 
 void SearchResultWidget::plotLibraryRecord(const SearchResultRecord &record)
 {
-    QCustomPlot *plot = host().plot();
     SpectrumPlotter *plotter = host().plotter();
     QVector<double> x, y;
-    if (!plot || !plotter || !processedSpectrum(record, &x, &y))
+    if (!plotter || !plotter->hasPlot() || !processedSpectrum(record, &x, &y))
         return;
     applyDisplayNormalization(x, y);
     // The hit takes the place of the one shown before; the records' curves stay as they are.
-    plotter->setOverlay(plot, LibraryHitOverlay, x, y, QPen(QColor(Qt::darkRed)), libraryGraphName(record));
-    plot->rescaleAxes(true);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    plotter->setOverlay(LibraryHitOverlay, x, y, QPen(QColor(Qt::darkRed)), libraryGraphName(record));
+    plotter->rescaleAxes(true);
+    plotter->replot();
 }
 
 void SearchResultWidget::plotResultComponents()
 {
-    QCustomPlot *plot = host().plot();
     SpectrumPlotter *plotter = host().plotter();
-    if (!plot || !plotter)
+    if (!plotter || !plotter->hasPlot())
         return;
     static const Qt::GlobalColor colours[] = {Qt::darkRed, Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::darkBlue};
     // The components of this search replace those of the last one, however many there were.
@@ -640,15 +636,14 @@ void SearchResultWidget::plotResultComponents()
     for (int i = 0; i < drawn; ++i) {
         QVector<double> x, y;
         if (i >= results.size() || !processedSpectrum(results[i], &x, &y)) {
-            plotter->removeOverlay(plot, componentOverlay(i));
+            plotter->clearOverlay(componentOverlay(i));
             continue;
         }
         // A sixth or later component starts the colour list again.
-        plotter->setOverlay(plot, componentOverlay(i), x, y, QPen(QColor(colours[i % 5])),
-                            libraryGraphName(results[i]));
+        plotter->setOverlay(componentOverlay(i), x, y, QPen(QColor(colours[i % 5])), libraryGraphName(results[i]));
     }
     shownComponents = int(results.size());
-    plot->replot();
+    plotter->replot();
 }
 
 void SearchResultWidget::itemChanged(int row, int)

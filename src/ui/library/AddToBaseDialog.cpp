@@ -14,6 +14,7 @@
 #include "PeakTableCells.h"
 #include "PeakRecord.h"
 #include "Prompter.h"
+#include "PlotStyle.h"
 #include "SpectrumPlotter.h"
 #include "Toast.h"
 #include "WorkbenchState.h"
@@ -114,9 +115,7 @@ AddToBaseDialog::AddToBaseDialog(AddToLibraryHost &host, const WorkbenchState &w
         ++row;
     }
 
-    plot->setSelectionRectMode(QCP::srmNone);
-    plot->setInteraction(QCP::iRangeDrag, true);
-    plot->legend->setVisible(true);
+    PlotStyle::apply(plot, {PlotStyle::Drag, true, {}, {}});
 
     peakTable->setHorizontalHeaderLabels({tr("拉曼（cm-1)"), tr("波长（nm)"), tr("峰强")});
     peakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -19,18 +19,16 @@
 #include <QPrinter>
 #include <QTableWidget>
 
-#include <qcustomplot.h>
-
 namespace {
 
-void drawn(QCustomPlot *plot, SpectrumPlotter *plotter, int k, const QString &name, const QVector<double> &x,
+void drawn(SpectrumPlotter *plotter, int k, const QString &name, const QVector<double> &x,
            const QVector<double> &y, const QPen *pen)
 {
     const QString overlay = QStringLiteral("library panel %1").arg(k);
     if (pen)
-        plotter->setOverlay(plot, overlay, x, y, *pen, name);
+        plotter->setOverlay(overlay, x, y, *pen, name);
     else
-        plotter->setOverlay(plot, overlay, x, y, name);
+        plotter->setOverlay(overlay, x, y, name);
 }
 
 } // namespace
@@ -93,27 +91,25 @@ bool DatabasePanel::currentRecord(int *row) const
 void DatabasePanel::viewCurSpectra()
 {
     int row = 0;
-    QCustomPlot *plot = m_host.plot();
     SpectrumPlotter *plotter = m_host.plotter();
-    if (!currentRecord(&row) || !plot || !plotter)
+    if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
-    plot->legend->setVisible(false);
-    plotter->clearPlot(plot);
+    plotter->setLegendVisible(false);
+    plotter->clearPlot();
     QVector<double> x, y;
     LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
     applyDisplayNormalization(x, y);
-    drawn(plot, plotter, 0, results->results.at(row).value("name").toString(), x, y, nullptr);
-    plot->replot();
+    drawn(plotter, 0, results->results.at(row).value("name").toString(), x, y, nullptr);
+    plotter->replot();
 }
 
 void DatabasePanel::viewAllSpectra()
 {
-    QCustomPlot *plot = m_host.plot();
     SpectrumPlotter *plotter = m_host.plotter();
-    if (!plot || !plotter)
+    if (!plotter || !plotter->hasPlot())
         return;
-    plot->legend->setVisible(false);
-    plotter->clearPlot(plot);
+    plotter->setLegendVisible(false);
+    plotter->clearPlot();
     // A palette of fewer than 20 colours is used round; an empty one leaves the default pen.
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     for (int i = 0; i < results->results.size(); ++i) {
@@ -121,35 +117,34 @@ void DatabasePanel::viewAllSpectra()
         LibraryPlotData::processedCurve(results->results.at(i), &x, &y);
         applyDisplayNormalization(x, y);
         const QPen pen(palette.isEmpty() ? QColor() : palette.at((i % 20) % palette.size()));
-        drawn(plot, plotter, i, results->results.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &pen);
+        drawn(plotter, i, results->results.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &pen);
     }
-    plot->replot();
+    plotter->replot();
 }
 
 void DatabasePanel::viewComSpectra()
 {
     int row = 0;
-    QCustomPlot *plot = m_host.plot();
     SpectrumPlotter *plotter = m_host.plotter();
-    if (!currentRecord(&row) || !plot || !plotter)
+    if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
-    plot->legend->setVisible(true);
-    plotter->clearPlot(plot);
+    plotter->setLegendVisible(true);
+    plotter->clearPlot();
     QVector<double> sx = results->sampleX, sy = results->sampleY;
     applyDisplayNormalization(sx, sy);
     const QPen red(Qt::red);
-    drawn(plot, plotter, 0, tr("当前谱图"), sx, sy, &red);
+    drawn(plotter, 0, tr("当前谱图"), sx, sy, &red);
     QVector<double> x, y;
     LibraryPlotData::processedCurve(results->results.at(row), &x, &y);
-    drawn(plot, plotter, 1, tr("数据库"), x, y, nullptr);
-    plot->replot();
+    drawn(plotter, 1, tr("数据库"), x, y, nullptr);
+    plotter->replot();
 }
 
 void DatabasePanel::exportReport()
 {
     int row = 0;
-    QCustomPlot *plot = m_host.plot();
-    if (!currentRecord(&row) || !plot)
+    SpectrumPlotter *plotter = m_host.plotter();
+    if (!currentRecord(&row) || !plotter || !plotter->hasPlot())
         return;
     const QVariantMap &record = results->results.at(row);
     const QString name = record.value("name").toString();
@@ -161,7 +156,7 @@ void DatabasePanel::exportReport()
     // Printed into a temporary file that replaces an old report only when complete.
     ReplacementPdf target(path, QPrinter::HighResolution);
     QPrinter *printer = target.printer();
-    const QPixmap picture = plot->grab();
+    const QPixmap picture = plotter->picture();
     QPainter painter;
     if (!printer || picture.isNull() || !painter.begin(printer)) {
         if (printer)

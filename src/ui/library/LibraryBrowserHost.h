@@ -8,7 +8,6 @@
 #include <QVariantMap>
 #include <QVector>
 
-class QCustomPlot;
 class QWidget;
 class SpectrumPlotter;
 
@@ -27,9 +26,8 @@ public:
     virtual int displayMode() const { return 1; }
 
     // ---- the plot and the records ----
-    // The spectrum plot of the current display mode; null when none.
-    virtual QCustomPlot *plot() const { return nullptr; }
-    // The one plotter of the spectrum plots (its clearPlot also makes the marker and tracer again).
+    // The one plotter of the spectrum plots, which draws on the plot of the current display mode
+    // (its clearPlot also makes the marker and tracer again).
     virtual SpectrumPlotter *plotter() const { return nullptr; }
     // The workbench's x-axis conversion (1 Raman shift → wavelength, 3 wavelength ↔ wavenumber,
     // 2 wavelength → Raman shift) with the device panel's excitation wavelength.

@@ -83,6 +83,7 @@ ModifyBaseDialog::ModifyBaseDialog(const RunningModeLibrary &libraries, QWidget 
     grid->addWidget(remarkEdit, r, 1, 1, 3);
 
     plot = new QCustomPlot(this);
+    PlotStyle::apply(plot, {});
     plot->setMinimumHeight(120);
 
     snrEdit = new QLineEdit(QStringLiteral("1000"), this);

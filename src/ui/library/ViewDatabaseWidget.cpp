@@ -43,8 +43,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
-
 #include <functional>
 #include <memory>
 
@@ -428,7 +426,7 @@ void ViewDatabaseWidget::viewCurSpectrum()
 {
     const int row = table->currentRow();
     if (row >= 0)
-        updatePlot(m_host.plot(), row);
+        updatePlot(row);
 }
 
 void ViewDatabaseWidget::itemChanged(QTableWidgetItem *)
@@ -436,27 +434,27 @@ void ViewDatabaseWidget::itemChanged(QTableWidgetItem *)
     viewCurSpectrum();
 }
 
-bool ViewDatabaseWidget::clearForCurves(QCustomPlot *plot)
+bool ViewDatabaseWidget::clearForCurves()
 {
     SpectrumPlotter *plotter = m_host.plotter();
-    if (!plot || !plotter)
+    if (!plotter || !plotter->hasPlot())
         return false;
-    plotter->clearPlot(plot);
+    plotter->clearPlot();
     return true;
 }
 
-void ViewDatabaseWidget::addCurve(QCustomPlot *plot, int k, const QString &name, QVector<double> x,
+void ViewDatabaseWidget::addCurve(int k, const QString &name, QVector<double> x,
                                   QVector<double> y, const QColor *colour)
 {
     applyDisplayNormalization(x, y);
     const QString overlay = QStringLiteral("library browser %1").arg(k);
     if (colour)
-        m_host.plotter()->setOverlay(plot, overlay, x, y, QPen(*colour), name);
+        m_host.plotter()->setOverlay(overlay, x, y, QPen(*colour), name);
     else
-        m_host.plotter()->setOverlay(plot, overlay, x, y, name);
+        m_host.plotter()->setOverlay(overlay, x, y, name);
 }
 
-void ViewDatabaseWidget::updatePlot(QCustomPlot *plot, int row)
+void ViewDatabaseWidget::updatePlot(int row)
 {
     const QList<QVariantMap> &list = m_model.shownList();
     if (row < 0 || row >= list.size())
@@ -465,19 +463,20 @@ void ViewDatabaseWidget::updatePlot(QCustomPlot *plot, int row)
     if (!LibraryPlotData::recordCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(),
                                       m_host.displayMode() == 3, &x, &y))
         return;
-    if (!clearForCurves(plot))
+    if (!clearForCurves())
         return;
     double lower = 0, upper = 0;
     LibraryPlotData::xRange(x, &lower, &upper);
-    addCurve(plot, 0, list.at(row).value("name").toString(), x, y, nullptr);
-    plot->xAxis->setRange(lower, upper);
-    plot->yAxis->rescale(true);
-    plot->replot();
+    addCurve(0, list.at(row).value("name").toString(), x, y, nullptr);
+    SpectrumPlotter *plotter = m_host.plotter();
+    plotter->setXRange(lower, upper);
+    plotter->rescaleYAxis(true);
+    plotter->replot();
 }
 
-void ViewDatabaseWidget::updatePlots(QCustomPlot *plot, QList<int> rows)
+void ViewDatabaseWidget::updatePlots(QList<int> rows)
 {
-    if (!clearForCurves(plot))
+    if (!clearForCurves())
         return;
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     const QList<QVariantMap> &list = m_model.records;
@@ -490,14 +489,14 @@ void ViewDatabaseWidget::updatePlots(QCustomPlot *plot, QList<int> rows)
         QVector<double> x, y;
         LibraryPlotData::processedCurve(list.at(row), &x, &y);
         const QColor colour = palette.isEmpty() ? QColor() : palette.at(k % palette.size());
-        addCurve(plot, k, list.at(row).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
+        addCurve(k, list.at(row).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
     }
-    plot->replot();
+    m_host.plotter()->replot();
 }
 
-void ViewDatabaseWidget::updateAllPlots(QCustomPlot *plot)
+void ViewDatabaseWidget::updateAllPlots()
 {
-    if (!clearForCurves(plot))
+    if (!clearForCurves())
         return;
     const QList<QColor> palette = ConfigManager::getInstance()->getRainbowColors();
     const QList<QVariantMap> &list = m_model.records;
@@ -505,20 +504,20 @@ void ViewDatabaseWidget::updateAllPlots(QCustomPlot *plot)
         QVector<double> x, y;
         LibraryPlotData::processedCurve(list.at(i), &x, &y);
         const QColor colour = palette.isEmpty() ? QColor() : palette.at(i % palette.size());
-        addCurve(plot, i, list.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
+        addCurve(i, list.at(i).value("name").toString(), x, y, palette.isEmpty() ? nullptr : &colour);
     }
-    plot->replot();
+    m_host.plotter()->replot();
 }
 
-void ViewDatabaseWidget::updatePlotNetwork(QCustomPlot *plot, int row)
+void ViewDatabaseWidget::updatePlotNetwork(int row)
 {
     const QList<QVariantMap> &list = m_model.records;
-    if (row < 0 || row >= list.size() || !clearForCurves(plot))
+    if (row < 0 || row >= list.size() || !clearForCurves())
         return;
     QVector<double> x, y;
     LibraryPlotData::networkCurve(list.at(row), ConfigManager::getInstance()->getXAxisType(), &x, &y);
-    addCurve(plot, 0, list.at(row).value("materialName").toString(), x, y, nullptr);
-    plot->replot();
+    addCurve(0, list.at(row).value("materialName").toString(), x, y, nullptr);
+    m_host.plotter()->replot();
 }
 
 void ViewDatabaseWidget::viewAddSpectrum()

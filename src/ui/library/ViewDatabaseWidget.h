@@ -13,7 +13,6 @@ class LibraryBrowserHost;
 class LibrarySyncCoordinator;
 class QAction;
 class QComboBox;
-class QCustomPlot;
 class QLineEdit;
 class QMenu;
 class QNetworkAccessManager;
@@ -83,10 +82,12 @@ public Q_SLOTS:
     void deleteItem();
     void viewCurSpectrum();
     void viewAddSpectrum();
-    void updatePlot(QCustomPlot *plot, int row);
-    void updatePlotNetwork(QCustomPlot *plot, int row);
-    void updatePlots(QCustomPlot *plot, QList<int> rows);
-    void updateAllPlots(QCustomPlot *plot);
+    // The browser's curves on the host's plot: the row's, the network row's, those rows', every
+    // listed record's.
+    void updatePlot(int row);
+    void updatePlotNetwork(int row);
+    void updatePlots(QList<int> rows);
+    void updateAllPlots();
     void updateSpectrum();
     void itemChanged(QTableWidgetItem *item);
     void downloadSpec();
@@ -112,9 +113,9 @@ private:
     void initUi();
     void setBusy(bool on);
     // Empties the plot for the browser's curves; false when there is nothing to draw with.
-    bool clearForCurves(QCustomPlot *plot);
+    bool clearForCurves();
     // Adds curve number k, normalised for display, under the record's name; no colour: the default pen.
-    void addCurve(QCustomPlot *plot, int k, const QString &name, QVector<double> x, QVector<double> y,
+    void addCurve(int k, const QString &name, QVector<double> x, QVector<double> y,
                   const QColor *colour);
 
     LibraryBrowserHost &m_host;

@@ -98,7 +98,6 @@
 #include <QTabWidget>
 #include <QTimerEvent>
 
-#include <qcustomplot.h>
 #include <QToolBar>
 
 namespace {

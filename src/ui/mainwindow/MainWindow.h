@@ -800,7 +800,6 @@ public:
     QString centreWavelengthText() const override;
     bool exportRounding(int *mode) const override;
     bool exportClip(double *start, double *end) const override;
-    QCustomPlot *currentPlot() override;
     void resetCurrentPlotItems() override;
     int currentDisplayMode() const override;
     int currentPlotScaleMode() const override;

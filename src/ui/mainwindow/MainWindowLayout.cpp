@@ -77,8 +77,6 @@
 #include "WidgetSemiQuantitative.h"
 #include "WorkbenchState.h"
 
-#include <qcustomplot.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -690,12 +688,6 @@ void MainWindow::buildGrayImage(double x)
 void MainWindow::showSlopeAtWavelength(double x)
 {
     slopeGraphWidget->showSlopeAtWavelength(x);
-}
-
-QCustomPlot *MainWindow::currentPlot()
-{
-    VisualizePanel *panel = visualizePanel();
-    return panel ? panel->plotterCanvas() : nullptr;
 }
 
 void MainWindow::resetCurrentPlotItems()

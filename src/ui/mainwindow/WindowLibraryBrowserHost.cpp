@@ -31,12 +31,6 @@ int WindowLibraryBrowserHost::displayMode() const
     return window ? window->workbenchState().displayMode() : 1;
 }
 
-QCustomPlot *WindowLibraryBrowserHost::plot() const
-{
-    VisualizePanel *panel = window ? window->visualizePanel() : nullptr;
-    return panel ? panel->plotterCanvas() : nullptr;
-}
-
 SpectrumPlotter *WindowLibraryBrowserHost::plotter() const
 {
     return window ? &window->spectrumPlotter() : nullptr;

@@ -18,7 +18,6 @@ public:
 
     int runningMode() const override;
     int displayMode() const override;
-    QCustomPlot *plot() const override;
     SpectrumPlotter *plotter() const override;
     QVector<double> convertXAxis(const QVector<double> &x, int type) const override;
     bool addRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record) override;

@@ -17,8 +17,6 @@
 #include <QCoreApplication>
 #include <QRadioButton>
 
-#include <qcustomplot.h>
-
 WindowMeasurementHost::WindowMeasurementHost(MainWindow *window, const WorkbenchState &state)
     : window(window), state(state)
 {
@@ -63,11 +61,6 @@ DataSourcePanel *WindowMeasurementHost::recordPanel()
 SpectrumPlotter *WindowMeasurementHost::spectrumPlotter()
 {
     return &window->spectrumPlotter();
-}
-
-QCustomPlot *WindowMeasurementHost::currentPlot()
-{
-    return window->currentPlot();
 }
 
 bool WindowMeasurementHost::timeSeriesRecording() const
@@ -132,14 +125,13 @@ void WindowMeasurementHost::runRamanCalibration()
 
 void WindowMeasurementHost::showCalibrationData(const QVector<double> &x, const QVector<double> &y)
 {
-    QCustomPlot *plot = window->currentPlot();
-    if (!plot)
+    SpectrumPlotter &plotter = window->spectrumPlotter();
+    if (!plotter.hasPlot())
         return;
     // The calibration data alone on the plot, as a curve that is no record.
-    SpectrumPlotter &plotter = window->spectrumPlotter();
-    plotter.clearPlot(plot);
-    plotter.setOverlay(plot, QCoreApplication::translate("MainWindow", "校准数据"), x, y, QPen(Qt::blue));
-    plot->replot();
+    plotter.clearPlot();
+    plotter.setOverlay(QCoreApplication::translate("MainWindow", "校准数据"), x, y, QPen(Qt::blue));
+    plotter.replot();
 }
 
 int WindowMeasurementHost::periodRunCounter() const

@@ -19,7 +19,6 @@ public:
     QString periodSavePath() const override;
     DataSource *recordStore() override;
     DataSourcePanel *recordPanel() override;
-    QCustomPlot *currentPlot() override;
     SpectrumPlotter *spectrumPlotter() override;
     bool timeSeriesRecording() const override;
     void appendTimeSeriesSample() override;

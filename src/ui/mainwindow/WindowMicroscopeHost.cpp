@@ -15,6 +15,7 @@
 #include "PlatformThread.h"
 #include "RemoteManager.h"
 #include "SlopeGraphWidget.h"
+#include "SpectrumPlotter.h"
 #include "TcpClient.h"
 #include "ToupCameraThread.h"
 #include "WorkbenchCodes.h"
@@ -23,8 +24,6 @@
 #include <QAction>
 #include <QLayout>
 #include <QLineEdit>
-
-#include <qcustomplot.h>
 
 WindowMicroscopeHost::WindowMicroscopeHost(MainWindow *window) : window(window)
 {
@@ -144,10 +143,11 @@ void WindowMicroscopeHost::setDisplayActionsEnabled(bool on)
 
 void WindowMicroscopeHost::showScanResult()
 {
-    if (QCustomPlot *plot = window->currentPlot()) {
-        plot->xAxis->setRange(200, 320);
-        plot->yAxis->setRange(-0.5, 3);
-        plot->replot();
+    SpectrumPlotter &plotter = window->spectrumPlotter();
+    if (plotter.hasPlot()) {
+        plotter.setXRange(200, 320);
+        plotter.setYRange(-0.5, 3);
+        plotter.replot();
     }
 }
 

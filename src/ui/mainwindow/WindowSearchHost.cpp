@@ -41,11 +41,6 @@ bool WindowSearchHost::rawSample(int index, QVector<double> *x, QVector<double> 
     return true;
 }
 
-QCustomPlot *WindowSearchHost::plot() const
-{
-    return window ? window->currentPlot() : nullptr;
-}
-
 SpectrumPlotter *WindowSearchHost::plotter() const
 {
     return window ? &window->spectrumPlotter() : nullptr;

@@ -19,7 +19,6 @@ public:
     bool sample(QVector<double> *x, QVector<double> *y) const override;
     int currentRecordIndex() const override;
     bool rawSample(int index, QVector<double> *x, QVector<double> *y) const override;
-    QCustomPlot *plot() const override;
     SpectrumPlotter *plotter() const override;
     bool displayedBaselineFree() const override;
     QString smoothLambdaText() const override;

@@ -18,8 +18,6 @@
 #include <QPen>
 #include <QTreeWidgetItem>
 
-#include <qcustomplot.h>
-
 namespace {
 constexpr int kAxisX = 0;
 constexpr int kRawKind = 1;
@@ -112,11 +110,10 @@ void WindowSlopeHost::showFitPoints(const QVector<double> &x, const QVector<doub
     VisualizePanel *panel = window->visualizePanel();
     if (!panel)
         return;
-    QCustomPlot *plot = panel->plotterCanvas();
     SpectrumPlotter &plotter = window->spectrumPlotter();
-    plotter.clearPlot(plot);
-    plotter.setOverlay(plot, "slopeFit", x, y, QPen(Qt::blue), legend);
-    plot->legend->setVisible(true);
+    plotter.clearPlot();
+    plotter.setOverlay("slopeFit", x, y, QPen(Qt::blue), legend);
+    plotter.setLegendVisible(true);
     panel->setXRange(x0, x1);
     panel->setYRange(y0, y1);
     panel->replot();
@@ -150,7 +147,7 @@ bool WindowSlopeHost::newestScanGroup(QVector<SlopeScanMember> *members)
         if (group->child(c)->checkState(0) == Qt::Checked)
             drawn << ids;
     if (VisualizePanel *panel = window->visualizePanel()) {
-        window->spectrumPlotter().plotSpectra(panel->plotterCanvas(), drawn, false);
+        window->spectrumPlotter().plotSpectra(drawn, false);
         panel->setXRange(200, 320);
         panel->setYRange(-0.5, 3);
         panel->replot();

@@ -8,11 +8,6 @@ QString WindowWavelengthCalibrationHost::selectedDevice() const
     return window->devicePanel ? window->devicePanel->selectedDeviceKey() : QString();
 }
 
-QCustomPlot *WindowWavelengthCalibrationHost::currentPlot()
-{
-    return window->currentPlot();
-}
-
 SpectrumPlotter *WindowWavelengthCalibrationHost::spectrumPlotter()
 {
     return &window->spectrumPlotter();

@@ -5,14 +5,13 @@
 class MainWindow;
 
 // The wavelength calibration page's view of the window: the device panel's selected
-// spectrometer, the plot of the current display mode and the window's spectrum plotter.
+// spectrometer and the window's spectrum plotter.
 class WindowWavelengthCalibrationHost : public WavelengthCalibrationHost
 {
 public:
     explicit WindowWavelengthCalibrationHost(MainWindow *window) : window(window) {}
 
     QString selectedDevice() const override;
-    QCustomPlot *currentPlot() override;
     SpectrumPlotter *spectrumPlotter() override;
     void resetPlotItems() override;
 

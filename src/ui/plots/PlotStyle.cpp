@@ -31,6 +31,8 @@ void apply(QCustomPlot *plot, const Style &style)
         interactions |= QCP::iSelectAxes;
     if (style.interactions & SelectLegend)
         interactions |= QCP::iSelectLegend;
+    if (style.interactions & Drag)
+        interactions |= QCP::iRangeDrag;
     plot->setInteractions(interactions);
     if (style.legend)
         plot->legend->setVisible(true);
@@ -50,6 +52,23 @@ QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve)
         graph->setScatterStyle(
             QCPScatterStyle(QCPScatterStyle::ScatterShape(curve.pointShape), curve.pointSize));
     return graph;
+}
+
+void showAsPoints(QCPGraph *graph, double size)
+{
+    if (!graph)
+        return;
+    graph->setLineStyle(QCPGraph::lsNone);
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, size));
+}
+
+void addTextLabel(QCustomPlot *plot, double x, double y, const QString &text)
+{
+    if (!plot)
+        return;
+    auto *label = new QCPItemText(plot);
+    label->setText(text);
+    label->position->setCoords(x, y);
 }
 
 QColor seriesColour(int index)
@@ -86,6 +105,15 @@ QPen unselectedPen(const QPen &curve, bool anotherChosen)
 QPen markerPen()
 {
     return QPen(Qt::red);
+}
+
+QCPItemStraightLine *addMarkerLine(QCustomPlot *plot)
+{
+    if (!plot)
+        return nullptr;
+    auto *line = new QCPItemStraightLine(plot);
+    line->setPen(markerPen());
+    return line;
 }
 
 void styleReadout(QCPItemText *label)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPItemText;
 class QCustomPlot;
 
@@ -19,6 +20,7 @@ enum Interaction {
     SelectCurves = 2,  // a click selects a curve
     SelectAxes = 4,    // a click selects an axis
     SelectLegend = 8,  // a click selects a legend entry
+    Drag = 16,         // a drag moves the axes' ranges
     AllInteractions = Zoom | SelectCurves | SelectAxes | SelectLegend
 };
 
@@ -56,6 +58,10 @@ struct Curve
 
 // Adds the curve to the plot, empty; every curve of these plots is made here.
 QCPGraph *addCurve(QCustomPlot *plot, const Curve &curve);
+// Draws the curve as its points alone: circles of the size in pixels, no line between them.
+void showAsPoints(QCPGraph *graph, double size);
+// A plain text on the plot, its centre at (x, y) in axis coordinates.
+void addTextLabel(QCustomPlot *plot, double x, double y, const QString &text);
 // Colour i of the settings' rainbow palette, which repeats; blue while the palette is empty.
 QColor seriesColour(int index);
 
@@ -69,6 +75,8 @@ QPen selectedPen(const QPen &curve);
 QPen unselectedPen(const QPen &curve, bool anotherChosen);
 // The vertical line that marks a position on a plot (the clicked x, the latest collection): red.
 QPen markerPen();
+// Adds such a marker line to the plot, in the marker pen; the caller places it.
+QCPItemStraightLine *addMarkerLine(QCustomPlot *plot);
 // The read-out that follows the mouse along the chosen curve: black frame on white, 2 px padding.
 void styleReadout(QCPItemText *label);
 

@@ -6,6 +6,7 @@
 #include "RecordColor.h"
 #include "SpectrumNormalization.h"
 #include "SpectrumPlotterHost.h"
+#include "VisualizePanel.h"
 #include "WorkbenchCodes.h"
 
 #include <qcustomplot.h>
@@ -51,6 +52,17 @@ private:
 } // namespace
 
 SpectrumPlotterHost::~SpectrumPlotterHost() = default;
+
+QCustomPlot *SpectrumPlotterHost::currentPlot()
+{
+    VisualizePanel *panel = currentPlotPanel();
+    return panel ? panel->plotterCanvas() : nullptr;
+}
+
+VisualizePanel *SpectrumPlotterHost::currentPlotPanel() const
+{
+    return nullptr;
+}
 
 bool SpectrumPlotterHost::liveRawShown() const
 {
@@ -695,4 +707,126 @@ bool SpectrumPlotter::removeOverlay(QCustomPlot *plot, const QString &name)
         }
     }
     return removed;
+}
+
+// ---- the plot the window shows -----------------------------------------------------------------
+
+void SpectrumPlotter::setPlot(QCustomPlot *plot)
+{
+    givenPlot = plot;
+}
+
+QCustomPlot *SpectrumPlotter::plot() const
+{
+    return host ? host->currentPlot() : givenPlot.data();
+}
+
+bool SpectrumPlotter::hasPlot() const
+{
+    return plot() != nullptr;
+}
+
+void SpectrumPlotter::plotSpectra(const QList<QUuid> &ids, bool rescale)
+{
+    plotSpectra(plot(), ids, rescale);
+}
+
+void SpectrumPlotter::clearPlot()
+{
+    clearPlot(plot());
+}
+
+QVector<PeakRecord> SpectrumPlotter::markPeaks(const QVector<double> &x, const QVector<double> &y, bool fillTable)
+{
+    QCustomPlot *shown = plot();
+    return shown ? markPeaks(shown, x, y, fillTable) : QVector<PeakRecord>();
+}
+
+void SpectrumPlotter::showAcquisition(int displayMode)
+{
+    showAcquisition(plot(), displayMode);
+}
+
+void SpectrumPlotter::markClippedPixels(const QVector<int> &pixels)
+{
+    markClippedPixels(plot(), pixels);
+}
+
+bool SpectrumPlotter::setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                                 const QPen &pen)
+{
+    return setOverlay(plot(), name, x, y, pen) != nullptr;
+}
+
+bool SpectrumPlotter::setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                                 const QPen &pen, const QString &legend)
+{
+    return setOverlay(plot(), name, x, y, pen, legend) != nullptr;
+}
+
+bool SpectrumPlotter::setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                                 const QString &legend)
+{
+    return setOverlay(plot(), name, x, y, legend) != nullptr;
+}
+
+bool SpectrumPlotter::clearOverlay(const QString &name)
+{
+    return removeOverlay(plot(), name);
+}
+
+void SpectrumPlotter::labelPeak(double x, double y, const QString &text, PlotStyle::PeakLabel style)
+{
+    if (QCustomPlot *shown = plot())
+        PlotStyle::addPeakLabel(shown, x, y, text, style);
+}
+
+void SpectrumPlotter::setLegendVisible(bool visible)
+{
+    if (QCustomPlot *shown = plot())
+        shown->legend->setVisible(visible);
+}
+
+void SpectrumPlotter::setXRange(double lower, double upper)
+{
+    if (QCustomPlot *shown = plot())
+        shown->xAxis->setRange(lower, upper);
+}
+
+void SpectrumPlotter::setYRange(double lower, double upper)
+{
+    if (QCustomPlot *shown = plot())
+        shown->yAxis->setRange(lower, upper);
+}
+
+bool SpectrumPlotter::xRange(double *lower, double *upper) const
+{
+    QCustomPlot *shown = plot();
+    *lower = shown ? shown->xAxis->range().lower : 0.0;
+    *upper = shown ? shown->xAxis->range().upper : 0.0;
+    return shown != nullptr;
+}
+
+void SpectrumPlotter::rescaleAxes(bool onlyEnlarge)
+{
+    if (QCustomPlot *shown = plot())
+        shown->rescaleAxes(onlyEnlarge);
+}
+
+void SpectrumPlotter::rescaleYAxis(bool onlyVisible)
+{
+    if (QCustomPlot *shown = plot())
+        shown->yAxis->rescale(onlyVisible);
+}
+
+void SpectrumPlotter::replot()
+{
+    if (QCustomPlot *shown = plot())
+        shown->replot(QCustomPlot::rpRefreshHint);
+}
+
+QPixmap SpectrumPlotter::picture() const
+{
+    QCustomPlot *shown = plot();
+    return shown ? shown->grab() : QPixmap();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "PlotStyle.h"
 
 #include <QColor>
 #include <QList>
@@ -16,6 +17,7 @@ class QCPGraph;
 class QCPLayer;
 class QCustomPlot;
 class QPen;
+class QPixmap;
 class SpectrumPlotterHost;
 
 // The one place that adds, styles and removes graphs on the spectrum plots. Records are drawn
@@ -102,6 +104,41 @@ public:
     // a buffered layer of their own, and only that layer is replotted.
     void showAcquisition(QCustomPlot *plot, int displayMode);
 
+    // ---- the plot the window shows ------------------------------------------------------------
+    // Panels and the window's pages ask for curves, labels and ranges on the plot the window shows
+    // by these calls, which name no plot: they draw on the host's current plot (a plotter without
+    // a host: on the plot given to setPlot). Each does nothing while there is no plot.
+    void setPlot(QCustomPlot *plot);
+    QCustomPlot *plot() const;
+    bool hasPlot() const;
+    void plotSpectra(const QList<QUuid> &ids, bool rescale);
+    void clearPlot();
+    QVector<PeakRecord> markPeaks(const QVector<double> &x, const QVector<double> &y, bool fillTable);
+    void showAcquisition(int displayMode);
+    void markClippedPixels(const QVector<int> &pixels);
+    // An overlay curve by name, as setOverlay above; false when nothing was drawn.
+    bool setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y, const QPen &pen);
+    bool setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y, const QPen &pen,
+                    const QString &legend);
+    bool setOverlay(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                    const QString &legend);
+    // Removes the overlay of this name (every overlay when the name is empty); true when one went.
+    bool clearOverlay(const QString &name = QString());
+    // A peak's label, as PlotStyle::addPeakLabel draws it.
+    void labelPeak(double x, double y, const QString &text, PlotStyle::PeakLabel style);
+    void setLegendVisible(bool visible);
+    void setXRange(double lower, double upper);
+    void setYRange(double lower, double upper);
+    // The x range in view; false (and both 0) while there is no plot.
+    bool xRange(double *lower, double *upper) const;
+    // Fits the axes to the curves (onlyEnlarge: never narrows them).
+    void rescaleAxes(bool onlyEnlarge = false);
+    // Fits the intensity axis alone to the curves (onlyVisible: to the visible ones).
+    void rescaleYAxis(bool onlyVisible);
+    void replot();
+    // The plot as shown on screen; null while there is none.
+    QPixmap picture() const;
+
     // ---- the one style of the spectrum curves ------------------------------------------------
     // Adds a record curve: data sorted by x, pen, legend name and the record's id.
     static QCPGraph *addRecordCurve(QCustomPlot *plot, const QVector<double> &x, const QVector<double> &y,
@@ -148,6 +185,8 @@ private:
 
     QPointer<DataSource> store;
     SpectrumPlotterHost *host;
+    // The plot of a plotter without a host.
+    QPointer<QCustomPlot> givenPlot;
     int mode = -1;
     bool followNew = false;
     // The plot and the records last drawn, which the store's signals keep up to date.

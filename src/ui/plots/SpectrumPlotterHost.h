@@ -5,6 +5,7 @@
 
 class PeakMarkingControls;
 class QCustomPlot;
+class VisualizePanel;
 
 // What the spectrum plotter needs of the window that holds the plots. The record page's host
 // (RecordPageHost) is one; tests implement it around a bare plot.
@@ -14,8 +15,10 @@ public:
     virtual ~SpectrumPlotterHost();
 
     // The plot of the current display mode, on which records are drawn and peaks marked (null
-    // while there is none).
-    virtual QCustomPlot *currentPlot() = 0;
+    // while there is none): the canvas of currentPlotPanel() unless a host holds a bare plot.
+    virtual QCustomPlot *currentPlot();
+    // The plot panel of the current display mode; null (the default) while there is none.
+    virtual VisualizePanel *currentPlotPanel() const;
     // Removes every item of the current plot but the plot's own cursor items, which are left hidden.
     virtual void resetCurrentPlotItems() = 0;
     // 1 fixed intensity ranges, 2 fit, 3 fit or stored axis ranges.

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "NoWheelComboBox.h"
 #include "PcaResult.h"
+#include "PlotStyle.h"
 #include "RecordPageHost.h"
 #include "SpectrumPlotter.h"
 
@@ -222,14 +223,11 @@ void PCAWidget::plotPoints(const QVector<double> &x, const QVector<double> &y, i
     SpectrumPlotter &plotter = host->spectrumPlotter();
     plotter.clearPlot(plot);
     QCPGraph *graph = plotter.setOverlay(plot, QString::fromLatin1(ScatterName), x, y);
-    graph->setLineStyle(QCPGraph::lsNone);
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, ScatterSize));
+    PlotStyle::showAsPoints(graph, ScatterSize);
 
     for (int i = 0; i < x.size(); ++i) {
         const int px = truncatedPixel(plot->xAxis->coordToPixel(x[i]));
-        auto *label = new QCPItemText(plot);
-        label->setText(QString::number(i + 1));
-        label->position->setCoords(plot->xAxis->pixelToCoord(double(px) + labelOffset), y[i]);
+        PlotStyle::addTextLabel(plot, plot->xAxis->pixelToCoord(double(px) + labelOffset), y[i], QString::number(i + 1));
         if (logPoints) {
             const int py = truncatedPixel(plot->yAxis->coordToPixel(y[i]));
             qCDebug(pcaLog).noquote() << QStringLiteral("%1- X:%2, Y:%3").arg(i).arg(px).arg(py);

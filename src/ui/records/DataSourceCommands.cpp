@@ -375,7 +375,7 @@ void DataSourcePanel::deleteAllSpectrum(bool removeAll, bool ask)
         delete treeWidget->takeTopLevelItem(t);
     }
     // The remaining curves come back with the next redraw.
-    host->spectrumPlotter().clearPlot(host->currentPlot());
+    host->spectrumPlotter().clearPlot();
 }
 
 void DataSourcePanel::deleteAllSpectrum(bool removeAll)

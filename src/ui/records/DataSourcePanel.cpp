@@ -400,7 +400,7 @@ void DataSourcePanel::setSelectItem(QUuid id)
 
 void DataSourcePanel::draw(const QList<QUuid> &ids, bool rescale)
 {
-    host->spectrumPlotter().plotSpectra(host->currentPlot(), ids, rescale);
+    host->spectrumPlotter().plotSpectra(ids, rescale);
 }
 
 void DataSourcePanel::viewCurSpectrum()

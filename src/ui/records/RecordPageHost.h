@@ -14,7 +14,6 @@ class DataSource;
 class DataSourcePanel;
 class PeakMarkingControls;
 class QColor;
-class QCustomPlot;
 class SpectrumPlotter;
 
 // What the record page and the record plotting need of the window that holds them. The main

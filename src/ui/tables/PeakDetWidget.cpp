@@ -26,8 +26,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
-
 #include <string>
 
 namespace {
@@ -111,9 +109,9 @@ bool PeakDetWidget::currentData(QVector<double> *x, QVector<double> *y)
 void PeakDetWidget::preview()
 {
     updateIndex();
-    QCustomPlot *plot = host ? host->currentPlot() : nullptr;
-    if (plot)
-        host->spectrumPlotter().clearPlot(plot);
+    SpectrumPlotter *plotter = host && host->spectrumPlotter().hasPlot() ? &host->spectrumPlotter() : nullptr;
+    if (plotter)
+        plotter->clearPlot();
     QVector<double> x;
     QVector<double> y;
     if (!currentData(&x, &y))
@@ -130,17 +128,15 @@ void PeakDetWidget::preview()
     if (owner)
         owner->statusBar()->showMessage(tr("谱峰识别算法已经完成，耗时： ") + QString::number(ms, 'g', 6) + "ms");
 
-    if (plot) {
+    if (plotter) {
         // The record alone, in its colour and under its name, with the peaks labelled over it.
         const SpectrumRecord record = host->recordStore()->records.value(currentIndex);
-        host->spectrumPlotter().setOverlay(plot, DetectedSpectrumOverlay, x, y,
-                                           QPen(variantToColor(record.value(RecordKey::PlotColor))),
-                                           record.value(RecordKey::Name).toString());
+        plotter->setOverlay(DetectedSpectrumOverlay, x, y, QPen(variantToColor(record.value(RecordKey::PlotColor))),
+                            record.value(RecordKey::Name).toString());
         for (int k : peakIndices)
-            PlotStyle::addPeakLabel(plot, x.at(k), y.at(k), QString::number(x.at(k), 'g', 6),
-                                    PlotStyle::PeakLabel::LiftedArrow);
-        plot->rescaleAxes();
-        plot->replot(QCustomPlot::rpRefreshHint);
+            plotter->labelPeak(x.at(k), y.at(k), QString::number(x.at(k), 'g', 6), PlotStyle::PeakLabel::LiftedArrow);
+        plotter->rescaleAxes();
+        plotter->replot();
     }
     fillTable(x, y);
 }
@@ -164,8 +160,8 @@ void PeakDetWidget::fillTable(const QVector<double> &x, const QVector<double> &y
 
 void PeakDetWidget::reset()
 {
-    if (QCustomPlot *plot = host ? host->currentPlot() : nullptr)
-        plot->replot(QCustomPlot::rpRefreshHint);
+    if (host)
+        host->spectrumPlotter().replot();
     table->setRowCount(0);
 }
 

@@ -17,10 +17,13 @@
 class FakeWavelengthCalibrationHost : public WavelengthCalibrationHost
 {
 public:
-    FakeWavelengthCalibrationHost() : plotter(nullptr, nullptr) { plot.resize(800, 400); }
+    FakeWavelengthCalibrationHost() : plotter(nullptr, nullptr)
+    {
+        plot.resize(800, 400);
+        plotter.setPlot(&plot);
+    }
 
     QString selectedDevice() const override { return device; }
-    QCustomPlot *currentPlot() override { return &plot; }
     SpectrumPlotter *spectrumPlotter() override { return &plotter; }
     void resetPlotItems() override { ++resets; }
 

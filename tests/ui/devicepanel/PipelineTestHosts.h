@@ -94,7 +94,6 @@ public:
     QString periodSavePath() const override { return periodPath; }
     DataSource *recordStore() override { return &page->store; }
     DataSourcePanel *recordPanel() override { return page->panel; }
-    QCustomPlot *currentPlot() override { return &page->plot; }
     SpectrumPlotter *spectrumPlotter() override { return &page->spectrumPlotter(); }
     bool timeSeriesRecording() const override { return timeSeries; }
     void appendTimeSeriesSample() override { calls << "timeSeries"; }

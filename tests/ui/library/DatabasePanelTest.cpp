@@ -33,7 +33,7 @@ struct PlotHost : LibraryBrowserHost
 {
     QCustomPlot canvas;
     SpectrumPlotter spectrumPlotter{nullptr, nullptr};
-    QCustomPlot *plot() const override { return const_cast<QCustomPlot *>(&canvas); }
+    PlotHost() { spectrumPlotter.setPlot(&canvas); }
     SpectrumPlotter *plotter() const override { return const_cast<SpectrumPlotter *>(&spectrumPlotter); }
 };
 

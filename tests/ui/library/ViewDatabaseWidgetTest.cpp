@@ -61,9 +61,9 @@ public:
     // The window's 99 %: the page's second stage.
     std::function<void()> reached99;
 
+    RecordingHost() { spectrumPlotter.setPlot(&canvas); }
     int runningMode() const override { return mode; }
     int displayMode() const override { return display; }
-    QCustomPlot *plot() const override { return const_cast<QCustomPlot *>(&canvas); }
     SpectrumPlotter *plotter() const override { return const_cast<SpectrumPlotter *>(&spectrumPlotter); }
     bool addRecord(const SpectrumArraySet &arrays, const SpectrumRecord &record) override
     {
@@ -636,12 +636,12 @@ TEST_F(ViewDatabaseWidgetTest, PlotsAndTransfer)
     const QList<QColor> palette = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
     const QList<QColor> before = settings->getRainbowColors();
     settings->setRainbowColors(palette);
-    page->updateAllPlots(&plot);
+    page->updateAllPlots();
     ASSERT_EQ(plot.graphCount(), 6);
     EXPECT_EQ(plot.graph(5)->pen().color(), QColor(Qt::red));
     EXPECT_EQ(plot.graph(4)->pen().color(), QColor(Qt::magenta));
     MessageCapture log;
-    page->updatePlots(&plot, {1, 9, -1, 0});
+    page->updatePlots({1, 9, -1, 0});
     EXPECT_EQ(log.lines().count("id out of index"), 2);
     ASSERT_EQ(plot.graphCount(), 2);
     EXPECT_EQ(plot.graph(1)->name(), "a");

@@ -124,3 +124,68 @@ TEST(PlotStyle, PeakLabelsPointAtTheirApex)
             EXPECT_NEAR(start.y(), text->bottom->pixelPosition().y(), 0.5);
     }
 }
+
+// The marker line is a straight line in the marker pen; without a plot there is none.
+TEST(PlotStyle, TheMarkerLineIsAStraightLineInTheMarkerPen)
+{
+    QCustomPlot plot;
+    QCPItemStraightLine *line = PlotStyle::addMarkerLine(&plot);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(plot.itemCount(), 1);
+    EXPECT_EQ(plot.item(0), line);
+    EXPECT_EQ(line->pen(), QPen(Qt::red));
+    EXPECT_EQ(PlotStyle::addMarkerLine(nullptr), nullptr);
+}
+
+// Each interaction of the style turns on exactly its QCustomPlot counterpart, and the legend is
+// shown on request only.
+TEST(PlotStyle, InteractionsMapOneToOne)
+{
+    const struct
+    {
+        int style;
+        QCP::Interactions expected;
+    } cases[] = {
+        {0, QCP::Interactions()},
+        {PlotStyle::Zoom, QCP::iRangeZoom},
+        {PlotStyle::Drag, QCP::iRangeDrag},
+        {PlotStyle::SelectCurves, QCP::iSelectPlottables},
+        {PlotStyle::Drag | PlotStyle::SelectLegend, QCP::iRangeDrag | QCP::iSelectLegend},
+        {PlotStyle::AllInteractions, QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes | QCP::iSelectLegend},
+    };
+    for (const auto &c : cases) {
+        QCustomPlot plot;
+        PlotStyle::apply(&plot, {c.style, false, {}, {}});
+        EXPECT_EQ(plot.interactions(), c.expected) << c.style;
+        EXPECT_FALSE(plot.legend->visible());
+        EXPECT_EQ(plot.selectionRectMode(), QCP::srmNone);
+    }
+    QCustomPlot shown;
+    PlotStyle::apply(&shown, {PlotStyle::Drag, true, {}, {}});
+    EXPECT_TRUE(shown.legend->visible());
+}
+
+// A curve shown as points keeps its data and pen but draws circles of the size and no line; a
+// text label stands centred on its point.
+TEST(PlotStyle, PointsAndTextLabels)
+{
+    QCustomPlot plot;
+    QCPGraph *graph = PlotStyle::addCurve(&plot, {QColor(Qt::green), "p"});
+    graph->setData({1, 2}, {3, 4});
+    PlotStyle::showAsPoints(graph, 6);
+    EXPECT_EQ(graph->lineStyle(), QCPGraph::lsNone);
+    EXPECT_EQ(graph->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+    EXPECT_EQ(graph->scatterStyle().size(), 6.0);
+    EXPECT_EQ(graph->pen().color(), QColor(Qt::green));
+    EXPECT_EQ(graph->dataCount(), 2);
+    PlotStyle::showAsPoints(nullptr, 6);
+
+    PlotStyle::addTextLabel(&plot, 1.5, 3.5, "7");
+    ASSERT_EQ(plot.itemCount(), 1);
+    auto *text = qobject_cast<QCPItemText *>(plot.item(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "7");
+    EXPECT_EQ(text->position->coords(), QPointF(1.5, 3.5));
+    EXPECT_EQ(text->positionAlignment(), Qt::AlignCenter);
+    PlotStyle::addTextLabel(nullptr, 0, 0, "x");
+}

@@ -329,3 +329,106 @@ TEST_F(SpectrumPlotterTest, markingKeepsTheDataItWasGiven)
     // Without peak controls nothing is marked.
     EXPECT_TRUE(plotter->markPeaks(&host.plot, {1}, {1}, true).isEmpty());
 }
+
+// The calls that name no plot draw on the host's current plot: curves by name, peak labels,
+// ranges and the legend, as the window's pages ask for them.
+TEST_F(SpectrumPlotterTest, callsWithoutAPlotDrawOnTheHostsCurrentPlot)
+{
+    EXPECT_TRUE(plotter->hasPlot());
+    EXPECT_EQ(plotter->plot(), &host.plot);
+    const QUuid a = add(1, "a");
+    plotter->plotSpectra({a}, false);
+    EXPECT_EQ(graphNames(), QStringList({"a"}));
+
+    EXPECT_TRUE(plotter->setOverlay("fit", {3, 1, 2}, {30, 10, 20}, QPen(Qt::red), "legend"));
+    EXPECT_TRUE(plotter->setOverlay("hit", {1, 2}, {7, 8}, QPen(Qt::blue)));
+    EXPECT_TRUE(plotter->setOverlay("hit", {5}, {6}, QString("other")));
+    EXPECT_FALSE(plotter->setOverlay(QString(), {1}, {1}, QPen()));
+    EXPECT_EQ(graphNames(), QStringList({"a", "legend", "other"}));
+    QCPGraph *fit = plotter->overlay(&host.plot, "fit");
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(keys(fit), QVector<double>({1, 2, 3}));
+    EXPECT_EQ(fit->pen().color(), QColor(Qt::red));
+    // The legend text alone keeps the pen the overlay had.
+    EXPECT_EQ(plotter->overlay(&host.plot, "hit")->pen().color(), QColor(Qt::blue));
+    EXPECT_TRUE(plotter->clearOverlay("hit"));
+    EXPECT_FALSE(plotter->clearOverlay("hit"));
+    EXPECT_EQ(graphNames(), QStringList({"a", "legend"}));
+
+    // A label is a text at the peak with an arrow pointing at it.
+    host.plot.xAxis->setRange(0, 10);
+    host.plot.yAxis->setRange(0, 100);
+    host.plot.replot();
+    plotter->labelPeak(2, 20, "2.5", PlotStyle::PeakLabel::LiftedArrow);
+    ASSERT_EQ(host.plot.itemCount(), 2);
+    auto *text = qobject_cast<QCPItemText *>(host.plot.item(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "2.5");
+    EXPECT_EQ(text->position->key(), 2.0);
+    EXPECT_GT(text->position->value(), 20.0);
+    EXPECT_NE(qobject_cast<QCPItemLine *>(host.plot.item(1)), nullptr);
+
+    plotter->setXRange(100, 200);
+    plotter->setYRange(-5, 5);
+    double lower = 0, upper = 0;
+    EXPECT_TRUE(plotter->xRange(&lower, &upper));
+    EXPECT_EQ(lower, 100.0);
+    EXPECT_EQ(upper, 200.0);
+    EXPECT_EQ(host.plot.yAxis->range().lower, -5.0);
+    EXPECT_EQ(host.plot.yAxis->range().upper, 5.0);
+
+    // Fitting the intensity axis alone leaves the x range; the curve "legend" holds 10 .. 30 and
+    // the record 3000 .. 3004, the hidden record is left out on request.
+    host.plot.graph(0)->setVisible(false);
+    plotter->rescaleYAxis(true);
+    EXPECT_EQ(host.plot.yAxis->range().lower, 10.0);
+    EXPECT_EQ(host.plot.yAxis->range().upper, 30.0);
+    EXPECT_EQ(host.plot.xAxis->range().lower, 100.0);
+    plotter->rescaleYAxis(false);
+    EXPECT_EQ(host.plot.yAxis->range().upper, 3004.0);
+    plotter->rescaleAxes();
+    EXPECT_EQ(host.plot.xAxis->range().lower, 1.0);
+    EXPECT_EQ(host.plot.xAxis->range().upper, 605.0);
+
+    plotter->setLegendVisible(true);
+    EXPECT_TRUE(host.plot.legend->visible());
+    plotter->setLegendVisible(false);
+    EXPECT_FALSE(host.plot.legend->visible());
+    EXPECT_EQ(plotter->picture().size(), host.plot.size());
+
+    plotter->clearPlot();
+    EXPECT_EQ(host.plot.graphCount(), 0);
+    EXPECT_EQ(host.plot.itemCount(), 0);
+}
+
+// A plotter without a host draws on the plot it is given, and on nothing before or after it.
+TEST_F(SpectrumPlotterTest, aPlotterWithoutAHostDrawsOnTheGivenPlot)
+{
+    SpectrumPlotter bare(nullptr, nullptr);
+    EXPECT_FALSE(bare.hasPlot());
+    EXPECT_FALSE(bare.setOverlay("fit", {1}, {1}, QPen()));
+    EXPECT_FALSE(bare.clearOverlay());
+    double lower = 1, upper = 1;
+    EXPECT_FALSE(bare.xRange(&lower, &upper));
+    EXPECT_EQ(lower, 0.0);
+    EXPECT_EQ(upper, 0.0);
+    EXPECT_TRUE(bare.picture().isNull());
+    EXPECT_TRUE(bare.markPeaks({1, 2}, {3, 4}, false).isEmpty());
+    EXPECT_TRUE(bare.markedX.isEmpty());
+    bare.labelPeak(1, 1, "x", PlotStyle::PeakLabel::DropLine);
+    bare.replot();
+
+    auto own = std::make_unique<QCustomPlot>();
+    bare.setPlot(own.get());
+    EXPECT_EQ(bare.plot(), own.get());
+    EXPECT_TRUE(bare.setOverlay("fit", {1, 2}, {3, 4}, QPen(Qt::green), "f"));
+    ASSERT_EQ(own->graphCount(), 1);
+    EXPECT_EQ(own->graph(0)->name(), "f");
+    EXPECT_EQ(host.plot.graphCount(), 0);
+    EXPECT_TRUE(bare.clearOverlay());
+    EXPECT_EQ(own->graphCount(), 0);
+    // A plot that goes is no longer drawn on.
+    own.reset();
+    EXPECT_FALSE(bare.hasPlot());
+    EXPECT_FALSE(bare.setOverlay("fit", {1}, {1}, QPen()));
+}

@@ -438,6 +438,22 @@ public:
     VisualizePanel &panel;
 };
 
+// The window's side as the window gives it: the plot panel of the display mode, whose canvas is
+// then the current plot.
+class PanelOnlyHost : public SpectrumPlotterHost
+{
+public:
+    VisualizePanel *currentPlotPanel() const override { return panel; }
+    void resetCurrentPlotItems() override {}
+    int currentPlotScaleMode() const override { return 1; }
+    QUuid liveRecordId() const override { return QUuid(); }
+    bool wideRangeDevice() const override { return false; }
+    void startFillPeakTimer() override {}
+    PeakMarkingControls *peakControls() override { return nullptr; }
+
+    VisualizePanel *panel = nullptr;
+};
+
 // A live frame of five points whose intensities start at first.
 SpectrumArraySet liveFrame(double first)
 {
@@ -531,4 +547,20 @@ TEST_F(VisualizePanelTest, aLiveFrameRedrawsTheLiveLayerOnly)
         EXPECT_FALSE(VisualizePanelProbe::tracerLayer(*panel)->visible());
         first += 10;
     }
+}
+
+// A host that gives only its plot panel has the panel's canvas as its current plot, and the
+// plotter draws there; without a panel there is no plot.
+TEST_F(VisualizePanelTest, thePanelsCanvasIsTheCurrentPlot)
+{
+    make();
+    PanelOnlyHost windowSide;
+    SpectrumPlotter plotter(nullptr, &windowSide);
+    EXPECT_EQ(windowSide.currentPlot(), nullptr);
+    EXPECT_FALSE(plotter.hasPlot());
+    windowSide.panel = panel.get();
+    EXPECT_EQ(windowSide.currentPlot(), plotOf(*panel));
+    const int before = plotOf(*panel)->graphCount();
+    EXPECT_TRUE(plotter.setOverlay("fit", {1, 2}, {3, 4}, QPen(Qt::red)));
+    EXPECT_EQ(plotOf(*panel)->graphCount(), before + 1);
 }
