@@ -166,7 +166,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // A mode slot may be called queued, from another thread.
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
-    workbench->setRunningMode(ConfigManager::getInstance()->getRunningMode());
+    // The stored mode is read once; from here on the state owns it and the store keeps each choice.
+    ConfigManager::getInstance()->keepRunningMode(*workbench);
 
     initWidgets();
     connectLibraryPage();
@@ -723,7 +724,7 @@ WelcomeDialog *MainWindow::runningModeChooser()
 {
     // Made once without a parent and kept, so that it shows the last choice again.
     if (!chooser) {
-        chooser = new WelcomeDialog(nullptr);
+        chooser = new WelcomeDialog(*workbench, nullptr);
         connect(chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
     }
     return chooser;
@@ -887,6 +888,11 @@ QUuid MainWindow::liveRecordId() const
 int MainWindow::currentRunningMode() const
 {
     return workbench->runningMode();
+}
+
+int MainWindow::chosenRunningMode() const
+{
+    return workbench->chosenRunningMode();
 }
 
 bool MainWindow::wideRangeDevice() const

@@ -809,6 +809,7 @@ public:
     bool wideRangeDevice() const override;
     void setSaveFileName(const QString &fileName) override;
     void showNotice(const QString &text, int ms) override;
+    int chosenRunningMode() const override;
     bool absorbanceDisplayed() const override;
     QVector<double> *ambientBackground() override;
     ColourResultPanel &colourResultPanel() override;

@@ -263,7 +263,7 @@ void MainWindow::initWidgets()
     radiationCoef->setMinimumWidth(280);
     connectColourAndRadiometry();
     if (!collectSettingWidget)
-        collectSettingWidget = new CollectSettingWidget(this);
+        collectSettingWidget = new CollectSettingWidget(*workbench, this);
     collectSettingWidget->setMinimumWidth(260);
     // The acquisition pipeline works with what the controls show: the panel sends its settings
     // on every change and the device panel hands them on for the next frame; an even
