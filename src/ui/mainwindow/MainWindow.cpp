@@ -34,7 +34,6 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
-#include "DbNetworkHelper.h"
 #include "ViewDatabaseWidget.h"
 #include "DatabasePanel.h"
 #include "WindowLibraryBrowserHost.h"
@@ -46,6 +45,7 @@
 #include "FileReaderManager.h"
 #include "FixedWaits.h"
 #include "TrainWidget.h"
+#include "LibraryNetworkViews.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
@@ -148,7 +148,7 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), workbench(new WorkbenchState)
+    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>())
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -230,8 +230,8 @@ MainWindow::~MainWindow()
         searchHost->detach();
     // The library page goes first, ending a synchronisation still running within its bound, and
     // the network client no longer hands it lists nor asks the window for a measurement.
-    DbNetworkHelper::setLibraryBrowser(nullptr);
-    DbNetworkHelper::setSearchRequestSource(nullptr);
+    libraryViews->setLibraryBrowser(nullptr);
+    libraryViews->setSearchRequestSource(nullptr);
     delete viewDatabaseWidget;
     viewDatabaseWidget = nullptr;
     delete databasePanel;
@@ -294,10 +294,10 @@ void MainWindow::openLibraries()
 {
     // Local mode; logging in opens the SQLite file in the application folder,
     // creating it with its tables on the first start.
-    ramanLibrary = new DbManager("speclib.db");
+    ramanLibrary = new DbManager("speclib.db", libraryViews.get());
     ramanLibrary->open(1);
     ramanLibrary->login(QString(), QString(), QString());
-    nirLibrary = new DbManager("speclibNIR.db");
+    nirLibrary = new DbManager("speclibNIR.db", libraryViews.get());
     nirLibrary->open(1);
     nirLibrary->login(QString(), QString(), QString());
 }
