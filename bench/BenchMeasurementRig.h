@@ -36,6 +36,7 @@ public:
         live = QUuid::createUuid();
     }
     int currentRunningMode() const override { return runningMode; }
+    int chosenRunningMode() const override { return runningMode; }
 
     QCustomPlot ownPlot;
     int runningMode;

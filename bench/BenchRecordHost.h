@@ -25,6 +25,7 @@ public:
     int currentPlotScaleMode() const override { return scaleMode; }
     QUuid liveRecordId() const override { return live; }
     int currentRunningMode() const override { return 0; }
+    int chosenRunningMode() const override { return 0; }
     bool wideRangeDevice() const override { return false; }
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}

@@ -55,6 +55,7 @@ public:
     int currentPlotScaleMode() const override { return 1; }
     QUuid liveRecordId() const override { return QUuid(); }
     int currentRunningMode() const override { return 1; }
+    int chosenRunningMode() const override { return 1; }
     bool wideRangeDevice() const override { return false; }
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}

@@ -17,6 +17,8 @@ public:
     virtual int collectState() const = 0;
     // SpectrumDisplayMode.
     virtual int displayMode() const = 0;
+    // The running mode chosen in the workbench (RUNNING_MODE, never a reference sub-code).
+    virtual int chosenRunningMode() const = 0;
     // The live temperature switch of the drift dialog and the time-series curve switch.
     virtual bool showDeviceTemperature() const = 0;
     virtual bool timeSeriesTemperatureEnabled() const = 0;

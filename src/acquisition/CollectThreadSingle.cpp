@@ -158,7 +158,7 @@ bool CollectThread::readMean(int count, int n, QVector<double> &mean)
 
 void CollectThread::keepLastSpectrum(const QVector<double> &wavelengths, const QVector<double> &spectrum)
 {
-    if (keepsLastSpectrum(ConfigManager::getInstance()->getRunningMode()))
+    if (keepsLastSpectrum(view->chosenRunningMode()))
         setLastSpectrum(wavelengths, spectrum);
 }
 

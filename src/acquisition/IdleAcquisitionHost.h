@@ -14,6 +14,7 @@ struct IdleAcquisitionHost : AcquisitionHost
     int collectState() const override { return 0; }
     void setCollectState(int) override {}
     int displayMode() const override { return 1; }
+    int chosenRunningMode() const override { return 1; }
     void setDeviceCount(int) override {}
     bool showDeviceTemperature() const override { return false; }
     bool timeSeriesTemperatureEnabled() const override { return false; }

@@ -5,6 +5,7 @@
 #include "RegistryStore.h"
 #include "SafeNames.h"
 #include "SpectrumAdvancedSetting.h"
+#include "WorkbenchState.h"
 
 #include <QDebug>
 #include <QDir>
@@ -500,7 +501,12 @@ int ConfigManager::getRunningMode()
 void ConfigManager::setRunningMode(int mode)
 {
     writeSoft(NoGroup, {{"running_mode", mode}});
-    Q_EMIT runningModeChanged(mode);
+}
+
+void ConfigManager::keepRunningMode(WorkbenchState &state)
+{
+    state.chooseRunningMode(getRunningMode());
+    connect(&state, &WorkbenchState::runningModeChosen, this, &ConfigManager::setRunningMode);
 }
 SOFT_PAIR(int, toInt, Snr, NoGroup, "snr", 100)
 SOFT_PAIR(int, toInt, SpecParallelMode, NoGroup, "specparallelmode", 3)

@@ -15,6 +15,7 @@
 
 class QSettings;
 class RegistryStore;
+class WorkbenchState;
 struct SPECTRUM_ADVANCED_SETTING;
 
 // The one store of persistent settings: soft.ini (application), general_device.ini
@@ -102,8 +103,14 @@ public:
     void setRainbowColors(const QList<QColor> &colors);
     // -1: the next palette colour in turn; an index inside the palette: that entry; else entry 0.
     QColor nextPlotColor(int index = -1);
+    // The running mode as stored ("running_mode"). The workbench state owns the mode: start-up
+    // loads it from here once, and the store writes it back on the state's choice; nobody else
+    // reads or sets it here.
     int getRunningMode();
     void setRunningMode(int mode);
+    // Start-up, once: the state takes the stored mode, and every mode chosen there from now on
+    // is stored. The state outlives the connection or ends it by its destruction.
+    void keepRunningMode(WorkbenchState &state);
     int getSnr();
     void setSnr(int value);
     int getSpecParallelMode();
@@ -368,11 +375,9 @@ Q_SIGNALS:
     // Sent once per file until it is written again; a failure met before anything
     // listened is sent to the first listener.
     void settingsNotSaved(const QString &text);
-    // The running mode was set (stored as "running_mode"): the measurement path takes it for the
-    // next frame instead of reading the store for every frame.
-    void runningModeChanged(int mode);
     // The x-axis type ("xaxis_type") and the frames of the scatter correction
-    // ("MultipleScattering") were set, likewise taken by the measurement path.
+    // ("MultipleScattering") were set: the measurement path takes them for the next frame
+    // instead of reading the store for every frame.
     void xAxisTypeChanged(int type);
     void multipleScatteringChanged(int frames);
 

@@ -17,6 +17,13 @@ void WorkbenchState::setRunningMode(int code)
         emit runningModeChanged(code);
 }
 
+void WorkbenchState::chooseRunningMode(int mode)
+{
+    setRunningMode(mode);
+    chosen.store(mode);
+    emit runningModeChosen(mode);
+}
+
 int WorkbenchState::baseModeOf(int code)
 {
     // The reference slots of the modes that have them: 12–14, 22–24, 32–34, 42–44, 52–54 and the

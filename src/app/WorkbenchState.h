@@ -33,6 +33,11 @@ public:
     static int baseModeOf(int code);
     int baseRunningMode() const { return baseModeOf(runningMode()); }
     bool referencePending() const { return baseRunningMode() != runningMode(); }
+    // The mode last chosen (a RUNNING_MODE, never a reference sub-code): what the settings keep as
+    // "running_mode" and what a stored reference returns to. Choosing sets the running mode too and
+    // is signalled every time, so that the settings store persists each choice.
+    int chosenRunningMode() const { return chosen.load(); }
+    void chooseRunningMode(int mode);
 
     // SpectrumDisplayMode.
     int displayMode() const { return display.load(); }
@@ -54,6 +59,7 @@ public:
 signals:
     void collectStateChanged(int state);
     void runningModeChanged(int code);
+    void runningModeChosen(int mode);
     void displayModeChanged(int mode);
     void triggerModeChanged(int mode);
     void selectedSpectrometerChanged(const QString &key);
@@ -63,6 +69,7 @@ signals:
 private:
     std::atomic<int> collect{COLLECT_IDLE};
     std::atomic<int> running{RUNNING_MODE_SPECTROMETER};
+    std::atomic<int> chosen{RUNNING_MODE_SPECTROMETER};
     std::atomic<int> display{DISPLAY_RAW};
     std::atomic<int> trigger{0};
     std::atomic<bool> periodic{false};

@@ -13,14 +13,15 @@ DbManager::NetworkSideFactory &networkFactory()
     return factory;
 }
 
-LibraryNetworkSide *makeDefaultNetworkSide()
+LibraryNetworkSide *makeDefaultNetworkSide(const LibraryNetworkViews *views)
 {
-    return new DbNetworkHelper(nullptr);
+    return new DbNetworkHelper(views, nullptr);
 }
 
 } // namespace
 
-DbManager::DbManager(const QString &databaseName, QObject *parent) : QObject(parent), m_databaseName(databaseName)
+DbManager::DbManager(const QString &databaseName, const LibraryNetworkViews *views, QObject *parent)
+    : QObject(parent), m_databaseName(databaseName), m_views(views)
 {
 }
 
@@ -47,7 +48,7 @@ int DbManager::open(int mode)
         m_mode = 2;
         if (!m_network) {
             const NetworkSideFactory &factory = networkFactory();
-            m_network.reset(factory ? factory() : makeDefaultNetworkSide());
+            m_network.reset(factory ? factory() : makeDefaultNetworkSide(m_views));
             if (!m_network)
                 m_network.reset(new NullLibraryNetworkSide);
         }

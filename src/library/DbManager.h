@@ -14,6 +14,7 @@
 class DbNetworkHelper;
 class DbSQLiteHelper;
 class LibraryNetworkSide;
+class LibraryNetworkViews;
 
 // One spectral library ("speclib.db" Raman, "speclibNIR.db" near infrared) as
 // the rest of the program reaches it. In local mode (1) every operation goes to
@@ -26,7 +27,8 @@ class DbManager : public QObject
 public:
     using NetworkSideFactory = std::function<LibraryNetworkSide *()>;
 
-    DbManager(const QString &databaseName, QObject *parent = nullptr);
+    // The views its network library client reaches (none: no view) outlive the manager.
+    DbManager(const QString &databaseName, const LibraryNetworkViews *views = nullptr, QObject *parent = nullptr);
     ~DbManager() override;
 
     // The maker of network sides for managers that have none yet; the default
@@ -97,6 +99,7 @@ private:
     bool isNetwork() const { return m_mode == 2 && m_network; }
 
     QString m_databaseName;
+    const LibraryNetworkViews *const m_views;
     std::unique_ptr<DbSQLiteHelper> m_local;
     std::unique_ptr<LibraryNetworkSide> m_network;
     int m_mode = 0;

@@ -4,6 +4,7 @@
 #include "ConfigManager.h"
 #include "FixedWaits.h"
 #include "LibraryBrowserView.h"
+#include "LibraryNetworkViews.h"
 #include "NetworkLibraryProtocol.h"
 #include "NetworkReplyReader.h"
 #include "SearchRequestSource.h"
@@ -28,12 +29,6 @@
 QMutex DbNetworkHelper::networkSyncMutex;
 
 namespace {
-
-// The neighbours; the pointers are swapped under their own lock.
-QMutex neighboursMutex;
-SearchRequestSource *requestSource = nullptr;
-CloudSearchView *searchView = nullptr;
-LibraryBrowserView *browserView = nullptr;
 
 const int tokenRefreshMs = 90000;
 
@@ -80,7 +75,8 @@ bool readReply(const QByteArray &body, int kind, QJsonObject *object)
 
 } // namespace
 
-DbNetworkHelper::DbNetworkHelper(QObject *parent) : QObject(parent), m_refreshTimer(new QTimer(this))
+DbNetworkHelper::DbNetworkHelper(const LibraryNetworkViews *views, QObject *parent)
+    : QObject(parent), m_views(views), m_refreshTimer(new QTimer(this))
 {
     // Refreshing starts with the first successful login, so no credentials
     // travel before the operator has given working ones.
@@ -89,42 +85,6 @@ DbNetworkHelper::DbNetworkHelper(QObject *parent) : QObject(parent), m_refreshTi
 }
 
 DbNetworkHelper::~DbNetworkHelper() = default;
-
-void DbNetworkHelper::setSearchRequestSource(SearchRequestSource *source)
-{
-    QMutexLocker lock(&neighboursMutex);
-    requestSource = source;
-}
-
-void DbNetworkHelper::setCloudSearchView(CloudSearchView *view)
-{
-    QMutexLocker lock(&neighboursMutex);
-    searchView = view;
-}
-
-void DbNetworkHelper::setLibraryBrowser(LibraryBrowserView *view)
-{
-    QMutexLocker lock(&neighboursMutex);
-    browserView = view;
-}
-
-LibraryBrowserView *DbNetworkHelper::libraryBrowser()
-{
-    QMutexLocker lock(&neighboursMutex);
-    return browserView;
-}
-
-SearchRequestSource *DbNetworkHelper::searchRequestSource()
-{
-    QMutexLocker lock(&neighboursMutex);
-    return requestSource;
-}
-
-CloudSearchView *DbNetworkHelper::cloudSearchView()
-{
-    QMutexLocker lock(&neighboursMutex);
-    return searchView;
-}
 
 QString DbNetworkHelper::url(const QString &path) const
 {
@@ -271,11 +231,7 @@ int DbNetworkHelper::decodeGeneric(const QByteArray &body, int kind)
 
 void DbNetworkHelper::showCloudSearchResult(const QList<QVariantMap> &summary)
 {
-    CloudSearchView *view;
-    {
-        QMutexLocker lock(&neighboursMutex);
-        view = searchView;
-    }
+    CloudSearchView *view = m_views ? m_views->cloudSearchView() : nullptr;
     if (!view)
         return;
     // An empty match list shows an empty result too, so the operator sees the search ended.
@@ -581,11 +537,7 @@ void DbNetworkHelper::refreshBrowser()
         QMutexLocker lock(&networkSyncMutex);
         spectra = specdataList;
     }
-    LibraryBrowserView *view;
-    {
-        QMutexLocker lock(&neighboursMutex);
-        view = browserView;
-    }
+    LibraryBrowserView *view = m_views ? m_views->libraryBrowser() : nullptr;
     if (view)
         onGuiThread([view, &spectra] { view->showSpectra(spectra); });
 }
@@ -671,11 +623,7 @@ int DbNetworkHelper::batchFailures() const
 QVariantMap DbNetworkHelper::buildSearchRequest()
 {
     SearchRequestSource::Inputs in;
-    SearchRequestSource *source;
-    {
-        QMutexLocker lock(&neighboursMutex);
-        source = requestSource;
-    }
+    SearchRequestSource *source = m_views ? m_views->searchRequestSource() : nullptr;
     if (source)
         onGuiThread([&in, source] { in = source->readInputs(); });
 
@@ -702,11 +650,7 @@ QVariantMap DbNetworkHelper::buildSearchRequest()
 
 void DbNetworkHelper::cloudSearch(const QVariantMap &request)
 {
-    CloudSearchView *view;
-    {
-        QMutexLocker lock(&neighboursMutex);
-        view = searchView;
-    }
+    CloudSearchView *view = m_views ? m_views->cloudSearchView() : nullptr;
     if (view) {
         onGuiThread([view] {
             view->setAutoDetect(true);

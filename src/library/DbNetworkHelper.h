@@ -13,12 +13,10 @@
 #include <atomic>
 #include <functional>
 
-class CloudSearchView;
-class LibraryBrowserView;
+class LibraryNetworkViews;
 class QJsonValue;
 class QNetworkReply;
 class QTimer;
-class SearchRequestSource;
 
 // The network side of a library: the client of the network library server.
 // It logs in and keeps its token fresh, caches the server's categories,
@@ -35,18 +33,11 @@ class DbNetworkHelper : public QObject, public LibraryNetworkSide
 {
     Q_OBJECT
 public:
-    explicit DbNetworkHelper(QObject *parent = nullptr);
+    // The views (none: no view is reached) outlive the client.
+    explicit DbNetworkHelper(const LibraryNetworkViews *views = nullptr, QObject *parent = nullptr);
     ~DbNetworkHelper() override;
 
     static QMutex networkSyncMutex;
-
-    // Neighbours plugged in by the main window and the library browser (not owned).
-    static void setSearchRequestSource(SearchRequestSource *source);
-    static void setCloudSearchView(CloudSearchView *view);
-    static void setLibraryBrowser(LibraryBrowserView *view);
-    static LibraryBrowserView *libraryBrowser();
-    static SearchRequestSource *searchRequestSource();
-    static CloudSearchView *cloudSearchView();
 
     // One exchange: POST of the form to url, waiting at most the kind's
     // time-out. 3 time-out; 0 failure or a body that is not JSON; 2, 4, 5 the
@@ -147,6 +138,7 @@ private:
     QString token;
     int m_batchFailures = 0;
 
+    const LibraryNetworkViews *const m_views;
     QTimer *m_refreshTimer;
     std::atomic<bool> m_refreshing{false};
     // The reason of the last refused login (the login dialog shows it).

@@ -80,6 +80,7 @@ public:
             state->setCollectState(collect);
     }
     int displayMode() const override { return state ? state->displayMode() : int(DISPLAY_RAW); }
+    int chosenRunningMode() const override { return state ? state->chosenRunningMode() : int(RUNNING_MODE_SPECTROMETER); }
     void setDeviceCount(int count) override
     {
         listedDeviceCount.store(count);

@@ -20,6 +20,7 @@ public:
     int collectState() const override { return state.load(); }
     void setCollectState(int value) override { state.store(value); }
     int displayMode() const override { return display.load(); }
+    int chosenRunningMode() const override { return runningMode.load(); }
     void setDeviceCount(int count) override { devices.store(count); }
     bool showDeviceTemperature() const override { return liveTemperature.load(); }
     bool timeSeriesTemperatureEnabled() const override { return seriesTemperature.load(); }
@@ -38,6 +39,7 @@ public:
 
     std::atomic<int> trigger { 0 };
     std::atomic<int> state { 0 };
+    std::atomic<int> runningMode { 1 };
     std::atomic<int> display { 1 };
     std::atomic<int> devices { -1 };
     std::atomic<bool> liveTemperature { false };

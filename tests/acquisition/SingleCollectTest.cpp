@@ -148,7 +148,7 @@ class LastSpectrumTest : public OneShotFixture, public ::testing::WithParamInter
 
 TEST_P(LastSpectrumTest, KeptBeforeTheLinearityCorrection)
 {
-    config->setRunningMode(GetParam().runningMode);
+    host.runningMode.store(GetParam().runningMode);
     auto thread = makeOneShotThread();
     // Every pixel doubles: y' = 2 y inside (5000, 54000).
     thread->setLinearityCoefficients(QVector<QVector<double>>(Pixels, { 0, 0, 0, 0, 0, 0, 2, 0 }));

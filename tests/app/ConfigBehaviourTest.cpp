@@ -1,5 +1,6 @@
 #include "ConfigStoreFixture.h"
 #include "SpectrumAdvancedSetting.h"
+#include "WorkbenchState.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,4 +381,29 @@ TEST_F(ConfigStoreTest, RegistryValuesLiveInTheRegistryFile)
     restart();
     EXPECT_EQ(store->getLanguage(), 3);
     EXPECT_EQ(store->getMotorScrewRodLen(), 12.5f);
+}
+
+// The workbench state owns the running mode: it takes the stored one once, and the store keeps
+// what is chosen there (not a reference sub-code), as the file holds it after a restart.
+TEST_F(ConfigStoreTest, TheStateTakesTheStoredModeOnceAndTheStoreKeepsEachChoice)
+{
+    store->setRunningMode(21);
+    WorkbenchState state;
+    store->keepRunningMode(state);
+    EXPECT_EQ(state.chosenRunningMode(), 21);
+    EXPECT_EQ(state.runningMode(), 21);
+
+    state.chooseRunningMode(31);
+    state.setRunningMode(32); // the dark slot of mode 31, waiting for its spectrum
+    EXPECT_EQ(QSettings(dataDir() + "/soft.ini", QSettings::IniFormat).value("running_mode").toString(), "31");
+
+    restart();
+    EXPECT_EQ(store->getRunningMode(), 31);
+    WorkbenchState next;
+    store->keepRunningMode(next);
+    EXPECT_EQ(next.chosenRunningMode(), 31);
+    // The first store's connection ended with it; the new one keeps the next choice.
+    next.chooseRunningMode(0);
+    restart();
+    EXPECT_EQ(store->getRunningMode(), 0);
 }

@@ -114,3 +114,25 @@ TEST(WorkbenchState, ChangesFromAnotherThreadReachAMainThreadReceiverQueued)
     EXPECT_EQ(seen, QList<int>({COLLECT_CONTINUOUS, COLLECT_SINGLE, COLLECT_IDLE}));
     EXPECT_FALSE(offThread);
 }
+
+// A choice is the running mode too and is signalled each time, also when repeated, so the settings
+// store writes every one; a reference sub-code after it changes the running mode, not the choice.
+TEST(WorkbenchState, AChoiceIsTheRunningModeAndOutlastsAReferenceSubCode)
+{
+    WorkbenchState state;
+    QSignalSpy chosen(&state, &WorkbenchState::runningModeChosen);
+    QSignalSpy running(&state, &WorkbenchState::runningModeChanged);
+    EXPECT_EQ(state.chosenRunningMode(), int(RUNNING_MODE_SPECTROMETER));
+
+    state.chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+    state.chooseRunningMode(RUNNING_MODE_TRANSMISSION);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(running.count(), 1);
+    EXPECT_EQ(state.runningMode(), int(RUNNING_MODE_TRANSMISSION));
+
+    state.setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));
+    EXPECT_EQ(state.runningMode(), 13);
+    EXPECT_EQ(state.chosenRunningMode(), int(RUNNING_MODE_TRANSMISSION));
+    EXPECT_EQ(chosen.count(), 2);
+}

@@ -8,6 +8,7 @@
 
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "GradeProgressBar.h"
@@ -195,7 +196,8 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
 {
     FakeLibraryServer server;
     ASSERT_TRUE(server.isRunning());
-    DbNetworkHelper client;
+    LibraryNetworkViews views;
+    DbNetworkHelper client(&views);
     server.answer("/api/login", QJsonObject{{"resultCode", 1}, {"data", "tok-1"}});
     server.answer("/api/categorysync", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
     server.answer("/api/getyunsearchlist", QJsonObject{{"resultCode", 1}, {"data", QJsonArray()}});
@@ -206,7 +208,7 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
                                                   QJsonObject{{"name", QString::fromUtf8("甲醇")}, {"corrcoef", 70.0}}}}});
     {
         SearchResultWidget panel(host, 0);
-        panel.registerForCloudSearch();
+        panel.registerForCloudSearch(views);
         panel.findChild<QComboBox *>("algorithmCombo")->setCurrentIndex(2);
         panel.findChild<QLineEdit *>("thresholdEdit")->setText("75");
         client.cloudSearch(client.buildSearchRequest());
@@ -234,7 +236,7 @@ TEST_F(SearchRunTest, CloudSearchFillsThePanel)
                       QJsonObject{{"resultCode", 1},
                                   {"data", QJsonArray{QJsonObject{{"name", QString::fromUtf8("乙醇")}, {"corrcoef", c.corrcoef}}}}});
         SearchResultWidget panel(host, 0);
-        panel.registerForCloudSearch();
+        panel.registerForCloudSearch(views);
         panel.findChild<QLineEdit *>("thresholdEdit")->setText("-100");
         client.cloudSearch(client.buildSearchRequest());
         EXPECT_EQ(panel.findChild<QLabel *>("resultLabel")->text(), QString::fromUtf8("乙醇 ") + c.shown);

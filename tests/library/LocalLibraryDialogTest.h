@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbManager.h"
+#include "LibraryNetworkViews.h"
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "LibraryTestSupport.h"
@@ -34,7 +35,7 @@ protected:
     {
         Prompter::setInstance(&prompter);
         LibraryTestSupport::freshApplicationDir();
-        library = std::make_unique<DbManager>("speclib.db");
+        library = std::make_unique<DbManager>("speclib.db", &views);
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
     }
@@ -76,6 +77,8 @@ protected:
     }
 
     ScriptedPrompter prompter;
+    // The views the library's network client reaches, as the window hands them over.
+    LibraryNetworkViews views;
     std::unique_ptr<DbManager> library;
     HeldLibrary libraries{library};
 };

@@ -128,9 +128,9 @@ TEST_F(NetworkTest, CachesAnswerTheFacade)
         QList<QVariantMap> shown;
         bool onGui = false;
     } browser;
-    DbNetworkHelper::setLibraryBrowser(&browser);
+    views.setLibraryBrowser(&browser);
     c.refreshBrowser();
-    DbNetworkHelper::setLibraryBrowser(nullptr);
+    views.setLibraryBrowser(nullptr);
     EXPECT_EQ(browser.shown, c.spectraWorkingList());
     EXPECT_TRUE(browser.onGui);
 }
@@ -278,7 +278,7 @@ TEST_F(NetworkTest, SearchRequestReadsTheMeasurementOnTheGuiThread)
     source.inputs.rawIntensity = {100.0, 200.0};
     source.inputs.ramanShift = {200.0, 201.0, 202.0};
     source.inputs.processedIntensity = {1.5, 2.5, 3.5};
-    DbNetworkHelper::setSearchRequestSource(&source);
+    views.setSearchRequestSource(&source);
     DbNetworkHelper &c = makeClient();
 
     QVariantMap request;

@@ -111,7 +111,7 @@ TEST_F(NetworkTest, CategoryReplyReplacesTheListWhateverTheCode)
 TEST_F(NetworkTest, CloudSearchShowsTheBestMatchOnTheGuiThread)
 {
     RecordingSearchView view;
-    DbNetworkHelper::setCloudSearchView(&view);
+    views.setCloudSearchView(&view);
     DbNetworkHelper &c = makeClient();
     loginOk(c);
     const QJsonObject match{{"name", "benzene"},   {"corrcoef", 0.93},         {"wavelength", QJsonArray{1.0}},

@@ -2,6 +2,7 @@
 
 #include "CloudSearchView.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
 #include "LibraryBrowserView.h"
@@ -74,15 +75,15 @@ protected:
     {
         client.reset();
         Prompter::setInstance(nullptr);
-        DbNetworkHelper::setCloudSearchView(nullptr);
-        DbNetworkHelper::setSearchRequestSource(nullptr);
-        DbNetworkHelper::setLibraryBrowser(nullptr);
+        views.setCloudSearchView(nullptr);
+        views.setSearchRequestSource(nullptr);
+        views.setLibraryBrowser(nullptr);
         FixedWaits::setScale(1.0);
     }
 
     DbNetworkHelper &makeClient()
     {
-        client = std::make_unique<DbNetworkHelper>();
+        client = std::make_unique<DbNetworkHelper>(&views);
         return *client;
     }
 
@@ -105,5 +106,7 @@ protected:
 
     FakeLibraryServer server;
     ScriptedPrompter prompter;
+    // The views the client reaches, as the window hands them over.
+    LibraryNetworkViews views;
     std::unique_ptr<DbNetworkHelper> client;
 };

@@ -3,6 +3,7 @@
 // and Python's sqlite3 + struct read back.
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(server.isRunning());
         Prompter::setInstance(&prompter);
         appDir = LibraryTestSupport::freshApplicationDir();
-        library = std::make_unique<DbManager>("speclib.db");
+        library = std::make_unique<DbManager>("speclib.db", &views);
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
         file = library->localStore()->filePath();
@@ -71,8 +72,8 @@ protected:
         library.reset();
         Prompter::setInstance(nullptr);
         FixedWaits::setScale(1.0);
-        DbNetworkHelper::setCloudSearchView(nullptr);
-        DbNetworkHelper::setSearchRequestSource(nullptr);
+        views.setCloudSearchView(nullptr);
+        views.setSearchRequestSource(nullptr);
     }
 
     // Logs the library in to the server, whose library part is generated.
@@ -115,6 +116,7 @@ protected:
     ScriptedPrompter prompter;
     QString appDir;
     QString file;
+    LibraryNetworkViews views;
     std::unique_ptr<DbManager> library;
     std::unique_ptr<SynNetworkDbThread> thread;
     QMutex eventsMutex;
@@ -295,8 +297,8 @@ TEST_F(SyncTest, CloudSearchFromTheThread)
     source.inputs.matchThresholdText = "80";
     source.inputs.ramanShift = {100, 101};
     source.inputs.processedIntensity = {5, 6};
-    DbNetworkHelper::setCloudSearchView(&view);
-    DbNetworkHelper::setSearchRequestSource(&source);
+    views.setCloudSearchView(&view);
+    views.setSearchRequestSource(&source);
     server.answer("/api/yunsearch",
                   QJsonObject{{"resultCode", 1},
                               {"data", QJsonArray{QJsonObject{{"name", "first"}, {"corrcoef", 88.5}},

@@ -46,6 +46,8 @@ public:
     // ---- acquisition and records ------------------------------------------------------------
     // The folder of the program (a served scan writes below it).
     virtual QString applicationFolder() const { return QString(); }
+    // The running mode chosen in the workbench (a concentration run prefills its slope scan).
+    virtual int chosenRunningMode() const { return 0; }
     virtual int laserLevel() const { return 0; }
     virtual quint64 integrationUs() const { return 0; }
     // A scan starts: the collect state becomes the scan's, the group record goes into the record

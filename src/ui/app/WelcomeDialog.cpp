@@ -1,6 +1,7 @@
 #include "WelcomeDialog.h"
 
 #include "ConfigManager.h"
+#include "WorkbenchState.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -10,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-WelcomeDialog::WelcomeDialog(QWidget *parent) : QDialog(parent)
+WelcomeDialog::WelcomeDialog(WorkbenchState &state, QWidget *parent) : QDialog(parent), workbench(state)
 {
     setWindowTitle(tr("请选择运行模式"));
     setFixedSize(680, 380);
@@ -59,7 +60,7 @@ void WelcomeDialog::accept()
     for (const auto &choice : choices) {
         if (!choice.radio->isChecked())
             continue;
-        ConfigManager::getInstance()->setRunningMode(int(choice.mode));
+        workbench.chooseRunningMode(int(choice.mode));
         emit runningModeChosen(choice.mode);
         break;
     }

@@ -8,15 +8,18 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class WorkbenchState;
 
 // The running-mode chooser shown at start while the registry value
 // "show_notice" is 1. The window makes it once, with no parent, and keeps it,
-// so it shows the last choice again; the window switches modes on its signal.
+// so it shows the last choice again; the choice goes to the workbench state (which the settings
+// store keeps) and the window switches modes on its signal.
 class WelcomeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit WelcomeDialog(QWidget *parent = nullptr);
+    // The state outlives the dialog.
+    explicit WelcomeDialog(WorkbenchState &state, QWidget *parent = nullptr);
 
     QRadioButton *normalRadio = nullptr;
     QRadioButton *ramanRadio = nullptr;
@@ -29,11 +32,14 @@ public:
     QCheckBox *noticeCheck = nullptr;
 
 signals:
-    // A mode was confirmed and stored; the window switches to it.
+    // A mode was confirmed and chosen in the state; the window switches to it.
     void runningModeChosen(RUNNING_MODE mode);
 
 public slots:
-    // Stores the checked mode, announces it, turns the chooser off for later
+    // Chooses the checked mode, announces it, turns the chooser off for later
     // starts when asked, and hides.
     void accept() override;
+
+private:
+    WorkbenchState &workbench;
 };

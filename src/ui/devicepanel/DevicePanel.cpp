@@ -94,9 +94,10 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
       ownState(state ? nullptr : std::make_unique<WorkbenchState>()), workbench(state ? *state : *ownState)
 {
     ConfigManager *store = ConfigManager::getInstance();
-    const int mode = store->getRunningMode();
+    // A panel of its own starts in the stored mode; a window's state has it already.
     if (ownState)
-        ownState->setRunningMode(mode);
+        ownState->chooseRunningMode(store->getRunningMode());
+    const int mode = workbench.chosenRunningMode();
     // The acquisition thread reads and sets the same state, from its own thread.
     deviceSession->setWorkbenchState(&workbench);
 
@@ -125,7 +126,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
             [this](const QVector<double> &wavelengths, const QVector<double> &spectrum) {
                 Q_EMIT spectrumArrived(wavelengths, spectrum, workbench.selectedSpectrometer());
             });
-    connect(store, &ConfigManager::runningModeChanged, this, [this](int running) { pipeline->setRunningMode(running); });
+    connect(&workbench, &WorkbenchState::runningModeChosen, this, [this](int running) { pipeline->setRunningMode(running); });
     connect(store, &ConfigManager::xAxisTypeChanged, this, [this](int type) {
         ProcessingSettings next = pipeline->pendingSettings();
         next.xAxisType = type;
@@ -417,7 +418,7 @@ void DevicePanel::loadDeviceSettings()
     if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
         modes->reimportBlackbodyCalibration();
 
-    const int mode = store->getRunningMode();
+    const int mode = workbench.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         referenceIntegrationUs = store->getDeviceValue("trans_refence_inttime", QString(), key).toULongLong();
     else if (mode == RUNNING_MODE_REFLECTION)
@@ -473,10 +474,10 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);
     }
-    // The stored mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
+    // The chosen mode, not the sub-code's base: "保存明光谱" in modes without a white slot gives
     // the transmission code, which must not switch the processing to transmission.
     if (result.stored)
-        workbench.setRunningMode(store->getRunningMode());
+        workbench.setRunningMode(workbench.chosenRunningMode());
 }
 
 void DevicePanel::loadReferenceFiles()

@@ -236,9 +236,9 @@ void DevicePanel::setLaserInterface(int index)
     if (updatingLaserList || refusedWhileAcquiring(*this))
         return;
     laserInterface = index;
-    ConfigManager *store = ConfigManager::getInstance();
-    if (store->getRunningMode() != RUNNING_MODE_RAMAN)
+    if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN)
         return;
+    ConfigManager *store = ConfigManager::getInstance();
     // A laser left on through the old interface would be out of reach after the change.
     if (laserHeldOn())
         switchLaserOff(store->getLaser(), 1.0);

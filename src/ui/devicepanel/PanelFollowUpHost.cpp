@@ -101,7 +101,7 @@ bool PanelFollowUpHost::liveSpectrum(QVector<double> *x, QVector<double> *y)
 QString PanelFollowUpHost::quantityTitle() const
 {
     const MeasurementHost *host = panel.attachedMeasurementHost() ? panel.attachedMeasurementHost() : MeasurementHost::none();
-    return PanelCsvText::quantityTitle(ConfigManager::getInstance()->getRunningMode(), host->absorbanceChecked());
+    return PanelCsvText::quantityTitle(panel.workbenchState().chosenRunningMode(), host->absorbanceChecked());
 }
 
 QString PanelFollowUpHost::periodCounterText() const

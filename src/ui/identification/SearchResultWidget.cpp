@@ -3,11 +3,11 @@
 #include "Baselines.h"
 #include "CnnSearch.h"
 #include "ConfigManager.h"
-#include "DbNetworkHelper.h"
 #include "FixedWaits.h"
 #include "GradeProgressBar.h"
 #include "HqiScorer.h"
 #include "LibraryArrays.h"
+#include "LibraryNetworkViews.h"
 #include "MixtureAnalysis.h"
 #include "NirSearch.h"
 #include "Prompter.h"
@@ -95,8 +95,8 @@ SearchResultWidget::SearchResultWidget(SearchPanelHost &host, int type, QWidget 
 
 SearchResultWidget::~SearchResultWidget()
 {
-    if (m_cloudRegistered)
-        DbNetworkHelper::setCloudSearchView(nullptr);
+    if (m_cloudViews)
+        m_cloudViews->setCloudSearchView(nullptr);
 }
 
 SearchPanelHost &SearchResultWidget::host() const
@@ -693,10 +693,10 @@ void SearchResultWidget::timerEvent(QTimerEvent *event)
     reportProgress(int(p));
 }
 
-void SearchResultWidget::registerForCloudSearch()
+void SearchResultWidget::registerForCloudSearch(LibraryNetworkViews &views)
 {
-    DbNetworkHelper::setCloudSearchView(this);
-    m_cloudRegistered = true;
+    views.setCloudSearchView(this);
+    m_cloudViews = &views;
 }
 
 QString SearchResultWidget::matchThresholdText() const

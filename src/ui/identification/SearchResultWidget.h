@@ -14,6 +14,7 @@
 #include <functional>
 
 class GradeProgressBar;
+class LibraryNetworkViews;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -85,8 +86,9 @@ public:
     void startProgressTimer();
     void stopProgressTimer();
 
-    // Makes this panel the one the network library's cloud search drives.
-    void registerForCloudSearch();
+    // Makes this panel the one the network library's cloud search drives; it leaves its place
+    // when it goes. The views outlive the panel.
+    void registerForCloudSearch(LibraryNetworkViews &views);
 
     // CloudSearchView
     void setAutoDetect(bool on) override;
@@ -160,7 +162,7 @@ private:
 
     SearchPanelHost &m_host;
     QMap<QPair<int, int>, std::function<void()>> m_handlers;
-    bool m_cloudRegistered = false;
+    LibraryNetworkViews *m_cloudViews = nullptr;
     // How many mixture components the last plotResultComponents drew.
     int shownComponents = 0;
     // The HQI search, its library matrix kept between searches.

@@ -259,7 +259,7 @@ void MicroscopeWidget::buildStageGroup()
 void MicroscopeWidget::prefillSlopeScan()
 {
     ConfigManager *config = ConfigManager::getInstance();
-    if (config->getRunningMode() != RUNNING_MODE_CONCENTRATION)
+    if (!host || host->chosenRunningMode() != RUNNING_MODE_CONCENTRATION)
         return;
     const QStringList fields = config->getConcentrationParam().split(QLatin1Char(','));
     if (fields.size() < 4)

@@ -34,7 +34,6 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
-#include "DbNetworkHelper.h"
 #include "ViewDatabaseWidget.h"
 #include "DatabasePanel.h"
 #include "WindowLibraryBrowserHost.h"
@@ -46,6 +45,7 @@
 #include "FileReaderManager.h"
 #include "FixedWaits.h"
 #include "TrainWidget.h"
+#include "LibraryNetworkViews.h"
 #include "LoginDialog.h"
 #include "MotorComWidget.h"
 #include "NoWheelComboBox.h"
@@ -147,7 +147,7 @@ void MainWindow::resetInstance()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), workbench(new WorkbenchState)
+    : QMainWindow(parent), workbench(new WorkbenchState), libraryViews(std::make_unique<LibraryNetworkViews>())
 {
     // A panel that asks for the window while it is being built gets this one.
     if (!theWindow)
@@ -165,7 +165,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // A mode slot may be called queued, from another thread.
     qRegisterMetaType<RUNNING_MODE>("RUNNING_MODE");
-    workbench->setRunningMode(ConfigManager::getInstance()->getRunningMode());
+    // The stored mode is read once; from here on the state owns it and the store keeps each choice.
+    ConfigManager::getInstance()->keepRunningMode(*workbench);
 
     initWidgets();
     connectLibraryPage();
@@ -228,8 +229,8 @@ MainWindow::~MainWindow()
         searchHost->detach();
     // The library page goes first, ending a synchronisation still running within its bound, and
     // the network client no longer hands it lists nor asks the window for a measurement.
-    DbNetworkHelper::setLibraryBrowser(nullptr);
-    DbNetworkHelper::setSearchRequestSource(nullptr);
+    libraryViews->setLibraryBrowser(nullptr);
+    libraryViews->setSearchRequestSource(nullptr);
     delete viewDatabaseWidget;
     viewDatabaseWidget = nullptr;
     delete databasePanel;
@@ -292,10 +293,10 @@ void MainWindow::openLibraries()
 {
     // Local mode; logging in opens the SQLite file in the application folder,
     // creating it with its tables on the first start.
-    ramanLibrary = new DbManager("speclib.db");
+    ramanLibrary = new DbManager("speclib.db", libraryViews.get());
     ramanLibrary->open(1);
     ramanLibrary->login(QString(), QString(), QString());
-    nirLibrary = new DbManager("speclibNIR.db");
+    nirLibrary = new DbManager("speclibNIR.db", libraryViews.get());
     nirLibrary->open(1);
     nirLibrary->login(QString(), QString(), QString());
 }
@@ -722,7 +723,7 @@ WelcomeDialog *MainWindow::runningModeChooser()
 {
     // Made once without a parent and kept, so that it shows the last choice again.
     if (!chooser) {
-        chooser = new WelcomeDialog(nullptr);
+        chooser = new WelcomeDialog(*workbench, nullptr);
         connect(chooser, &WelcomeDialog::runningModeChosen, this, &MainWindow::switchToChosenMode);
     }
     return chooser;
@@ -886,6 +887,11 @@ QUuid MainWindow::liveRecordId() const
 int MainWindow::currentRunningMode() const
 {
     return workbench->runningMode();
+}
+
+int MainWindow::chosenRunningMode() const
+{
+    return workbench->chosenRunningMode();
 }
 
 bool MainWindow::wideRangeDevice() const

@@ -22,6 +22,7 @@
 
 class AddToBaseDialog;
 class BigCameraWidget;
+class LibraryNetworkViews;
 class CameraSettingsWidget;
 class CameraStandardization;
 class CollectEfficiencyPanel;
@@ -414,6 +415,8 @@ public:
     // selected spectrometer, periodic and remote runs): made here, handed to every panel and
     // model that reads or changes it, and outlives them all.
     WorkbenchState &workbenchState() const { return *workbench; }
+    // The views the libraries' network clients reach, in place while the window has them.
+    LibraryNetworkViews &libraryNetworkViews() const { return *libraryViews; }
     // The number of listed spectrometers (set by the device scan).
     std::atomic<int> deviceCount{0};
     int plotScaleMode = 1; // 1 maximum, 2 fit, 3 custom
@@ -805,6 +808,7 @@ public:
     int currentPlotScaleMode() const override;
     QUuid liveRecordId() const override;
     int currentRunningMode() const override;
+    int chosenRunningMode() const override;
     bool wideRangeDevice() const override;
     void setSaveFileName(const QString &fileName) override;
     void showNotice(const QString &text, int ms) override;
@@ -830,6 +834,8 @@ private:
     // Made before any panel and deleted after the last of them (the destructor makes it the
     // window's last child), since the panels and the acquisition thread hold it to the end.
     WorkbenchState *const workbench;
+    // Made before the libraries, which hand it to their network clients, and deleted after them.
+    const std::unique_ptr<LibraryNetworkViews> libraryViews;
     WelcomeDialog *chooser = nullptr;
     // The status line's account of the operator's commands.
     CommandReport commandReport;

@@ -225,7 +225,7 @@ void MainWindow::singleCollect()
         refuse(tr("没有找到合适的光谱仪器设备"));
         return;
     }
-    if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
+    if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
         if (devicePanel->listedLaserCount() == 0
             && devicePanel->chosenLaserInterface() != LaserInterfaceManual) {
             refuse(tr("没有找到合适的激光器设备"));
@@ -287,7 +287,7 @@ void MainWindow::continueCollect()
         refuse(tr("问题"), tr("没有找到合适的光谱仪器设备"));
         return;
     }
-    if (store->getRunningMode() == RUNNING_MODE_RAMAN) {
+    if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
         if (devicePanel->listedLaserCount() == 0) {
             refuse(tr("错误"), tr("没有找到合适的激光器设备"));
             return;
@@ -548,7 +548,7 @@ bool MainWindow::periodCollect(QString path, int mode)
             prompter->information(this, tr("问题"), tr("正在采集光谱，请先停止采集后再进行操作"), QMessageBox::Ok);
         return false;
     }
-    if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_RAMAN) {
+    if (workbench->chosenRunningMode() == RUNNING_MODE_RAMAN) {
         if (devicePanel->listedDeviceCount() == 0) {
             prompter->information(this, tr("问题"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
             return false;

@@ -23,7 +23,7 @@
 #include "DataSource.h"
 #include "DataSourcePanel.h"
 #include "DbManager.h"
-#include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
 #include "ExternalTriggerSettingsDialog.h"
@@ -261,7 +261,7 @@ void MainWindow::initWidgets()
     radiationCoef->setMinimumWidth(280);
     connectColourAndRadiometry();
     if (!collectSettingWidget)
-        collectSettingWidget = new CollectSettingWidget(this);
+        collectSettingWidget = new CollectSettingWidget(*workbench, this);
     collectSettingWidget->setMinimumWidth(260);
     // The acquisition pipeline works with what the controls show: the panel sends its settings
     // on every change and the device panel hands them on for the next frame; an even
@@ -316,7 +316,7 @@ void MainWindow::initWidgets()
     if (!searchResultWidget) {
         searchResultWidget =
             new SearchResultWidget(searchPanelHost(), workbench->runningMode() == RUNNING_MODE_REFLECTION ? 1 : 0, this);
-        searchResultWidget->registerForCloudSearch();
+        searchResultWidget->registerForCloudSearch(*libraryViews);
     }
     hyperspectralMapHost = std::make_unique<WindowHyperspectralMapHost>(this);
     widgetGray = new WidgetGray(this, hyperspectralMapHost.get());
@@ -724,10 +724,10 @@ void MainWindow::installPeriodPage()
 
 void MainWindow::connectLibraryPage()
 {
-    DbNetworkHelper::setLibraryBrowser(viewDatabaseWidget);
+    libraryViews->setLibraryBrowser(viewDatabaseWidget);
     if (!searchRequestSource)
         searchRequestSource = std::make_unique<WindowSearchRequestSource>(this);
-    DbNetworkHelper::setSearchRequestSource(searchRequestSource.get());
+    libraryViews->setSearchRequestSource(searchRequestSource.get());
     for (DbManager *library : {ramanLibrary, nirLibrary})
         if (library)
             connect(library, &DbManager::networkSearchRequested, viewDatabaseWidget,

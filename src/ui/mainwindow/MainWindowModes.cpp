@@ -107,8 +107,7 @@ void MainWindow::resetRunningModeMenu(RUNNING_MODE mode)
     whiteboardSaveLocalAct->setVisible(settings.whiteboardSaveShown);
 
     // 6.
-    workbench->setRunningMode(mode);
-    ConfigManager::getInstance()->setRunningMode(int(mode));
+    workbench->chooseRunningMode(mode);
 }
 
 void MainWindow::markRunningModeActions(int code)
@@ -294,7 +293,7 @@ void MainWindow::applyRunningModeTabs()
     ConfigManager *store = ConfigManager::getInstance();
 
     // 1.
-    const RUNNING_MODE mode = RUNNING_MODE(store->getRunningMode());
+    const RUNNING_MODE mode = RUNNING_MODE(workbench->chosenRunningMode());
     laserUseSeconds = 0;
     resetRunningModeMenu(mode);
 

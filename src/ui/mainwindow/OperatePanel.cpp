@@ -215,7 +215,7 @@ void OperatePanel::signalDarkFunc()
         return;
     }
     panel->session().setDarkSpectrum(spectrum);
-    const int mode = ConfigManager::getInstance()->getRunningMode();
+    const int mode = state.chosenRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
         panel->referenceSpectra().transDark = spectrum;
     else if (mode == RUNNING_MODE_REFLECTION)

@@ -96,6 +96,11 @@ QString WindowMicroscopeHost::applicationFolder() const
     return AppPaths::applicationDir();
 }
 
+int WindowMicroscopeHost::chosenRunningMode() const
+{
+    return window->workbenchState().chosenRunningMode();
+}
+
 int WindowMicroscopeHost::laserLevel() const
 {
     return window->devicePanel ? window->devicePanel->laserPowerSetting() : 0;
@@ -154,14 +159,14 @@ void WindowMicroscopeHost::showScanResult()
 void WindowMicroscopeHost::hyperCollectFinished(bool completed)
 {
     // The concentration mode's scans are the slope measurement's: its table and its next step.
-    if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget)
+    if (window->workbenchState().chosenRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget)
         window->slopeGraphWidget->scanFinished(completed);
 }
 
 void WindowMicroscopeHost::stageConnected()
 {
     // The slope measurement's own layout stays still while its scan stage is in use.
-    if (ConfigManager::getInstance()->getRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget
+    if (window->workbenchState().chosenRunningMode() == RUNNING_MODE_CONCENTRATION && window->slopeGraphWidget
         && window->slopeGraphWidget->layout())
         window->slopeGraphWidget->layout()->setEnabled(false);
 }

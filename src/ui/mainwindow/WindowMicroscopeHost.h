@@ -25,6 +25,7 @@ public:
     void servedScanStopped() override;
 
     QString applicationFolder() const override;
+    int chosenRunningMode() const override;
     int laserLevel() const override;
     quint64 integrationUs() const override;
     void scanStarted(const SpectrumRecord &group, const QString &scanFile, const QString &folder) override;

@@ -37,7 +37,7 @@ SamplePeakSettings WindowSemiQuantitativeHost::peakSettings() const
     settings.snr = controls->snrText().toDouble();
     settings.minimumHeight = controls->minPeakText().toDouble();
     // The processed view of these modes shows no peaks, so none are judged either.
-    const int mode = ConfigManager::getInstance()->getRunningMode();
+    const int mode = window->workbenchState().chosenRunningMode();
     settings.processedView =
         window->workbenchState().displayMode() == DISPLAY_PROCESSED
         && (mode == RUNNING_MODE_TRANSMISSION || mode == RUNNING_MODE_REFLECTION || mode == RUNNING_MODE_RADIOMETRY

@@ -4,6 +4,7 @@
 #include "NormalizationType.h"
 #include "Prompter.h"
 #include "WorkbenchCodes.h"
+#include "WorkbenchState.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -34,8 +35,8 @@ QString numberText(double value)
 }
 } // namespace
 
-CollectSettingWidget::CollectSettingWidget(QMainWindow *parent)
-    : QWidget(parent)
+CollectSettingWidget::CollectSettingWidget(const WorkbenchState &state, QMainWindow *parent)
+    : QWidget(parent), workbench(state)
 {
     buildUi();
     load();
@@ -374,7 +375,7 @@ void CollectSettingWidget::baselineChanged(bool on)
     if (!on)
         return;
     // Baseline removal runs only in the Raman running mode.
-    if (settings->getRunningMode() != RUNNING_MODE_RAMAN) {
+    if (workbench.chosenRunningMode() != RUNNING_MODE_RAMAN) {
         Prompter::instance()->information(this, tr("错误"), tr("仅在拉曼模式下支持基线处理功能"));
         baselineBox->setChecked(false);
         return;

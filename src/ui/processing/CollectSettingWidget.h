@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class WorkbenchState;
 class QPushButton;
 
 // The automatic-processing settings panel: under the master switch the chain interpolation and
@@ -22,7 +23,8 @@ class CollectSettingWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CollectSettingWidget(QMainWindow *parent = nullptr);
+    // The state tells the running mode baseline removal needs; it outlives the panel.
+    explicit CollectSettingWidget(const WorkbenchState &state, QMainWindow *parent = nullptr);
 
     // Sets the normalisation method (the process-wide NormalizationType and the value's method)
     // and logs it.
@@ -87,6 +89,7 @@ public Q_SLOTS:
     void normalizationComboSlotChange(bool on);
 
 private:
+    const WorkbenchState &workbench;
     QGroupBox *autoProcessBox = nullptr;
     QGroupBox *smoothBox = nullptr;
     QGroupBox *baselineBox = nullptr;

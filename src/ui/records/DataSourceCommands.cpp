@@ -156,7 +156,7 @@ bool DataSourcePanel::fillContextMenu(const QPoint &pos)
     if (!item || item->parent())
         return false;
 
-    const ExportTexts texts = exportTextsForMode(ConfigManager::getInstance()->getRunningMode());
+    const ExportTexts texts = exportTextsForMode(host->chosenRunningMode());
     exportOrgReduceAct->setText(tr(texts.darkSubtracted));
     exportCurAct->setText(tr(texts.processed));
     export1nmAction->setText(tr(texts.unitGrid));

@@ -40,6 +40,8 @@ public:
     // 1 raw, 2 dark-subtracted, 3 processed spectra shown.
     virtual int currentDisplayMode() const = 0;
     virtual int currentRunningMode() const = 0;
+    // The mode chosen, never a reference sub-code waiting for its spectrum.
+    virtual int chosenRunningMode() const = 0;
     // The file the device panel saves acquisitions into, chosen on the record page.
     virtual void setSaveFileName(const QString &fileName) = 0;
     // The automatic-processing settings as their panel last announced them (the defaults while

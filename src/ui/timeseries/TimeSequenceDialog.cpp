@@ -220,8 +220,7 @@ void TimeSequenceDialog::startSequence()
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    ConfigManager *settings = ConfigManager::getInstance();
-    if (settings->getRunningMode() == RUNNING_MODE_RAMAN && deviceHost.laserCount() == 0) {
+    if (workbench && workbench->chosenRunningMode() == RUNNING_MODE_RAMAN && deviceHost.laserCount() == 0) {
         prompter->information(this, tr("未发现设备"), tr("没有找到合适的激光器设备"), QMessageBox::Ok);
         return;
     }
@@ -230,6 +229,7 @@ void TimeSequenceDialog::startSequence()
                               QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
+    ConfigManager *settings = ConfigManager::getInstance();
     const QString path = prompter->getSaveFileName(this, QString(), settings->getLastExportPath(), CsvFilter);
     if (path.isEmpty())
         return;

@@ -105,6 +105,10 @@ protected:
     // A panel wired to the window state; with a quiet thread in place of its own unless real.
     DevicePanel &makePanel(bool real = false, bool hang = false)
     {
+        // The mode a window chose from these settings at its start; the running code is the test's.
+        const int code = state.runningMode();
+        state.chooseRunningMode(store()->getRunningMode());
+        state.setRunningMode(code);
         panel = std::make_unique<DevicePanel>(state);
         if (!real) {
             panel->skipStartupScan();

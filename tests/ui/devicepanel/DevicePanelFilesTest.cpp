@@ -312,7 +312,7 @@ TEST_F(DevicePanelFilesTest, TheHeaderNamesTheQuantityOfTheRunningMode)
     };
     int n = 0;
     for (const auto &c : cases) {
-        sandbox->store()->setRunningMode(c.mode);
+        panel->workbenchState().chooseRunningMode(c.mode);
         const QString sub = dir + QString("/mode%1").arg(n++);
         ASSERT_TRUE(QDir().mkpath(sub));
         ASSERT_TRUE(panel->saveSpectrumCsv(0, sub + "/one.csv", false)) << c.mode;

@@ -165,9 +165,9 @@ protected:
 TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 {
     server = true;
-    store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
-    // The workbench measures in another mode than the stored one; the stored mode decides. (A
-    // reference sub-code would not do: the reference it takes sets the state back to the stored mode.)
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_RADIOMETRY);
+    // The workbench measures in another mode than the chosen one; the chosen mode decides. (A
+    // reference sub-code would not do: the reference it takes sets the state back to the chosen mode.)
     panel->workbenchState().setRunningMode(RUNNING_MODE_SPECTROMETER);
     DeviceSessionProbe::thread(panel->session())->superSpeedFinished.store(true);
     QSignalSpy shown(panel.get(), &DevicePanel::spectrumArrived);
@@ -185,7 +185,9 @@ TEST_F(DevicePanelHubTest, StepsRunInOrderWithTheBusyFlagAroundTheProcessing)
 
 TEST_F(DevicePanelHubTest, TheColourIsShownOnTheColourPanelTheWindowHandsOver)
 {
-    store()->setRunningMode(RUNNING_MODE_RADIOMETRY);
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_RADIOMETRY);
+    // The running code the panel was built with stays, so no frame is taken as a radiometric reference.
+    panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
     // Without a colour panel nothing is shown, but the colour file is still written.
     panel->singleSpecFinished({400, 410, 420, 430}, {0, 0, 0, 0}, {1, 5, 3, 5}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured", "colour file"}));
@@ -277,18 +279,18 @@ TEST_F(DevicePanelHubTest, ScatterCorrectionPassesTheFirstFrameAndDforgNeedsItsF
     EXPECT_EQ(shown.first().at(1).value<QVector<double>>(), first);
 }
 
-TEST_F(DevicePanelHubTest, DispatchByTheStoredModeAndFlatResultsSkipColour)
+TEST_F(DevicePanelHubTest, DispatchByTheChosenModeAndFlatResultsSkipColour)
 {
-    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
     panel->workbenchState().setRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured as Raman"}));
 
-    store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     panel->singleSpecFinished({1, 2}, {0, 0}, {4, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured"}));
 
-    store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
     panel->singleSpecFinished({1, 2}, {0, 0}, {3, 4}, CollectThread::TaskSingle);
     EXPECT_EQ(processed(), (QStringList{"measured"}));
     EXPECT_EQ(period.saves, 0);

@@ -196,7 +196,7 @@ TEST_F(DevicePanelLightControlsTest, SwitchingIsRefusedWhileAnAcquisitionRuns)
 
     childNamed<QRadioButton>(p, "laserOnRadio")->setChecked(true);
     childNamed<QRadioButton>(p, "laserAutoRadio")->setChecked(true);
-    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    p.workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceSerialPort);
     EXPECT_EQ(prompter.titles(), (QStringList{"错误", "错误", "错误"}));
     EXPECT_EQ(prompter.texts(), (QStringList{"采集数据还没有完成", "采集数据还没有完成", "采集数据还没有完成"}));
@@ -401,7 +401,7 @@ TEST_F(DevicePanelLightControlsTest, InterfaceChoice)
     EXPECT_EQ(p.laserInterfaceInUse(), int(LaserInterfaceSerialPort)) << "ignored while the list is rebuilt";
     p.setLaserListRebuilding(false);
 
-    store()->setRunningMode(RUNNING_MODE_RAMAN);
+    p.workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
     childNamed<QLabel>(p, "laserStatusLabel")->setText("已连接");
     childNamed<NoWheelComboBox>(p, "laserInterfaceCombo")->setCurrentIndex(LaserInterfaceManual);
     EXPECT_EQ(store()->getLaser(), int(LaserInterfaceManual));

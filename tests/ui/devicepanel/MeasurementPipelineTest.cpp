@@ -123,7 +123,7 @@ TEST_F(MeasurementPipelineTest, TheFirstSpectrumIsItsOwnWhiteAndBecomesTheLiveRe
 
 TEST_F(MeasurementPipelineTest, APendingWhiteIsStoredAndMeasuredAtOnce)
 {
-    store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    panel->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     run(y); // the slots take this pixel count
     panel->referenceSpectra().transDark = QVector<double>(16, 100.0);
     panel->workbenchState().setRunningMode(referenceSubCode(RUNNING_MODE_TRANSMISSION, REFERENCE_WHITE));

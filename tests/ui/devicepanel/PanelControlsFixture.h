@@ -75,13 +75,14 @@ protected:
     ConfigManager *store() const { return sandbox->store(); }
     LaserDrivers drivers() { return LaserDrivers{&usb, &port, &module}; }
 
-    // Built in Raman mode (the laser preset), then left outside Raman so that a changed interface
-    // row starts no scan unless a test asks for Raman.
+    // Built in Raman mode (the laser preset), then a choice left outside Raman so that a changed
+    // interface row starts no scan unless a test asks for Raman; the running code stays Raman's.
     DevicePanel &makePanel()
     {
         store()->setRunningMode(RUNNING_MODE_RAMAN);
         panel = std::make_unique<DevicePanel>();
-        store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        panel->workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
+        panel->workbenchState().setRunningMode(RUNNING_MODE_RAMAN);
         DevicePanel &p = *panel;
         p.skipStartupScan();
         p.setLaserDrivers(drivers());

@@ -39,6 +39,7 @@ public:
     int currentPlotScaleMode() const override { return 2; }
     QUuid liveRecordId() const override { return live; }
     int currentRunningMode() const override { return 0; }
+    int chosenRunningMode() const override { return 0; }
     bool wideRangeDevice() const override { return false; }
     void startFillPeakTimer() override {}
     void setSaveFileName(const QString &) override {}

@@ -51,7 +51,10 @@ public:
     QString applicationDir;
     SpectrumRecord group;
     int frames = 0;
+    int runningMode = 0;
     MicroscopeWidget *panel = nullptr;
+
+    int chosenRunningMode() const override { return runningMode; }
 
     bool remoteClientConnected() const override { return client; }
     bool remoteServerConnected() const override { return server; }
@@ -188,7 +191,7 @@ TEST_F(MicroscopeWidgetTest, LayoutTextsDefaultsAndControlsTogether)
 
 TEST_F(MicroscopeWidgetTest, SlopeModePrefillsASingleRow)
 {
-    config()->setRunningMode(RUNNING_MODE_CONCENTRATION);
+    host.runningMode = RUNNING_MODE_CONCENTRATION;
     config()->setConcentrationParam("sample,263,10,10");
     MicroscopeWidget *w = makePanel(QJsonObject(), false);
     EXPECT_EQ(w->countXEdit->text(), "10");

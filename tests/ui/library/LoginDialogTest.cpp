@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "DbSQLiteHelper.h"
 #include "FakeLibraryServer.h"
 #include "FixedWaits.h"
@@ -34,14 +35,14 @@ protected:
         ASSERT_TRUE(server.isRunning());
         Prompter::setInstance(&prompter);
         LibraryTestSupport::freshApplicationDir();
-        library = std::make_unique<DbManager>("speclib.db");
+        library = std::make_unique<DbManager>("speclib.db", &views);
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
-        DbNetworkHelper::setLibraryBrowser(&browser);
+        views.setLibraryBrowser(&browser);
     }
     void TearDown() override
     {
-        DbNetworkHelper::setLibraryBrowser(nullptr);
+        views.setLibraryBrowser(nullptr);
         library.reset();
         Prompter::setInstance(nullptr);
         FixedWaits::setScale(1.0);
@@ -56,6 +57,7 @@ protected:
 
     FakeLibraryServer server;
     ScriptedPrompter prompter;
+    LibraryNetworkViews views;
     std::unique_ptr<DbManager> library;
     // The window's answer: the fixture's library is the running mode's.
     HeldLibrary libraries{library};
@@ -114,7 +116,7 @@ TEST_F(LoginDialogTest, OutcomeByServerAnswer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         DbManager::setNetworkSideFactory({});
-        library = std::make_unique<DbManager>("speclib.db");
+        library = std::make_unique<DbManager>("speclib.db", &views);
         library->open(1);
         ASSERT_TRUE(library->login(QString(), QString(), QString()));
         server.clearAnswers();

@@ -113,8 +113,8 @@ protected:
     void TearDown() override
     {
         page.reset();
-        DbNetworkHelper::setLibraryBrowser(nullptr);
-        DbNetworkHelper::setSearchRequestSource(nullptr);
+        views.setLibraryBrowser(nullptr);
+        views.setSearchRequestSource(nullptr);
         FixedWaits::setScale(1.0);
         LocalLibraryDialogTest::TearDown();
     }
@@ -123,7 +123,7 @@ protected:
     {
         page = std::make_unique<ViewDatabaseWidget>(host, libraries);
         host.reached99 = [this] { page->synNetworkAddToSqlite(); };
-        DbNetworkHelper::setLibraryBrowser(page.get());
+        views.setLibraryBrowser(page.get());
         page->resize(700, 500);
         page->show();
     }
@@ -570,8 +570,8 @@ TEST_F(ViewDatabaseWidgetTest, CloudSearchRunsOnTheThreadAndStopsTheSpinner)
     source.inputs.laserPower = 120;
     source.inputs.ramanShift = {100, 101};
     source.inputs.processedIntensity = {5, 6};
-    DbNetworkHelper::setCloudSearchView(&view);
-    DbNetworkHelper::setSearchRequestSource(&source);
+    views.setCloudSearchView(&view);
+    views.setSearchRequestSource(&source);
     server.answer("/api/yunsearch", QJsonObject{{"resultCode", 1},
                                                 {"data", QJsonArray{QJsonObject{{"name", "first"}, {"corrcoef", 88.5}}}}});
     host.calls.clear();
@@ -585,7 +585,7 @@ TEST_F(ViewDatabaseWidgetTest, CloudSearchRunsOnTheThreadAndStopsTheSpinner)
     EXPECT_EQ(sent[0].formValue("laserpower"), "120");
     ASSERT_EQ(view.shown.size(), 1);
     EXPECT_EQ(view.shown[0].value(0).value("name").toString(), "first");
-    DbNetworkHelper::setCloudSearchView(nullptr);
+    views.setCloudSearchView(nullptr);
 }
 
 // Two arrays of the same record: processed Raman shifts and measured wavelengths.

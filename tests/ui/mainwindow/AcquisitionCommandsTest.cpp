@@ -266,7 +266,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          "没有找到合适的光谱仪器设备"},
         {"raman single without laser",
          [&] {
-             store->setRunningMode(RUNNING_MODE_RAMAN);
+             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
@@ -277,7 +277,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] { w->singleCollect(); }, "问题", "没有找到合适的激光器设备"},
         {"raman continuous without laser",
          [&] {
-             store->setRunningMode(RUNNING_MODE_RAMAN);
+             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
              {
                  // The row as the laser list leaves it (a chosen row would rescan in Raman mode).
@@ -288,14 +288,14 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
          [&] { w->continueCollect(); }, "错误", "没有找到合适的激光器设备"},
         {"raman single bad wavelength",
          [&] {
-             store->setRunningMode(RUNNING_MODE_RAMAN);
+             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->addItem("Manual Laser");
              childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("90");
          },
          [&] { w->singleCollect(); }, "问题", "激光器波长不正确"},
         {"period without laser in raman mode",
          [&] {
-             store->setRunningMode(RUNNING_MODE_RAMAN);
+             w->workbenchState().chooseRunningMode(RUNNING_MODE_RAMAN);
              childNamed<NoWheelComboBox>(*panel, "laserDeviceCombo")->clear();
          },
          [&] { w->periodCollect("p", COLLECT_PERIODIC); }, "问题", "没有找到合适的激光器设备"},
@@ -312,7 +312,7 @@ TEST_F(AcquisitionCommandsTest, RefusalsKeepStateModeAndActions)
     for (const Case &c : cases) {
         const QStringList keys = {childNamed<NoWheelComboBox>(*panel, "deviceCombo")->itemText(0)};
         prompter.prompts.clear();
-        store->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        w->workbenchState().chooseRunningMode(RUNNING_MODE_SPECTROMETER);
         childNamed<QLineEdit>(*panel, "laserWavelengthEdit")->setText("785");
         c.setup();
         const RUNNING_MODE mode = RUNNING_MODE(w->workbenchState().runningMode());

@@ -256,11 +256,11 @@ TEST_F(ColourRadiometryWindowTest, TheDevicePanelShowsColourOnlyForVaryingSpectr
     };
     for (const Case &c : {Case{RUNNING_MODE_TRANSMISSION, &flat}, Case{RUNNING_MODE_SPECTROMETER, &rising},
                           Case{RUNNING_MODE_RAMAN, &rising}}) {
-        store->setRunningMode(c.mode);
+        w->workbenchState().chooseRunningMode(c.mode);
         w->devicePanel->singleSpecFinished(x, dark, *c.spectrum, CollectThread::TaskSingle);
         EXPECT_EQ(colourTexts(), empty) << int(c.mode);
     }
-    store->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    w->workbenchState().chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     w->devicePanel->singleSpecFinished(x, dark, rising, CollectThread::TaskSingle);
     EXPECT_FALSE(panel->tripleLabels[colorWidget::GroupXYZ][1]->text().isEmpty());
     // The flux panel is not computed outside mode 31.

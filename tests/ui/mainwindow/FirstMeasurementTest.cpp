@@ -166,8 +166,7 @@ print(' '.join(repr(-math.log10(((s[i] - d[i]) * 100 / (w[i] - d[i])) / 100)) fo
 
     // Concentration is absorbance whatever the radio button says.
     window->operatePanel->findChild<QRadioButton *>("transmittanceRadio")->setChecked(true);
-    store->setRunningMode(RUNNING_MODE_CONCENTRATION);
-    window->workbenchState().setRunningMode(RUNNING_MODE_CONCENTRATION);
+    window->workbenchState().chooseRunningMode(RUNNING_MODE_CONCENTRATION);
     measure(RUNNING_MODE_CONCENTRATION, dark, white, sample);
     EXPECT_EQ(panel->referenceSpectra().concDark, dark);
     EXPECT_EQ(panel->referenceSpectra().concWhite, white);

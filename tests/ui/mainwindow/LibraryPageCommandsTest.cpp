@@ -7,6 +7,7 @@
 #include "DataSourcePanel.h"
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "DevicePanel.h"
 #include "LibraryTestSupport.h"
 #include "SearchResultWidget.h"
@@ -150,7 +151,7 @@ TEST_F(LibraryPageCommandsTest, TheCloudSearchReadsTheMeasurementThroughTheWindo
     w->dataSource->lastArrays.processedRamanShifts = {100.0, 200.0};
     w->dataSource->lastArrays.processedSpectra = {1.5, 2.5};
     // The network client reads the window's adapter, which the window installed.
-    DbNetworkHelper client;
+    DbNetworkHelper client(&w->libraryNetworkViews());
     const QVariantMap request = client.buildSearchRequest();
     EXPECT_EQ(request.value("hqilevel").toString(), "65");
     EXPECT_EQ(request.value("wavelength").toString(), "[780,781,782]");

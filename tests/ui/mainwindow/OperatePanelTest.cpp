@@ -286,7 +286,7 @@ TEST_F(OperatePanelTest, StandardFilesAndTheDarkOfThePage)
     // mode's dark slot.
     p->signalDarkFunc();
     EXPECT_EQ(prompter.prompts.last().text, "请先采集图谱后才能保存背景");
-    store->setRunningMode(RUNNING_MODE_REFLECTION);
+    w->workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
     setLastAcquisition(w, axis(400, 1, 3), {7, 8, 9});
     p->signalDarkFunc();
     EXPECT_EQ(panel->session().darkSpectrum(), (QVector<double>{7, 8, 9}));

@@ -58,7 +58,8 @@ protected:
 
 TEST_F(ChooserTest, LayoutAndTexts)
 {
-    WelcomeDialog made;
+    WorkbenchState state;
+    WelcomeDialog made(state);
     WelcomeDialog *chooser = &made;
     EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8("请选择运行模式"));
     EXPECT_EQ(chooser->minimumSize(), QSize(680, 380));
@@ -165,4 +166,21 @@ TEST_F(ChooserTest, TitleBarCloseChangesNothingAndTheLastChoiceStays)
     EXPECT_EQ(softRunningMode().toInt(), 21);
     EXPECT_TRUE(w->reflexRunningModeAct->isChecked());
     EXPECT_TRUE(chooser->reflexRadio->isChecked());
+}
+
+// The window's state owns the mode: one chosen there is written to the settings at once and is the
+// mode of the next start, read back from the files.
+TEST_F(ChooserTest, AModeChosenInTheStateIsStoredAndComesBackAfterARestart)
+{
+    MainWindow *w = openInSpectrometerMode();
+    w->workbenchState().chooseRunningMode(RUNNING_MODE_REFLECTION);
+    EXPECT_EQ(softRunningMode().toInt(), 21);
+    w->workbenchState().setRunningMode(22); // a reference slot waiting for its spectrum is no choice
+    EXPECT_EQ(softRunningMode().toInt(), 21);
+    MainWindow::resetInstance();
+    store = settings->restart();
+    MainWindow *again = open();
+    EXPECT_EQ(again->workbenchState().chosenRunningMode(), 21);
+    EXPECT_EQ(again->workbenchState().runningMode(), 21);
+    EXPECT_TRUE(again->reflexRunningModeAct->isChecked());
 }

@@ -7,6 +7,7 @@
 
 #include "DbManager.h"
 #include "DbNetworkHelper.h"
+#include "LibraryNetworkViews.h"
 #include "DevicePanelHosts.h"
 #include "MeasurementHost.h"
 #include "RadiaResultServer.h"
@@ -421,9 +422,10 @@ TEST_F(WindowCommandSweepTest, EveryHookAndHostTheWindowInstallsIsInstalled)
         {"RemoteManager::setHost", [] { return &RemoteManager::getInstance()->host() != RemoteHost::none(); }},
         {"ToupCameraThread::setSettingsHost", [] { return ToupCameraThread::settingsHost() != nullptr; }},
         {"ToupCameraThread::setSnapshotHost", [] { return ToupCameraThread::snapshotHost() != nullptr; }},
-        {"DbNetworkHelper::setLibraryBrowser", [] { return DbNetworkHelper::libraryBrowser() != nullptr; }},
-        {"DbNetworkHelper::setSearchRequestSource", [] { return DbNetworkHelper::searchRequestSource() != nullptr; }},
-        {"DbNetworkHelper::setCloudSearchView", [] { return DbNetworkHelper::cloudSearchView() != nullptr; }},
+        {"LibraryNetworkViews::setLibraryBrowser", [&] { return w->libraryNetworkViews().libraryBrowser() != nullptr; }},
+        {"LibraryNetworkViews::setSearchRequestSource",
+         [&] { return w->libraryNetworkViews().searchRequestSource() != nullptr; }},
+        {"LibraryNetworkViews::setCloudSearchView", [&] { return w->libraryNetworkViews().cloudSearchView() != nullptr; }},
         {"RadiaResultServer::setRequestHost",
          [&] { return w->radiationCoef->server()->protocol()->attachedRequestHost() != nullptr; }},
         {"VisualizePanel::setHost (原始谱图, 扣除背景, 处理后谱图)",

@@ -5,6 +5,7 @@
 #include "Prompter.h"
 #include "SettingsSandbox.h"
 #include "TestSupport.h"
+#include "WorkbenchState.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
     {
         panel.reset();
         settings->restart();
-        panel = std::make_unique<CollectSettingWidget>();
+        panel = std::make_unique<CollectSettingWidget>(workbench);
         QObject::connect(panel.get(), &CollectSettingWidget::findPeakBoxDisableRequested,
                          [this](bool disabled) { peakBoxDisabled.append(disabled); });
         QObject::connect(panel.get(), &CollectSettingWidget::previewSingleRequested, [this] { ++previews; });
@@ -52,6 +53,7 @@ protected:
 
     std::unique_ptr<SettingsSandbox> settings;
     ScriptedPrompter prompter;
+    WorkbenchState workbench;
     std::unique_ptr<CollectSettingWidget> panel;
     QList<bool> peakBoxDisabled;
     int previews = 0;
@@ -82,7 +84,7 @@ TEST_F(CollectSettingPanelTest, freshInstallation)
 
 TEST_F(CollectSettingPanelTest, baselineOutsideRamanIsRefused)
 {
-    ConfigManager::getInstance()->setRunningMode(0);
+    workbench.chooseRunningMode(0);
     panel->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     panel->findChild<QGroupBox *>("baselineBox")->setChecked(true);
     ASSERT_EQ(prompter.prompts.size(), 1);
@@ -96,7 +98,7 @@ TEST_F(CollectSettingPanelTest, baselineOutsideRamanIsRefused)
 
 TEST_F(CollectSettingPanelTest, psalsaKeepsItsMethodAfterARestart)
 {
-    ConfigManager::getInstance()->setRunningMode(1);
+    workbench.chooseRunningMode(1);
     panel->findChild<QGroupBox *>("autoProcessBox")->setChecked(true);
     panel->findChild<QGroupBox *>("baselineBox")->setChecked(true);
     panel->findChild<QComboBox *>("baselineMethodBox")->setCurrentIndex(1);
@@ -184,7 +186,7 @@ TEST_F(CollectSettingPanelTest, methodBoxesSurviveARestart)
 
 TEST_F(CollectSettingPanelTest, resetSwitchesEveryStepOffAndReprocesses)
 {
-    ConfigManager::getInstance()->setRunningMode(1);
+    workbench.chooseRunningMode(1);
     for (QGroupBox *box : {panel->findChild<QGroupBox *>("autoProcessBox"), panel->findChild<QGroupBox *>("interpBox"), panel->findChild<QGroupBox *>("baselineBox"), panel->findChild<QGroupBox *>("smoothBox"),
                            panel->findChild<QGroupBox *>("derivativeBox"), panel->findChild<QGroupBox *>("normalizationBox")})
         box->setChecked(true);

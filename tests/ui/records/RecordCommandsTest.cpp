@@ -175,7 +175,7 @@ TEST_F(RecordCommands, menuContentsByItemAndRunningMode)
     top(1)->setExpanded(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ConfigManager::getInstance()->setRunningMode(c.mode);
+        host->runningMode = c.mode;
         prompter.prompts.clear();
         QPoint pos;
         if (c.item == -1) {

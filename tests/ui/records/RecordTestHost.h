@@ -81,6 +81,7 @@ public:
     int currentPlotScaleMode() const override { return scaleMode; }
     QUuid liveRecordId() const override { return liveId; }
     int currentRunningMode() const override { return runningMode; }
+    int chosenRunningMode() const override { return runningMode; }
     bool wideRangeDevice() const override { return wideRange; }
     void startFillPeakTimer() override { ++fillPeakStarts; }
     void setSaveFileName(const QString &fileName) override { saveFileName = fileName; }

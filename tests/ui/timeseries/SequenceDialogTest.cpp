@@ -114,7 +114,7 @@ protected:
         Prompter::setInstance(&prompter);
         folder = TestSupport::makeTempDir("sequence");
         sandbox->store()->setXAxisType(1);
-        sandbox->store()->setRunningMode(RUNNING_MODE_SPECTROMETER);
+        workbench.chooseRunningMode(RUNNING_MODE_SPECTROMETER);
         SpectrumRecord record;
         record.insert(RecordKey::Id, QUuid::createUuid());
         store.append(SpectrumArraySet(), record);
@@ -429,7 +429,7 @@ TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMo
             addRange(d.get(), "500", "510");
         devices = c.devices;
         lasers = c.lasers;
-        sandbox->store()->setRunningMode(c.mode);
+        workbench.chooseRunningMode(c.mode);
         prompter.prompts.clear();
         prompter.pathAnswers = QStringList{folder + "/refused.csv"};
         d->startSequence();
@@ -441,7 +441,7 @@ TEST_F(SequenceDialogTest, AStartIsRefusedWithoutEntriesDevicesOrALaserInRamanMo
         EXPECT_FALSE(QFileInfo::exists(folder + "/refused.csv"));
     }
     // Outside Raman mode no laser is needed.
-    sandbox->store()->setRunningMode(RUNNING_MODE_TRANSMISSION);
+    workbench.chooseRunningMode(RUNNING_MODE_TRANSMISSION);
     devices = 1;
     lasers = 0;
     addRange(intensity.get(), "500", "510");
