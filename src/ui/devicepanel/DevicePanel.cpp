@@ -1,5 +1,7 @@
 #include "DevicePanel.h"
 
+#include "MeasurementHub.h"
+
 #include "StdFileReader.h"
 
 #include "CollectThread.h"
@@ -116,6 +118,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
+    hub = std::make_unique<MeasurementHub>(*pipeline, *followUpHost);
     // The running mode reaches the pipeline when it is set, not by reading the store per frame.
     ProcessingSettings settings;
     settings.runningMode = mode;

@@ -34,7 +34,7 @@ class MeasurementPipeline;
 struct MeasurementFrame;
 struct MeasurementResult;
 struct ProcessingChainSettings;
-class RadiometryResultHook;
+class MeasurementHub;
 class PanelAcquisitionHost;
 class PanelFollowUpHost;
 class NoWheelComboBox;
@@ -84,18 +84,16 @@ public:
     void setExportHost(DeviceExportHost *host);
     void setPeriodHost(DevicePeriodHost *host);
     void setLightHost(DeviceLightHost *host);
-    // The window and its pages as the measurement processing reaches them, the radiometric
-    // result hook, and the period page that writes an ultra-fast run's file once its end is
-    // processed. Until attached (or after null / an empty page) the processing skips them.
+    // The window and its pages as the measurement processing reaches them. Until attached (or
+    // after null) the processing skips them.
     void setMeasurementHost(MeasurementHost *host) { measurementHost = host; }
-    void setRadiometryHook(RadiometryResultHook *hook) { radiometryHook = hook; }
-    void setPeriodPage(SuperSpeedReceiverRef page) { periodPanel = page; }
+    // The follow-ups of every measured frame (the radiometric result hook and the period page
+    // that writes an ultra-fast run's file are installed there).
+    MeasurementHub &measurementHub() const { return *hub; }
     // The back ends of the external lasers a light is switched over (the program's drivers
     // unless a test gives its own).
     void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
     MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
-    RadiometryResultHook *attachedRadiometryHook() const { return radiometryHook; }
-    SuperSpeedReceiverRef attachedPeriodPage() const { return periodPanel; }
     // The hosts in force, as the panel's own helpers reach them.
     DeviceChromeHost &chromeHost() const { return *chrome; }
     DeviceModeHost &modeHost() const { return *modes; }
@@ -363,12 +361,6 @@ public:
     // The folder of the next separate file of a continuous run (at most 100 files each); empty
     // when it could not be made.
     QString prepareOutputFolder(QString filePath);
-    // Chooses the colour file of the current result and writes it.
-    void saveColorCsv();
-    // Writes the colour panel's result map: mode 1 appended row, any other mode a file per result.
-    bool writeColorCsv(int mode, QString path);
-    // The same writer for a given map.
-    bool writeColorCsv(int mode, const QString &path, const QVariantMap &results);
 
     // ---- finished spectra -----------------------------------------------------------------
 
@@ -377,7 +369,7 @@ public:
     bool checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark);
     // The quality grade of the last Raman spectrum the check judged, 0 while the newest frame
     // of any mode is clipped at full scale; NaN before any.
-    double qualityGrade() const { return lastQualityGrade; }
+    double qualityGrade() const;
     // Every spectrum outside Raman mode: a pending reference stored, the quantity of the running
     // mode computed (returned, before the automatic chain), the chain run, the record handed to
     // the record store and drawn, the acquisition followed up; the panel is then no longer busy
@@ -396,8 +388,6 @@ public:
     void followUpAcquisition(int code, bool raman);
     // The first number of every line of a text file (empty when missing or not a table).
     static QVector<double> readNumberColumn(const QString &path);
-    // The colour file of a result (the hub's call; the file is chosen by saveColorCsv()).
-    void saveColorCsv(const QVector<double> &wavelengths, const QVector<double> &result);
     // ---- measurement quantities -------------------------------------------------------------
     // Transmittance in percent of a sample against the white of the mode's slots, or its
     // absorbance (code 51 always, code 11 when the operations page asks for it); the standard of
@@ -576,13 +566,6 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // The grade shown: the check's, or 0 for a clipped frame. The grade the quality check gave
-    // last, and its publication after a check.
-    double lastQualityGrade = std::numeric_limits<double>::quiet_NaN();
-    double checkedQualityGrade = std::numeric_limits<double>::quiet_NaN();
-    void publishQualityGrade();
-    // A clipped frame on the quality bar, and its end.
-    void showClippingGrade(const MeasurementResult &result);
     friend class PanelFollowUpHost;
     friend struct DevicePanelChecks;
 
@@ -651,21 +634,17 @@ private:
     bool fileFailureTold = false;
     int failedFileCount = 0;
 
-    // Radiometry: the flux of a result as the radiometric panel shows it, and the result server
-    // (a hook that does nothing until one is installed; not owned).
-    RadiometryResultHook *radiometryHook = nullptr;
     // The window and its pages as the measurement processing needs them (a hook that stands for
     // absent pages until one is installed; not owned).
     MeasurementHost *measurementHost = nullptr;
-    // The period panel, which writes an ultra-fast run's file once its end is processed (none:
-    // skipped).
-    SuperSpeedReceiverRef periodPanel;
     // The measurement path below the panel: filters, mode quantities from the reference slots,
     // the automatic chain and the record of every frame. It works with the settings value the
     // panel hands on (setChainSettings, the running mode as stored, the filters and rounding).
     std::unique_ptr<MeasurementPipeline> pipeline;
-    // The pages and file hooks as the pipeline's follow-up reaches them.
+    // The pages and file hooks as the pipeline's follow-up and the hub reach them.
     std::unique_ptr<PanelFollowUpHost> followUpHost;
+    // The follow-ups of a measured frame: controller answer, colour, radiometry, grade.
+    std::unique_ptr<MeasurementHub> hub;
     // The X-axis table and the intensity calibration as the Raman processing reads them for every
     // spectrum, parsed again only when a file changed.
     std::unique_ptr<NumberColumnCache> calibrationFiles;

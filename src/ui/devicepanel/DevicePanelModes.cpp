@@ -11,24 +11,8 @@
 #include "MeasurementPipeline.h"
 #include "MeasurementHost.h"
 #include "NoWheelComboBox.h"
-#include "RadiometryResultHook.h"
 #include "SpectrometerManager.h"
 #include "WorkbenchState.h"
-
-RadiometryResultHook::~RadiometryResultHook() = default;
-
-double RadiometryResultHook::flux(const QVector<double> &, const QVector<double> &)
-{
-    return 0.0;
-}
-
-void RadiometryResultHook::sendResult(double, double) {}
-
-RadiometryResultHook *RadiometryResultHook::none()
-{
-    static RadiometryResultHook hook;
-    return &hook;
-}
 
 MeasurementHost::~MeasurementHost() = default;
 

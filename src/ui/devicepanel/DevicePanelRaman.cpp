@@ -4,6 +4,8 @@
 
 #include "DevicePanel.h"
 
+#include "MeasurementHub.h"
+
 #include "AppPaths.h"
 #include "CalibrationFolders.h"
 #include "CollectThread.h"
@@ -51,7 +53,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
 
     const MeasurementResult &result = pipeline->measureRaman(frame);
     if (frame.autoIntegration)
-        publishQualityGrade();
+        hub->publishQualityGrade();
     showNotices(result, wavelengths);
     if (result.status == MeasurementResult::Recollect) {
         recollect(result);

@@ -1,5 +1,6 @@
 #include "PanelFollowUpHost.h"
 
+#include "CollectThread.h"
 #include "ConfigManager.h"
 #include "DataSource.h"
 #include "DataSourcePanel.h"
@@ -139,4 +140,62 @@ void PanelFollowUpHost::fileFailed(const QString &why)
 void PanelFollowUpHost::fileWritten()
 {
     panel.recordHost().countSavedFrame();
+}
+
+void PanelFollowUpHost::answerController(const QVector<double> &wavelengths, const QVector<double> &dark,
+                                         const QVector<double> &spectrum)
+{
+    DeviceRemoteHost &remote = panel.remoteHost();
+    if (remote.serverConnected())
+        remote.sendSpectrum(wavelengths, dark, spectrum);
+}
+
+ColourResultPanel &PanelFollowUpHost::colourPanel()
+{
+    return panel.exportHost().colourPanel();
+}
+
+bool PanelFollowUpHost::colourResults(QVariantMap *results)
+{
+    return panel.exportHost().colourResults(results);
+}
+
+ColourFileState PanelFollowUpHost::colourFileState()
+{
+    ColourFileState files;
+    files.collectState = panel.workbench.collectState();
+    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.period->savePath() : QString();
+    files.periodSingleFile = panel.periodSingleFile;
+    files.periodStart = panel.periodStartTime;
+    files.autoSaving = panel.records->autoSaving();
+    files.fastSaveSingleFile = panel.records->saveFileMode() == 1;
+    files.fastSaveCounter = panel.deviceSession->fastSaveCounter;
+    DeviceSession *session = panel.deviceSession.get();
+    files.fastSaveBase = [session] { return session->fastSaveRunBase(); };
+    return files;
+}
+
+ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
+{
+    ColourRowContext row;
+    row.periodic = panel.workbench.collectState() == COLLECT_PERIODIC;
+    row.counter = row.periodic && mode == 1 ? panel.period->counterText() : QStringLiteral("");
+    row.withTemperature = panel.deviceSession->view->showDeviceTemperature();
+    row.temperature = double(panel.deviceSession->view->deviceTemperature());
+    return row;
+}
+
+void PanelFollowUpHost::colourFileFailed()
+{
+    panel.failedFileCount += 1;
+}
+
+bool PanelFollowUpHost::superSpeedFinished() const
+{
+    return panel.deviceSession->collectThread->superSpeedFinished.load();
+}
+
+void PanelFollowUpHost::showQualityGrade(double grade)
+{
+    Q_EMIT panel.qualityGraded(grade);
 }

@@ -5,6 +5,7 @@
 #include "ChildWidget.h"
 #include "CollectThread.h"
 #include "DevicePanel.h"
+#include "MeasurementHub.h"
 #include "ExternalTriggerSettingsDialog.h"
 #include "MainWindowFixture.h"
 #include "MeasurementHost.h"
@@ -54,7 +55,7 @@ TEST_F(PeriodPageWindowTest, ThePageIsTheFrameStoreBehindTheAcquisitionThread)
     EXPECT_TRUE(page->periodButton->isEnabled()) << "the device list has arrived";
     PanelAcquisitionHost *host = w->devicePanel->session().view.get();
     EXPECT_EQ(host->batchStore, &page->store);
-    EXPECT_EQ(w->devicePanel->attachedPeriodPage().target(), page);
+    EXPECT_EQ(w->devicePanel->measurementHub().attachedPeriodPage().target(), page);
     page->store.state.store(BatchRunning);
     EXPECT_EQ(host->batchState(), BatchRunning);
     EXPECT_EQ(w->devicePanel->periodHost().ultraFastState(), BatchRunning);
