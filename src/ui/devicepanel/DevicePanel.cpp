@@ -146,16 +146,16 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
-    continueIntervalSpin->setValue(interval);
-    continueIntervalSpin->setToolTip(formatMicroseconds(qint64(interval) * 1000));
+    modeUi.continueIntervalSpin->setValue(interval);
+    modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(interval) * 1000));
 
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(false);
 
     connectThread();
 
     // Over the main window, not the panel: it shows wherever the operator looks.
-    waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
+    spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     nameWidgets();
 
     integrationTimeUs = 1000;
@@ -167,22 +167,22 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     scanPending = true;
     scanTimerId = startTimer(100, Qt::CoarseTimer);
 
-    laserInterfaceCombo->setEnabled(false);
+    laserUi.laserInterfaceCombo->setEnabled(false);
 
     ccdIntegration = store->getCcdIntegration(QString());
     takeIntegrationTime(store->getUsIntegration(QString()), true, true);
 
     softAverageCount = store->getAvgCount(QString());
     hardAverageCount = store->getAvgCountHard(QString());
-    softAverageSpin->setValue(softAverageCount);
-    hardAverageSpin->setValue(hardAverageCount);
-    boxcarSpin->setValue(store->getBoxcar(QString()));
+    hiddenUi.softAverageSpin->setValue(softAverageCount);
+    spectrometerUi.hardAverageSpin->setValue(hardAverageCount);
+    spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
     connectSettingControls();
 
     laserWavelength = store->getLaserWavelength(QString());
-    laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
-    laserPowerSpin->setValue(store->getLaserPower(QString()));
+    laserUi.laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+    laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
     connectLightAndModeControls();
 
@@ -190,8 +190,8 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
-    workbench.setSelectedSpectrometer(deviceCombo->currentText());
-    connect(deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
+    workbench.setSelectedSpectrometer(spectrometerUi.deviceCombo->currentText());
+    connect(spectrometerUi.deviceCombo, &QComboBox::currentTextChanged, &workbench, &WorkbenchState::setSelectedSpectrometer);
 }
 
 KarlmanFilter &DevicePanel::liveFilter()
@@ -201,37 +201,37 @@ KarlmanFilter &DevicePanel::liveFilter()
 
 void DevicePanel::setChromeHost(DeviceChromeHost *host)
 {
-    chrome = host ? host : DeviceChromeHost::none();
+    hosts.chrome = host ? host : DeviceChromeHost::none();
 }
 
 void DevicePanel::setModeHost(DeviceModeHost *host)
 {
-    modes = host ? host : DeviceModeHost::none();
+    hosts.modes = host ? host : DeviceModeHost::none();
 }
 
 void DevicePanel::setRemoteHost(DeviceRemoteHost *host)
 {
-    remote = host ? host : DeviceRemoteHost::none();
+    hosts.remote = host ? host : DeviceRemoteHost::none();
 }
 
 void DevicePanel::setRecordHost(DeviceRecordHost *host)
 {
-    records = host ? host : DeviceRecordHost::none();
+    hosts.records = host ? host : DeviceRecordHost::none();
 }
 
 void DevicePanel::setExportHost(DeviceExportHost *host)
 {
-    exports = host ? host : DeviceExportHost::none();
+    hosts.exports = host ? host : DeviceExportHost::none();
 }
 
 void DevicePanel::setPeriodHost(DevicePeriodHost *host)
 {
-    period = host ? host : DevicePeriodHost::none();
+    hosts.period = host ? host : DevicePeriodHost::none();
 }
 
 void DevicePanel::setLightHost(DeviceLightHost *host)
 {
-    lights = host ? host : DeviceLightHost::none();
+    hosts.lights = host ? host : DeviceLightHost::none();
 }
 
 DevicePanel::~DevicePanel()
@@ -255,10 +255,10 @@ bool DevicePanel::scanDevices()
 {
     if (scansEnded || deviceSession->collectThread->isRunning())
         return true;
-    laserDeviceCombo->clear();
-    deviceCombo->clear();
-    laserStatusLabel->setText(tr("未连接"));
-    xenonFlashCountBox->setChecked(false);
+    laserUi.laserDeviceCombo->clear();
+    spectrometerUi.deviceCombo->clear();
+    laserUi.laserStatusLabel->setText(tr("未连接"));
+    modeUi.xenonFlashCountBox->setChecked(false);
     deviceSession->view->xenonBoxChecked.store(false);
     deviceSession->collectThread->setTask(CollectThread::TaskScan);
     deviceSession->collectThread->start();
@@ -271,19 +271,19 @@ void DevicePanel::updateSpecDevice(QStringList keys)
     // The shutdown has closed (or is closing) the listed devices: nothing is written to them.
     if (scansEnded)
         return;
-    deviceCombo->clear();
+    spectrometerUi.deviceCombo->clear();
     deviceKeys = keys;
     Q_EMIT deviceScanEnded(keys.size());
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
         return;
     }
-    deviceCombo->addItems(keys);
+    spectrometerUi.deviceCombo->addItems(keys);
     bool serialKeys = false;
     for (const QString &key : keys)
         serialKeys = serialKeys || key.contains(QLatin1String("COM"));
     Q_EMIT spectrometersListed(keys, serialKeys);
-    deviceSession->collectThread->setTriggerMode(xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
+    deviceSession->collectThread->setTriggerMode(modeUi.xenonFlashCountBox->isChecked() ? TriggerNormalFlash : TriggerNormal);
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
@@ -292,11 +292,11 @@ void DevicePanel::updateSpecDevice(QStringList keys)
         syncMode = store->getSpecParallelMode();
         SpectrometerManager::getInstance()->setSyncMode(syncMode);
         deviceSession->collectThread->syncMode.store(syncMode);
-        xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
+        modeUi.xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
         if (syncMode == SyncAllSlaves) {
-            const int external = collectModeCombo->findData(int(TriggerExternal));
+            const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
-                collectModeCombo->setCurrentIndex(external);
+                modeUi.collectModeCombo->setCurrentIndex(external);
         }
     }
     deviceSession->collectThread->syncMode.store(syncMode);
@@ -311,13 +311,13 @@ void DevicePanel::onSpectrometerNoFound()
     // A laser held on for a spectrometer that is gone has nobody left to switch it off.
     if (laserHeldOn()) {
         switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
-        const QSignalBlocker autoBlocker(laserAutoRadio);
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOffRadio->setChecked(true);
+        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOffRadio->setChecked(true);
         laserSwitchMode = CollectThread::LaserHeld;
     }
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
     Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
     Prompter::instance()->critical(this, tr("错误"), tr("设备访问异常, 请检查设备!"), QMessageBox::Ok);
 }
@@ -325,7 +325,7 @@ void DevicePanel::onSpectrometerNoFound()
 void DevicePanel::setDeviceSpec(int index)
 {
     // The combo tells the state of its new text only after this slot; the settings below read it.
-    const QString currentDeviceKey = deviceCombo->currentText();
+    const QString currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     workbench.setSelectedSpectrometer(currentDeviceKey);
     int32_t minimum = 1;
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
@@ -341,7 +341,7 @@ void DevicePanel::setDeviceSpec(int index)
 
 void DevicePanel::loadDeviceSettings()
 {
-    const QString key = deviceCombo->currentText();
+    const QString key = spectrometerUi.deviceCombo->currentText();
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
@@ -357,10 +357,10 @@ void DevicePanel::loadDeviceSettings()
     if (sourceKind == CollectThread::SourceSdk) {
         laserWavelength = manager->getLaserLength(key);
         deviceSession->collectThread->setLaserWavelength(laserWavelength);
-        laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+        laserUi.laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
     }
-    laserPowerSpin->setValue(store->getLaserPower(key));
-    xenonCountSpin->setValue(store->getXNeonCount(key));
+    laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
+    modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
     if (us < quint64(minIntegrationUs))
@@ -368,13 +368,13 @@ void DevicePanel::loadDeviceSettings()
     const bool taken = takeIntegrationTime(us, true, true);
 
     subsectionIntegralState = store->getSubsectionIntegralState(key);
-    hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
-    subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
-    exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    spectrometerUi.hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
     const unsigned int sliceMs = store->getMaximumTimeSlice(key);
     {
-        const QSignalBlocker blocker(exposureSpin);
-        exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
+        const QSignalBlocker blocker(spectrometerUi.exposureSpin);
+        spectrometerUi.exposureSpin->setValue(int(std::min<unsigned int>(sliceMs, unsigned(std::numeric_limits<int>::max()))));
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
@@ -383,48 +383,48 @@ void DevicePanel::loadDeviceSettings()
                      .segmentedRefused())
         showSegmentedInForce();
 
-    softAverageSpin->setValue(store->getAvgCount(key));
-    hardAverageSpin->setValue(store->getAvgCountHard(key));
-    boxcarSpin->setValue(store->getBoxcar(key));
-    deviceSession->collectThread->setSoftAverage(softAverageSpin->value());
-    deviceSession->collectThread->setAverage(hardAverageSpin->value());
-    deviceSession->collectThread->setBoxcar(boxcarSpin->value());
+    hiddenUi.softAverageSpin->setValue(store->getAvgCount(key));
+    spectrometerUi.hardAverageSpin->setValue(store->getAvgCountHard(key));
+    spectrometerUi.boxcarSpin->setValue(store->getBoxcar(key));
+    deviceSession->collectThread->setSoftAverage(hiddenUi.softAverageSpin->value());
+    deviceSession->collectThread->setAverage(spectrometerUi.hardAverageSpin->value());
+    deviceSession->collectThread->setBoxcar(spectrometerUi.boxcarSpin->value());
     const int interval = store->getContinueCollectDistanceMS(key);
-    continueIntervalSpin->setValue(interval);
+    modeUi.continueIntervalSpin->setValue(interval);
     deviceSession->collectThread->frameIntervalMs.store(unsigned(qMax(0, interval)));
 
     const bool autoDark = store->getSwitchAutobasing(key);
-    autoDarkCheck->setChecked(autoDark);
+    spectrometerUi.autoDarkCheck->setChecked(autoDark);
     if (autoDark && store->getOpAutobasing(key) == 2)
         onAutodarkingStateChanged(true);
 
-    frameInfoGroup->hide();
+    spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
     const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->collectThread->appendsFrameNumbers.store(frameNumbers);
-    period->setFrameNumbers(frameNumbers);
+    hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
-        frameNumberLabel->setText("-");
-        frameIntervalLabel->setText("-");
-        frameInfoGroup->show();
+        spectrometerUi.frameNumberLabel->setText("-");
+        spectrometerUi.frameIntervalLabel->setText("-");
+        spectrometerUi.frameInfoGroup->show();
     }
 
-    const bool led = lights->hasOnboardLed(key);
+    const bool led = hosts.lights->hasOnboardLed(key);
     if (led) {
-        ledBrightnessSpin->setEnabled(true);
-        ledModeCombo->setCurrentIndex(2);
+        spectrometerUi.ledBrightnessSpin->setEnabled(true);
+        spectrometerUi.ledModeCombo->setCurrentIndex(2);
         store->setLaser(LaserInterfaceLed);
     }
-    ledLabel->setVisible(led);
-    ledModeCombo->setVisible(led);
-    ledBrightnessSpin->setVisible(led);
+    spectrometerUi.ledLabel->setVisible(led);
+    spectrometerUi.ledModeCombo->setVisible(led);
+    spectrometerUi.ledBrightnessSpin->setVisible(led);
 
     const bool linearity = store->getIntensityCalibration(key);
-    linearityCheck->setChecked(linearity);
+    spectrometerUi.linearityCheck->setChecked(linearity);
     onLinearityCorrectionStateChanged(linearity);
 
     if (!radiaCalibrationX.isEmpty() && blackbodyCalibration)
-        modes->reimportBlackbodyCalibration();
+        hosts.modes->reimportBlackbodyCalibration();
 
     const int mode = store->getRunningMode();
     if (mode == RUNNING_MODE_TRANSMISSION)
@@ -474,13 +474,13 @@ void DevicePanel::saveReferenceSpectrum(int code, QVector<double> spectrum)
     context.integrationTimeUs = getIntegrationTimeUs();
     context.deviceCount = gatheredDeviceCount;
     context.specParallelMode = store->getSpecParallelMode();
-    for (int i = 0; i < deviceCombo->count(); ++i)
-        context.deviceKeys << deviceCombo->itemText(i);
-    context.currentDeviceKey = deviceCombo->currentText();
+    for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
+        context.deviceKeys << spectrometerUi.deviceCombo->itemText(i);
+    context.currentDeviceKey = spectrometerUi.deviceCombo->currentText();
     PanelReferenceSaveHost host(gatheredDeviceRanges);
     const ReferenceSaveResult result = saveReference(code, spectrum, context, host);
     // The operator sees which frame became the reference, and how it was taken.
-    chrome->showTip(storedReferenceText(code, result.timing), 3000);
+    hosts.chrome->showTip(storedReferenceText(code, result.timing), 3000);
     if (!result.failedFile.isEmpty()) {
         Toast::showTip(tr("参考光谱文件保存失败：%1").arg(result.failedFile), 3000, nullptr);
         Q_EMIT referenceFileNotSaved(result.failedFile);
@@ -517,7 +517,7 @@ void DevicePanel::importCalibration()
 
 quint64 DevicePanel::getIntegrationTimeUs() const
 {
-    return IntegrationTime::toMicroseconds(integrationSpin->value(), integrationUnitCombo->currentIndex());
+    return IntegrationTime::toMicroseconds(spectrometerUi.integrationSpin->value(), spectrometerUi.integrationUnitCombo->currentIndex());
 }
 
 void DevicePanel::setIntegrationTimeUS(quint64 us)
@@ -542,12 +542,12 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
 
 void DevicePanel::showIntegrationTime(quint64 us)
 {
-    const QSignalBlocker spinBlocker(integrationSpin);
-    const QSignalBlocker unitBlocker(integrationUnitCombo);
-    integrationSpin->setRange(1, std::numeric_limits<int>::max());
+    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
+    spectrometerUi.integrationSpin->setRange(1, std::numeric_limits<int>::max());
     const IntegrationTime::Shown shown = IntegrationTime::displayOf(us);
-    integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
-    integrationUnitCombo->setCurrentIndex(shown.unit);
+    spectrometerUi.integrationSpin->setValue(int(std::min<qint64>(shown.value, std::numeric_limits<int>::max())));
+    spectrometerUi.integrationUnitCombo->setCurrentIndex(shown.unit);
 }
 
 bool DevicePanel::sendIntegrationTime(quint64 us)
@@ -593,12 +593,12 @@ void DevicePanel::adaptIntegrationUnit()
     if (!integrationUnitAutoAdjust)
         return;
     IntegrationTime::Shown up;
-    if (!IntegrationTime::stepUp(integrationSpin->text().toLongLong(), integrationUnitCombo->currentIndex(), up))
+    if (!IntegrationTime::stepUp(spectrometerUi.integrationSpin->text().toLongLong(), spectrometerUi.integrationUnitCombo->currentIndex(), up))
         return;
-    const QSignalBlocker spinBlocker(integrationSpin);
-    const QSignalBlocker unitBlocker(integrationUnitCombo);
-    integrationSpin->setValue(int(up.value));
-    integrationUnitCombo->setCurrentIndex(up.unit);
+    const QSignalBlocker spinBlocker(spectrometerUi.integrationSpin);
+    const QSignalBlocker unitBlocker(spectrometerUi.integrationUnitCombo);
+    spectrometerUi.integrationSpin->setValue(int(up.value));
+    spectrometerUi.integrationUnitCombo->setCurrentIndex(up.unit);
 }
 
 void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
@@ -611,9 +611,9 @@ void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
 void DevicePanel::setUnitSwitch(int index)
 {
     if (index == IntegrationTime::Hours)
-        integrationSpin->setRange(1, 23);
+        spectrometerUi.integrationSpin->setRange(1, 23);
     else
-        integrationSpin->setRange(1, 100000);
+        spectrometerUi.integrationSpin->setRange(1, 100000);
     setIntegration();
     onIntegrationTimeEditingFinished();
 }
@@ -630,7 +630,7 @@ void DevicePanel::onIntegrationTimeEditingFinished()
 
 bool DevicePanel::prepareCollect()
 {
-    if (isSerialPortName(deviceCombo->currentText()) && !serialSpectrometerOpen) {
+    if (isSerialPortName(spectrometerUi.deviceCombo->currentText()) && !serialSpectrometerOpen) {
         Prompter::instance()->information(nullptr, tr("提示"), tr("串口没有打开"), QMessageBox::Ok);
         return false;
     }
@@ -676,30 +676,30 @@ void DevicePanel::timerEvent(QTimerEvent *event)
 void DevicePanel::updateLaserDevice(QStringList entries)
 {
     updatingLaserList = true;
-    laserDeviceCombo->clear();
+    laserUi.laserDeviceCombo->clear();
     ConfigManager *store = ConfigManager::getInstance();
-    const bool ledRowVisible = !ledLabel->isHidden();
+    const bool ledRowVisible = !spectrometerUi.ledLabel->isHidden();
     const LaserListOutcome outcome =
-        laserListOutcome(entries, deviceCombo->count() > 0, ledRowVisible, store->getLaser());
+        laserListOutcome(entries, spectrometerUi.deviceCombo->count() > 0, ledRowVisible, store->getLaser());
     if (outcome.laserSetting >= 0)
         store->setLaser(outcome.laserSetting);
-    laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
-    laserStatusLabel->setText(outcome.status);
+    laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
+    laserUi.laserStatusLabel->setText(outcome.status);
     laserReady = outcome.present;
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(outcome.present);
     if (outcome.present) {
-        laserAutoRadio->setChecked(true);
+        laserUi.laserAutoRadio->setChecked(true);
     } else {
-        laserOffRadio->setChecked(true);
+        laserUi.laserOffRadio->setChecked(true);
     }
-    laserDeviceCombo->addItems(outcome.items);
+    laserUi.laserDeviceCombo->addItems(outcome.items);
 
-    laserInterfaceCombo->setEnabled(true);
-    const int maximum = laserPowerMaximum(laserWavelengthEdit->text().toDouble());
-    const int value = std::min(maximum, laserPowerSpin->value());
-    laserPowerSpin->setRange(1, maximum);
-    laserPowerSpin->setValue(value);
+    laserUi.laserInterfaceCombo->setEnabled(true);
+    const int maximum = laserPowerMaximum(laserUi.laserWavelengthEdit->text().toDouble());
+    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+    laserUi.laserPowerSpin->setRange(1, maximum);
+    laserUi.laserPowerSpin->setValue(value);
     updatingLaserList = false;
 }
 

@@ -95,13 +95,13 @@ public:
     void setLaserDrivers(const LaserDrivers &drivers) { laserDrivers = drivers; }
     MeasurementHost *attachedMeasurementHost() const { return measurementHost; }
     // The hosts in force, as the panel's own helpers reach them.
-    DeviceChromeHost &chromeHost() const { return *chrome; }
-    DeviceModeHost &modeHost() const { return *modes; }
-    DeviceRemoteHost &remoteHost() const { return *remote; }
-    DeviceRecordHost &recordHost() const { return *records; }
-    DeviceExportHost &exportHost() const { return *exports; }
-    DevicePeriodHost &periodHost() const { return *period; }
-    DeviceLightHost &lightHost() const { return *lights; }
+    DeviceChromeHost &chromeHost() const { return *hosts.chrome; }
+    DeviceModeHost &modeHost() const { return *hosts.modes; }
+    DeviceRemoteHost &remoteHost() const { return *hosts.remote; }
+    DeviceRecordHost &recordHost() const { return *hosts.records; }
+    DeviceExportHost &exportHost() const { return *hosts.exports; }
+    DevicePeriodHost &periodHost() const { return *hosts.period; }
+    DeviceLightHost &lightHost() const { return *hosts.lights; }
 
     // ---- what others read of the controls and ask of them -------------------------------------
     // The lasers listed by the last scan, the interface row chosen ("激光器类型:"), the power box
@@ -666,74 +666,96 @@ private:
     std::unique_ptr<DeviceSession> deviceSession;
 
     // ---- widgets (tests and the walk reach them by their object names: these names) -----------
-    // laser group "激光器"
-    NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
-    NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
-    QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
-    NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
-    QLabel *laserStatusLabel = nullptr;             // "状态:"
-    QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
-    QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
-    QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
-    // The spectrometer selector; its current text is the selected device key.
-    NoWheelComboBox *deviceCombo = nullptr;
-    // spectrometer group "光谱仪"
-    NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
-    NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
-    QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
-    QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
-    NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
-    NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
-    QLabel *autoDarkLabel = nullptr;
-    QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
-    QLabel *linearityLabel = nullptr;
-    QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
-    QLabel *ledLabel = nullptr;                     // "板载LED:"
-    NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
-    NoWheelSpinBox *ledBrightnessSpin = nullptr;
-    QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
-    NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
-    QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
-    QLabel *frameNumberLabel = nullptr;
-    QLabel *frameIntervalLabel = nullptr;
-    QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
-    // mode group "光谱仪模式选择"
-    NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
-    QLabel *drawIntervalLabel = nullptr;
-    NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
-    QLabel *triggerDelayLabel = nullptr;
-    NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
-    NoWheelComboBox *triggerDelayUnitCombo = nullptr;
-    NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
-    QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
-    NoWheelSpinBox *xenonCountSpin = nullptr;
-    // kept for the slots but not shown
-    NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
-    NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
-    NoWheelSpinBox *softAverageSpin = nullptr;
-    NoWheelSpinBox *xenonDelaySpin1 = nullptr;
-    NoWheelSpinBox *xenonDelaySpin2 = nullptr;
-    QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
-    QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
-    QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
-    QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
-    QRadioButton *onlineLampOffRadio = nullptr;
-    QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
-    QRadioButton *offlineLampOffRadio = nullptr;
-    // The busy indicator over the main window during an acquisition (a child of the window).
-    WaitingSpinner *waitingSpinner = nullptr;
-    NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
-    NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    // The laser group "激光器".
+    struct LaserWidgets
+    {
+        NoWheelComboBox *laserDeviceCombo = nullptr;    // "激 光 器:"
+        NoWheelComboBox *laserInterfaceCombo = nullptr; // "激光器类型:"
+        QLineEdit *laserWavelengthEdit = nullptr;       // "中心波长(nm):"
+        NoWheelSpinBox *laserPowerSpin = nullptr;       // "功率(mW):"
+        QLabel *laserStatusLabel = nullptr;             // "状态:"
+        QRadioButton *laserAutoRadio = nullptr;         // "激光自动"
+        QRadioButton *laserOnRadio = nullptr;           // "激光常亮"
+        QRadioButton *laserOffRadio = nullptr;          // "激光关闭"
+    };
+    // The spectrometer selector, the group "光谱仪", the integration time and the busy indicator.
+    struct SpectrometerWidgets
+    {
+        // The spectrometer selector; its current text is the selected device key.
+        NoWheelComboBox *deviceCombo = nullptr;
+        // spectrometer group "光谱仪"
+        NoWheelSpinBox *hardAverageSpin = nullptr;      // "平均次数:"
+        NoWheelSpinBox *boxcarSpin = nullptr;           // "像素平滑:"
+        QCheckBox *subsectionIntegralCheck = nullptr;   // "累计积分:" (the program sums the slices)
+        QCheckBox *hardSubsectionCheck = nullptr;       // "硬件" (hidden)
+        NoWheelSpinBox *exposureSpin = nullptr;         // "检测器曝光时间(ms):"
+        NoWheelComboBox *shutterCombo = nullptr;        // "光闸采暗:"
+        QLabel *autoDarkLabel = nullptr;
+        QCheckBox *autoDarkCheck = nullptr;             // "暗光谱基线校准:"
+        QLabel *linearityLabel = nullptr;
+        QCheckBox *linearityCheck = nullptr;            // "非线性校准:"
+        QLabel *ledLabel = nullptr;                     // "板载LED:"
+        NoWheelComboBox *ledModeCombo = nullptr;        // "关闭", "常量", "自动"
+        NoWheelSpinBox *ledBrightnessSpin = nullptr;
+        QCheckBox *autoIntegrationCheck = nullptr;      // "自动积分时间"
+        NoWheelSpinBox *expectedIntensitySpin = nullptr; // "期望最高强度" (hidden)
+        QGroupBox *frameInfoGroup = nullptr;            // "高速帧信息" (hidden)
+        QLabel *frameNumberLabel = nullptr;
+        QLabel *frameIntervalLabel = nullptr;
+        QPushButton *clearFrameCountButton = nullptr;   // "清除计数"
+        // The busy indicator over the main window during an acquisition (a child of the window).
+        WaitingSpinner *waitingSpinner = nullptr;
+        NoWheelSpinBox *integrationSpin = nullptr;      // "积分时间:"
+        NoWheelComboBox *integrationUnitCombo = nullptr; // "us", "ms", "s", "min.", "h"
+    };
+    // The mode group "光谱仪模式选择".
+    struct ModeWidgets
+    {
+        NoWheelComboBox *collectModeCombo = nullptr;    // "采集模式:" (data: the trigger mode)
+        QLabel *drawIntervalLabel = nullptr;
+        NoWheelComboBox *drawIntervalCombo = nullptr;   // "外触发绘图间隔:" (data: frames between plots)
+        QLabel *triggerDelayLabel = nullptr;
+        NoWheelSpinBox *triggerDelaySpin = nullptr;     // "外部触发延迟:"
+        NoWheelComboBox *triggerDelayUnitCombo = nullptr;
+        NoWheelSpinBox *continueIntervalSpin = nullptr; // "连续采集间隔(ms):"
+        QCheckBox *xenonFlashCountBox = nullptr;        // "每次采集\n氙灯闪烁次数"
+        NoWheelSpinBox *xenonCountSpin = nullptr;
+    };
+    // Kept for the slots but not shown.
+    struct UnplacedWidgets
+    {
+        NoWheelComboBox *spectrometerInterfaceCombo = nullptr;
+        NoWheelComboBox *averageModeCombo = nullptr;    // "软件 计算平均"
+        NoWheelSpinBox *softAverageSpin = nullptr;
+        NoWheelSpinBox *xenonDelaySpin1 = nullptr;
+        NoWheelSpinBox *xenonDelaySpin2 = nullptr;
+        QRadioButton *tungstenOnRadio = nullptr;        // "钨灯开启"
+        QRadioButton *tungstenOffRadio = nullptr;       // "钨灯关闭"
+        QGroupBox *tungstenLampGroup = nullptr;         // "钨灯开关"
+        QRadioButton *onlineLampOnRadio = nullptr;      // "在线采样光源:" "开启"
+        QRadioButton *onlineLampOffRadio = nullptr;
+        QRadioButton *offlineLampOnRadio = nullptr;     // "离线采样光源:" "开启"
+        QRadioButton *offlineLampOffRadio = nullptr;
+    };
+    LaserWidgets laserUi;
+    SpectrometerWidgets spectrometerUi;
+    ModeWidgets modeUi;
+    UnplacedWidgets hiddenUi;
     // Gives every widget above its member's name as object name.
     void nameWidgets();
 
-    DeviceChromeHost *chrome = DeviceChromeHost::none();
-    DeviceModeHost *modes = DeviceModeHost::none();
-    DeviceRemoteHost *remote = DeviceRemoteHost::none();
-    DeviceRecordHost *records = DeviceRecordHost::none();
-    DeviceExportHost *exports = DeviceExportHost::none();
-    DevicePeriodHost *period = DevicePeriodHost::none();
-    DeviceLightHost *lights = DeviceLightHost::none();
+    // The neighbours in force (each stands for an absent one until installed).
+    struct Neighbours
+    {
+        DeviceChromeHost *chrome = DeviceChromeHost::none();
+        DeviceModeHost *modes = DeviceModeHost::none();
+        DeviceRemoteHost *remote = DeviceRemoteHost::none();
+        DeviceRecordHost *records = DeviceRecordHost::none();
+        DeviceExportHost *exports = DeviceExportHost::none();
+        DevicePeriodHost *period = DevicePeriodHost::none();
+        DeviceLightHost *lights = DeviceLightHost::none();
+    };
+    Neighbours hosts;
 
     void buildLaserGroup(QLayout *layout);
     void buildSpectrometerGroup(QLayout *layout);

@@ -18,12 +18,12 @@ bool DevicePanel::isFastSaveTrigger(int mode)
 
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
-    return deviceSession->nextFastSaveFile(records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
+    return deviceSession->nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
 }
 
 void DevicePanel::startFastSaveThread()
 {
-    deviceSession->startFastSave(records->saveFileMode() == 1 ? 1 : 0);
+    deviceSession->startFastSave(hosts.records->saveFileMode() == 1 ? 1 : 0);
 }
 
 void DevicePanel::handFastSaveAxes()
@@ -39,7 +39,7 @@ void DevicePanel::inform(const QString &text)
 bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> *ramanShifts,
                                   QVector<double> *wavenumbers) const
 {
-    return records->lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
+    return hosts.records->lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
 }
 
 QString DevicePanel::prepareOutputFolder(QString filePath)

@@ -23,20 +23,20 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 {
     hub->answerController(wavelengths, dark, spectrum);
 
-    if (!frameInfoGroup->isHidden()) {
-        frameNumberLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[0].load()));
-        frameIntervalLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[1].load()));
+    if (!spectrometerUi.frameInfoGroup->isHidden()) {
+        spectrometerUi.frameNumberLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[0].load()));
+        spectrometerUi.frameIntervalLabel->setText(QString::number(deviceSession->collectThread->frameNumbers[1].load()));
     }
-    exports->addReadTime(deviceSession->collectThread->lastReadTimeMs.load());
+    hosts.exports->addReadTime(deviceSession->collectThread->lastReadTimeMs.load());
 
     deviceSession->view->processingSpectrum.store(true);
-    waitingSpinner->stop();
+    spectrometerUi.waitingSpinner->stop();
     if (code == CollectThread::TaskSingle)
         stopProgressTimer();
 
     if (!MeasurementPipeline::acceptFrame(wavelengths, dark, spectrum)) {
         deviceSession->view->processingSpectrum.store(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return;
     }
 
@@ -60,9 +60,9 @@ void DevicePanel::singleSpecFinished(QVector<double> wavelengths, QVector<double
 void DevicePanel::refreshFrameSettings()
 {
     ProcessingSettings next = pipeline->pendingSettings();
-    next.filters = exports->liveFilterSwitches();
+    next.filters = hosts.exports->liveFilterSwitches();
     next.roundingMode = 0;
-    next.rounding = exports->yRounding(&next.roundingMode);
+    next.rounding = hosts.exports->yRounding(&next.roundingMode);
     pipeline->setSettings(next);
 }
 
@@ -80,7 +80,7 @@ void DevicePanel::setChainSettings(const ProcessingChainSettings &settings)
 
 bool DevicePanel::checkSignalQuality(QVector<double> &spectrum, QVector<double> &dark)
 {
-    if (!autoIntegrationCheck->isChecked())
+    if (!spectrometerUi.autoIntegrationCheck->isChecked())
         return true;
     pipeline->clearNotices();
     const bool proceed = pipeline->checkSignalQuality(spectrum, dark, getIntegrationTimeUs());
@@ -113,7 +113,7 @@ void DevicePanel::showNotices(const MeasurementResult &result, const QVector<dou
 {
     hub->showClippingGrade(result);
     if (!result.tip.isEmpty()) {
-        chrome->showTip(result.tip, result.tipMs);
+        hosts.chrome->showTip(result.tip, result.tipMs);
     }
     if (result.standardRefused)
         Prompter::instance()->information(this, tr("错误"), tr("【标准文件】 数组不满足当前光谱仪设定"));

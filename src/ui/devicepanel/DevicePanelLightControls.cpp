@@ -148,13 +148,13 @@ void DevicePanel::setLaserOff(bool off)
     if (deviceSession->collectThread && deviceSession->collectThread->isRunning()) {
         stopCollect();
         waitForCollectStop(FixedWaits::ms(LaserOffStopWaitMs));
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
     }
     {
-        const QSignalBlocker autoBlocker(laserAutoRadio);
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOffRadio->setChecked(true);
+        const QSignalBlocker autoBlocker(laserUi.laserAutoRadio);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOffRadio->setChecked(true);
     }
     laserSwitchMode = CollectThread::LaserHeld;
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
@@ -163,9 +163,9 @@ void DevicePanel::setLaserOff(bool off)
     if (laserHeldOn()) {
         // Refused: the laser is still on, and the switch says so; the next way out that ticks
         // "激光关闭" sends the off again.
-        const QSignalBlocker onBlocker(laserOnRadio);
-        const QSignalBlocker offBlocker(laserOffRadio);
-        laserOnRadio->setChecked(true);
+        const QSignalBlocker onBlocker(laserUi.laserOnRadio);
+        const QSignalBlocker offBlocker(laserUi.laserOffRadio);
+        laserUi.laserOnRadio->setChecked(true);
     }
     if (laserReady)
         enableReferenceActions(*this);
@@ -199,15 +199,15 @@ void DevicePanel::onLaserPowerChange(int value)
     ConfigManager *store = ConfigManager::getInstance();
     store->setLaserPowerGear(laserPowerGear(value), QString());
     store->setLaserPower(value, QString());
-    if (laserAutoRadio->isChecked()) {
+    if (laserUi.laserAutoRadio->isChecked()) {
         if (deviceSession->collectThread)
             deviceSession->collectThread->setLaserPower(level);
         return;
     }
-    if (!laserOnRadio->isChecked())
+    if (!laserUi.laserOnRadio->isChecked())
         return;
     const int laser = store->getLaser();
-    if (laser == LaserInterfaceOnBoard && deviceCombo->count() == 0) {
+    if (laser == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() == 0) {
         noLaserFound(this);
         return;
     }
@@ -218,19 +218,19 @@ void DevicePanel::onLaserPowerChange(int value)
 
 void DevicePanel::setLaserLength()
 {
-    const QString text = laserWavelengthEdit->text();
+    const QString text = laserUi.laserWavelengthEdit->text();
     if (!LogWidget::isNumeric(text)) {
         Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
         return;
     }
     const double w = text.toDouble();
     const int maximum = laserPowerMaximum(w);
-    const int value = std::min(maximum, laserPowerSpin->value());
-    laserPowerSpin->setRange(1, maximum);
-    laserPowerSpin->setValue(value);
+    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+    laserUi.laserPowerSpin->setRange(1, maximum);
+    laserUi.laserPowerSpin->setValue(value);
     laserWavelength = w;
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    lights->setSerialLaserExcitation(w);
+    hosts.lights->setSerialLaserExcitation(w);
 }
 
 void DevicePanel::setLaserInterface(int index)
@@ -244,8 +244,8 @@ void DevicePanel::setLaserInterface(int index)
     // A laser left on through the old interface would be out of reach after the change.
     if (laserHeldOn())
         switchLaserOff(store->getLaser(), 1.0);
-    laserStatusLabel->setText(tr("未连接"));
-    const int row = laserInterfaceCombo->currentIndex();
+    laserUi.laserStatusLabel->setText(tr("未连接"));
+    const int row = laserUi.laserInterfaceCombo->currentIndex();
     if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
         store->setLaser(row);
     scanDevices();
@@ -279,33 +279,33 @@ void DevicePanel::onTungstenLightOffToggled(bool on)
 void DevicePanel::ControlTungstenLampSwitch_one()
 {
     const QObject *from = sender();
-    if (from == onlineLampOnRadio)
+    if (from == hiddenUi.onlineLampOnRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 1);
-    else if (from == onlineLampOffRadio)
+    else if (from == hiddenUi.onlineLampOffRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 1, 0);
 }
 
 void DevicePanel::ControlTungstenLampSwitch_two()
 {
     const QObject *from = sender();
-    if (from == offlineLampOnRadio)
+    if (from == hiddenUi.offlineLampOnRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 1);
-    else if (from == offlineLampOffRadio)
+    else if (from == hiddenUi.offlineLampOffRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 0);
 }
 
 void DevicePanel::setLEDLightModeChanged(int index)
 {
     ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
-    ledBrightnessSpin->setEnabled(index != 0);
+    spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
     SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
-                                                           uint16_t(ledBrightnessSpin->value()));
+                                                           uint16_t(spectrometerUi.ledBrightnessSpin->value()));
 }
 
 void DevicePanel::onLEDLightValueChanged(int value)
 {
     SpectrometerManager::getInstance()->setLEDLightControl(
-        selectedKey(*this), uint8_t(ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+        selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
 }
 
 void DevicePanel::setShutterInterface(int index)
@@ -343,40 +343,40 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     ConfigManager *store = ConfigManager::getInstance();
 
     // The radio's slot switches a laser that was left on off, through the interface still in force.
-    (rows.autoRadioChecked ? laserAutoRadio : laserOffRadio)->setChecked(true);
-    for (QRadioButton *radio : {laserAutoRadio, laserOnRadio, laserOffRadio})
+    (rows.autoRadioChecked ? laserUi.laserAutoRadio : laserUi.laserOffRadio)->setChecked(true);
+    for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(rows.radiosEnabled);
     laserSwitchMode = rows.laserSwitchMode;
     if (rows.radioTexts == PanelPresetRows::LaserTexts) {
-        laserOnRadio->setText(tr("激光常亮"));
-        laserOffRadio->setText(tr("激光关闭"));
-        laserAutoRadio->setText(tr("激光自动"));
+        laserUi.laserOnRadio->setText(tr("激光常亮"));
+        laserUi.laserOffRadio->setText(tr("激光关闭"));
+        laserUi.laserAutoRadio->setText(tr("激光自动"));
     } else if (rows.radioTexts == PanelPresetRows::LedTexts) {
-        laserOnRadio->setText(tr("开LED"));
-        laserOffRadio->setText(tr("关LED"));
-        laserAutoRadio->setText(tr("LED自动"));
+        laserUi.laserOnRadio->setText(tr("开LED"));
+        laserUi.laserOffRadio->setText(tr("关LED"));
+        laserUi.laserAutoRadio->setText(tr("LED自动"));
     }
 
-    if (QGroupBox *group = groupOf(laserDeviceCombo)) {
+    if (QGroupBox *group = groupOf(laserUi.laserDeviceCombo)) {
         group->setVisible(rows.groupShown);
         if (!rows.groupTitle.isEmpty())
             group->setTitle(rows.groupTitle);
     }
-    for (QWidget *field : std::initializer_list<QWidget *>{laserDeviceCombo, laserInterfaceCombo,
-                                                           laserWavelengthEdit, laserStatusLabel})
+    for (QWidget *field : std::initializer_list<QWidget *>{laserUi.laserDeviceCombo, laserUi.laserInterfaceCombo,
+                                                           laserUi.laserWavelengthEdit, laserUi.laserStatusLabel})
         applyRowChange(field, rows.laserRows);
 
-    laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
+    laserUi.laserInterfaceCombo->setCurrentIndex(rows.interfaceIndex);
     if (rows.storedLaser >= 0)
         store->setLaser(rows.storedLaser);
     if (rows.storeInterfaceMember)
         laserInterface = rows.storedLaser;
     if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
-        laserDeviceCombo->clear();
-        laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
-        laserDeviceCombo->setCurrentIndex(0);
+        laserUi.laserDeviceCombo->clear();
+        laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
+        laserUi.laserDeviceCombo->setCurrentIndex(0);
     } else if (rows.laserDevices == PanelPresetRows::DevicesHidden) {
-        laserDeviceCombo->hide();
+        laserUi.laserDeviceCombo->hide();
     }
     if (rows.setsLaserReady)
         laserReady = true;
@@ -384,11 +384,11 @@ void DevicePanel::applyLightPreset(LightPreset preset)
         NormalizationType = 5;
         qDebug() << "NormalizationType:" << 5;
     }
-    applyRowChange(shutterCombo, rows.shutterRow);
+    applyRowChange(spectrometerUi.shutterCombo, rows.shutterRow);
     if (rows.expectedIntensity == Change::Hide)
-        expectedIntensitySpin->hide();
+        spectrometerUi.expectedIntensitySpin->hide();
     else if (rows.expectedIntensity == Change::Show)
-        expectedIntensitySpin->show();
+        spectrometerUi.expectedIntensitySpin->show();
 
-    modes->applyLightPreset(int(preset));
+    hosts.modes->applyLightPreset(int(preset));
 }

@@ -34,7 +34,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.code = code;
     frame.collectState = workbench.collectState();
     frame.integrationTimeUs = integrationTimeUs;
-    frame.softAverage = softAverageSpin->value();
+    frame.softAverage = hiddenUi.softAverageSpin->value();
     frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
     frame.device = selectedDeviceKey();
@@ -55,7 +55,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
     showNotices(result, wavelengths);
     if (result.status != MeasurementResult::Measured) {
         deviceSession->view->processingSpectrum.store(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return {};
     }
     const QVector<double> quantity = result.quantity;
@@ -80,7 +80,7 @@ QVector<double> DevicePanel::processSpectrum(QVector<double> wavelengths, QVecto
         plotter->computeFwhm(xs.isEmpty() ? QVector<double>() : xs.first(), ys.isEmpty() ? QVector<double>() : ys.first());
     }
     deviceSession->view->processingSpectrum.store(false);
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
     return quantity;
 }
 
@@ -164,7 +164,7 @@ void DevicePanel::saveAcquisitionAutomatically()
 
 void DevicePanel::showAcquisition()
 {
-    waitingSpinner->stop();
+    spectrometerUi.waitingSpinner->stop();
     MeasurementHost *host = measurementHost ? measurementHost : MeasurementHost::none();
     if (SpectrumPlotter *plotter = host->spectrumPlotter()) {
         plotter->showAcquisition(host->currentPlot(), host->displayMode());
@@ -183,9 +183,9 @@ void DevicePanel::modbusSingleProccessSpecFinished(QVector<double> x, QVector<do
     UnprocessedFrame frame;
     frame.x = x;
     frame.spectrum = spectrum;
-    frame.softAverage = softAverageSpin->value();
-    frame.laserLevel = laserPowerSpin->value();
-    frame.integrationValue = integrationSpin->value();
+    frame.softAverage = hiddenUi.softAverageSpin->value();
+    frame.laserLevel = laserUi.laserPowerSpin->value();
+    frame.integrationValue = spectrometerUi.integrationSpin->value();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
     frame.time = QDateTime::currentDateTime();

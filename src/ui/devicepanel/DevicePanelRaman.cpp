@@ -33,13 +33,13 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (!hubFrame)
         refreshFrameSettings();
     MeasurementFrame frame = frameOf(wavelengths, dark, spectrum, code);
-    frame.autoIntegration = autoIntegrationCheck->isChecked();
+    frame.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = getIntegrationTimeUs();
     frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
     frame.subsectionIntegralState = subsectionIntegralState;
     frame.ambientBackground = ambientBackground;
-    frame.excitation = laserWavelengthEdit->text().toDouble();
-    frame.laserLevel = QString::number(laserPowerSpin->value());
+    frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
+    frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
     const ScanPointInfo point = host->scanPoint();
     frame.scanIndexX = point.indexX;
     frame.scanIndexY = point.indexY;
@@ -61,7 +61,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     }
     if (result.status != MeasurementResult::Measured) {
         deviceSession->view->processingSpectrum.store(false);
-        chrome->collectFinished();
+        hosts.chrome->collectFinished();
         return;
     }
 
@@ -83,5 +83,5 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     if (host->ramanCalibrationStandard() != 0)
         host->runRamanCalibration();
     deviceSession->view->processingSpectrum.store(false);
-    chrome->collectFinished();
+    hosts.chrome->collectFinished();
 }

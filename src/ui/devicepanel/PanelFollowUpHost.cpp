@@ -164,11 +164,11 @@ ColourFileState PanelFollowUpHost::colourFileState()
 {
     ColourFileState files;
     files.collectState = panel.workbench.collectState();
-    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.period->savePath() : QString();
+    files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.hosts.period->savePath() : QString();
     files.periodSingleFile = panel.periodSingleFile;
     files.periodStart = panel.periodStartTime;
-    files.autoSaving = panel.records->autoSaving();
-    files.fastSaveSingleFile = panel.records->saveFileMode() == 1;
+    files.autoSaving = panel.hosts.records->autoSaving();
+    files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
     files.fastSaveCounter = panel.deviceSession->fastSaveCounter;
     DeviceSession *session = panel.deviceSession.get();
     files.fastSaveBase = [session] { return session->fastSaveRunBase(); };
@@ -179,7 +179,7 @@ ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
 {
     ColourRowContext row;
     row.periodic = panel.workbench.collectState() == COLLECT_PERIODIC;
-    row.counter = row.periodic && mode == 1 ? panel.period->counterText() : QStringLiteral("");
+    row.counter = row.periodic && mode == 1 ? panel.hosts.period->counterText() : QStringLiteral("");
     row.withTemperature = panel.deviceSession->view->showDeviceTemperature();
     row.temperature = double(panel.deviceSession->view->deviceTemperature());
     return row;
