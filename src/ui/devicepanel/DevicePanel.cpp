@@ -113,8 +113,8 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
 
     changeRunningMode(mode);
 
-    updatingLaserList = false;
-    progressTimerId = 0;
+    laserState.updatingLaserList = false;
+    timingState.progressTimerId = 0;
     pipeline = std::make_unique<MeasurementPipeline>(referenceSpectra(), modeGathering(), *this);
     followUpHost = std::make_unique<PanelFollowUpHost>(*this);
     pipeline->setFollowUpHosts(*followUpHost, *followUpHost);
@@ -142,7 +142,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
         pipeline->setSettings(next);
     });
     calibrationFiles = std::make_unique<NumberColumnCache>();
-    integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
+    timingState.integrationUnitAutoAdjust = store->getIntegralTimeUnitSelfAdaption();
     whiteboardSaveEnabled = store->getWhiteboardSaveLocal() && store->getSpecParallelMode() == SyncIndependent;
 
     const int interval = store->getContinueCollectDistanceMS(QString());
@@ -158,35 +158,35 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     spectrometerUi.waitingSpinner = new WaitingSpinner(parent ? parent->window() : this);
     nameWidgets();
 
-    integrationTimeUs = 1000;
-    ccdIntegration = 1;
-    laserSwitchMode = 1;
-    laserReady = false;
-    serialSpectrometerOpen = false;
+    timingState.integrationTimeUs = 1000;
+    timingState.ccdIntegration = 1;
+    laserState.laserSwitchMode = 1;
+    laserState.laserReady = false;
+    scanState.serialSpectrometerOpen = false;
     referenceIntegrationUs = 0;
-    scanPending = true;
-    scanTimerId = startTimer(100, Qt::CoarseTimer);
+    scanState.scanPending = true;
+    scanState.scanTimerId = startTimer(100, Qt::CoarseTimer);
 
     laserUi.laserInterfaceCombo->setEnabled(false);
 
-    ccdIntegration = store->getCcdIntegration(QString());
+    timingState.ccdIntegration = store->getCcdIntegration(QString());
     takeIntegrationTime(store->getUsIntegration(QString()), true, true);
 
-    softAverageCount = store->getAvgCount(QString());
-    hardAverageCount = store->getAvgCountHard(QString());
-    hiddenUi.softAverageSpin->setValue(softAverageCount);
-    spectrometerUi.hardAverageSpin->setValue(hardAverageCount);
+    timingState.softAverageCount = store->getAvgCount(QString());
+    timingState.hardAverageCount = store->getAvgCountHard(QString());
+    hiddenUi.softAverageSpin->setValue(timingState.softAverageCount);
+    spectrometerUi.hardAverageSpin->setValue(timingState.hardAverageCount);
     spectrometerUi.boxcarSpin->setValue(store->getBoxcar(QString()));
 
     connectSettingControls();
 
-    laserWavelength = store->getLaserWavelength(QString());
-    laserUi.laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+    laserState.laserWavelength = store->getLaserWavelength(QString());
+    laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
     connectLightAndModeControls();
 
-    wavelengthOffsets = readWavelengthOffsets("std.txt");
+    correctionState.wavelengthOffsets = readWavelengthOffsets("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
@@ -253,7 +253,7 @@ void DevicePanel::replaceStandardPair(int kind, const QVector<double> &xs, const
 
 bool DevicePanel::scanDevices()
 {
-    if (scansEnded || deviceSession->collectThread->isRunning())
+    if (scanState.scansEnded || deviceSession->collectThread->isRunning())
         return true;
     laserUi.laserDeviceCombo->clear();
     spectrometerUi.deviceCombo->clear();
@@ -269,10 +269,10 @@ bool DevicePanel::scanDevices()
 void DevicePanel::updateSpecDevice(QStringList keys)
 {
     // The shutdown has closed (or is closing) the listed devices: nothing is written to them.
-    if (scansEnded)
+    if (scanState.scansEnded)
         return;
     spectrometerUi.deviceCombo->clear();
-    deviceKeys = keys;
+    scanState.deviceKeys = keys;
     Q_EMIT deviceScanEnded(keys.size());
     if (keys.isEmpty()) {
         Prompter::instance()->information(this, tr("未发现设备"), tr("没有找到合适的光谱仪器设备"), QMessageBox::Ok);
@@ -287,19 +287,19 @@ void DevicePanel::updateSpecDevice(QStringList keys)
 
     ConfigManager *store = ConfigManager::getInstance();
     // A stale mode would steer splicing, so fewer than two spectrometers are read independently.
-    syncMode = SyncIndependent;
+    scanState.syncMode = SyncIndependent;
     if (keys.size() > 1) {
-        syncMode = store->getSpecParallelMode();
-        SpectrometerManager::getInstance()->setSyncMode(syncMode);
-        deviceSession->collectThread->syncMode.store(syncMode);
-        modeUi.xenonFlashCountBox->setChecked(syncMode == SyncFirstMaster);
-        if (syncMode == SyncAllSlaves) {
+        scanState.syncMode = store->getSpecParallelMode();
+        SpectrometerManager::getInstance()->setSyncMode(scanState.syncMode);
+        deviceSession->collectThread->syncMode.store(scanState.syncMode);
+        modeUi.xenonFlashCountBox->setChecked(scanState.syncMode == SyncFirstMaster);
+        if (scanState.syncMode == SyncAllSlaves) {
             const int external = modeUi.collectModeCombo->findData(int(TriggerExternal));
             if (external >= 0)
                 modeUi.collectModeCombo->setCurrentIndex(external);
         }
     }
-    deviceSession->collectThread->syncMode.store(syncMode);
+    deviceSession->collectThread->syncMode.store(scanState.syncMode);
     applyStoredDeviceSettings(keys);
     baseLineAlignment = keys.size() == 1 ? false : store->getBaseLineAlignment();
 }
@@ -315,7 +315,7 @@ void DevicePanel::onSpectrometerNoFound()
         const QSignalBlocker onBlocker(laserUi.laserOnRadio);
         const QSignalBlocker offBlocker(laserUi.laserOffRadio);
         laserUi.laserOffRadio->setChecked(true);
-        laserSwitchMode = CollectThread::LaserHeld;
+        laserState.laserSwitchMode = CollectThread::LaserHeld;
     }
     hosts.chrome->collectFinished();
     Q_EMIT acquisitionFailed(tr("设备访问异常, 请检查设备!"));
@@ -330,7 +330,7 @@ void DevicePanel::setDeviceSpec(int index)
     int32_t minimum = 1;
     if (currentDeviceKey.isEmpty() || SpectrometerManager::getInstance()->getMinIntegrationTimeMicrosec(currentDeviceKey, &minimum) != 0)
         minimum = 1;
-    minIntegrationUs = qMax(1, int(minimum));
+    timingState.minIntegrationUs = qMax(1, int(minimum));
     deviceSession->collectThread->setDeviceIndex(index);
     deviceSession->collectThread->setDeviceKey(currentDeviceKey);
     Q_EMIT specChanged(currentDeviceKey);
@@ -345,32 +345,32 @@ void DevicePanel::loadDeviceSettings()
     if (key.isEmpty())
         return;
     if (key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) || isSerialPortName(key))
-        sourceKind = CollectThread::SourceSerial;
+        scanState.sourceKind = CollectThread::SourceSerial;
     else if (key == QLatin1String("Simulated Spectrometer"))
-        sourceKind = CollectThread::SourceSimulated;
+        scanState.sourceKind = CollectThread::SourceSimulated;
     else
-        sourceKind = CollectThread::SourceSdk;
-    deviceSession->collectThread->sourceKind.store(sourceKind);
+        scanState.sourceKind = CollectThread::SourceSdk;
+    deviceSession->collectThread->sourceKind.store(scanState.sourceKind);
     ConfigManager *store = ConfigManager::getInstance();
     store->setCurrentDevice(key);
     SpectrometerManager *manager = SpectrometerManager::getInstance();
-    if (sourceKind == CollectThread::SourceSdk) {
-        laserWavelength = manager->getLaserLength(key);
-        deviceSession->collectThread->setLaserWavelength(laserWavelength);
-        laserUi.laserWavelengthEdit->setText(QString::number(laserWavelength, 'g', 6));
+    if (scanState.sourceKind == CollectThread::SourceSdk) {
+        laserState.laserWavelength = manager->getLaserLength(key);
+        deviceSession->collectThread->setLaserWavelength(laserState.laserWavelength);
+        laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     }
     laserUi.laserPowerSpin->setValue(store->getLaserPower(key));
     modeUi.xenonCountSpin->setValue(store->getXNeonCount(key));
 
     quint64 us = store->getUsIntegration(key);
-    if (us < quint64(minIntegrationUs))
-        us = quint64(minIntegrationUs);
+    if (us < quint64(timingState.minIntegrationUs))
+        us = quint64(timingState.minIntegrationUs);
     const bool taken = takeIntegrationTime(us, true, true);
 
-    subsectionIntegralState = store->getSubsectionIntegralState(key);
-    spectrometerUi.hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
-    spectrometerUi.subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
-    spectrometerUi.exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    timingState.subsectionIntegralState = store->getSubsectionIntegralState(key);
+    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
     const unsigned int sliceMs = store->getMaximumTimeSlice(key);
     {
         const QSignalBlocker blocker(spectrometerUi.exposureSpin);
@@ -378,7 +378,7 @@ void DevicePanel::loadDeviceSettings()
     }
     // The slice travels with every integration time handed to the device (a time it refused is
     // not sent again).
-    if (taken && deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+    if (taken && deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
                                                    threadMicroseconds(quint64(sliceMs) * 1000))
                      .segmentedRefused())
         showSegmentedInForce();
@@ -400,7 +400,7 @@ void DevicePanel::loadDeviceSettings()
 
     spectrometerUi.frameInfoGroup->hide();
     const SPECTROMETER_DEVICE_INFO record = manager->getDeviceInfo(key);
-    const bool frameNumbers = sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
+    const bool frameNumbers = scanState.sourceKind == CollectThread::SourceSdk && record.hasFrameNumbers != 0;
     deviceSession->collectThread->appendsFrameNumbers.store(frameNumbers);
     hosts.period->setFrameNumbers(frameNumbers);
     if (frameNumbers) {
@@ -435,27 +435,27 @@ void DevicePanel::loadDeviceSettings()
 
 void DevicePanel::skipStartupScan()
 {
-    scanPending = false;
-    if (scanTimerId)
-        killTimer(scanTimerId);
-    scanTimerId = 0;
+    scanState.scanPending = false;
+    if (scanState.scanTimerId)
+        killTimer(scanState.scanTimerId);
+    scanState.scanTimerId = 0;
 }
 
 void DevicePanel::setModeSpectrometerRows(int ramanRow, int reflectionRow)
 {
-    ramanDeviceIndex = ramanRow;
-    reflexDeviceIndex = reflectionRow;
+    scanState.ramanDeviceIndex = ramanRow;
+    scanState.reflexDeviceIndex = reflectionRow;
 }
 
 void DevicePanel::endScans()
 {
     // The start-up scan's timer may already be due when the quit comes: dispatched in the
     // same pass of the event loop, it would start a scan after the devices were closed.
-    scansEnded = true;
-    scanPending = false;
-    if (scanTimerId)
-        killTimer(scanTimerId);
-    scanTimerId = 0;
+    scanState.scansEnded = true;
+    scanState.scanPending = false;
+    if (scanState.scanTimerId)
+        killTimer(scanState.scanTimerId);
+    scanState.scanTimerId = 0;
     if (deviceSession->collectThread)
         deviceSession->collectThread->endScans();
 }
@@ -531,7 +531,7 @@ bool DevicePanel::takeIntegrationTime(quint64 us, bool show, bool keep)
     if (refusedIntegrationTime(this, us) || !sendIntegrationTime(us))
         return false;
     if (keep)
-        integrationTimeUs = us;
+        timingState.integrationTimeUs = us;
     if (show)
         showIntegrationTime(us);
     // The xenon timing follows the time the widgets show.
@@ -579,18 +579,18 @@ void DevicePanel::showTip(const QString &text, int ms)
 
 void DevicePanel::setIntegration()
 {
-    if (quint32(getIntegrationTimeUs()) < quint32(minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) < quint32(timingState.minIntegrationUs))
         return;
     // A typed value keeps the unit the operator typed it in: switching "1000 ms" to "1 s" under
     // the cursor would make the next "50" mean 50 s.
     // Refused by width or device: the widgets go back to the time in force.
     if (!takeIntegrationTime(getIntegrationTimeUs(), false, true))
-        showIntegrationTime(integrationTimeUs);
+        showIntegrationTime(timingState.integrationTimeUs);
 }
 
 void DevicePanel::adaptIntegrationUnit()
 {
-    if (!integrationUnitAutoAdjust)
+    if (!timingState.integrationUnitAutoAdjust)
         return;
     IntegrationTime::Shown up;
     if (!IntegrationTime::stepUp(spectrometerUi.integrationSpin->text().toLongLong(), spectrometerUi.integrationUnitCombo->currentIndex(), up))
@@ -603,7 +603,7 @@ void DevicePanel::adaptIntegrationUnit()
 
 void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
 {
-    integrationUnitAutoAdjust = on;
+    timingState.integrationUnitAutoAdjust = on;
     if (on)
         adaptIntegrationUnit();
 }
@@ -620,62 +620,62 @@ void DevicePanel::setUnitSwitch(int index)
 
 void DevicePanel::onIntegrationTimeEditingFinished()
 {
-    if (quint32(getIntegrationTimeUs()) >= quint32(minIntegrationUs))
+    if (quint32(getIntegrationTimeUs()) >= quint32(timingState.minIntegrationUs))
         return;
-    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(minIntegrationUs), QMessageBox::Ok);
-    setIntegrationTimeUS(quint64(minIntegrationUs));
+    Prompter::instance()->warning(this, tr("警告"), tr("最小积分时间为%1us").arg(timingState.minIntegrationUs), QMessageBox::Ok);
+    setIntegrationTimeUS(quint64(timingState.minIntegrationUs));
 }
 
 // ---- acquisition progress --------------------------------------------------------------------
 
 bool DevicePanel::prepareCollect()
 {
-    if (isSerialPortName(spectrometerUi.deviceCombo->currentText()) && !serialSpectrometerOpen) {
+    if (isSerialPortName(spectrometerUi.deviceCombo->currentText()) && !scanState.serialSpectrometerOpen) {
         Prompter::instance()->information(nullptr, tr("提示"), tr("串口没有打开"), QMessageBox::Ok);
         return false;
     }
-    progressElapsedMs = 0;
+    timingState.progressElapsedMs = 0;
     // A timer still running from an earlier start is killed at its next tick.
-    progressTimerId = startTimer(200, Qt::CoarseTimer);
+    timingState.progressTimerId = startTimer(200, Qt::CoarseTimer);
     return true;
 }
 
 void DevicePanel::stopProgressTimer()
 {
-    if (progressTimerId)
-        killTimer(progressTimerId);
-    progressTimerId = 0;
+    if (timingState.progressTimerId)
+        killTimer(timingState.progressTimerId);
+    timingState.progressTimerId = 0;
 }
 
 void DevicePanel::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == scanTimerId && scanPending) {
+    if (id == scanState.scanTimerId && scanState.scanPending) {
         killTimer(id);
-        scanTimerId = 0;
+        scanState.scanTimerId = 0;
         scanDevices();
-        scanPending = false;
+        scanState.scanPending = false;
         return;
     }
-    if (id != progressTimerId) {
+    if (id != timingState.progressTimerId) {
         killTimer(id);
         qDebug().noquote() << QString::asprintf("wrong kill-%d", id);
         return;
     }
     const int state = workbench.collectState();
-    const bool halved = laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
-    if (IntegrationTime::progressPercent(progressElapsedMs + 200, integrationTimeUs, halved) < 0)
+    const bool halved = laserState.laserSwitchMode == 1 && (state == COLLECT_SINGLE || state == COLLECT_PERIODIC);
+    if (IntegrationTime::progressPercent(timingState.progressElapsedMs + 200, timingState.integrationTimeUs, halved) < 0)
         return;
-    progressElapsedMs += 200;
-    Q_EMIT collectProgress(IntegrationTime::progressPercent(progressElapsedMs, integrationTimeUs, halved),
-                           progressElapsedMs / 1000);
+    timingState.progressElapsedMs += 200;
+    Q_EMIT collectProgress(IntegrationTime::progressPercent(timingState.progressElapsedMs, timingState.integrationTimeUs, halved),
+                           timingState.progressElapsedMs / 1000);
 }
 
 // ---- laser list ----------------------------------------------------------------------------------
 
 void DevicePanel::updateLaserDevice(QStringList entries)
 {
-    updatingLaserList = true;
+    laserState.updatingLaserList = true;
     laserUi.laserDeviceCombo->clear();
     ConfigManager *store = ConfigManager::getInstance();
     const bool ledRowVisible = !spectrometerUi.ledLabel->isHidden();
@@ -685,7 +685,7 @@ void DevicePanel::updateLaserDevice(QStringList entries)
         store->setLaser(outcome.laserSetting);
     laserUi.laserInterfaceCombo->setCurrentIndex(outcome.interfaceIndex);
     laserUi.laserStatusLabel->setText(outcome.status);
-    laserReady = outcome.present;
+    laserState.laserReady = outcome.present;
     for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(outcome.present);
     if (outcome.present) {
@@ -700,7 +700,7 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     const int value = std::min(maximum, laserUi.laserPowerSpin->value());
     laserUi.laserPowerSpin->setRange(1, maximum);
     laserUi.laserPowerSpin->setValue(value);
-    updatingLaserList = false;
+    laserState.updatingLaserList = false;
 }
 
 QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)

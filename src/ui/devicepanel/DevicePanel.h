@@ -148,88 +148,88 @@ public:
 
     // ---- what others read of the panel's state ------------------------------------------------
     // A laser answered the scan and can be switched.
-    bool isLaserReady() const { return laserReady; }
+    bool isLaserReady() const { return laserState.laserReady; }
     // The averaging and segmented integration in force ("avgcount", "avgcount_hard",
     // "SubsectionIntegral_state").
-    int softwareAverageCount() const { return softAverageCount; }
-    int hardwareAverageCount() const { return hardAverageCount; }
-    int segmentedIntegrationState() const { return subsectionIntegralState; }
+    int softwareAverageCount() const { return timingState.softAverageCount; }
+    int hardwareAverageCount() const { return timingState.hardAverageCount; }
+    int segmentedIntegrationState() const { return timingState.subsectionIntegralState; }
     // The excitation wavelength last taken from "中心波长(nm):" (nm).
-    double excitationWavelength() const { return laserWavelength; }
+    double excitationWavelength() const { return laserState.laserWavelength; }
     // How the laser switches with the acquisitions (CollectThread's laser switch modes) and the
     // interface last chosen in the combo (or set by a preset).
-    int laserSwitching() const { return laserSwitchMode; }
-    int laserInterfaceInUse() const { return laserInterface; }
+    int laserSwitching() const { return laserState.laserSwitchMode; }
+    int laserInterfaceInUse() const { return laserState.laserInterface; }
     // The keys the last scan listed (also when it listed none).
-    QStringList scannedDeviceKeys() const { return deviceKeys; }
+    QStringList scannedDeviceKeys() const { return scanState.deviceKeys; }
     // How several spectrometers are read (SyncMode) and where spectra come from (1 SDK, 2 serial,
     // 3 simulated: the thread's source kinds).
-    int spectrometerSyncMode() const { return syncMode; }
-    int deviceSourceKind() const { return sourceKind; }
-    bool isSerialSpectrometerOpen() const { return serialSpectrometerOpen; }
+    int spectrometerSyncMode() const { return scanState.syncMode; }
+    int deviceSourceKind() const { return scanState.sourceKind; }
+    bool isSerialSpectrometerOpen() const { return scanState.serialSpectrometerOpen; }
     // The start-up scan is still due (its timer: 0 once it ran or was dropped).
-    bool startupScanPending() const { return scanPending; }
-    int startupScanTimer() const { return scanTimerId; }
+    bool startupScanPending() const { return scanState.scanPending; }
+    int startupScanTimer() const { return scanState.scanTimerId; }
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();
     // The selected spectrometer's time in force (µs), the device's minimum, and whether the unit
     // moves up by itself.
-    quint64 integrationTimeInForceUs() const { return integrationTimeUs; }
-    int minimumIntegrationUs() const { return minIntegrationUs; }
-    bool integrationUnitAdjusts() const { return integrationUnitAutoAdjust; }
+    quint64 integrationTimeInForceUs() const { return timingState.integrationTimeUs; }
+    int minimumIntegrationUs() const { return timingState.minIntegrationUs; }
+    bool integrationUnitAdjusts() const { return timingState.integrationUnitAutoAdjust; }
     // The progress timer of the running acquisition (0: none) and the milliseconds it counted.
-    int progressTimer() const { return progressTimerId; }
-    int progressElapsed() const { return progressElapsedMs; }
+    int progressTimer() const { return timingState.progressTimerId; }
+    int progressElapsed() const { return timingState.progressElapsedMs; }
     // What the last start handed the thread, in order.
     QVector<CollectStep> lastCollectConfiguration() const { return lastConfiguration; }
     // How the last background or bright-reference command ended.
     enum ReferenceOutcome { ReferenceRefused, ReferenceRefusedAndReplied, ReferenceStarted, ReferenceStored };
     ReferenceOutcome lastReferenceResult() const { return lastReferenceOutcome; }
     // The folder of the automatic files of the continuous run and the files it holds.
-    QString continuousOutputFolder() const { return outputFolder; }
-    int continuousOutputFileCount() const { return outputFolderFileCount; }
+    QString continuousOutputFolder() const { return fileState.outputFolder; }
+    int continuousOutputFileCount() const { return fileState.outputFolderFileCount; }
     // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
     void setModeSpectrometerRows(int ramanRow, int reflectionRow);
     // The X-axis offsets the mode processing adds: the first number of every line of "std.txt" in
     // the program folder, read at construction (empty without the file), replaced or dropped when
     // a new calibration makes them stale.
-    QVector<double> wavelengthOffsetTable() const { return wavelengthOffsets; }
-    void setWavelengthOffsets(const QVector<double> &offsets) { wavelengthOffsets = offsets; }
-    void forgetWavelengthOffsets() { wavelengthOffsets.clear(); }
+    QVector<double> wavelengthOffsetTable() const { return correctionState.wavelengthOffsets; }
+    void setWavelengthOffsets(const QVector<double> &offsets) { correctionState.wavelengthOffsets = offsets; }
+    void forgetWavelengthOffsets() { correctionState.wavelengthOffsets.clear(); }
     // The ambient background kept from a record's "off_dark" spectrum on the record page; the
     // Raman measurement subtracts it from every later spectrum of its length (empty: nothing).
     // The record page stores and clears it through the window.
-    QVector<double> ambientBackgroundSpectrum() const { return ambientBackground; }
-    QVector<double> *ambientBackgroundStore() { return &ambientBackground; }
-    void setAmbientBackground(const QVector<double> &spectrum) { ambientBackground = spectrum; }
+    QVector<double> ambientBackgroundSpectrum() const { return correctionState.ambientBackground; }
+    QVector<double> *ambientBackgroundStore() { return &correctionState.ambientBackground; }
+    void setAmbientBackground(const QVector<double> &spectrum) { correctionState.ambientBackground = spectrum; }
     // The time-sequence run shared by both sequence dialogs (SequenceRunState); the panel only
     // keeps it for the window's sequence host.
-    int sequenceRunState() const { return sequenceState; }
-    void setSequenceRunState(int state) { sequenceState = state; }
+    int sequenceRunState() const { return fileState.sequenceState; }
+    void setSequenceRunState(int state) { fileState.sequenceState = state; }
 
     // ---- seams: state a test (or a bench) sets without the device or widget that would --------
     // The laser answered (or not) without a scan; the laser list being rebuilt.
-    void setLaserReady(bool ready) { laserReady = ready; }
-    void setLaserListRebuilding(bool on) { updatingLaserList = on; }
-    bool laserListRebuilding() const { return updatingLaserList; }
-    void setLaserSwitching(int mode) { laserSwitchMode = mode; }
+    void setLaserReady(bool ready) { laserState.laserReady = ready; }
+    void setLaserListRebuilding(bool on) { laserState.updatingLaserList = on; }
+    bool laserListRebuilding() const { return laserState.updatingLaserList; }
+    void setLaserSwitching(int mode) { laserState.laserSwitchMode = mode; }
     // A time in force and a device minimum as if a device had taken and reported them.
-    void setIntegrationTimeInForce(quint64 us) { integrationTimeUs = us; }
-    void setMinimumIntegrationUs(int us) { minIntegrationUs = us; }
-    void setSegmentedIntegrationState(int state) { subsectionIntegralState = state; }
-    void setExcitationWavelength(double nm) { laserWavelength = nm; }
+    void setIntegrationTimeInForce(quint64 us) { timingState.integrationTimeUs = us; }
+    void setMinimumIntegrationUs(int us) { timingState.minIntegrationUs = us; }
+    void setSegmentedIntegrationState(int state) { timingState.subsectionIntegralState = state; }
+    void setExcitationWavelength(double nm) { laserState.laserWavelength = nm; }
     // A progress timer (its id, 0: none) and the milliseconds it counted so far.
     void setProgressState(int timerId, int elapsedMs)
     {
-        progressTimerId = timerId;
-        progressElapsedMs = elapsedMs;
+        timingState.progressTimerId = timerId;
+        timingState.progressElapsedMs = elapsedMs;
     }
     // The continuous run's automatic folder and the files it already holds.
     void setContinuousOutputFolder(const QString &folder, int fileCount)
     {
-        outputFolder = folder;
-        outputFolderFileCount = fileCount;
+        fileState.outputFolder = folder;
+        fileState.outputFolderFileCount = fileCount;
     }
 
     // The session's host: what a device took is stored, what it refused is shown.
@@ -312,23 +312,23 @@ public:
     // samples still to be skipped.
     void setPeriodLayout(bool singleFile, int skip)
     {
-        periodSingleFile = singleFile ? 1 : 0;
-        periodSkipCount = skip;
+        fileState.periodSingleFile = singleFile ? 1 : 0;
+        fileState.periodSkipCount = skip;
     }
-    int periodFileLayout() const { return periodSingleFile; }
-    int periodSamplesToSkip() const { return periodSkipCount; }
+    int periodFileLayout() const { return fileState.periodSingleFile; }
+    int periodSamplesToSkip() const { return fileState.periodSkipCount; }
     // Names the periodic colour file (set by the processing that names a periodic file).
-    QDateTime periodStart() const { return periodStartTime; }
-    void setPeriodStart(const QDateTime &start) { periodStartTime = start; }
+    QDateTime periodStart() const { return fileState.periodStartTime; }
+    void setPeriodStart(const QDateTime &start) { fileState.periodStartTime = start; }
     // Local time of the last appended spectrum row.
-    QDateTime lastSpectrumRowTime() const { return lastRowTime; }
+    QDateTime lastSpectrumRowTime() const { return fileState.lastRowTime; }
     // The file that collects every point of a microscope scan (empty: none).
-    QString scanSummaryPath() const { return scanSummaryFile; }
-    void setScanSummaryFile(const QString &path) { scanSummaryFile = path; }
+    QString scanSummaryPath() const { return fileState.scanSummaryFile; }
+    void setScanSummaryFile(const QString &path) { fileState.scanSummaryFile = path; }
     // Files of the automatic, periodic and colour saving that could not be written this session.
-    int failedFiles() const { return failedFileCount; }
+    int failedFiles() const { return fileState.failedFileCount; }
     // The clock that names new output folders (the local time; tests step their own).
-    void setFileClock(std::function<QDateTime()> clock) { fileClock = std::move(clock); }
+    void setFileClock(std::function<QDateTime()> clock) { fileState.fileClock = std::move(clock); }
     // What the period page checks before a run: the excitation wavelength as typed, the
     // spectrometers listed, the selected one, and the acquisition mode chosen (TriggerMode).
     QString laserWavelengthText() const;
@@ -570,69 +570,95 @@ private:
     friend struct DevicePanelChecks;
 
     // ---- the panel's state (others read it through the accessors above) ------------------------
-    // A laser answered the scan and can be switched.
-    bool laserReady = false;
-    // Set while the laser list is rebuilt (the interface handler ignores those changes).
-    bool updatingLaserList = false;
-    // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
-    int softAverageCount = 1;
-    int hardAverageCount = 1;
-    qint64 ccdIntegration = 1;
-    int subsectionIntegralState = 0;
-    // The excitation wavelength of the selected spectrometer (the setting at start).
-    double laserWavelength = 785.0;
+    // The laser as the panel last set it up.
+    struct LaserState
+    {
+        // A laser answered the scan and can be switched.
+        bool laserReady = false;
+        // Set while the laser list is rebuilt (the interface handler ignores those changes).
+        bool updatingLaserList = false;
+        // The excitation wavelength of the selected spectrometer (the setting at start).
+        double laserWavelength = 785.0;
+        // 1: the laser switches with each acquisition (automatic).
+        int laserSwitchMode = 1;
+        // The interface last chosen in the combo, or 4 or 6 as a preset set it.
+        int laserInterface = LaserInterfaceOnBoard;
+    };
+    LaserState laserState;
     // The back ends of the external lasers (the program's drivers; a light is switched over them).
     // Made before the device session, which takes a copy.
     LaserDrivers laserDrivers;
 
-    // The keys of the last scan (the selected one is the workbench state's).
-    QStringList deviceKeys;
-    // How several spectrometers are read (SyncMode); one or none listed: independent.
-    int syncMode = 3;
-    // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
-    int sourceKind = 1;
-    // The start-up scan runs once, 100 ms after construction.
-    bool scanPending = true;
-    int scanTimerId = 0;
-    bool scansEnded = false;
+    // The averaging, the integration time and the progress of the running acquisition.
+    struct TimingState
+    {
+        // The settings "avgcount", "avgcount_hard", "ccdintegration" and "SubsectionIntegral_state".
+        int softAverageCount = 1;
+        int hardAverageCount = 1;
+        qint64 ccdIntegration = 1;
+        int subsectionIntegralState = 0;
+        // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
+        quint64 integrationTimeUs = 1000;
+        int minIntegrationUs = 1;
+        bool integrationUnitAutoAdjust = false;
+        int progressTimerId = 0;
+        int progressElapsedMs = 0;
+    };
+    TimingState timingState;
 
-    // The folder of the automatic files of a continuous run.
-    QString outputFolder;
-    int outputFolderFileCount = 0;
-    // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
-    int ramanDeviceIndex = -1;
-    int reflexDeviceIndex = -1;
+    // The spectrometers the scans listed and how they are read.
+    struct ScanState
+    {
+        // The keys of the last scan (the selected one is the workbench state's).
+        QStringList deviceKeys;
+        // How several spectrometers are read (SyncMode); one or none listed: independent.
+        int syncMode = 3;
+        // 1 SDK, 2 serial, 3 simulated (the thread's source kinds).
+        int sourceKind = 1;
+        // The start-up scan runs once, 100 ms after construction.
+        bool scanPending = true;
+        int scanTimerId = 0;
+        bool scansEnded = false;
+        bool serialSpectrometerOpen = false;
+        // The name of the open serial spectrometer's port (empty: none open).
+        QString serialSpectrometerPort;
+        // The spectrometer rows remembered for the Raman and reflection modes (-1: none).
+        int ramanDeviceIndex = -1;
+        int reflexDeviceIndex = -1;
+    };
+    ScanState scanState;
+
     QVector<CollectStep> lastConfiguration;
     ReferenceOutcome lastReferenceOutcome = ReferenceRefused;
 
-    // The selected spectrometer's time, its minimum, and whether the unit moves up by itself.
-    quint64 integrationTimeUs = 1000;
-    int minIntegrationUs = 1;
-    bool integrationUnitAutoAdjust = false;
-    // 1: the laser switches with each acquisition (automatic).
-    int laserSwitchMode = 1;
-    bool serialSpectrometerOpen = false;
-    // The name of the open serial spectrometer's port (empty: none open).
-    QString serialSpectrometerPort;
-    int progressTimerId = 0;
-    int progressElapsedMs = 0;
-    // The interface last chosen in the combo, or 4 or 6 as a preset set it.
-    int laserInterface = LaserInterfaceOnBoard;
+    // What the mode processing adds to the axis and takes off the Raman spectra.
+    struct Corrections
+    {
+        QVector<double> wavelengthOffsets;
+        QVector<double> ambientBackground;
+    };
+    Corrections correctionState;
 
-    QVector<double> wavelengthOffsets;
-    QVector<double> ambientBackground;
-
-    // 1: periodic samples go to one file, 0 one file per sample; the samples still to be skipped.
-    int periodSingleFile = 0;
-    int periodSkipCount = 0;
-    int sequenceState = SEQUENCE_STOPPED;
-    QDateTime periodStartTime;
-    QDateTime lastRowTime;
-    QString scanSummaryFile;
-    std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
-    // Set once the first failed file of a run has been told.
-    bool fileFailureTold = false;
-    int failedFileCount = 0;
+    // The automatic, periodic, sequence and scan files.
+    struct FileState
+    {
+        // The folder of the automatic files of a continuous run.
+        QString outputFolder;
+        int outputFolderFileCount = 0;
+        // 1: periodic samples go to one file, 0 one file per sample; the samples still to be
+        // skipped.
+        int periodSingleFile = 0;
+        int periodSkipCount = 0;
+        int sequenceState = SEQUENCE_STOPPED;
+        QDateTime periodStartTime;
+        QDateTime lastRowTime;
+        QString scanSummaryFile;
+        std::function<QDateTime()> fileClock = [] { return QDateTime::currentDateTime(); };
+        // Set once the first failed file of a run has been told.
+        bool fileFailureTold = false;
+        int failedFileCount = 0;
+    };
+    FileState fileState;
 
     // The window and its pages as the measurement processing needs them (a hook that stands for
     // absent pages until one is installed; not owned).

@@ -98,7 +98,7 @@ CollectControls DevicePanel::readControls(bool rawPower) const
     c.hardAverage = panel.spectrometerUi.hardAverageSpin->value();
     c.softAverage = panel.hiddenUi.softAverageSpin->value();
     c.laserAuto = panel.laserUi.laserAutoRadio->isChecked() || panel.spectrometerUi.ledModeCombo->currentIndex() == 2;
-    c.laserWavelength = panel.laserWavelength;
+    c.laserWavelength = panel.laserState.laserWavelength;
     c.laserPower = rawPower ? panel.laserUi.laserPowerSpin->value() : int(panel.getLaserPower());
     return c;
 }
@@ -128,7 +128,7 @@ bool DevicePanel::singleCollect(int code)
     check.setRunningMode(code);
     // A problem with the automatic files is told once per acquisition run.
     deviceSession->fastSavePathToldEmpty = false;
-    fileFailureTold = false;
+    fileState.fileFailureTold = false;
     configureAndStart(CollectThread::TaskSingle);
     if (ConfigManager::getInstance()->getUsIntegration(spectrometerUi.deviceCombo->currentText()) >= 1000)
         spectrometerUi.waitingSpinner->start();
@@ -151,15 +151,15 @@ bool DevicePanel::continueCollect(int code)
         return false;
     deviceSession->fastSaveBasePath.clear();
     deviceSession->fastSavePathToldEmpty = false;
-    fileFailureTold = false;
+    fileState.fileFailureTold = false;
     if (!check.laser() || !prepareCollect())
         return false;
     check.setCollectState(COLLECT_CONTINUOUS);
     check.setRunningMode(code);
     const bool ultraFast = hosts.period->ultraFastState() == BatchRunning;
     configureAndStart(ultraFast ? CollectThread::TaskSuperSpeed : CollectThread::TaskContinuous);
-    outputFolderFileCount = 0;
-    outputFolder.clear();
+    fileState.outputFolderFileCount = 0;
+    fileState.outputFolder.clear();
     const int trigger = workbench.triggerMode();
     if (trigger == TriggerNormal) {
         spectrometerUi.waitingSpinner->start();
@@ -178,7 +178,7 @@ bool DevicePanel::darkCollect(int code)
     for (int i = 0; i < spectrometerUi.deviceCombo->count(); ++i)
         if (!spectrometerUi.deviceCombo->itemText(i).isEmpty())
             darkIntegrationTimes.append(double(manager->getEffectiveIntegrationTime(spectrometerUi.deviceCombo->itemText(i))));
-    referenceIntegrationUs = integrationTimeUs;
+    referenceIntegrationUs = timingState.integrationTimeUs;
     if (deviceSession->collectThread->isCollecting()) {
         deviceSession->collectThread->setTask(CollectThread::TaskDarkNextFrame);
         check.setRunningMode(code);
@@ -303,7 +303,7 @@ void DevicePanel::enableCollectControls()
     for (QWidget *w : collectControls()) {
         bool on = true;
         if (w == laserUi.laserAutoRadio || w == laserUi.laserOnRadio || w == laserUi.laserOffRadio)
-            on = laserReady;
+            on = laserState.laserReady;
         else if (w == hiddenUi.tungstenLampGroup)
             on = !hiddenUi.tungstenLampGroup->isHidden();
         else if (w == spectrometerUi.boxcarSpin || w == spectrometerUi.integrationSpin || w == spectrometerUi.integrationUnitCombo)
@@ -331,8 +331,8 @@ int DevicePanel::selectModeSpectrometer()
 {
     const DevicePanelChecks check { this };
     const int mode = check.runningMode();
-    const int index = mode == RUNNING_MODE_RAMAN ? ramanDeviceIndex
-                      : mode == RUNNING_MODE_REFLECTION ? reflexDeviceIndex
+    const int index = mode == RUNNING_MODE_RAMAN ? scanState.ramanDeviceIndex
+                      : mode == RUNNING_MODE_REFLECTION ? scanState.reflexDeviceIndex
                                                         : -1;
     if (index < 0 || index >= spectrometerUi.deviceCombo->count())
         return -1;

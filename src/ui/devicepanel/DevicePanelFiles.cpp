@@ -44,13 +44,13 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
 
 QString DevicePanel::prepareOutputFolder(QString filePath)
 {
-    return SpectrumFileWriter::continuousFolder(filePath, outputFolder, outputFolderFileCount, fileClock);
+    return SpectrumFileWriter::continuousFolder(filePath, fileState.outputFolder, fileState.outputFolderFileCount, fileState.fileClock);
 }
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)
 {
     SpectrumFileWriter &files = pipeline->spectrumFiles();
     const bool written = files.write(mode, path, header);
-    lastRowTime = files.lastRowTime();
+    fileState.lastRowTime = files.lastRowTime();
     return written;
 }

@@ -60,13 +60,13 @@ void DevicePanel::setAverage()
     const QObject *from = sender();
     ConfigManager *store = ConfigManager::getInstance();
     if (from == hiddenUi.softAverageSpin) {
-        softAverageCount = hiddenUi.softAverageSpin->value();
-        store->setAvgCount(softAverageCount, deviceSettingsName());
+        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
+        store->setAvgCount(timingState.softAverageCount, deviceSettingsName());
     } else if (from == spectrometerUi.hardAverageSpin) {
-        hardAverageCount = spectrometerUi.hardAverageSpin->value();
+        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
         if (deviceSession->collectThread)
-            deviceSession->collectThread->setAverage(hardAverageCount);
-        store->setAvgCountHard(hardAverageCount, deviceSettingsName());
+            deviceSession->collectThread->setAverage(timingState.hardAverageCount);
+        store->setAvgCountHard(timingState.hardAverageCount, deviceSettingsName());
     }
 }
 
@@ -94,26 +94,26 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
     if (checked) {
         spectrometerUi.autoIntegrationCheck->setChecked(false);
         if (from == spectrometerUi.hardSubsectionCheck) {
-            subsectionIntegralState = SegmentalHard;
+            timingState.subsectionIntegralState = SegmentalHard;
             spectrometerUi.subsectionIntegralCheck->setChecked(false);
         } else {
-            subsectionIntegralState = SegmentalSoft;
+            timingState.subsectionIntegralState = SegmentalSoft;
             spectrometerUi.hardSubsectionCheck->setChecked(false);
         }
     } else {
-        subsectionIntegralState = SegmentalDisabled;
+        timingState.subsectionIntegralState = SegmentalDisabled;
     }
     ConfigManager *store = ConfigManager::getInstance();
     // The time in force with the new mode, through the device session: a refusal is told and the
     // boxes go back to the mode in force; only a mode the device took is stored.
     const DeviceAnswer answer = deviceSession->setIntegrationTime(
-        integrationTimeUs, short(subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
+        timingState.integrationTimeUs, short(timingState.subsectionIntegralState), clampedSliceUs(store->getMaximumTimeSlice(QString())));
     if (answer.isRefused() || answer.segmentedRefused()) {
         showSegmentedInForce();
         return;
     }
-    store->setSubsectionIntegralState(subsectionIntegralState, QString());
-    spectrometerUi.exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
+    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
 }
 
 void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
@@ -134,11 +134,11 @@ void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
 void DevicePanel::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
-    subsectionIntegralState = deviceSession->segmentalMode();
-    spectrometerUi.hardSubsectionCheck->setChecked(subsectionIntegralState == SegmentalHard);
-    spectrometerUi.subsectionIntegralCheck->setChecked(subsectionIntegralState == SegmentalSoft);
-    spectrometerUi.exposureSpin->setEnabled(subsectionIntegralState != SegmentalDisabled);
-    store->setSubsectionIntegralState(subsectionIntegralState, QString());
+    timingState.subsectionIntegralState = deviceSession->segmentalMode();
+    spectrometerUi.hardSubsectionCheck->setChecked(timingState.subsectionIntegralState == SegmentalHard);
+    spectrometerUi.subsectionIntegralCheck->setChecked(timingState.subsectionIntegralState == SegmentalSoft);
+    spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
+    store->setSubsectionIntegralState(timingState.subsectionIntegralState, QString());
     // No slice taken yet: the stored one, which a refused slice never replaced.
     const int sliceUs = deviceSession->sliceUs();
     const unsigned sliceMs = sliceUs > 0 ? unsigned(sliceUs / 1000) : store->getMaximumTimeSlice(QString());
@@ -166,7 +166,7 @@ void DevicePanel::onSubsectionIntegralMaxSliceValueChanged(int ms)
         hosts.remote->sendSubsectionIntegral(open, uint(std::max(0, ms)));
     ConfigManager *store = ConfigManager::getInstance();
     store->setMaximumTimeSlice(unsigned(std::max(0, ms)), QString());
-    deviceSession->setIntegrationTime(integrationTimeUs, short(subsectionIntegralState),
+    deviceSession->setIntegrationTime(timingState.integrationTimeUs, short(timingState.subsectionIntegralState),
                                       clampedSliceUs(quint64(std::max(0, ms))));
 }
 
@@ -318,15 +318,15 @@ QString DevicePanel::serialConnectFunc()
 {
     SerialSpectrometer *serial = SerialSpectrometer::getInstance();
     const int row = spectrometerUi.deviceCombo->currentIndex();
-    if (serialSpectrometerOpen) {
+    if (scanState.serialSpectrometerOpen) {
         serial->close();
         // The entry goes back to its port's name, kept whole (device paths are longer than "COMn").
         if (row >= 0)
-            spectrometerUi.deviceCombo->setItemText(row, serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
-                                                                            : serialSpectrometerPort);
+            spectrometerUi.deviceCombo->setItemText(row, scanState.serialSpectrometerPort.isEmpty() ? serialEntryPort(spectrometerUi.deviceCombo->itemText(row))
+                                                                            : scanState.serialSpectrometerPort);
         hosts.chrome->setSerialActionText(tr("打开串口光谱仪"));
-        serialSpectrometerOpen = false;
-        serialSpectrometerPort.clear();
+        scanState.serialSpectrometerOpen = false;
+        scanState.serialSpectrometerPort.clear();
         if (deviceSession->view)
             deviceSession->view->serialConnected.store(false);
         return tr("串口光谱仪已关闭");
@@ -347,11 +347,11 @@ QString DevicePanel::serialConnectFunc()
         return tr("串口光谱仪打开失败，请检查串口");
     }
     hosts.chrome->setSerialActionText(tr("关闭串口光谱仪"));
-    sourceKind = CollectThread::SourceSerial;
+    scanState.sourceKind = CollectThread::SourceSerial;
     if (deviceSession->collectThread)
         deviceSession->collectThread->sourceKind.store(CollectThread::SourceSerial);
-    serialSpectrometerOpen = true;
-    serialSpectrometerPort = port;
+    scanState.serialSpectrometerOpen = true;
+    scanState.serialSpectrometerPort = port;
     if (deviceSession->view)
         deviceSession->view->serialConnected.store(true);
     char information[SerialInformationBytes] = {};
@@ -362,7 +362,7 @@ QString DevicePanel::serialConnectFunc()
 
 void DevicePanel::setSyncMode(int mode)
 {
-    syncMode = mode;
+    scanState.syncMode = mode;
     SpectrometerManager::getInstance()->setSyncMode(mode);
     if (deviceSession->collectThread)
         deviceSession->collectThread->syncMode.store(mode);
@@ -391,10 +391,10 @@ void DevicePanel::applyStoredDeviceSettings(QStringList keys)
             spectrometerUi.hardAverageSpin->setValue(hard);
             spectrometerUi.boxcarSpin->setValue(boxcar);
         }
-        softAverageCount = hiddenUi.softAverageSpin->value();
-        hardAverageCount = spectrometerUi.hardAverageSpin->value();
-        deviceSession->collectThread->setSoftAverage(softAverageCount);
-        deviceSession->collectThread->setAverage(hardAverageCount);
+        timingState.softAverageCount = hiddenUi.softAverageSpin->value();
+        timingState.hardAverageCount = spectrometerUi.hardAverageSpin->value();
+        deviceSession->collectThread->setSoftAverage(timingState.softAverageCount);
+        deviceSession->collectThread->setAverage(timingState.hardAverageCount);
         deviceSession->collectThread->setBoxcar(spectrometerUi.boxcarSpin->value());
     }
 }

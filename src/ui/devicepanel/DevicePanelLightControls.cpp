@@ -108,10 +108,10 @@ DeviceAnswer DevicePanel::switchLaserOn(int laser, int level)
     const DeviceAnswer answer = session().switchLightOn(laser, level);
     if (answer.kind == DeviceAnswer::NoDevice) {
         if (laser != LaserInterfaceOnBoard && laser != LaserInterfaceManual && !isDeviceLaser(laser))
-            laserReady = false;
+            laserState.laserReady = false;
         noLaserFound(this);
     } else if (answer.kind == DeviceAnswer::Accepted && isDeviceLaser(laser)) {
-        laserReady = true;
+        laserState.laserReady = true;
     }
     return answer;
 }
@@ -125,7 +125,7 @@ LaserDrivers DevicePanel::lightDrivers() const
 
 FixedLightSourceContext DevicePanel::lightSpectrometer() const
 {
-    return FixedLightSourceContext(selectedKey(*this), serialSpectrometerOpen);
+    return FixedLightSourceContext(selectedKey(*this), scanState.serialSpectrometerOpen);
 }
 
 void DevicePanel::switchLaserOff(int laser, double usbPower)
@@ -141,7 +141,7 @@ bool DevicePanel::laserHeldOn() const
 void DevicePanel::setLaserOff(bool off)
 {
     // A rebuilt laser list ticks "激光关闭" by itself; that is no operator's choice.
-    if (!off || updatingLaserList)
+    if (!off || laserState.updatingLaserList)
         return;
     // "激光关闭" is always honoured: a running acquisition is stopped first, with a bound, so the
     // laser is not switched under it.
@@ -156,7 +156,7 @@ void DevicePanel::setLaserOff(bool off)
         const QSignalBlocker offBlocker(laserUi.laserOffRadio);
         laserUi.laserOffRadio->setChecked(true);
     }
-    laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     // Sent whatever the laser list said: a laser switched on through the spectrometer never set
     // laserReady, and an off command to a laser that is already off does no harm.
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 1.0);
@@ -167,7 +167,7 @@ void DevicePanel::setLaserOff(bool off)
         const QSignalBlocker offBlocker(laserUi.laserOffRadio);
         laserUi.laserOnRadio->setChecked(true);
     }
-    if (laserReady)
+    if (laserState.laserReady)
         enableReferenceActions(*this);
 }
 
@@ -175,8 +175,8 @@ void DevicePanel::setLaserAuto(bool on)
 {
     if (!on || refusedWhileAcquiring(*this))
         return;
-    laserSwitchMode = CollectThread::LaserAuto;
-    if (!laserReady && !laserHeldOn())
+    laserState.laserSwitchMode = CollectThread::LaserAuto;
+    if (!laserState.laserReady && !laserHeldOn())
         return;
     switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
     enableReferenceActions(*this);
@@ -186,7 +186,7 @@ void DevicePanel::setLaserOn(bool on)
 {
     if (!on || refusedWhileAcquiring(*this))
         return;
-    laserSwitchMode = CollectThread::LaserHeld;
+    laserState.laserSwitchMode = CollectThread::LaserHeld;
     const uint16_t level = getLaserPower();
     if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
@@ -228,16 +228,16 @@ void DevicePanel::setLaserLength()
     const int value = std::min(maximum, laserUi.laserPowerSpin->value());
     laserUi.laserPowerSpin->setRange(1, maximum);
     laserUi.laserPowerSpin->setValue(value);
-    laserWavelength = w;
+    laserState.laserWavelength = w;
     ConfigManager::getInstance()->setLaserWavelength(w, QString());
     hosts.lights->setSerialLaserExcitation(w);
 }
 
 void DevicePanel::setLaserInterface(int index)
 {
-    if (updatingLaserList || refusedWhileAcquiring(*this))
+    if (laserState.updatingLaserList || refusedWhileAcquiring(*this))
         return;
-    laserInterface = index;
+    laserState.laserInterface = index;
     ConfigManager *store = ConfigManager::getInstance();
     if (store->getRunningMode() != RUNNING_MODE_RAMAN)
         return;
@@ -346,7 +346,7 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     (rows.autoRadioChecked ? laserUi.laserAutoRadio : laserUi.laserOffRadio)->setChecked(true);
     for (QRadioButton *radio : {laserUi.laserAutoRadio, laserUi.laserOnRadio, laserUi.laserOffRadio})
         radio->setEnabled(rows.radiosEnabled);
-    laserSwitchMode = rows.laserSwitchMode;
+    laserState.laserSwitchMode = rows.laserSwitchMode;
     if (rows.radioTexts == PanelPresetRows::LaserTexts) {
         laserUi.laserOnRadio->setText(tr("激光常亮"));
         laserUi.laserOffRadio->setText(tr("激光关闭"));
@@ -370,7 +370,7 @@ void DevicePanel::applyLightPreset(LightPreset preset)
     if (rows.storedLaser >= 0)
         store->setLaser(rows.storedLaser);
     if (rows.storeInterfaceMember)
-        laserInterface = rows.storedLaser;
+        laserState.laserInterface = rows.storedLaser;
     if (rows.laserDevices == PanelPresetRows::DevicesManualOnly) {
         laserUi.laserDeviceCombo->clear();
         laserUi.laserDeviceCombo->addItem(QStringLiteral("Manual Laser"));
@@ -379,7 +379,7 @@ void DevicePanel::applyLightPreset(LightPreset preset)
         laserUi.laserDeviceCombo->hide();
     }
     if (rows.setsLaserReady)
-        laserReady = true;
+        laserState.laserReady = true;
     if (rows.noNormalisation) {
         NormalizationType = 5;
         qDebug() << "NormalizationType:" << 5;

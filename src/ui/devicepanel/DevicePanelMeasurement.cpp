@@ -33,7 +33,7 @@ MeasurementFrame DevicePanel::frameOf(const QVector<double> &wavelengths, const 
     frame.spectrum = spectrum;
     frame.code = code;
     frame.collectState = workbench.collectState();
-    frame.integrationTimeUs = integrationTimeUs;
+    frame.integrationTimeUs = timingState.integrationTimeUs;
     frame.softAverage = hiddenUi.softAverageSpin->value();
     frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
     frame.recordId = host->lastAcquisitionId();
@@ -92,17 +92,17 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
     request.code = code;
     request.collectState = state;
     request.raman = raman;
-    request.periodSingleFile = periodSingleFile;
-    request.periodSkipCount = periodSkipCount;
-    request.periodStartTime = periodStartTime;
-    request.scanSummaryFile = scanSummaryFile;
+    request.periodSingleFile = fileState.periodSingleFile;
+    request.periodSkipCount = fileState.periodSkipCount;
+    request.periodStartTime = fileState.periodStartTime;
+    request.scanSummaryFile = fileState.scanSummaryFile;
     request.now = QDateTime::currentDateTime();
     if (code == CollectTaskSingle)
         stopProgressTimer();
     const MeasurementResult &result = pipeline->followUp(request);
     const FollowUpDetail &detail = result.followUpDetail;
-    periodSkipCount = detail.periodSkipCount;
-    periodStartTime = detail.periodStartTime;
+    fileState.periodSkipCount = detail.periodSkipCount;
+    fileState.periodStartTime = detail.periodStartTime;
 
     DataSource *store = host->recordStore();
     auto newestY = [store] { const auto &ys = store->getYDataList(-1); return ys.isEmpty() ? QVector<double>() : ys.first(); };
@@ -139,7 +139,7 @@ void DevicePanel::followUpAcquisition(int code, bool raman)
             recordPanel->addSpectrumItem(detail.keptItem, false);
         break;
     case MeasurementResult::FollowUp::RestartProgress:
-        progressElapsedMs = 0;
+        timingState.progressElapsedMs = 0;
         break;
     default:
         break;

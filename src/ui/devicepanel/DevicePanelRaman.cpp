@@ -36,8 +36,8 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.autoIntegration = spectrometerUi.autoIntegrationCheck->isChecked();
     frame.gateIntegrationUs = getIntegrationTimeUs();
     frame.fullScale = double(deviceSession->collectThread->getFullScaleCount());
-    frame.subsectionIntegralState = subsectionIntegralState;
-    frame.ambientBackground = ambientBackground;
+    frame.subsectionIntegralState = timingState.subsectionIntegralState;
+    frame.ambientBackground = correctionState.ambientBackground;
     frame.excitation = laserUi.laserWavelengthEdit->text().toDouble();
     frame.laserLevel = QString::number(laserUi.laserPowerSpin->value());
     const ScanPointInfo point = host->scanPoint();
@@ -49,7 +49,7 @@ void DevicePanel::processRamanSpectrum(QVector<double> wavelengths, QVector<doub
     frame.intensityCalibration = calibrationFiles->column(ramanCalibrationFilePath(workbench.selectedSpectrometer()));
     frame.radiaCalibrationX = radiaCalibrationX;
     frame.radiaCalibrationY = radiaCalibrationY;
-    frame.wavelengthOffsets = &wavelengthOffsets;
+    frame.wavelengthOffsets = &correctionState.wavelengthOffsets;
 
     const MeasurementResult &result = pipeline->measureRaman(frame);
     if (frame.autoIntegration)

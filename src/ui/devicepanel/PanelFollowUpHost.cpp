@@ -128,11 +128,11 @@ void PanelFollowUpHost::badFileName()
 
 void PanelFollowUpHost::fileFailed(const QString &why)
 {
-    panel.failedFileCount += 1;
+    panel.fileState.failedFileCount += 1;
     qWarning() << "保存文件失败:" << why;
-    if (panel.fileFailureTold)
+    if (panel.fileState.fileFailureTold)
         return;
-    panel.fileFailureTold = true;
+    panel.fileState.fileFailureTold = true;
     const QString text = DevicePanel::tr("保存文件失败: %1").arg(why);
     panel.chromeHost().showTip(text, 3000);
 }
@@ -165,8 +165,8 @@ ColourFileState PanelFollowUpHost::colourFileState()
     ColourFileState files;
     files.collectState = panel.workbench.collectState();
     files.periodPath = files.collectState == COLLECT_PERIODIC ? panel.hosts.period->savePath() : QString();
-    files.periodSingleFile = panel.periodSingleFile;
-    files.periodStart = panel.periodStartTime;
+    files.periodSingleFile = panel.fileState.periodSingleFile;
+    files.periodStart = panel.fileState.periodStartTime;
     files.autoSaving = panel.hosts.records->autoSaving();
     files.fastSaveSingleFile = panel.hosts.records->saveFileMode() == 1;
     files.fastSaveCounter = panel.deviceSession->fastSaveCounter;
@@ -187,7 +187,7 @@ ColourRowContext PanelFollowUpHost::colourRowContext(int mode)
 
 void PanelFollowUpHost::colourFileFailed()
 {
-    panel.failedFileCount += 1;
+    panel.fileState.failedFileCount += 1;
 }
 
 bool PanelFollowUpHost::superSpeedFinished() const
