@@ -184,7 +184,9 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     laserUi.laserWavelengthEdit->setText(QString::number(laserState.laserWavelength, 'g', 6));
     laserUi.laserPowerSpin->setValue(store->getLaserPower(QString()));
 
-    connectLightAndModeControls();
+    connectLightControls();
+    connectModeControls();
+    connectIntegrationControls();
 
     correctionState.wavelengthOffsets = readWavelengthOffsets("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
@@ -608,16 +610,6 @@ void DevicePanel::setIntegrationUnitAutoAdjust(bool on)
         adaptIntegrationUnit();
 }
 
-void DevicePanel::setUnitSwitch(int index)
-{
-    if (index == IntegrationTime::Hours)
-        spectrometerUi.integrationSpin->setRange(1, 23);
-    else
-        spectrometerUi.integrationSpin->setRange(1, 100000);
-    setIntegration();
-    onIntegrationTimeEditingFinished();
-}
-
 void DevicePanel::onIntegrationTimeEditingFinished()
 {
     if (quint32(getIntegrationTimeUs()) >= quint32(timingState.minIntegrationUs))
@@ -711,4 +703,23 @@ QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
 QVector<double> DevicePanel::readNumberColumn(const QString &path)
 {
     return ::readNumberColumn(path);
+}
+
+void DevicePanel::connectSettingControls()
+{
+    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
+    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
+    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setBoxcar);
+    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
+    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
+    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
+    // The unit row changed.
+    connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index == IntegrationTime::Hours)
+            spectrometerUi.integrationSpin->setRange(1, 23);
+        else
+            spectrometerUi.integrationSpin->setRange(1, 100000);
+        setIntegration();
+        onIntegrationTimeEditingFinished();
+    });
 }

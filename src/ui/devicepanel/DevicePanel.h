@@ -490,8 +490,6 @@ public Q_SLOTS:
                              double area) override;
     // The integration spin box changed.
     void setIntegration();
-    // The unit row changed.
-    void setUnitSwitch(int index);
     // A time below the device's minimum is refused and the minimum shown.
     void onIntegrationTimeEditingFinished();
 
@@ -501,26 +499,14 @@ public Q_SLOTS:
     void setLaserOff(bool off);
     // The xenon-flash box: the thread reads its state through the host.
     void TriggerModeXENON(bool on);
-    // The plot-interval row: the thread plots one frame in so many (the item's data).
-    void onTriggerDrawIntervalChanged(int index);
     void TriggerModeNormal(bool on);
     // Connected to no widget: the segmented box's state and slice as a remote peer sees them.
     void onSubsectionIntegralCheckBoxStateChanged(int state);
     void onSubsectionIntegralMaxSliceValueChanged(int ms);
-    // "期望最高强度" changed.
-    void onExpectedIntensityChanged(int value);
 
     void setAverage();
     void setBoxcar();
-    void onTungstenLightOnToggled(bool on);
-    void onTungstenLightOffToggled(bool on);
     void setLaserOn(bool on);
-    void setLaserAuto(bool on);
-    void setLaserLength();
-    void onLaserPowerChange(int value);
-    void setLaserInterface(int index);
-    void onCollectModeChanged(int index);
-    void onContinueCollectIntervalTimeChange(int ms);
     void setShutterInterface(int index);
     void delayTimeChange();
     void CCDdelayTimeChange();
@@ -528,13 +514,8 @@ public Q_SLOTS:
     void onSubsectionIntegralStateChanged(int state);
     void onAutodarkingStateChanged(bool on);
     void onLinearityCorrectionStateChanged(bool on);
-    void onSubsectionIntegralMaxSliceChanged(int ms);
-    void onAutoIntegrationChanged(int state);
     void ControlTungstenLampSwitch_one();
     void ControlTungstenLampSwitch_two();
-    void onCleanFrameNumberBtnClicked(bool checked);
-    void setLEDLightModeChanged(int index);
-    void onLEDLightValueChanged(int value);
     // The automatic-processing panel's settings, taken by the pipeline for the next frame.
     void setChainSettings(const ProcessingChainSettings &settings);
 
@@ -789,7 +770,10 @@ private:
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();
-    void connectLightAndModeControls();
+    // The light, mode and integration controls, each connected in the file of its slots.
+    void connectLightControls();
+    void connectModeControls();
+    void connectIntegrationControls();
     // The frame as the controls and the window show it when it arrives.
     MeasurementFrame frameOf(const QVector<double> &wavelengths, const QVector<double> &dark,
                              const QVector<double> &spectrum, int code) const;

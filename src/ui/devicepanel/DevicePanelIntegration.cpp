@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -116,21 +117,6 @@ void DevicePanel::onSubsectionIntegralStateChanged(int checked)
     spectrometerUi.exposureSpin->setEnabled(timingState.subsectionIntegralState != SegmentalDisabled);
 }
 
-void DevicePanel::onSubsectionIntegralMaxSliceChanged(int ms)
-{
-    const int mode = spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
-                     : spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
-                                                          : SegmentalDisabled;
-    const quint64 slice = quint64(std::max(0, ms));
-    // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
-    if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
-        showSegmentedInForce();
-        return;
-    }
-    ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
-    spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
-}
-
 void DevicePanel::showSegmentedInForce()
 {
     ConfigManager *store = ConfigManager::getInstance();
@@ -181,28 +167,6 @@ void storeAutoIntegration(DevicePanel &panel, bool on, int target)
     }
 }
 } // namespace
-
-void DevicePanel::onAutoIntegrationChanged(int state)
-{
-    const bool on = state == Qt::Checked;
-    if (on)
-        spectrometerUi.subsectionIntegralCheck->setChecked(false);
-    spectrometerUi.expectedIntensitySpin->setEnabled(on);
-    storeAutoIntegration(*this, on, spectrometerUi.expectedIntensitySpin->value());
-}
-
-void DevicePanel::onExpectedIntensityChanged(int value)
-{
-    storeAutoIntegration(*this, spectrometerUi.autoIntegrationCheck->isChecked(), value);
-}
-
-void DevicePanel::onContinueCollectIntervalTimeChange(int ms)
-{
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
-    modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
-    ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
-}
 
 // ---- corrections ----------------------------------------------------------------------------
 
@@ -305,13 +269,6 @@ void DevicePanel::onLinearityCorrectionStateChanged(bool on)
     spectrometerUi.linearityCheck->setChecked(false);
 }
 
-void DevicePanel::onCleanFrameNumberBtnClicked(bool)
-{
-    SpectrometerManager::getInstance()->cleanFrameNumber(spectrometerUi.deviceCombo->currentText());
-    spectrometerUi.frameNumberLabel->setText("-");
-    spectrometerUi.frameIntervalLabel->setText("-");
-}
-
 // ---- serial spectrometer, synchronisation, stored settings -----------------------------------
 
 QString DevicePanel::serialConnectFunc()
@@ -411,4 +368,50 @@ void DevicePanel::changeRunningMode(int mode)
     // panel); then the spectrometer remembered for the mode comes back.
     hosts.modes->applyModePages(mode);
     selectModeSpectrometer();
+}
+
+void DevicePanel::connectIntegrationControls()
+{
+    connect(modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int ms) {
+                if (deviceSession->collectThread)
+                    deviceSession->collectThread->frameIntervalMs.store(unsigned(std::max(0, ms)));
+                modeUi.continueIntervalSpin->setToolTip(formatMicroseconds(qint64(ms) * 1000));
+                ConfigManager::getInstance()->setContinueCollectDistanceMS(ms, deviceSettingsName(true));
+            });
+    connect(spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
+    connect(spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
+    connect(spectrometerUi.autoDarkCheck, &QCheckBox::clicked, this, &DevicePanel::onAutodarkingStateChanged);
+    connect(spectrometerUi.linearityCheck, &QCheckBox::clicked, this, &DevicePanel::onLinearityCorrectionStateChanged);
+    connect(spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int ms) {
+                const int mode = spectrometerUi.subsectionIntegralCheck->isChecked() ? SegmentalSoft
+                                 : spectrometerUi.hardSubsectionCheck->isChecked()  ? SegmentalHard
+                                                                      : SegmentalDisabled;
+                const quint64 slice = quint64(std::max(0, ms));
+                // A slice the device refused is told and not kept: the spin box goes back to the slice in force.
+                if (deviceSession->setSegmentedIntegration(short(mode), clampedSliceUs(slice)).segmentedRefused()) {
+                    showSegmentedInForce();
+                    return;
+                }
+                ConfigManager::getInstance()->setMaximumTimeSlice(unsigned(slice), QString());
+                spectrometerUi.exposureSpin->setToolTip(formatMicroseconds(qint64(slice) * 1000));
+            });
+    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, this, [this](int state) {
+        const bool on = state == Qt::Checked;
+        if (on)
+            spectrometerUi.subsectionIntegralCheck->setChecked(false);
+        spectrometerUi.expectedIntensitySpin->setEnabled(on);
+        storeAutoIntegration(*this, on, spectrometerUi.expectedIntensitySpin->value());
+    });
+    // "期望最高强度" changed.
+    connect(spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int value) {
+                storeAutoIntegration(*this, spectrometerUi.autoIntegrationCheck->isChecked(), value);
+            });
+    connect(spectrometerUi.clearFrameCountButton, &QPushButton::clicked, this, [this](bool) {
+        SpectrometerManager::getInstance()->cleanFrameNumber(spectrometerUi.deviceCombo->currentText());
+        spectrometerUi.frameNumberLabel->setText("-");
+        spectrometerUi.frameIntervalLabel->setText("-");
+    });
 }

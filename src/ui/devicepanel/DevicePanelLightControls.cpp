@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-
 namespace {
 // How long "激光关闭" waits for an acquisition it stopped before it switches the laser off.
 constexpr int LaserOffStopWaitMs = 5000;
@@ -171,17 +170,6 @@ void DevicePanel::setLaserOff(bool off)
         enableReferenceActions(*this);
 }
 
-void DevicePanel::setLaserAuto(bool on)
-{
-    if (!on || refusedWhileAcquiring(*this))
-        return;
-    laserState.laserSwitchMode = CollectThread::LaserAuto;
-    if (!laserState.laserReady && !laserHeldOn())
-        return;
-    switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
-    enableReferenceActions(*this);
-}
-
 void DevicePanel::setLaserOn(bool on)
 {
     if (!on || refusedWhileAcquiring(*this))
@@ -191,64 +179,6 @@ void DevicePanel::setLaserOn(bool on)
     if (switchLaserOn(ConfigManager::getInstance()->getLaser(), level).kind != DeviceAnswer::Accepted)
         return;
     enableReferenceActions(*this);
-}
-
-void DevicePanel::onLaserPowerChange(int value)
-{
-    const uint16_t level = getLaserPower();
-    ConfigManager *store = ConfigManager::getInstance();
-    store->setLaserPowerGear(laserPowerGear(value), QString());
-    store->setLaserPower(value, QString());
-    if (laserUi.laserAutoRadio->isChecked()) {
-        if (deviceSession->collectThread)
-            deviceSession->collectThread->setLaserPower(level);
-        return;
-    }
-    if (!laserUi.laserOnRadio->isChecked())
-        return;
-    const int laser = store->getLaser();
-    if (laser == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() == 0) {
-        noLaserFound(this);
-        return;
-    }
-    // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
-    if (deviceSession->changeLightPower(laser, level))
-        switchLaserOn(laser, level);
-}
-
-void DevicePanel::setLaserLength()
-{
-    const QString text = laserUi.laserWavelengthEdit->text();
-    if (!LogWidget::isNumeric(text)) {
-        Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
-        return;
-    }
-    const double w = text.toDouble();
-    const int maximum = laserPowerMaximum(w);
-    const int value = std::min(maximum, laserUi.laserPowerSpin->value());
-    laserUi.laserPowerSpin->setRange(1, maximum);
-    laserUi.laserPowerSpin->setValue(value);
-    laserState.laserWavelength = w;
-    ConfigManager::getInstance()->setLaserWavelength(w, QString());
-    hosts.lights->setSerialLaserExcitation(w);
-}
-
-void DevicePanel::setLaserInterface(int index)
-{
-    if (laserState.updatingLaserList || refusedWhileAcquiring(*this))
-        return;
-    laserState.laserInterface = index;
-    ConfigManager *store = ConfigManager::getInstance();
-    if (store->getRunningMode() != RUNNING_MODE_RAMAN)
-        return;
-    // A laser left on through the old interface would be out of reach after the change.
-    if (laserHeldOn())
-        switchLaserOff(store->getLaser(), 1.0);
-    laserUi.laserStatusLabel->setText(tr("未连接"));
-    const int row = laserUi.laserInterfaceCombo->currentIndex();
-    if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
-        store->setLaser(row);
-    scanDevices();
 }
 
 // ---- lamps, LED and shutter --------------------------------------------------------------------
@@ -263,18 +193,6 @@ void switchLamp(DevicePanel &panel, bool open)
     SpectrometerManager::getInstance()->setGPIOX(selectedKey(panel), 1, open ? 1 : 0);
 }
 } // namespace
-
-void DevicePanel::onTungstenLightOnToggled(bool on)
-{
-    if (on)
-        switchLamp(*this, true);
-}
-
-void DevicePanel::onTungstenLightOffToggled(bool on)
-{
-    if (on)
-        switchLamp(*this, false);
-}
 
 void DevicePanel::ControlTungstenLampSwitch_one()
 {
@@ -292,20 +210,6 @@ void DevicePanel::ControlTungstenLampSwitch_two()
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 1);
     else if (from == hiddenUi.offlineLampOffRadio)
         SpectrometerManager::getInstance()->setGPIOX(selectedKey(*this), 2, 0);
-}
-
-void DevicePanel::setLEDLightModeChanged(int index)
-{
-    ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
-    spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
-    SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
-                                                           uint16_t(spectrometerUi.ledBrightnessSpin->value()));
-}
-
-void DevicePanel::onLEDLightValueChanged(int value)
-{
-    SpectrometerManager::getInstance()->setLEDLightControl(
-        selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
 }
 
 void DevicePanel::setShutterInterface(int index)
@@ -391,4 +295,93 @@ void DevicePanel::applyLightPreset(LightPreset preset)
         spectrometerUi.expectedIntensitySpin->show();
 
     hosts.modes->applyLightPreset(int(preset));
+}
+
+void DevicePanel::connectLightControls()
+{
+    connect(hiddenUi.tungstenOnRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            switchLamp(*this, true);
+    });
+    connect(hiddenUi.tungstenOffRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            switchLamp(*this, false);
+    });
+    connect(laserUi.laserOnRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOn);
+    connect(laserUi.laserOffRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOff);
+    connect(laserUi.laserAutoRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || refusedWhileAcquiring(*this))
+            return;
+        laserState.laserSwitchMode = CollectThread::LaserAuto;
+        if (!laserState.laserReady && !laserHeldOn())
+            return;
+        switchLaserOff(ConfigManager::getInstance()->getLaser(), 0.0);
+        enableReferenceActions(*this);
+    });
+    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, [this]() {
+        const QString text = laserUi.laserWavelengthEdit->text();
+        if (!LogWidget::isNumeric(text)) {
+            Prompter::instance()->information(this, tr("参数错误"), tr("激光器波长参数错误"), QMessageBox::Ok);
+            return;
+        }
+        const double w = text.toDouble();
+        const int maximum = laserPowerMaximum(w);
+        const int value = std::min(maximum, laserUi.laserPowerSpin->value());
+        laserUi.laserPowerSpin->setRange(1, maximum);
+        laserUi.laserPowerSpin->setValue(value);
+        laserState.laserWavelength = w;
+        ConfigManager::getInstance()->setLaserWavelength(w, QString());
+        hosts.lights->setSerialLaserExcitation(w);
+    });
+    connect(laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
+        const uint16_t level = getLaserPower();
+        ConfigManager *store = ConfigManager::getInstance();
+        store->setLaserPowerGear(laserPowerGear(value), QString());
+        store->setLaserPower(value, QString());
+        if (laserUi.laserAutoRadio->isChecked()) {
+            if (deviceSession->collectThread)
+                deviceSession->collectThread->setLaserPower(level);
+            return;
+        }
+        if (!laserUi.laserOnRadio->isChecked())
+            return;
+        const int laser = store->getLaser();
+        if (laser == LaserInterfaceOnBoard && spectrometerUi.deviceCombo->count() == 0) {
+            noLaserFound(this);
+            return;
+        }
+        // "激光常亮" still shows: a laser whose level change stopped it goes on again at the new level.
+        if (deviceSession->changeLightPower(laser, level))
+            switchLaserOn(laser, level);
+    });
+    connect(laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (laserState.updatingLaserList || refusedWhileAcquiring(*this))
+            return;
+        laserState.laserInterface = index;
+        ConfigManager *store = ConfigManager::getInstance();
+        if (store->getRunningMode() != RUNNING_MODE_RAMAN)
+            return;
+        // A laser left on through the old interface would be out of reach after the change.
+        if (laserHeldOn())
+            switchLaserOff(store->getLaser(), 1.0);
+        laserUi.laserStatusLabel->setText(tr("未连接"));
+        const int row = laserUi.laserInterfaceCombo->currentIndex();
+        if (row >= LaserInterfaceOnBoard && row <= LaserInterfaceManual)
+            store->setLaser(row);
+        scanDevices();
+    });
+    connect(hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
+    connect(hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
+    connect(hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
+    connect(hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
+    connect(spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        ConfigManager::getInstance()->setLaser(LaserInterfaceLed);
+        spectrometerUi.ledBrightnessSpin->setEnabled(index != 0);
+        SpectrometerManager::getInstance()->setLEDLightControl(selectedKey(*this), uint8_t(index == 1 ? 1 : 0),
+                                                               uint16_t(spectrometerUi.ledBrightnessSpin->value()));
+    });
+    connect(spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
+        SpectrometerManager::getInstance()->setLEDLightControl(
+            selectedKey(*this), uint8_t(spectrometerUi.ledModeCombo->currentIndex() == 1 ? 1 : 0), uint16_t(qBound(0, value, 65535)));
+    });
 }

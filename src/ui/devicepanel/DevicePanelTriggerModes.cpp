@@ -42,73 +42,6 @@ void DevicePanel::handOnTriggerMode(int mode)
     workbench.setTriggerMode(mode);
 }
 
-void DevicePanel::onCollectModeChanged(int row)
-{
-    const int d = modeUi.collectModeCombo->itemData(row).toInt();
-    const bool network = networkDeviceSelected(*this);
-    if (d == TriggerHighSpeedExternal && !network) {
-        Prompter::instance()->warning(this, tr("确定"), tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
-        modeUi.collectModeCombo->setCurrentIndex(0);
-        return;
-    }
-    const int triggerMode = triggerModeNumber(d, modeUi.xenonFlashCountBox->isChecked());
-
-    const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
-                     || d == TriggerAsyncResetExternalFlash;
-    for (QWidget *w : std::initializer_list<QWidget *>{modeUi.triggerDelaySpin, modeUi.triggerDelayUnitCombo, modeUi.drawIntervalCombo}) {
-        w->setEnabled(ext);
-        w->setVisible(ext);
-    }
-    modeUi.triggerDelayLabel->setVisible(ext);
-    modeUi.drawIntervalLabel->setVisible(ext);
-    hosts.chrome->setActionVisible(tr("复位"), ext);
-    setActionEnabled(*this, tr("复位"), ext);
-    if (spectrometerUi.deviceCombo->count() > 0)
-        setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
-    modeUi.xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
-    modeUi.xenonCountSpin->setEnabled(d != TriggerHighSpeed);
-
-    const bool collecting = deviceSession->collectThread && deviceSession->collectThread->isCollecting();
-    switch (d) {
-    case TriggerNormal:
-        for (QWidget *w : std::initializer_list<QWidget *>{spectrometerUi.hardAverageSpin, hiddenUi.softAverageSpin, spectrometerUi.boxcarSpin})
-            w->setEnabled(true);
-        if (collecting)
-            hosts.modes->cancelExternalTriggers();
-        handOnTriggerMode(triggerMode);
-        break;
-    case TriggerHighSpeed:
-        setActionEnabled(*this, tr("单次"), !network);
-        if (collecting)
-            hosts.modes->cancelExternalTriggers();
-        handOnTriggerMode(triggerMode);
-        break;
-    case TriggerExternal:
-    case TriggerAsyncResetExternal:
-    case TriggerHighSpeedExternal:
-        if (Prompter::instance()->question(this, tr("确定"),
-                                           tr("【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"),
-                                           QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes) {
-            // Row 0 runs this slot again and restores free running.
-            modeUi.collectModeCombo->setCurrentIndex(0);
-            return;
-        }
-        deviceSession->collectThread->setCCDDelay(modeUi.triggerDelaySpin->value());
-        handOnTriggerMode(triggerMode);
-        break;
-    default:
-        modeUi.collectModeCombo->setCurrentIndex(0);
-        break;
-    }
-}
-
-void DevicePanel::onTriggerDrawIntervalChanged(int index)
-{
-    // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
-    deviceSession->collectThread->displayEveryNFrames.store(uint16_t(modeUi.drawIntervalCombo->itemData(index).toUInt()));
-}
-
 void DevicePanel::CCDdelayTimeChange()
 {
     if (deviceSession->collectThread)
@@ -170,4 +103,78 @@ void DevicePanel::TriggerModeNormal(bool on)
     for (QWidget *w : std::initializer_list<QWidget *>{hiddenUi.xenonDelaySpin1, hiddenUi.xenonDelaySpin2, modeUi.xenonCountSpin})
         w->setEnabled(false);
     modeUi.triggerDelaySpin->setEnabled(false);
+}
+
+void DevicePanel::connectModeControls()
+{
+    connect(modeUi.xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
+    connect(modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int row) {
+        const int d = modeUi.collectModeCombo->itemData(row).toInt();
+        const bool network = networkDeviceSelected(*this);
+        if (d == TriggerHighSpeedExternal && !network) {
+            Prompter::instance()->warning(this, tr("确定"), tr("仅网络设备支持高速外触发模式"), QMessageBox::Ok);
+            modeUi.collectModeCombo->setCurrentIndex(0);
+            return;
+        }
+        const int triggerMode = triggerModeNumber(d, modeUi.xenonFlashCountBox->isChecked());
+
+        const bool ext = d == TriggerExternal || d == TriggerExternalFlash || d == TriggerAsyncResetExternal
+                         || d == TriggerAsyncResetExternalFlash;
+        for (QWidget *w : std::initializer_list<QWidget *>{modeUi.triggerDelaySpin, modeUi.triggerDelayUnitCombo, modeUi.drawIntervalCombo}) {
+            w->setEnabled(ext);
+            w->setVisible(ext);
+        }
+        modeUi.triggerDelayLabel->setVisible(ext);
+        modeUi.drawIntervalLabel->setVisible(ext);
+        hosts.chrome->setActionVisible(tr("复位"), ext);
+        setActionEnabled(*this, tr("复位"), ext);
+        if (spectrometerUi.deviceCombo->count() > 0)
+            setActionEnabled(*this, tr("单次"), !(d == TriggerHighSpeedExternal && network));
+        modeUi.xenonFlashCountBox->setEnabled(d != TriggerHighSpeed);
+        modeUi.xenonCountSpin->setEnabled(d != TriggerHighSpeed);
+
+        const bool collecting = deviceSession->collectThread && deviceSession->collectThread->isCollecting();
+        switch (d) {
+        case TriggerNormal:
+            for (QWidget *w : std::initializer_list<QWidget *>{spectrometerUi.hardAverageSpin, hiddenUi.softAverageSpin, spectrometerUi.boxcarSpin})
+                w->setEnabled(true);
+            if (collecting)
+                hosts.modes->cancelExternalTriggers();
+            handOnTriggerMode(triggerMode);
+            break;
+        case TriggerHighSpeed:
+            setActionEnabled(*this, tr("单次"), !network);
+            if (collecting)
+                hosts.modes->cancelExternalTriggers();
+            handOnTriggerMode(triggerMode);
+            break;
+        case TriggerExternal:
+        case TriggerAsyncResetExternal:
+        case TriggerHighSpeedExternal:
+            if (Prompter::instance()->question(this, tr("确定"),
+                                               tr("【外部触发模式】会造成光谱仪停滞，且持续等待外部触发，确认继续？"),
+                                               QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes) {
+                // Row 0 runs this slot again and restores free running.
+                modeUi.collectModeCombo->setCurrentIndex(0);
+                return;
+            }
+            deviceSession->collectThread->setCCDDelay(modeUi.triggerDelaySpin->value());
+            handOnTriggerMode(triggerMode);
+            break;
+        default:
+            modeUi.collectModeCombo->setCurrentIndex(0);
+            break;
+        }
+    });
+    // The plot-interval row: the thread plots one frame in so many (the item's data).
+    connect(modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                // "不绘图" (-1) reads as all bits set; the thread keeps 16 of them.
+                deviceSession->collectThread->displayEveryNFrames.store(uint16_t(modeUi.drawIntervalCombo->itemData(index).toUInt()));
+            });
+    connect(spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setShutterInterface);
+    connect(hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+    connect(hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
+    connect(hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::averageModeChange);
 }

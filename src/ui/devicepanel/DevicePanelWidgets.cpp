@@ -294,55 +294,6 @@ void DevicePanel::connectThread()
     connect(deviceSession->collectThread, &CollectThread::singleSpecFinished, this, &DevicePanel::singleSpecFinished);
 }
 
-void DevicePanel::connectSettingControls()
-{
-    connect(hiddenUi.softAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(spectrometerUi.hardAverageSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setAverage);
-    connect(spectrometerUi.boxcarSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setBoxcar);
-    connect(spectrometerUi.integrationSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::setIntegration);
-    connect(spectrometerUi.integrationSpin, &QSpinBox::editingFinished, this, &DevicePanel::onIntegrationTimeEditingFinished);
-    connect(spectrometerUi.deviceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setDeviceSpec);
-    connect(spectrometerUi.integrationUnitCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setUnitSwitch);
-}
-
-void DevicePanel::connectLightAndModeControls()
-{
-    connect(hiddenUi.tungstenOnRadio, &QRadioButton::toggled, this, &DevicePanel::onTungstenLightOnToggled);
-    connect(hiddenUi.tungstenOffRadio, &QRadioButton::toggled, this, &DevicePanel::onTungstenLightOffToggled);
-    connect(laserUi.laserOnRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOn);
-    connect(laserUi.laserOffRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserOff);
-    connect(laserUi.laserAutoRadio, &QRadioButton::toggled, this, &DevicePanel::setLaserAuto);
-    connect(laserUi.laserWavelengthEdit, &QLineEdit::textChanged, this, &DevicePanel::setLaserLength);
-    connect(laserUi.laserPowerSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLaserPowerChange);
-    connect(laserUi.laserInterfaceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setLaserInterface);
-    connect(modeUi.xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
-    connect(modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::onCollectModeChanged);
-    connect(modeUi.drawIntervalCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &DevicePanel::onTriggerDrawIntervalChanged);
-    connect(modeUi.continueIntervalSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onContinueCollectIntervalTimeChange);
-    connect(spectrometerUi.shutterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setShutterInterface);
-    connect(hiddenUi.xenonDelaySpin1, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
-    connect(hiddenUi.xenonDelaySpin2, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::delayTimeChange);
-    connect(hiddenUi.averageModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::averageModeChange);
-    connect(spectrometerUi.subsectionIntegralCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(spectrometerUi.hardSubsectionCheck, &QCheckBox::clicked, this, &DevicePanel::onSubsectionIntegralStateChanged);
-    connect(spectrometerUi.autoDarkCheck, &QCheckBox::clicked, this, &DevicePanel::onAutodarkingStateChanged);
-    connect(spectrometerUi.linearityCheck, &QCheckBox::clicked, this, &DevicePanel::onLinearityCorrectionStateChanged);
-    connect(spectrometerUi.exposureSpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onSubsectionIntegralMaxSliceChanged);
-    connect(spectrometerUi.autoIntegrationCheck, &QCheckBox::stateChanged, this, &DevicePanel::onAutoIntegrationChanged);
-    connect(spectrometerUi.expectedIntensitySpin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &DevicePanel::onExpectedIntensityChanged);
-    connect(hiddenUi.onlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(hiddenUi.onlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_one);
-    connect(hiddenUi.offlineLampOnRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(hiddenUi.offlineLampOffRadio, &QRadioButton::clicked, this, &DevicePanel::ControlTungstenLampSwitch_two);
-    connect(spectrometerUi.clearFrameCountButton, &QPushButton::clicked, this, &DevicePanel::onCleanFrameNumberBtnClicked);
-    connect(spectrometerUi.ledModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &DevicePanel::setLEDLightModeChanged);
-    connect(spectrometerUi.ledBrightnessSpin, qOverload<int>(&QSpinBox::valueChanged), this, &DevicePanel::onLEDLightValueChanged);
-}
-
 QString DevicePanel::laserWavelengthText() const
 {
     return laserUi.laserWavelengthEdit ? laserUi.laserWavelengthEdit->text() : QString();
