@@ -105,9 +105,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     deviceSession->view->setState(&workbench);
 
     auto *layout = new QVBoxLayout(this);
-    buildLaserGroup(layout);
-    buildSpectrometerGroup(layout);
-    buildModeGroup(layout);
+    buildGroups(layout);
     layout->addStretch();
     buildUnplacedWidgets();
 
@@ -188,7 +186,7 @@ DevicePanel::DevicePanel(WorkbenchState *state, QWidget *parent)
     connectModeControls();
     connectIntegrationControls();
 
-    correctionState.wavelengthOffsets = readWavelengthOffsets("std.txt");
+    correctionState.wavelengthOffsets = readNumberColumn("std.txt");
     baseLineAlignment = store->getBaseLineAlignment();
 
     // The selected spectrometer is the workbench's: whoever needs it reads the state.
@@ -693,11 +691,6 @@ void DevicePanel::updateLaserDevice(QStringList entries)
     laserUi.laserPowerSpin->setRange(1, maximum);
     laserUi.laserPowerSpin->setValue(value);
     laserState.updatingLaserList = false;
-}
-
-QVector<double> DevicePanel::readWavelengthOffsets(const QString &path)
-{
-    return readNumberColumn(path);
 }
 
 QVector<double> DevicePanel::readNumberColumn(const QString &path)

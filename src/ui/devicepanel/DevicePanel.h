@@ -173,10 +173,8 @@ public:
     // Drops the start-up scan of a panel whose spectrometers are listed otherwise; later scans
     // still run.
     void skipStartupScan();
-    // The selected spectrometer's time in force (µs), the device's minimum, and whether the unit
-    // moves up by itself.
+    // The selected spectrometer's time in force (µs), and whether the unit moves up by itself.
     quint64 integrationTimeInForceUs() const { return timingState.integrationTimeUs; }
-    int minimumIntegrationUs() const { return timingState.minIntegrationUs; }
     bool integrationUnitAdjusts() const { return timingState.integrationUnitAutoAdjust; }
     // The progress timer of the running acquisition (0: none) and the milliseconds it counted.
     int progressTimer() const { return timingState.progressTimerId; }
@@ -304,9 +302,6 @@ public:
     void stopProgressTimer();
 
 
-    static QVector<double> readWavelengthOffsets(const QString &path);
-
-
     // ---- period and fast-save files ------------------------------------------------------------
     // Set by the period panel: periodic samples go to one file (else one file per sample); the
     // samples still to be skipped.
@@ -351,16 +346,11 @@ public:
     FastSaveFile nextFastSaveFile(bool tellEmpty = true);
     // Names the fast-save file and starts the writer of an external-trigger run.
     void startFastSaveThread();
-    // The trigger modes whose runs the fast-save writer stores frame by frame (external ones).
-    static bool isFastSaveTrigger(int mode);
     // Hands the last acquisition's axes to the writer (at its start and after every commit).
     void handFastSaveAxes();
     // Writes the live record (or the time-series row) as mode 0 separate file or mode 1 row;
     // true when a file was written.
     bool saveSpectrumCsv(int mode, QString path, bool header);
-    // The folder of the next separate file of a continuous run (at most 100 files each); empty
-    // when it could not be made.
-    QString prepareOutputFolder(QString filePath);
 
     // ---- finished spectra -----------------------------------------------------------------
 
@@ -426,9 +416,6 @@ public:
     // took); the panel's ways out switch it off.
     bool laserHeldOn() const;
     // The light presets of the running modes (the window's half runs only once the window exists).
-    void switchToLaserMode();
-    void switchToManualLaserMode();
-    void switchToConcentrationMode();
     void switchToLedMode();
     void applyLightPreset(LightPreset preset);
     // The switch-off of a laser interface as "激光关闭" (usbPower 1.0) or "激光自动" (0.0) sends it,
@@ -509,7 +496,6 @@ public Q_SLOTS:
     void setLaserOn(bool on);
     void setShutterInterface(int index);
     void delayTimeChange();
-    void CCDdelayTimeChange();
     void averageModeChange(int index);
     void onSubsectionIntegralStateChanged(int state);
     void onAutodarkingStateChanged(bool on);
@@ -764,9 +750,8 @@ private:
     };
     Neighbours hosts;
 
-    void buildLaserGroup(QLayout *layout);
-    void buildSpectrometerGroup(QLayout *layout);
-    void buildModeGroup(QLayout *layout);
+    // The laser, spectrometer and mode groups, top to bottom.
+    void buildGroups(QLayout *layout);
     void buildUnplacedWidgets();
     void connectThread();
     void connectSettingControls();

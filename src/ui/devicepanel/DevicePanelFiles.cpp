@@ -11,11 +11,6 @@
 #include "WaitProcessingEvents.h"
 #include "WorkbenchState.h"
 
-bool DevicePanel::isFastSaveTrigger(int mode)
-{
-    return DeviceSession::isFastSaveTrigger(mode);
-}
-
 DevicePanel::FastSaveFile DevicePanel::nextFastSaveFile(bool tellEmpty)
 {
     return deviceSession->nextFastSaveFile(hosts.records->saveFileMode() == 1 ? 1 : 0, tellEmpty);
@@ -40,11 +35,6 @@ bool DevicePanel::acquisitionAxes(QVector<double> *wavelengths, QVector<double> 
                                   QVector<double> *wavenumbers) const
 {
     return hosts.records->lastAcquisitionAxes(wavelengths, ramanShifts, wavenumbers);
-}
-
-QString DevicePanel::prepareOutputFolder(QString filePath)
-{
-    return SpectrumFileWriter::continuousFolder(filePath, fileState.outputFolder, fileState.outputFolderFileCount, fileState.fileClock);
 }
 
 bool DevicePanel::saveSpectrumCsv(int mode, QString path, bool header)

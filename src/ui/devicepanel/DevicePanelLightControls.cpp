@@ -221,21 +221,6 @@ void DevicePanel::setShutterInterface(int index)
 
 // ---- presets -------------------------------------------------------------------------------------
 
-void DevicePanel::switchToLaserMode()
-{
-    applyLightPreset(LightPresetLaser);
-}
-
-void DevicePanel::switchToManualLaserMode()
-{
-    applyLightPreset(LightPresetManualLaser);
-}
-
-void DevicePanel::switchToConcentrationMode()
-{
-    applyLightPreset(LightPresetConcentration);
-}
-
 void DevicePanel::switchToLedMode()
 {
     applyLightPreset(LightPresetLed);

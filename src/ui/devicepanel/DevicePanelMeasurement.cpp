@@ -153,7 +153,7 @@ void DevicePanel::saveAcquisitionAutomatically()
         return;
     // In an external-trigger run the fast-save writer stores every frame, the displayed ones
     // included: they are not written a second time.
-    if (isFastSaveTrigger(deviceSession->view->triggerMode()))
+    if (DeviceSession::isFastSaveTrigger(deviceSession->view->triggerMode()))
         return;
     // Without a fast-save folder nothing is written (told once per run); a file that cannot be
     // written is told once per run by the writer.

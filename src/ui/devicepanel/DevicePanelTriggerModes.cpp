@@ -42,12 +42,6 @@ void DevicePanel::handOnTriggerMode(int mode)
     workbench.setTriggerMode(mode);
 }
 
-void DevicePanel::CCDdelayTimeChange()
-{
-    if (deviceSession->collectThread)
-        deviceSession->collectThread->setCCDDelay(modeUi.triggerDelaySpin->value());
-}
-
 void DevicePanel::TriggerModeXENON(bool on)
 {
     if (deviceSession->view)
@@ -107,6 +101,10 @@ void DevicePanel::TriggerModeNormal(bool on)
 
 void DevicePanel::connectModeControls()
 {
+    connect(modeUi.triggerDelaySpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+        if (deviceSession->collectThread)
+            deviceSession->collectThread->setCCDDelay(modeUi.triggerDelaySpin->value());
+    });
     connect(modeUi.xenonFlashCountBox, &QCheckBox::toggled, this, &DevicePanel::TriggerModeXENON);
     connect(modeUi.collectModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int row) {
         const int d = modeUi.collectModeCombo->itemData(row).toInt();

@@ -117,7 +117,10 @@ QList<PanelCsvText::TimedSeries> PanelFollowUpHost::timeSeries(int collectState)
 
 QString PanelFollowUpHost::continuousOutputFolder(const QString &path)
 {
-    return panel.prepareOutputFolder(path);
+    // At most 100 files each: the folder of the next separate file of a continuous run (empty
+    // when it could not be made).
+    DevicePanel::FileState &files = panel.fileState;
+    return SpectrumFileWriter::continuousFolder(path, files.outputFolder, files.outputFolderFileCount, files.fileClock);
 }
 
 void PanelFollowUpHost::badFileName()
